@@ -6,6 +6,7 @@
 
 #include "title/document/model/Bytes.h"
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/References.h"
@@ -89,26 +90,6 @@ bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefau
     return true;
 }
 
-bool SetDefaultStyle(LayoutRecord* layout, uint32_t style) {
-    if (!layout || !StyleExists(layout, style)) return false;
-    const uint32_t previous = layout->tables.defaultStyle;
-    if (previous == style) return true;
-    static_cast<void>(RetainStyle(layout, style, kContentUse));
-    layout->tables.defaultStyle = style;
-    if (previous != 0) static_cast<void>(ReleaseStyle(layout, previous, kContentUse));
-    return true;
-}
-
-bool SetDefaultTextDescription(LayoutRecord* layout, uint32_t description) {
-    if (!layout || !TextDescriptionExists(layout, description)) return false;
-    const uint32_t previous = layout->tables.defaultTextDescription;
-    if (previous == description) return true;
-    static_cast<void>(RetainTextDescription(layout, description, 1));
-    layout->tables.defaultTextDescription = description;
-    if (previous != 0) static_cast<void>(ReleaseTextDescription(layout, previous, 1));
-    return true;
-}
-
 int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer) {
     return CreateChain(layout, layer, 0);
 }
@@ -142,6 +123,27 @@ uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer) {
     return NewGroup(layout, layer, 0);
 }
 
+namespace building {
+
+// Records of the codes as copies of the model record (no logo, no advance), each holding its style and
+// text description; with dropControls the codes below U+0020 but the tab are left out.
+std::vector<TextCharacter> Copies(LayoutRecord& layout, TextCharacter model, const char16_t* text,
+                                  size_t length, bool dropControls) {
+    model.logoReference = 0;
+    model.advance = 0.0;
+    std::vector<TextCharacter> records;
+    for (size_t i = 0; text && i < length; ++i) {
+        if (dropControls && text[i] != 0x09 && text[i] < 0x20) continue;
+        model.code = text[i];
+        records.push_back(model);
+        static_cast<void>(RetainStyle(&layout, model.style, kContentUse));
+        static_cast<void>(RetainTextDescription(&layout, model.textDescription, 1));
+    }
+    return records;
+}
+
+} // namespace building
+
 bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, size_t length) {
     TE_RECORD* line = Line(layout, id);
     if (!line) return false;
@@ -152,37 +154,20 @@ bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, 
         static_cast<void>(RetainTextDescription(&layout, layout.tables.defaultTextDescription, 1));
     }
     while (line->characters.size() > 1) RemoveCharacter(layout, *line, 0);
-    TextCharacter model = line->characters.back();
-    model.logoReference = 0;
-    model.advance = 0.0;
-    std::vector<TextCharacter> records;
-    for (size_t i = 0; text && i < length; ++i) {
-        if (text[i] != 0x09 && text[i] < 0x20) continue;
-        model.code = text[i];
-        records.push_back(model);
-        static_cast<void>(RetainStyle(&layout, model.style, kContentUse));
-        static_cast<void>(RetainTextDescription(&layout, model.textDescription, 1));
-    }
+    const std::vector<TextCharacter> records =
+        building::Copies(layout, line->characters.back(), text, length, true);
     line->characters.insert(line->characters.begin(), records.begin(), records.end());
     Invalidate(*line);
     return true;
 }
 
-bool InsertText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16_t* text, size_t length) {
+bool InsertLineText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16_t* text, size_t length) {
     TE_RECORD* line = Line(layout, id);
     if (!line || line->characters.empty() || !text) return false;
     const size_t at = std::min<size_t>(offset, line->characters.size() - 1);
-    TextCharacter model = line->characters[at];
-    model.logoReference = 0;
-    model.advance = 0.0;
-    std::vector<TextCharacter> inserted;
-    for (size_t i = 0; i < length; ++i) {
-        model.code = text[i];
-        inserted.push_back(model);
-        static_cast<void>(RetainStyle(&layout, model.style, kContentUse));
-        static_cast<void>(RetainTextDescription(&layout, model.textDescription, 1));
-    }
-    line->characters.insert(line->characters.begin() + ptrdiff_t(at), inserted.begin(), inserted.end());
+    const std::vector<TextCharacter> records =
+        building::Copies(layout, line->characters[at], text, length, false);
+    line->characters.insert(line->characters.begin() + ptrdiff_t(at), records.begin(), records.end());
     Invalidate(*line);
     return true;
 }
@@ -198,29 +183,6 @@ bool SetCharacterValues(LayoutRecord& layout, uint32_t id, uint32_t flags, const
     TE_RECORD* line = Line(layout, id);
     if (!line) return false;
     SetCharacterArrays(layout, *line, flags, values, n);
-    return true;
-}
-
-bool RefreshTextObject(LayoutRecord& layout, uint32_t id) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line) return false;
-    Invalidate(*line);
-    RelayoutChainOf(layout, line->chainKey);
-    return true;
-}
-
-bool SetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t flag) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line) return false;
-    line->verticalText = uint8_t(flag != 0);
-    RelayoutChainOf(layout, line->chainKey);
-    return true;
-}
-
-bool GetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t* flag) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || !flag) return false;
-    *flag = line->verticalText;
     return true;
 }
 
@@ -247,14 +209,6 @@ bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record
     return true;
 }
 
-bool SetCharLogo(LayoutRecord& layout, uint32_t id, uint32_t index, uint32_t logo) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || index >= line->characters.size()) return false;
-    line->characters[index].logoReference = int32_t(logo);
-    Invalidate(*line);
-    return true;
-}
-
 bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record) {
     TE_RECORD* line = Line(layout, id);
     if (!line || !record) return false;
@@ -271,53 +225,10 @@ bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord
     return true;
 }
 
-bool SetLineAlignment(LayoutRecord& layout, uint32_t id, int32_t alignment) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || alignment < 0 || alignment > 3) return false;
-    line->Alignment = alignment;
-    Invalidate(*line);
-    return true;
-}
-
-bool SetObjectName(LayoutRecord& layout, uint32_t id, const char16_t* name) {
-    GenericRenderObject* object = id ? LookupObject(layout, id) : nullptr;
-    if (!object) return false;
-    if (name == nullptr || *name == 0) {
-        object->name.clear();
-        return true;
-    }
-    const std::u16string wanted(name);
-    for (const auto& [other, record] : layout.objects)
-        if (record && record.get() != object && record->name == wanted) return false;
-    object->name = wanted;
-    object->anonymousID = 0;
-    return true;
-}
-
 bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode) {
     TextChain* chain = FindChain(layout, key);
     if (!chain) return false;
     chain->tabModeStyle = mode;
-    chain->relayout = 1;
-    return true;
-}
-
-bool SetChainProperties(LayoutRecord& layout, int32_t key, const ChainProperty* record) {
-    TextChain* chain = FindChain(layout, key);
-    if (!chain || !record) return false;
-    chain->wordWrap = uint8_t(record->wordWrap != 0);
-    chain->leading = record->leading;
-    chain->lockedLinesX = uint8_t(record->lockedLinesX != 0);
-    chain->lockedLinesY = uint8_t(record->lockedLinesY != 0);
-    if (record->version > 7) {
-        chain->boxCanGrow = uint8_t(record->boxCanGrow != 0);
-        if (record->boxGiven) {
-            chain->positionX = record->Position[0];
-            chain->positionY = record->Position[1];
-            chain->sizeX = record->Size[0];
-            chain->sizeY = record->Size[1];
-        }
-    }
     chain->relayout = 1;
     return true;
 }
@@ -344,13 +255,6 @@ bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_
     return true;
 }
 
-bool SetGraphicPrimitive(LayoutRecord& layout, uint32_t id, const GraphicPrimitiveData* record) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic || !record) return false;
-    graphic->primitive = record->primitive;
-    return true;
-}
-
 bool SetGraphicWinding(LayoutRecord& layout, uint32_t id, uint8_t flag) {
     GE_RECORD* graphic = Graphic(layout, id);
     if (!graphic) return false;
@@ -369,25 +273,8 @@ bool SetLineParameters(LayoutRecord& layout, uint32_t id, const LineParametersDa
     return true;
 }
 
-bool SetGraphicLogo(LayoutRecord& layout, uint32_t id, uint32_t logo) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic || !FindLogo(&layout, logo)) return false;
-    graphic->logo = logo;
-    return true;
-}
-
-bool SetGraphicStyle(LayoutRecord& layout, uint32_t id, uint32_t style) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic || !StyleExists(&layout, style)) return false;
-    if (graphic->style == style) return true;
-    static_cast<void>(RetainStyle(&layout, style, 1));
-    if (graphic->style != 0) static_cast<void>(ReleaseStyle(&layout, graphic->style, 1));
-    graphic->style = style;
-    return true;
-}
-
 bool SetGraphicDefaultStyle(LayoutRecord& layout, uint32_t id) {
-    return Graphic(layout, id) && SetGraphicStyle(layout, id, GetDefaultStyle(&layout));
+    return Graphic(layout, id) && SetGraphicStyle(&layout, id, GetDefaultStyle(&layout)) != 0;
 }
 
 bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle) {
@@ -409,20 +296,6 @@ bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value) {
     if (!graphic) return false;
     graphic->attributes = value;
     return true;
-}
-
-bool SetObjectX(LayoutRecord& layout, uint32_t id, double x) {
-    GenericRenderObject* object = id ? LookupObject(layout, id) : nullptr;
-    if (!object) return false;
-    const Point2 origin = object->GetOrigin();
-    return SetObjectPosition(layout, *object, Point2{x, origin.y}, 0);
-}
-
-bool SetObjectY(LayoutRecord& layout, uint32_t id, double y) {
-    GenericRenderObject* object = id ? LookupObject(layout, id) : nullptr;
-    if (!object) return false;
-    const Point2 origin = object->GetOrigin();
-    return SetObjectPosition(layout, *object, Point2{origin.x, y}, 0);
 }
 
 namespace building {
@@ -454,14 +327,6 @@ bool SetGraphicWidth(LayoutRecord& layout, uint32_t id, double value) {
 
 bool SetGraphicHeight(LayoutRecord& layout, uint32_t id, double value) {
     return building::SetGraphicExtent(layout, id, value, false);
-}
-
-bool SetSkew(LayoutRecord& layout, uint32_t id, const double* horizontal, const double* vertical) {
-    GenericRenderObject* object = id ? LookupObject(layout, id) : nullptr;
-    if (!object) return false;
-    if (horizontal) object->SetSkewHorizontal(*horizontal);
-    if (vertical) object->SetSkewVertical(*vertical);
-    return true;
 }
 
 } // namespace restrel

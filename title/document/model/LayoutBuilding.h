@@ -20,10 +20,6 @@ void ClearLayout(LayoutRecord& layout);
 bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
 bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
                         const uint8_t* tabs, uint32_t count);
-// The layout's default style and text description, when they exist: the new one is held, the former
-// one let go.
-bool SetDefaultStyle(LayoutRecord* layout, uint32_t style);
-bool SetDefaultTextDescription(LayoutRecord* layout, uint32_t description);
 
 // A new chain on the layer (the layers grow to it); its key, 0 when none is free.
 int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer);
@@ -42,49 +38,33 @@ uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer);
 // copy of the terminator with its code (holding its style and text description), the terminator kept
 // at the end.
 bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, size_t length);
-// Inserts the text before the record at offset (clipped to the terminator), as copies of that record
-// holding its style and text description.
-bool InsertText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16_t* text, size_t length);
+// Inserts the text before the record at offset (clipped to the terminator) as copies of that record, in
+// the line alone: at a chain's start too, where an edit finds no text before it to take from.
+bool InsertLineText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16_t* text, size_t length);
 bool SetLineMarker(LayoutRecord& layout, uint32_t id);
 // Values[i] to record i of one attribute (kKerningArray, kPostKerningArray or kBaselineArray).
 bool SetCharacterValues(LayoutRecord& layout, uint32_t id, uint32_t flags, const double* values, uint32_t n);
-bool RefreshTextObject(LayoutRecord& layout, uint32_t id);
-bool SetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t flag);
-bool GetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t* flag);
 // x less the horizontal offset of the line's first record.
 double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x);
 bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading);
 bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record);
-bool SetCharLogo(LayoutRecord& layout, uint32_t id, uint32_t index, uint32_t logo);
 bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record);
-bool SetLineAlignment(LayoutRecord& layout, uint32_t id, int32_t alignment);
-// Any object; a null name clears it. False when another object has the name.
-bool SetObjectName(LayoutRecord& layout, uint32_t id, const char16_t* name);
 
 // Chains, by key.
 bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode);
-bool SetChainProperties(LayoutRecord& layout, int32_t key, const ChainProperty* record);
 bool SetChainTabCount(LayoutRecord& layout, int32_t key, uint32_t count);
 bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_t* record);
 
 // Graphics; each answers false for an id that names no graphic.
-bool SetGraphicPrimitive(LayoutRecord& layout, uint32_t id, const GraphicPrimitiveData* record);
 bool SetGraphicWinding(LayoutRecord& layout, uint32_t id, uint8_t flag);
 bool SetLineParameters(LayoutRecord& layout, uint32_t id, const LineParametersData* record);
-// A logo the layout holds.
-bool SetGraphicLogo(LayoutRecord& layout, uint32_t id, uint32_t logo);
-// A style the layout holds; the default style for SetGraphicDefaultStyle.
-bool SetGraphicStyle(LayoutRecord& layout, uint32_t id, uint32_t style);
+// The layout's default style.
 bool SetGraphicDefaultStyle(LayoutRecord& layout, uint32_t id);
 bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle);
 bool SetFillets(LayoutRecord& layout, uint32_t id, const double* fillets);
 bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value);
-// Any object's position.
-bool SetObjectX(LayoutRecord& layout, uint32_t id, double x);
-bool SetObjectY(LayoutRecord& layout, uint32_t id, double y);
 // At least 0.0001; points scaled by new over old size.
 bool SetGraphicWidth(LayoutRecord& layout, uint32_t id, double value);
 bool SetGraphicHeight(LayoutRecord& layout, uint32_t id, double value);
-bool SetSkew(LayoutRecord& layout, uint32_t id, const double* horizontal, const double* vertical);
 
 } // namespace restrel

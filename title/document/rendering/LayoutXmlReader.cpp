@@ -14,17 +14,23 @@
 #include "outside/xerces-dom1/Dom1.h"
 #include "title/document/model/Bytes.h"
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutAccess.h"
 #include "title/document/model/LayoutBuilding.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/LayoutQueries.h"
 #include "title/document/model/ObjectMap.h"
+#include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextEditing.h"
+#include "title/document/model/TextOrientation.h"
+#include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/LayoutXmlWords.h"
 #include "title/framework/Conversions.h"
 
@@ -1033,7 +1039,7 @@ private:
             const uint32_t head = record && !record->lines.empty() && record->lines.front()
                                       ? record->lines.front()->GetId()
                                       : 0;
-            if (GetVerticalText(layout_, head, &vertical) && vertical) slot = 1;
+            if (GetVerticalText(L(), head, &vertical) && vertical) slot = 1;
         }
         const TabSlot& stops = slot == 1 && !context_.tabSlots[1].positions.empty() ? context_.tabSlots[1]
                                                                                     : context_.tabSlots[0];
@@ -1085,7 +1091,7 @@ private:
             else if (Named(c, "implicitTabType") && !Value16(c).empty())
                 p.implicitTabType = WordOf(c, kTabType);
         }
-        static_cast<void>(SetChainProperties(layout_, chain, &p));
+        static_cast<void>(SetChainProperties(L(), chain, &p));
     }
 
     // The requested id of an object element, released from the reserved set when it is still reserved
@@ -1120,18 +1126,21 @@ private:
                     if (Named(a, "active") && ReadFlag(Value8(a)))
                         static_cast<void>(SetEnclosingObjectType(layout_, id, kBoxText));
             } else if (Named(c, "Alignment")) {
-                static_cast<void>(SetLineAlignment(layout_, id, WordOf(c, kLineAlign)));
+                static_cast<void>(SetLineAlignment(L(), id, WordOf(c, kLineAlign)));
             } else if (Named(c, "tagName")) {
+                // Without a name child the name stays null, as the new object's is.
                 const DOM_Node name = Child(c, "name");
-                const std::u16string text = name.isNull() ? std::u16string() : Value16(name);
-                static_cast<void>(SetObjectName(layout_, id, name.isNull() ? nullptr : text.c_str()));
+                if (name.isNull()) continue;
+                const std::u16string text = Value16(name);
+                const ObjectNameData record{2, 0, text.c_str()};
+                static_cast<void>(SetObjectName(L(), id, &record));
             }
         }
         const int32_t version = ReadInteger(Attribute(element, "Version"));
         if (version < 1) UnrotateTextX(layout_, id);
         if (version < 2) {
             const char16_t tab = 0x09;
-            static_cast<void>(InsertText(layout_, id, 0, &tab, 1));
+            static_cast<void>(InsertLineText(layout_, id, 0, &tab, 1));
         }
         return id;
     }
@@ -1174,7 +1183,7 @@ private:
                     Values(c, id, kBaselineArray);
             }
         }
-        static_cast<void>(RefreshTextObject(layout_, id));
+        if (TE_RECORD* record = LookupTextObject(layout_, id)) RefreshTextObject(layout_, *record);
     }
 
     uint32_t DescriptionReference(const DOM_Node& element) {
@@ -1248,11 +1257,12 @@ private:
 
     void BaseProperties(const DOM_Node& element, uint16_t id) {
         const DOM_Node vertical = Child(element, "verticalText");
-        if (!vertical.isNull()) static_cast<void>(SetVerticalText(layout_, id, ReadFlag(Value8(vertical))));
+        if (!vertical.isNull())
+            static_cast<void>(SetVerticalText(L(), id, ReadFlag(Value8(vertical)) ? 1 : 0, 0));
         BasePropertiesData record{};
         record.version = 5;
         uint8_t isVertical = 0;
-        static_cast<void>(GetVerticalText(layout_, id, &isVertical));
+        static_cast<void>(GetVerticalText(L(), id, &isVertical));
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "txBase"))
                 record.txBase = Real(c);
@@ -1288,8 +1298,9 @@ private:
             if (!Named(pair, "LogoPair")) continue;
             const DOM_Node index = Child(pair, "index"), logo = Child(pair, "logoReference");
             if (index.isNull() || logo.isNull()) continue;
-            static_cast<void>(
-                SetCharLogo(layout_, id, ReadUnsigned(Value8(index)), Logo(ReadUnsigned(Value8(logo)))));
+            const uint32_t at = ReadUnsigned(Value8(index));
+            if (at > uint32_t(INT32_MAX)) continue;
+            static_cast<void>(SetCharLogo(L(), id, int32_t(at), int32_t(Logo(ReadUnsigned(Value8(logo))))));
         }
     }
 
@@ -1360,7 +1371,7 @@ private:
         const uint32_t read = ReadUnsigned(Value8(primitiveElement));
         const uint32_t primitive = read == 10 || read == 11 ? 18 : read == 13 || read == 14 ? 1 : read;
         const GraphicPrimitiveData record{12, 1, primitive};
-        static_cast<void>(SetGraphicPrimitive(layout_, id, &record));
+        static_cast<void>(SetGraphicPrimitive(L(), id, &record));
         const DOM_Node geometry = Child(element, "GraphicGeometry");
         if (!geometry.isNull()) Geometry(geometry, id);
         if (read == 10 || read == 11) static_cast<void>(SetGraphicWinding(layout_, id, 1));
@@ -1380,12 +1391,12 @@ private:
                 uint32_t logo = 0;
                 for (const DOM_Node& r : Children(c))
                     if (Named(r, "reference")) logo = Logo(ReadUnsigned(Value8(r)));
-                if (logo != 0) static_cast<void>(SetGraphicLogo(layout_, id, logo));
+                if (logo != 0) static_cast<void>(SetGraphicLogo(L(), id, logo));
             } else if (Named(c, "BaseID")) {
                 const DOM_Node ref = Child(c, "styleRef");
                 const uint32_t style = ref.isNull() ? 0 : Style(ReadUnsigned(Value8(ref)));
                 if (style != 0 && StyleExists(L(), style))
-                    static_cast<void>(SetGraphicStyle(layout_, id, style));
+                    static_cast<void>(SetGraphicStyle(L(), id, style));
                 else
                     static_cast<void>(SetGraphicDefaultStyle(layout_, id));
             } else if (Named(c, "PolyPoints")) {
@@ -1423,9 +1434,9 @@ private:
             } else if (Named(c, "gAttribute"))
                 static_cast<void>(SetGraphicAttributes(layout_, id, ReadUnsigned(Value8(c))));
             else if (Named(c, "gCrsrX"))
-                static_cast<void>(SetObjectX(layout_, id, Real(c)));
+                static_cast<void>(SetObjectX(L(), id, Real(c)));
             else if (Named(c, "gCrsrY"))
-                static_cast<void>(SetObjectY(layout_, id, Real(c)));
+                static_cast<void>(SetObjectY(L(), id, Real(c)));
             else if (Named(c, "gSizeX"))
                 static_cast<void>(SetGraphicWidth(layout_, id, Real(c)));
             else if (Named(c, "gSizeY"))
@@ -1438,7 +1449,7 @@ private:
                     else if (Named(s, "vertical"))
                         v = Real(s);
                 }
-                static_cast<void>(SetSkew(layout_, id, &h, &v));
+                static_cast<void>(SetSkew(L(), id, &h, &v));
             } else if (Named(c, "winding"))
                 static_cast<void>(SetGraphicWinding(layout_, id, ReadFlag(Value8(c))));
         }
