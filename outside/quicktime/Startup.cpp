@@ -32,6 +32,11 @@ ComponentRecord gComponents[] = {
     {{GrexComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}, "BMP"},
     {{GrexComponentType, 0x504E4766, 0x6170706C, 0, 0}, "PNG"},
     {{ImageCompressorComponentType, 0x64766320, 0x6170706C, 0, 0}, "DV - NTSC"},       // 'dvc '
+    {{ImageCompressorComponentType, 0x64766370, 0x6170706C, 0, 0}, "DV - PAL"},        // 'dvcp'
+    {{ImageCompressorComponentType, 0x72617720, 0x6170706C, 0, 0}, "None"},            // 'raw '
+    {{ImageCompressorComponentType, 0x6A706567, 0x6170706C, 0, 0}, "Photo - JPEG"},    // 'jpeg'
+    {{ImageCompressorComponentType, 0x706E6720, 0x6170706C, 0, 0}, "PNG"},             // 'png '
+    {{ImageCompressorComponentType, 0x63766964, 0x6170706C, 0, 0}, "Cinepak"},         // 'cvid'
     {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}, "Standard Compression"}, // 'imag'
     {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}, "Alias Data Handler"},
 };
