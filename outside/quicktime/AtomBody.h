@@ -9,8 +9,8 @@
 namespace qt {
 
 inline uint32_t FourCC(const char* text) {
-    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
-           uint8_t(text[3]);
+    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
+           uint32_t(uint8_t(text[2])) << 8 | uint8_t(text[3]);
 }
 
 inline void PutBe32(std::vector<char>& bytes, size_t at, uint32_t value) {
@@ -62,7 +62,9 @@ struct Body {
     Body& Atom(uint32_t type, const Body& body) { return Atom(type, body.bytes); }
     Body& Atom(const char* type, const Body& body) { return Atom(FourCC(type), body.bytes); }
     // The identity matrix of movie and track headers.
-    Body& Matrix() { return U32(0x10000).U32(0).U32(0).U32(0).U32(0x10000).U32(0).U32(0).U32(0).U32(0x40000000); }
+    Body& Matrix() {
+        return U32(0x10000).U32(0).U32(0).U32(0).U32(0x10000).U32(0).U32(0).U32(0).U32(0x40000000);
+    }
 };
 
 } // namespace qt

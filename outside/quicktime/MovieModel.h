@@ -99,10 +99,10 @@ Track MadeNewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume);
 Media MadeNewTrackMedia(Track track, OSType mediaType, TimeScale scale);
 OSErr MadeAddMediaSample(Media media, Handle data, int32_t offset, int32_t size, TimeValue duration,
                          Handle description, int32_t count, int16_t flags, TimeValue* sampleTime);
-OSErr MadeAddSampleReference(Media media, uint64_t offset, uint32_t size, TimeValue duration, Handle description,
-                             int32_t count, int16_t flags, TimeValue* sampleTime);
-OSErr MadeInsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime, TimeValue mediaDuration,
-                               Fixed rate);
+OSErr MadeAddSampleReference(Media media, uint64_t offset, uint32_t size, TimeValue duration,
+                             Handle description, int32_t count, int16_t flags, TimeValue* sampleTime);
+OSErr MadeInsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime,
+                               TimeValue mediaDuration, Fixed rate);
 OSErr MadeAddTrackReference(Track track, Track referenced, OSType type, int32_t* index);
 
 // The sample group of a made media holding the media time: its reference, start and (into the handle,
@@ -112,8 +112,8 @@ bool MadeSampleAt(Media media, TimeValue time, QTSample64ReferenceRecord& record
 // The media a handler of GetMediaHandler stands for (no media for null).
 Media MediaOfHandler(MediaHandler handler);
 // GetMediaNextInterestingTime over a made media's samples.
-void MadeNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate, TimeValue* interestingTime,
-                             TimeValue* interestingDuration);
+void MadeNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
+                             TimeValue* interestingTime, TimeValue* interestingDuration);
 
 // After a movie file made by CreateMovieFile is closed: its leading 'wide' and 'mdat' headers sized to
 // the media written (a 64-bit 'mdat' when the size needs it).

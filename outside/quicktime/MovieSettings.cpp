@@ -209,10 +209,13 @@ int32_t GetEOFForTesting(int16_t refNum) {
 }
 
 void AddMovieSelection(Movie destination, Movie source) {
-    // The whole of a movie read from a file pasted into a new empty movie: the copy reads the same
-    // file (its samples stay where they are) in the time scale the new movie was given.
+    // The whole of a movie read from a file (its selection all of it) pasted into a new empty movie:
+    // the copy reads the same file (its samples stay where they are) in the time scale the new movie
+    // was given.
+    NoteMediaCallForTesting("AddMovieSelection");
     if (destination == nullptr || source == nullptr || !destination->model || source->model ||
-        !destination->model->tracks.empty()) {
+        !destination->model->tracks.empty() || source->selectionStart != 0 ||
+        source->selectionDuration < GetMovieDuration(source)) {
         NoteMoviesError(destination == nullptr || source == nullptr ? paramErr : unimpErr);
         return;
     }

@@ -90,8 +90,9 @@ int32_t GetEOFForTesting(int16_t refNum);
 // data file's end; dskFulErr -34 when the disk is full), sample references, edits, track references,
 // text samples and user data of a made movie make up its 'moov' atom, which PutMovieIntoDataFork writes
 // at the offset of a file opened with FSpOpenDF ('co64' offsets when a sample lies past 4 GiB; paramErr
-// when it exceeds a non-zero maxSize). AddMovieSelection pastes the whole of a movie read from a file
-// into a new empty movie, which then reads that file in its own time scale. SetMediaTimeScale and
+// when it exceeds a non-zero maxSize). AddMovieSelection pastes a movie read from a file whose selection
+// is the whole movie into a new empty movie, which then reads that file in its own time scale (noted in
+// the call log). SetMediaTimeScale and
 // SetMediaSampleDescription change a made media. Movies read from files answer unimpErr to these (through
 // GetMoviesError for those without a result), as does MakeFilePreview; the data-fork calls note their
 // form in the call log.

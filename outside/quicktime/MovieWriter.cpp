@@ -34,7 +34,8 @@ constexpr int kTimeCodeFields[] = {4, 4, -6, 2, 4, 4, 4, 4, 1, 1};
 constexpr int kOtherFields[] = {4, 4};
 constexpr int kTextFields[] = {4, 4, -6, 2, 4, 4, 2, 2, 2, 2, 2, 2, 2, -8, 2, 2, -1, 2, 2, 2, 2, -1};
 
-template <size_t N> size_t Convert(const std::vector<char>& in, size_t at, const int (&fields)[N], Body& out) {
+template <size_t N>
+size_t Convert(const std::vector<char>& in, size_t at, const int (&fields)[N], Body& out) {
     for (const int width : fields) {
         const size_t bytes = size_t(width < 0 ? -width : width);
         if (at + bytes > in.size()) return in.size() + 1;
@@ -49,14 +50,16 @@ std::vector<char> FileDescription(OSType mediaType, const std::vector<char>& mem
     if (memory.size() < 16) return {};
     uint32_t size = 0;
     for (int i = 3; i >= 0; --i) size = size << 8 | uint8_t(memory[size_t(i)]);
-    const std::vector<char> d(memory.begin(), memory.begin() + std::ptrdiff_t(std::min<size_t>(size, memory.size())));
+    const std::vector<char> d(memory.begin(),
+                              memory.begin() + std::ptrdiff_t(std::min<size_t>(size, memory.size())));
     Body out;
     size_t at = 0;
     if (mediaType == kVideoMediaType)
         at = Convert(d, 0, kPictureFields, out);
     else if (mediaType == kSoundMediaType) {
         at = Convert(d, 0, kSoundFields, out);
-        if (at <= d.size() && (uint8_t(d[16]) | uint8_t(d[17]) << 8) == 1) at = Convert(d, at, kSoundVersion1Fields, out);
+        if (at <= d.size() && (uint8_t(d[16]) | uint8_t(d[17]) << 8) == 1)
+            at = Convert(d, at, kSoundVersion1Fields, out);
     } else if (mediaType == kTimeCodeMediaType)
         at = Convert(d, 0, kTimeCodeFields, out);
     else if (mediaType == kTextMediaType)
@@ -113,16 +116,28 @@ std::vector<char> TrackAtom(const MovieRecord& movie, const TrackModel& t, uint3
     }
     const std::string handlerName = MediaHandlerName(t.mediaType);
     Body mdia;
-    mdia.Atom("mdhd", Body().U32(0).U32(0).U32(0).U32(uint32_t(t.mediaScale)).U32(uint32_t(t.MediaDuration())).U16(0).U16(0));
-    mdia.Atom("hdlr", Body().U32(0).U32(FourCC("mhlr")).U32(t.mediaType).U32(0).U32(0).U32(0).Pascal(handlerName));
+    mdia.Atom("mdhd", Body()
+                          .U32(0)
+                          .U32(0)
+                          .U32(0)
+                          .U32(uint32_t(t.mediaScale))
+                          .U32(uint32_t(t.MediaDuration()))
+                          .U16(0)
+                          .U16(0));
+    mdia.Atom("hdlr",
+              Body().U32(0).U32(FourCC("mhlr")).U32(t.mediaType).U32(0).U32(0).U32(0).Pascal(handlerName));
     Body minf;
     if (t.mediaType == kVideoMediaType)
         minf.Atom("vmhd", Body().U32(1).U16(0x40).U16(0x8000).U16(0x8000).U16(0x8000));
     else if (t.mediaType == kSoundMediaType)
         minf.Atom("smhd", Body().U32(0).U16(0).U16(0));
     else
-        minf.Atom("gmhd", Body().Atom("gmin", Body().U32(0).U16(0x40).U16(0x8000).U16(0x8000).U16(0x8000).U16(0).U16(0)));
-    minf.Atom("hdlr", Body().U32(0).U32(FourCC("dhlr")).U32(rAliasType).U32(0).U32(0).U32(0).Pascal("Alias Data Handler"));
+        minf.Atom(
+            "gmhd",
+            Body().Atom("gmin", Body().U32(0).U16(0x40).U16(0x8000).U16(0x8000).U16(0x8000).U16(0).U16(0)));
+    minf.Atom(
+        "hdlr",
+        Body().U32(0).U32(FourCC("dhlr")).U32(rAliasType).U32(0).U32(0).U32(0).Pascal("Alias Data Handler"));
     minf.Atom("dinf", Body().Atom("dref", Body().U32(0).U32(1).Atom("alis", Body().U32(1))));
 
     Body stsd;
@@ -179,7 +194,8 @@ std::vector<char> TrackAtom(const MovieRecord& movie, const TrackModel& t, uint3
     minf.Atom("stbl", stbl);
     mdia.Atom("minf", minf);
     trak.Atom("mdia", mdia);
-    if (trackId <= movie.trackUserData.size()) trak.Raw(UserDataAtomOf(movie.trackUserData[trackId - 1].get()));
+    if (trackId <= movie.trackUserData.size())
+        trak.Raw(UserDataAtomOf(movie.trackUserData[trackId - 1].get()));
     return Body().Atom(FourCC("trak"), trak.bytes).bytes;
 }
 
@@ -230,7 +246,8 @@ TimeValue ModelTrackDuration(const TrackModel& track, TimeScale movieScale) {
 TimeValue ModelDuration(Movie movie) {
     TimeValue longest = 0;
     if (movie != nullptr && movie->model)
-        for (const TrackModel& t : movie->model->tracks) longest = std::max(longest, ModelTrackDuration(t, movie->scale));
+        for (const TrackModel& t : movie->model->tracks)
+            longest = std::max(longest, ModelTrackDuration(t, movie->scale));
     return longest;
 }
 
@@ -252,8 +269,8 @@ void SizeMediaDataHeader(const std::string& path) {
     if (fd < 0) return;
     struct stat info {};
     uint8_t head[16] = {};
-    if (::fstat(fd, &info) == 0 && ::pread(fd, head, 16, 0) == 16 && std::memcmp(head, "\0\0\0\x08wide", 8) == 0 &&
-        std::memcmp(head + 12, "mdat", 4) == 0) {
+    if (::fstat(fd, &info) == 0 && ::pread(fd, head, 16, 0) == 16 &&
+        std::memcmp(head, "\0\0\0\x08wide", 8) == 0 && std::memcmp(head + 12, "mdat", 4) == 0) {
         const auto size = uint64_t(info.st_size);
         uint8_t fixed[16];
         if (size - 8 <= 0xFFFFFFFFull) {
@@ -284,7 +301,8 @@ OSErr CreateMovieFile(const FSSpec* file, OSType creator, int16_t scriptTag, int
     if (movie != nullptr) *movie = nullptr;
     if (file == nullptr || file->path.empty() || movie == nullptr) return NoteMoviesError(paramErr);
     constexpr int32_t createMovieFileDeleteCurFile = int32_t(0x80000000u);
-    const int mode = O_RDWR | O_CREAT | O_CLOEXEC | ((flags & createMovieFileDeleteCurFile) != 0 ? O_TRUNC : O_EXCL);
+    const int mode =
+        O_RDWR | O_CREAT | O_CLOEXEC | ((flags & createMovieFileDeleteCurFile) != 0 ? O_TRUNC : O_EXCL);
     const int fd = ::open(file->path.c_str(), mode, 0644);
     if (fd < 0) return NoteMoviesError(errno == EEXIST ? dupFNErr : errno == ENOENT ? -120 : ioErr);
     // The media data start after an 8-byte 'wide' atom, which leaves room for a 64-bit 'mdat' header.
@@ -339,8 +357,8 @@ int32_t DescriptionIndex(TrackModel& t, Handle description) {
 
 } // namespace
 
-OSErr MadeAddSampleReference(Media media, uint64_t offset, uint32_t size, TimeValue duration, Handle description,
-                             int32_t count, int16_t flags, TimeValue* sampleTime) {
+OSErr MadeAddSampleReference(Media media, uint64_t offset, uint32_t size, TimeValue duration,
+                             Handle description, int32_t count, int16_t flags, TimeValue* sampleTime) {
     TrackModel* t = ModelTrack(media);
     if (t == nullptr || t->mediaType == 0) return NoteMoviesError(paramErr);
     if (count <= 0 || duration <= 0) return NoteMoviesError(paramErr);
@@ -375,8 +393,8 @@ OSErr MadeAddMediaSample(Media media, Handle data, int32_t offset, int32_t size,
     return MadeAddSampleReference(media, at, uint32_t(size), duration, description, count, flags, sampleTime);
 }
 
-OSErr MadeInsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime, TimeValue mediaDuration,
-                               Fixed rate) {
+OSErr MadeInsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime,
+                               TimeValue mediaDuration, Fixed rate) {
     TrackModel* t = ModelTrack(track);
     if (t == nullptr || t->mediaType == 0 || mediaTime < 0 || mediaDuration < 0 ||
         int64_t(mediaTime) + mediaDuration > t->MediaDuration())
@@ -430,8 +448,8 @@ bool MadeSampleAt(Media media, TimeValue time, QTSample64ReferenceRecord& record
     return false;
 }
 
-void MadeNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate, TimeValue* interestingTime,
-                             TimeValue* interestingDuration) {
+void MadeNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
+                             TimeValue* interestingTime, TimeValue* interestingDuration) {
     const TrackModel* t = ModelTrack(media);
     NoteMoviesError(t != nullptr ? noErr : paramErr);
     if (t == nullptr) return;
@@ -447,7 +465,8 @@ void MadeNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed r
     };
     if (rate > 0) {
         for (size_t i = 0; i < starts.size(); ++i)
-            if ((starts[i].first > time || (edge && starts[i].first == time)) && (!sync || starts[i].second->sync))
+            if ((starts[i].first > time || (edge && starts[i].first == time)) &&
+                (!sync || starts[i].second->sync))
                 return pick(i);
     } else {
         for (size_t i = starts.size(); i > 0; --i)

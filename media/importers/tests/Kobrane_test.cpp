@@ -5,12 +5,14 @@
 
 #include "outside/host/Ivrane.h"
 #include "outside/host/IvraneWindows.h"
+#include "outside/quicktime/Movies.h"
 #include "outside/quicktime/Startup.h"
 #include "outside/quicktime/WindowPorts.h"
 #include "outside/win32/CodePages.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -250,7 +252,11 @@ TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
         ASSERT_NE(file.privateCell, nullptr);
         ASSERT_NE(file.movieCell, nullptr);
         file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        qt::ResetMediaCallsForTesting();
         ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        // Described from a flattened copy of the whole movie.
+        const std::vector<std::string> calls = qt::MediaCallsForTesting();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "AddMovieSelection"), calls.end()) << c.name;
         EXPECT_EQ(file.info.hasVideo, 1);
         EXPECT_EQ(file.info.hasAudio, 0);
         EXPECT_EQ(file.info.width, probed.width);
@@ -406,6 +412,32 @@ TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
     intptr_t cell = 0;
     EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
     EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, nullptr), host::kImportOk);
+}
+
+TEST_F(KobraneTest, OpeningAgainKeepsTheOpenMovieOnlyWhileHostGlobal381IsSet) {
+    // Opened again after the file was replaced by one that is no movie: a kept movie answers 0 with
+    // the same reference, a movie opened afresh the open error.
+    for (const intptr_t keep : {intptr_t(1), intptr_t(0)}) {
+        const std::string name = "reopened-" + std::to_string(keep) + ".mov";
+        const std::string path =
+            Make(name, "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p");
+        ASSERT_FALSE(path.empty());
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + name), host::kImportOk);
+        void* first = file.movieCell;
+        WriteFile(name, std::vector<uint8_t>(64, 0x5A));
+        host::SetAGlobal(381, keep);
+        const int32_t again = Call(host::ImportSel_OpenFile, &file.movieCell, &file.record);
+        host::SetAGlobal(381, 0);
+        if (keep != 0) {
+            EXPECT_EQ(again, host::kImportOk);
+            EXPECT_EQ(file.movieCell, first);
+        } else {
+            EXPECT_EQ(again, -2010);
+            EXPECT_EQ(file.movieCell, nullptr);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
 }
 
 TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
