@@ -3,6 +3,7 @@
 
 #include "media/importers/shared/QtPixelRatio.h"
 #include "media/importers/shared/QtTimeBase.h"
+#include "media/player/DVFrame.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
 
@@ -128,6 +129,29 @@ void Flatten(QtImportPrivate& file) {
     }
 }
 
+// The pixel aspect of a DV movie without a 'pasp' extension: the display modes of up to 10 of its
+// samples (at media times 0, 1, 2 ..., or 0, 100, 200 ... in a media scale of 2997), read until one
+// cannot be read or tell its mode.
+std::optional<media::QtPixelAspect> DvFramesAspect(qt::Media media, uint32_t compression) {
+    const qt::TimeValue step = qtGetMediaTimeScale(media) == 2997 ? 100 : 1;
+    std::vector<int32_t> modes;
+    qt::Handle sample = qtNewHandle(0);
+    if (sample == nullptr) return std::nullopt;
+    for (int32_t i = 0; i < kMostSamplesTimed; ++i) {
+        int32_t size = 0;
+        if (qtGetMediaSample(media, sample, 0, &size, i * step, nullptr, nullptr, nullptr, nullptr, 1,
+                             nullptr, nullptr) != qt::noErr ||
+            size <= 0)
+            break;
+        const delvar::CDVFrame frame(reinterpret_cast<uint8_t*>(sample->bytes.data()), uint32_t(size));
+        uint32_t mode = 0;
+        if (frame.GetAspectMode(&mode) != delvar::kDVOk) break;
+        modes.push_back(int32_t(mode));
+    }
+    qtDisposeHandle(sample);
+    return media::AspectFromDvModes(modes, compression);
+}
+
 // Describes the picture into the record (the sound after it); the answer of gathering. A still of
 // a file typed 'GIFf' is reported with neither picture nor sound.
 int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoRec& info) {
@@ -173,8 +197,9 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
                                description->bytes.size() >= size_t(qt::kImageDescriptionBytes);
         const uint32_t compression = described ? LeField(description->bytes, 4, 4) : 0;
         const auto depth = described ? int16_t(LeField(description->bytes, 82, 2)) : int16_t(0);
-        const std::optional<media::QtPixelAspect> aspect =
+        std::optional<media::QtPixelAspect> aspect =
             described ? DescribedAspect(movie, description) : std::nullopt;
+        if (!aspect && IsDv(compression)) aspect = DvFramesAspect(media, compression);
         qtDisposeHandle(description);
         file.videoCompression = compression != 0 ? compression : kNoCompression;
         info.hasVideo = 1;

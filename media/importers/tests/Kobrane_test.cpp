@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace importers::testing {
@@ -613,6 +615,51 @@ TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
             path + "'");
         std::replace(probed.begin(), probed.end(), ':', '/');
         EXPECT_EQ(probed, c.sar + "\n") << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
+        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, ReportsThePixelAspectOfDvFramesWithoutAPixelSpacing) {
+    struct Case {
+        std::string name, size, sar, pixels, display;
+        int32_t horizontal, vertical;
+    };
+    // The display mode the encoder stamps from the sample aspect: 16:9 and 4:3 of each line count.
+    const Case cases[] = {
+        {"pal-wide.mov", "720x576", "64/45", "yuv420p", "16:9", 1024, 720},
+        {"pal-narrow.mov", "720x576", "16/15", "yuv420p", "4:3", 768, 720},
+        {"ntsc-wide.mov", "720x480", "32/27", "yuv411p", "16:9", 864, 720},
+        {"ntsc-narrow.mov", "720x480", "8/9", "yuv411p", "4:3", 648, 720},
+    };
+    for (const Case& c : cases) {
+        const std::string rate = c.size == "720x576" ? "25" : "30000/1001";
+        const std::string path =
+            Make(c.name, "-f lavfi -i testsrc=size=" + c.size + ":rate=" + rate +
+                             " -frames:v 3 -vf setsar=" + c.sar + " -c:v dvvideo -pix_fmt " + c.pixels);
+        ASSERT_FALSE(path.empty()) << c.name;
+        // The picture description loses its spacing: the 'pasp' atom becomes free space.
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t at = bytes.find("pasp");
+        if (at != std::string::npos) {
+            bytes.replace(at, 4, "free");
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        ASSERT_EQ(bytes.find("pasp"), std::string::npos);
+        // ffprobe still reads the aspect from the frames themselves.
+        std::string probed = vfw::testing::Run(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio -of csv=p=0 '" +
+            path + "'");
+        EXPECT_EQ(probed, c.display + "\n") << c.name;
         QtFile file;
         ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
         ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
