@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outside/host/HostRecords.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/Resources.h"
 #include "outside/win32/files/Files.h"
@@ -336,9 +337,41 @@ std::mutex g_cursorMutex;
 std::vector<int32_t> g_cursorsSet;
 } // namespace
 
+void (*g_cursorHook)(int32_t) = nullptr;
+std::vector<std::pair<uint32_t, int32_t>> g_hostMessages;
+
 void MySetCursor(int32_t cursor) {
+    void (*hook)(int32_t) = nullptr;
+    {
+        std::lock_guard lock(g_cursorMutex);
+        g_cursorsSet.push_back(cursor);
+        hook = g_cursorHook;
+    }
+    if (hook != nullptr) hook(cursor);
+}
+
+void SetCursorHookForTesting(void (*hook)(int32_t cursor)) {
     std::lock_guard lock(g_cursorMutex);
-    g_cursorsSet.push_back(cursor);
+    g_cursorHook = hook;
+}
+
+uint32_t TickCount() {
+    return uint32_t(win32::GetTickCount64() * 60 / 1000);
+}
+
+void MqSendHostMessage(uint32_t message, int32_t code) {
+    std::lock_guard lock(g_cursorMutex);
+    g_hostMessages.emplace_back(message, code);
+}
+
+std::vector<std::pair<uint32_t, int32_t>> HostMessagesForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    return g_hostMessages;
+}
+
+void ClearHostMessagesForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    g_hostMessages.clear();
 }
 
 std::vector<int32_t> CursorsSetForTesting() {

@@ -88,6 +88,16 @@ void FlipEnd(uint16_t* samples, int32_t count);
 void MySetCursor(int32_t cursor);
 std::vector<int32_t> CursorsSetForTesting();
 void ClearCursorsSetForTesting();
+// Called with each cursor set (after it is kept), for tests that act at that moment; null for none.
+void SetCursorHookForTesting(void (*hook)(int32_t cursor));
+
+// The host's clock in ticks of 1/60 second (from the kernel stand-in's millisecond clock).
+uint32_t TickCount();
+// Sends the host a message: a four-character code (first character in the highest byte) and a code
+// number. The host keeps them, in order, for tests until cleared.
+void MqSendHostMessage(uint32_t message, int32_t code);
+std::vector<std::pair<uint32_t, int32_t>> HostMessagesForTesting();
+void ClearHostMessagesForTesting();
 
 // Deletes the file of the path (volume and folder name the folder the host keeps it in; the path is
 // full here): 0, or -43 when there is no such file to delete.

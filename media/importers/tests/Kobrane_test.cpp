@@ -8,6 +8,7 @@
 #include "outside/quicktime/Movies.h"
 #include "outside/quicktime/Startup.h"
 #include "outside/quicktime/WindowPorts.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/CodePages.h"
 
 #include <unistd.h>
@@ -860,6 +861,49 @@ TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
         host::vrpixDispose(pixels);
         EXPECT_EQ(Close(file), host::kImportOk);
     }
+    host::SetHostProfile("");
+}
+
+// How far the frozen clocks move when the busy cursor is shown.
+int64_t gBusyAdvanceMs = 0;
+void AdvanceWhenBusy(int32_t cursor) {
+    static int64_t moved = 0;
+    if (cursor == 42) win32::SetClockOffsetForTesting(moved += gBusyAdvanceMs);
+}
+
+TEST_F(KobraneTest, TellsTheHostOnceWhenTheFrameTimeTableTakesThreeSeconds) {
+    const std::string path =
+        Make("shift-one.mov",
+             "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 20 -vf \"settb=1/2500,setpts='PTS+if("
+             "eq(N\\,3)\\,50\\,0)'\" -fps_mode passthrough -enc_time_base 1/2500 -c:v mjpeg "
+             "-pix_fmt yuvj420p -video_track_timescale 2500");
+    ASSERT_FALSE(path.empty());
+    WriteFile("kobrane.ini", [] {
+        const std::string text = "[parsecodec]\r\njpeg=1\r\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    host::SetHostProfile("M:\\kobrane.ini");
+    win32::SetClockFrozenForTesting(true);
+    host::SetCursorHookForTesting(&AdvanceWhenBusy);
+    // 180 ticks of 1/60 s are 3 s: the message goes once, however many samples follow; 177 ticks send
+    // nothing.
+    const std::pair<int64_t, size_t> cases[] = {{3000, 1}, {2950, 0}};
+    for (const auto& [advance, messages] : cases) {
+        gBusyAdvanceMs = advance;
+        host::ClearHostMessagesForTesting();
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\shift-one.mov"), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
+        const auto sent = host::HostMessagesForTesting();
+        ASSERT_EQ(sent.size(), messages) << advance;
+        if (messages == 1) {
+            EXPECT_EQ(sent[0].first, 0x48494445u); // 'HIDE'
+            EXPECT_EQ(sent[0].second, 28);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+    host::SetCursorHookForTesting(nullptr);
+    win32::SetClockFrozenForTesting(false);
     host::SetHostProfile("");
 }
 
