@@ -320,6 +320,24 @@ uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t de
     return win32::GetPrivateProfileIntA(section, key, defaultValue, file.c_str());
 }
 
+uint32_t MqGetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* text,
+                                   uint32_t size, const char* profileName) {
+    if (text == nullptr || size == 0) return 0;
+    std::string file = profileName != nullptr ? profileName : "";
+    if (file.empty()) {
+        std::lock_guard lock(g_hostMutex);
+        file = g_hostProfile;
+    }
+    if (file.empty()) {
+        const std::string fallback = defaultValue != nullptr ? defaultValue : "";
+        const size_t length = std::min<size_t>(fallback.size(), size - 1);
+        std::memcpy(text, fallback.data(), length);
+        text[length] = '\0';
+        return uint32_t(length);
+    }
+    return win32::GetPrivateProfileStringA(section, key, defaultValue, text, size, file.c_str());
+}
+
 void Negate(uint8_t* samples, int32_t count) {
     for (int32_t i = 0; i < count; ++i) samples[i] ^= 0x80;
 }

@@ -75,6 +75,10 @@ void SetHostProfile(const std::string& path);
 // name (the default when the host has none).
 uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
                                 const char* profileName);
+// GetPrivateProfileString of the same profile: at most size - 1 characters and a terminator into
+// text (the default when the profile has no such key, or there is no profile); the length copied.
+uint32_t MqGetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* text,
+                                   uint32_t size, const char* profileName);
 
 // Sample conversions in place: Negate flips the sign bit of `count` 8-bit samples (offset binary to
 // two's complement and back), NegateWord that of `count` 16-bit samples in memory order, FlipEnd swaps
