@@ -61,6 +61,10 @@ struct TestHostConfig {
     };
     std::vector<StoredFrame> storedFrames;
     int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
+    int32_t compileAudioFrames = 10;  // the older compile selector's audio ends after these timeline frames
+    // Each picture of the older compile selector moves the stand-in clocks on by these milliseconds, as
+    // a host that takes that long to render (0: no time passes for it); for tests with frozen clocks.
+    int32_t renderMilliseconds = 0;
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
     int32_t fileCallbackAnswer = 0; // what the file callback answers (0 accepts)
@@ -188,6 +192,8 @@ private:
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
     int64_t audioPosition_ = 0;
+    void** compileAudio_ = nullptr; // the older compile selector's audio buffer (a host handle)
+    int64_t renderClock_ = 0;       // how far its pictures moved the clocks
     TestHost* previous_ = nullptr;
 };
 

@@ -62,13 +62,21 @@ OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec) {
     std::string host = path;
     if (host.find_first_of("\\:") != std::string::npos) {
         const win32::detail::HostPath where = win32::detail::ResolvePath(win32::detail::AnsiToWide(path));
-        if (where.error != 0 || !where.exists) return Note(fnfErr);
+        if (where.error != 0) return Note(fnfErr);
         host = where.path;
     }
     struct stat st = {};
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Note(fnfErr);
-    spec->path = host;
-    return Note(noErr);
+    if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        spec->path = host;
+        return Note(noErr);
+    }
+    // A file yet to be made in a folder that exists: the specification names it, and the answer says
+    // there is no such file.
+    const size_t slash = host.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : host.substr(0, std::max<size_t>(slash, 1));
+    if (stat(host.c_str(), &st) != 0 && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        spec->path = host;
+    return Note(fnfErr);
 }
 
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum) {

@@ -162,7 +162,8 @@ int32_t VideoCompressor(uint8_t* record, int32_t index) {
     record[kEightBitField] = 1;
     record[kRateConstrainField] = (info.compressFlags & qt::codecInfoDoesRateConstrain) != 0 ? 1 : 0;
     qt::MovieExportComponent codec = qtOpenDefaultComponent(kImageCompressor, entry.cType);
-    record[kSettingsDialogField] = codec != nullptr && qtCallComponentCanDo(codec, kSettingsSelector) != 0 ? 1 : 0;
+    record[kSettingsDialogField] =
+        codec != nullptr && qtCallComponentCanDo(codec, kSettingsSelector) != 0 ? 1 : 0;
     if (codec != nullptr) qtCloseComponent(codec);
     record[kTemporalField] = (info.compressFlags & qt::codecInfoDoesTemporal) != 0 ? 1 : 0;
     PutLE32(record + kQualityField, 0xFFFFFFFFu);
@@ -171,7 +172,8 @@ int32_t VideoCompressor(uint8_t* record, int32_t index) {
 }
 
 // A list of accepted formats in host memory: per entry a 32-bit kind mask and a 32-bit rate (-1 any).
-uint32_t FormatList(const host::MemoryFunctions* memory, const std::vector<std::pair<uint32_t, int32_t>>& entries) {
+uint32_t FormatList(const host::MemoryFunctions* memory,
+                    const std::vector<std::pair<uint32_t, int32_t>>& entries) {
     if (memory == nullptr || memory->newBlock == nullptr) return 0;
     const uint32_t made = memory->newBlock(int32_t(entries.size() * 8));
     auto* block = made != 0 ? static_cast<uint8_t*>(memory->address(made)) : nullptr;
@@ -251,7 +253,8 @@ int32_t VideoSettings(const host::HostStandardParams* parms, uint8_t* record) {
     std::vector<uint8_t> state = KeptState(memory, GetLE32(record + 4));
     if (type == kCinepak) {
         // Cinepak's own options: the block is made with its defaults when missing.
-        if (state.size() != sizeof kCinepakDefaults) KeepState(memory, record, {std::begin(kCinepakDefaults), std::end(kCinepakDefaults)});
+        if (state.size() != sizeof kCinepakDefaults)
+            KeepState(memory, record, {std::begin(kCinepakDefaults), std::end(kCinepakDefaults)});
         return kDone;
     }
     qt::MovieExportComponent codec = qtOpenDefaultComponent(kImageCompressor, type);
@@ -307,6 +310,8 @@ int32_t Dispatch(int32_t selector, const host::HostStandardParams* parms, void* 
         return VideoSettings(parms, record);
     case 7:
         return SoundSettings(parms, record);
+    case 8:
+        return CompileMovie(parms, record);
     default:
         return kFailed;
     }

@@ -7,14 +7,17 @@
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Resources.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +67,16 @@ protected:
     void SetUp() override { Load(""); }
     void TearDown() override { Unload(); }
 
-    void Load(const std::string& profile) {
+    void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
         config.hostProfile = profile;
+        // 25 frames a second; stereo sound at 48 kHz for 10 frames.
+        config.scale = 25;
+        config.rate = 1;
+        config.cancelAtProgressCall = cancelAt;
+        config.renderMilliseconds = renderMilliseconds;
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -76,7 +84,8 @@ protected:
     // The lists go with each test's host.
     void Unload() {
         if (host_ != nullptr) host_->Shutdown(0);
-        host::MqDisposeHandle(static_cast<host::MqHandle>(host::GetClassData(host::LowFirstCode('C', 'O', 'M', 'P'))));
+        host::MqDisposeHandle(
+            static_cast<host::MqHandle>(host::GetClassData(host::LowFirstCode('C', 'O', 'M', 'P'))));
         host_.reset();
         host::ClearClassDataForTesting();
     }
@@ -99,7 +108,8 @@ TEST_F(CalvrinTest, ResourcesHoldTheHostsBytes) {
     const std::string vendor = "BR4Y";
     std::string pipl = std::string("\1\0", 2) + Le32(0) + Le32(6);
     const auto property = [&](const char* key, const std::string& data) {
-        pipl += vendor + std::string{key[3], key[2], key[1], key[0]} + Le32(0) + Le32(uint32_t(data.size())) + data;
+        pipl += vendor + std::string{key[3], key[2], key[1], key[0]} + Le32(0) + Le32(uint32_t(data.size())) +
+                data;
         pipl.append((4 - data.size() % 4) % 4, '\0');
     };
     property("kind", "MPMC");
@@ -141,7 +151,7 @@ TEST_F(CalvrinTest, DescribesEachVideoCompressor) {
     // The codec table's compressors in its order: depth flags 24 bits (16), and 32 (32) for 'raw ';
     // Cinepak alone keeps to a data rate and compresses temporally.
     const Row rows[] = {
-        {"dvc ", "DV - NTSC", 16, 0, 0}, {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 48, 0, 0},
+        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 48, 0, 0},
         {"jpeg", "Photo - JPEG", 16, 0, 0}, {"png ", "PNG", 16, 0, 0},      {"cvid", "Cinepak", 16, 1, 1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -195,7 +205,8 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
             std::memset(record, 0xCD, sizeof record);
             ASSERT_EQ(host_->CallExporter(0, 3, record, reinterpret_cast<void*>(i + 1)), 0) << i;
             EXPECT_EQ(GetLE32(record + 4), Code(rows[i].format)) << i;
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 9), std::strlen(rows[i].name)), rows[i].name);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 9), std::strlen(rows[i].name)),
+                      rows[i].name);
             EXPECT_EQ(record[8], 0) << i; // no options dialog
             const uint32_t list = GetLE32(record + 265);
             if (rows[i].mask == 0) {
@@ -247,6 +258,113 @@ TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaults) {
     ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
     EXPECT_EQ(GetLE32(record + 4), block);
     host::MqDisposeRef(block);
+}
+
+// A compile record of `frames` 64 x 48 frames at 25 a second compressed by the type, and 16-bit stereo
+// 'RAW ' sound at 48 kHz, into M:\\name.
+std::vector<uint8_t> CompileRecord(const std::string& name, const char* type, int32_t frames,
+                                   int32_t scale = 1) {
+    std::vector<uint8_t> record(932, 0);
+    const auto field = [&record](size_t at, uint32_t value) { PutLE32(record.data() + at, value); };
+    record[8] = 1;
+    record[12] = 1;
+    field(16, Code(type));
+    field(20, 16);
+    field(24, 100);
+    field(40, 1);
+    field(57, Code("RAW "));
+    field(573, 64);
+    field(577, 48);
+    field(581, 25);
+    field(585, uint32_t(scale));
+    field(597, 48000);
+    field(601, 16);
+    field(605, 1);
+    const std::string path = "M:\\" + name;
+    std::memcpy(record.data() + 644, path.c_str(), path.size() + 1);
+    field(904, 0);
+    field(908, uint32_t(frames));
+    field(912, 3); // the test host's value
+    return record;
+}
+
+std::string Tool(const std::string& command) {
+    return vfw::testing::Run(command + " && echo =ok");
+}
+
+TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
+    StartUp();
+    host::SetAGlobal(165, 0x400);
+    std::vector<uint8_t> record = CompileRecord("calvrin-raw.mov", "raw ", 10);
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::SetAGlobal(165, 0);
+    const std::string path = (Scratch() / "calvrin-raw.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    EXPECT_EQ(
+        Tool(
+            "ffprobe -v error -show_entries stream=codec_type,codec_tag_string,duration,sample_rate,channels "
+            "-of compact=p=0:nk=0 '" +
+            path + "'"),
+        "codec_type=video|codec_tag_string=raw |duration=0.400000\n"
+        "codec_type=audio|codec_tag_string=sowt|sample_rate=48000|channels=2|duration=0.400000\n=ok\n");
+    // The pictures are the host's, the sound its samples.
+    const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
+    ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3));
+    size_t differing = 0;
+    for (int32_t f = 0; f < 10; ++f)
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                const auto* rgb =
+                    reinterpret_cast<const uint8_t*>(pictures.data()) + ((size_t(f) * 48 + y) * 64 + x) * 3;
+                differing += rgb[0] != bgra[2] || rgb[1] != bgra[1] || rgb[2] != bgra[0];
+            }
+    EXPECT_EQ(differing, 0u);
+    const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
+    ASSERT_EQ(sound.size(), size_t(10 * 1920 * 4));
+    size_t wrong = 0;
+    for (int64_t n = 0; n < 10 * 1920; ++n)
+        for (int32_t c = 0; c < 2; ++c) {
+            int16_t got = 0;
+            std::memcpy(&got, sound.data() + n * 4 + c * 2, 2);
+            wrong += got != int16_t(std::lround(host::TestSample(c, n, 48000) * 32767.0f));
+        }
+    EXPECT_EQ(wrong, 0u);
+    // The maker's items, each with its zero, and the leading 'wide' and 'mdat' headers.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find(std::string("@MQMCreated with Corvane Marquel 6.0\0", 37)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("@MQQCreated with QuickTime 4.0 or later\0", 40)), std::string::npos);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\0\0\0\x08wide", 8));
+    EXPECT_EQ(bytes.substr(12, 4), "mdat");
+    const size_t moov = bytes.find("moov");
+    ASSERT_NE(moov, std::string::npos);
+    EXPECT_EQ(byteorder::GetBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8), moov - 4 - 8);
+}
+
+TEST_F(CalvrinTest, ARateOfScaleZeroMakesNoFileAndAStopKeepsAPlayableOne) {
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-none.mov", "raw ", 10, 0);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 9);
+    EXPECT_FALSE(fs::exists(Scratch() / "calvrin-none.mov"));
+    // The host stops the export at its third progress call (each picture taking 200 ms, so that the
+    // display is told of every one): answer 2, the two pictures written kept in a whole file.
+    Unload();
+    win32::SetClockFrozenForTesting(true);
+    Load("", 3, 200);
+    StartUp();
+    record = CompileRecord("calvrin-stopped.mov", "jpeg", 10);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 2);
+    const std::string path = (Scratch() / "calvrin-stopped.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    EXPECT_EQ(Tool("ffprobe -v error -count_frames -select_streams v -show_entries "
+                   "stream=codec_tag_string,nb_read_frames "
+                   "-of csv=p=0 '" +
+                   path + "'"),
+              "jpeg,2\n=ok\n");
+    win32::SetClockFrozenForTesting(false);
 }
 
 } // namespace

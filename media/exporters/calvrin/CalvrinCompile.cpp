@@ -1,0 +1,402 @@
+// Calvrin's compile (selector 8): the timeline's pictures compressed into a picture track and its sound
+// added as 'sowt' samples, pulled through the host's older callback table; the maker's user data; the
+// movie resource appended to the data fork and the file's leading media header sized.
+#include "media/exporters/calvrin/CalvrinEntry.h"
+
+#include "base/ByteOrder.h"
+#include "media/quicktime/Yolvin.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Ivrane.h"
+#include "outside/win32/Clock.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace calvrin {
+
+namespace {
+
+using byteorder::GetLE32;
+
+constexpr int32_t kDone = 0;
+constexpr int32_t kStopped = 2;
+constexpr int32_t kFinishFailed = 4;
+constexpr int32_t kUnsupported = 9;
+
+// Compile record fields (byte offsets).
+constexpr size_t kWriteVideo = 8, kWriteAudio = 12, kCompression = 16, kDepthFlags = 20, kQuality = 24;
+constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
+constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
+constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
+constexpr size_t kFileName = 644, kFileNameBytes = 260;
+constexpr size_t kFirstFrame = 904, kEndFrame = 908, kHostValue = 912, kAspectNumerator = 924, kAspectDenominator = 928;
+
+constexpr uint32_t kRawSound = host::FourCC('R', 'A', 'W', ' ');
+constexpr uint32_t kLittleEndianSound = host::FourCC('s', 'o', 'w', 't');
+constexpr uint32_t kCreator = host::FourCC('M', 'q', 'M', 'r');
+constexpr int32_t kCreateFlags = int32_t(0x90000000u);
+constexpr uint32_t kMakerItem = host::FourCC('@', 'M', 'Q', 'M');
+constexpr uint32_t kQuickTimeItem = host::FourCC('@', 'M', 'Q', 'Q');
+constexpr char kMakerText[] = "Created with Corvane Marquel 6.0";
+constexpr int32_t kQuickTimeGlobal = 165;
+constexpr int32_t kCompileGlobal = 186;
+constexpr int32_t kKeepOpenMovieGlobal = 381;
+// The compression sequence's flag: the previous picture is kept for temporal compression.
+constexpr qt::CodecFlags kSequenceFlags = 64;
+constexpr qt::CodecFlags kFrameFlags = 4;
+constexpr qt::CodecFlags kForceKeyFrame = 128;
+// Progress at most every 10 ticks (1/60 s).
+constexpr uint32_t kProgressTicks = 10;
+// The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
+constexpr int32_t kStopAnswer = 2, kCompleteStopAnswer = 7;
+
+int32_t Depth(uint32_t flags) {
+    switch (flags) {
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 4:
+        return 8;
+    case 8:
+        return 16;
+    case 16:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+// Media-library errors of compressing and adding samples as compile answers.
+int32_t CompileAnswer(int32_t error) {
+    switch (error) {
+    case -34:
+    case -36:
+    case -1309:
+    case -1310:
+    case -2125:
+        return 7;
+    case -43:
+        return 11;
+    case -42:
+        return 12;
+    case -44:
+    case -45:
+    case -54:
+        return 13;
+    default:
+        return error < 0 ? int16_t(error) : error;
+    }
+}
+
+void PutLe(qt::Handle h, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) h->bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+// The movie resource appended at the file's end, then its first 16 bytes made the header the media
+// size needs: 'wide' and a 32-bit 'mdat' below 2^32 + 4 bytes, else a 64-bit 'mdat'.
+int32_t Finish(qt::Movie movie, const qt::FSSpec& spec) {
+    struct stat info {};
+    if (::stat(spec.path.c_str(), &info) != 0) return -36;
+    const auto size = uint64_t(info.st_size);
+    int16_t fork = 0;
+    if (qtFSpOpenDF(&spec, qt::fsRdWrPerm, &fork) != qt::noErr) return -36;
+    const qt::wide end{uint32_t(size), int32_t(size >> 32)};
+    const qt::OSErr put = qtPutMovieIntoDataFork64(movie, fork, &end, 0);
+    qtFSClose(fork);
+    if (put != qt::noErr) return put;
+    qt::DataHandler handler = nullptr;
+    if (const qt::OSErr opened = qtDHOpen(&spec, 9, &handler); opened != qt::noErr) return opened;
+    uint8_t head[16] = {};
+    const qt::wide start{};
+    qt::OSErr rc = qtDHRead(handler, reinterpret_cast<qt::Ptr>(head), &start, 16);
+    const bool wideMdat = std::memcmp(head + 4, "mdat", 4) == 0 && byteorder::GetBE32(head) == 1;
+    const bool wideAtom = byteorder::GetBE32(head) == 8 && std::memcmp(head + 4, "wide", 4) == 0 &&
+                          std::memcmp(head + 12, "mdat", 4) == 0;
+    if (rc == qt::noErr && (wideMdat || wideAtom)) {
+        uint8_t fixed[16];
+        if (size < (uint64_t(1) << 32) + 4) {
+            byteorder::PutBE32(fixed, 8);
+            std::memcpy(fixed + 4, "wide", 4);
+            byteorder::PutBE32(fixed + 8, uint32_t(size - 8));
+            std::memcpy(fixed + 12, "mdat", 4);
+        } else {
+            byteorder::PutBE32(fixed, 1);
+            std::memcpy(fixed + 4, "mdat", 4);
+            byteorder::PutBE32(fixed + 8, uint32_t(size >> 32));
+            byteorder::PutBE32(fixed + 12, uint32_t(size));
+        }
+        rc = qtDHWrite(handler, reinterpret_cast<qt::Ptr>(fixed), &start, 16);
+    } else if (rc == qt::noErr) {
+        if (size >= (uint64_t(1) << 32)) {
+            rc = -2125;
+        } else {
+            uint8_t first[4];
+            byteorder::PutBE32(first, uint32_t(size));
+            rc = qtDHWrite(handler, reinterpret_cast<qt::Ptr>(first), &start, 4);
+        }
+    }
+    qtDHClose(handler);
+    return rc;
+}
+
+class Compile {
+public:
+    Compile(const host::HostStandardParams* parms, const uint8_t* record) : parms_(parms), r_(record) {}
+    ~Compile() {
+        if (sequence_ != 0) qtCDSequenceEnd(sequence_);
+        qtDisposeHandle(data_);
+        qtDisposeHandle(description_);
+        qtDisposeHandle(soundDescription_);
+        qtDisposeGWorld(world_);
+        qtDisposeMovie(movie_);
+    }
+
+    int32_t Run() {
+        host::SetAGlobal(kCompileGlobal, 0);
+        const int32_t answer = Write();
+        if (ref_ != 0) qtCloseMovieFile(ref_);
+        const bool kept = answer == kDone || answer == kStopped;
+        if (!kept && created_) host::HDelete(0, 0, spec_.path.c_str());
+        host::SetAGlobal(kKeepOpenMovieGlobal, 0);
+        return answer;
+    }
+
+private:
+    uint32_t U32(size_t at) const { return GetLE32(r_ + at); }
+
+    int32_t Write() {
+        rate_ = int32_t(U32(kRate));
+        scale_ = int32_t(U32(kScale));
+        // Frame times divide by the scale: a rate of scale 0 is no rate (nothing is made).
+        if (rate_ <= 0 || scale_ <= 0) return kUnsupported;
+        const auto* callbacks = parms_ != nullptr ? parms_->callbacks : nullptr;
+        pictures_ = callbacks != nullptr ? callbacks->palette : nullptr;
+        audio_ = callbacks != nullptr ? callbacks->audio : nullptr;
+        progress_ = callbacks != nullptr ? callbacks->progress : nullptr;
+        hostValue_ = int32_t(U32(kHostValue));
+        char name[kFileNameBytes + 1] = {};
+        std::memcpy(name, r_ + kFileName, kFileNameBytes);
+        qt::NativePathNameToFSSpec(name, &spec_);
+        if (spec_.path.empty()) return CompileAnswer(-43);
+        if (const qt::OSErr made = qtCreateMovieFile(&spec_, kCreator, 0, kCreateFlags, &ref_, &movie_);
+            made != qt::noErr)
+            return CompileAnswer(made);
+        created_ = true;
+        qtSetMovieTimeScale(movie_, rate_);
+        const bool video = r_[kWriteVideo] != 0, sound = r_[kWriteAudio] != 0;
+        if (video) {
+            if (const int32_t rc = BeginVideo(); rc != kDone) return rc;
+        }
+        if (sound) {
+            if (const int32_t rc = BeginSound(); rc != kDone) return rc;
+        }
+        const int32_t first = int32_t(U32(kFirstFrame)), end = int32_t(U32(kEndFrame));
+        int32_t answer = kDone;
+        soundAt_ = first;
+        for (int32_t frame = first; frame < end && answer == kDone;) {
+            if (sound && frame >= soundAt_) answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+            if (answer != kDone) break;
+            int32_t covered = 1;
+            if (video) answer = WritePicture(frame, end, &covered);
+            frame += covered;
+        }
+        if (answer == kCompleteStopAnswer) answer = kDone;
+        if (answer != kDone && answer != kStopped) return answer;
+        if (video) {
+            qtEndMediaEdits(pictureMedia_);
+            qtInsertMediaIntoTrack(pictureTrack_, 0, 0, qtGetMediaDuration(pictureMedia_), 0x10000);
+        }
+        if (sound) {
+            qtEndMediaEdits(soundMedia_);
+            qtInsertMediaIntoTrack(soundTrack_, 0, 0, qtGetMediaDuration(soundMedia_), 0x10000);
+        }
+        if (answer == kDone) AddMakerItems();
+        qtCloseMovieFile(ref_);
+        ref_ = 0;
+        if (Finish(movie_, spec_) != qt::noErr) return kFinishFailed;
+        return answer;
+    }
+
+    int32_t BeginVideo() {
+        width_ = int32_t(U32(kWidth));
+        height_ = int32_t(U32(kHeight));
+        if (width_ <= 0 || height_ <= 0 || width_ > 0x7FFF || height_ > 0x7FFF) return kUnsupported;
+        type_ = U32(kCompression);
+        pictureTrack_ = qtNewMovieTrack(movie_, width_ << 16, height_ << 16, 0);
+        pictureMedia_ = qtNewTrackMedia(pictureTrack_, qt::kVideoMediaType, rate_, nullptr, 0);
+        if (qtGetMoviesError() != qt::noErr) return CompileAnswer(qtGetMoviesError());
+        qtBeginMediaEdits(pictureMedia_);
+        const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
+        if (qtNewGWorld(&world_, qt::k32ARGBPixelFormat, &box) != qt::noErr) return 10;
+        qt::Handle pixMap = GetPortPixMap(world_);
+        const auto quality = qt::CodecQ(int64_t(U32(kQuality)) * 1024 / 100);
+        int32_t most = 0;
+        qtGetMaxCompressionSize(pixMap, &box, int16_t(Depth(U32(kDepthFlags))), quality, type_, nullptr, &most);
+        data_ = qtNewHandle(std::max(most, width_ * height_ * 4));
+        description_ = qtNewHandle(0);
+        if (data_ == nullptr || description_ == nullptr) return 10;
+        const qt::OSErr begun = qtCompressSequenceBegin(
+            &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr, quality,
+            quality, int32_t(U32(kKeyFrameRate)), nullptr, kSequenceFlags, description_);
+        if (begun != qt::noErr) return CompileAnswer(begun);
+        // The pixel spacing, denominator then numerator.
+        const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
+        if (numerator != 0 && denominator != 0) {
+            qt::Handle pasp = qtNewHandle(8);
+            if (pasp != nullptr) {
+                byteorder::PutBE32(reinterpret_cast<uint8_t*>(pasp->bytes.data()), denominator);
+                byteorder::PutBE32(reinterpret_cast<uint8_t*>(pasp->bytes.data()) + 4, numerator);
+                qtAddImageDescriptionExtension(description_, pasp, host::FourCC('p', 'a', 's', 'p'));
+                qtDisposeHandle(pasp);
+            }
+        }
+        return kDone;
+    }
+
+    int32_t BeginSound() {
+        if (U32(kSoundFormat) != kRawSound) return kUnsupported; // converters are not built here
+        audioRate_ = int32_t(U32(kAudioRate));
+        sixteen_ = U32(kSampleBits) != 8;
+        channels_ = U32(kStereo) != 0 ? 2 : 1;
+        if (audioRate_ <= 0 || audio_ == nullptr || audio_->getAudio == nullptr) return kUnsupported;
+        const int32_t chunk = int32_t(U32(kChunkFrames));
+        chunkFrames_ = chunk > 0 ? chunk : std::max(1, rate_ / scale_);
+        soundTrack_ = qtNewMovieTrack(movie_, 0, 0, 256);
+        soundMedia_ = qtNewTrackMedia(soundTrack_, qt::kSoundMediaType, audioRate_, nullptr, 0);
+        if (qtGetMoviesError() != qt::noErr) return CompileAnswer(qtGetMoviesError());
+        qtBeginMediaEdits(soundMedia_);
+        // 'sowt' in a version-0 description (36 of its 52 bytes).
+        soundDescription_ = qtNewHandleClear(52);
+        if (soundDescription_ == nullptr) return 10;
+        PutLe(soundDescription_, 0, 36, 4);
+        PutLe(soundDescription_, 4, kLittleEndianSound, 4);
+        PutLe(soundDescription_, 14, 1, 2);
+        PutLe(soundDescription_, 24, uint32_t(channels_), 2);
+        PutLe(soundDescription_, 26, sixteen_ ? 16 : 8, 2);
+        PutLe(soundDescription_, 32, uint32_t(audioRate_) << 16, 4);
+        return kDone;
+    }
+
+    // The host's audio of the frames up to `upTo` added as one group of samples.
+    int32_t WriteSound(int32_t upTo) {
+        int32_t bytes = 0;
+        void** buffer = nullptr;
+        for (int32_t at = soundAt_; at < upTo;) {
+            int32_t frames = upTo - at, got = 0;
+            const int32_t answer = audio_->getAudio(at, &frames, &got, bytes, &buffer, hostValue_);
+            if (answer != 0 && answer != host::kCompileAudioEnd) return CompileAnswer(answer);
+            bytes += got;
+            at += std::max(frames, 1);
+            if (answer == host::kCompileAudioEnd || frames <= 0) break;
+        }
+        soundAt_ = upTo;
+        const int32_t frameBytes = channels_ * (sixteen_ ? 2 : 1);
+        if (buffer == nullptr || *buffer == nullptr || bytes < frameBytes) return kDone;
+        bytes = std::min(bytes, host::MqGetHandleSize(buffer)) / frameBytes * frameBytes;
+        qt::Handle samples = qtNewHandle(bytes);
+        if (samples == nullptr) return 10;
+        std::memcpy(samples->bytes.data(), *buffer, size_t(bytes));
+        // The host's big-endian words in the file's little-endian order.
+        if (sixteen_) host::FlipEnd(reinterpret_cast<uint16_t*>(samples->bytes.data()), bytes / 2);
+        const qt::OSErr added =
+            qtAddMediaSample(soundMedia_, samples, 0, bytes, 1, soundDescription_, bytes / frameBytes, 0, nullptr);
+        qtDisposeHandle(samples);
+        return added == qt::noErr ? kDone : CompileAnswer(added);
+    }
+
+    int32_t WritePicture(int32_t frame, int32_t end, int32_t* covered) {
+        if (pictures_ == nullptr || pictures_->getFrame == nullptr) return kUnsupported;
+        void* pixels = nullptr;
+        int32_t rowBytes = 0;
+        host::RepeatRecord repeat{1, 0};
+        if (const int32_t answer = pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_); answer != 0)
+            return answer == kStopAnswer || answer == kCompleteStopAnswer ? answer : kUnsupported;
+        if (pixels == nullptr) return kUnsupported;
+        const int32_t repeats = std::clamp(repeat.frames, 1, end - frame);
+        const bool optimise = r_[kOptimiseStills] != 0;
+        *covered = optimise ? repeats : 1;
+        // The host's bottom-up rows into the world, its first row the picture's top.
+        host::Con32ToQ32(pixels, rowBytes, qtGetPixBaseAddr(world_), GetPixRowBytes(GetPortPixMap(world_)) & 0x3FFF,
+                         width_, height_);
+        int32_t size = 0;
+        uint8_t similarity = 0;
+        const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
+        const qt::CodecFlags flags = kFrameFlags | (repeat.keyFrame != 0 ? kForceKeyFrame : 0);
+        if (const qt::OSErr rc = qtCompressSequenceFrame(sequence_, GetPortPixMap(world_), &box, flags,
+                                                         data_->bytes.data(), &size, &similarity, nullptr);
+            rc != qt::noErr)
+            return CompileAnswer(rc);
+        // One sample for the picture: as long as the frames it stands for with optimised stills, else one
+        // frame (the next step renders the next frame).
+        const qt::TimeValue duration = scale_ * (optimise ? repeats : 1);
+        if (const int32_t stop = Progress(frame); stop != kDone) return stop;
+        const qt::OSErr added = qtAddMediaSample(pictureMedia_, data_, 0, size, duration, description_, 1,
+                                                 similarity != 0 ? qt::mediaSampleNotSync : 0, nullptr);
+        return added == qt::noErr ? kDone : CompileAnswer(added);
+    }
+
+    int32_t Progress(int32_t frame) {
+        if (progress_ == nullptr || progress_->progress == nullptr) return kDone;
+        const uint32_t now = host::TickCount();
+        if (progressed_ && now - lastProgress_ <= kProgressTicks) return kDone;
+        progressed_ = true;
+        lastProgress_ = now;
+        const int32_t answer = progress_->progress(frame, hostValue_);
+        if (answer == 0) return kDone;
+        return answer == kCompleteStopAnswer ? kCompleteStopAnswer : kStopped;
+    }
+
+    void AddMakerItems() {
+        qt::UserData items = qtGetMovieUserData(movie_);
+        const auto add = [items](uint32_t type, const char* text) {
+            qt::Handle item = qtNewHandle(int32_t(std::strlen(text) + 1));
+            if (item == nullptr) return;
+            std::memcpy(item->bytes.data(), text, item->bytes.size());
+            qtAddUserData(items, item, type);
+            qtDisposeHandle(item);
+        };
+        add(kMakerItem, kMakerText);
+        const intptr_t version = host::GetAGlobal(kQuickTimeGlobal);
+        if (version >= 0x400)
+            add(kQuickTimeItem, "Created with QuickTime 4.0 or later");
+        else if (version >= 0x300)
+            add(kQuickTimeItem, "Created with QuickTime 3.0 or later");
+    }
+
+    const host::HostStandardParams* parms_;
+    const uint8_t* r_;
+    const host::PaletteFunctions* pictures_ = nullptr;
+    const host::CompileAudioFunctions* audio_ = nullptr;
+    const host::ProgressFunctions* progress_ = nullptr;
+    int32_t hostValue_ = 0;
+    qt::FSSpec spec_;
+    bool created_ = false;
+    int16_t ref_ = 0;
+    qt::Movie movie_ = nullptr;
+    int32_t rate_ = 0, scale_ = 0;
+    int32_t width_ = 0, height_ = 0;
+    uint32_t type_ = 0;
+    qt::Track pictureTrack_{}, soundTrack_{};
+    qt::Media pictureMedia_{}, soundMedia_{};
+    qt::GWorldPtr world_ = nullptr;
+    qt::Handle data_ = nullptr, description_ = nullptr, soundDescription_ = nullptr;
+    qt::ImageSequence sequence_ = 0;
+    int32_t audioRate_ = 0, channels_ = 0, chunkFrames_ = 1, soundAt_ = 0;
+    bool sixteen_ = true;
+    bool progressed_ = false;
+    uint32_t lastProgress_ = 0;
+};
+
+} // namespace
+
+int32_t CompileMovie(const host::HostStandardParams* parms, const uint8_t* record) {
+    if (record == nullptr) return kUnsupported;
+    return Compile(parms, record).Run();
+}
+
+} // namespace calvrin
