@@ -4,6 +4,7 @@
 #include "media/exporters/calvrin/CalvrinEntry.h"
 
 #include "base/ByteOrder.h"
+#include "media/player/DVFrame.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
@@ -33,7 +34,8 @@ constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
 constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
 constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
 constexpr size_t kFileName = 644, kFileNameBytes = 260;
-constexpr size_t kFirstFrame = 904, kEndFrame = 908, kHostValue = 912, kAspectNumerator = 924, kAspectDenominator = 928;
+constexpr size_t kFirstFrame = 904, kEndFrame = 908, kHostValue = 912, kAspectNumerator = 924,
+                 kAspectDenominator = 928;
 
 constexpr uint32_t kRawSound = host::FourCC('R', 'A', 'W', ' ');
 constexpr uint32_t kLittleEndianSound = host::FourCC('s', 'o', 'w', 't');
@@ -53,6 +55,15 @@ constexpr qt::CodecFlags kForceKeyFrame = 128;
 constexpr uint32_t kProgressTicks = 10;
 // The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
 constexpr int32_t kStopAnswer = 2, kCompleteStopAnswer = 7;
+
+bool IsDv(uint32_t type) {
+    return type == host::FourCC('d', 'v', 'c', ' ') || type == host::FourCC('d', 'v', 'c', 'p') ||
+           type == host::FourCC('d', 'v', 'p', 'n') || type == host::FourCC('d', 'v', 'p', 'p');
+}
+
+// DV frames of a picture at least this much wider than square pixels show 16:9.
+constexpr double kWideAspect = 1.15;
+constexpr uint32_t kWideMode = 2;
 
 int32_t Depth(uint32_t flags) {
     switch (flags) {
@@ -236,13 +247,14 @@ private:
         qt::Handle pixMap = GetPortPixMap(world_);
         const auto quality = qt::CodecQ(int64_t(U32(kQuality)) * 1024 / 100);
         int32_t most = 0;
-        qtGetMaxCompressionSize(pixMap, &box, int16_t(Depth(U32(kDepthFlags))), quality, type_, nullptr, &most);
+        qtGetMaxCompressionSize(pixMap, &box, int16_t(Depth(U32(kDepthFlags))), quality, type_, nullptr,
+                                &most);
         data_ = qtNewHandle(std::max(most, width_ * height_ * 4));
         description_ = qtNewHandle(0);
         if (data_ == nullptr || description_ == nullptr) return 10;
         const qt::OSErr begun = qtCompressSequenceBegin(
-            &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr, quality,
-            quality, int32_t(U32(kKeyFrameRate)), nullptr, kSequenceFlags, description_);
+            &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr,
+            quality, quality, int32_t(U32(kKeyFrameRate)), nullptr, kSequenceFlags, description_);
         if (begun != qt::noErr) return CompileAnswer(begun);
         // The pixel spacing, denominator then numerator.
         const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
@@ -303,8 +315,8 @@ private:
         std::memcpy(samples->bytes.data(), *buffer, size_t(bytes));
         // The host's big-endian words in the file's little-endian order.
         if (sixteen_) host::FlipEnd(reinterpret_cast<uint16_t*>(samples->bytes.data()), bytes / 2);
-        const qt::OSErr added =
-            qtAddMediaSample(soundMedia_, samples, 0, bytes, 1, soundDescription_, bytes / frameBytes, 0, nullptr);
+        const qt::OSErr added = qtAddMediaSample(soundMedia_, samples, 0, bytes, 1, soundDescription_,
+                                                 bytes / frameBytes, 0, nullptr);
         qtDisposeHandle(samples);
         return added == qt::noErr ? kDone : CompileAnswer(added);
     }
@@ -314,15 +326,16 @@ private:
         void* pixels = nullptr;
         int32_t rowBytes = 0;
         host::RepeatRecord repeat{1, 0};
-        if (const int32_t answer = pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_); answer != 0)
+        if (const int32_t answer = pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_);
+            answer != 0)
             return answer == kStopAnswer || answer == kCompleteStopAnswer ? answer : kUnsupported;
         if (pixels == nullptr) return kUnsupported;
         const int32_t repeats = std::clamp(repeat.frames, 1, end - frame);
         const bool optimise = r_[kOptimiseStills] != 0;
         *covered = optimise ? repeats : 1;
         // The host's bottom-up rows into the world, its first row the picture's top.
-        host::Con32ToQ32(pixels, rowBytes, qtGetPixBaseAddr(world_), GetPixRowBytes(GetPortPixMap(world_)) & 0x3FFF,
-                         width_, height_);
+        host::Con32ToQ32(pixels, rowBytes, qtGetPixBaseAddr(world_),
+                         GetPixRowBytes(GetPortPixMap(world_)) & 0x3FFF, width_, height_);
         int32_t size = 0;
         uint8_t similarity = 0;
         const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
@@ -331,6 +344,12 @@ private:
                                                          data_->bytes.data(), &size, &similarity, nullptr);
             rc != qt::noErr)
             return CompileAnswer(rc);
+        // DV frames of a wide pixel aspect are stamped 16:9 full format.
+        const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
+        if (IsDv(type_) && denominator != 0 && double(numerator) / denominator >= kWideAspect) {
+            delvar::CDVFrame dv(reinterpret_cast<uint8_t*>(data_->bytes.data()), uint32_t(size));
+            dv.SetAspectMode(kWideMode);
+        }
         // One sample for the picture: as long as the frames it stands for with optimised stills, else one
         // frame (the next step renders the next frame).
         const qt::TimeValue duration = scale_ * (optimise ? repeats : 1);

@@ -67,7 +67,8 @@ protected:
     void SetUp() override { Load(""); }
     void TearDown() override { Unload(); }
 
-    void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0) {
+    void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0,
+              int32_t width = 64, int32_t height = 48) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
@@ -77,6 +78,8 @@ protected:
         config.rate = 1;
         config.cancelAtProgressCall = cancelAt;
         config.renderMilliseconds = renderMilliseconds;
+        config.width = width;
+        config.height = height;
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -263,7 +266,7 @@ TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaults) {
 // A compile record of `frames` 64 x 48 frames at 25 a second compressed by the type, and 16-bit stereo
 // 'RAW ' sound at 48 kHz, into M:\\name.
 std::vector<uint8_t> CompileRecord(const std::string& name, const char* type, int32_t frames,
-                                   int32_t scale = 1) {
+                                   int32_t scale = 1, int32_t width = 64, int32_t height = 48) {
     std::vector<uint8_t> record(932, 0);
     const auto field = [&record](size_t at, uint32_t value) { PutLE32(record.data() + at, value); };
     record[8] = 1;
@@ -273,8 +276,8 @@ std::vector<uint8_t> CompileRecord(const std::string& name, const char* type, in
     field(24, 100);
     field(40, 1);
     field(57, Code("RAW "));
-    field(573, 64);
-    field(577, 48);
+    field(573, uint32_t(width));
+    field(577, uint32_t(height));
     field(581, 25);
     field(585, uint32_t(scale));
     field(597, 48000);
@@ -365,6 +368,45 @@ TEST_F(CalvrinTest, ARateOfScaleZeroMakesNoFileAndAStopKeepsAPlayableOne) {
                    path + "'"),
               "jpeg,2\n=ok\n");
     win32::SetClockFrozenForTesting(false);
+}
+
+TEST_F(CalvrinTest, WideDvFramesAreStampedSixteenByNineAndEveryPictureCarriesItsSpacing) {
+    Unload();
+    Load("", 0, 0, 720, 576);
+    StartUp();
+    struct Case {
+        uint32_t numerator, denominator;
+        const char* frameAspect; // as a DV reader takes it from the frames themselves
+        const char* spacing;     // as the container states it: the terms swapped, as the host writes them
+    };
+    const Case cases[] = {{32, 27, "64:45", "27:32"}, {10, 11, "16:15", "11:10"}};
+    for (const Case& c : cases) {
+        const std::string name = "calvrin-dv-" + std::to_string(c.numerator) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "dvcp", 3, 1, 720, 576);
+        PutLE32(record.data() + 924, c.numerator);
+        PutLE32(record.data() + 928, c.denominator);
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffprobe -v error -select_streams v -show_entries "
+                       "stream=codec_tag_string,sample_aspect_ratio "
+                       "-of csv=p=0 '" +
+                       path + "'"),
+                  std::string("dvcp,") + c.spacing + "\n=ok\n");
+        // The stored frames as a DV stream: their display mode tells the aspect.
+        const std::string dv = (Scratch() / (name + ".dv")).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -y -i '" + path + "' -map 0:v -c copy -f dv '" + dv + "'"),
+                  "=ok\n");
+        EXPECT_EQ(Tool("ffprobe -v error -show_entries stream=sample_aspect_ratio -of csv=p=0 '" + dv + "'"),
+                  std::string(c.frameAspect) + "\n=ok\n");
+    }
+}
+
+TEST_F(CalvrinTest, AFailedCompileDeletesItsFile) {
+    StartUp();
+    // No codec of the type: the sequence cannot begin, and the file made for it goes.
+    std::vector<uint8_t> record = CompileRecord("calvrin-failed.mov", "zzzz", 3);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), -8961);
+    EXPECT_FALSE(fs::exists(Scratch() / "calvrin-failed.mov"));
 }
 
 } // namespace
