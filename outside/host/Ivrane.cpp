@@ -373,6 +373,15 @@ void SetCursorHookForTesting(void (*hook)(int32_t cursor)) {
     g_cursorHook = hook;
 }
 
+int32_t TDB_TimePosConvert(int32_t position, int32_t unitsPerFrame, int32_t unitsPerSecond,
+                           int32_t movieScale) {
+    (void)unitsPerFrame;
+    if (unitsPerSecond <= 0) return 0;
+    const int64_t time = int64_t(position) * movieScale;
+    const int64_t whole = time / unitsPerSecond - (time % unitsPerSecond < 0 ? 1 : 0);
+    return int32_t(std::clamp<int64_t>(whole, INT32_MIN, INT32_MAX));
+}
+
 uint32_t TickCount() {
     return uint32_t(win32::GetTickCount64() * 60 / 1000);
 }

@@ -95,6 +95,11 @@ void ClearCursorsSetForTesting();
 // Called with each cursor set (after it is kept), for tests that act at that moment; null for none.
 void SetCursorHookForTesting(void (*hook)(int32_t cursor));
 
+// A timeline position (the host's time units, unitsPerSecond of them a second and unitsPerFrame a
+// frame) as a movie time in a time scale of movieScale units a second, rounded down; 0 without units.
+int32_t TDB_TimePosConvert(int32_t position, int32_t unitsPerFrame, int32_t unitsPerSecond,
+                           int32_t movieScale);
+
 // The host's clock in ticks of 1/60 second (from the kernel stand-in's millisecond clock).
 uint32_t TickCount();
 // Sends the host a message: a four-character code (first character in the highest byte) and a code

@@ -367,7 +367,11 @@ struct HostCalls {
 
     // Markers are the current host's list; the handle is the compile record's, a marker its index.
     static const std::vector<HostMarker>* Markers(const void* handle) {
-        if (g_current == nullptr || handle != &g_current->config_.markers) return nullptr;
+        // The compile record's pointer, or the older compile selector's 32-bit marker value.
+        if (g_current == nullptr ||
+            (handle != &g_current->config_.markers &&
+             handle != reinterpret_cast<const void*>(intptr_t(g_current->config_.markersValue))))
+            return nullptr;
         return &g_current->config_.markers;
     }
     static intptr_t FirstMarker(const void* handle) {

@@ -50,6 +50,7 @@ struct TestHostConfig {
     int32_t audioFailCall = 0;
     int32_t audioFailAnswer = 0;
     std::vector<HostMarker> markers; // in time order
+    int32_t markersValue = 916;      // the older compile selector's value standing for the markers
     // Stills of frame-numbered renders: frames [first, end) of a pair show frame first's picture, and
     // each answers how many frames after it repeat it.
     std::vector<std::pair<int32_t, int32_t>> stills;

@@ -34,6 +34,7 @@ constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
 constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
 constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
 constexpr size_t kFileName = 644, kFileNameBytes = 260;
+constexpr size_t kMarkersValue = 916;
 constexpr size_t kFirstFrame = 904, kEndFrame = 908, kHostValue = 912, kAspectNumerator = 924,
                  kAspectDenominator = 928;
 
@@ -51,6 +52,17 @@ constexpr int32_t kKeepOpenMovieGlobal = 381;
 constexpr qt::CodecFlags kSequenceFlags = 64;
 constexpr qt::CodecFlags kFrameFlags = 4;
 constexpr qt::CodecFlags kForceKeyFrame = 128;
+// Text tracks of the markers: chapters referred to by the picture (or sound) track, and links in a
+// disabled track at 30 units a second.
+constexpr uint32_t kTextMedia = host::FourCC('t', 'e', 'x', 't');
+constexpr uint32_t kChapterReference = host::FourCC('c', 'h', 'a', 'p');
+constexpr uint32_t kNameItem = host::FourCC('n', 'a', 'm', 'e');
+constexpr char kChapterTrackName[] = "Chapter Track";
+constexpr char kLinkTrackName[] = "HREFTrack";
+constexpr qt::TimeScale kLinkScale = 30;
+constexpr int32_t kMarkerPosition = 1, kMarkerChapter = 4, kMarkerUrl = 5, kMarkerTarget = 6;
+constexpr int32_t kUnitsPerFrameQuery = 12, kUnitsPerSecondQuery = 11;
+constexpr size_t kMostText = 0xFFFF;
 // Progress at most every 10 ticks (1/60 s).
 constexpr uint32_t kProgressTicks = 10;
 // The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
@@ -226,7 +238,10 @@ private:
             qtEndMediaEdits(soundMedia_);
             qtInsertMediaIntoTrack(soundTrack_, 0, 0, qtGetMediaDuration(soundMedia_), 0x10000);
         }
-        if (answer == kDone) AddMakerItems();
+        if (answer == kDone) {
+            if (const int32_t rc = WriteMarkers(); rc != kDone) return rc;
+            AddMakerItems();
+        }
         qtCloseMovieFile(ref_);
         ref_ = 0;
         if (Finish(movie_, spec_) != qt::noErr) return kFinishFailed;
@@ -368,6 +383,93 @@ private:
         const int32_t answer = progress_->progress(frame, hostValue_);
         if (answer == 0) return kDone;
         return answer == kCompleteStopAnswer ? kCompleteStopAnswer : kStopped;
+    }
+
+    // A text track made on first need: 'text' media at the scale, the track's 'name' item replaced.
+    struct TextTrack {
+        qt::Track track{};
+        qt::Media media{};
+        qt::MediaHandler handler = nullptr;
+    };
+    bool MakeTextTrack(TextTrack& t, qt::TimeScale scale, const char* name) {
+        if (t.handler != nullptr) return true;
+        t.track = qtNewMovieTrack(movie_, 0, 0, 0);
+        t.media = qtNewTrackMedia(t.track, kTextMedia, scale, nullptr, 0);
+        if (qtGetMoviesError() != qt::noErr) return false;
+        qtBeginMediaEdits(t.media);
+        qt::UserData items = qtGetTrackUserData(t.track);
+        while (qtRemoveUserData(items, kNameItem, 1) == qt::noErr) {
+        }
+        if (qt::Handle item = qtNewHandle(int32_t(std::strlen(name)))) {
+            std::memcpy(item->bytes.data(), name, item->bytes.size());
+            qtAddUserData(items, item, kNameItem);
+            qtDisposeHandle(item);
+        }
+        t.handler = qtGetMediaHandler(t.media);
+        return t.handler != nullptr;
+    }
+    // One text sample of one unit placed at the movie time.
+    int32_t AddText(TextTrack& t, std::string text, qt::TimeValue at) {
+        if (text.size() > kMostText) text.resize(kMostText);
+        qt::RGBColor black;
+        qt::Rect none;
+        qt::TimeValue sample = -1;
+        const qt::ComponentResult rc =
+            qtTextMediaAddTextSample(t.handler, text.data(), uint32_t(text.size()), 0, 12, 0, &black, &black,
+                                     0, &none, 0, 0, 0, 0, nullptr, 1, &sample);
+        if (rc != 0) return CompileAnswer(int32_t(rc));
+        const qt::OSErr placed = qtInsertMediaIntoTrack(t.track, at, sample, 1, 0x10000);
+        return placed == qt::noErr ? kDone : CompileAnswer(placed);
+    }
+
+    int32_t WriteMarkers() {
+        const host::HostSuitesTable* suites = parms_ != nullptr ? parms_->suites : nullptr;
+        const host::MarkerFunctions* markers = suites != nullptr ? suites->markers : nullptr;
+        const host::HostUtilityFuncs* utilities = suites != nullptr ? suites->utilities : nullptr;
+        if (markers == nullptr || markers->first == nullptr || markers->next == nullptr ||
+            markers->datum == nullptr || utilities == nullptr || utilities->settingsQuery == nullptr)
+            return kDone;
+        intptr_t unitsPerFrame = 0, unitsPerSecond = 0;
+        utilities->settingsQuery(kUnitsPerFrameQuery, &unitsPerFrame);
+        utilities->settingsQuery(kUnitsPerSecondQuery, &unitsPerSecond);
+        const auto* handle = reinterpret_cast<const void*>(intptr_t(U32(kMarkersValue)));
+        const int64_t start = int64_t(scale_) * int32_t(U32(kFirstFrame));
+        const int64_t end = int64_t(scale_) * int32_t(U32(kEndFrame));
+        TextTrack chapters, links;
+        const auto text = [markers](intptr_t marker, int32_t kind) {
+            const char* pointer = nullptr;
+            if (markers->datum(marker, kind, &pointer) != 0 || pointer == nullptr) return std::string();
+            return std::string(pointer);
+        };
+        for (intptr_t marker = markers->first(handle); marker >= 0; marker = markers->next(handle, marker)) {
+            int32_t position = 0;
+            if (markers->datum(marker, kMarkerPosition, &position) != 0) continue;
+            const int64_t at = int64_t(host::TDB_TimePosConvert(position, int32_t(unitsPerFrame),
+                                                                int32_t(unitsPerSecond), rate_)) -
+                               start;
+            if (at < 0 || at >= end - start) continue;
+            if (const std::string chapter = text(marker, kMarkerChapter); !chapter.empty()) {
+                if (!MakeTextTrack(chapters, rate_, kChapterTrackName))
+                    return CompileAnswer(qtGetMoviesError());
+                if (const int32_t rc = AddText(chapters, chapter, qt::TimeValue(at)); rc != kDone) return rc;
+            }
+            if (const std::string url = text(marker, kMarkerUrl); !url.empty()) {
+                if (!MakeTextTrack(links, kLinkScale, kLinkTrackName))
+                    return CompileAnswer(qtGetMoviesError());
+                qtSetTrackEnabled(links.track, false);
+                // The link as the text "A<url> T<target>" (the texts are arguments, never a format).
+                const std::string link = "A<" + url + "> T<" + text(marker, kMarkerTarget) + ">";
+                if (const int32_t rc = AddText(links, link, qt::TimeValue(at)); rc != kDone) return rc;
+            }
+        }
+        for (TextTrack* t : {&chapters, &links})
+            if (t->handler != nullptr) qtEndMediaEdits(t->media);
+        if (chapters.handler != nullptr) {
+            const qt::Track from = pictureTrack_.index != 0 ? pictureTrack_ : soundTrack_;
+            int32_t index = 0;
+            if (from.index != 0) qtAddTrackReference(from, chapters.track, kChapterReference, &index);
+        }
+        return kDone;
     }
 
     void AddMakerItems() {

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,7 +69,7 @@ protected:
     void TearDown() override { Unload(); }
 
     void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0,
-              int32_t width = 64, int32_t height = 48) {
+              int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {}) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
@@ -80,6 +81,7 @@ protected:
         config.renderMilliseconds = renderMilliseconds;
         config.width = width;
         config.height = height;
+        config.markers = std::move(markers);
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -407,6 +409,46 @@ TEST_F(CalvrinTest, AFailedCompileDeletesItsFile) {
     std::vector<uint8_t> record = CompileRecord("calvrin-failed.mov", "zzzz", 3);
     EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), -8961);
     EXPECT_FALSE(fs::exists(Scratch() / "calvrin-failed.mov"));
+}
+
+TEST_F(CalvrinTest, MarkersBecomeChaptersAndLinksBeforeTheEnd) {
+    // Data 4 the chapter text, 5 the link, 6 its frame target; a marker at or after the end is left out.
+    std::vector<host::HostMarker> markers(3);
+    markers[0].time = 0;
+    markers[0].texts[1] = "Opening";
+    markers[1].time = 5;
+    markers[1].texts[1] = "Middle";
+    markers[1].texts[2] = "http://example.invalid/%s%n";
+    markers[1].texts[3] = "frame";
+    markers[2].time = 10;
+    markers[2].texts[1] = "Gone";
+    Unload();
+    Load("", 0, 0, 64, 48, markers);
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-marks.mov", "raw ", 10);
+    PutLE32(record.data() + 916, 916); // the test host's value for its markers
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    const std::string path = (Scratch() / "calvrin-marks.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    const std::string chapters = Tool(
+        "ffprobe -v error -show_chapters -show_entries chapter=start_time:chapter_tags=title -of csv=p=0 '" +
+        path + "'");
+    // Each text sample lasts one unit at its marker, empty edits between: FFmpeg lists the two chapters
+    // where their markers are (it adds entries of its own for the samples around the empty edit).
+    EXPECT_EQ(chapters.find("0.000000,Opening\n"), 0u) << chapters;
+    EXPECT_NE(chapters.find("0.200000,Middle\n"), std::string::npos) << chapters;
+    EXPECT_EQ(chapters.find("Gone"), std::string::npos) << chapters;
+    // The link track's one sample: its text.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string link = "A<http://example.invalid/%s%n> T<frame>";
+    const size_t at = bytes.find(link);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 2u);
+    EXPECT_EQ(uint8_t(bytes[at - 2]) << 8 | uint8_t(bytes[at - 1]), int(link.size()));
+    EXPECT_NE(bytes.find("HREFTrack"), std::string::npos);
+    EXPECT_NE(bytes.find("Chapter Track"), std::string::npos);
+    EXPECT_EQ(bytes.find("Gone"), std::string::npos);
 }
 
 } // namespace
