@@ -201,14 +201,14 @@ struct HostCalls {
         if (!CompileValue(hostValue) || pixels == nullptr || rowBytes == nullptr)
             return kSuiteErrBadParameter;
         FrameInfo info{};
-        Render(frame, &info);
+        const int32_t following = Still(frame, &info, g_current->frame_);
         TestHost& host = *g_current;
         host.journal_.renderedFrames.push_back(frame);
         if (host.config_.renderMilliseconds > 0)
             win32::SetClockOffsetForTesting(host.renderClock_ += host.config_.renderMilliseconds);
         *pixels = info.pixels;
         *rowBytes = info.rowBytes;
-        if (repeat != nullptr) *repeat = RepeatRecord{1, 0};
+        if (repeat != nullptr) *repeat = RepeatRecord{1 + following, 0};
         return kSuiteErrNone;
     }
     static int32_t CompileFrameInformation(int32_t frame, CompileFrameInformation* information,
@@ -328,7 +328,8 @@ struct HostCalls {
     static int32_t Progress(int32_t /*done*/, int32_t /*value*/) {
         if (g_current == nullptr) return kSuiteErrGeneric;
         const int32_t call = ++g_current->journal_.progressCalls;
-        return call == g_current->config_.cancelAtProgressCall ? kSuiteErrAbort : kSuiteErrNone;
+        return call == g_current->config_.cancelAtProgressCall ? g_current->config_.cancelAnswer
+                                                               : kSuiteErrNone;
     }
     static int32_t StartProgress(int32_t value) { return Progress(0, value); }
     static int32_t FileCallback(uint8_t* record, int32_t mode) {

@@ -61,8 +61,9 @@ struct TestHostConfig {
         std::vector<uint8_t> bytes;
     };
     std::vector<StoredFrame> storedFrames;
-    int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
-    int32_t compileAudioFrames = 10;  // the older compile selector's audio ends after these timeline frames
+    int32_t cancelAtProgressCall = 0; // that call (from 1) answers cancelAnswer; 0 never
+    int32_t cancelAnswer = kSuiteErrAbort;
+    int32_t compileAudioFrames = 10; // the older compile selector's audio ends after these timeline frames
     // Each picture of the older compile selector moves the stand-in clocks on by these milliseconds, as
     // a host that takes that long to render (0: no time passes for it); for tests with frozen clocks.
     int32_t renderMilliseconds = 0;

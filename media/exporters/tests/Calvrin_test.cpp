@@ -69,7 +69,9 @@ protected:
     void TearDown() override { Unload(); }
 
     void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0,
-              int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {}) {
+              int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {},
+              std::vector<std::pair<int32_t, int32_t>> stills = {},
+              int32_t cancelAnswer = host::kSuiteErrAbort) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
@@ -82,6 +84,8 @@ protected:
         config.width = width;
         config.height = height;
         config.markers = std::move(markers);
+        config.stills = std::move(stills);
+        config.cancelAnswer = cancelAnswer;
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -449,6 +453,41 @@ TEST_F(CalvrinTest, MarkersBecomeChaptersAndLinksBeforeTheEnd) {
     EXPECT_NE(bytes.find("HREFTrack"), std::string::npos);
     EXPECT_NE(bytes.find("Chapter Track"), std::string::npos);
     EXPECT_EQ(bytes.find("Gone"), std::string::npos);
+}
+
+TEST_F(CalvrinTest, OptimisedStillsAreOneSampleAndAStopAnsweredSevenIsAWholeExport) {
+    // Frames 2 to 5 show one picture: with optimised stills it is one sample four frames long.
+    Unload();
+    Load("", 0, 0, 64, 48, {}, {{2, 6}});
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-stills.mov", "raw ", 10);
+    record[48] = 1;
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    const std::string path = (Scratch() / "calvrin-stills.mov").string();
+    EXPECT_EQ(
+        Tool("ffprobe -v error -select_streams v -show_entries packet=pts_time,duration_time -of csv=p=0 '" +
+             path + "'"),
+        "0.000000,0.040000\n0.040000,0.040000\n0.080000,0.160000\n0.240000,0.040000\n0.280000,0.040000\n"
+        "0.320000,0.040000\n0.360000,0.040000\n=ok\n");
+    // Answer 7 at the third progress call: the export ends there, complete, and answers 0.
+    Unload();
+    win32::SetClockFrozenForTesting(true);
+    Load("", 3, 200, 64, 48, {}, {}, 7);
+    StartUp();
+    record = CompileRecord("calvrin-seven.mov", "raw ", 10);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    win32::SetClockFrozenForTesting(false);
+    const std::string seven = (Scratch() / "calvrin-seven.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + seven + "' -f null -"), "=ok\n");
+    EXPECT_EQ(
+        Tool("ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of "
+             "csv=p=0 '" +
+             seven + "'"),
+        "2\n=ok\n");
+    // The maker's item marks a whole export.
+    std::ifstream in(seven, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find("@MQMCreated with Corvane Marquel 6.0"), std::string::npos);
 }
 
 } // namespace
