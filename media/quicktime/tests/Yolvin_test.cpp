@@ -1007,3 +1007,80 @@ TEST(YolvinMovieWriting, MoviesWrittenAsTheExporterDoesDecodeAsTheyWereGiven) {
 }
 
 } // namespace
+
+namespace {
+
+// A movie whose samples lie past 4 GiB of a sparse file: 'co64' offsets and a 64-bit 'mdat' header
+// that ffprobe follows to every frame.
+TEST(YolvinMovieWriting, SamplesPastFourGibibytesTakeSixtyFourBitOffsets) {
+    const std::string path = (Scratch() / "far.mov").string();
+    qt::FSSpec spec;
+    spec.path = path;
+    int16_t ref = 0;
+    qt::Movie movie = nullptr;
+    ASSERT_EQ(qtCreateMovieFile(&spec, Code("MqMr"), 0, int32_t(0x90000000u), &ref, &movie), qt::noErr);
+    // Holes up to 4.3 GB: the samples follow them.
+    constexpr uint64_t kFar = 4300000000ull;
+    std::filesystem::resize_file(path, kFar);
+    qtSetMovieTimeScale(movie, 25);
+    const qt::Track track = qtNewMovieTrack(movie, 16 << 16, 16 << 16, 0);
+    const qt::Media media = qtNewTrackMedia(track, qt::kVideoMediaType, 25, nullptr, 0);
+    qt::GWorldPtr world = nullptr;
+    const qt::Rect box{0, 0, 16, 16};
+    ASSERT_EQ(qtNewGWorld(&world, qt::k32ARGBPixelFormat, &box), qt::noErr);
+    qt::Handle pixMap = GetPortPixMap(world);
+    qt::Handle description = qtNewHandle(0);
+    qt::ImageSequence sequence = 0;
+    ASSERT_EQ(qtCompressSequenceBegin(&sequence, pixMap, nullptr, &box, nullptr, 24, qt::kRawCodecType,
+                                      nullptr, 1023, 1023, 0, nullptr, 64, description),
+              qt::noErr);
+    qt::Handle data = qtNewHandle(16 * 16 * 4);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* base = qtGetPixBaseAddr(world);
+        for (int p = 0; p < 16 * 16; ++p) {
+            const uint8_t argb[4] = {255, uint8_t(40 * i), uint8_t(p), uint8_t(255 - p)};
+            std::memcpy(base + (p / 16) * (GetPixRowBytes(pixMap) & 0x3FFF) + (p % 16) * 4, argb, 4);
+            expected.insert(expected.end(), argb + 1, argb + 4);
+        }
+        int32_t size = 0;
+        ASSERT_EQ(
+            qtCompressSequenceFrame(sequence, pixMap, &box, 4, data->bytes.data(), &size, nullptr, nullptr),
+            qt::noErr);
+        ASSERT_EQ(qtAddMediaSample(media, data, 0, size, 1, description, 1, 0, nullptr), qt::noErr);
+    }
+    qtCDSequenceEnd(sequence);
+    ASSERT_EQ(qtInsertMediaIntoTrack(track, 0, 0, qtGetMediaDuration(media), 0x10000), qt::noErr);
+    qtCloseMovieFile(ref);
+    const auto size = std::filesystem::file_size(path);
+    int16_t fork = 0;
+    ASSERT_EQ(qtFSpOpenDF(&spec, qt::fsRdWrPerm, &fork), qt::noErr);
+    const qt::wide at{uint32_t(size), int32_t(size >> 32)};
+    // Rule A on this QuickTime: the 64-bit form.
+    ASSERT_EQ(qtPutMovieIntoDataFork64(movie, fork, &at, 0), qt::noErr);
+    qtFSClose(fork);
+    qtDisposeMovie(movie);
+    qtDisposeHandle(data);
+    qtDisposeHandle(description);
+    qtDisposeGWorld(world);
+    // The header: a 64-bit 'mdat' over the whole media.
+    std::ifstream file(path, std::ios::binary);
+    char head[16];
+    ASSERT_TRUE(file.read(head, 16));
+    EXPECT_EQ(std::string(head, 8), std::string("\0\0\0\1mdat", 8));
+    uint64_t mdat = 0;
+    for (int i = 8; i < 16; ++i) mdat = mdat << 8 | uint8_t(head[i]);
+    EXPECT_EQ(mdat, size);
+    std::string packets;
+    ASSERT_TRUE(RunsWell("ffprobe -v error -select_streams v -show_entries packet=pos -of csv=p=0 " + path,
+                         &packets));
+    EXPECT_EQ(packets, std::to_string(kFar) + "\n" + std::to_string(kFar + 768) + "\n" +
+                           std::to_string(kFar + 1536) + "\n");
+    std::string pictures;
+    ASSERT_TRUE(RunsWell("ffmpeg -nostdin -v error -threads 1 -i " + path + " -f rawvideo -pix_fmt rgb24 -",
+                         &pictures));
+    EXPECT_TRUE(std::vector<uint8_t>(pictures.begin(), pictures.end()) == expected);
+    std::filesystem::remove(path);
+}
+
+} // namespace
