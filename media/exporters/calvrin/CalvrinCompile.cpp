@@ -344,7 +344,8 @@ private:
         if (const int32_t answer = pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_);
             answer != 0)
             return answer == kStopAnswer || answer == kCompleteStopAnswer ? answer : kUnsupported;
-        if (pixels == nullptr) return kUnsupported;
+        // Rows shorter than the frame are no picture of it (nothing past them is read).
+        if (pixels == nullptr || rowBytes < width_ * 4) return kUnsupported;
         const int32_t repeats = std::clamp(repeat.frames, 1, end - frame);
         const bool optimise = r_[kOptimiseStills] != 0;
         *covered = optimise ? repeats : 1;

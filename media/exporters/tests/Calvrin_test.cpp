@@ -413,6 +413,10 @@ TEST_F(CalvrinTest, AFailedCompileDeletesItsFile) {
     std::vector<uint8_t> record = CompileRecord("calvrin-failed.mov", "zzzz", 3);
     EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), -8961);
     EXPECT_FALSE(fs::exists(Scratch() / "calvrin-failed.mov"));
+    // The host's 64-pixel rows are too short for 128-pixel frames: nothing past them is read.
+    record = CompileRecord("calvrin-narrow.mov", "raw ", 3, 1, 128, 48);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 9);
+    EXPECT_FALSE(fs::exists(Scratch() / "calvrin-narrow.mov"));
 }
 
 TEST_F(CalvrinTest, MarkersBecomeChaptersAndLinksBeforeTheEnd) {
