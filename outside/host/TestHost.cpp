@@ -197,9 +197,16 @@ struct HostCalls {
     }
     static int32_t CompileFrame(int32_t frame, void** pixels, int32_t* rowBytes, RepeatRecord* repeat,
                                 int32_t wantCompressed, int32_t hostValue) {
-        (void)wantCompressed;
         if (!CompileValue(hostValue) || pixels == nullptr || rowBytes == nullptr)
             return kSuiteErrBadParameter;
+        // A stored frame asked for compressed: its bytes, rowBytes their size.
+        if (const TestHostConfig::StoredFrame* stored = wantCompressed != 0 ? Stored(frame) : nullptr) {
+            g_current->journal_.storedFramesGiven.push_back(frame);
+            *pixels = const_cast<uint8_t*>(stored->bytes.data());
+            *rowBytes = int32_t(stored->bytes.size());
+            if (repeat != nullptr) *repeat = RepeatRecord{1, 0};
+            return kSuiteErrNone;
+        }
         FrameInfo info{};
         const int32_t following = Still(frame, &info, g_current->frame_);
         TestHost& host = *g_current;
@@ -213,9 +220,22 @@ struct HostCalls {
     }
     static int32_t CompileFrameInformation(int32_t frame, CompileFrameInformation* information,
                                            int32_t hostValue) {
-        (void)frame;
         if (!CompileValue(hostValue) || information == nullptr) return kSuiteErrBadParameter;
         *information = {};
+        information->kind = kSourceFrameRendered;
+        if (const TestHostConfig::StoredFrame* stored = Stored(frame)) {
+            const SourceFrameInfo& i = stored->info;
+            *information = {i.kind,
+                            i.fileType,
+                            i.width,
+                            i.height,
+                            int32_t(stored->bytes.size()),
+                            i.keyFrame == 0,
+                            stored->description,
+                            i.sourceId,
+                            i.sourceFrame,
+                            i.keyFrameNumber};
+        }
         return kSuiteErrNone;
     }
     static int32_t CompileAudioBytesPerFrame(int32_t hostValue) {

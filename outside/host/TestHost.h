@@ -59,6 +59,7 @@ struct TestHostConfig {
         int32_t frame = 0;
         SourceFrameInfo info{};
         std::vector<uint8_t> bytes;
+        void* description = nullptr; // the older compile selector's: the source's sample description
     };
     std::vector<StoredFrame> storedFrames;
     int32_t cancelAtProgressCall = 0; // that call (from 1) answers cancelAnswer; 0 never

@@ -30,6 +30,7 @@ constexpr int32_t kUnsupported = 9;
 
 // Compile record fields (byte offsets).
 constexpr size_t kWriteVideo = 8, kWriteAudio = 12, kCompression = 16, kDepthFlags = 20, kQuality = 24;
+constexpr size_t kRateLimit = 32, kRecompression = 36;
 constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
 constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
 constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
@@ -63,6 +64,12 @@ constexpr qt::TimeScale kLinkScale = 30;
 constexpr int32_t kMarkerPosition = 1, kMarkerChapter = 4, kMarkerUrl = 5, kMarkerTarget = 6;
 constexpr int32_t kUnitsPerFrameQuery = 12, kUnitsPerSecondQuery = 11;
 constexpr size_t kMostText = 0xFFFF;
+// Stored frames copied as they are: of a movie source ('MOOV' or 'MooV' in memory order), unless the
+// recompression mode is 1; mode 2 with a data-rate limit copies only what keeps within it.
+constexpr int32_t kStoredFrame = 2;
+constexpr uint32_t kMovieSource = 0x564F4F4D, kMovieSourceMixed = 0x566F6F4D;
+constexpr uint32_t kAlwaysRecompress = 1, kCopyWithinLimit = 2;
+constexpr size_t kHistoryLength = 120;
 // Progress at most every 10 ticks (1/60 s).
 constexpr uint32_t kProgressTicks = 10;
 // The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
@@ -336,8 +343,90 @@ private:
         return added == qt::noErr ? kDone : CompileAnswer(added);
     }
 
+    // Whether a stored frame may be copied: its source, size, compression and place in its key frame's
+    // run, and with mode 2 and a data-rate limit whether it keeps the limit over the last seconds.
+    bool MayCopy(const host::CompileFrameInformation& info) const {
+        if (info.kind != kStoredFrame ||
+            (info.fileType != kMovieSource && info.fileType != kMovieSourceMixed) || info.width != width_ ||
+            info.height != height_ || U32(kRecompression) == kAlwaysRecompress ||
+            info.description == nullptr || info.storedBytes <= 0)
+            return false;
+        const auto* description = static_cast<const qt::HandleRecord*>(info.description);
+        if (description->bytes.size() < size_t(qt::kImageDescriptionBytes) ||
+            byteorder::GetLE32(reinterpret_cast<const uint8_t*>(description->bytes.data()) + 4) != type_)
+            return false;
+        if (info.difference != 0 && (!copiedKey_ || info.keyFrameNumber != lastKeyNumber_ ||
+                                     info.sourceId != lastKeySource_ || info.sourceFrame != lastCopied_ + 1))
+            return false;
+        const int64_t limit = U32(kRateLimit);
+        if (U32(kRecompression) != kCopyWithinLimit || limit <= 0) return true;
+        const int64_t audio = r_[kWriteAudio] != 0 ? int64_t(channels_) * (sixteen_ ? 2 : 1) * audioRate_ : 0;
+        const int64_t budget = limit * 1000 - audio, most = budget * 105 / 100;
+        const int64_t x = std::max<int64_t>(1, rate_ / scale_);
+        const int64_t size = info.storedBytes;
+        if (int32_t(U32(kKeyFrameRate)) < 2) return size <= most / x;
+        for (const int64_t seconds : {4, 3, 2, 1}) {
+            const auto earlier = size_t(x * seconds - 1);
+            if (history_.size() < earlier) continue;
+            int64_t sum = size;
+            for (size_t i = 0; i < earlier; ++i) sum += history_[i];
+            return sum / seconds <= most;
+        }
+        if (int64_t(history_.size()) * 2 >= x) {
+            int64_t sum = size;
+            for (const int32_t h : history_) sum += h;
+            return budget * 100 / 80 >= x * sum / int64_t(history_.size() + 1);
+        }
+        return size <= 2 * budget / x;
+    }
+
+    void Remember(int32_t size) {
+        history_.insert(history_.begin(), size);
+        if (history_.size() > kHistoryLength) history_.pop_back();
+    }
+
+    // The stored frame copied into the movie with the source's description; false when it could not be had.
+    bool CopyStored(int32_t frame, const host::CompileFrameInformation& info, int32_t* answer) {
+        void* bytes = nullptr;
+        int32_t size = 0;
+        host::RepeatRecord repeat{1, 0};
+        if (pictures_->getFrame(frame, &bytes, &size, &repeat, 1, hostValue_) != 0 || bytes == nullptr ||
+            size <= 0 || size > int32_t(data_->bytes.size()))
+            return false;
+        std::memcpy(data_->bytes.data(), bytes, size_t(size));
+        const auto* source = static_cast<const qt::HandleRecord*>(info.description);
+        qt::Handle description = qtNewHandle(int32_t(source->bytes.size()));
+        if (description == nullptr) return false;
+        std::copy(source->bytes.begin(), source->bytes.end(), description->bytes.begin());
+        PutLe(description, 14, 1, 2); // the data reference of this movie
+        *answer = Progress(frame);
+        if (*answer == kDone) {
+            const qt::OSErr added =
+                qtAddMediaSample(pictureMedia_, data_, 0, size, scale_, description, 1,
+                                 info.difference != 0 ? qt::mediaSampleNotSync : 0, nullptr);
+            *answer = added == qt::noErr ? kDone : CompileAnswer(added);
+        }
+        qtDisposeHandle(description);
+        if (*answer != kDone) return true;
+        if (info.difference == 0) {
+            copiedKey_ = true;
+            lastKeyNumber_ = info.sourceFrame;
+            lastKeySource_ = info.sourceId;
+        }
+        lastCopied_ = info.sourceFrame;
+        Remember(size);
+        return true;
+    }
+
     int32_t WritePicture(int32_t frame, int32_t end, int32_t* covered) {
         if (pictures_ == nullptr || pictures_->getFrame == nullptr) return kUnsupported;
+        if (pictures_->frameInformation != nullptr) {
+            host::CompileFrameInformation info{};
+            int32_t answer = kDone;
+            if (pictures_->frameInformation(frame, &info, hostValue_) == 0 && MayCopy(info) &&
+                CopyStored(frame, info, &answer))
+                return answer;
+        }
         void* pixels = nullptr;
         int32_t rowBytes = 0;
         host::RepeatRecord repeat{1, 0};
@@ -372,7 +461,9 @@ private:
         if (const int32_t stop = Progress(frame); stop != kDone) return stop;
         const qt::OSErr added = qtAddMediaSample(pictureMedia_, data_, 0, size, duration, description_, 1,
                                                  similarity != 0 ? qt::mediaSampleNotSync : 0, nullptr);
-        return added == qt::noErr ? kDone : CompileAnswer(added);
+        if (added != qt::noErr) return CompileAnswer(added);
+        Remember(size);
+        return kDone;
     }
 
     int32_t Progress(int32_t frame) {
@@ -512,6 +603,10 @@ private:
     bool sixteen_ = true;
     bool progressed_ = false;
     uint32_t lastProgress_ = 0;
+    // The sizes of the last samples written, newest first, and the last copied key frame and frame.
+    std::vector<int32_t> history_;
+    bool copiedKey_ = false;
+    int32_t lastKeyNumber_ = 0, lastKeySource_ = 0, lastCopied_ = 0;
 };
 
 } // namespace

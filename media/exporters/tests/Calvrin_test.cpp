@@ -3,6 +3,7 @@
 // sound formats it lists (a sound compressor the host's profile excludes is not offered), the answers
 // of the other selectors and Cinepak's options block.
 #include "base/ByteOrder.h"
+#include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -71,7 +72,8 @@ protected:
     void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0,
               int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {},
               std::vector<std::pair<int32_t, int32_t>> stills = {},
-              int32_t cancelAnswer = host::kSuiteErrAbort) {
+              int32_t cancelAnswer = host::kSuiteErrAbort,
+              std::vector<host::TestHostConfig::StoredFrame> stored = {}) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
@@ -86,6 +88,7 @@ protected:
         config.markers = std::move(markers);
         config.stills = std::move(stills);
         config.cancelAnswer = cancelAnswer;
+        config.storedFrames = std::move(stored);
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -492,6 +495,62 @@ TEST_F(CalvrinTest, OptimisedStillsAreOneSampleAndAStopAnsweredSevenIsAWholeExpo
     std::ifstream in(seven, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(bytes.find("@MQMCreated with Corvane Marquel 6.0"), std::string::npos);
+}
+
+TEST_F(CalvrinTest, StoredFramesOfAMovieSourceAreCopiedUnlessRecompressed) {
+    // The source: three PAL DV frames in a movie, their bytes and description as the host holds them.
+    const std::string source = (Scratch() / "calvrin-source.mov").string();
+    ASSERT_EQ(
+        Tool("ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 3 "
+             "-c:v dvvideo -pix_fmt yuv420p -bitexact '" +
+             source + "'"),
+        "=ok\n");
+    const std::string stream = vfw::testing::Decode(source, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(stream.size(), 3u * 144000u);
+    qt::FSSpec spec;
+    spec.path = source;
+    int16_t ref = 0;
+    ASSERT_EQ(qtOpenMovieFile(&spec, &ref, qt::fsRdPerm), qt::noErr);
+    qt::Movie movie = nullptr;
+    int16_t resId = 0;
+    ASSERT_EQ(qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr), qt::noErr);
+    qtCloseMovieFile(ref);
+    qt::Handle description = qtNewHandle(0);
+    ASSERT_EQ(qtGetMediaSampleDescription(qtGetTrackMedia(qtGetMovieIndTrackType(
+                                              movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType)),
+                                          1, description),
+              qt::noErr);
+    qtDisposeMovie(movie);
+    std::vector<host::TestHostConfig::StoredFrame> stored(3);
+    for (int32_t i = 0; i < 3; ++i) {
+        stored[size_t(i)].frame = i;
+        stored[size_t(i)].info = {2, 0x566F6F4D, 720, 576, 24, Code("dvcp"), 1, i, 144000, 1, i};
+        stored[size_t(i)].bytes.assign(stream.begin() + i * 144000, stream.begin() + (i + 1) * 144000);
+        stored[size_t(i)].description = description;
+    }
+    struct Case {
+        uint32_t mode, limit;
+        bool copied;
+    };
+    // Mode 1 always recompresses; mode 2 copies only within the limit (1 KB/s is far below a DV frame).
+    const Case cases[] = {{0, 0, true}, {1, 0, false}, {2, 1, false}, {2, 100000, true}};
+    for (const Case& c : cases) {
+        Unload();
+        Load("", 0, 0, 720, 576, {}, {}, host::kSuiteErrAbort, stored);
+        StartUp();
+        const std::string name =
+            "calvrin-copy-" + std::to_string(c.mode) + "-" + std::to_string(c.limit) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "dvcp", 3, 1, 720, 576);
+        PutLE32(record.data() + 32, c.limit);
+        PutLE32(record.data() + 36, c.mode);
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        const std::string written = vfw::testing::Decode(path, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(written.size(), stream.size()) << name;
+        EXPECT_EQ(written == stream, c.copied) << name;
+    }
+    qtDisposeHandle(description);
 }
 
 } // namespace
