@@ -178,6 +178,7 @@ class Compile {
 public:
     Compile(const host::HostStandardParams* parms, const uint8_t* record) : parms_(parms), r_(record) {}
     ~Compile() {
+        if (converter_ != nullptr) qtSoundConverterClose(converter_);
         if (sequence_ != 0) qtCDSequenceEnd(sequence_);
         qtDisposeHandle(data_);
         qtDisposeHandle(description_);
@@ -242,6 +243,7 @@ private:
             qtInsertMediaIntoTrack(pictureTrack_, 0, 0, qtGetMediaDuration(pictureMedia_), 0x10000);
         }
         if (sound) {
+            if (const int32_t rc = EndSound(); rc != kDone && answer == kDone) return rc;
             qtEndMediaEdits(soundMedia_);
             qtInsertMediaIntoTrack(soundTrack_, 0, 0, qtGetMediaDuration(soundMedia_), 0x10000);
         }
@@ -293,7 +295,7 @@ private:
     }
 
     int32_t BeginSound() {
-        if (U32(kSoundFormat) != kRawSound) return kUnsupported; // converters are not built here
+        soundFormat_ = U32(kSoundFormat);
         audioRate_ = int32_t(U32(kAudioRate));
         sixteen_ = U32(kSampleBits) != 8;
         channels_ = U32(kStereo) != 0 ? 2 : 1;
@@ -308,12 +310,63 @@ private:
         soundDescription_ = qtNewHandleClear(52);
         if (soundDescription_ == nullptr) return 10;
         PutLe(soundDescription_, 0, 36, 4);
-        PutLe(soundDescription_, 4, kLittleEndianSound, 4);
+        PutLe(soundDescription_, 4, soundFormat_ == kRawSound ? kLittleEndianSound : soundFormat_, 4);
         PutLe(soundDescription_, 14, 1, 2);
         PutLe(soundDescription_, 24, uint32_t(channels_), 2);
         PutLe(soundDescription_, 26, sixteen_ ? 16 : 8, 2);
         PutLe(soundDescription_, 32, uint32_t(audioRate_) << 16, 4);
+        if (soundFormat_ == kRawSound) return kDone;
+        // A compressor: a converter from the host's big-endian (or 8-bit offset) samples to the format.
+        qt::SoundComponentData in;
+        in.format = sixteen_ ? qt::kTwosComplement : qt::kRawFormat;
+        in.numChannels = int16_t(channels_);
+        in.sampleSize = int16_t(sixteen_ ? 16 : 8);
+        in.sampleRate = uint32_t(audioRate_) << 16;
+        qt::SoundComponentData out = in;
+        out.format = soundFormat_;
+        if (const qt::OSErr opened = qtSoundConverterOpen(&in, &out, &converter_); opened != qt::noErr)
+            return CompileAnswer(opened);
+        qt::CompressionInfo packets;
+        if (qtSoundConverterGetInfo(converter_, qt::siCompressionInfo, &packets) == qt::noErr)
+            samplesPerPacket_ = std::max<int32_t>(1, packets.samplesPerPacket);
+        if (const qt::OSErr begun = qtSoundConverterBeginConversion(converter_); begun != qt::noErr)
+            return CompileAnswer(begun);
         return kDone;
+    }
+
+    // Converted bytes of the input (null with 0 frames: the end, the rest padded to a whole packet)
+    // added with their sample frames.
+    int32_t AddConverted(const void* input, uint32_t frames) {
+        uint32_t inFrames = 0, inBytes = 0, outBytes = 0;
+        const uint32_t frameBytes = uint32_t(channels_ * (sixteen_ ? 2 : 1));
+        if (qtSoundConverterGetBufferSizes(converter_, std::max<uint32_t>(frames, 1) * frameBytes, &inFrames,
+                                           &inBytes, &outBytes) != qt::noErr)
+            return kUnsupported;
+        std::vector<uint8_t> output(size_t(outBytes) + size_t(samplesPerPacket_) * 64 * size_t(channels_));
+        uint32_t madeFrames = 0, madeBytes = 0;
+        const qt::OSErr rc =
+            input != nullptr
+                ? qtSoundConverterConvertBuffer(converter_, input, frames, output.data(), &madeFrames,
+                                                &madeBytes)
+                : qtSoundConverterEndConversion(converter_, output.data(), &madeFrames, &madeBytes);
+        if (rc != qt::noErr) return CompileAnswer(rc);
+        if (madeBytes == 0 || madeFrames == 0) return kDone;
+        qt::Handle samples = qtNewHandle(int32_t(madeBytes));
+        if (samples == nullptr) return 10;
+        std::memcpy(samples->bytes.data(), output.data(), madeBytes);
+        const qt::OSErr added = qtAddMediaSample(soundMedia_, samples, 0, int32_t(madeBytes), 1,
+                                                 soundDescription_, int32_t(madeFrames), 0, nullptr);
+        qtDisposeHandle(samples);
+        return added == qt::noErr ? kDone : CompileAnswer(added);
+    }
+
+    // The converter's last packet, padded with silence.
+    int32_t EndSound() {
+        if (converter_ == nullptr) return kDone;
+        const int32_t answer = AddConverted(nullptr, 0);
+        qtSoundConverterClose(converter_);
+        converter_ = nullptr;
+        return answer;
     }
 
     // The host's audio of the frames up to `upTo` added as one group of samples.
@@ -332,6 +385,7 @@ private:
         const int32_t frameBytes = channels_ * (sixteen_ ? 2 : 1);
         if (buffer == nullptr || *buffer == nullptr || bytes < frameBytes) return kDone;
         bytes = std::min(bytes, host::MqGetHandleSize(buffer)) / frameBytes * frameBytes;
+        if (converter_ != nullptr) return AddConverted(*buffer, uint32_t(bytes / frameBytes));
         qt::Handle samples = qtNewHandle(bytes);
         if (samples == nullptr) return 10;
         std::memcpy(samples->bytes.data(), *buffer, size_t(bytes));
@@ -600,6 +654,9 @@ private:
     qt::Handle data_ = nullptr, description_ = nullptr, soundDescription_ = nullptr;
     qt::ImageSequence sequence_ = 0;
     int32_t audioRate_ = 0, channels_ = 0, chunkFrames_ = 1, soundAt_ = 0;
+    uint32_t soundFormat_ = 0;
+    qt::SoundConverter converter_ = nullptr;
+    int32_t samplesPerPacket_ = 1;
     bool sixteen_ = true;
     bool progressed_ = false;
     uint32_t lastProgress_ = 0;

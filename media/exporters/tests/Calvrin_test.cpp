@@ -553,4 +553,40 @@ TEST_F(CalvrinTest, StoredFramesOfAMovieSourceAreCopiedUnlessRecompressed) {
     qtDisposeHandle(description);
 }
 
+TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
+    StartUp();
+    struct Case {
+        const char* format;
+        double snr; // decoded against the host's samples, in dB
+    };
+    const Case cases[] = {{"ima4", 20.0}, {"ulaw", 30.0}, {"alaw", 30.0}};
+    for (const Case& c : cases) {
+        const std::string name = std::string("calvrin-") + c.format + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "raw ", 10);
+        PutLE32(record.data() + 57, Code(c.format));
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        EXPECT_EQ(Tool("ffprobe -v error -select_streams a -show_entries "
+                       "stream=codec_tag_string,sample_rate,channels "
+                       "-of csv=p=0 '" +
+                       path + "'"),
+                  std::string(c.format) + ",48000,2\n=ok\n");
+        const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
+        // 0.4 s of sound (IMA's last packet of 64 frames padded out).
+        ASSERT_GE(sound.size(), size_t(10 * 1920 * 4)) << name;
+        ASSERT_LT(sound.size(), size_t(10 * 1920 * 4 + 64 * 4)) << name;
+        double signal = 0, noise = 0;
+        for (int64_t n = 0; n < 10 * 1920; ++n)
+            for (int32_t ch = 0; ch < 2; ++ch) {
+                int16_t got = 0;
+                std::memcpy(&got, sound.data() + n * 4 + ch * 2, 2);
+                const double want = host::TestSample(ch, n, 48000) * 32767.0;
+                signal += want * want;
+                noise += (got - want) * (got - want);
+            }
+        EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), c.snr) << name;
+    }
+}
+
 } // namespace
