@@ -327,6 +327,9 @@ struct SequenceRecord {
 
 std::mutex gSequencesLock;
 std::map<ImageSequence, std::unique_ptr<SequenceRecord>> gSequences;
+// Test switch: 'cvid' frames of scripted sizes, and what each compressed frame was.
+bool gScriptedCinepak = false;
+std::vector<CompressedFrameForTesting> gCompressed;
 ImageSequence gNextSequence = 1;
 
 SequenceRecord* SequenceOf(ImageSequence sequence) {
@@ -473,7 +476,15 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
     const uint8_t* source[1] = {world->Base()};
     const int sourceStride[1] = {world->rowBytes};
     bool madeKey = true;
-    if (seq->encoder == nullptr) {
+    if (gScriptedCinepak && seq->type == kCinepakCodecType) {
+        // Sizes that follow the quality (the spatial one for key frames, the temporal one else).
+        madeKey = key;
+        const CodecQ quality = std::min<CodecQ>(key ? seq->spatial : seq->temporal, 1023);
+        const int32_t size = key ? 2000 + int32_t(quality) * 30 : 500 + int32_t(quality) * 8;
+        if (size > seq->maxSize) return codecErr;
+        std::memset(data, key ? 'K' : 'D', size_t(size));
+        *dataSize = size;
+    } else if (seq->encoder == nullptr) {
         // 'raw ': rows as QuickTime's 24- or 32-bit pixels, unpadded.
         const int bytes = seq->depth / 8;
         if (int64_t(seq->width) * seq->height * bytes > seq->maxSize) return codecErr;
@@ -512,6 +523,7 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
     }
     seq->sinceKey = madeKey ? 0 : seq->sinceKey + 1;
     if (similarity != nullptr) *similarity = madeKey ? 0 : 128;
+    gCompressed.push_back({seq->spatial, seq->temporal, madeKey, *dataSize, seq->rate.dataRate});
     return noErr;
 }
 
@@ -547,6 +559,21 @@ OSErr SetCSequenceQuality(ImageSequence sequence, CodecQ spatialQuality, CodecQ 
     if (seq->encoder != nullptr && seq->type == kJPEGCodecType)
         seq->encoder->global_quality = FF_QP2LAMBDA * QuantiserOf(spatialQuality);
     return noErr;
+}
+
+void SetScriptedCinepakForTesting(bool scripted) {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    gScriptedCinepak = scripted;
+}
+
+std::vector<CompressedFrameForTesting> CompressedFramesForTesting() {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    return gCompressed;
+}
+
+void ResetCompressedFramesForTesting() {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    gCompressed.clear();
 }
 
 bool GetSequenceSettingsForTesting(ImageSequence sequence, SequenceSettingsForTesting* settings) {

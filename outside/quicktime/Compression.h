@@ -11,6 +11,7 @@
 #include "outside/quicktime/Startup.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qt {
 
@@ -155,6 +156,20 @@ struct SequenceSettingsForTesting {
     DataRateParams rate;
 };
 bool GetSequenceSettingsForTesting(ImageSequence sequence, SequenceSettingsForTesting* settings);
+// Test switch: 'cvid' sequences make frames of scripted sizes instead of Cinepak pictures: key frames
+// 2,000 + 30 × the spatial quality bytes, difference frames 500 + 8 × the temporal quality (qualities up
+// to 1023). Every compressed frame of any sequence is logged with the sequence's qualities, whether it
+// is a key frame, its size and the data rate the sequence was last given.
+void SetScriptedCinepakForTesting(bool scripted);
+struct CompressedFrameForTesting {
+    CodecQ spatialQuality = 0;
+    CodecQ temporalQuality = 0;
+    bool key = false;
+    int32_t size = 0;
+    int32_t dataRate = 0;
+};
+std::vector<CompressedFrameForTesting> CompressedFramesForTesting();
+void ResetCompressedFramesForTesting();
 
 // Codec settings asked of and given to an open codec instance: codecs cannot be opened here
 // (OpenDefaultComponent gives the sound exporter only), so badComponentSelector.

@@ -70,6 +70,13 @@ constexpr int32_t kStoredFrame = 2;
 constexpr uint32_t kMovieSource = 0x564F4F4D, kMovieSourceMixed = 0x566F6F4D;
 constexpr uint32_t kAlwaysRecompress = 1, kCopyWithinLimit = 2;
 constexpr size_t kHistoryLength = 120;
+// Data-rate control of Cinepak: the options block (improve low data rates, lower frame rate, increase
+// compression), the steps of quality, rate parameter and overrun, and the internal answers of a check.
+constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
+constexpr size_t kVideoStateField = 44;
+constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
+constexpr int32_t kOverBudget = -100, kUnderBudget = -99;
+constexpr qt::CodecQ kBestQuality = 1023;
 // Progress at most every 10 ticks (1/60 s).
 constexpr uint32_t kProgressTicks = 10;
 // The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
@@ -227,6 +234,7 @@ private:
             if (const int32_t rc = BeginSound(); rc != kDone) return rc;
         }
         const int32_t first = int32_t(U32(kFirstFrame)), end = int32_t(U32(kEndFrame));
+        if (video) StartRateControl(sound, first);
         int32_t answer = kDone;
         soundAt_ = first;
         for (int32_t frame = first; frame < end && answer == kDone;) {
@@ -235,8 +243,18 @@ private:
             int32_t covered = 1;
             if (video) answer = WritePicture(frame, end, &covered);
             frame += covered;
+            // The interval so far is checked once the pictures reach the audio written (every picture
+            // without audio); a redo moves back to its start.
+            if (answer == kDone && control_.active && (!sound || frame >= soundAt_)) {
+                const int32_t checked = CheckInterval(false, frame);
+                if (checked == kOverBudget || checked == kUnderBudget)
+                    frame = React(checked);
+                else if (checked != kDone)
+                    answer = checked;
+            }
         }
         if (answer == kCompleteStopAnswer) answer = kDone;
+        if (answer == kDone && !control_.queue.empty()) answer = CheckInterval(true, end);
         if (answer != kDone && answer != kStopped) return answer;
         if (video) {
             qtEndMediaEdits(pictureMedia_);
@@ -434,6 +452,117 @@ private:
         return size <= 2 * budget / x;
     }
 
+    // One compressed picture waiting for its interval's check.
+    struct Queued {
+        qt::TimeValue duration = 0;
+        std::vector<char> bytes;
+        bool key = false;
+    };
+    struct RateControl {
+        bool active = false;
+        bool overrunAdjust = false;
+        bool improveLowRates = false, lowerFrameRate = false;
+        bool redo = false, retry = false, qualitiesExhausted = false;
+        int64_t target = 0, best = 0;
+        int32_t rateParameter = 0, overrun = 0;
+        qt::CodecQ spatial = kBestQuality, temporal = kBestQuality;
+        int32_t intervalStart = 0;
+        std::vector<Queued> queue;
+    };
+
+    // Control is on for Cinepak with a data-rate limit and its options block: the target and the rate
+    // parameter are the limit less the audio bytes of a chunk.
+    void StartRateControl(bool sound, int32_t first) {
+        const host::MemoryFunctions* memory =
+            parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
+        const uint32_t options = U32(kVideoStateField);
+        const int64_t limit = U32(kRateLimit);
+        if (type_ != kCinepakType || limit <= 0 || memory == nullptr || options == 0 ||
+            memory->size(options) != 3)
+            return;
+        const auto* block = static_cast<const uint8_t*>(memory->address(options));
+        if (block == nullptr) return;
+        control_.active = true;
+        control_.improveLowRates = block[0] != 0;
+        control_.lowerFrameRate = block[2] == 0; // the mode starts so when increase compression is off
+        const int64_t chunkAudio =
+            sound ? int64_t(chunkFrames_) * scale_ * audioRate_ / rate_ * channels_ * (sixteen_ ? 2 : 1) : 0;
+        control_.target = limit * 1024 - chunkAudio;
+        control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
+        control_.overrunAdjust = true;
+        control_.intervalStart = first;
+    }
+
+    void AdjustOverrun(int32_t size) {
+        const int64_t pictureRate = int64_t(size) * rate_ / scale_;
+        if (pictureRate < control_.rateParameter - 10000)
+            control_.overrun = std::max(control_.overrun - kOverrunStep, -kMostOverrun);
+        else if (pictureRate <= int64_t(control_.rateParameter) + 9999)
+            control_.overrun = std::min(control_.overrun + kOverrunStep, kMostOverrun);
+    }
+
+    // The queued pictures' rate against the target: -100 over it, -99 well under it on an improving try,
+    // else every picture added and the interval committed. The queue is emptied in every case.
+    int32_t CheckInterval(bool final, int32_t next) {
+        int64_t bytes = 0, duration = 0;
+        for (const Queued& q : control_.queue) {
+            bytes += int64_t(q.bytes.size());
+            duration += q.duration;
+        }
+        const int64_t rate = duration > 0 ? bytes * rate_ / duration : 0;
+        int32_t answer = kDone;
+        if (control_.active && !final && rate > control_.target && control_.queue.size() > 1) {
+            answer = kOverBudget;
+        } else if (control_.active && !final && rate < control_.target - kRateStep &&
+                   control_.improveLowRates && bytes > control_.best) {
+            control_.best = bytes;
+            answer = kUnderBudget;
+        } else {
+            for (const Queued& q : control_.queue) {
+                qt::Handle sample = qtNewHandle(int32_t(q.bytes.size()));
+                if (sample == nullptr) return 10;
+                std::copy(q.bytes.begin(), q.bytes.end(), sample->bytes.begin());
+                const qt::OSErr added =
+                    qtAddMediaSample(pictureMedia_, sample, 0, int32_t(q.bytes.size()), q.duration,
+                                     description_, 1, q.key ? 0 : qt::mediaSampleNotSync, nullptr);
+                qtDisposeHandle(sample);
+                if (added != qt::noErr) return CompileAnswer(added);
+                Remember(int32_t(q.bytes.size()));
+            }
+            if (control_.retry) {
+                // Committed after a retry: the best settings again for the next interval.
+                control_.spatial = control_.temporal = kBestQuality;
+                control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
+                control_.best = 0;
+                control_.retry = false;
+            }
+            control_.intervalStart = next;
+        }
+        control_.queue.clear();
+        return answer;
+    }
+
+    // Another try of the interval: lower settings over budget (control off once they are used up), a
+    // higher rate parameter under it; answers the frame to go on from (the interval's start).
+    int32_t React(int32_t checked) {
+        if (checked == kUnderBudget) {
+            control_.rateParameter += kRateStep;
+        } else if (control_.lowerFrameRate || control_.qualitiesExhausted) {
+            // Lower frame rates are not tried here: as with every rate tried, control goes off.
+            control_.active = false;
+        } else {
+            qt::CodecQ& lowered =
+                control_.spatial >= control_.temporal ? control_.spatial : control_.temporal;
+            lowered = lowered > qt::CodecQ(kQualityStep) ? lowered - kQualityStep : 0;
+            control_.rateParameter -= kRateStep; // Cinepak keeps to its own data rate
+            if ((control_.spatial == 0 && control_.temporal == 0) || control_.rateParameter <= kRateStep)
+                control_.qualitiesExhausted = true;
+        }
+        control_.retry = true;
+        control_.redo = true;
+        return control_.intervalStart;
+    }
+
     void Remember(int32_t size) {
         history_.insert(history_.begin(), size);
         if (history_.size() > kHistoryLength) history_.pop_back();
@@ -498,7 +627,23 @@ private:
         int32_t size = 0;
         uint8_t similarity = 0;
         const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
-        const qt::CodecFlags flags = kFrameFlags | (repeat.keyFrame != 0 ? kForceKeyFrame : 0);
+        qt::CodecFlags flags = kFrameFlags | (repeat.keyFrame != 0 ? kForceKeyFrame : 0);
+        if (control_.active) {
+            // The first picture of an interval, and one after a redo, is a key frame; the codec gets the
+            // rate parameters and qualities of this try.
+            flags = qt::CodecFlags(kSequenceFlags |
+                                   (control_.queue.empty() || control_.redo ? kForceKeyFrame : 0) |
+                                   (repeat.keyFrame != 0 ? kForceKeyFrame : 0));
+            control_.redo = false;
+            qt::DataRateParams params;
+            params.dataRate = control_.rateParameter;
+            params.dataOverrun = control_.overrun;
+            params.frameDuration = int32_t(int64_t(scale_) * 1000 / rate_);
+            params.keyFrameRate = int32_t(U32(kKeyFrameRate));
+            params.minSpatialQuality = params.minTemporalQuality = 256;
+            qtSetCSequenceDataRateParams(sequence_, &params);
+            qtSetCSequenceQuality(sequence_, control_.spatial, control_.temporal);
+        }
         if (const qt::OSErr rc = qtCompressSequenceFrame(sequence_, GetPortPixMap(world_), &box, flags,
                                                          data_->bytes.data(), &size, &similarity, nullptr);
             rc != qt::noErr)
@@ -513,6 +658,16 @@ private:
         // frame (the next step renders the next frame).
         const qt::TimeValue duration = scale_ * (optimise ? repeats : 1);
         if (const int32_t stop = Progress(frame); stop != kDone) return stop;
+        if (control_.active || !control_.queue.empty()) {
+            // Under rate control the picture waits in the queue for its interval's check.
+            Queued entry;
+            entry.duration = duration;
+            entry.bytes.assign(data_->bytes.begin(), data_->bytes.begin() + size);
+            entry.key = similarity == 0;
+            control_.queue.push_back(std::move(entry));
+            if (control_.overrunAdjust) AdjustOverrun(size);
+            return kDone;
+        }
         const qt::OSErr added = qtAddMediaSample(pictureMedia_, data_, 0, size, duration, description_, 1,
                                                  similarity != 0 ? qt::mediaSampleNotSync : 0, nullptr);
         if (added != qt::noErr) return CompileAnswer(added);
@@ -662,6 +817,7 @@ private:
     uint32_t lastProgress_ = 0;
     // The sizes of the last samples written, newest first, and the last copied key frame and frame.
     std::vector<int32_t> history_;
+    RateControl control_;
     bool copiedKey_ = false;
     int32_t lastKeyNumber_ = 0, lastKeySource_ = 0, lastCopied_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
+#include "outside/quicktime/Compression.h"
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/Resources.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -587,6 +589,50 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
             }
         EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), c.snr) << name;
     }
+}
+
+// Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x
+// quality bytes, difference frames 500 + 8 x quality): intervals of five pictures, checked once per
+// five-frame audio chunk.
+TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    struct Case {
+        uint32_t limit;
+        size_t compressed;
+        bool allBest;
+    };
+    // 2,000 KB/s holds every interval at quality 1023, written once; 1 KB/s holds none: the quality is
+    // lowered once, the settings are then used up and control ends, each interval written as it comes.
+    const Case cases[] = {{2000, 10, true}, {1, 20, false}};
+    for (const Case& c : cases) {
+        const std::string name = "calvrin-cvid-" + std::to_string(c.limit) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "cvid", 10, 1, 128, 96);
+        const uint32_t options = host::MqNewRef(3);
+        auto* block = static_cast<uint8_t*>(host::MqRefAddress(options));
+        block[0] = 0, block[1] = 0, block[2] = 1;
+        PutLE32(record.data() + 32, c.limit);
+        PutLE32(record.data() + 40, 5);
+        PutLE32(record.data() + 44, options);
+        PutLE32(record.data() + 609, 5);
+        qt::ResetCompressedFramesForTesting();
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        host::MqDisposeRef(options);
+        const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+        EXPECT_EQ(frames.size(), c.compressed) << name;
+        const bool allBest = std::all_of(frames.begin(), frames.end(), [](const auto& f) {
+            return f.spatialQuality == 1023 && f.temporalQuality == 1023;
+        });
+        EXPECT_EQ(allBest, c.allBest) << name;
+        // Every frame is in the file once, as the last try made it.
+        const std::string path = (Scratch() / name).string();
+        const std::string packets =
+            Tool("ffprobe -v quiet -select_streams v -show_entries packet=size -of csv=p=0 '" + path + "'");
+        EXPECT_EQ(std::count(packets.begin(), packets.end(), '\n'), 11) << packets;
+    }
+    qt::SetScriptedCinepakForTesting(false);
 }
 
 } // namespace
