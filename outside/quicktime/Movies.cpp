@@ -547,35 +547,21 @@ Track GetMovieIndTrackType(Movie movie, int32_t index, OSType type, int32_t flag
     }
     const bool byCharacteristic = (flags & movieTrackCharacteristic) != 0;
     int32_t found = 0;
-    if (movie->model) {
-        for (size_t i = 0; i < movie->model->tracks.size(); ++i) {
-            const TrackModel& t = movie->model->tracks[i];
-            const bool video = t.mediaType == kVideoMediaType, sound = t.mediaType == kSoundMediaType;
-            const bool match = byCharacteristic ? (type == VisualMediaCharacteristic && video) ||
-                                                      (type == AudioMediaCharacteristic && sound)
-                                                : t.mediaType == type;
-            if (!match || ((flags & movieTrackEnabledOnly) != 0 && !t.enabled)) continue;
-            if (++found == index) {
-                track.movie = movie;
-                track.index = int32_t(i) + 1;
-                break;
-            }
-        }
-        Note(noErr);
-        return track;
-    }
-    for (unsigned i = 0; i < movie->format->nb_streams; ++i) {
-        const AVMediaType kind = movie->format->streams[i]->codecpar->codec_type;
-        const bool video = kind == AVMEDIA_TYPE_VIDEO;
-        const bool sound = kind == AVMEDIA_TYPE_AUDIO;
+    const int32_t count = GetMovieTrackCount(movie);
+    for (int32_t i = 1; i <= count; ++i) {
+        OSType mediaType = 0;
+        GetMediaHandlerDescription(Track{movie, i}, &mediaType, nullptr);
+        const bool video = mediaType == kVideoMediaType;
+        const bool sound = mediaType == kSoundMediaType;
+        // Read movies are searched for pictures and sound only, made ones for any media type.
         const bool match =
             byCharacteristic
                 ? (type == VisualMediaCharacteristic && video) || (type == AudioMediaCharacteristic && sound)
-                : (type == kVideoMediaType && video) || (type == kSoundMediaType && sound);
-        if (!match || ((flags & movieTrackEnabledOnly) != 0 && movie->enabled[i] == 0)) continue;
+                : mediaType == type && (video || sound || movie->model != nullptr);
+        if (!match || ((flags & movieTrackEnabledOnly) != 0 && !GetTrackEnabled(Track{movie, i}))) continue;
         if (++found == index) {
             track.movie = movie;
-            track.index = int32_t(i) + 1;
+            track.index = i;
             break;
         }
     }

@@ -3,6 +3,7 @@
 // sound formats it lists (a sound compressor the host's profile excludes is not offered), the answers
 // of the other selectors and Cinepak's options block.
 #include "base/ByteOrder.h"
+#include "media/exporters/tests/PluginDrives.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
@@ -11,7 +12,6 @@
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/Resources.h"
-#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +52,8 @@ std::string Le32(uint32_t value) {
 
 class CalvrinTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const fs::path folder = Scratch() / "calvrin-plugins";
-        fs::create_directories(folder);
-        fs::copy_file(PLUGIN_CALVRIN, folder / fs::path(PLUGIN_CALVRIN).filename(),
-                      fs::copy_options::overwrite_existing);
-        win32::DriveConfig plugins;
-        plugins.hostFolder = folder.string();
-        ASSERT_TRUE(win32::MapDrive('P', plugins));
-        win32::DriveConfig media;
-        media.hostFolder = Scratch().string();
-        ASSERT_TRUE(win32::MapDrive('M', media));
-    }
-    static void TearDownTestSuite() {
-        win32::UnmapDrive('P');
-        win32::UnmapDrive('M');
-    }
+    static void SetUpTestSuite() { exporters::testing::MapPluginDrives(PLUGIN_CALVRIN, "calvrin-plugins"); }
+    static void TearDownTestSuite() { exporters::testing::UnmapPluginDrives(); }
     void SetUp() override { Load(""); }
     void TearDown() override { Unload(); }
 

@@ -83,6 +83,16 @@ protected:
         return Call(host::ImportSel_CloseFile, &cell, file.privateCell);
     }
 
+    // The pixel aspect the file's description reports.
+    void ExpectPixelAspect(const std::string& name, int32_t horizontal, int32_t vertical) {
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + name), host::kImportOk) << name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << name;
+        EXPECT_EQ(file.info.pixelAspectX, horizontal) << name;
+        EXPECT_EQ(file.info.pixelAspectY, vertical) << name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+
     std::unique_ptr<host::TestHost> testHost_;
 };
 
@@ -616,12 +626,7 @@ TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
             path + "'");
         std::replace(probed.begin(), probed.end(), ':', '/');
         EXPECT_EQ(probed, c.sar + "\n") << c.name;
-        QtFile file;
-        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
-        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
-        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
-        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
-        EXPECT_EQ(Close(file), host::kImportOk);
+        ExpectPixelAspect(c.name, c.horizontal, c.vertical);
     }
 }
 
@@ -661,12 +666,7 @@ TEST_F(KobraneTest, ReportsThePixelAspectOfDvFramesWithoutAPixelSpacing) {
             "ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio -of csv=p=0 '" +
             path + "'");
         EXPECT_EQ(probed, c.display + "\n") << c.name;
-        QtFile file;
-        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
-        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
-        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
-        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
-        EXPECT_EQ(Close(file), host::kImportOk);
+        ExpectPixelAspect(c.name, c.horizontal, c.vertical);
     }
 }
 
@@ -1440,12 +1440,7 @@ TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> body(c.maker.begin(), c.maker.end());
         ASSERT_FALSE(WithUserData(made, c.name, AtomBytes(host::FourCC('@', 'M', 'Q', 'M'), body)).empty());
-        QtFile file;
-        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
-        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
-        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
-        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
-        EXPECT_EQ(Close(file), host::kImportOk);
+        ExpectPixelAspect(c.name, c.horizontal, c.vertical);
     }
 }
 
