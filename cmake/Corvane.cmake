@@ -76,11 +76,15 @@ if(CORVANE_SANITIZE)
   endif()
 endif()
 
-# With the fuzz targets in the tree, the libraries of the engine and the foundation library and the
-# deliverables made of them (the code they drive) carry libFuzzer's coverage instrumentation; the drivers
-# link libFuzzer itself (fuzz/CMakeLists.txt). Test programs, stand-ins and the other families go
-# without it, and the sanitizer runtimes answer the instrumentation's calls in every other program.
+# With the fuzz targets in the tree, the rows of the engine and the foundation library whose code they
+# drive (CORVANE_FUZZED_LIBRARIES: the readers and parsers of outside input and what those call) and the
+# deliverables made of them carry libFuzzer's coverage instrumentation; the drivers link libFuzzer
+# itself (fuzz/CMakeLists.txt). Test programs, stand-ins, the rows no fuzz target reaches (the
+# instrumentation makes a batch compile a third longer) and the other families go without it, and the
+# sanitizer runtimes answer the instrumentation's calls in every other program.
 set(CORVANE_FUZZ_COVERAGE "")
+set(CORVANE_FUZZED_LIBRARIES dvd_base dvd_tree dvd_io dvd_streams dvd_media dvd_engine foundation_frame
+    foundation_file video_panzoom_chunkfile)
 if(CORVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "CORVANE_FUZZ needs clang (the ci preset).")
@@ -202,7 +206,9 @@ function(corvane_layer_libraries folder)
     add_library(${layer} STATIC ${sources_${layer}})
     target_include_directories(${layer} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${layer} PUBLIC corvane_base ${below} ${ARG_USES_${layer}})
-    target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+    if(layer IN_LIST CORVANE_FUZZED_LIBRARIES)
+      target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+    endif()
     corvane_unity(${layer})
     set(below ${layer})
   endforeach()
@@ -525,7 +531,8 @@ function(corvane_all_targets out)
 endfunction()
 
 # Writes <build>/link-graph.txt for scripts/check-layers.py: for every target of the project, the
-# targets it links (link items that are targets, $<LINK_ONLY:...> unwrapped) and its sources relative
+# targets it links (link items that are targets, $<LINK_ONLY:...> unwrapped, and the targets whose
+# objects it is made of) and its sources relative
 # to the source folder, in blocks of three lines ("target NAME", "links ...", "sources ...").
 # Called once, at the end of the top folder's CMakeLists.txt, when every target has its links.
 function(corvane_write_link_graph)
@@ -547,6 +554,13 @@ function(corvane_write_link_graph)
     if(interface)
       list(APPEND items ${interface})
     endif()
+    # A target made of another's objects ($<TARGET_OBJECTS:...> among its sources) has its code.
+    get_target_property(listed ${target} SOURCES)
+    foreach(source IN LISTS listed)
+      if(source MATCHES "^\\$<TARGET_OBJECTS:([^>]*)>$")
+        list(APPEND items ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     set(links "")
     foreach(item IN LISTS items)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")

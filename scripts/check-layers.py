@@ -101,6 +101,13 @@ def main():
         return 1
     rows, names = read_layers(os.path.join(ROOT, "cmake", "layers.txt"))
     graph = read_link_graph(graph_file)
+    # <row>_plain is the row's own sources compiled again without the sanitizers, for the modules
+    # that outside hosts load (outside/vst2/CMakeLists.txt): it stands for the row and so has what
+    # the row links.
+    for target, (links, _) in graph.items():
+        row = target[: -len("_plain")]
+        if target.endswith("_plain") and row in graph:
+            links.append(row)
     reach = closures(graph)
     compiled_by = {}
     compiled_rows = {}  # target -> the rows whose own sources it compiles

@@ -8,6 +8,7 @@
 
 #include "audio/dynamics/DynamicsStages.h"
 #include "audio/framework/BlockProcessors.h"
+#include "audio/framework/GainRamp.h"
 #include "audio/framework/PluginDsp.h"
 
 namespace audio {
@@ -49,6 +50,9 @@ public:
     int32_t expanderOn() const { return expanderOn_; }
     int32_t limiterOn() const { return limiterOn_; }
     int32_t clipperOn() const { return clipperOn_; }
+
+    // Built with the DSP at 0.01 dB a step; the processing does not move it.
+    CGainRamp gainRamp{0.01f};
 
 private:
     std::unique_ptr<CAutoGate> gate_;

@@ -97,11 +97,13 @@ void CDynamicsEffect::getParameterName(int32_t index, char* text) {
 
 void CDynamicsEffect::suspend() {
     if (dsp_) dsp_->onSleep();
+    if (auto* view = dynamic_cast<CDynamicsEditor*>(pluginEditor())) view->onSuspend();
 }
 
 void CDynamicsEffect::resume() {
     if (configurationChanged()) prepare();
     if (dsp_) dsp_->onWake();
+    if (auto* view = dynamic_cast<CDynamicsEditor*>(pluginEditor())) view->onResume();
 }
 
 bool CDynamicsEffect::string2parameter(int32_t index, char* text) {

@@ -207,8 +207,7 @@ void CEqualizerEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CCont
         }
         if (resetTag_ >= 0 && control->getTag() == resetTag_) {
             // The host records each reset as automation, in index order.
-            for (int32_t index = 0; index < kEqVstParameters; ++index)
-                effect->setParameterAutomated(index, p->getNormalisedDefault(index));
+            automateDefaults(kEqVstParameters);
             postUpdate();
             return;
         }

@@ -28,12 +28,12 @@ float Toggled(float value) {
     return std::isnan(value) || std::trunc(value) == 0 ? 1.0f : 0.0f;
 }
 
+} // namespace
+
 vstgui::CColor ButtonFace() {
     const uint32_t face = win32::GetSysColor(win32::kColorBtnFace);
     return vstgui::CColor{uint8_t(face), uint8_t(face >> 8), uint8_t(face >> 16), 255};
 }
-
-} // namespace
 
 CTwoBitmapButton::CTwoBitmapButton(const CRect& size, vstgui::CControlListener* listener, int32_t tag,
                                    vstgui::CBitmap* off, vstgui::CBitmap* on, const CPoint& offOffset)

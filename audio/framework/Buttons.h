@@ -13,6 +13,9 @@ namespace audio {
 
 class CPluginEditor;
 
+// The system's button-face colour, that buttons and meters fill their ground with.
+vstgui::CColor ButtonFace();
+
 // Off image (the background, drawn from the off offset) while the value is 0, the on image from (0, 0)
 // otherwise; both are held while the button lives, and without either it draws nothing. A click
 // toggles the value on its integer part.

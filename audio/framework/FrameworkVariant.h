@@ -27,6 +27,24 @@ struct FrameworkVariant {
 // The plain framework, as the noise-reduction effect carries it.
 inline constexpr FrameworkVariant kPlainFramework{};
 
+// Each deliverable's row; its entry source hands it to the framework.
+inline constexpr FrameworkVariant kSolvaneFramework = kPlainFramework;
+inline constexpr FrameworkVariant kTavrinFramework{.effectHooks = true,
+                                                   .localizedNames = true,
+                                                   .fontCodeMinus11 = true,
+                                                   .eightNumberSkinRecord = true,
+                                                   .tooltipRedrawOnUpdate = true,
+                                                   .rangeConstructor = true};
+inline constexpr FrameworkVariant kUmbrelFramework{.effectHooks = true,
+                                                   .localizedNames = true,
+                                                   .fontCodeMinus11 = true,
+                                                   .eightNumberSkinRecord = true,
+                                                   .tooltipRedrawOnUpdate = true};
+inline constexpr FrameworkVariant kYarnelFramework{
+    .effectHooks = true, .rangeConstructor = true, .doubleChannelBuffers = true};
+inline constexpr FrameworkVariant kBrevaneFramework{.effectHooks = true, .rangeConstructor = true};
+inline constexpr FrameworkVariant kClovaneFramework{.effectHooks = true, .earlyLibrary = true};
+
 // The row the framework follows; the plain framework until a deliverable hands its own.
 const FrameworkVariant& CurrentFrameworkVariant();
 // Called by a deliverable's entry source before it makes its effect; the row must outlive the module.

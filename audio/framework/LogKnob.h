@@ -17,6 +17,10 @@ public:
     // A base of 1 or less (or NaN) acts as 2.
     CLogKnob(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag,
              vstgui::CBitmap* background, vstgui::CBitmap* handle, const vstgui::CPoint& offset, float base);
+    // The older build's knob: the base is 10.
+    CLogKnob(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag,
+             vstgui::CBitmap* background, vstgui::CBitmap* handle, const vstgui::CPoint& offset)
+        : CLogKnob(size, listener, tag, background, handle, offset, 10.0f) {}
 
     void setValue(float value) override;
     float getValue() const override;

@@ -50,6 +50,44 @@ private:
     CValueScale* scale_;
 };
 
+// One entry of a bar meter's value table: the position shown for an input value.
+struct MeterTableEntry {
+    float output;
+    float input;
+};
+// The identity of steps + 1 entries, by falling input.
+std::vector<MeterTableEntry> IdentityMeterTable(int32_t steps);
+// The position for value: the first entry's at or above its input, the last entry's at or below its
+// own, linear between the two entries whose inputs enclose it otherwise (entries by falling input).
+float LookUpMeterTable(const std::vector<MeterTableEntry>& table, float value);
+// The pixel at which a bar of steps positions splits for level: trunc(trunc(level x steps + 0.5) /
+// steps x extent).
+int32_t MeterSplit(float level, int32_t steps, int32_t extent);
+
+// A bar meter's peak: held for hold seconds after it was reached, then multiplied by decay every
+// second (decay^dt), and raised at once by a higher value.
+struct MeterPeakHold {
+    void update(float value, float dt);
+    float peak = 0;
+    float age = 0;
+    float hold = 1;
+    float decay = 0.707f;
+};
+
+// Where a bar meter's lit part, unlit part and 2-pixel peak mark lie in the control at size: lit from
+// the left up to offset, lit from offset to the right, or (vertical) lit from offset down to the
+// bottom; the mark beside peakAt on the lit side's edge.
+enum class MeterBar { FromLeft, ToRight, Vertical };
+struct MeterParts {
+    vstgui::CRect lit, unlit, peak;
+};
+MeterParts PlaceMeterParts(const vstgui::CRect& size, MeterBar bar, int32_t offset, int32_t peakAt);
+
+// Draws the part of a bar meter's bitmap that lies at part (frame coordinates) within the control at
+// size, cut to the control, transparently or not.
+void DrawMeterPart(vstgui::CDrawContext* context, vstgui::CBitmap* bitmap, const vstgui::CRect& part,
+                   const vstgui::CRect& size, bool transparent);
+
 // Style bits of the bar meter: horizontal from the left, horizontal from the right; neither: vertical
 // (lit from the bottom up).
 inline constexpr int32_t kLedHorizontal = 1 << 0;
@@ -77,6 +115,9 @@ public:
     void setMapping(const float* pairs, int32_t count);
     // A value of 0 or below gives back the default (0.5, 0.707, 1 second).
     void setBallistics(float fallFactor, float peakFallFactor, float holdSeconds);
+    // The shown value falls by at most step per drawing instead of by the fall factor (1 shows every
+    // value of a 0 to 1 range at once); 0 or below goes back to the fall factor.
+    void setDecreaseStepValue(float step) { decreaseStep_ = step; }
     float mapValue(float value) const;
     void resetMeter();
     void setPeakHold(bool on);
@@ -85,36 +126,26 @@ public:
     void setGain(float gain) { gain_ = gain; }
 
     float shownValue() const { return shown_; }
-    float peak() const { return peak_; }
+    float peak() const { return peak_.peak; }
     bool mappingOn() const { return mapping_; }
     // Where the last drawing put the lit part, the unlit part and the peak marker.
-    const vstgui::CRect& litRect() const { return litRect_; }
-    const vstgui::CRect& unlitRect() const { return unlitRect_; }
-    const vstgui::CRect& peakRect() const { return peakRect_; }
+    const vstgui::CRect& litRect() const { return parts_.lit; }
+    const vstgui::CRect& unlitRect() const { return parts_.unlit; }
+    const vstgui::CRect& peakRect() const { return parts_.peak; }
 
 private:
-    struct MapEntry {
-        float output;
-        float input;
-    };
-    void drawPart(vstgui::CDrawContext* context, vstgui::CBitmap* bitmap, const vstgui::CRect& part);
-
     vstgui::CBitmap* lit_;
     vstgui::CBitmap* unlit_;
     int32_t segments_;
     int32_t style_;
     float gain_ = 1;
-    float peak_ = 0;
+    MeterPeakHold peak_;
     bool peakHold_ = true;
     bool mapping_ = false;
-    float holdSeconds_ = 1;
     float fallFactor_ = 0.5f;
-    float peakFallFactor_ = 0.707f;
-    float sincePeak_ = 0;
-    std::vector<MapEntry> table_;
-    vstgui::CRect litRect_;
-    vstgui::CRect unlitRect_;
-    vstgui::CRect peakRect_;
+    float decreaseStep_ = 0;
+    std::vector<MeterTableEntry> table_;
+    MeterParts parts_;
     int64_t lastClock_;
     float shown_ = 0;
 };

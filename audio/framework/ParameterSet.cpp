@@ -126,8 +126,8 @@ void CParameterSet::clearChanged(int32_t index) {
 }
 
 void CParameterSet::defineParameter(int32_t index, float value, float min, float max, float step,
-                                    const char* label, const char* name, int32_t style, int32_t tracked,
-                                    int32_t size) {
+                                    const char* label, const char* name, const char* localizedName,
+                                    int32_t style, int32_t tracked, int32_t size) {
     ParameterRecord record;
     record.index = index;
     record.value = value;
@@ -137,6 +137,7 @@ void CParameterSet::defineParameter(int32_t index, float value, float min, float
     record.step = step;
     CopyParameterText(record.label, label);
     CopyParameterText(record.name, name);
+    CopyParameterText(record.localizedName, localizedName);
     record.style = style;
     record.tracked = tracked;
     record.size = size;

@@ -24,6 +24,9 @@ struct ParameterRecord {
     float max = 1;
     float step = 0.1f;
     char name[kParameterTextSize] = {};
+    // The name the host is shown where the framework row says so; name stays the key by which the
+    // skin's controls find the parameter.
+    char localizedName[kParameterTextSize] = {};
     char label[kParameterTextSize] = {};
     int32_t style = kStyleNone;
     int32_t tracked = 1;
@@ -70,10 +73,15 @@ public:
     virtual int32_t getBlob(int32_t index, void* destination, int32_t length, int32_t offset);
     virtual void markChanged(int32_t index);
     virtual void clearChanged(int32_t index);
-    // label and name: texts of up to 63 characters.
+    // label, name and localizedName: texts of up to 63 characters.
     virtual void defineParameter(int32_t index, float value, float min, float max, float step,
-                                 const char* label, const char* name, int32_t style, int32_t tracked,
-                                 int32_t size);
+                                 const char* label, const char* name, const char* localizedName,
+                                 int32_t style, int32_t tracked, int32_t size);
+    // The same with no localized name of its own.
+    void defineParameter(int32_t index, float value, float min, float max, float step, const char* label,
+                         const char* name, int32_t style, int32_t tracked, int32_t size) {
+        defineParameter(index, value, min, max, step, label, name, "", style, tracked, size);
+    }
     // Puts the record at its own index (a record with an index outside the set is ignored).
     virtual void defineRecord(const ParameterRecord& record);
 

@@ -420,6 +420,12 @@ int32_t CPluginEditor::boundParameter(const ControlRecord& r) const {
                                                                              : r.parameter;
 }
 
+void CPluginEditor::automateDefaults(int32_t count) {
+    if (pluginEffect_ == nullptr || parameters_ == nullptr) return;
+    for (int32_t index = 0; index < count; ++index)
+        pluginEffect_->setParameterAutomated(index, parameters_->getNormalisedDefault(index));
+}
+
 void CPluginEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CControl* c) {
     if (c == nullptr || parameters_ == nullptr || pluginEffect_ == nullptr) return;
     const ControlRecord* r = record(c->getTag());
@@ -455,6 +461,7 @@ void CPluginEditor::setParameter(int32_t index, float value) {
             c->setValue(parameters_->getValue(index) == static_cast<float>(r.groupValue) ? 1.0f : 0.0f);
         c->setDirty(true);
     }
+    if (tooltip_ != nullptr && CurrentFrameworkVariant().tooltipRedrawOnUpdate) tooltip_->setDirty(true);
     postUpdate();
 }
 
@@ -511,7 +518,8 @@ void CPluginEditor::updateFollowers() {
         else
             continue;
         c->setDirty(true);
-        if (tooltip_ != nullptr) tooltip_->setDirty(true);
+        // The earlier library leaves the tooltip as it is drawn.
+        if (tooltip_ != nullptr && !CurrentFrameworkVariant().earlyLibrary) tooltip_->setDirty(true);
     }
 }
 

@@ -37,10 +37,13 @@ public:
 };
 
 // The skin resources an editor reads: ids first to last, then main once more with everything.
+// The editor's skin-resource record: the first, main and last skin resource ids, then five numbers
+// that some effects hand over (zero) and nothing reads.
 struct SkinDescriptor {
     int32_t first = -1;
     int32_t main = -1;
     int32_t last = -1;
+    int32_t unread[5] = {};
 };
 
 // Skin parse flags.
@@ -202,6 +205,9 @@ protected:
     void setHoverNotification(bool on) { hoverEnabled_ = on; }
     // Controls told when the mouse is over them.
     void addHoverControl(CTriBitmapControl* control);
+    // A reset button: parameters 0 to count - 1 go back to their defaults (normalised) through the
+    // effect's automation, so that the host records every change.
+    void automateDefaults(int32_t count);
 
 private:
     // The effect's name, the caption of the skin's error box.

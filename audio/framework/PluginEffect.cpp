@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <thread>
 
+#include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/PluginDsp.h"
 #include "audio/framework/PluginEditor.h"
@@ -146,7 +147,14 @@ void CPluginEffect::getParameterLabel(int32_t index, char* label) {
 
 void CPluginEffect::getParameterName(int32_t index, char* text) {
     const ParameterRecord* record = parameters_ != nullptr ? parameters_->record(index) : nullptr;
-    CopyCell(text, record != nullptr ? record->name : "");
+    if (record == nullptr) {
+        CopyCell(text, "");
+        return;
+    }
+    // Where the row gives the host names of their own, a record defined without one still shows
+    // its name rather than nothing.
+    const bool localized = CurrentFrameworkVariant().localizedNames && record->localizedName[0] != '\0';
+    CopyCell(text, localized ? record->localizedName : record->name);
 }
 
 void CPluginEffect::getParameterDisplay(int32_t index, char* text) {

@@ -117,11 +117,13 @@ int32_t CPluginEffect::getChunk(void** data, bool isPreset) {
 }
 
 int32_t CPluginEffect::setChunk(void* data, int32_t byteSize, bool isPreset) {
-    if (store_ == nullptr || data == nullptr || byteSize <= 0) return 0;
-    // At most what the store holds from there: the host's size is never trusted beyond it.
-    const int32_t room = isPreset ? store_->programSize() : store_->bankSize();
+    if (store_ == nullptr || data == nullptr) return 0;
+    // Only a whole program (preset) or a whole bank is taken: a chunk of any other length was made
+    // for other parameters, and laying it over the cells would mix two layouts; it changes nothing.
+    const int32_t expected = isPreset ? store_->programSize() : store_->bankSize();
+    if (byteSize != expected) return 0;
     uint8_t* target = isPreset ? store_->programData(curProgram) : store_->programData(0);
-    std::memcpy(target, data, static_cast<size_t>(std::min(byteSize, room)));
+    std::memcpy(target, data, static_cast<size_t>(expected));
     // Names come back terminated whatever the chunk held.
     for (int32_t k = 0; k < programs_; ++k) store_->name(k)[kProgramNameSize - 1] = '\0';
     recallProgram(curProgram);

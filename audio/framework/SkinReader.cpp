@@ -283,6 +283,7 @@ void CSkinReader::readParameter(const char** attributes) {
         if (key == "step") record.step = Decimal(value);
         if (key == "label") CopyParameterText(record.label, value);
         if (key == "name") CopyParameterText(record.name, value);
+        if (key == "localizedName") CopyParameterText(record.localizedName, value);
         if (key == "size") record.size = Integer(value);
         if (key == "nTracks") record.tracks = Integer(value);
         if (key == "style")
@@ -290,6 +291,8 @@ void CSkinReader::readParameter(const char** attributes) {
                            : std::strcmp(value, "external") == 0  ? kStyleExternal
                                                                   : kStyleOther;
     }
+    // A skin that gives no localized name shows the host the name.
+    if (record.localizedName[0] == '\0') std::memcpy(record.localizedName, record.name, sizeof record.name);
     // A block that large would exhaust memory in every program of the store.
     if (record.size > kMaxBlockSize) {
         Warn("\nWarning: Parameter \"%s\" is larger than 1 MiB!\n", record.name);

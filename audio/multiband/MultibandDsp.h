@@ -9,6 +9,7 @@
 
 #include "audio/dynamics/DynamicsStages.h"
 #include "audio/framework/BlockProcessors.h"
+#include "audio/framework/GainRamp.h"
 #include "audio/framework/PluginDsp.h"
 #include "audio/multiband/IirDesigner.h"
 
@@ -173,6 +174,8 @@ public:
     float getReduction(int band);
 
     std::unique_ptr<CMultibandCore> core;
+    // Built with the DSP at 0.01 dB a step; the processing does not move it.
+    CGainRamp gainRamp{0.01f};
     int soloOn = 0;
     int selectedBand = 1;
 };

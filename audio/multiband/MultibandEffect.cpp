@@ -32,6 +32,32 @@ bool ReadNumber(const char* text, float* value) {
     return std::sscanf(text, "%f", value) == 1 && std::isfinite(*value);
 }
 
+struct FactoryProgram {
+    const char* name;
+    float values[kMultibandVstParameters];
+};
+
+// Plain values in parameter order: solo, make-up dB, selected band, both crossovers as log2 of Hz,
+// then per band threshold dB, ratio, attack ms, release ms and gain dB.
+constexpr FactoryProgram kFactoryPrograms[kMultibandPrograms] = {
+    {"Default", {0, 0, 1, 7.69f, 11.06f, -20, 2, 1, 100, 0, -20, 2, 1, 100, 0, -20, 2, 1, 100, 0}},
+    {"Gentle Glue",
+     {0, 1, 1, 7.643856f, 11.287712f, -24, 1.5f, 10, 200, 0, -24, 1.5f, 10, 200, 0, -24, 1.5f, 10, 200, 0}},
+    {"Broadcast", {0, 3, 1, 7.228819f, 11.965784f, -30, 4, 5, 150, 0, -28, 3, 10, 150, 0, -30, 4, 2, 100, 0}},
+    {"Bass Tamer",
+     {0, 0, 0, 7.321928f, 10.965784f, -30, 6, 5, 150, -2, -20, 1, 1, 100, 0, -20, 1, 1, 100, 0}},
+    {"De-Esser",
+     {0, 0, 2, 10.965784f, 12.287712f, -20, 1, 1, 100, 0, -20, 1, 1, 100, 0, -36, 8, 0.5f, 50, 0}},
+    {"Vocal Presence",
+     {0, 2, 1, 7.965784f, 11.550747f, -24, 2, 10, 150, -2, -26, 3, 5, 120, 2, -24, 2, 2, 100, 1}},
+    {"Drum Punch", {0, 2, 0, 6.643856f, 12.287712f, -18, 4, 20, 100, 2, -22, 3, 5, 80, 0, -24, 2, 1, 80, 1}},
+    {"Mastering",
+     {0, 1.5f, 1, 7.491853f, 11.451211f, -18, 2, 10, 250, 0, -16, 1.5f, 10, 250, 0, -18, 2, 5, 200, 0}},
+    {"Heavy Limit",
+     {0, 6, 1, 7.69f, 11.06f, -40, 20, 0.1f, 50, 0, -40, 20, 0.1f, 50, 0, -40, 20, 0.1f, 50, 0}},
+    {"Mid Band Solo", {1, 0, 1, 7.69f, 11.06f, -20, 2, 1, 100, 0, -20, 2, 1, 100, 0, -20, 2, 1, 100, 0}},
+};
+
 } // namespace
 
 CMultibandEffect::CMultibandEffect(vst2::HostCallback host)
@@ -241,6 +267,14 @@ void CMultibandEffect::afterProcess() {
         for (int32_t band = 0; band < 3; ++band)
             view->setParameter(kMultibandReduction + band, dsp_->getReduction(band));
     p->setEditorRefreshed(false);
+}
+
+const char* CMultibandEffect::factoryBankText(int32_t* lengthWithTerminator) {
+    FactoryProgramRow rows[kMultibandPrograms];
+    for (int32_t k = 0; k < kMultibandPrograms; ++k)
+        rows[k] = {kFactoryPrograms[k].name, kFactoryPrograms[k].values};
+    return FactoryBankText(parameterSet(), kMultibandVstParameters, rows, kMultibandPrograms, &factoryBank_,
+                           lengthWithTerminator);
 }
 
 } // namespace audio

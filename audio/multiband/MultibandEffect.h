@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "audio/framework/ParameterSet.h"
@@ -74,10 +75,13 @@ public:
     CMultibandDsp* dsp() const { return dsp_.get(); }
 
 protected:
+    // The ten factory programs; program 0 holds the skin's defaults.
+    const char* factoryBankText(int32_t* lengthWithTerminator) override;
     void setDsp(std::unique_ptr<CMultibandDsp> dsp) { dsp_ = std::move(dsp); }
 
 private:
     std::unique_ptr<CMultibandDsp> dsp_;
+    std::string factoryBank_;
 };
 
 } // namespace audio

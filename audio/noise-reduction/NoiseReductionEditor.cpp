@@ -100,10 +100,7 @@ void CNoiseReductionEditor::formatValue(float value, char* text, int32_t tag) {
 }
 
 void CNoiseReductionEditor::resetParameters() {
-    CParameterSet* p = parameterSet();
-    if (p == nullptr) return;
-    for (int32_t i = 0; i < kVstParameters; ++i)
-        pluginEffect()->setParameterAutomated(i, p->getNormalisedDefault(i));
+    automateDefaults(kVstParameters);
 }
 
 void CNoiseReductionEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CControl* control) {

@@ -44,11 +44,8 @@ void CPitchShiftEditor::formatValue(float value, char* text, int32_t tag) {
 
 void CPitchShiftEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CControl* control) {
     if (control != nullptr && resetTag >= 0 && control->getTag() == resetTag) {
-        CParameterSet* p = parameterSet();
-        if (p == nullptr || pluginEffect() == nullptr) return;
-        // The host records each reset as automation.
-        for (int32_t index = 0; index < 3; ++index)
-            pluginEffect()->setParameterAutomated(index, p->getNormalisedDefault(index));
+        if (parameterSet() == nullptr || pluginEffect() == nullptr) return;
+        automateDefaults(3);
         postUpdate();
         return;
     }

@@ -6,15 +6,9 @@
 #include "audio/pitch/PitchShiftEffect.h"
 #include "outside/vst2/PluginEntry.h"
 
-namespace {
-
-// The effect hooks; otherwise the plain framework.
-constexpr audio::FrameworkVariant kUmbrelFramework{.effectHooks = true};
-
-} // namespace
-
 vst2::AudioEffect* vst2::createEffectInstance(vst2::HostCallback host) {
-    audio::UseFrameworkVariant(kUmbrelFramework);
+    // The framework row of this deliverable, before any effect exists.
+    audio::UseFrameworkVariant(audio::kUmbrelFramework);
     auto effect = std::make_unique<audio::CPitchShiftEffect>(host);
     effect->initialise();
     return effect.release();

@@ -6,15 +6,9 @@
 #include "audio/reverb/ReverbEffect.h"
 #include "outside/vst2/PluginEntry.h"
 
-namespace {
-
-// The effect hooks and the earlier plug-in library with its fixed tooltip colours and no click note.
-constexpr audio::FrameworkVariant kClovaneFramework{.effectHooks = true, .earlyLibrary = true};
-
-} // namespace
-
 vst2::AudioEffect* vst2::createEffectInstance(vst2::HostCallback host) {
-    audio::UseFrameworkVariant(kClovaneFramework);
+    // The framework row of this deliverable, before any effect exists.
+    audio::UseFrameworkVariant(audio::kClovaneFramework);
     auto effect = std::make_unique<audio::CReverbEffect>(host);
     effect->initialise();
     return effect.release();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/framework/BlockProcessors.h"
+#include "audio/framework/GainRamp.h"
 #include "audio/framework/PluginDsp.h"
 
 namespace audio {
@@ -131,6 +132,8 @@ public:
     void processSubBlock(float** in, float** out, int frames) override;
 
     std::unique_ptr<CPlateReverb> plate;
+    // Built with the DSP at 0.01 dB a step; the processing does not move it.
+    CGainRamp gainRamp{0.01f};
 };
 
 } // namespace audio

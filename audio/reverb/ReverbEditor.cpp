@@ -226,8 +226,7 @@ void CReverbEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CControl
     CPluginEffect* effect = pluginEffect();
     if (control != nullptr && p != nullptr && effect != nullptr) {
         if (resetTag_ >= 0 && control->getTag() == resetTag_) {
-            for (int32_t index = 0; index < kReverbParameters; ++index)
-                effect->setParameterAutomated(index, p->getNormalisedDefault(index));
+            automateDefaults(kReverbParameters);
             postUpdate();
             return;
         }

@@ -8,14 +8,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 namespace dshow {
 struct IBaseFilter;
+struct IBasicAudio;
+struct ICaptureGraphBuilder2;
 struct IGraphBuilder;
 struct IPin;
 struct IMediaControl;
+struct IVideoWindow;
+struct MediaType;
+struct StreamSample;
 } // namespace dshow
+
+namespace media::dshow {
+struct IJovrinControl;
+} // namespace media::dshow
 
 namespace delvar {
 
@@ -41,6 +51,12 @@ inline constexpr int32_t kErrorShuttingDown = 5;
 inline constexpr int32_t kDeviceHalf = 0x100F;
 inline constexpr int32_t kPlayHalf = 0x00F0;
 inline constexpr int32_t kPlaySend = 0x40;
+
+// The record-control filter a capture may put between the video and the AVI Mux (an outside filter).
+inline constexpr GUID kClsidRecordControl{
+    0x56278FFE, 0xEF36, 0x449C, {0x9D, 0x18, 0x65, 0xDC, 0x1B, 0x7B, 0x89, 0x6E}};
+// The listener code of every frame that passes the device-control filter of the device graph.
+inline constexpr int32_t kListenerDeviceFrame = 3;
 
 // Keys of GetObject.
 inline constexpr GUID kKeyAvSource{
@@ -88,15 +104,49 @@ public:
     // The same after releasing the previous sources; then the audio-video source filter is made.
     HRESULT SetSources(CaptureDevice* video, CaptureDevice* audio);
     // Building, running, pausing and stopping answer 0x80040401 while another graph owns the device.
+    // The device half (0x100F): the device's DV output shown through the DV Splitter (0x4 video,
+    // 0x8 audio) past the device-control filter, and written to the AVI file (0x1 video, 0x2 audio);
+    // the play half (0xF0): the player's frames sent to the device.
     HRESULT Build(int32_t bits);
     HRESULT Dismantle(int32_t bits);
     HRESULT Run(int32_t bits);
     HRESULT Stop(int32_t bits);
+    HRESULT StopAll();
     HRESULT Pause(int32_t bits);
-    // The video source with a reference; E_OUTOFMEMORY without one.
+    // The video and audio sources with a reference; E_OUTOFMEMORY without one.
     HRESULT GetVideoSource(dshow::IBaseFilter** filter);
-    // The audio-video source (kKeyAvSource) with a reference; E_NOINTERFACE for other keys or none.
+    HRESULT GetAudioSource(dshow::IBaseFilter** filter);
+    // The audio-video source (kKeyAvSource), the record-control filter (kKeyRecordControl), the
+    // graph's IVideoWindow and IBasicAudio, with a reference; E_NOINTERFACE for other keys or none.
     HRESULT GetObject(const GUID& key, void** object);
+
+    // Where the video window goes: its owner window, the rectangle (left, top, right, bottom) in the
+    // owner and whether it shows; applied at once while this graph owns the device, and before every
+    // run or pause.
+    void SetVideoWindow(uintptr_t owner, const int32_t (&rect)[4], bool visible);
+    // The renderer's window found under the owner and the colour-key window made on it (0: none).
+    uintptr_t RendererWindow() const { return rendererWindow_; }
+    uintptr_t ColourKeyWindow() const { return colourKeyWindow_; }
+
+    // The capture file (at most 259 characters are kept); null or empty clears it.
+    void SetFileName(const char* name);
+    const std::string& FileName() const { return fileName_; }
+    // Record mode 1 puts the record-control filter before the AVI Mux.
+    void SetRecordMode(int32_t mode) { recordMode_ = mode; }
+    int32_t GetRecordMode() const { return recordMode_; }
+    // The video source's capture format through the capture graph builder (a new type the caller
+    // deletes); E_FAIL without a video source.
+    HRESULT GetCaptureFormat(dshow::MediaType** type);
+
+    // Device control, through the device-control filter of the device graph: the start (counts taken,
+    // time code start, mode, then the run, tried twice a second apart), frames since the start,
+    // the frame information, the mode and the stream time.
+    HRESULT StartDeviceControl(int32_t flag, int32_t startFrame, int32_t dropFrame, int32_t count);
+    HRESULT GetFramesSinceStart(int32_t* counts);
+    HRESULT GetFrameInfo(int32_t* edge, int32_t* still, int32_t* frameA, int32_t* frameB);
+    HRESULT SetControlMode(int32_t mode, int32_t window, int32_t inFrame, int32_t outFrame,
+                           int32_t dropFrame);
+    HRESULT GetStreamTime(int64_t* time);
 
     // Binds the first DV device of the manager's rescan when it runs the required standard.
     bool CreatePlay();
@@ -130,10 +180,33 @@ private:
     int32_t RefreshState();
     // The play graph that sends: the audio-video source through a Smart Tee's "Capture" pin to the
     // device's input, the device's clock for every filter.
+    HRESULT BuildPlay(int32_t bits);
     HRESULT BuildSend(int32_t bits);
-    // Stops the graph, takes out the tee and leaves the remaining filters unconnected.
+    // The device graph, then the capture into the file.
+    HRESULT BuildDevice(bool video, bool audio, bool previewVideo, bool previewAudio);
+    HRESULT BuildCapture(bool video, bool audio);
+    bool CreateCaptureBuilder();
+    // Makes a system filter and adds it under the name; E_FAIL when it cannot be made.
+    HRESULT AddNewFilter(const GUID& clsid, const char16_t* name, dshow::IBaseFilter** filter);
+    HRESULT UseDeviceClock();
+    HRESULT FetchControls();
+    // The device-control filter's word on each frame: the manager's listeners hear of it; it passes.
+    static HRESULT OnDeviceFrame(void* self, const dshow::StreamSample* sample);
+    // The first filter offering IVideoWindow; its window does not show by itself.
+    HRESULT SetUpVideoWindow();
+    void ApplyVideoWindow();
+    void DestroyColourKeyWindow();
+    // Stops the graph, takes out the filters it added and leaves the remaining filters unconnected;
+    // the device-control filter's input allocator is let go down to the count the setting gives.
     void TearDown();
+    void TearDownGraph();
+    void RemoveFilter(dshow::IBaseFilter*& filter);
     void DisconnectAll(dshow::IBaseFilter* filter);
+
+    // Registered with the manager's listeners for the graph's life; it hears nothing it acts on.
+    struct Registration final : ListenerList::Listener {
+        void OnNotify(ListenerList&, int32_t, intptr_t) override {}
+    };
 
     CaptureDeviceManager* manager_;
     dshow::IGraphBuilder* graph_ = nullptr;
@@ -142,7 +215,28 @@ private:
     dshow::IBaseFilter* audioSource_ = nullptr;
     dshow::IBaseFilter* avSource_ = nullptr;
     dshow::IBaseFilter* smartTee_ = nullptr;
+    dshow::IBaseFilter* audioTee_ = nullptr;
+    dshow::IBaseFilter* aviMux_ = nullptr;
+    dshow::IBaseFilter* fileWriter_ = nullptr;
+    dshow::IBaseFilter* recordControl_ = nullptr;
+    dshow::IBaseFilter* jovrin_ = nullptr;
+    media::dshow::IJovrinControl* jovrinControl_ = nullptr;
+    dshow::IPin* videoCapture_ = nullptr;
+    dshow::IPin* audioCapture_ = nullptr;
+    dshow::ICaptureGraphBuilder2* builder_ = nullptr;
+    dshow::IBasicAudio* basicAudio_ = nullptr;
     dshow::IPin* deviceInput_ = nullptr;
+    int32_t startCounts_[2] = {0, 0};
+    uint32_t startTime_ = 0;
+    std::string fileName_;
+    int32_t recordMode_ = 0;
+    Registration registration_;
+    dshow::IVideoWindow* videoWindow_ = nullptr;
+    uintptr_t windowOwner_ = 0;
+    int32_t windowRect_[4] = {0, 0, 0, 0};
+    bool windowVisible_ = false;
+    uintptr_t rendererWindow_ = 0;
+    uintptr_t colourKeyWindow_ = 0;
     // Written by the event thread too.
     std::atomic<int32_t> state_{kGraphNone};
     std::atomic<int32_t> errorKind_{kErrorNone};
@@ -152,6 +246,7 @@ private:
     int32_t savedMode_ = 0;
     bool preempted_ = false;
     std::atomic<bool> ready_{true};
+    std::atomic<uint32_t> deviceEvents_{0}; // EC_DEVICE_LOST events taken so far
     std::thread eventThread_;
     void* stopEvent_ = nullptr; // the kernel stand-in's event
     int32_t requiredStandard_ = 0;

@@ -38,12 +38,18 @@ bool FramePrefetch::RegisterCompletion() {
            playback_.render->setCompletion(playback_.instanceId, &RenderCompletion) >= 0;
 }
 
+bool PlaybackState::VideoToDevice() const {
+    return active[kVideoOnDevice] != 0 && (active[kDeviceAndDesktop] != 0 || active[kDeviceOnly] != 0);
+}
+
 int64_t FramePrefetch::Step() const {
     return int64_t(double(playback_.ticksPerFrame) * playback_.rate);
 }
 
 void FramePrefetch::RequestRender(int32_t frame, int32_t stamp) {
-    const bool full = playback_.displayMode == 3;
+    // Frames for the device are encoded from the render, and the DV codec takes whole 720-wide
+    // pictures: half-size renders are for the desktop alone.
+    const bool full = playback_.displayMode == 3 || playback_.VideoToDevice();
     const host::Rect destination{0, 0, full ? 720 : 360,
                                  playback_.ntsc ? (full ? 480 : 240) : (full ? 576 : 288)};
     const uint32_t formats[3] = {playback_.ntsc ? kFormatDVNtsc : kFormatDVPal, kFormatVuya, kFormatBgra};
@@ -92,10 +98,7 @@ void FramePrefetch::OnAsyncRenderCompletion(const RenderRequest& request, intptr
         const bool ntsc = playback_.ntsc;
         if (playback_.displayMode == 1 && frame->IsDVOfStandard(ntsc))
             frame->SetBounds({0, 0, 720, ntsc ? 480 : 576});
-        const PlayerSettings& settings = playback_.active;
-        if (settings[kVideoOnDevice] != 0 &&
-            (settings[kDeviceAndDesktop] != 0 || settings[kDeviceOnly] != 0) && !frame->IsDVOfStandard(ntsc))
-            EncodeToDV(frame);
+        if (playback_.VideoToDevice() && !frame->IsDVOfStandard(ntsc)) EncodeToDV(frame);
         queue_.InsertFrame(frame);
         ++framesRendered_;
     } catch (const ZSL::Exception&) {

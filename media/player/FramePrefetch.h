@@ -41,6 +41,7 @@ struct PlaybackState {
     int64_t outTime = 0;
     bool loop = false;
     int64_t startTime = 0;
+    int64_t position = 0; // the current time
     int64_t ticksPerFrame = 0;
     int64_t ticksPerSecond = 0;
     bool exportToTape = false;
@@ -59,6 +60,8 @@ struct PlaybackState {
     // brings it back from the other end, by the overshoot when wrapping; without the loop it stops
     // at the end.
     int64_t LimitTime(int64_t t, bool wrap) const;
+    // Whether the active settings send video to the DV device (with or without the desktop).
+    bool VideoToDevice() const;
 };
 
 // The render request handed to the host as an opaque pointer and freed after its completion.

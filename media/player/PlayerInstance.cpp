@@ -3,6 +3,7 @@
 
 #include "base/ByteOrder.h"
 
+#include "media/player/DVFrame.h"
 #include "media/player/Direct3DDisplay.h"
 #include "media/player/Displays.h"
 #include "media/player/DvDeviceGraph.h"
@@ -10,14 +11,19 @@
 #include "media/player/HostSupport.h"
 #include "media/player/Rounding.h"
 #include "media/support/HostServices.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/PlayRecords.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Threads.h"
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace delvar {
 
@@ -207,6 +213,74 @@ void Delvar::DisablePrimaryDisplay(const std::string& text) {
     if (playback_.render != nullptr) playback_.render->setDisplayCopies(playback_.instanceId, 0);
 }
 
+void Delvar::ShowOnDesktop(const PlayerFrameHandle& frame) {
+    DxDisplay* display = CurrentDisplay();
+    if (display == nullptr || !frame) return;
+    const HResult answer = display->Draw(*frame);
+    if (answer >= 0) return;
+    DisablePrimaryDisplay(display->GetErrorText(answer));
+    SetupDisplay();
+    if (DxDisplay* fallback = CurrentDisplay()) fallback->Draw(*frame);
+}
+
+void Delvar::RenderForUpdate() {
+    const int32_t state = playback_.state.load();
+    const bool playing = state == kStatePrerolling || state == kStatePlaying || state == kStateStopping;
+    const PlayerSettings& settings = playback_.active;
+    if (playing && (settings[kDesktopOnly] != 0 || settings[kDeviceAndDesktop] != 0)) return;
+    const bool full = playback_.displayMode != 2;
+    PlayerFrameHandle frame;
+    if (playing && settings[kDeviceOnly] != 0) {
+        try {
+            frame = std::make_shared<PlayerFrame>(ReadyFrame::PlayingOnHardware, playback_.ntsc);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    } else {
+        if (playback_.render == nullptr) return;
+        int64_t began = 0;
+        win32::QueryPerformanceCounter(&began);
+        const uint32_t formats[3] = {playback_.ntsc ? kFormatDVNtsc : kFormatDVPal, kFormatVuya, kFormatBgra};
+        const host::Rect destination{0, 0, full ? width_ : width_ / 2, full ? height_ : height_ / 2};
+        const int64_t position = playback_.position;
+        host::Vrpix* buffer = nullptr;
+        if (playback_.render->renderVideoFrame(
+                playback_.instanceId, &position, &buffer, formats, 3, &destination, playback_.aspectNumerator,
+                playback_.aspectDenominator, full ? 3 : 1, -1, full ? 1 : 0) < 0)
+            return;
+        int64_t ended = 0;
+        win32::QueryPerformanceCounter(&ended);
+        const double frequency = CounterFrequency();
+        Trace("Delvar.Render", 7, "RenderVideoFrame(", position, ") for update took ",
+              frequency > 0 && ended > began ? double(ended - began) * 1000.0 / frequency : 0.0, " ms");
+        if (buffer == nullptr) return;
+        try {
+            frame = std::make_shared<PlayerFrame>(buffer);
+        } catch (const ZSL::Exception&) {
+            return; // the frame gave the buffer back
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    if (playback_.ticksPerFrame > 0)
+        frame->SetFrameNumber(int32_t(playback_.position / playback_.ticksPerFrame));
+    if (desktopEnabled_ && targetWindow_ != 0 && targetRect_.right - targetRect_.left != 0)
+        ShowOnDesktop(frame);
+    if (!playing) prefetch_.Queue().SetDeviceFrame(frame);
+}
+
+int32_t Delvar::Redraw() {
+    SetupDisplay();
+    RenderForUpdate();
+    return kPlayOk;
+}
+
+void Delvar::DisposeInstance(Delvar* instance) {
+    if (instance == nullptr) return;
+    if (instance->active_) instance->DetachDevice();
+    delete instance;
+}
+
 int32_t Delvar::SetDisplayWindow(win32::Hwnd window, int32_t width, int32_t height) {
     targetWindow_ = window;
     targetRect_ = gdi::Rect{0, 0, width, height};
@@ -254,11 +328,43 @@ int32_t Delvar::LiveInstances() {
     return g_liveInstances.load();
 }
 
-int32_t Delvar::FillSample(dshow::MediaSample*) {
+int32_t Delvar::FillSample(dshow::MediaSample* sample) {
     ++inFlight_;
-    // Frames reach the device during playback only; outside it the stream asks again later.
-    --inFlight_;
-    return 1;
+    struct Leave {
+        std::atomic<int32_t>& count;
+        ~Leave() { --count; }
+    } leave{inFlight_};
+    const int32_t state = playback_.state.load();
+    if (sample == nullptr || state == kStateIdle || playback_.active[kVideoOnDevice] == 0) return 1;
+    const bool playing = state == kStatePrerolling || state == kStatePlaying || state == kStateStopping;
+    // During playback the frame due comes from the transport's clock, which does not run here:
+    // nothing is due then.
+    if (playing) return 1;
+    // Outside playback the device shows the last picture set for it, once.
+    const PlayerFrameHandle frame = prefetch_.Queue().TakeDeviceFrame();
+    if (!frame) return 1;
+    if (!frame->IsDVOfStandard(playback_.ntsc)) prefetch_.EncodeToDV(frame);
+    uint8_t* destination = nullptr;
+    sample->GetPointer(&destination);
+    // The sample is the source's own, sized for the standard's frame; a smaller one takes nothing
+    // and the frame stays for the next request.
+    const int32_t length = frame->GetDVSize();
+    if (destination == nullptr || length > sample->GetSize()) {
+        prefetch_.Queue().SetDeviceFrame(frame);
+        return 1;
+    }
+    if (length > 0 && frame->GetDVData() != nullptr)
+        std::memcpy(destination, frame->GetDVData(), size_t(length));
+    packer_.WriteSilence(destination);
+    CDVFrame(destination, 0).SetAspectMode(playback_.widescreen ? 2 : 0);
+    sample->SetActualDataLength(length);
+    if (auto* counted = dynamic_cast<dshow::CMediaSample*>(sample)) {
+        counted->SetSyncPoint(true);
+        const int64_t start = 0;
+        const int64_t stop = int64_t(frame->GetFrameNumber()) + 65536;
+        counted->SetMediaTime(&start, &stop);
+    }
+    return 2;
 }
 
 int32_t Delvar::SetUpDeviceOutput() {
@@ -376,7 +482,8 @@ int32_t Delvar::SetActive(const PlaySetActiveRec& record) {
     active_ = active;
     if (active) {
         if (com::Succeeded(graph_->Acquire(40)) && source_ != nullptr) source_->SetDataReader(this);
-        ConfigureOutput(true, stored_, true);
+        SetupDisplay();
+        if (ConfigureOutput(true, stored_, true) >= 0) RenderForUpdate();
         return kPlayOk;
     }
     if (!graph_->OwnsDevice()) return kPlayOk;

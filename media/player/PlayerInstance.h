@@ -112,6 +112,16 @@ public:
     void StopDeviceOutput();
     void SetState(int32_t state);
 
+    // Shows the frame at the current position outside playback: a synchronous render (or, playing to
+    // the device only, the playing-on-hardware picture) on the desktop, and as the device frame.
+    void RenderForUpdate();
+    // The current display draws the frame; a failing display is replaced by GDI, which draws it.
+    void ShowOnDesktop(const PlayerFrameHandle& frame);
+    // Selector 6: the display set up again and the picture shown anew; answers 0.
+    int32_t Redraw();
+    // Selector 12: an active instance leaves the device first; then the instance goes.
+    static void DisposeInstance(Delvar* instance);
+
     // Selectors 62 (answers 0), 46 (the host's settings block, answers 0) and 67.
     int32_t SetActive(const PlaySetActiveRec& record);
     int32_t ApplySettings(const host::HostStandardParams* parms, uint32_t block);

@@ -51,6 +51,24 @@ bool DescribeVideo(const MediaType& type, int32_t firstSampleSize, AVCodecParame
     return true;
 }
 
+// 16-bit PCM sound by its wave format; false for anything else.
+bool DescribeAudio(const MediaType& type, AVCodecParameters& codec) {
+    WaveFormat wave;
+    if (type.majorType != kMediaTypeAudio || type.formatType != kFormatWaveFormatEx ||
+        type.format == nullptr || !UnpackWaveFormat(type.format, type.formatSize, wave) ||
+        wave.formatTag != 1 || wave.bitsPerSample != 16 || wave.channels == 0 || wave.samplesPerSecond == 0)
+        return false;
+    codec.codec_type = AVMEDIA_TYPE_AUDIO;
+    codec.codec_id = AV_CODEC_ID_PCM_S16LE;
+    codec.codec_tag = 1;
+    codec.sample_rate = int(wave.samplesPerSecond);
+    av_channel_layout_default(&codec.ch_layout, wave.channels);
+    codec.bits_per_coded_sample = 16;
+    codec.block_align = wave.channels * 2;
+    codec.bit_rate = int64_t(wave.samplesPerSecond) * wave.channels * 16;
+    return true;
+}
+
 template <typename T> HRESULT Keep(T& field, T value) {
     field = value;
     return com::kSOk;
@@ -61,12 +79,14 @@ template <typename T> HRESULT Give(const T& field, T* out) {
     return com::kSOk;
 }
 
-// One video input; the file's bytes go out of "AVI Out" with their file positions as sample times.
+// Two inputs, each video or 16-bit PCM sound, a stream each in the order of the inputs; the file's
+// bytes go out of "AVI Out" with their file positions as sample times.
 class AviMux final : public BaseFilter, public IConfigAviMux, public IConfigInterleaving {
 public:
     AviMux() : BaseFilter(kClsidAviMux) {
         AddPin(kPinInput, u"Input 01");
         AddPin(kPinOutput, u"AVI Out");
+        AddPin(kPinInput, u"Input 02");
     }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
@@ -105,7 +125,10 @@ public:
         if (pin.Direction() == kPinOutput)
             return type.majorType == kMediaTypeStream && type.subtype == kSubtypeAvi;
         AVCodecParameters probe{};
-        return type.majorType == kMediaTypeVideo && DescribeVideo(type, 144000, probe);
+        const bool taken = (type.majorType == kMediaTypeVideo && DescribeVideo(type, 144000, probe)) ||
+                           DescribeAudio(type, probe);
+        av_channel_layout_uninit(&probe.ch_layout);
+        return taken;
     }
     std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
         if (pin.Direction() != kPinOutput) return {};
@@ -119,40 +142,52 @@ public:
         Close();
         failed_ = false;
         ended_ = false;
+        endedInputs_ = 0;
     }
     void StopStreaming() override {
         std::lock_guard hold(mutex_);
         Finish();
         Close();
     }
-    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+    HRESULT Receive(BasePin& input, const StreamSample& sample) override {
         std::lock_guard hold(mutex_);
         if (failed_ || ended_) return com::kEFail;
-        if (format_ == nullptr && !Open(sample)) {
+        if (format_ == nullptr && !Open(input, sample)) {
             failed_ = true;
             return com::kEFail;
         }
+        const int index = streamOf_[&input == Pins()[0].get() ? 0 : 1];
+        if (index < 0 || sample.data == nullptr || sample.size <= 0) return com::kSOk;
         AVPacket* packet = av_packet_alloc();
         if (packet == nullptr || av_new_packet(packet, sample.size) < 0) {
             av_packet_free(&packet);
             return com::kEOutOfMemory;
         }
         std::memcpy(packet->data, sample.data, size_t(sample.size));
-        AVStream* stream = format_->streams[0];
-        packet->stream_index = 0;
+        AVStream* stream = format_->streams[index];
+        const bool audio = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        packet->stream_index = index;
         packet->pts = packet->dts =
             av_rescale_q(sample.time - first_, kHundredNanoseconds, stream->time_base);
-        if (packet->pts <= last_) packet->pts = packet->dts = last_ + 1; // the muxer wants rising times
-        last_ = packet->pts;
-        packet->duration = 1;
+        // The muxer wants rising times; sound follows on from where the last packet ended.
+        int64_t& last = last_[index];
+        if (packet->pts <= last) packet->pts = packet->dts = last + 1;
+        packet->duration = audio ? sample.size / stream->codecpar->block_align : 1;
+        last = packet->pts + packet->duration - 1;
         packet->flags |= AV_PKT_FLAG_KEY;
-        const int written = av_write_frame(format_, packet);
+        const int written = format_->nb_streams > 1 ? av_interleaved_write_frame(format_, packet)
+                                                    : av_write_frame(format_, packet);
         av_packet_free(&packet);
         return written < 0 || delivery_ < 0 ? com::kEFail : com::kSOk;
     }
+    // The file ends once every connected input has ended.
     void EndOfStream(BasePin&) override {
         {
             std::lock_guard hold(mutex_);
+            int connected = 0;
+            for (const auto& pin : Pins())
+                if (pin->Direction() == kPinInput && pin->Peer() != nullptr) ++connected;
+            if (++endedInputs_ < connected) return;
             Finish();
             ended_ = true;
         }
@@ -162,9 +197,10 @@ public:
 private:
     ~AviMux() override { Close(); }
 
-    // The muxer over the output pin, its stream's rate from the first sample's duration.
-    bool Open(const StreamSample& sample) {
-        const BasePin& input = *Pins()[0];
+    // The muxer over the output pin with a stream for each connected input: video at the rate of
+    // the first sample's duration (its type's frame period when the first sample is not its own),
+    // sound at its sample rate.
+    bool Open(const BasePin& from, const StreamSample& sample) {
         if (avformat_alloc_output_context2(&format_, nullptr, "avi", nullptr) < 0 || format_ == nullptr)
             return false;
         auto* buffer = static_cast<uint8_t*>(av_malloc(kAviBufferSize));
@@ -175,17 +211,39 @@ private:
             av_free(buffer);
             return false;
         }
-        AVStream* stream = avformat_new_stream(format_, nullptr);
-        if (stream == nullptr || !DescribeVideo(input.Type(), sample.size, *stream->codecpar)) return false;
-        const int64_t duration = sample.stop > sample.time ? sample.stop - sample.time : 400000;
-        const AVRational period = av_d2q(double(duration) / 10000000.0, 30000);
-        stream->time_base = period;
-        stream->avg_frame_rate = stream->r_frame_rate = av_inv_q(period);
+        const BasePin* inputs[2] = {Pins()[0].get(), Pins()[2].get()};
+        for (int i = 0; i < 2; ++i) {
+            streamOf_[i] = -1;
+            last_[i] = -1;
+            const BasePin& input = *inputs[i];
+            if (input.Peer() == nullptr) continue;
+            AVStream* stream = avformat_new_stream(format_, nullptr);
+            if (stream == nullptr) return false;
+            streamOf_[i] = stream->index;
+            if (DescribeAudio(input.Type(), *stream->codecpar)) {
+                stream->time_base = AVRational{1, stream->codecpar->sample_rate};
+                continue;
+            }
+            const bool own = &input == &from;
+            if (!DescribeVideo(input.Type(), own ? sample.size : int32_t(input.Type().sampleSize),
+                               *stream->codecpar))
+                return false;
+            int64_t duration = own && sample.stop > sample.time ? sample.stop - sample.time : 0;
+            if (duration <= 0 && input.Type().formatType == kFormatVideoInfo &&
+                input.Type().format != nullptr && input.Type().formatSize >= sizeof(VideoInfoHeader)) {
+                VideoInfoHeader info;
+                std::memcpy(&info, input.Type().format, sizeof info);
+                duration = info.averageTimePerFrame;
+            }
+            if (duration <= 0) duration = 400000;
+            const AVRational period = av_d2q(double(duration) / 10000000.0, 30000);
+            stream->time_base = period;
+            stream->avg_frame_rate = stream->r_frame_rate = av_inv_q(period);
+        }
         position_ = size_ = 0;
         first_ = sample.time;
-        last_ = -1;
         delivery_ = 0;
-        return avformat_write_header(format_, nullptr) >= 0;
+        return format_->nb_streams > 0 && avformat_write_header(format_, nullptr) >= 0;
     }
     void Finish() {
         if (format_ != nullptr && !ended_ && !failed_) {
@@ -239,7 +297,10 @@ private:
 
     std::mutex mutex_;
     AVFormatContext* format_ = nullptr;
-    int64_t position_ = 0, size_ = 0, first_ = 0, last_ = -1;
+    int64_t position_ = 0, size_ = 0, first_ = 0;
+    int streamOf_[2] = {-1, -1}; // the stream of "Input 01" and "Input 02", -1 while unconnected
+    int64_t last_[2] = {-1, -1}; // by stream: the last time unit written
+    int endedInputs_ = 0;
     int delivery_ = 0;
     bool failed_ = false, ended_ = false;
     int32_t master_ = -1, oldIndex_ = 0, mode_ = kInterleaveCapture;

@@ -1,5 +1,5 @@
-// The AVI writing filters of the video graph stand-in: the AVI Mux, which muxes its input's video
-// samples with libavformat's AVI muxer and sends the file's bytes downstream with their file
+// The AVI writing filters of the video graph stand-in: the AVI Mux, which muxes its inputs' video
+// and 16-bit PCM samples with libavformat's AVI muxer and sends the file's bytes downstream with their file
 // positions as sample times, and the File Writer, which writes them at those positions into the file
 // named through IFileSinkFilter (a Windows path).
 #pragma once
@@ -23,7 +23,7 @@ protected:
 inline constexpr int32_t kInterleaveNone = 0, kInterleaveCapture = 1, kInterleaveFull = 2,
                          kInterleaveNoneBuffered = 3;
 
-// Interleaving of the streams (one video stream here: kept as set, the file is the same).
+// Interleaving of the streams (kept as set: libavformat interleaves two streams by their times).
 struct IConfigInterleaving : IUnknown {
     virtual HRESULT put_Mode(int32_t mode) = 0;
     virtual HRESULT get_Mode(int32_t* mode) = 0;
@@ -54,7 +54,7 @@ inline constexpr GUID kClsidFileWriter       {0x8596E5F0, 0x0DA5, 0x11D0, {0xBD,
 inline constexpr Guid kSubtypeDvsd           {0x64737664, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 // clang-format on
 
-// Puts the mux ("Input 01" to "AVI Out") and the file writer ("in") in the class table
+// Puts the mux ("Input 01" and "Input 02" to "AVI Out") and the file writer ("in") in the class table
 // (RegisterSystemClasses does).
 void RegisterAviWriting();
 

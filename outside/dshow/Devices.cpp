@@ -139,9 +139,28 @@ constexpr GUID kClsidSimulatedCamcorder{
 
 class Camcorder;
 
-class CamcorderStream final : public CSourceStream {
+class CamcorderStream final : public CSourceStream, public IAMStreamConfig {
 public:
     CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script);
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return CSourceStream::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return CSourceStream::AddRef(); }
+    uint32_t Release() override { return CSourceStream::Release(); }
+    void* FindPinInterface(const GUID& iid) override {
+        return iid == kIidIAMStreamConfig ? static_cast<IAMStreamConfig*>(this) : nullptr;
+    }
+    HRESULT SetFormat(const MediaType* type) override {
+        if (type == nullptr) return com::kEPointer;
+        return CheckMediaType(*type);
+    }
+    HRESULT GetFormat(MediaType** type) override {
+        if (type == nullptr) return com::kEPointer;
+        MediaType made;
+        GetMediaType(0, &made);
+        *type = CreateMediaType(made);
+        return com::kSOk;
+    }
     HRESULT GetMediaType(int32_t position, MediaType* type) override;
     HRESULT CheckMediaType(const MediaType& type) override {
         return type.subtype == FourCCSubtype(0x64737664) ? com::kSOk : com::kEFail;
@@ -160,7 +179,9 @@ protected:
     HRESULT FillBuffer(CMediaSample* sample) override;
 
 private:
+    Camcorder* deck_;
     uint32_t sampleSize_;
+    int32_t lostAfter_;
     std::vector<uint8_t> frames_;
     size_t next_ = 0;
     int64_t count_ = 0;
@@ -177,7 +198,9 @@ public:
         AddPin(kPinInput, u"DV A/V In");
     }
     bool AcceptsType(const BasePin& pin, const MediaType& type) override {
-        if (pin.Direction() == kPinInput) return type.subtype == FourCCSubtype(0x64737664);
+        // The deck takes interleaved DV only.
+        if (pin.Direction() == kPinInput)
+            return type.majorType == kMediaTypeInterleaved && type.subtype == FourCCSubtype(0x64737664);
         return CSource::AcceptsType(pin, type);
     }
     // What the deck records: each sample's bytes appended to the raw DV file.
@@ -197,6 +220,13 @@ public:
         return com::kSOk;
     }
     void EndOfStream(BasePin&) override {}
+    HRESULT TryStartStreaming(StreamContext& context) override {
+        if (refused_ < script_.refusedStarts) {
+            ++refused_;
+            return com::kEFail;
+        }
+        return CSource::TryStartStreaming(context);
+    }
     HRESULT GetTime(int64_t* time) override {
         if (time == nullptr) return com::kEPointer;
         *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -240,11 +270,12 @@ private:
     ~Camcorder() override { StopStreaming(); }
     CamcorderScript script_;
     std::atomic<int32_t> received_{0};
+    int32_t refused_ = 0;
 };
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)
-    : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"),
-      sampleSize_(script.sampleSize), frames_(script.frames) {}
+    : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"), deck_(filter),
+      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), frames_(script.frames) {}
 
 HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
     if (position < 0) return com::kEInvalidArg;
@@ -273,6 +304,9 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(true);
     ++count_;
+    // Unplugged: the device is gone (second parameter 0).
+    constexpr int32_t kEcDeviceLost = 31;
+    if (count_ == lostAfter_ && deck_->Context() != nullptr) deck_->Context()->Notify(kEcDeviceLost, 0);
     return com::kSOk;
 }
 
@@ -281,6 +315,7 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
 void RegisterDeviceEnumerator() {
     com::RegisterInprocClass(kClsidSystemDeviceEnum, &CreateSystemDeviceEnum);
     RegisterSmartTee();
+    RegisterDeviceTees();
 }
 
 void AddDevice(const GUID& category, DeviceEntry entry) {
@@ -321,12 +356,7 @@ public:
         AddPin(kPinOutput, u"Preview");
     }
     // The outputs give what the input was given.
-    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
-        if (pin.Direction() != kPinOutput || Pins()[0]->Peer() == nullptr) return {};
-        MediaType type;
-        CopyMediaType(type, Pins()[0]->Type());
-        return {type};
-    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override { return InputTypeFor(pin); }
     HRESULT Receive(BasePin&, const StreamSample& sample) override {
         const HRESULT captured = Pins()[1]->Deliver(sample);
         StreamSample preview = sample;

@@ -25,6 +25,10 @@ inline constexpr GUID kIidIMoniker                    {0x0000000F, 0x0000, 0x000
 inline constexpr GUID kIidIEnumMoniker                {0x00000102, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID kIidIAMExtTransport             {0xA03CD5F0, 0x3045, 0x11CF, {0x8C, 0x44, 0x00, 0xAA, 0x00, 0x6B, 0x68, 0x14}};
 inline constexpr GUID kClsidSmartTee                  {0xCC58E280, 0x8AA1, 0x11D1, {0xB3, 0xF1, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
+inline constexpr GUID kIidIAMStreamConfig             {0xC6E13340, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+inline constexpr GUID kPinCategoryCapture             {0xFB6C4281, 0x0353, 0x11D1, {0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
+inline constexpr GUID kClsidInfiniteTee               {0xF8388A40, 0xD5BB, 0x11D0, {0xBE, 0x5A, 0x00, 0x80, 0xC7, 0x06, 0x56, 0x8E}};
+inline constexpr GUID kClsidDvSplitter                {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 // clang-format on
 
 // Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one.
@@ -73,6 +77,17 @@ protected:
     ~IAMExtTransport() = default;
 };
 
+// The format a capture pin streams in (the capture graph builder finds it for PIN_CATEGORY_CAPTURE
+// on the device's output).
+struct IAMStreamConfig : IUnknown {
+    virtual HRESULT SetFormat(const MediaType* type) = 0;
+    // *type: a new type the caller deletes (DeleteMediaType).
+    virtual HRESULT GetFormat(MediaType** type) = 0;
+
+protected:
+    ~IAMStreamConfig() = default;
+};
+
 // ---- Devices, for tests.
 
 // A device of a category: its friendly name (absent: its bag has no "FriendlyName") and the filter
@@ -88,7 +103,8 @@ void ClearDevices();
 
 // The simulated DV camcorder: one output pin "DV A/V Out" whose only type is interleaved 'dvsd'
 // with the sample size given (120,000 for a 525/60 deck, 144,000 for 625/50), streaming `frames`
-// (whole DV frames, repeated from the first after the last) at the deck's rate; one input pin
+// (whole DV frames, repeated from the first after the last) at the deck's rate, its IAMStreamConfig
+// answering that type (SetFormat takes only the same type); one input pin
 // "DV A/V In" taking 'dvsd' samples, whose bytes it appends to the raw DV file `recordPath` (none:
 // not kept); its own reference clock (IReferenceClock of the filter); with transport, the filter
 // offers IAMExtTransport and answers raw commands from its script (a response for a command, else
@@ -105,6 +121,12 @@ struct CamcorderScript {
     // EC_ERRORABORT with abortResult, as a deck whose tape is full would.
     int32_t abortAfterSamples = 0;
     HRESULT abortResult = 0;
+    // The first this many runs of the graph fail to start the deck's stream (E_FAIL), as a deck
+    // still busy with its tape would.
+    int32_t refusedStarts = 0;
+    // After this many streamed frames (0: never) the deck is unplugged: the graph is told
+    // EC_DEVICE_LOST with 0 as its second parameter.
+    int32_t lostAfterFrames = 0;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.
@@ -115,5 +137,14 @@ int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
 
 // The Smart Tee (kClsidSmartTee): "Input" takes any type; "Capture" passes every sample on as it
 // came, "Preview" the same samples without their times.
+//
+// The Infinite Pin Tee (kClsidInfiniteTee): "Input" takes any type and every sample goes to each
+// connected output; it offers "Output1" and "Output2", and a new free output ("Output3", ...) as soon
+// as the last free one is connected.
+//
+// The DV Splitter (kClsidDvSplitter): its "Input" takes interleaved 'dvsd' frames (the standard by
+// the connection's sample size); each frame goes through libavformat's DV demuxer, its picture out of
+// "DVVidOut0" (video 'dvsd') and its sound out of "AudOut00" (16-bit PCM), both with the frame's
+// times. The graph's Render puts it, as "DV Splitter", behind an interleaved DV output.
 
 } // namespace dshow

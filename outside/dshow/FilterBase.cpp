@@ -306,6 +306,14 @@ std::vector<MediaType> BaseFilter::ProposedTypes(const BasePin&) {
     return {};
 }
 
+std::vector<MediaType> BaseFilter::InputTypeFor(const BasePin& pin) const {
+    const BasePin& input = *pins_[0];
+    if (pin.Direction() != kPinOutput || input.Peer() == nullptr) return {};
+    MediaType copy;
+    CopyMediaType(copy, input.Type());
+    return {copy};
+}
+
 void* BaseFilter::FindInterface(const GUID&) {
     return nullptr;
 }

@@ -149,6 +149,9 @@ public:
     virtual std::vector<MediaType> ProposedTypes(const BasePin& pin);
     // Further interfaces of the filter (null: none); the caller adds the reference.
     virtual void* FindInterface(const GUID& iid);
+    // For a filter that passes on what it takes: for an output, a copy of the type its first pin
+    // (the input) was connected with; none for an input or while the input is unconnected.
+    std::vector<MediaType> InputTypeFor(const BasePin& pin) const;
 
     // Streaming, called by the graph: Start when it leaves the stopped state, StopStreaming when it
     // returns there (a source joins its threads then).

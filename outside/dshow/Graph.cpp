@@ -3,8 +3,10 @@
 #include "outside/dshow/Graph.h"
 
 #include "outside/dshow/Decoding.h"
+#include "outside/dshow/Devices.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/SystemFilters.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/files/Kernel.h"
@@ -508,6 +510,18 @@ public:
         return pin->Disconnect();
     }
 
+    HRESULT Reconnect(IPin* pin) override {
+        if (!pin) return com::kEPointer;
+        Ref<IPin> peer;
+        if (pin->ConnectedTo(peer.Out()) != com::kSOk) return kVfwENotConnected;
+        Ref<IPin> held(pin);
+        IPin* output = DirectionOf(pin) == kPinOutput ? pin : peer.Get();
+        IPin* input = output == pin ? peer.Get() : pin;
+        output->Disconnect();
+        input->Disconnect();
+        return output->Connect(input, nullptr);
+    }
+
     HRESULT Connect(IPin* output, IPin* input) override {
         if (!output || !input) return com::kEPointer;
         const HRESULT direct = output->Connect(input, nullptr);
@@ -782,6 +796,9 @@ private:
             } else if (major == kMediaTypeStream && subtype != kGuidNull) {
                 clsid = &kClsidStreamSplitter;
                 name = u"Stream Splitter";
+            } else if (major == kMediaTypeInterleaved && subtype == FourCCSubtype(0x64737664)) {
+                clsid = &kClsidDvSplitter; // interleaved DV: its picture and its sound apart
+                name = u"DV Splitter";
             } else if (major == kMediaTypeVideo) {
                 clsid = &kClsidVideoRenderer;
                 name = u"Video Renderer";
@@ -856,6 +873,8 @@ const GUID kIidIMixerPinConfig = {
     0x593CDDE1, 0x0759, 0x11D1, {0x9E, 0x69, 0x00, 0xC0, 0x4F, 0xD7, 0xC1, 0x5B}};
 const GUID kIidIVideoWindow = {0x56A868B4, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIBasicAudio = {0x56A868B3, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIDirectDrawVideo = {
+    0x36D39EB0, 0xDD75, 0x11CE, {0xBF, 0x0E, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 const GUID kIidICaptureGraphBuilder2 = {
     0x93E5A4E0, 0x2D50, 0x11D2, {0xAB, 0xFA, 0x00, 0xA0, 0xC9, 0xC6, 0xE3, 0x8D}};
 const GUID kIidIXml2Dex = {0x18C628ED, 0x962A, 0x11D2, {0x8D, 0x08, 0x00, 0xA0, 0xC9, 0x44, 0x1E, 0x20}};

@@ -193,6 +193,9 @@ struct IFilterGraph : IUnknown {
     virtual HRESULT ConnectDirect(IPin* output, IPin* input, const MediaType* type) = 0;
     // Disconnects one side of a connection.
     virtual HRESULT Disconnect(IPin* pin) = 0;
+    // Breaks the pin's connection and makes it again between the same two pins (the types are
+    // agreed anew); VFW_E_NOT_CONNECTED for a pin without one.
+    virtual HRESULT Reconnect(IPin* pin) = 0;
 
 protected:
     ~IFilterGraph() = default;
@@ -433,6 +436,16 @@ protected:
     ~IVideoWindow() = default;
 };
 
+// What kinds of DirectDraw surface a video renderer may use (AMDDS_* bits; the stand-in draws on no
+// surface, so they are kept as set).
+struct IDirectDrawVideo : IUnknown {
+    virtual HRESULT GetSwitches(uint32_t* switches) = 0;
+    virtual HRESULT SetSwitches(uint32_t switches) = 0;
+
+protected:
+    ~IDirectDrawVideo() = default;
+};
+
 struct IBasicAudio : IUnknown {
     virtual HRESULT put_Volume(int32_t volume) = 0;
     virtual HRESULT get_Volume(int32_t* volume) = 0;
@@ -522,6 +535,7 @@ extern const GUID kIidIFileSourceFilter;
 extern const GUID kIidIMixerPinConfig;
 extern const GUID kIidIVideoWindow;
 extern const GUID kIidIBasicAudio;
+extern const GUID kIidIDirectDrawVideo;
 extern const GUID kIidIMediaControl;
 extern const GUID kIidIMediaEvent;
 extern const GUID kIidIMediaEventEx;

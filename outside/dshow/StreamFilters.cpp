@@ -126,13 +126,7 @@ public:
         AddPin(kPinInput, u"In(Enc/Tag)");
         AddPin(kPinOutput, u"Out");
     }
-    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
-        const BasePin& input = *Pins()[0];
-        if (pin.Direction() != kPinOutput || !input.Peer()) return {};
-        MediaType copy;
-        CopyMediaType(copy, input.Type());
-        return {copy};
-    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override { return InputTypeFor(pin); }
     HRESULT Receive(BasePin&, const StreamSample& sample) override { return Pins()[1]->Deliver(sample); }
 };
 

@@ -7,6 +7,7 @@
 
 #include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/Decoding.h"
+#include "outside/dshow/Devices.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
@@ -14,6 +15,7 @@
 #include "outside/dshow/OverlayFilters.h"
 #include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/Timeline.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
@@ -28,6 +30,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -263,10 +266,43 @@ public:
 
 // The default video renderer: the state of its window (visibility, owner, style, message drain,
 // place) and of the picture in it, with the picture size and frame period of the connected type.
-// There is no screen, so the window is only its state.
+// There is no screen: once it has an owner the window is a child window "ActiveMovie Window" of the
+// class "VideoRenderer" under it (in the user-interface stand-in), which follows the owner, style,
+// place and visibility set; nothing is drawn in it.
+// The renderer's input: the DirectDraw surface kinds it may use, all (AMDDS_ALL) until set.
+class RendererInputPin final : public BasePin, public IDirectDrawVideo {
+public:
+    explicit RendererInputPin(BaseFilter& filter) : BasePin(filter, kPinInput, u"Input") {}
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BasePin::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BasePin::AddRef(); }
+    uint32_t Release() override { return BasePin::Release(); }
+    void* FindPinInterface(const GUID& iid) override {
+        return iid == kIidIDirectDrawVideo ? static_cast<IDirectDrawVideo*>(this) : nullptr;
+    }
+    HRESULT GetSwitches(uint32_t* switches) override {
+        if (!switches) return com::kEPointer;
+        *switches = switches_;
+        return com::kSOk;
+    }
+    HRESULT SetSwitches(uint32_t switches) override {
+        switches_ = switches;
+        return com::kSOk;
+    }
+
+private:
+    std::atomic<uint32_t> switches_{0xFF};
+};
+
 class VideoRendererFilter final : public RendererFilter, public IVideoWindow, public IBasicVideo {
 public:
-    VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
+    VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) {
+        AddPin(std::make_unique<RendererInputPin>(*this));
+    }
+    ~VideoRendererFilter() override {
+        if (hwnd_ != 0 && win32::IsWindow(hwnd_)) win32::DestroyWindow(hwnd_);
+    }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         return BaseFilter::QueryInterface(iid, object);
@@ -307,6 +343,7 @@ public:
     }
     HRESULT put_Visible(int32_t visible) override {
         visible_ = visible;
+        if (hwnd_ != 0) win32::ShowWindow(hwnd_, visible != 0 ? win32::kSwShow : win32::kSwHide);
         return com::kSOk;
     }
     HRESULT get_Visible(int32_t* visible) override {
@@ -316,11 +353,28 @@ public:
     }
     HRESULT put_Owner(OaHwnd owner) override {
         owner_ = owner;
-        return com::kSOk;
+        const auto parent = win32::Hwnd(owner);
+        if (parent == 0 || !win32::IsWindow(parent)) return com::kSOk;
+        if (hwnd_ != 0 && win32::IsWindow(hwnd_)) {
+            win32::SetParent(hwnd_, parent);
+            return com::kSOk;
+        }
+        static const bool registered = [] {
+            win32::WndClassA windowClass;
+            windowClass.windowProc = &win32::DefWindowProcA;
+            windowClass.className = "VideoRenderer";
+            return win32::RegisterClassA(&windowClass) != 0;
+        }();
+        if (!registered) return com::kEFail;
+        hwnd_ = win32::CreateWindowExA(0, "VideoRenderer", "ActiveMovie Window",
+                                       win32::kWsChild | uint32_t(style_), window_.left, window_.top,
+                                       window_.width, window_.height, parent, 0, nullptr, nullptr);
+        return hwnd_ != 0 ? com::kSOk : com::kEFail;
     }
     HRESULT get_Owner(OaHwnd* owner) override { return Answer(owner, owner_); }
     HRESULT put_WindowStyle(int32_t style) override {
         style_ = style;
+        if (hwnd_ != 0) win32::SetWindowLongPtrA(hwnd_, win32::kGwlStyle, intptr_t(uint32_t(style)));
         return com::kSOk;
     }
     HRESULT get_WindowStyle(int32_t* style) override { return Answer(style, style_); }
@@ -337,6 +391,7 @@ public:
     HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) override {
         if (width < 0 || height < 0) return com::kEInvalidArg;
         window_ = {left, top, width, height};
+        if (hwnd_ != 0) win32::MoveWindow(hwnd_, left, top, width, height, false);
         return com::kSOk;
     }
     HRESULT GetWindowPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) override {
@@ -393,6 +448,7 @@ private:
     int32_t backgroundPalette_ = 0;
     Place window_;
     Place destination_;
+    win32::Hwnd hwnd_ = 0; // the child window under the owner, once there is one
 };
 
 // The default audio renderer: its volume (hundredths of a decibel, 0 loudest); it plays samples at
@@ -444,12 +500,22 @@ public:
         return com::kSOk;
     }
 
-    // Breadth first over the filters downstream of filter, each visited once.
-    HRESULT FindInterface(const GUID*, const Guid* type, IBaseFilter* filter, const GUID& iid,
+    // With a pin category, an output pin of the filter itself first (every output of the stand-in's
+    // devices is of the capture category); then breadth first over the filters downstream of filter,
+    // each visited once.
+    HRESULT FindInterface(const GUID* category, const Guid* type, IBaseFilter* filter, const GUID& iid,
                           void** object) override {
         if (!object) return com::kEPointer;
         *object = nullptr;
         if (!filter) return com::kEPointer;
+        if (category != nullptr && *category == kPinCategoryCapture) {
+            for (Ref<IPin>& pin : FilterPins(filter)) {
+                PinDirection direction = kPinInput;
+                pin->QueryDirection(&direction);
+                if (direction == kPinOutput && com::Succeeded(pin->QueryInterface(iid, object)))
+                    return com::kSOk;
+            }
+        }
         std::vector<Ref<IBaseFilter>> queue{Ref<IBaseFilter>(filter)};
         for (size_t at = 0; at < queue.size(); ++at) {
             IBaseFilter* current = queue[at].Get();

@@ -18,6 +18,8 @@ HRESULT CreateXml2Dex(const GUID& iid, void** object);
 // Puts the system device enumerator and the Smart Tee in the class table.
 void RegisterDeviceEnumerator();
 void RegisterSmartTee();
+// Puts the Infinite Pin Tee and the DV Splitter in the class table.
+void RegisterDeviceTees();
 
 // The host path of a Windows path of an existing regular file; empty when there is none.
 std::string HostFilePath(const std::u16string& windowsPath);

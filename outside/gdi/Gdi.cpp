@@ -1260,30 +1260,53 @@ HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, co
     return bitmap;
 }
 
-HBITMAP LoadBitmapA(void* module, const char* name) {
+namespace {
+
+// A bitmap resource checked against its own size: its header (in a copy padded by the largest masks and
+// table the reader may look at) and where its pixels begin. False with the last error set.
+bool ReadBitmapResource(void* module, const char* name, std::vector<uint8_t>& info, detail::DibFormat& format,
+                        const uint8_t** pixels) {
     win32::HRSRC found = win32::FindResourceA(module, name, win32::MakeIntResourceA(kResourceTypeBitmap));
-    if (found == nullptr) return nullptr;
+    if (found == nullptr) return false;
     const auto* data = static_cast<const uint8_t*>(win32::LockResource(win32::LoadResource(module, found)));
     const uint32_t size = win32::SizeofResource(module, found);
     uint32_t headerSize = 0;
     if (data == nullptr || size < 4 || (std::memcpy(&headerSize, data, 4), headerSize > size) ||
         (headerSize != sizeof(BitmapCoreHeader) && headerSize < sizeof(BitmapInfoHeader)))
-        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    // The header is read from a copy padded by the largest masks and table the reader may look
-    // at; what it describes is then checked against the resource's own size.
-    std::vector<uint8_t> info(size_t(size) + 3 * sizeof(uint32_t) + 256 * sizeof(RgbQuad), 0);
+        return Fail(win32::kErrorInvalidParameter, false);
+    info.assign(size_t(size) + 3 * sizeof(uint32_t) + 256 * sizeof(RgbQuad), 0);
     std::memcpy(info.data(), data, size);
-    detail::DibFormat format;
-    if (!detail::ReadDibFormat(info.data(), format))
-        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    if (!detail::ReadDibFormat(info.data(), format)) return Fail(win32::kErrorInvalidParameter, false);
     const uint64_t tableBytes = uint64_t(format.tableEntries) * (format.core ? 3 : 4);
     const uint64_t pixelsAt = uint64_t(format.headerSize) + tableBytes;
     if (pixelsAt > size || format.imageBytes > size - pixelsAt)
-        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+        return Fail(win32::kErrorInvalidParameter, false);
+    *pixels = data + pixelsAt;
+    return true;
+}
+
+} // namespace
+
+HBITMAP LoadBitmapA(void* module, const char* name) {
+    std::vector<uint8_t> info;
+    detail::DibFormat format;
+    const uint8_t* pixels = nullptr;
+    if (!ReadBitmapResource(module, name, info, format, &pixels)) return nullptr;
     BitmapInfoHeader header;
     header.width = format.width;
     header.height = format.height;
-    return CreateDIBitmap(nullptr, &header, kCbmInit, data + pixelsAt, info.data(), kDibRgbColors);
+    return CreateDIBitmap(nullptr, &header, kCbmInit, pixels, info.data(), kDibRgbColors);
+}
+
+HBITMAP LoadBitmapSection(void* module, const char* name) {
+    std::vector<uint8_t> info;
+    detail::DibFormat format;
+    const uint8_t* pixels = nullptr;
+    if (!ReadBitmapResource(module, name, info, format, &pixels)) return nullptr;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, info.data(), kDibRgbColors, &bits, nullptr, 0);
+    if (section != nullptr) std::memcpy(bits, pixels, size_t(format.imageBytes));
+    return section;
 }
 
 } // namespace gdi

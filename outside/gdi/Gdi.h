@@ -178,6 +178,10 @@ HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, co
 // counts, so a record that keeps one in 32 bits gives it back whole.
 inline constexpr uint16_t kResourceTypeBitmap = 2;
 HBITMAP LoadBitmapA(void* module, const char* name);
+// The same resource as a device-independent section of the resource's own layout (its depth,
+// colour table and row order, the pixels copied): the bitmap form of LoadImageA with
+// LR_CREATEDIBSECTION (win32-ui). Null and the last error as LoadBitmapA's.
+HBITMAP LoadBitmapSection(void* module, const char* name);
 // Fills out with the bitmap's BitmapDescription and answers its size (the size alone when out is
 // null); 0 with kErrorInvalidHandle for a bad handle, kErrorInvalidParameter when size is too small.
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);

@@ -57,17 +57,10 @@ Vrpix* MakePlaymodBuffer(const PlaymodPicture& picture, int32_t renderTime, int6
     return buffer;
 }
 
-int32_t RenderVideoFrame(int32_t, const int64_t*, Vrpix**, const uint32_t*, int32_t, const Rect*, int32_t,
-                         int32_t, int32_t, int32_t, int32_t) {
-    return -1; // synchronous renders are not served by this host
-}
-
-int32_t RenderAsync(int32_t id, const int64_t* time, void* request, intptr_t* token, Vrpix** buffer,
-                    const uint32_t* formats, int32_t formatCount, const Rect* destination,
-                    int32_t aspectNumerator, int32_t aspectDenominator, int32_t first, int32_t second,
-                    int32_t third) {
-    if (time == nullptr || token == nullptr || buffer == nullptr || destination == nullptr) return -1;
-    PlaymodState& s = Playmod();
+// The request as the player made it.
+PlaymodRenderRequest Recorded(int32_t id, const int64_t* time, void* request, const uint32_t* formats,
+                              int32_t formatCount, const Rect* destination, int32_t aspectNumerator,
+                              int32_t aspectDenominator, int32_t first, int32_t second, int32_t third) {
     PlaymodRenderRequest record;
     record.id = id;
     record.time = *time;
@@ -79,15 +72,53 @@ int32_t RenderAsync(int32_t id, const int64_t* time, void* request, intptr_t* to
     record.first = first;
     record.second = second;
     record.third = third;
+    return record;
+}
+
+// Keeps the request (under the host's lock); false when it is one of those to refuse.
+bool Admitted(PlaymodState& s, const PlaymodRenderRequest& record) {
+    s.requests.push_back(record);
+    if (s.refusals == 0) return true;
+    --s.refusals;
+    return false;
+}
+
+// A synchronous render: recorded as a request (quality, reserved and flag in its three last values),
+// refused like the others, else the buffer is made before the call returns.
+int32_t RenderVideoFrame(int32_t id, const int64_t* time, Vrpix** buffer, const uint32_t* formats,
+                         int32_t formatCount, const Rect* destination, int32_t aspectNumerator,
+                         int32_t aspectDenominator, int32_t quality, int32_t reserved, int32_t flag) {
+    if (time == nullptr || buffer == nullptr || destination == nullptr) return -1;
+    PlaymodState& s = Playmod();
+    PlaymodRenderRequest record = Recorded(id, time, nullptr, formats, formatCount, destination,
+                                           aspectNumerator, aspectDenominator, quality, reserved, flag);
+    record.synchronous = true;
     PlaymodPicture picture;
     int32_t renderTime = 0;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.requests.push_back(record);
-        if (s.refusals > 0) {
-            --s.refusals;
-            return -1;
-        }
+        if (!Admitted(s, record)) return -1;
+        picture = s.picture;
+        renderTime = s.renderTime;
+    }
+    *buffer = MakePlaymodBuffer(picture, renderTime, *time, destination->right - destination->left,
+                                destination->bottom - destination->top);
+    return *buffer != nullptr ? 0 : -1;
+}
+
+int32_t RenderAsync(int32_t id, const int64_t* time, void* request, intptr_t* token, Vrpix** buffer,
+                    const uint32_t* formats, int32_t formatCount, const Rect* destination,
+                    int32_t aspectNumerator, int32_t aspectDenominator, int32_t first, int32_t second,
+                    int32_t third) {
+    if (time == nullptr || token == nullptr || buffer == nullptr || destination == nullptr) return -1;
+    PlaymodState& s = Playmod();
+    const PlaymodRenderRequest record = Recorded(id, time, request, formats, formatCount, destination,
+                                                 aspectNumerator, aspectDenominator, first, second, third);
+    PlaymodPicture picture;
+    int32_t renderTime = 0;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (!Admitted(s, record)) return -1;
         *token = s.nextToken++;
         const int32_t width = destination->right - destination->left;
         const int32_t height = destination->bottom - destination->top;

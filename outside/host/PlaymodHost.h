@@ -1,6 +1,7 @@
 // A test host serving the playmod render suite: asynchronous renders held until a test completes them
 // (on its own thread or on a host thread), finished at once when the host is set to answer inline, or
-// refused; every request recorded as the player made it. Rendered buffers are host pixel buffers in
+// refused; synchronous renders finished before they return (or refused); every request recorded as
+// the player made it. Rendered buffers are host pixel buffers in
 // 'bgra' whose pixels a test fills through a picture function.
 #pragma once
 
@@ -23,6 +24,7 @@ struct PlaymodRenderRequest {
     int32_t aspectNumerator = 0;
     int32_t aspectDenominator = 0;
     int32_t first = 0, second = 0, third = 0;
+    bool synchronous = false; // position 0: first, second and third are the quality, -1 and the flag
 };
 
 const PlaymodRenderSuite* PlaymodRenderSuiteTable();

@@ -177,7 +177,9 @@ void CVuMeter::draw(CDrawContext* context) {
     const CRect& size = getViewSize();
     if (CBitmap* off = getBackground()) off->drawTransparent(context, size);
     if (on_ != nullptr && nbLed_ > 0) {
-        const float fraction = std::clamp(fractionOf(*this), 0.0f, 1.0f);
+        float fraction = std::clamp(fractionOf(*this), 0.0f, 1.0f);
+        if (fraction < shown_) fraction = std::max(fraction, shown_ - decreaseStep_);
+        shown_ = fraction;
         const int32_t lit = static_cast<int32_t>(std::lround(fraction * static_cast<float>(nbLed_)));
         CRect part = size;
         if (style_ & kHorizontal)

@@ -172,11 +172,17 @@ public:
     void draw(CDrawContext* context) override;
     int32_t getNbLed() const { return nbLed_; }
     int32_t getStyle() const { return style_; }
+    // How far the lit fraction falls per drawing (1 follows every value at once, as from the start);
+    // a rise shows at once.
+    void setDecreaseStepValue(float value) { decreaseStep_ = value; }
+    float getDecreaseStepValue() const { return decreaseStep_; }
 
 private:
     CBitmap* on_;
     int32_t nbLed_;
     int32_t style_;
+    float decreaseStep_ = 1.0f;
+    float shown_ = 0;
 };
 
 class CMovieBitmap : public CStackedBitmapControl {

@@ -1,6 +1,8 @@
 // The icon table under one lock: shared system icons by number and size, and the copies.
 #include "outside/win32-ui/Icons.h"
 
+#include "outside/gdi/Gdi.h"
+
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -31,6 +33,8 @@ IconTable& Icons() {
 
 HIcon LoadImageA(HInstance instance, uintptr_t name, uint32_t type, int32_t width, int32_t height,
                  uint32_t flags) {
+    if (type == kImageBitmap && (flags & kLrCreateDibSection) != 0)
+        return reinterpret_cast<HIcon>(gdi::LoadBitmapSection(instance, reinterpret_cast<const char*>(name)));
     if (instance != nullptr || type != kImageIcon || (flags & kLrShared) == 0 || name < kOicFirst ||
         name > kOicLast)
         return 0;

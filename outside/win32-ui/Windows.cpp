@@ -947,6 +947,24 @@ Hwnd FindWindowA(const char* className, const char* windowName) {
     return 0;
 }
 
+Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const char* className, const char* windowName) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    bool past = childAfter == 0;
+    for (const Hwnd h : t.order) {
+        const WindowRecord* w = Find(t, h);
+        if (!w || w->parent != parent || h == t.desktop) continue;
+        if (!past) {
+            past = h == childAfter;
+            continue;
+        }
+        if (className && Lower(w->className.c_str()) != Lower(className)) continue;
+        if (windowName && w->text != windowName) continue;
+        return h;
+    }
+    return 0;
+}
+
 bool TranslateMessage(const Msg*) {
     return false;
 }

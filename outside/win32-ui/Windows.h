@@ -557,6 +557,9 @@ bool GetMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterM
 // text equal the arguments. Without a text, a top-level window of the class in another process of
 // the user (ClassLocks.h) answers 0xFFFFFFF0, which is no window here. 0 when there is none.
 Hwnd FindWindowA(const char* className, const char* windowName);
+// The first child of `parent` (top-level windows for 0) after `childAfter` (0: from the first) whose
+// class (without letter case) and text equal the arguments that are given; 0 when there is none.
+Hwnd FindWindowExA(Hwnd parent, Hwnd childAfter, const char* className, const char* windowName);
 // The calling thread's next message (of `window` when not 0; with a filter range other than 0, 0
 // only messages from filterMin to filterMax, both included), after running the messages other
 // threads sent: posted messages in order, then a due WM_TIMER (Timers.h; taken even without

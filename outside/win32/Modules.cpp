@@ -235,9 +235,28 @@ HMODULE LoadLibraryA(const char* path) {
         SetLastError(stat(host.c_str(), &st) == 0 ? kErrorBadExeFormat : kErrorModNotFound);
         return nullptr;
     }
-    std::lock_guard lock(g_moduleMutex);
-    LoadedLibrary& loaded = g_libraries[module];
-    if (loaded.loads++ == 0 || loaded.windowsPath.empty()) loaded.windowsPath = windowsPath;
+    bool first = false;
+    {
+        std::lock_guard lock(g_moduleMutex);
+        LoadedLibrary& loaded = g_libraries[module];
+        first = loaded.loads++ == 0;
+        if (first || loaded.windowsPath.empty()) loaded.windowsPath = windowsPath;
+    }
+    // The library's answer to its first load, asked outside the lock (it may load libraries itself).
+    if (first) {
+        const auto attach = reinterpret_cast<ProcessAttachRoutine>(dlsym(module, kProcessAttachRoutine));
+        if (attach != nullptr && attach(module) == 0) {
+            {
+                std::lock_guard lock(g_moduleMutex);
+                if (const auto found = g_libraries.find(module);
+                    found != g_libraries.end() && --found->second.loads == 0)
+                    g_libraries.erase(found);
+            }
+            dlclose(module);
+            SetLastError(kErrorDllInitFailed);
+            return nullptr;
+        }
+    }
     return module;
 }
 

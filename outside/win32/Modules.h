@@ -33,6 +33,14 @@ inline const char* OrdinalArgument(uint16_t ordinal) {
     return reinterpret_cast<const char*>(uintptr_t{ordinal});
 }
 
+// The routine a shared library may export to answer its loading as a library's process attach does:
+// LoadLibraryA calls it once, when the library is first loaded (after its constructors, which cannot
+// refuse, have run), with the library's handle; 0 refuses the load: the library is unloaded again and
+// LoadLibraryA answers null with kErrorDllInitFailed.
+inline constexpr const char kProcessAttachRoutine[] = "win32_process_attach";
+using ProcessAttachRoutine = int32_t (*)(void* module);
+#define WIN32_PROCESS_ATTACH extern "C" __attribute__((visibility("default")))
+
 // Loads a module. A bare name (no folder, no drive) that names an in-process module of the table
 // below ("ADVAPI32.DLL"; letter case and a missing ".dll" do not matter) gives that module.
 // Otherwise the shared library at the Windows path (drive letters as the file stand-ins map them).
@@ -88,5 +96,6 @@ void SetProcLookupFailureForTesting(const char* name, bool fail);
 inline constexpr uint32_t kErrorModNotFound = 126;
 inline constexpr uint32_t kErrorProcNotFound = 127;
 inline constexpr uint32_t kErrorBadExeFormat = 193;
+inline constexpr uint32_t kErrorDllInitFailed = 1114;
 
 } // namespace win32

@@ -17,8 +17,11 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
+#include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
 
@@ -234,6 +237,9 @@ RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
 }
 RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
     GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
+    return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
 }
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
@@ -504,6 +510,40 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
                                     uint32_t* tagClass, uint32_t* code) {
     auto* walk = dynamic_cast<LayoutTagIterator*>(iterator);
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
+}
+
+// The layout is brought up to date before it is written: what nothing uses any more pruned
+// (LDRecalculateLayout), its chains laid out and its content extent recomputed.
+RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
+                                     Lumaret::DataBlock* block) {
+    return Guarded<int32_t>([&] {
+        if (!layout) return int32_t(0);
+        restrel::RecalculateLayout(layout);
+        restrel::UpdateContentExtent(*layout);
+        return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
+    });
+}
+
+// A block the writer made is never handed to the caller: its bytes are copied into the caller's block when
+// that holds them, and it is released.
+RESTREL_API int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block) {
+    if (!layout || !layout->state) return 0;
+    Lumaret::DataBlock* written = nullptr;
+    int32_t count = LDWriteLayoutXml(layout, &written, 1, block);
+    if (!written) return 0;
+    return Guarded<int32_t>([&] {
+        const uint32_t size = written->GetSize();
+        if (count < 0 || uint32_t(count) > size) count = int32_t(size);
+        if (written == block) return count;
+        if (count != 0 && block && block->GetSize() >= uint32_t(count)) {
+            if (void* bytes = written->LockData()) {
+                block->Write(bytes, uint32_t(count));
+                written->UnlockData(bytes);
+            }
+        }
+        written->Release();
+        return count;
+    });
 }
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

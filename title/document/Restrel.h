@@ -17,6 +17,10 @@
 
 using LDLayout = restrel::LayoutRecord*;
 
+namespace Lumaret {
+class DataBlock;
+}
+
 // An iterator the library hands out; freed with LDFreeIterator.
 class LDIterator {
 public:
@@ -155,6 +159,9 @@ void LDSetSafeActionArea(LDLayout layout, const double* area);
 void LDRelayoutChains(LDLayout layout);
 int32_t LDRelayoutChain(LDLayout layout, uint32_t id);
 void LDUpdateContentExtent(LDLayout layout);
+// Removes the text descriptions, styles, shaders, textures, logos and file references nothing uses;
+// 0 for a null layout.
+int32_t LDRecalculateLayout(LDLayout layout);
 // Visits the background and the objects that a region draws.
 void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 
@@ -201,5 +208,14 @@ uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
 
 uint8_t LDSortChainLines(LDLayout layout, int32_t key);
 int32_t LDGetChainKey(LDLayout layout, uint32_t id);
+
+// The layout as layout XML text: recalculated first, then written into block when that is at least as
+// large as the text (stored at *result as it is) or else into a new block whose only reference goes to
+// *result. The byte size stored (a multiple of 8), 0 when nothing was stored. The flag is not used.
+// The layout's XML text into the caller's block when it is large enough; the byte size either way (0 for a
+// null layout or no text). Without a block, or with one too small, only the size needed comes back.
+int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
+int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
+                         Lumaret::DataBlock* block);
 
 } // extern "C"

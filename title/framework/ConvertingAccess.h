@@ -191,7 +191,11 @@ concept ReadsAsRequested = requires {
 
 // The key-less getters over the raw readers: the same direct conversions, no alias route. The source
 // kind is the base's type, or, for a base that reads as requested, each getter's own kind (the opaque
-// read has none and answers -1). Locking is the implementing class's business.
+// read has none and answers -1). Locking is the implementing class's business. Over a writable value
+// (an enumeration) the getters that hand out writable objects share these names: MixInAccessor
+// declares them, so that hiding them here is intended.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 template <class C>
 class MixInROAccessor : public virtual Access::Read::ReadOnlyAccessor,
                         public virtual TextSides::KeylessString,
@@ -269,6 +273,8 @@ private:
         }
     }
 };
+
+#pragma GCC diagnostic pop
 
 // The writable key-less faces over the same getters: no writable object is handed out (130), and
 // every write takes the object's write lock and is refused with -40, as a value that changes only by

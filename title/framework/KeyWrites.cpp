@@ -257,8 +257,8 @@ int32_t WriteValue(Lumaret::Enumeration& into, const WrittenValue& v) {
     }
 }
 
-// One key's value copied from a structure into another by the type the source gives; kinds without a
-// copy (triggers' actions, flags, aliases, opaque words) are skipped.
+} // namespace
+
 void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char* key) {
     switch (from.GetType(key)) {
     case ValueType::kBoolean:
@@ -327,6 +327,8 @@ void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char*
     }
 }
 
+namespace {
+
 // Every key of the stored structure takes the given structure's value, under the stored structure's
 // write lock (its key iterator holds its exclusive lock inside).
 void CopyKeys(Lumaret::Structure& into, ReadOnlyStructure& from) {
@@ -354,8 +356,7 @@ private:
 };
 
 template <class Self> void ReportChange(Self& self) {
-    ReportPath path;
-    self.ForwardChange(&path, 0);
+    self.ReportValueChange(0);
 }
 
 // The steps of a scalar stored kind: the current value (120: none yet, so any converted value is a

@@ -48,6 +48,10 @@ struct WrittenValue {
     ReadOnlyEnumeration* enumeration = nullptr;
 };
 
+// One key's value copied from a structure into another by the type the source gives; kinds without a
+// copy (triggers' actions, flags, aliases, opaque words) are skipped.
+void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char* key);
+
 // C: a converting read-write universal storage. Writes answer 0 (written, or nothing to write because
 // the value is unchanged), 120 (an object key without a valid value yet), 130 (not convertible, or
 // not writable by this operation), 150 (the key's object is gone), -1 (unknown key, no value object)

@@ -234,8 +234,7 @@ int32_t UniKeyAccess<S, Count>::Pending(const char* key, Fold fold, bool* handle
     if (record->state == 2) return Result::kGone;
     record->state = 0;
     fold(*record);
-    ReportPath path;
-    ForwardChange(&path, 0);
+    this->ReportValueChange(0);
     return Result::kOk;
 }
 

@@ -1,6 +1,7 @@
 // The title environment's registries and start-up.
 #include "title/layout/Environment.h"
 
+#include "title/framework/EditorPreferences.h"
 #include "title/framework/FrameworkStructures.h"
 #include "title/framework/ScopedLocks.h"
 
@@ -31,7 +32,10 @@ Lumaret::StructureManager* Global::GetStructureManager() {
 
 void Global::StartUp() {
     WriteLock lock(this);
-    if (startCount_ == 0) RegisterFrameworkStructures();
+    if (startCount_ == 0) {
+        RegisterFrameworkStructures();
+        GetPreferencesBall(); // built here, before any other thread uses the preferences
+    }
     ++startCount_;
 }
 

@@ -28,6 +28,11 @@ void ReportBacker::ReportToStructure() {
     ReleaseHeld(iterator);
 }
 
+void ReportBacker::ReportValueChange(uintptr_t value) {
+    ReportPath path;
+    ForwardChange(&path, value);
+}
+
 uintptr_t ReportBackerSimple::SetParent(ReportBacker* parent, uintptr_t linkValue) {
     parentBacker_ = parent;
     linkValue_ = linkValue;

@@ -33,6 +33,9 @@ public:
     virtual int32_t ForwardRemoveObserver(ReportPath* path, int32_t identifier) = 0;
     virtual void ForwardIgnored(ReportPath* path) = 0;
     virtual ~ReportBacker() = default;
+
+    // One change with the value climbs from this link on a fresh path (nothing before, nothing kept).
+    void ReportValueChange(uintptr_t value);
 };
 
 class ReportBackerSimple : public virtual ReportBacker {

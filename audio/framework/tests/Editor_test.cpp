@@ -329,6 +329,58 @@ TEST_F(TooltipTest, ShownAfterTwoSecondsAndHiddenAfterEight) {
     EXPECT_EQ(editor->tooltipState(), 0);
 }
 
+// The framework rows of the six deliverables as the table of what each build does differently has
+// them, and what each row changes: host names from "localizedName" (the skin's "Gain" carries one,
+// "Mode" none; controls still bind by name), font code -11, the tooltip redrawn on every parameter
+// update, and the earlier library's idle pass that leaves the tooltip as drawn.
+TEST_F(TooltipTest, FrameworkRowsOfTheSixDeliverables) {
+    struct Row {
+        const char* deliverable;
+        const audio::FrameworkVariant& variant;
+        // hooks, localized names, font -11, eight numbers, tooltip redraw, range constructor,
+        // double buffers, earlier library
+        bool flags[8];
+    } rows[] = {
+        {"Solvane", audio::kSolvaneFramework, {false, false, false, false, false, false, false, false}},
+        {"Tavrin", audio::kTavrinFramework, {true, true, true, true, true, true, false, false}},
+        {"Umbrel", audio::kUmbrelFramework, {true, true, true, true, true, false, false, false}},
+        {"Yarnel", audio::kYarnelFramework, {true, false, false, false, false, true, true, false}},
+        {"Brevane", audio::kBrevaneFramework, {true, false, false, false, false, true, false, false}},
+        {"Clovane", audio::kClovaneFramework, {true, false, false, false, false, false, false, true}},
+    };
+    win32::SetCursorPos(15, 20);
+    idle();
+    advance(2000);
+    idle();
+    ASSERT_NE(editor->tooltipView(), nullptr);
+    vstgui::CView* tip = editor->tooltipView();
+    vstgui::CControl* knob = editor->findControl("GainKnob");
+    for (const Row& row : rows) {
+        const audio::FrameworkVariant& v = row.variant;
+        const bool given[8] = {v.effectHooks,           v.localizedNames,        v.fontCodeMinus11,
+                               v.eightNumberSkinRecord, v.tooltipRedrawOnUpdate, v.rangeConstructor,
+                               v.doubleChannelBuffers,  v.earlyLibrary};
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(given[i], row.flags[i]) << row.deliverable << " column " << i;
+        audio::UseFrameworkVariant(v);
+        EXPECT_EQ(host.text(vst2::effGetParamName, 0), v.localizedNames ? "Gain Level" : "Gain")
+            << row.deliverable;
+        EXPECT_EQ(host.text(vst2::effGetParamName, 1), "Mode") << row.deliverable;
+        EXPECT_STREQ(parameters->record(1)->localizedName, "Mode") << "the reader copies the name";
+        EXPECT_EQ(audio::SkinFontIndex(-11), v.fontCodeMinus11 ? 10 : 5) << row.deliverable;
+
+        tip->setDirty(false);
+        host.setParameter(0, 0.75f);
+        EXPECT_FLOAT_EQ(knob->getValue(), 0.75f) << "bound by the name " << row.deliverable;
+        EXPECT_EQ(tip->isDirty(), v.tooltipRedrawOnUpdate) << row.deliverable;
+        tip->setDirty(false);
+        parameters->setValue(4, parameters->getValue(4) == 0.5f ? 0.25f : 0.5f);
+        idle();
+        ASSERT_EQ(editor->tooltipView(), tip);
+        EXPECT_EQ(tip->isDirty(), !v.earlyLibrary) << row.deliverable;
+    }
+    audio::UseFrameworkVariant(audio::kPlainFramework);
+}
+
 TEST_F(TooltipTest, MovedInsideTheRightAndBottomEdges) {
     win32::SetCursorPos(150, 90);
     idle();

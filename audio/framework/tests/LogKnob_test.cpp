@@ -45,6 +45,17 @@ TEST(LogKnob, ValuesMapOntoLogarithmicPositions) {
     EXPECT_NEAR(knob.vstgui::CKnob::getDefaultValue(), 0.5849625f, 1e-6);
 }
 
+// The older build's knob has the base 10: on 0..1, value (10^p - 1) / 9.
+TEST(LogKnob, TheOlderBuildsKnobHasTheBaseTen) {
+    CLogKnob knob({0, 0, 40, 40}, nullptr, 1, nullptr, nullptr, {});
+    EXPECT_FLOAT_EQ(knob.getBase(), 10);
+    knob.setValue(0.5f);
+    EXPECT_NEAR(knob.getPosition(), std::log10(5.5), 1e-6);
+    knob.setMax(2);
+    knob.setValue(1.0f);
+    EXPECT_NEAR(knob.getPosition(), std::log10(1.0 + 99.0 / 2.0), 1e-5) << "the scale follows the new end";
+}
+
 TEST(LogKnob, BaseOfOneOrBelowActsAsTwo) {
     for (const float base : {1.0f, 0.5f, -4.0f, std::numeric_limits<float>::quiet_NaN()}) {
         CLogKnob knob({0, 0, 40, 40}, nullptr, 1, nullptr, nullptr, {}, base);

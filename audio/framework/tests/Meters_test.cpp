@@ -168,6 +168,38 @@ TEST_F(LedMeter, BallisticsOfZeroOrBelowRestoreTheDefaults) {
     EXPECT_NEAR(meter.peak(), std::pow(0.707f, 1.5f), 1e-6) << "held one second, then falling";
 }
 
+// A fall step per drawing instead of the fall factor: 1 follows every value at once, 0.25 takes four
+// drawings from 1 to 0 whatever time passes; 0 goes back to the factor.
+TEST_F(LedMeter, DecreaseStepFallsPerDrawing) {
+    vstgui::CBitmap* lit = Filled(100, 10, Rgb(255, 0, 0));
+    CLedMeter meter({0, 0, 100, 10}, lit, nullptr, 100, audio::kLedHorizontal);
+    lit->forget();
+    const struct {
+        float step;
+        int drawings;
+    } cases[] = {{1.0f, 1}, {0.25f, 4}};
+    for (const auto& c : cases) {
+        meter.setDecreaseStepValue(c.step);
+        meter.setValue(1);
+        meter.draw(&screen);
+        meter.setValue(0);
+        int drawings = 0;
+        while (meter.shownValue() > 0 && drawings < 100) {
+            advanceClock(10);
+            meter.draw(&screen);
+            ++drawings;
+        }
+        EXPECT_EQ(drawings, c.drawings) << c.step;
+    }
+    meter.setDecreaseStepValue(0);
+    meter.setValue(1);
+    meter.draw(&screen);
+    meter.setValue(0);
+    advanceClock(1000);
+    meter.draw(&screen);
+    EXPECT_NEAR(meter.shownValue(), 0.5f, 1e-6);
+}
+
 TEST_F(LedMeter, MappingTable) {
     CLedMeter meter({0, 0, 100, 10}, nullptr, nullptr, 100, audio::kLedHorizontal);
     EXPECT_FALSE(meter.mappingOn());

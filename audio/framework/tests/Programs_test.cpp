@@ -131,15 +131,33 @@ TEST_F(ProgramsTest, APresetChunkChangesOnlyTheCurrentProgram) {
     EXPECT_EQ(host.text(vst2::effGetProgramName), "Given");
 }
 
-// Sizes from the host are never trusted beyond the store; odd floats become defaults or are cut.
-TEST_F(ProgramsTest, HostChunksOfAnySizeOrContentStayInside) {
+// Only a whole program or a whole bank is taken: any other length changes nothing at all; the
+// contents of a whole one are held to what the parameters can take.
+TEST_F(ProgramsTest, HostChunksOfAnyOtherLengthAreRefused) {
     TestEffect* effect = make();
-    std::vector<uint8_t> huge(10000, 0x41);
-    host.dispatch(vst2::effSetChunk, 0, static_cast<intptr_t>(huge.size()), huge.data());
-    host.dispatch(vst2::effSetChunk, 1, static_cast<intptr_t>(huge.size()), huge.data());
+    host.dispatch(vst2::effSetProgram, 0, 1);
+    host.setParameter(0, 0.3f);
+    const std::vector<uint8_t> before = chunk(false);
+    std::vector<uint8_t> filled(10000, 0x41); // 12.0 in every cell
+    struct Case {
+        int32_t preset;
+        intptr_t size;
+    };
+    for (const Case& c : {Case{1, 79}, Case{1, 81}, Case{1, 6}, Case{1, 400}, Case{1, 10000}, Case{0, 399},
+                          Case{0, 401}, Case{0, 80}, Case{0, 10000}, Case{1, -5}}) {
+        EXPECT_EQ(host.dispatch(vst2::effSetChunk, c.preset, c.size, filled.data()), 0);
+        EXPECT_FLOAT_EQ(host.getParameter(0), 0.3f) << c.preset << " " << c.size;
+        ASSERT_EQ(chunk(false), before) << c.preset << " " << c.size;
+    }
+    EXPECT_EQ(host.dispatch(vst2::effSetChunk, 1, 80, nullptr), 0);
+    ASSERT_EQ(chunk(false), before);
+
+    // A whole bank whose name cells hold no terminator: names come back cut at 63 bytes.
+    host.dispatch(vst2::effSetChunk, 0, 400, filled.data());
     char name[64];
     effect->getStoredProgramName(name, 4);
-    EXPECT_EQ(std::strlen(name), 63u) << "names come back terminated";
+    EXPECT_EQ(std::string(name), std::string(63, 'A'));
+    EXPECT_FLOAT_EQ(host.getParameter(0), 1.0f) << "12.0 normalised is held to 1";
 
     std::vector<uint8_t> odd(80, 0);
     const auto put = [&](size_t at, uint32_t bits) {
@@ -152,13 +170,6 @@ TEST_F(ProgramsTest, HostChunksOfAnySizeOrContentStayInside) {
     EXPECT_FLOAT_EQ(effect->parameterSet()->getValue(0), 5);
     EXPECT_FLOAT_EQ(effect->parameterSet()->getValue(1), 20);
     EXPECT_FLOAT_EQ(effect->parameterSet()->getValue(2), 25);
-
-    std::vector<uint8_t> part(6, 0);
-    part[0] = 0x3F; // only the first cell and half the second
-    host.dispatch(vst2::effSetChunk, 1, 6, part.data());
-    EXPECT_FLOAT_EQ(effect->parameterSet()->getValue(0), 5);
-    EXPECT_EQ(host.dispatch(vst2::effSetChunk, 1, -5, part.data()), 0);
-    EXPECT_EQ(host.dispatch(vst2::effSetChunk, 1, 80, nullptr), 0);
 }
 
 std::string HexOf(const std::vector<uint8_t>& bytes) {

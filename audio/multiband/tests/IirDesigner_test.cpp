@@ -169,4 +169,118 @@ INSTANTIATE_TEST_SUITE_P(HighCrossover, PastNyquist,
                          testing::Values(NyquistCase{32000, 12800, 19180, -2.52205},
                                          NyquistCase{22050, 8750, 13250, -6.54075}));
 
+// The other approximations and the bandstop transform, run step by step as the lowpass entry does,
+// against the closed forms of their squared magnitudes at the pre-warped frequency 2 fs tan(pi f / fs):
+// Butterworth 1 / (1 + e^2 x^2N), Chebyshev 1 / (1 + e^2 T_N(x)^2) with x over the passband edge,
+// inverse Chebyshev d^2 T_N(1/x)^2 / (1 + d^2 T_N(1/x)^2), d^2 = 1 / (A - 1), with x over the stopband
+// edge; a bandstop reads the lowpass at |x| = width w / (centre^2 - w^2).
+struct FamilyCase {
+    char approximation;
+    char kind;
+    double passEdge1, passEdge2, stopEdge1, stopEdge2; // Hz
+    int order;                                         // after the transform
+};
+
+double Chebyshev(int n, double x) {
+    x = std::fabs(x);
+    return x <= 1.0 ? std::cos(n * std::acos(x)) : std::cosh(n * std::acosh(x));
+}
+
+class DesignFamilies : public testing::TestWithParam<FamilyCase> {};
+
+TEST_P(DesignFamilies, ResponseFollowsItsClosedForm) {
+    const FamilyCase& c = GetParam();
+    constexpr double rate = 44100.0;
+    CIirDesigner designer;
+    IirDesignRecord& r = designer.record;
+    r.approximation = c.approximation;
+    r.kind = c.kind;
+    r.sampleRate = rate;
+    r.gain = 1.0;
+    r.passRipple = r.passRipple2 = -1.0;
+    r.stopLevel = -40.0;
+    r.passEdge1 = c.passEdge1;
+    r.passEdge2 = c.passEdge2;
+    r.stopEdge1 = c.stopEdge1;
+    r.stopEdge2 = c.stopEdge2;
+    ASSERT_EQ(designer.estimateOrder(), 0);
+    const int prototypeOrder = r.order;
+    for (double* edge : {&r.passEdge1, &r.passEdge2, &r.stopEdge1, &r.stopEdge2}) *edge *= kTwoPi;
+    ASSERT_EQ(designer.prewarp(), 0);
+    const IirDesignRecord warped = r;
+    ASSERT_EQ(designer.computePrototype(), 0);
+    ASSERT_EQ(designer.transformPrototype(), 0);
+    ASSERT_EQ(designer.bilinearTransform(), 0);
+    EXPECT_EQ(r.order, c.order);
+    EXPECT_EQ(r.numerators.size(), static_cast<size_t>((r.order + 1) / 2));
+
+    const double e2 = std::pow(10.0, 0.1) - 1.0;
+    const double d2 = 1.0 / (std::pow(10.0, 4.0) - 1.0);
+    const bool stopNormalised = c.approximation == 'I';
+    const double edge = stopNormalised ? warped.stopEdge1 : warped.passEdge1;
+    const double low = stopNormalised ? warped.stopEdge1 : warped.passEdge1;
+    const double high = stopNormalised ? warped.stopEdge2 : warped.passEdge2;
+    for (double f = 10.0; f < 0.5 * rate; f *= 1.01) {
+        const double w = 2.0 * rate * std::tan(std::numbers::pi * f / rate);
+        const double x = c.kind == 'L' ? w / edge : (high - low) * w / (low * high - w * w);
+        double expected2 = 0;
+        const int n = prototypeOrder;
+        if (c.approximation == 'B') expected2 = 1.0 / (1.0 + e2 * std::pow(x, 2 * n));
+        if (c.approximation == 'C') expected2 = 1.0 / (1.0 + e2 * std::pow(Chebyshev(n, x), 2));
+        if (c.approximation == 'I') {
+            const double t2 = d2 * std::pow(Chebyshev(n, 1.0 / x), 2);
+            expected2 = t2 / (1.0 + t2);
+        }
+        const std::complex<double> z1 = std::polar(1.0, -kTwoPi * f / rate);
+        std::complex<double> h = r.gain;
+        for (size_t s = 0; s < r.numerators.size(); ++s) {
+            const auto& b = r.numerators[s];
+            const auto& a = r.denominators[s];
+            h *= (b[0] + b[1] * z1 + b[2] * z1 * z1) / (a[0] + a[1] * z1 + a[2] * z1 * z1);
+        }
+        if (c.approximation == 'E') {
+            // No closed form: the bandstop meets its scheme, 1 dB ripple outside the passband edges
+            // and 40 dB inside the stopband edges (given geometrically symmetric).
+            const double level = Db(std::abs(h));
+            if (f <= c.passEdge1 || f >= c.passEdge2) {
+                EXPECT_GE(level, -1.0 - 1e-3) << f;
+                EXPECT_LE(level, 1e-3) << f;
+            }
+            if (f >= c.stopEdge1 && f <= c.stopEdge2) {
+                EXPECT_LE(level, -40.0 + 1e-3) << f;
+            }
+        } else {
+            ASSERT_NEAR(std::abs(h), std::sqrt(expected2), 1e-9) << c.approximation << c.kind << " " << f;
+        }
+    }
+    ASSERT_EQ(designer.unwarp(), 0);
+    EXPECT_NEAR(r.passEdge1 / kTwoPi, c.passEdge1, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prototypes, DesignFamilies,
+                         testing::Values(FamilyCase{'B', 'L', 1000, 0, 2000, 0, 8},
+                                         FamilyCase{'C', 'L', 1000, 0, 2000, 0, 5},
+                                         FamilyCase{'I', 'L', 1000, 0, 2000, 0, 5},
+                                         FamilyCase{'B', 'L', 1000, 0, 3000, 0, 5},
+                                         FamilyCase{'C', 'L', 1000, 0, 1500, 0, 7},
+                                         FamilyCase{'B', 'S', 500, 4000, 1000, 2000, 10},
+                                         FamilyCase{'C', 'S', 500, 4000, 1000, 2000, 8},
+                                         FamilyCase{'I', 'S', 500, 4000, 1000, 2000, 8},
+                                         FamilyCase{'E', 'S', 500, 4000, 1000, 2000, 6}));
+
+TEST(DesignFamilies, UnknownKindsAndApproximationsFail) {
+    CIirDesigner designer;
+    designer.record.order = 3;
+    designer.record.approximation = 'E';
+    designer.record.kind = 'P';
+    EXPECT_EQ(designer.computePrototype(), 33);
+    EXPECT_EQ(designer.transformPrototype(), 3);
+    designer.record.kind = 'L';
+    designer.record.approximation = 'X';
+    EXPECT_EQ(designer.computePrototype(), 33);
+    designer.record.approximation = 'B';
+    designer.record.order = 0;
+    EXPECT_EQ(designer.computePrototype(), 43);
+}
+
 } // namespace

@@ -92,8 +92,10 @@ TEST(TavrinModule, AnswersTheHostWithItsIdentityAndLatency) {
     EXPECT_EQ(host.text(vst2::effGetVendorString), "Orvelle GmbH");
     const char* fixed[] = {"MakeUp", "BandSelect", "CrossoverFreq1", "CrossoverFreq2"};
     for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(host.text(vst2::effGetParamName, i), fixed[i - 1]);
+    // The host sees the skin's localized names, and the name where the skin gives none.
     EXPECT_EQ(host.text(vst2::effGetParamName, 0), "Solo");
-    EXPECT_EQ(host.text(vst2::effGetParamName, 19), "HighGain");
+    EXPECT_EQ(host.text(vst2::effGetParamName, 5), "Low Threshold");
+    EXPECT_EQ(host.text(vst2::effGetParamName, 19), "High Gain");
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     host.dispatch(vst2::effSetBlockSize, 0, 512);
     host.dispatch(vst2::effMainsChanged, 0, 1);
@@ -150,6 +152,33 @@ TEST_F(MultibandEffectTest, ARecallStoresTheProgramAsSavedAndSelectsNoBand) {
     EXPECT_NEAR(p->getNormalisedNoClear(4), 0.2f, 1e-5);
     EXPECT_EQ(p->getValue(2), 0.0f);
     EXPECT_EQ(p->getValue(20), 0.0f);
+}
+
+// The factory programs: program 0 is the skin's defaults, each loads by name, and each keeps the
+// crossover rules, so that a host entering its crossovers again changes nothing.
+TEST_F(MultibandEffectTest, FactoryProgramsLoadByNameAndKeepTheCrossoverRules) {
+    for (int32_t index = 0; index < 20; ++index)
+        EXPECT_FLOAT_EQ(p->getValue(index), p->record(index)->defaultValue) << index;
+    const char* names[] = {"Default",        "Gentle Glue", "Broadcast", "Bass Tamer",  "De-Esser",
+                           "Vocal Presence", "Drum Punch",  "Mastering", "Heavy Limit", "Mid Band Solo"};
+    for (int32_t k = 0; k < 10; ++k) {
+        char stored[64];
+        effect->getStoredProgramName(stored, k);
+        EXPECT_STREQ(stored, names[k]);
+        host.dispatch(vst2::effSetProgram, 0, k);
+        EXPECT_EQ(host.text(vst2::effGetProgramName), names[k]);
+        for (const int32_t index : {3, 4}) {
+            const float saved = host.getParameter(index);
+            host.setParameter(index, saved);
+            EXPECT_FLOAT_EQ(host.getParameter(index), saved) << names[k] << " " << index;
+        }
+    }
+    host.dispatch(vst2::effSetProgram, 0, 4);
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 2), "High");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 3), "2000");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 4), "5000");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 15), "-36.00");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 17), "0.50");
 }
 
 TEST_F(MultibandEffectTest, TouchingABandControlSelectsThatBand) {
@@ -268,11 +297,18 @@ TEST_F(MultibandEffectTest, MetersOncePerRequestMarkAndSuspendClearsThem) {
     EXPECT_LT(p->getValue(22), -5.0f) << "the mid band compresses the 1 kHz tone";
     ASSERT_EQ(effect->editor->told.size(), 3u);
     EXPECT_EQ(effect->editor->told[1].first, 22);
-    // Suspend: the core starts again and the editor's meters show no reduction.
+    // Suspend: the core starts again; with the window closed the meters are left alone, with it open
+    // they show no reduction (the records' tops, 0 dB).
     effect->editor->told.clear();
     host.dispatch(vst2::effMainsChanged, 0, 0);
-    EXPECT_EQ(effect->editor->told,
-              (std::vector<std::pair<int32_t, float>>{{21, 0.0f}, {22, 0.0f}, {23, 0.0f}}));
+    EXPECT_TRUE(effect->editor->told.empty());
+    EXPECT_LT(p->getValue(22), -5.0f);
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+    host.dispatch(vst2::effMainsChanged, 0, 0);
+    for (const int32_t index : {21, 22, 23}) EXPECT_EQ(p->getValue(index), 0.0f) << index;
+    for (int32_t band = 0; band < 3; ++band) EXPECT_EQ(effect->editor->meter(band)->getValue(), 1.0f) << band;
+    host.dispatch(vst2::effEditClose);
     EXPECT_EQ(effect->dsp()->core->fill, 0);
     EXPECT_EQ(effect->dsp()->core->compressors[1]->gain, 1.0f);
 }

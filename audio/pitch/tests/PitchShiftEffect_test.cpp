@@ -42,6 +42,9 @@ TEST(UmbrelModule, AnswersTheHostWithItsIdentityAndDelay) {
     char question[] = "receiveVstEvents";
     EXPECT_EQ(host.dispatch(vst2::effCanDo, 0, 0, question), 0);
     EXPECT_EQ(host.text(vst2::effGetProgramName), "Default");
+    // The host sees the skin's localized name, and the name where the skin gives none.
+    EXPECT_EQ(host.text(vst2::effGetParamName, 0), "Pitch");
+    EXPECT_EQ(host.text(vst2::effGetParamName, 1), "Fine Tune");
     for (const float rate : {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f}) {
         host.dispatch(vst2::effMainsChanged, 0, 0);
         host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);

@@ -4,6 +4,7 @@
 #include "media/player/DvDeviceGraph.h"
 #include "media/player/DvDeviceManager.h"
 
+#include "media/player/tests/GraphTesting.h"
 #include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/Devices.h"
@@ -20,17 +21,6 @@ namespace {
 using com::HRESULT;
 using delvar::DvDeviceGraph;
 using delvar::DvDeviceManager;
-
-constexpr char kTavolen[] = "Software\\Corvane\\Marquel\\7.0\\Settings\\Tavolen";
-
-void SetMachineDword(const char* name, uint32_t value) {
-    win32::HKey key = nullptr;
-    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, kTavolen, &key), 0u);
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
-    ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegDword, bytes, 4), 0u);
-    win32::RegCloseKey(key);
-}
 
 void AddCamcorder(const std::string& name, const dshow::CamcorderScript& script, bool hasName = true) {
     dshow::DeviceEntry entry;
@@ -93,7 +83,7 @@ TEST_F(DvDeviceTest, TheScanKeepsDvDevicesWithTransportAndTheirStandard) {
     EXPECT_EQ(manager->GetVideoDevice(2), nullptr);
     EXPECT_EQ(manager->GetVideoDevice(-1), nullptr);
 
-    SetMachineDword("UseAnyDVClassDriver", 1);
+    playertest::SetMachineDword("UseAnyDVClassDriver", 1);
     EXPECT_EQ(manager->GetCount(), 3) << "a DV device without transport control counts now";
     EXPECT_EQ(manager->GetVideoDevice(1)->Name(), "Webcam");
     manager->Release();
@@ -165,7 +155,7 @@ TEST_F(DvDeviceTest, TheTransportCheckReadsTheDecksAnswer) {
         {"command failed", {0x0C, 0x20, 0xC3, 0x75}, com::kEFail, true, 1},
         {"no transport", {0x0C, 0x20, 0xC3, 0x75}, 0, false, 1},
     };
-    SetMachineDword("UseAnyDVClassDriver", 1);
+    playertest::SetMachineDword("UseAnyDVClassDriver", 1);
     for (const auto& c : cases) {
         dshow::ClearDevices();
         dshow::CamcorderScript script = Deck(120000, c.transport);

@@ -7,6 +7,7 @@
 #include "media/player/PlayerInstance.h"
 
 #include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/tests/GraphTesting.h"
 #include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/Devices.h"
@@ -143,15 +144,6 @@ struct PlayGraph {
     media::dshow::IAvSource* source = nullptr;
 };
 
-bool GraphRuns(delvar::DvDeviceGraph& graph) {
-    void* control = nullptr;
-    if (graph.FilterGraph()->QueryInterface(dshow::kIidIMediaControl, &control) != com::kSOk) return false;
-    dshow::FilterState state = dshow::kStateStopped;
-    static_cast<dshow::IMediaControl*>(control)->GetState(0, &state);
-    static_cast<dshow::IMediaControl*>(control)->Release();
-    return state == dshow::kStateRunning;
-}
-
 TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
     dshow::AddDevice(
         dshow::kCategoryVideoInputDevice,
@@ -165,22 +157,22 @@ TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
         ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
         ASSERT_EQ(first.graph->Build(delvar::kPlaySend), com::kSOk);
         ASSERT_EQ(first.graph->Run(delvar::kPlaySend), com::kSOk);
-        EXPECT_TRUE(GraphRuns(*first.graph));
+        EXPECT_TRUE(playertest::GraphRuns(*first.graph));
 
         ASSERT_EQ(second.graph->Acquire(40), com::kSOk) << "an equal priority takes the device";
         EXPECT_EQ(first.graph->Mode(), 0) << "the loser dismantled";
-        EXPECT_FALSE(GraphRuns(*first.graph));
+        EXPECT_FALSE(playertest::GraphRuns(*first.graph));
         EXPECT_EQ(first.graph->Run(delvar::kPlaySend), delvar::kNotDeviceOwner);
         dshow::IBaseFilter* deck = nullptr;
         EXPECT_EQ(first.graph->GetVideoSource(&deck), com::kEOutOfMemory) << "and gave the device back";
 
         ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
         EXPECT_EQ(first.graph->Mode(), delvar::kPlaySend) << "rebuilt";
-        EXPECT_TRUE(GraphRuns(*first.graph)) << "and run again";
+        EXPECT_TRUE(playertest::GraphRuns(*first.graph)) << "and run again";
 
         // A disk-full abort during the run stops the graph and names the error.
         first.graph->OnGraphEvent(3, intptr_t(0x80070070), 0);
-        EXPECT_FALSE(GraphRuns(*first.graph));
+        EXPECT_FALSE(playertest::GraphRuns(*first.graph));
         EXPECT_EQ(first.graph->State(), delvar::kGraphFailed);
         EXPECT_EQ(first.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
         EXPECT_EQ(first.graph->Stop(0xF0), com::kSOk);
@@ -210,7 +202,7 @@ TEST_F(DvPlayGraph, ADeckThatAbortsOnAFullTapeLeavesTheGraphFailedThroughItsEven
             std::this_thread::yield();
         EXPECT_EQ(play.graph->State(), delvar::kGraphFailed);
         EXPECT_EQ(play.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
-        EXPECT_FALSE(GraphRuns(*play.graph)) << "stopped";
+        EXPECT_FALSE(playertest::GraphRuns(*play.graph)) << "stopped";
         EXPECT_EQ(play.graph->Dismantle(0xF0), com::kSOk);
     }
     manager->Release();
@@ -311,6 +303,45 @@ TEST_F(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
     std::remove(recorded.c_str());
 }
 
+TEST_F(DvPlayGraph, ThePreviewsShowThePlayedFramesThroughTheSplitter) {
+    dshow::CamcorderScript script;
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                     {true, "DV Deck", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+    auto* manager = new delvar::DvDeviceManager;
+    ASSERT_EQ(manager->GetCount(), 1);
+    const std::vector<uint8_t> frames = playertest::FfmpegDVFrames(true, 4);
+    ASSERT_EQ(frames.size(), size_t(4) * 120000) << "ffmpeg makes the frames";
+    FrameReader reader(frames);
+    {
+        PlayGraph play(manager, &reader);
+        dshow::IGraphBuilder* graph = play.graph->FilterGraph();
+        ASSERT_EQ(play.graph->Acquire(40), com::kSOk);
+        // Sending with both previews: the tee's "Preview" feeds the splitter, whose outputs are
+        // rendered on screen and to the audio hardware.
+        ASSERT_EQ(play.graph->Build(0x70), com::kSOk);
+        EXPECT_EQ(play.graph->Mode(), 0x70);
+        EXPECT_EQ(playertest::PeerOf(graph, u"PlaySource", u"Output"), "SmartTeeFilter/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Capture"), "VideoSourceFilter/DV A/V In");
+        EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Preview"), "DvSplitter/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"DvSplitter", u"DVVidOut0"), "DV Video Decoder/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"DvSplitter", u"AudOut00"),
+                  "Default DirectSound Device/Audio Input pin (rendered)");
+        ASSERT_EQ(play.graph->Run(0x70), com::kSOk);
+        EXPECT_EQ(dshow::WaitForRecordedSamples(4, 20000), 4) << "the deck still takes every frame";
+        EXPECT_EQ(play.graph->Stop(0xF0), com::kSOk);
+
+        // Previews without the device: the source itself feeds the splitter.
+        ASSERT_EQ(play.graph->Build(0x30), com::kSOk);
+        EXPECT_FALSE(playertest::HasFilter(graph, u"SmartTeeFilter"));
+        EXPECT_EQ(playertest::PeerOf(graph, u"PlaySource", u"Output"), "DvSplitter/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"DvSplitter", u"AudOut00"),
+                  "Default DirectSound Device/Audio Input pin (rendered)");
+        EXPECT_EQ(play.graph->Dismantle(0xF0), com::kSOk);
+        EXPECT_FALSE(playertest::HasFilter(graph, u"DvSplitter"));
+    }
+    manager->Release();
+}
+
 } // namespace
 
 namespace {
@@ -407,7 +438,7 @@ TEST_F(DvPlayGraph, AnActiveInstanceSendsToTheDeckAndTheLastOneStopsTheSharedGra
         EXPECT_EQ(first->SetActive({1, {}, 0}), 0);
         EXPECT_TRUE(first->Active());
         EXPECT_EQ(Delvar::SharedGraph()->Mode(), delvar::kPlaySend);
-        EXPECT_TRUE(GraphRuns(*Delvar::SharedGraph()));
+        EXPECT_TRUE(playertest::GraphRuns(*Delvar::SharedGraph()));
         EXPECT_TRUE(delvar::SettingsEqual(first->ActiveSettings(), delvar::DefaultPlayerSettings()));
         EXPECT_EQ(first->Playback().state.load(), delvar::kStateCued);
         const size_t commands = dshow::CamcorderCommands().size();
@@ -436,7 +467,8 @@ TEST_F(DvPlayGraph, AnActiveInstanceSendsToTheDeckAndTheLastOneStopsTheSharedGra
 
         second.reset();
         EXPECT_NE(Delvar::SharedGraph(), nullptr);
-        EXPECT_TRUE(GraphRuns(*Delvar::SharedGraph())) << "another instance leaves the graph running";
+        EXPECT_TRUE(playertest::GraphRuns(*Delvar::SharedGraph()))
+            << "another instance leaves the graph running";
         first.reset();
         EXPECT_EQ(Delvar::SharedGraph(), nullptr) << "the last instance stops and releases it";
         EXPECT_EQ(Delvar::LiveInstances(), 0);

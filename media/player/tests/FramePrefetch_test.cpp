@@ -123,22 +123,26 @@ TEST_F(PrefetchTest, ExportToTapeAsksSixtyFramesInOrder) {
 
 TEST_F(PrefetchTest, RequestsCarryTheFormatsSizeAndAspect) {
     playback_.aspectNumerator = 864;
+    // Frames that go to the device are rendered whole whatever the display mode: the DV encoding
+    // takes 720-wide pictures.
     const struct {
         bool ntsc;
         int32_t mode;
+        bool toDevice;
         int32_t width, height;
         uint32_t dvFormat;
-    } cases[] = {{true, 1, 360, 240, 0x326E7664},
-                 {true, 2, 360, 240, 0x326E7664},
-                 {true, 3, 720, 480, 0x326E7664},
-                 {false, 2, 360, 288, 0x32707664},
-                 {false, 3, 720, 576, 0x32707664}};
+    } cases[] = {{true, 1, false, 360, 240, 0x326E7664},  {true, 2, false, 360, 240, 0x326E7664},
+                 {true, 3, false, 720, 480, 0x326E7664},  {false, 2, false, 360, 288, 0x32707664},
+                 {false, 3, false, 720, 576, 0x32707664}, {true, 1, true, 720, 480, 0x326E7664},
+                 {false, 2, true, 720, 576, 0x32707664}};
     for (const auto& c : cases) {
         host::CompletePlaymodRenders(10, false, false);
         host::ResetPlaymodHost();
         ASSERT_TRUE(prefetch_.RegisterCompletion());
         playback_.ntsc = c.ntsc;
         playback_.displayMode = c.mode;
+        playback_.active = c.toDevice ? delvar::DefaultPlayerSettings()
+                                      : delvar::DesktopOnlySettings(delvar::DefaultPlayerSettings());
         prefetch_.RequestRender(9, 3);
         const auto requests = host::PlaymodRenderRequests();
         ASSERT_EQ(requests.size(), 1u);
@@ -348,7 +352,8 @@ TEST_P(EncodeJudgeTest, FramesForTheDeviceComeWithinOneDecibelOfFfmpegsEncoding)
                         size_t(w) * 4);
     });
     playback_.ntsc = ntsc;
-    playback_.displayMode = 3;
+    // Display mode 1 shows half-size renders; the device's frames are still rendered whole.
+    playback_.displayMode = 1;
     playback_.active = delvar::DefaultPlayerSettings(); // video on the device and the desktop
     playback_.state = delvar::kStatePlaying;
     prefetch_.RequestRender(0, 0);

@@ -10,6 +10,7 @@
 #include "media/support/HostServices.h"
 #include "outside/com/Com.h"
 #include "outside/direct3d/Direct3D9.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Marquel.h"
 #include "outside/host/PlaymodHost.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,57 @@ struct HostProperties {
     }
 };
 
+// Showing the frame at the position outside playback: a synchronous render of the display mode's
+// size and quality, drawn on the desktop and kept as the device frame; a refused render changes
+// nothing, and during playback to the desktop the draw thread shows frames instead.
+TEST_F(InstanceDisplayTest, AnUpdateRendersThePositionForTheDesktopAndTheDevice) {
+    Delvar instance;
+    Prepare(instance);
+    instance.Playback().ticksPerFrame = 1001;
+    instance.Playback().position = 7 * 1001;
+    instance.Playback().state = delvar::kStateCued;
+    instance.SetDesktopEnabled(1);
+    instance.SetDisplayWindow(window_, 640, 480);
+    const struct {
+        int32_t mode;
+        int32_t width, height, quality, flag;
+    } cases[] = {{1, 720, 480, 3, 1}, {2, 360, 240, 1, 0}};
+    for (const auto& c : cases) {
+        host::ResetPlaymodHost();
+        instance.SetDisplayMode(c.mode);
+        EXPECT_EQ(instance.Redraw(), 0);
+        const auto requests = host::PlaymodRenderRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        const host::PlaymodRenderRequest& r = requests[0];
+        EXPECT_TRUE(r.synchronous);
+        EXPECT_EQ(r.id, 6);
+        EXPECT_EQ(r.time, 7 * 1001);
+        EXPECT_EQ(r.formats, std::vector<uint32_t>({0x326E7664, 0x61797576, 0x61726762}));
+        EXPECT_EQ(r.destination.right, c.width) << c.mode;
+        EXPECT_EQ(r.destination.bottom, c.height) << c.mode;
+        EXPECT_EQ(std::vector<int32_t>({r.aspectNumerator, r.aspectDenominator}),
+                  std::vector<int32_t>({648, 720}));
+        EXPECT_EQ(std::vector<int32_t>({r.first, r.second, r.third}),
+                  std::vector<int32_t>({c.quality, -1, c.flag}));
+        const delvar::PlayerFrameHandle device = instance.Prefetch().Queue().TakeDeviceFrame();
+        ASSERT_NE(device, nullptr) << c.mode;
+        EXPECT_EQ(device->GetFrameNumber(), 7);
+        EXPECT_EQ(device->GetBounds().right, c.width);
+    }
+    auto black = std::make_shared<delvar::PlayerFrame>(delvar::ReadyFrame::Black, true);
+    instance.Prefetch().Queue().SetDeviceFrame(black);
+    host::RefusePlaymodRenders(1);
+    instance.Redraw();
+    EXPECT_EQ(instance.Prefetch().Queue().TakeDeviceFrame(), black) << "a refused render changes nothing";
+
+    host::ResetPlaymodHost();
+    instance.Playback().active = delvar::DesktopOnlySettings(delvar::DefaultPlayerSettings());
+    instance.Playback().state = delvar::kStatePlaying;
+    instance.RenderForUpdate();
+    EXPECT_TRUE(host::PlaymodRenderRequests().empty()) << "the draw thread shows frames while playing";
+    instance.Playback().state = delvar::kStateIdle;
+}
+
 class InstanceSetUpTest : public InstanceDisplayTest {
 protected:
     void SetUp() override {
@@ -271,6 +325,80 @@ TEST_F(InstanceSetUpTest, SetUpTakesTheTimelineTheTimesTheBlackFrameAndTheDispla
     EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1}));
     HostProperties::height = 480;
     HostProperties::audio = 48000;
+}
+
+} // namespace
+
+namespace {
+
+// What the device gets outside playback: the device frame once, with silence, the aspect of the
+// timeline and its media time, as ffmpeg reads it; then nothing until a new picture is set.
+TEST(PlayerInstanceDelivery, OutsidePlaybackTheDeviceGetsItsFrameOnce) {
+    const struct {
+        bool ntsc;
+        int32_t aspectNumerator;
+        const char* aspect;
+    } cases[] = {{true, 648, "4:3"}, {false, 1024, "16:9"}};
+    for (const auto& c : cases) {
+        playertest::ScratchRegistry registry;
+        Delvar instance;
+        instance.Playback().aspectNumerator = c.aspectNumerator;
+        ASSERT_EQ(instance.SetUpTimeline(720, c.ntsc ? 480 : 576, 48000), delvar::kPlayOk);
+        const int32_t size = c.ntsc ? 120000 : 144000;
+        dshow::CMemAllocator allocator;
+        dshow::AllocatorProperties properties;
+        properties.buffers = 1;
+        properties.bufferSize = size;
+        ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
+        ASSERT_EQ(allocator.Commit(), com::kSOk);
+        dshow::CMediaSample* sample = nullptr;
+        ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+
+        EXPECT_EQ(instance.FillSample(sample), 1) << "idle: nothing";
+        auto frame = std::make_shared<delvar::PlayerFrame>(delvar::ReadyFrame::Black, c.ntsc);
+        frame->SetFrameNumber(5);
+        instance.Prefetch().Queue().SetDeviceFrame(frame);
+        instance.Playback().state = delvar::kStatePlaying;
+        EXPECT_EQ(instance.FillSample(sample), 1) << "playing: the frame due comes from the transport";
+        instance.Playback().state = delvar::kStateCued;
+        dshow::MemoryMediaSample small(1000);
+        EXPECT_EQ(instance.FillSample(&small), 1) << "a sample too small for the frame takes nothing";
+        ASSERT_EQ(instance.FillSample(sample), 2);
+        EXPECT_EQ(sample->GetActualDataLength(), size);
+        EXPECT_TRUE(sample->IsSyncPoint());
+        int64_t start = -1;
+        int64_t stop = -1;
+        EXPECT_EQ(sample->GetMediaTime(&start, &stop), com::kSOk);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(stop, 5 + 65536);
+        EXPECT_EQ(instance.FillSample(sample), 1) << "taken once";
+
+        uint8_t* bytes = nullptr;
+        sample->GetPointer(&bytes);
+        const std::string path = playertest::ScratchPath("device-frame.dv");
+        playertest::WriteFile(path, std::vector<uint8_t>(bytes, bytes + size));
+        sample->Release();
+        allocator.Decommit();
+        bool ok = false;
+        const std::string strict =
+            playertest::RunTool("ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -f dv -i '" +
+                                    path + "' -f null - 2>&1",
+                                &ok);
+        EXPECT_TRUE(ok) << strict;
+        const std::string sound =
+            playertest::RunTool("ffmpeg -v error -f dv -i '" + path +
+                                    "' -map 0:a:0 -f s16le - 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'",
+                                &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(sound.empty()) << "the frame carries sound";
+        EXPECT_EQ(sound.find_first_not_of('0'), std::string::npos) << "silence";
+        const std::string aspect = playertest::RunTool("ffprobe -v error -select_streams v:0 -show_entries "
+                                                       "stream=display_aspect_ratio -of csv=p=0 '" +
+                                                           path + "' 2>&1",
+                                                       &ok);
+        EXPECT_EQ(aspect, std::string(c.aspect) + "\n");
+        std::remove(path.c_str());
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The graph stand-in itself: filter names, enumerators falling out of step, and playback of a file made
 // by ffmpeg: decoding through the default renderers, completion, pacing with and without a clock, and
-// the range set through seeking.
+// the range set through seeking; interleaved DV through the DV Splitter and the Infinite Pin Tee.
+#include "outside/dshow/Devices.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/Graph.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +344,59 @@ TEST_F(GraphStandIn, ARangeAndTheGrabbersPictures) {
     EXPECT_NEAR(times.times.back() - times.times.front(), 0.36, 1e-6);
     // Bottom-up BGR24 rows of 176 x 3 = 528 bytes (already a multiple of 4).
     EXPECT_EQ(times.lengths.front(), 528 * 144);
+}
+
+} // namespace
+
+namespace {
+
+// The pin of the filter by name, with a reference.
+Ref<dshow::IPin> PinOf(dshow::IBaseFilter* filter, const char16_t* name) {
+    Ref<dshow::IPin> pin;
+    EXPECT_EQ(filter->FindPin(name, pin.Out()), com::kSOk)
+        << std::string(name, name + std::char_traits<char16_t>::length(name));
+    return pin;
+}
+
+// A deck's interleaved DV renders through the DV Splitter (picture to the DV decoder, sound to the
+// audio renderer); an Infinite Pin Tee keeps one output free however many are connected; Reconnect
+// makes a connection again between the same pins.
+TEST_F(GraphStandIn, InterleavedDvSplitsAndTheInfiniteTeeKeepsAFreeOutput) {
+    dshow::CamcorderScript script;
+    Ref<dshow::IBaseFilter> deck;
+    deck.Attach(dshow::MakeSimulatedCamcorder(script));
+    ASSERT_EQ(graph->AddFilter(deck.Get(), u"Deck"), com::kSOk);
+    ASSERT_EQ(graph->Render(PinOf(deck.Get(), u"DV A/V Out").Get()), com::kSOk);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Deck", u"DV Splitter", u"Default DirectSound Device",
+                                                    u"DV Video Decoder", u"Video Renderer"}));
+    Ref<dshow::IBaseFilter> splitter;
+    ASSERT_EQ(graph->FindFilterByName(u"DV Splitter", splitter.Out()), com::kSOk);
+    Ref<dshow::IPin> sound = PinOf(splitter.Get(), u"AudOut00");
+    dshow::MediaType type;
+    ASSERT_EQ(sound->ConnectionMediaType(&type), com::kSOk);
+    EXPECT_EQ(type.majorType, dshow::kMediaTypeAudio);
+    EXPECT_EQ(type.subtype, dshow::kSubtypePcm);
+    dshow::FreeMediaType(type);
+    Ref<dshow::IPin> renderer;
+    ASSERT_EQ(sound->ConnectedTo(renderer.Out()), com::kSOk);
+    ASSERT_EQ(graph->Reconnect(renderer.Get()), com::kSOk);
+    Ref<dshow::IPin> again;
+    EXPECT_EQ(sound->ConnectedTo(again.Out()), com::kSOk);
+    EXPECT_EQ(again.Get(), renderer.Get());
+    graph->Disconnect(renderer.Get());
+    graph->Disconnect(sound.Get());
+
+    Ref<dshow::IBaseFilter> tee;
+    ASSERT_EQ(com::CoCreateInstance(dshow::kClsidInfiniteTee, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIBaseFilter, tee.OutVoid()),
+              com::kSOk);
+    ASSERT_EQ(graph->AddFilter(tee.Get(), u"Tee"), com::kSOk);
+    ASSERT_EQ(graph->Connect(sound.Get(), PinOf(tee.Get(), u"Input").Get()), com::kSOk);
+    ASSERT_EQ(graph->Connect(PinOf(tee.Get(), u"Output1").Get(), renderer.Get()), com::kSOk);
+    Ref<dshow::IPin> third;
+    EXPECT_NE(tee->FindPin(u"Output3", third.Out()), com::kSOk) << "Output2 is still free";
+    ASSERT_EQ(graph->Render(PinOf(tee.Get(), u"Output2").Get()), com::kSOk);
+    EXPECT_EQ(tee->FindPin(u"Output3", third.Out()), com::kSOk) << "a free output again";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Editor toolkit stand-in: drawing contexts and offscreens over GDI memory dcs, bitmap copies (plain,
-// transparent, alpha-blended, cut to the bitmap), the scripted mouse, the frame's command forwarding,
-// the text edit's headless editor and the splash screen.
+// transparent, alpha-blended, cut to the bitmap), the LED meter's fall, the scripted mouse, the frame's
+// command forwarding, the text edit's headless editor and the splash screen.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -95,6 +95,42 @@ TEST(VstGuiDrawing, BitmapCopiesAreCutToTheBitmap) {
     bitmap->draw(&context, CRect{0, 0, 10, 10}, CPoint{9, 9});
     bitmap->draw(nullptr, CRect{0, 0, 10, 10});
     bitmap->forget();
+}
+
+// The LED meter's lit part falls by the decrease step per drawing and rises at once; a step of 1 (the
+// start) follows every value at once.
+TEST(VstGuiDrawing, VuMeterFallsByItsDecreaseStep) {
+    auto* on = new CBitmap(100, 4);
+    for (int32_t i = 0; i < 400; ++i) on->pixels()[i] = 0x00FF00u;
+    CVuMeter meter(CRect{0, 0, 100, 4}, on, nullptr, 100, kHorizontal);
+    on->forget();
+    EXPECT_EQ(meter.getDecreaseStepValue(), 1.0f);
+    const auto litWidth = [&](COffscreenContext& context) {
+        int32_t width = 0;
+        while (width < 100 && At(context, width, 1) == 0x00FF00u) ++width;
+        return width;
+    };
+    meter.setDecreaseStepValue(0.25f);
+    meter.setValue(1.0f);
+    {
+        COffscreenContext context(nullptr, 100, 4);
+        meter.draw(&context);
+        EXPECT_EQ(litWidth(context), 100) << "rises at once";
+    }
+    meter.setValue(0.0f);
+    for (const int32_t width : {75, 50, 25, 0, 0}) {
+        COffscreenContext context(nullptr, 100, 4);
+        meter.draw(&context);
+        EXPECT_EQ(litWidth(context), width);
+    }
+    meter.setDecreaseStepValue(1.0f);
+    meter.setValue(1.0f);
+    COffscreenContext full(nullptr, 100, 4);
+    meter.draw(&full);
+    meter.setValue(0.0f);
+    COffscreenContext empty(nullptr, 100, 4);
+    meter.draw(&empty);
+    EXPECT_EQ(litWidth(empty), 0);
 }
 
 TEST(VstGuiDrawing, BitmapsLoadFromTheModulesResources) {

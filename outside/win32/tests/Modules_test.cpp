@@ -12,6 +12,8 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
+#include <dlfcn.h>
+
 TEST(Modules, LoadFindAndFree) {
     const std::string path = win32::HostPathToDriveC(MODULES_TEST_LIBRARY);
     win32::HMODULE module = win32::LoadLibraryA(path.c_str());
@@ -118,4 +120,25 @@ TEST(Modules, NamedModulesByNameAndOrdinal) {
                              "DeleteService", "CloseServiceHandle"})
         EXPECT_NE(win32::GetProcAddress(advapi, name), nullptr) << name;
     EXPECT_TRUE(win32::FreeLibrary(advapi));
+}
+
+TEST(Modules, AttachRoutineRefusesTheLoad) {
+    const std::string path = win32::HostPathToDriveC(REFUSING_MODULE);
+    setenv("REFUSING_MODULE_REFUSE", "1", 1);
+    EXPECT_EQ(win32::LoadLibraryA(path.c_str()), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorDllInitFailed);
+    // Unloaded again: the host's loader no longer holds it.
+    EXPECT_EQ(dlopen(REFUSING_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    unsetenv("REFUSING_MODULE_REFUSE");
+    win32::HMODULE module = win32::LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr);
+    // Asked once per load of the library, not per reference.
+    win32::HMODULE again = win32::LoadLibraryA(path.c_str());
+    EXPECT_EQ(again, module);
+    const auto attaches =
+        reinterpret_cast<int32_t (*)()>(win32::GetProcAddress(module, "RefusingModuleAttaches"));
+    ASSERT_NE(attaches, nullptr);
+    EXPECT_EQ(attaches(), 1);
+    EXPECT_TRUE(win32::FreeLibrary(again));
+    EXPECT_TRUE(win32::FreeLibrary(module));
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/document/model/Layout.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/ObjectBounds.h"
 
 namespace restrel {
 
@@ -119,6 +121,77 @@ void RotatedBoxBounds(Point2 centre, double degrees, double aspect, Bounds& box)
 void RotatePoints(std::vector<Point2>& points, Point2 centre, double radians, double aspect) {
     if (std::fabs(radians) <= kBoxEpsilon) return;
     for (Point2& p : points) RotatePointAbout(p, centre, radians, aspect);
+}
+
+void TurnFrameOrigin(Bounds& box, Point2 pivot, double radians, double aspect) {
+    Point2 origin{box.left, box.top};
+    RotatePointAbout(origin, pivot, radians, aspect);
+    box = Bounds{origin.x, origin.y, origin.x + (box.right - box.left), origin.y + (box.bottom - box.top)};
+}
+
+void TurnVerticalFrameOrigin(Bounds& box, Point2 pivot, double radians, double aspect) {
+    Point2 origin{box.left, box.top};
+    RotatePointAbout(origin, pivot, radians, aspect);
+    const double width = box.right - box.left, height = box.bottom - box.top;
+    box = Bounds{origin.x, origin.y, origin.x + aspect * height,
+                 origin.y + (aspect != 0.0 ? width / aspect : 0.0)};
+}
+
+void ShadowMargins(const Fragment& fragment, const StyleRecord& style, double size, double objectAngle,
+                   BoxMargins& margins) {
+    if (fragment.fragmentOff) return;
+    const bool absolute = style.positionDominance != 0;
+    const double s = absolute ? fragment.size : fragment.size * size * 0.0015625;
+    const double d = absolute ? fragment.offset : fragment.offset * size * 0.003125;
+    const double a = (fragment.angle - objectAngle) * kDegreesToRadians;
+    margins.top = std::max(margins.top, s + std::max(d * std::sin(a), 0.0));
+    margins.left = std::max(margins.left, s + std::max(-d * std::cos(a), 0.0));
+    margins.bottom = std::max(margins.bottom, s + std::max(-d * std::sin(a), 0.0));
+    margins.right = std::max(margins.right, s + std::max(d * std::cos(a), 0.0));
+}
+
+bool IsSplineText(const TE_RECORD* line) {
+    return line && line->enclosingType == kSplineText;
+}
+
+double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line) {
+    if (!IsSplineText(line)) return 0.0;
+    return line->verticalText ? layout.pSCREENAR * line->extra[0] : line->extra[1];
+}
+
+Quad GetObjectQuad(LayoutRecord& layout, GenericRenderObject& object, uint32_t flags) {
+    const Bounds box = object.GetBounds(layout, flags | 0x4u);
+    Quad quad = BoxToQuad(box);
+    const double rotation = object.GetRotation();
+    if (std::fabs(rotation) > kBoxEpsilon) {
+        // A graphic turns about its centre; a text line about its position, or a line on a spline
+        // measured by its path about the middle of the path, as their bounds turn them.
+        Point2 centre{(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0};
+        if (auto* line = dynamic_cast<TE_RECORD*>(&object))
+            centre = IsSplineText(line) && !(flags & kBoundPathAsLine) ? PathLinePivot(layout, *line)
+                                                                       : line->GetOrigin();
+        for (Point2& p : quad) RotatePointAbout(p, centre, -rotation * kDegreesToRadians, layout.pSCREENAR);
+    }
+    return quad;
+}
+
+Bounds GetTextObjectBox(LayoutRecord& layout, TE_RECORD& line, Point2 point, uint32_t flags) {
+    Quad quad = GetObjectQuad(layout, line, flags);
+    const double angle = IsSplineText(&line) ? 0.0 : line.GetRotation();
+    for (Point2& p : quad) RotatePointAbout(p, point, angle * kDegreesToRadians, layout.pSCREENAR);
+    return QuadToBox(quad);
+}
+
+bool IsRollOrCrawl(const LayoutRecord& layout) {
+    return layout.EffectType == 1 || layout.EffectType == 2;
+}
+
+bool RollOrCrawlWithoutRange(const LayoutRecord& layout) {
+    return layout.EffectType != 0 && layout.tables.paintingRange == 0;
+}
+
+bool ByGroup(const GenericRenderObject* a, const GenericRenderObject* b) {
+    return a->GetGroup() < b->GetGroup();
 }
 
 void SnapSpanToGrid(double& a, double& b, double grid) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "title/document/model/Objects.h"
+#include "title/document/model/Resources.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 namespace restrel {
@@ -60,6 +61,43 @@ void RotatePoints(std::vector<Point2>& points, Point2 centre, double radians, do
 // Widens the span [a, b] (each truncated to an integer first) to the enclosing multiples of the grid:
 // a down to the nearest multiple at or below it, b up to the nearest at or above it.
 void SnapSpanToGrid(double& a, double& b, double grid);
+
+// Turns the box's origin corner (left, top) about the pivot by an angle in radians and keeps the extent.
+// The vertical form exchanges the extents for a column of text: the width becomes aspect × the height
+// and the height the width / aspect.
+void TurnFrameOrigin(Bounds& box, Point2 pivot, double radians, double aspect);
+void TurnVerticalFrameOrigin(Bounds& box, Point2 pivot, double radians, double aspect);
+
+// Margins on the four sides of a box.
+struct BoxMargins {
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+};
+// Widens the margins to what one fragment asks around a glyph of size `size` drawn at `objectAngle`
+// degrees: a switched-off fragment asks nothing; its spread and distance are pixels when the style's
+// values are absolute (a position dominance set), else relative to the size (1/640 and 1/320 of it);
+// the distance reaches along the fragment's angle less the object's.
+void ShadowMargins(const Fragment& fragment, const StyleRecord& style, double size, double objectAngle,
+                   BoxMargins& margins);
+
+// The text object is a line on a spline; for one, how far along its spline the text starts (the
+// layout's aspect times the first of its two values for vertical text, else the second), 0 for any
+// other.
+bool IsSplineText(const TE_RECORD* line);
+double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line);
+
+// The quad of an object's unturned box for the flags, turned by the object's rotation about the point
+// its bounds turn about.
+Quad GetObjectQuad(LayoutRecord& layout, GenericRenderObject& object, uint32_t flags);
+// The box of a text object in the frame of a point's turn: its quad turned back about the point by the
+// line's angle (none for spline text, a quarter less for a column).
+Bounds GetTextObjectBox(LayoutRecord& layout, TE_RECORD& line, Point2 point, uint32_t flags);
+
+// The layout rolls or crawls (effect 1 or 2); one that is not still and paints its whole pages, not
+// only a range.
+bool IsRollOrCrawl(const LayoutRecord& layout);
+bool RollOrCrawlWithoutRange(const LayoutRecord& layout);
+// The drawing order of objects: by group reference, ascending.
+bool ByGroup(const GenericRenderObject* a, const GenericRenderObject* b);
 
 // The cached box of a text object (0 face, 1 effects, 2 effects + tabs, 3 face + tabs, 4 extended
 // face) whose validity answers a set of bound flags: flags & 0x20A of 2, 8, 10 and 0x208 pick boxes 1,

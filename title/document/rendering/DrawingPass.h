@@ -1,7 +1,10 @@
 // The drawing pass: a layout drawn into a pixel layer for dirty rectangles. The background (when it is
 // on, its shader over each band as a graphic glyph) and the objects whose effects bounds meet the
-// rectangles, layer by layer and within a layer by group, each text line as the glyphs of its
-// characters and its underline runs. One character surface covers each band of the target.
+// rectangles, layer by layer and within a layer by group: a graphic turned about its centre; a text
+// line as its underline runs and then the glyphs of its characters, turned with the line about its
+// position (a line on a spline: set along its path, its underlines as bands along it), the painters of
+// a style run laid over the line's or the run's box when the style asks. One character surface covers
+// each band of the target.
 #pragma once
 
 #include <cstdint>

@@ -75,12 +75,19 @@ void FinishOrdered(GlyphRenderContext& context, SurfaceEntry& surface, const Sty
     context.drawn = 1;
 }
 
+// The face's turn in radians for a turn of the document's (degrees, counter-clockwise on the screen as
+// the bounds turn). The outlines grow downwards onto bottom-up surfaces, so Valdric's picture is
+// mirrored twice and its turns run the other way: the face takes the angle negated.
+double FaceRotation(double degrees) {
+    return 0.0 - degrees * kDegreesToRadians;
+}
+
 GRFaceRecord PlainFace(double size, double rotationDegrees, Point2 at, const SurfaceEntry& surface) {
     GRFaceRecord face;
     face.size = size;
     face.verticalScale = 1.0;
     face.horizontalScale = 1.0;
-    face.rotation = rotationDegrees * kDegreesToRadians;
+    face.rotation = FaceRotation(rotationDegrees);
     const Point2 onSurface = SurfacePoint(surface, at);
     face.originX = onSurface.x;
     face.originY = onSurface.y;
@@ -125,7 +132,7 @@ GRFaceRecord CharacterFace(const LayoutRecord& layout, const LaidOutCharacter& c
         face.shearY = -slant;
     else
         face.shearX = slant;
-    face.rotation = c.angle * kDegreesToRadians;
+    face.rotation = FaceRotation(c.angle);
     const Point2 onSurface = SurfacePoint(surface, at);
     face.originX = onSurface.x;
     face.originY = onSurface.y;
@@ -192,7 +199,7 @@ bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double 
     if (c.runBox) box = *c.runBox;
     // Textures turn with the object about its position.
     painter.textureAngle = painter.logoAngle = objectRotation;
-    painter.rotationCentre = at;
+    painter.rotationCentre = c.pivot ? *c.pivot : at;
     painter.rotationCentreValid = true;
     ComputeFragmentMargins(painter, box.left, box.top, box.right - box.left, box.bottom - box.top);
     if (logo)

@@ -22,6 +22,7 @@ struct LaidOutCharacter {
     double angle = 0.0; // degrees
     uint8_t vertical = 0;
     const Bounds* runBox = nullptr; // the box of its run, when the line's layout keeps one
+    const Point2* pivot = nullptr;  // what its textures turn about, when not its position
 };
 
 // The face of a character on the surface.

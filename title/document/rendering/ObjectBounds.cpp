@@ -23,13 +23,6 @@ void TakeLarger(BoxMargins& into, const BoxMargins& m) {
     into.bottom = std::max(into.bottom, m.bottom);
 }
 
-// What one embellishment of size s at distance c along angle a (degrees) asks on each side.
-BoxMargins FragmentMargins(double s, double c, double degrees) {
-    const double a = degrees * kDegreesToRadians;
-    return BoxMargins{s + std::max(-c * std::cos(a), 0.0), s + std::max(c * std::sin(a), 0.0),
-                      s + std::max(c * std::cos(a), 0.0), s + std::max(-c * std::sin(a), 0.0)};
-}
-
 void Scale(BoxMargins& m, double factor) {
     m.left *= factor;
     m.top *= factor;
@@ -68,12 +61,14 @@ Bounds ChainContentBounds(LayoutRecord& layout, TextChain& chain, uint32_t flags
                 chain.boundsStale = 1;
             }
     if (chain.boundsStale) {
+        // Each line's box in the chain's own frame: the chain turns as a whole afterwards.
+        const Point2 position{chain.positionX, chain.positionY};
         for (int u = 0; u < 3; ++u) {
             Bounds all{};
             bool first = true;
             for (TE_RECORD* line : chain.lines) {
                 if (!line) continue;
-                const Bounds b = GetObjectBoundsByKind(layout, *line, kUnionFlags[u]);
+                const Bounds b = GetTextObjectBox(layout, *line, position, kUnionFlags[u]);
                 all = first ? b : UnionBoxes(all, b);
                 first = false;
             }
@@ -88,23 +83,31 @@ Bounds ChainContentBounds(LayoutRecord& layout, TextChain& chain, uint32_t flags
     return Bounds{chain.bounds[u][0], chain.bounds[u][1], chain.bounds[u][2], chain.bounds[u][3]};
 }
 
-// The bounds of the characters of a line on a spline, set along its path; the pivot is the middle of
-// the path's box.
+// The bounds of the characters of a line on a spline, set along its path from the line's position;
+// the pivot is the middle of the path's box.
 Bounds PathLineBounds(LayoutRecord& layout, TE_RECORD& line, uint32_t flags, Point2& pivot) {
     std::vector<PathCharacter> records;
     const uint32_t placed = SetPathCharacters(layout, line, records);
+    const Point2 origin = line.GetOrigin();
     Bounds box{};
     for (uint32_t i = 0; i < placed; ++i)
         if (records[i].box.valid) box = UnionBoxes(box, ToBounds(records[i].box));
+    if (!IsEmptyBox(box))
+        box = Bounds{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
     if (flags & kBoundEffects) GrowBox(box, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth);
-    LineTrace::Pathv path;
-    TracePathOfLine(layout, line, path);
-    const std::array<double, 4> p = LineTrace::ListBounds(path.flattened);
-    pivot = Point2{(p[0] + p[2]) / 2.0, (p[1] + p[3]) / 2.0};
+    pivot = PathLinePivot(layout, line);
     return box;
 }
 
 } // namespace
+
+Point2 PathLinePivot(LayoutRecord& layout, TE_RECORD& line) {
+    LineTrace::Pathv path;
+    TracePathOfLine(layout, line, path);
+    const std::array<double, 4> p = LineTrace::ListBounds(path.flattened);
+    const Point2 origin = line.GetOrigin();
+    return Point2{origin.x + (p[0] + p[2]) / 2.0, origin.y + (p[1] + p[3]) / 2.0};
+}
 
 BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t textDescription, bool vertical) {
     BoxMargins face, shadow;
@@ -114,13 +117,10 @@ BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t tex
     if (!s || !td) return face;
     const double size = td->txHeight;
     const bool absolute = s->positionDominance != 0;
-    for (const Fragment& f : s->fragments) {
-        if (f.fragmentOff) continue;
-        const double fs = absolute ? f.size : f.size * size * 0.0015625;
-        const double fc = absolute ? f.offset : f.offset * size * 0.003125;
-        TakeLarger(f.isExtendedShadowFragment ? shadow : face,
-                   FragmentMargins(fs, fc, f.angle + (vertical ? 90.0 : 0.0)));
-    }
+    // A column of text turns its fragments a quarter further.
+    const double objectAngle = vertical ? -90.0 : 0.0;
+    for (const Fragment& f : s->fragments)
+        ShadowMargins(f, *s, size, objectAngle, f.isExtendedShadowFragment ? shadow : face);
     const double factor =
         std::max(1.0, layout.pSCREENAR) * std::max(1.0, size > 0.0 ? td->txWidth / size : 1.0);
     Scale(face, factor);
@@ -130,7 +130,14 @@ BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t tex
     const Fragment& soft = s->fragments.back();
     const double blur = (s->shadow_softness * 0.1 + 1.0) * 2.5;
     const double offset = absolute ? soft.offset : soft.offset * size * 0.003125;
-    BoxMargins spread = FragmentMargins(blur, offset, soft.angle + (vertical ? 90.0 : 0.0));
+    Fragment spreadOf;
+    spreadOf.angle = soft.angle;
+    spreadOf.size = blur;
+    spreadOf.offset = offset;
+    StyleRecord absoluteValues;
+    absoluteValues.positionDominance = 1;
+    BoxMargins spread;
+    ShadowMargins(spreadOf, absoluteValues, size, objectAngle, spread);
     spread.left += blur * (layout.pSCREENAR - 1.0);
     spread.right += blur * (layout.pSCREENAR - 1.0);
     TakeLarger(shadow, spread);
@@ -138,45 +145,75 @@ BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t tex
     return face;
 }
 
+namespace {
+
+// The boxes of character i of a line: its cell, its ink box and its cell widened over the ink.
+struct CharacterBoxes {
+    Bounds cell, ink, wide;
+    bool tab = false;
+};
+
+CharacterBoxes BoxesOfCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t i) {
+    const bool path = line.enclosingType == kSplineText;
+    const bool vertical = line.verticalText != 0;
+    const TextCharacter& c = line.characters[i];
+    const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
+    const double size = td ? td->txHeight : 0.0;
+    CharacterBoxes b;
+    b.tab = c.code == 9;
+    const CharacterPlace place = PlaceCharacter(layout, line, i);
+    double x0 = place.x;
+    double x1 = b.tab ? PlaceCharacter(layout, line, i + 1).x : x0 + c.advance;
+    if (path) {
+        const double half = (c.advance - c.advanceAdjustment) / 2.0;
+        x0 -= half;
+        x1 -= half;
+    }
+    b.cell = Bounds{x0, place.top, x1, place.top + size};
+    const double inkTop = place.baseline - c.ascent;
+    b.ink = Bounds{x0 + c.leftOffset, inkTop, x0 + c.leftOffset + c.glyphWidth, inkTop + c.glyphHeight};
+    if (c.code == 0 || b.tab || path) {
+        b.ink.left = b.cell.left;
+        b.ink.right = b.cell.right;
+    }
+    if (td && td->txUnderline) {
+        b.ink.left = std::min(b.ink.left, b.cell.left);
+        b.ink.right = std::max(b.ink.right, b.cell.right);
+        b.ink.bottom += 0.1 * size;
+    }
+    b.wide = b.cell;
+    b.wide.left = std::min(b.cell.left, b.ink.left);
+    b.wide.right = std::max(b.cell.right, b.ink.right);
+    if (vertical) {
+        b.wide.top = std::min(b.cell.top, b.ink.top);
+        b.wide.bottom = std::max(b.cell.bottom, b.ink.bottom);
+    }
+    return b;
+}
+
+} // namespace
+
+Bounds ExtendedFaceOfCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t first, uint32_t end) {
+    Bounds extended{};
+    end = std::min(end, MeasuredCharacterCount(line));
+    for (uint32_t i = first; i < end; ++i)
+        extended = UnionBoxes(extended, BoxesOfCharacter(layout, line, i).wide);
+    return extended;
+}
+
 void ComputeLineBoxes(LayoutRecord& layout, TE_RECORD& line) {
     const uint32_t n = MeasuredCharacterCount(line);
-    const bool path = line.enclosingType == kSplineText;
     const bool vertical = line.verticalText != 0;
     Bounds face{}, faceTabs{}, extended{}, effects{}, effectsTabs{};
     bool anyCharacter = false;
     for (uint32_t i = 0; i < n; ++i) {
         const TextCharacter& c = line.characters[i];
-        const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
-        const double size = td ? td->txHeight : 0.0;
-        const bool tab = c.code == 9;
-        const CharacterPlace place = PlaceCharacter(layout, line, i);
-        double x0 = place.x;
-        double x1 = tab ? PlaceCharacter(layout, line, i + 1).x : x0 + c.advance;
-        if (path) {
-            const double half = (c.advance - c.advanceAdjustment) / 2.0;
-            x0 -= half;
-            x1 -= half;
-        }
-        const Bounds cell{x0, place.top, x1, place.top + size};
-        const double inkTop = place.baseline - c.ascent;
-        Bounds ink{x0 + c.leftOffset, inkTop, x0 + c.leftOffset + c.glyphWidth, inkTop + c.glyphHeight};
-        if (c.code == 0 || tab || path) {
-            ink.left = cell.left;
-            ink.right = cell.right;
-        }
-        if (td && td->txUnderline) {
-            ink.left = std::min(ink.left, cell.left);
-            ink.right = std::max(ink.right, cell.right);
-            ink.bottom += 0.1 * size;
-        }
+        const CharacterBoxes boxes = BoxesOfCharacter(layout, line, i);
+        const Bounds& cell = boxes.cell;
+        Bounds ink = boxes.ink;
+        const Bounds& wide = boxes.wide;
+        const bool tab = boxes.tab;
         const BoxMargins m = StyleMargins(layout, c.style, c.textDescription, vertical);
-        Bounds wide = cell;
-        wide.left = std::min(cell.left, ink.left);
-        wide.right = std::max(cell.right, ink.right);
-        if (vertical) {
-            wide.top = std::min(cell.top, ink.top);
-            wide.bottom = std::max(cell.bottom, ink.bottom);
-        }
         faceTabs = UnionBoxes(faceTabs, cell);
         extended = UnionBoxes(extended, wide);
         Bounds inkAndCell = UnionBoxes(ink, cell);
@@ -312,11 +349,11 @@ Bounds ComputeContentExtent(LayoutRecord& layout, bool force) {
 Bounds ContentExtentForEffect(LayoutRecord& layout) {
     const double w = double(layout.pXPIXELS), h = double(layout.pYLINES);
     const Bounds frame{0.0, 0.0, w, h};
+    if (!IsRollOrCrawl(layout)) return frame;
     const int32_t effect = layout.EffectType;
-    if (effect != 1 && effect != 2) return frame;
     const double* c = layout.tables.contentExtent;
     Bounds e{c[0], c[1], c[2], c[3]};
-    if (layout.tables.paintingRange == 0) {
+    if (RollOrCrawlWithoutRange(layout)) {
         SnapSpanToGrid(e.left, e.right, w);
         SnapSpanToGrid(e.top, e.bottom, h);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "title/document/model/Layout.h"
+#include "title/document/rendering/Boxes.h"
 
 namespace restrel {
 
@@ -31,14 +32,15 @@ enum CachedBoxIndex : uint32_t {
     kExtendedFaceBox = 4,
 };
 
-struct BoxMargins {
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-};
-
 // The margins the style's fragments (those not switched off) ask around a character of the text
 // description: the face set, joined side by side with the shadow set when the style ends with a soft
 // shadow. Zero for a missing style or description.
 BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t textDescription, bool vertical);
+
+// The extended-face box (cells widened over their ink) of characters [first, end) of a line, unturned.
+Bounds ExtendedFaceOfCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t first, uint32_t end);
+// The point a line on a spline turns about: the middle of its path's box, from the line's position.
+Point2 PathLinePivot(LayoutRecord& layout, TE_RECORD& line);
 
 // Recomputes all five cached boxes of the line from its character records and marks them valid.
 void ComputeLineBoxes(LayoutRecord& layout, TE_RECORD& line);

@@ -179,10 +179,11 @@ TEST_F(GlyphGeneration, LogoGraphicsFillTheirBox) {
         double w, h;
         std::string face;
     };
-    // A 600 x 600 image (the size of an image the cache cannot size).
-    const std::vector<Case> cases = {{200, 100, "setFace 100 1 2 0 0 0.523599 10 20 0 0"},
-                                     {0, 0, "setFace 0.1 1 1 0 0 0.523599 10 20 0 0"},
-                                     {100, 200, "setFace 200 1 0.5 0 0 0.523599 10 20 0 0"}};
+    // A 600 x 600 image (the size of an image the cache cannot size). The turn of 30 degrees reaches
+    // Valdric negated (its pictures are mirrored twice onto the bottom-up surfaces).
+    const std::vector<Case> cases = {{200, 100, "setFace 100 1 2 0 0 -0.523599 10 20 0 0"},
+                                     {0, 0, "setFace 0.1 1 1 0 0 -0.523599 10 20 0 0"},
+                                     {100, 200, "setFace 200 1 0.5 0 0 -0.523599 10 20 0 0"}};
     for (const Case& c : cases) {
         GE_RECORD graphic;
         graphic.primitive = 12;

@@ -172,10 +172,15 @@ const OrdinalRow kOrdinals[] = {
     {86, "LDRelayoutChain"},
     {83, "LDUpdateContentExtent"},
     {352, "LDEnumRenderRects"},
+    // Layout files.
+    {305, "LDSaveLayout"},
+    {701, "LDWriteLayoutXml"},
     {780, "LDGetFontCount"},
     {781, "LDGetFontInfo"},
     {782, "LDMapFont"},
     {11, "LDResetLayoutDimensions"},
+    // Recalculation.
+    {10, "LDRecalculateLayout"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
@@ -196,7 +201,7 @@ TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
         EXPECT_NE(byOrdinal, nullptr) << row.name;
         EXPECT_EQ(byOrdinal, win32::GetProcAddress(module, row.name)) << row.name;
     }
-    for (uint16_t unused : {4, 10, 96, 1204})
+    for (uint16_t unused : {4, 12, 96, 1204})
         EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
     win32::FreeLibrary(module);
 }

@@ -162,6 +162,13 @@ protected:
 class CFxString : public CFxArray<char> {
 public:
     CFxString();
+    // The text of a string-table id, the importer's table first, then the global library's.
+    explicit CFxString(uint32_t textId);
+    CFxString(CFxString&& other) noexcept : CFxArray<char>(other.granularity_) {
+        std::swap(data_, other.data_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(length_, other.length_);
+    }
 
     // Back to the empty text; 1.
     int Clear() override;
@@ -171,6 +178,9 @@ public:
     // result does not fit, up to 65,536 bytes. False, the text cleared, for an empty or still cut result.
     bool FormatV(const char* format, va_list arguments);
     bool Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Loads the string-table text through the application object (growing 256 bytes at a time until
+    // the whole text fits); its length is then the text's plus 1. True for a text that is not empty.
+    bool LoadResourceText(uint32_t id);
 
     // The text; "" while no storage is held.
     const char* Text() const { return data_ != nullptr ? data_ : ""; }

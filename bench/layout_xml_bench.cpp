@@ -1,0 +1,77 @@
+// The layout XML writer on a generated layout of 1,000 text lines (in 100 chains with tab stops) and
+// 1,000 path graphics of four control points each, in MB/s of the written text, timed beside memcpy of
+// the same byte count (x_memcpy).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/MemcpyRatio.h"
+#include "title/document/model/Groups.h"
+#include "title/document/model/Layout.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/TextChains.h"
+#include "title/document/rendering/LayoutXmlWriter.h"
+
+namespace {
+
+restrel::LayoutRecord* GeneratedLayout() {
+    restrel::LayoutRecord* layout = restrel::ConstructLayout();
+    if (!layout) return nullptr;
+    restrel::SetLayerCount(layout, 1);
+    for (int c = 0; c < 100; ++c) {
+        const int32_t key = restrel::CreateChain(*layout, 0, 1);
+        restrel::TextChain& chain = *restrel::FindChain(*layout, key);
+        chain.tabs = {{0, 36.0 + c}, {2, 144.25}};
+        for (int l = 0; l < 10; ++l) {
+            restrel::TE_RECORD* line =
+                restrel::CreateTextObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+            for (int k = 0; k < 40; ++k) {
+                line->characters.emplace_back(uint16_t(u'a' + (k + l) % 26), 0, 0);
+                line->characters.back().kerning = (k / 8) * 0.5;
+            }
+            line->characters.emplace_back();
+            line->chainKey = key;
+            line->txBase = 100.0 + 24.5 * l;
+            line->XPos = 0.1 * c;
+            chain.lines.push_back(line);
+        }
+    }
+    for (int g = 0; g < 1000; ++g) {
+        restrel::GE_RECORD* graphic =
+            restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+        graphic->primitive = 17;
+        graphic->lineWidth = 1.0 + g % 7;
+        graphic->cursor = {g * 0.75, g * 1.25};
+        graphic->size = {40.0, 30.0};
+        for (int p = 0; p < 4; ++p)
+            graphic->controlPoints.push_back(
+                {{p * 10.0 + g, p * 3.3}, {p * 10.0 + 2, p * 3.3}, {p * 10.0 - 2, 1.0}, 0});
+        layout->pages[0]->drawObjects.push_back(graphic);
+    }
+    return layout;
+}
+
+void BM_WriteLayoutXml(benchmark::State& state) {
+    restrel::LayoutRecord* layout = GeneratedLayout();
+    if (!layout) {
+        std::fprintf(stderr, "the layout could not be made\n");
+        std::exit(1);
+    }
+    Lumaret::DataBlock* block = nullptr;
+    const uint32_t size = restrel::xml::WriteLayoutXmlToBlock(layout, &block, 1, nullptr);
+    if (size == 0 || !block) {
+        std::fprintf(stderr, "the writer wrote nothing\n");
+        std::exit(1);
+    }
+    block->Release();
+    RunAgainstMemcpy(state, size, [&] {
+        Lumaret::DataBlock* written = nullptr;
+        benchmark::DoNotOptimize(restrel::xml::WriteLayoutXmlToBlock(layout, &written, 1, nullptr));
+        written->Release();
+    });
+    restrel::DestroyLayout(layout);
+}
+BENCHMARK(BM_WriteLayoutXml)->Unit(benchmark::kMillisecond);
+
+} // namespace
