@@ -587,18 +587,22 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
     qt::SetScriptedCinepakForTesting(true);
     struct Case {
         uint32_t limit;
+        uint8_t improve; // the option to improve low data rates
         size_t compressed;
         bool allBest;
     };
     // 2,000 KB/s holds every interval at quality 1023, written once; 1 KB/s holds none: the quality is
     // lowered once, the settings are then used up and control ends, each interval written as it comes.
-    const Case cases[] = {{2000, 10, true}, {1, 20, false}};
+    // Improving low data rates, an interval well under 2,000 KB/s is tried again at a rate parameter
+    // 10,240 higher, and kept when that try makes no more bytes.
+    const Case cases[] = {{2000, 0, 10, true}, {1, 0, 20, false}, {2000, 1, 20, true}};
     for (const Case& c : cases) {
-        const std::string name = "calvrin-cvid-" + std::to_string(c.limit) + ".mov";
+        const std::string name =
+            "calvrin-cvid-" + std::to_string(c.limit) + "-" + std::to_string(c.improve) + ".mov";
         std::vector<uint8_t> record = CompileRecord(name, "cvid", 10, 1, 128, 96);
         const uint32_t options = host::MqNewRef(3);
         auto* block = static_cast<uint8_t*>(host::MqRefAddress(options));
-        block[0] = 0, block[1] = 0, block[2] = 1;
+        block[0] = c.improve, block[1] = 0, block[2] = 1;
         PutLE32(record.data() + 32, c.limit);
         PutLE32(record.data() + 40, 5);
         PutLE32(record.data() + 44, options);
@@ -612,6 +616,11 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
             return f.spatialQuality == 1023 && f.temporalQuality == 1023;
         });
         EXPECT_EQ(allBest, c.allBest) << name;
+        if (c.improve != 0 && frames.size() == 20) {
+            // Each interval's second try asks the codec for 10,240 bytes a second more.
+            EXPECT_EQ(frames[5].dataRate, frames[0].dataRate + 10240);
+            EXPECT_EQ(frames[10].dataRate, frames[0].dataRate);
+        }
         // Every frame is in the file once, as the last try made it.
         const std::string path = (Scratch() / name).string();
         const std::string packets =
