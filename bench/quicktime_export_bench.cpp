@@ -29,10 +29,12 @@ constexpr uint32_t kDvFrameBytes = 144000;
 
 const fs::path& Folder() {
     static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("quicktime_export_bench-" + std::to_string(getpid()));
+        const fs::path made =
+            fs::temp_directory_path() / ("quicktime_export_bench-" + std::to_string(getpid()));
         fs::create_directories(made / "Plug-ins");
         const char* plugin = BenchPath("EXPORT_BENCH_CALVRIN");
-        fs::copy_file(plugin, made / "Plug-ins" / fs::path(plugin).filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(plugin, made / "Plug-ins" / fs::path(plugin).filename(),
+                      fs::copy_options::overwrite_existing);
         win32::DriveConfig media;
         media.hostFolder = made.string();
         win32::MapDrive('M', media);
@@ -113,9 +115,10 @@ BENCHMARK(BM_QuickTimeExportCompresses250DvFrames)->Unit(benchmark::kMillisecond
 void BM_QuickTimeExportCopies250DvFrames(benchmark::State& state) {
     // The source: ffmpeg's DV frames in a movie, its stored frames and their description.
     const fs::path source = Folder() / "bench-source.mov";
-    const std::string make = "ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 "
-                             "-frames:v 250 -c:v dvvideo -pix_fmt yuv420p -bitexact '" +
-                             source.string() + "'";
+    const std::string make =
+        "ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 "
+        "-frames:v 250 -c:v dvvideo -pix_fmt yuv420p -bitexact '" +
+        source.string() + "'";
     if (std::system(make.c_str()) != 0) {
         state.SkipWithError("ffmpeg could not make the source");
         return;
@@ -125,7 +128,8 @@ void BM_QuickTimeExportCopies250DvFrames(benchmark::State& state) {
     int16_t ref = 0;
     qt::Movie movie = nullptr;
     int16_t resId = 0;
-    if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0 || qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr) != 0) {
+    if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0 ||
+        qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr) != 0) {
         state.SkipWithError("the source could not be opened");
         return;
     }
@@ -139,14 +143,15 @@ void BM_QuickTimeExportCopies250DvFrames(benchmark::State& state) {
     const qt::TimeValue frame = qtGetMediaTimeScale(media) / 25;
     for (int i = 0; i < kFrames; ++i) {
         int32_t size = 0;
-        if (qtGetMediaSample(media, sample, 0, &size, i * frame, nullptr, nullptr, nullptr, nullptr, 1, nullptr,
-                             nullptr) != 0 ||
+        if (qtGetMediaSample(media, sample, 0, &size, i * frame, nullptr, nullptr, nullptr, nullptr, 1,
+                             nullptr, nullptr) != 0 ||
             size != int32_t(kDvFrameBytes)) {
             state.SkipWithError("a source frame could not be read");
             return;
         }
         stored[size_t(i)].frame = i;
-        stored[size_t(i)].info = {2, 0x566F6F4D, 720, 576, 24, host::FourCC('d', 'v', 'c', 'p'), 1, i, size, 1, i};
+        stored[size_t(i)].info = {2, 0x566F6F4D, 720,  576, 24, host::FourCC('d', 'v', 'c', 'p'),
+                                  1, i,          size, 1,   i};
         stored[size_t(i)].bytes.assign(sample->bytes.begin(), sample->bytes.end());
         stored[size_t(i)].description = description;
     }
