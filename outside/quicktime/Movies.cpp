@@ -70,7 +70,7 @@ OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec) {
         spec->path = host;
         return Note(noErr);
     }
-    // A file yet to be made in a folder that exists: the specification names it, and the answer says
+    // A file yet to be made in a folder that exists: the FSSpec names it, and the answer says
     // there is no such file.
     const size_t slash = host.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : host.substr(0, std::max<size_t>(slash, 1));

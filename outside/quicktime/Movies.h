@@ -114,7 +114,7 @@ using Media = Track;
 OSErr GetMoviesError();
 
 // The file of a host path or a Windows path (drive letters as the file stand-in maps them); fnfErr
-// when the path names no file (the specification then names the file to be made when its folder
+// when the path names no file (the FSSpec then names the file to be made when its folder
 // exists, as CreateMovieFile takes it); paramErr for null arguments.
 OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec);
 // Opens the file for reading; refNum identifies it until CloseMovieFile.
