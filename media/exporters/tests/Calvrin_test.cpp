@@ -307,6 +307,11 @@ TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
             path + "'"),
         "codec_type=video|codec_tag_string=raw |duration=0.400000\n"
         "codec_type=audio|codec_tag_string=sowt|sample_rate=48000|channels=2|duration=0.400000\n=ok\n");
+    // mediainfo, a parser of its own, reads the same codecs and lengths.
+    EXPECT_EQ(Tool("mediainfo --Inform='Video;%CodecID%|%Duration%|%FrameCount%' '" + path + "'"),
+              "raw |400|10\n=ok\n");
+    EXPECT_EQ(Tool("mediainfo --Inform='Audio;%CodecID%|%Duration%|%SamplingRate%' '" + path + "'"),
+              "sowt|400|48000\n=ok\n");
     // The pictures are the host's, the sound its samples.
     const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
     ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3));
