@@ -635,4 +635,31 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
     qt::SetScriptedCinepakForTesting(false);
 }
 
+// At 29.97 frames a second an interval of ten scripted pictures (110,846 bytes at the best quality)
+// times the time scale of 30,000 passes 2^31: its rate (332,205 bytes a second) is over a 300 KB/s
+// target less the audio (243,136), and the interval is tried four times, at lower qualities, before it
+// fits.
+TEST_F(CalvrinTest, CinepakRatesOfLongIntervalsInFineTimeScalesAreWhole) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    std::vector<uint8_t> record = CompileRecord("calvrin-cvid-ntsc.mov", "cvid", 10, 1001, 128, 96);
+    PutLE32(record.data() + 581, 30000);
+    const uint32_t options = host::MqNewRef(3);
+    static_cast<uint8_t*>(host::MqRefAddress(options))[2] = 1;
+    PutLE32(record.data() + 32, 300);
+    PutLE32(record.data() + 40, 10);
+    PutLE32(record.data() + 44, options);
+    PutLE32(record.data() + 609, 10);
+    qt::ResetCompressedFramesForTesting();
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::MqDisposeRef(options);
+    const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+    ASSERT_EQ(frames.size(), 40u);
+    EXPECT_EQ(frames[30].spatialQuality, 511u);
+    EXPECT_EQ(frames[30].temporalQuality, 767u);
+    qt::SetScriptedCinepakForTesting(false);
+}
+
 } // namespace
