@@ -199,8 +199,15 @@ int32_t AcquirePlaymod(const char* name, int32_t version, const void** suite) {
         *suite = &kTimeSuite;
         return kSuiteErrNone;
     }
-    for (const char* empty : {kPlaymodAudioSuiteName, kPlayerAudioSuiteName, kPlaymodDeviceControlSuiteName,
-                              kVrpixCreatorSuiteName}) {
+    if (asked == kPlaymodAudioSuiteName) {
+        *suite = PlaymodAudioSuiteTable();
+        return kSuiteErrNone;
+    }
+    if (asked == kPlaymodDeviceControlSuiteName) {
+        *suite = PlaymodDeviceControlSuiteTable();
+        return kSuiteErrNone;
+    }
+    for (const char* empty : {kPlayerAudioSuiteName, kVrpixCreatorSuiteName}) {
         if (asked == empty) {
             *suite = kEmptySuite;
             return kSuiteErrNone;

@@ -1,0 +1,150 @@
+// The test host's playmod audio and device-control suites: a scripted audio clock and a record of
+// every call.
+#include "outside/host/PlaymodHost.h"
+
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+struct PlaymodAudioState {
+    std::mutex lock;
+    std::vector<int64_t> times;
+    size_t next = 0;
+    int32_t failing = -1;
+    std::vector<PlaymodAudioCall> calls;
+};
+
+PlaymodAudioState& PlaymodAudio() {
+    static PlaymodAudioState state;
+    return state;
+}
+
+int32_t RecordAudioCall(PlaymodAudioCall call) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const int32_t slot = call.slot;
+    s.calls.push_back(std::move(call));
+    return s.failing == slot ? -1 : 0;
+}
+
+std::vector<uint8_t> AudioRecordBytes(const uint8_t* record) {
+    return record != nullptr ? std::vector<uint8_t>(record, record + 28) : std::vector<uint8_t>{};
+}
+
+int32_t AudioStartHardware(int32_t, PlaymodAudioCallback callback, void* user, int32_t a, int32_t) {
+    PlaymodAudioCall call;
+    call.slot = 0;
+    call.value = a;
+    call.callback = callback != nullptr && user != nullptr;
+    if (callback != nullptr) callback(user);
+    return RecordAudioCall(call);
+}
+
+int32_t AudioPullIntoStream(int32_t, int32_t zero, const uint8_t* record) {
+    PlaymodAudioCall call;
+    call.slot = 1;
+    call.value = zero;
+    call.record = AudioRecordBytes(record);
+    return RecordAudioCall(call);
+}
+
+int32_t AudioStartOutput(int32_t, const uint8_t* range, int32_t value, int64_t lead) {
+    PlaymodAudioCall call;
+    call.slot = 2;
+    call.record = AudioRecordBytes(range);
+    call.value = value;
+    call.lead = lead;
+    return RecordAudioCall(call);
+}
+
+// No sound of the host's own here: the player writes silence.
+int32_t AudioFrameSound(int32_t, int32_t*, float**, int32_t) {
+    return -1;
+}
+
+int32_t AudioGetTime(int32_t, int64_t* time) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (time != nullptr && !s.times.empty()) {
+        const int64_t t = s.times[s.next < s.times.size() ? s.next : s.times.size() - 1];
+        if (s.next < s.times.size()) ++s.next;
+        if (t != kLeaveTime) *time = t;
+    }
+    return 0;
+}
+
+int32_t AudioSetPosition(int32_t, const uint8_t* range, int32_t zero) {
+    PlaymodAudioCall call;
+    call.slot = 6;
+    call.record = AudioRecordBytes(range);
+    call.value = zero;
+    return RecordAudioCall(call);
+}
+
+int32_t AudioSetRate(int32_t, float rate) {
+    PlaymodAudioCall call;
+    call.slot = 7;
+    call.rate = rate;
+    return RecordAudioCall(call);
+}
+
+int32_t AudioStop(int32_t) {
+    PlaymodAudioCall call;
+    call.slot = 8;
+    return RecordAudioCall(call);
+}
+
+int32_t DeviceControlCall(int32_t slot, int32_t value) {
+    PlaymodAudioCall call;
+    call.slot = 100 + slot;
+    call.value = value;
+    return RecordAudioCall(call);
+}
+
+const PlaymodAudioSuite kPlaymodAudioTable = {&AudioStartHardware, &AudioPullIntoStream, &AudioStartOutput, &AudioFrameSound, nullptr,
+                                       &AudioGetTime,       &AudioSetPosition,    &AudioSetRate,     &AudioStop};
+const PlaymodDeviceControlSuite kDeviceControlTable = {
+    [](int32_t value) { return DeviceControlCall(0, value); }, [](int32_t value) { return DeviceControlCall(1, value); },
+    [](int32_t value) { return DeviceControlCall(2, value); }, [](int32_t value) { return DeviceControlCall(3, value); }};
+
+} // namespace
+
+const PlaymodAudioSuite* PlaymodAudioSuiteTable() {
+    return &kPlaymodAudioTable;
+}
+
+const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable() {
+    return &kDeviceControlTable;
+}
+
+void ScriptPlaymodAudioTime(std::vector<int64_t> times) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.times = std::move(times);
+    s.next = 0;
+}
+
+void FailPlaymodAudioSlot(int32_t slot) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.failing = slot;
+}
+
+std::vector<PlaymodAudioCall> PlaymodAudioCalls() {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.calls;
+}
+
+void ResetPlaymodAudio() {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.times.clear();
+    s.next = 0;
+    s.failing = -1;
+    s.calls.clear();
+}
+
+} // namespace host
