@@ -110,6 +110,47 @@ struct PlaymodAudioSuite {
     int32_t (*stop)(int32_t id);                                                // 8
 };
 
+// The audio suite: slot 1 interleaves `channelCount` float channel buffers of `samples` values into
+// 16-bit little-endian samples.
+struct PlayerAudioSuite {
+    void* unused0;
+    int32_t (*interleave)(float** channels, uint8_t* interleaved, int32_t channelCount, int32_t samples); // 1
+};
+
+// The transport's records. Play (selector 60): the timeline's in, out and start times, the loop
+// (looping above 0), the rate, export to tape (non-zero), the device-control value and whether the
+// sound stays off the device (non-zero).
+struct PlayStartRec {
+    int64_t inTime;
+    int64_t outTime;
+    int64_t startTime;
+    int32_t loop;
+    float rate;
+    int32_t exportToTape;
+    int32_t deviceControl;
+    int32_t keepAudioOffDevice;
+};
+// Preroll (selector 55): an audio range and a value handed on to the audio start, and the
+// device-control argument at byte 36.
+struct PlayPrerollRec {
+    uint8_t audioRange[28];
+    int32_t audioValue;
+    int32_t unused32;
+    int32_t deviceControl;
+};
+// Get position (selector 57).
+struct PlayPositionRec {
+    int64_t time;
+    int32_t playing;
+};
+// Still picture (selector 49): the host's pixel buffer at byte 8, the flags at 12 (bit 0 the
+// desktop, bit 1 the device).
+struct PlayStillRec {
+    int32_t unused0[2];
+    Vrpix* buffer;
+    int32_t flags;
+};
+
 // The device-control suite: slots 0 and 1 prepare the device for recording, 2 prerolls it, 3 ends the
 // recording; each takes the host's device-control value and answers 0 on success.
 struct PlaymodDeviceControlSuite {

@@ -2,6 +2,8 @@
 // every call.
 #include "outside/host/PlaymodHost.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace host {
@@ -103,6 +105,20 @@ int32_t DeviceControlCall(int32_t slot, int32_t value) {
     return RecordAudioCall(call);
 }
 
+int32_t Interleave(float** channels, uint8_t* interleaved, int32_t channelCount, int32_t samples) {
+    if (channels == nullptr || interleaved == nullptr || channelCount <= 0 || samples < 0) return -1;
+    for (int32_t i = 0; i < samples; ++i)
+        for (int32_t c = 0; c < channelCount; ++c) {
+            const float v = std::clamp(channels[c][i], -1.0f, 1.0f);
+            const auto word = uint16_t(int16_t(std::lrint(v * 32767.0f)));
+            interleaved[(size_t(i) * size_t(channelCount) + size_t(c)) * 2] = uint8_t(word);
+            interleaved[(size_t(i) * size_t(channelCount) + size_t(c)) * 2 + 1] = uint8_t(word >> 8);
+        }
+    return 0;
+}
+
+const PlayerAudioSuite kPlayerAudioTable = {nullptr, &Interleave};
+
 const PlaymodAudioSuite kPlaymodAudioTable = {&AudioStartHardware, &AudioPullIntoStream, &AudioStartOutput, &AudioFrameSound, nullptr,
                                        &AudioGetTime,       &AudioSetPosition,    &AudioSetRate,     &AudioStop};
 const PlaymodDeviceControlSuite kDeviceControlTable = {
@@ -113,6 +129,10 @@ const PlaymodDeviceControlSuite kDeviceControlTable = {
 
 const PlaymodAudioSuite* PlaymodAudioSuiteTable() {
     return &kPlaymodAudioTable;
+}
+
+const PlayerAudioSuite* PlayerAudioSuiteTable() {
+    return &kPlayerAudioTable;
 }
 
 const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable() {

@@ -207,7 +207,11 @@ int32_t AcquirePlaymod(const char* name, int32_t version, const void** suite) {
         *suite = PlaymodDeviceControlSuiteTable();
         return kSuiteErrNone;
     }
-    for (const char* empty : {kPlayerAudioSuiteName, kVrpixCreatorSuiteName}) {
+    if (asked == kPlayerAudioSuiteName) {
+        *suite = PlayerAudioSuiteTable();
+        return kSuiteErrNone;
+    }
+    for (const char* empty : {kVrpixCreatorSuiteName}) {
         if (asked == empty) {
             *suite = kEmptySuite;
             return kSuiteErrNone;

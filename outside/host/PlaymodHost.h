@@ -77,6 +77,8 @@ struct PlaymodAudioCall {
 };
 const PlaymodAudioSuite* PlaymodAudioSuiteTable();
 const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable();
+// The audio suite: channels interleaved into 16-bit samples, clipped at full scale.
+const PlayerAudioSuite* PlayerAudioSuiteTable();
 void ScriptPlaymodAudioTime(std::vector<int64_t> times);
 void FailPlaymodAudioSlot(int32_t slot); // -1 fails none
 std::vector<PlaymodAudioCall> PlaymodAudioCalls();
