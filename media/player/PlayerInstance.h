@@ -10,6 +10,7 @@
 #include "media/player/HostSupport.h"
 #include "media/player/PlaybackClock.h"
 #include "media/player/PlayerSettings.h"
+#include "media/player/RenderSegments.h"
 
 #include <atomic>
 #include <cstdint>
@@ -176,6 +177,11 @@ public:
     int32_t GetDisplayFormat(uint8_t (&record)[kDisplayFormatBytes]) const;
 
     PlaybackState& Playback() { return playback_; }
+    // The render segments of selectors 31 and 32, and the timeline's frame rate and pixel aspect they
+    // are judged by (the frame-rate triple's third value is kept unread).
+    RTSegmentList<RTSegmentData>& Segments() { return segments_; }
+    TimelineFormat& Timeline() { return timeline_; }
+    int32_t& RateThird() { return rateThird_; }
     FramePrefetch& Prefetch() { return prefetch_; }
     const PlayerSettings& ActiveSettings() const { return playback_.active; }
     PlayerSettings& StoredSettings() { return stored_; }
@@ -199,6 +205,9 @@ private:
     PlaybackState playback_;
     FramePrefetch prefetch_{playback_};
     PlaybackClock clock_{playback_};
+    RTSegmentList<RTSegmentData> segments_;
+    TimelineFormat timeline_;
+    int32_t rateThird_ = 0;
     int32_t deviceControl_ = 0;
     bool hasDeviceControl_ = false;
     int64_t prerollStart_ = 0;

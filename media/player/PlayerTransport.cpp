@@ -341,4 +341,26 @@ void Delvar::DesktopStep() {
     }
 }
 
+int32_t Delvar::PlaySel_ShowStill(const host::PlayStillRec& record) {
+    const int32_t state = playback_.state.load();
+    if (state == kStateIdle || state == kStatePrerolling || state == kStatePlaying) return kPlayStillAnswer;
+    const auto* creator = static_cast<const host::VrpixCreatorSuite*>(suites_[6]);
+    host::Vrpix* copy = nullptr;
+    if (creator == nullptr || creator->copyBuffer == nullptr || record.buffer == nullptr ||
+        creator->copyBuffer(record.buffer, &copy, 0) < 0 || copy == nullptr)
+        return kPlaySuiteFailed;
+    const auto frame = std::make_shared<PlayerFrame>(copy);
+    frame->SetFrameNumber(7);
+    const host::Rect bounds = frame->GetBounds();
+    const int32_t width = bounds.right - bounds.left;
+    const int32_t height = bounds.bottom - bounds.top;
+    const bool sized = (width == 720 || width == 360) &&
+                       (playback_.ntsc ? height == 480 || height == 240 : height == 576 || height == 288);
+    if (!sized) return kPlayOk;
+    if (record.flags & 2) prefetch_.Queue().SetDeviceFrame(frame);
+    if ((record.flags & 1) && desktopEnabled_ && targetWindow_ != 0 && targetRect_.right - targetRect_.left != 0)
+        ShowOnDesktop(frame);
+    return kPlayStillAnswer;
+}
+
 } // namespace delvar

@@ -117,6 +117,12 @@ struct PlayerAudioSuite {
     int32_t (*interleave)(float** channels, uint8_t* interleaved, int32_t channelCount, int32_t samples); // 1
 };
 
+// The pixel-buffer creator suite: slot 1 makes a copy of a buffer (its pixels, bounds and format).
+struct VrpixCreatorSuite {
+    void* unused0;
+    int32_t (*copyBuffer)(Vrpix* source, Vrpix** copy, int32_t zero); // 1
+};
+
 // The transport's records. Play (selector 60): the timeline's in, out and start times, the loop
 // (looping above 0), the rate, export to tape (non-zero), the device-control value and whether the
 // sound stays off the device (non-zero).

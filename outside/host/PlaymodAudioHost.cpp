@@ -2,7 +2,10 @@
 // every call.
 #include "outside/host/PlaymodHost.h"
 
+#include "outside/host/VrpixSuite.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -117,6 +120,23 @@ int32_t Interleave(float** channels, uint8_t* interleaved, int32_t channelCount,
     return 0;
 }
 
+std::atomic<int32_t> g_copies{0};
+
+int32_t CopyBuffer(Vrpix* source, Vrpix** copy, int32_t) {
+    if (source == nullptr || copy == nullptr) return -1;
+    const Rect bounds = vrpixGetBounds(source);
+    Vrpix* made = vrpixNew(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    if (made == nullptr) return -1;
+    vrpixCopy(source, &bounds, made, &bounds);
+    uint32_t format = 0;
+    if (VrpixSuiteTable()->getPixelFormat(source, &format) == 0) SetVrpixFormat(made, format);
+    *copy = made;
+    ++g_copies;
+    return 0;
+}
+
+const VrpixCreatorSuite kCreatorTable = {nullptr, &CopyBuffer};
+
 const PlayerAudioSuite kPlayerAudioTable = {nullptr, &Interleave};
 
 const PlaymodAudioSuite kPlaymodAudioTable = {&AudioStartHardware, &AudioPullIntoStream, &AudioStartOutput, &AudioFrameSound, nullptr,
@@ -129,6 +149,14 @@ const PlaymodDeviceControlSuite kDeviceControlTable = {
 
 const PlaymodAudioSuite* PlaymodAudioSuiteTable() {
     return &kPlaymodAudioTable;
+}
+
+const VrpixCreatorSuite* VrpixCreatorSuiteTable() {
+    return &kCreatorTable;
+}
+
+int32_t VrpixCopiesMade() {
+    return g_copies.load();
 }
 
 const PlayerAudioSuite* PlayerAudioSuiteTable() {

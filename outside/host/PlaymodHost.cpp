@@ -176,8 +176,6 @@ int32_t TicksPerFrame(int32_t standard, int64_t* ticks) {
 }
 
 const TimeSuite kTimeSuite = {&TicksPerSecond, &TicksPerFrame};
-// The suites the player only acquires here: tables of no functions.
-const void* const kEmptySuite[16] = {};
 
 std::mutex g_refusedLock;
 std::string g_refused;
@@ -211,11 +209,9 @@ int32_t AcquirePlaymod(const char* name, int32_t version, const void** suite) {
         *suite = PlayerAudioSuiteTable();
         return kSuiteErrNone;
     }
-    for (const char* empty : {kVrpixCreatorSuiteName}) {
-        if (asked == empty) {
-            *suite = kEmptySuite;
-            return kSuiteErrNone;
-        }
+    if (asked == kVrpixCreatorSuiteName) {
+        *suite = VrpixCreatorSuiteTable();
+        return kSuiteErrNone;
     }
     return VrpixSuiteAcquirer()->acquireSuiteByName(name, version, suite);
 }

@@ -79,6 +79,10 @@ const PlaymodAudioSuite* PlaymodAudioSuiteTable();
 const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable();
 // The audio suite: channels interleaved into 16-bit samples, clipped at full scale.
 const PlayerAudioSuite* PlayerAudioSuiteTable();
+// The pixel-buffer creator suite: copies of Ivrane buffers with the source's format; the copies the
+// player was given, counted.
+const VrpixCreatorSuite* VrpixCreatorSuiteTable();
+int32_t VrpixCopiesMade();
 void ScriptPlaymodAudioTime(std::vector<int64_t> times);
 void FailPlaymodAudioSlot(int32_t slot); // -1 fails none
 std::vector<PlaymodAudioCall> PlaymodAudioCalls();

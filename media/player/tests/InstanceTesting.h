@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace playertest {
 
@@ -82,8 +84,17 @@ protected:
 
 struct HostProperties {
     static inline int32_t width = 720, height = 480, audio = 48000;
+    // Other properties the tests set, and every property asked, in order.
+    static inline std::map<int32_t, intptr_t> others;
+    static inline std::vector<int32_t> asked;
     static int32_t Query(int32_t number, intptr_t* value) {
-        *value = number == 1 ? width : number == 2 ? height : number == 10 ? audio : 0;
+        asked.push_back(number);
+        const auto other = others.find(number);
+        *value = number == 1    ? width
+                 : number == 2  ? height
+                 : number == 10 ? audio
+                 : other != others.end() ? other->second
+                                         : 0;
         return 0;
     }
 };
