@@ -16,6 +16,7 @@
 #include "outside/host/HostRecords.h"
 #include "outside/host/PlayRecords.h"
 #include "outside/win32/Clock.h"
+#include "outside/win32/MultimediaTimer.h"
 #include "outside/win32/Threads.h"
 
 #include <bit>
@@ -66,6 +67,9 @@ Delvar::Delvar() : targetWindow_(win32::Hwnd(uintptr_t(media::hostlib::GetMainWn
 }
 
 Delvar::~Delvar() {
+    // A host that disposes of a playing instance leaves its timer running: it goes first.
+    if (timerId_ != 0) win32::timeKillEvent(timerId_);
+    timerId_ = 0;
     if (--g_liveInstances == 0 && g_sharedGraph != nullptr) {
         DetachDevice();
         DetachDevice();
@@ -541,6 +545,8 @@ int32_t Delvar::SetActive(const PlaySetActiveRec& record) {
         return kPlayOk;
     }
     if (!graph_->OwnsDevice()) return kPlayOk;
+    const int32_t state = playback_.state.load();
+    if (state == kStatePrerolling || state == kStatePlaying) PlaySel_Stop();
     SetState(kStateIdle);
     if (record.mode == 0 || record.mode == 1) StopDeviceOutput();
     return kPlayOk;

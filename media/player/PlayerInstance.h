@@ -201,6 +201,8 @@ private:
     void PackFrameSound(uint8_t* destination, int32_t frame);
     int32_t FrameDue() const; // the device's frame, or the desktop's when the device shows nothing
     bool Playing() const;
+    // Whether the set-up took the render, playmod audio and device-control suites.
+    bool SuitesReady() const;
 
     PlaybackState playback_;
     FramePrefetch prefetch_{playback_};

@@ -53,6 +53,10 @@ uint32_t DrawThread::ThreadBody() {
     return 0;
 }
 
+bool Delvar::SuitesReady() const {
+    return playback_.render != nullptr && suites_[1] != nullptr && suites_[4] != nullptr;
+}
+
 bool Delvar::Playing() const {
     const int32_t state = playback_.state.load();
     return state == kStatePrerolling || state == kStatePlaying || state == kStateStopping;
@@ -65,6 +69,8 @@ int32_t Delvar::FrameDue() const {
 }
 
 int32_t Delvar::PlaySel_Play(const host::PlayStartRec& record) {
+    // An instance whose set-up failed before its suites were taken has nothing to drive.
+    if (!SuitesReady()) return kPlaySuiteFailed;
     const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
     const auto* control = static_cast<const host::PlaymodDeviceControlSuite*>(suites_[4]);
     win32::QueryPerformanceCounter(&prerollStart_);
@@ -134,6 +140,7 @@ int32_t Delvar::PlaySel_Play(const host::PlayStartRec& record) {
 }
 
 int32_t Delvar::PlaySel_Preroll(const host::PlayPrerollRec& record) {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
     const auto* control = static_cast<const host::PlaymodDeviceControlSuite*>(suites_[4]);
     const PlayerSettings& settings = playback_.active;
@@ -177,6 +184,7 @@ int32_t Delvar::PlaySel_Preroll(const host::PlayPrerollRec& record) {
 }
 
 int32_t Delvar::PlaySel_Stop() {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     const int32_t state = playback_.state.load();
     if (state == kStatePrerolling || state == kStatePlaying) {
         const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
@@ -217,6 +225,7 @@ int32_t Delvar::PlaySel_Stop() {
 }
 
 int32_t Delvar::PlaySel_Idle() {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     const int32_t state = playback_.state.load();
     if (state != kStatePrerolling && state != kStatePlaying && state != kStateStopping) return kPlayOk;
     prefetch_.ServiceVideoBuffers();
@@ -229,6 +238,7 @@ int32_t Delvar::PlaySel_Idle() {
 }
 
 int32_t Delvar::PlaySel_SetRate(float rate) {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     // The transport plays from -4 to 4 times; the host hears 16 for those and 0 beyond, the same for
     // a rate already set.
     const int32_t answer = std::fabs(rate) <= 4.0f ? kPlayRateAnswer : kPlayOk;
@@ -252,6 +262,7 @@ int32_t Delvar::PlaySel_SetRate(float rate) {
 }
 
 int32_t Delvar::PlaySel_SetPosition(int64_t time) {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     const int32_t state = playback_.state.load();
     if (state == kStatePrerolling) return kPlayOk;
     if (state == kStatePlaying) PlaySel_Stop();
@@ -285,6 +296,7 @@ int32_t Delvar::PlaySel_Step(int64_t offset) {
 }
 
 int32_t Delvar::PlaySel_PlayFrameAudio() {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     if (Playing()) PlaySel_Stop();
     if (playback_.active[kAudioClock] == 0) return kPlayOk;
     const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
@@ -297,6 +309,7 @@ int32_t Delvar::PlaySel_PlayFrameAudio() {
 }
 
 int32_t Delvar::PlaySel_StopAudio() {
+    if (!SuitesReady()) return kPlaySuiteFailed;
     if (playback_.active[kAudioClock] != 0)
         static_cast<const host::PlaymodAudioSuite*>(suites_[1])->stop(playback_.instanceId);
     return kPlayOk;

@@ -87,6 +87,10 @@ TEST_F(PlayEntryTest, TheFirstCreationChecksTheClassThenTheRateThenTheType) {
         if (c.answer == delvar::kPlayBadSetup) {
             EXPECT_EQ(HostProperties::asked.size(), c.asked);
             EXPECT_EQ(HostProperties::asked[0], 28) << "the class is asked first";
+            // Never set up, it has no suites: the transport answers 99 instead of calling through null.
+            host::PlayStartRec play{0, 100, 0, 0, 1.0f, 0, 0, 0};
+            EXPECT_EQ(PlayDispatch(60, &parms_, cell, intptr_t(&play)), delvar::kPlaySuiteFailed);
+            EXPECT_EQ(PlayDispatch(10, &parms_, cell, 0), delvar::kPlaySuiteFailed);
         } else {
             EXPECT_EQ(cell->Playback().instanceId, 12);
             EXPECT_EQ(cell->Timeline().rateNumerator, 30000);
