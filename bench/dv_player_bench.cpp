@@ -222,8 +222,8 @@ void BM_DesktopStepNtsc(benchmark::State& state) {
     windowClass.windowProc = &win32::DefWindowProcA;
     windowClass.className = "DesktopStepBenchWindow";
     win32::RegisterClassA(&windowClass);
-    const win32::Hwnd window =
-        win32::CreateWindowExA(0, "DesktopStepBenchWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
+    const win32::Hwnd window = win32::CreateWindowExA(0, "DesktopStepBenchWindow", nullptr, 0, 0, 0, 720, 480,
+                                                      0, 0, nullptr, nullptr);
     {
         delvar::Delvar instance;
         if (instance.SetUpTimeline(720, 480, 48000) != delvar::kPlayOk) state.SkipWithError("timeline");
@@ -243,7 +243,8 @@ void BM_DesktopStepNtsc(benchmark::State& state) {
         p.state = delvar::kStatePlaying;
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) instance.DesktopStep();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (state.iterations() > 0) state.counters["x_period"] = seconds / double(state.iterations()) / 0.033;
         p.state = delvar::kStateCued;
         instance.Prefetch().Queue().EmptyQueue();

@@ -48,7 +48,8 @@ bool FormatAccepted(const host::HostStandardParams* parms, const uint8_t* setup)
     if (uint32_t(Property(parms, 28)) != kClassPlayer) return false;
     const int64_t numerator = int32_t(byteorder::GetLE32(setup + kSetupRateNumerator));
     const int64_t denominator = int32_t(byteorder::GetLE32(setup + kSetupRateDenominator));
-    if (denominator * int64_t(int32_t(Property(parms, 12))) != numerator * int64_t(int32_t(Property(parms, 11))))
+    if (denominator * int64_t(int32_t(Property(parms, 12))) !=
+        numerator * int64_t(int32_t(Property(parms, 11))))
         return false;
     const uint32_t type = byteorder::GetLE32(setup + kSetupFileType);
     const uint32_t subtype = byteorder::GetLE32(setup + kSetupSubtype);
@@ -56,7 +57,8 @@ bool FormatAccepted(const host::HostStandardParams* parms, const uint8_t* setup)
            (type == kFileTypeMovie && (subtype == kSubtypeDvc || subtype == kSubtypeDvcPro));
 }
 
-int32_t NewInstance(int32_t selector, const host::HostStandardParams* parms, Delvar** cell, const uint8_t* setup) {
+int32_t NewInstance(int32_t selector, const host::HostStandardParams* parms, Delvar** cell,
+                    const uint8_t* setup) {
     if (cell == nullptr || setup == nullptr) return kPlayNotNow;
     Delvar* instance = nullptr;
     try {
@@ -68,7 +70,8 @@ int32_t NewInstance(int32_t selector, const host::HostStandardParams* parms, Del
     if (instance == nullptr) return kPlaySuiteFailed;
     const bool first = selector == 3;
     TimelineFormat& timeline = instance->Timeline();
-    instance->Playback().instanceId = int32_t(byteorder::GetLE32(setup + (first ? kSetupInstanceId : kSetup2InstanceId)));
+    instance->Playback().instanceId =
+        int32_t(byteorder::GetLE32(setup + (first ? kSetupInstanceId : kSetup2InstanceId)));
     timeline.rateNumerator = int32_t(byteorder::GetLE32(setup + (first ? kSetupRateNumerator : 0)));
     timeline.rateDenominator = int32_t(byteorder::GetLE32(setup + (first ? kSetupRateDenominator : 4)));
     instance->RateThird() = int32_t(byteorder::GetLE32(setup + (first ? kSetupRateThird : 8)));
@@ -118,7 +121,8 @@ int32_t InstanceSelector(int32_t selector, const host::HostStandardParams* parms
         return kPlayOk;
     case 31:
         if (!record) return kPlayNotNow;
-        return AddRenderSegment(instance.Segments(), *As<const host::PlaySegmentRec>(fourth), instance.Timeline());
+        return AddRenderSegment(instance.Segments(), *As<const host::PlaySegmentRec>(fourth),
+                                instance.Timeline());
     case 32:
         if (!record) return kPlayNotNow;
         return GetRenderSegment(instance.Segments(), *As<host::PlaySegmentQueryRec>(fourth));
@@ -178,8 +182,8 @@ int32_t Dispatch(int32_t selector, const host::HostStandardParams* parms, void* 
     default:
         break;
     }
-    static constexpr int32_t kInstanceSelectors[] = {4,  5,  6,  10, 11, 12, 31, 32, 46, 49, 53, 54, 55, 56,
-                                                     57, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68};
+    static constexpr int32_t kInstanceSelectors[] = {4,  5,  6,  10, 11, 12, 31, 32, 46, 49, 53, 54, 55,
+                                                     56, 57, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68};
     bool known = false;
     for (const int32_t s : kInstanceSelectors) known = known || s == selector;
     if (!known || third == nullptr) return kPlayNotNow;
@@ -188,7 +192,8 @@ int32_t Dispatch(int32_t selector, const host::HostStandardParams* parms, void* 
 
 } // namespace
 
-int32_t PlayDispatch(int32_t selector, const host::HostStandardParams* parms, void* third, intptr_t fourth) noexcept {
+int32_t PlayDispatch(int32_t selector, const host::HostStandardParams* parms, void* third,
+                     intptr_t fourth) noexcept {
     try {
         return Dispatch(selector, parms, third, fourth);
     } catch (...) {

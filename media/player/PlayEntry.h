@@ -54,6 +54,7 @@ struct PlayWindowRec {
 
 // One call of the entry: 0 success, 9 a selector not handled (also for a missing instance or
 // record, and for any exception a handler lets escape), else the selector's own answer.
-int32_t PlayDispatch(int32_t selector, const host::HostStandardParams* parms, void* third, intptr_t fourth) noexcept;
+int32_t PlayDispatch(int32_t selector, const host::HostStandardParams* parms, void* third,
+                     intptr_t fourth) noexcept;
 
 } // namespace delvar

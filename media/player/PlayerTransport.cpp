@@ -65,7 +65,7 @@ bool Delvar::Playing() const {
 int32_t Delvar::FrameDue() const {
     const PlayerSettings& settings = playback_.active;
     return settings[kVideoOnDevice] == 0 || settings[kDesktopOnly] != 0 ? clock_.DesktopFrame()
-                                                                         : clock_.DeviceFrame();
+                                                                        : clock_.DeviceFrame();
 }
 
 int32_t Delvar::PlaySel_Play(const host::PlayStartRec& record) {
@@ -117,7 +117,8 @@ int32_t Delvar::PlaySel_Play(const host::PlayStartRec& record) {
         if (const HResult refreshed = RefreshUnderLock(*display); refreshed < 0) {
             DisablePrimaryDisplay(display->GetErrorText(refreshed));
             SetupDisplay();
-            if (DxDisplay* fallback = CurrentDisplay(); fallback == nullptr || RefreshUnderLock(*fallback) < 0)
+            if (DxDisplay* fallback = CurrentDisplay();
+                fallback == nullptr || RefreshUnderLock(*fallback) < 0)
                 return kPlaySuiteFailed;
         }
     }
@@ -150,7 +151,8 @@ int32_t Delvar::PlaySel_Preroll(const host::PlayPrerollRec& record) {
         draw_.Start(kDrawThreadName, kModuleName);
         win32::TimeCaps caps{};
         win32::timeGetDevCaps(&caps, sizeof caps);
-        timerId_ = win32::timeSetEvent(playback_.ntsc ? 33 : 40, caps.periodMin, draw_.TimerEvent(), 0, kTimerFlags);
+        timerId_ =
+            win32::timeSetEvent(playback_.ntsc ? 33 : 40, caps.periodMin, draw_.TimerEvent(), 0, kTimerFlags);
     } else {
         try {
             ShowOnDesktop(std::make_shared<PlayerFrame>(ReadyFrame::PlayingOnHardware, playback_.ntsc));
@@ -168,7 +170,8 @@ int32_t Delvar::PlaySel_Preroll(const host::PlayPrerollRec& record) {
     if (playback_.exportToTape) {
         while (prefetch_.OutstandingRenders() > 0) win32::Sleep(kTapePrerollStepMs);
     } else {
-        while (prefetch_.OutstandingRenders() > 0 && elapsedMs() < kPrerollLimitMs) win32::Sleep(kPrerollStepMs);
+        while (prefetch_.OutstandingRenders() > 0 && elapsedMs() < kPrerollLimitMs)
+            win32::Sleep(kPrerollStepMs);
     }
     const int64_t milliseconds = elapsedMs();
     if (prefetch_.OutstandingRenders() == 0) {
@@ -201,7 +204,8 @@ int32_t Delvar::PlaySel_Stop() {
             win32::Sleep(1);
         if (playback_.state.load() != kStateCued) {
             const int32_t frame = FrameDue();
-            if (frame != kNoFrame && frame >= 0) playback_.position = int64_t(frame) * playback_.ticksPerFrame;
+            if (frame != kNoFrame && frame >= 0)
+                playback_.position = int64_t(frame) * playback_.ticksPerFrame;
             playback_.state = kStateCued;
         }
         audio->stop(playback_.instanceId);
@@ -232,7 +236,8 @@ int32_t Delvar::PlaySel_Idle() {
     prefetch_.ServiceVideoBuffers();
     const int64_t played = playback_.played.load();
     if (played == kNoTime || played < 0 || playback_.loop) return kPlayOk;
-    if ((playback_.rate > 0 && played >= playback_.outTime) || (playback_.rate <= 0 && played <= playback_.inTime))
+    if ((playback_.rate > 0 && played >= playback_.outTime) ||
+        (playback_.rate <= 0 && played <= playback_.inTime))
         PlaySel_Stop();
     return kPlayOk;
 }
@@ -251,7 +256,8 @@ int32_t Delvar::PlaySel_SetRate(float rate) {
     const bool forward = playback_.rate < 0 && r > 0;
     if ((backward || forward) && tpf != 0) {
         // Frames queued on the new side keep their places; rendering resumes beyond them.
-        const int32_t s = int32_t(playback_.LimitTime(int64_t(backward ? f + 50 : f - 50) * tpf, false) / tpf);
+        const int32_t s =
+            int32_t(playback_.LimitTime(int64_t(backward ? f + 50 : f - 50) * tpf, false) / tpf);
         const int32_t m = prefetch_.Queue().RenumberQueue(s, forward);
         prefetch_.SetNextRenderTime(int64_t(m) * tpf + int64_t(r * double(tpf)));
     }
@@ -271,7 +277,8 @@ int32_t Delvar::PlaySel_SetPosition(int64_t time) {
         if (playback_.active[kAudioClock] != 0) {
             uint8_t range[28];
             AudioRange(time, playback_.ticksPerFrame, range);
-            static_cast<const host::PlaymodAudioSuite*>(suites_[1])->setPosition(playback_.instanceId, range, 0);
+            static_cast<const host::PlaymodAudioSuite*>(suites_[1])
+                ->setPosition(playback_.instanceId, range, 0);
         }
     }
     RenderForUpdate();
@@ -282,7 +289,8 @@ int32_t Delvar::PlaySel_GetPosition(host::PlayPositionRec& record) const {
     if (playback_.state.load() == kStatePlaying) {
         const int64_t played = playback_.played.load();
         record.playing = 1;
-        record.time = played != kNoTime && played >= 0 ? playback_.LimitTime(played, false) : playback_.startTime;
+        record.time =
+            played != kNoTime && played >= 0 ? playback_.LimitTime(played, false) : playback_.startTime;
     } else {
         record.playing = 0;
         record.time = playback_.position;
@@ -371,7 +379,8 @@ int32_t Delvar::PlaySel_ShowStill(const host::PlayStillRec& record) {
                        (playback_.ntsc ? height == 480 || height == 240 : height == 576 || height == 288);
     if (!sized) return kPlayOk;
     if (record.flags & 2) prefetch_.Queue().SetDeviceFrame(frame);
-    if ((record.flags & 1) && desktopEnabled_ && targetWindow_ != 0 && targetRect_.right - targetRect_.left != 0)
+    if ((record.flags & 1) && desktopEnabled_ && targetWindow_ != 0 &&
+        targetRect_.right - targetRect_.left != 0)
         ShowOnDesktop(frame);
     return kPlayStillAnswer;
 }

@@ -99,15 +99,16 @@ inline constexpr int32_t kTimeStandard625 = 3;
 // audio position; slot 7 changes the rate; slot 8 stops.
 using PlaymodAudioCallback = void (*)(void* user);
 struct PlaymodAudioSuite {
-    int32_t (*startHardware)(int32_t id, PlaymodAudioCallback callback, void* user, int32_t a, int32_t b); // 0
-    int32_t (*pullIntoStream)(int32_t id, int32_t zero, const uint8_t* record);                             // 1
-    int32_t (*startOutput)(int32_t id, const uint8_t* range, int32_t value, int64_t lead);                  // 2
-    int32_t (*frameAudio)(int32_t id, int32_t* cell, float** channels, int32_t samples);                    // 3
+    int32_t (*startHardware)(int32_t id, PlaymodAudioCallback callback, void* user, int32_t a,
+                             int32_t b);                                                   // 0
+    int32_t (*pullIntoStream)(int32_t id, int32_t zero, const uint8_t* record);            // 1
+    int32_t (*startOutput)(int32_t id, const uint8_t* range, int32_t value, int64_t lead); // 2
+    int32_t (*frameAudio)(int32_t id, int32_t* cell, float** channels, int32_t samples);   // 3
     void* unused4;
-    int32_t (*getTime)(int32_t id, int64_t* time);                              // 5
-    int32_t (*setPosition)(int32_t id, const uint8_t* range, int32_t zero);     // 6
-    int32_t (*setRate)(int32_t id, float rate);                                 // 7
-    int32_t (*stop)(int32_t id);                                                // 8
+    int32_t (*getTime)(int32_t id, int64_t* time);                          // 5
+    int32_t (*setPosition)(int32_t id, const uint8_t* range, int32_t zero); // 6
+    int32_t (*setRate)(int32_t id, float rate);                             // 7
+    int32_t (*stop)(int32_t id);                                            // 8
 };
 
 // The audio suite: slot 1 interleaves `channelCount` float channel buffers of `samples` values into
@@ -160,9 +161,9 @@ struct PlayStillRec {
 // The device-control suite: slots 0 and 1 prepare the device for recording, 2 prerolls it, 3 ends the
 // recording; each takes the host's device-control value and answers 0 on success.
 struct PlaymodDeviceControlSuite {
-    int32_t (*prepare)(int32_t value);  // 0
-    int32_t (*arm)(int32_t value);      // 1
-    int32_t (*preroll)(int32_t value);  // 2
+    int32_t (*prepare)(int32_t value);   // 0
+    int32_t (*arm)(int32_t value);       // 1
+    int32_t (*preroll)(int32_t value);   // 2
     int32_t (*endRecord)(int32_t value); // 3
 };
 

@@ -139,11 +139,14 @@ const VrpixCreatorSuite kCreatorTable = {nullptr, &CopyBuffer};
 
 const PlayerAudioSuite kPlayerAudioTable = {nullptr, &Interleave};
 
-const PlaymodAudioSuite kPlaymodAudioTable = {&AudioStartHardware, &AudioPullIntoStream, &AudioStartOutput, &AudioFrameSound, nullptr,
-                                       &AudioGetTime,       &AudioSetPosition,    &AudioSetRate,     &AudioStop};
+const PlaymodAudioSuite kPlaymodAudioTable = {
+    &AudioStartHardware, &AudioPullIntoStream, &AudioStartOutput, &AudioFrameSound, nullptr,
+    &AudioGetTime,       &AudioSetPosition,    &AudioSetRate,     &AudioStop};
 const PlaymodDeviceControlSuite kDeviceControlTable = {
-    [](int32_t value) { return DeviceControlCall(0, value); }, [](int32_t value) { return DeviceControlCall(1, value); },
-    [](int32_t value) { return DeviceControlCall(2, value); }, [](int32_t value) { return DeviceControlCall(3, value); }};
+    [](int32_t value) { return DeviceControlCall(0, value); },
+    [](int32_t value) { return DeviceControlCall(1, value); },
+    [](int32_t value) { return DeviceControlCall(2, value); },
+    [](int32_t value) { return DeviceControlCall(3, value); }};
 
 } // namespace
 

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-extern "C" __attribute__((visibility("default"))) int32_t xPlayEntry(int32_t selector,
-                                                                    const host::HostStandardParams* parms,
-                                                                    void* third, intptr_t fourth) {
+extern "C" __attribute__((visibility("default"))) int32_t
+xPlayEntry(int32_t selector, const host::HostStandardParams* parms, void* third, intptr_t fourth) {
     return delvar::PlayDispatch(selector, parms, third, fourth);
 }

@@ -90,9 +90,9 @@ struct HostProperties {
     static int32_t Query(int32_t number, intptr_t* value) {
         asked.push_back(number);
         const auto other = others.find(number);
-        *value = number == 1    ? width
-                 : number == 2  ? height
-                 : number == 10 ? audio
+        *value = number == 1             ? width
+                 : number == 2           ? height
+                 : number == 10          ? audio
                  : other != others.end() ? other->second
                                          : 0;
         return 0;

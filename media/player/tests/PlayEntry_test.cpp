@@ -35,7 +35,8 @@ class PlayEntryTest : public playertest::InstanceSetUpTest {
 protected:
     void SetUp() override {
         InstanceSetUpTest::SetUp();
-        HostProperties::others = {{28, intptr_t(delvar::kClassPlayer)}, {11, 1001}, {12, 30000}, {21, 648}, {22, 720}};
+        HostProperties::others = {
+            {28, intptr_t(delvar::kClassPlayer)}, {11, 1001}, {12, 30000}, {21, 648}, {22, 720}};
         HostProperties::asked.clear();
     }
     void TearDown() override {
@@ -69,12 +70,18 @@ TEST_F(PlayEntryTest, TheFirstCreationChecksTheClassThenTheRateThenTheType) {
         size_t asked; // properties asked before the answer of the check
     } cases[] = {
         {0x41424344, 1001, 30000, delvar::kFileTypeAvi, delvar::kHostSubtypeDvsd, delvar::kPlayBadSetup, 1},
-        {delvar::kClassPlayer, 1000, 30000, delvar::kFileTypeAvi, delvar::kHostSubtypeDvsd, delvar::kPlayBadSetup, 3},
-        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeAvi, delvar::kSubtypeDvc, delvar::kPlayBadSetup, 3},
-        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeMovie, delvar::kHostSubtypeDvsd, delvar::kPlayBadSetup, 3},
-        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeAvi, delvar::kHostSubtypeDvsd, delvar::kPlayNoDevice, 0},
-        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeMovie, delvar::kSubtypeDvc, delvar::kPlayNoDevice, 0},
-        {delvar::kClassPlayer, 2002, 60000, delvar::kFileTypeMovie, delvar::kSubtypeDvcPro, delvar::kPlayNoDevice, 0},
+        {delvar::kClassPlayer, 1000, 30000, delvar::kFileTypeAvi, delvar::kHostSubtypeDvsd,
+         delvar::kPlayBadSetup, 3},
+        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeAvi, delvar::kSubtypeDvc, delvar::kPlayBadSetup,
+         3},
+        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeMovie, delvar::kHostSubtypeDvsd,
+         delvar::kPlayBadSetup, 3},
+        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeAvi, delvar::kHostSubtypeDvsd,
+         delvar::kPlayNoDevice, 0},
+        {delvar::kClassPlayer, 1001, 30000, delvar::kFileTypeMovie, delvar::kSubtypeDvc,
+         delvar::kPlayNoDevice, 0},
+        {delvar::kClassPlayer, 2002, 60000, delvar::kFileTypeMovie, delvar::kSubtypeDvcPro,
+         delvar::kPlayNoDevice, 0},
     };
     for (const auto& c : cases) {
         HostProperties::others[28] = intptr_t(c.classCode);
@@ -82,7 +89,8 @@ TEST_F(PlayEntryTest, TheFirstCreationChecksTheClassThenTheRateThenTheType) {
         HostProperties::others[12] = c.b;
         HostProperties::asked.clear();
         Delvar* cell = nullptr;
-        EXPECT_EQ(Create(3, Setup(c.type, c.subtype), &cell), c.answer) << std::hex << c.type << " " << c.subtype;
+        EXPECT_EQ(Create(3, Setup(c.type, c.subtype), &cell), c.answer)
+            << std::hex << c.type << " " << c.subtype;
         ASSERT_NE(cell, nullptr) << "the instance stays in the cell";
         if (c.answer == delvar::kPlayBadSetup) {
             EXPECT_EQ(HostProperties::asked.size(), c.asked);
@@ -146,9 +154,9 @@ TEST_F(PlayEntryTest, TheFormatListHasTwoEntries) {
     EXPECT_EQ(PlayDispatch(14, &parms_, record.data(), 2), delvar::kPlayNoMoreFormats);
     EXPECT_EQ(PlayDispatch(14, &parms_, record.data(), -1), delvar::kPlayNoMoreFormats);
     EXPECT_EQ(record, std::vector<uint8_t>(delvar::kFormatRecordBytes, 0xEE)) << "untouched";
-    const uint8_t avi[28] = {'V', 'I', 'V', 'A', 'd', 'v', 's', 'd', 'S', 'M', 'X', 'D', 4, 0,
-                             0,   0,   1,   0,   0,   0,   0x80, 0xF0, 0x03, 0, 0xBC, 0x02, 0, 0};
-    const uint8_t movie[28] = {'V', 'o', 'o', 'M', ' ', 'c', 'v', 'd', 0, 0,    0,    0, 0,    0,
+    const uint8_t avi[28] = {'V', 'I', 'V', 'A', 'd', 'v', 's',  'd',  'S',  'M', 'X',  'D',  4, 0,
+                             0,   0,   1,   0,   0,   0,   0x80, 0xF0, 0x03, 0,   0xBC, 0x02, 0, 0};
+    const uint8_t movie[28] = {'V', 'o', 'o', 'M', ' ', 'c', 'v',  'd',  0,    0, 0,    0,    0, 0,
                                0,   0,   1,   0,   0,   0,   0x80, 0xF0, 0x03, 0, 0xBC, 0x02, 0, 0};
     EXPECT_EQ(PlayDispatch(14, &parms_, record.data(), 0), delvar::kPlayOk);
     EXPECT_EQ(record, std::vector<uint8_t>(avi, avi + 28));
@@ -170,11 +178,12 @@ TEST(PlayModule, TheModuleExportsTheEntryAndCarriesItsResources) {
     const auto bytes = [module](const char* type, uint16_t id) {
         const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(id), type);
         if (found == nullptr) return std::vector<uint8_t>{};
-        const auto* data = static_cast<const uint8_t*>(win32::LockResource(win32::LoadResource(module, found)));
+        const auto* data =
+            static_cast<const uint8_t*>(win32::LockResource(win32::LoadResource(module, found)));
         return std::vector<uint8_t>(data, data + win32::SizeofResource(module, found));
     };
     std::vector<uint8_t> pipl = {1, 0, 0, 0, 0, 0, 6, 0, 0, 0};
-    const auto property = [&pipl](const char (&key)[5], std::vector<uint8_t> data) {
+    const auto property = [&pipl](const char(&key)[5], std::vector<uint8_t> data) {
         for (const auto& part : {Code("Y4RB"), Code(key), std::vector<uint8_t>{0, 0, 0, 0}})
             pipl.insert(pipl.end(), part.begin(), part.end());
         const uint32_t length = uint32_t(data.size());

@@ -50,8 +50,8 @@ TEST_F(ClockTest, LimitTimeLoopsAndWrapsAtTheEnds) {
         int64_t t, expected; // frames
     };
     const Case cases[] = {
-        {1.0, true, true, 103, 13}, {1.0, true, false, 103, 10}, {1.0, false, true, 103, 100},
-        {1.0, true, true, 100, 100}, {-1.0, true, true, 7, 97},  {-1.0, true, false, 7, 100},
+        {1.0, true, true, 103, 13},  {1.0, true, false, 103, 10},  {1.0, false, true, 103, 100},
+        {1.0, true, true, 100, 100}, {-1.0, true, true, 7, 97},    {-1.0, true, false, 7, 100},
         {-1.0, false, true, 7, 10},  {0.0, false, true, 200, 200}, {-1.0, true, true, 50, 50},
     };
     p.inTime = 10 * kTpf;
@@ -69,12 +69,12 @@ TEST_F(ClockTest, LimitTimeLoopsAndWrapsAtTheEnds) {
 // beyond four it takes the audio time.
 TEST_F(ClockTest, AtRateOneTheShownFrameFollowsTheAudioWithinLimits) {
     struct Case {
-        double audio;     // frames
-        int64_t played;   // frames after the tick, from 100
-        bool takesAudio;  // resynchronised to the audio time itself
+        double audio;    // frames
+        int64_t played;  // frames after the tick, from 100
+        bool takesAudio; // resynchronised to the audio time itself
     };
     const Case cases[] = {
-        {101, 101, false}, {99, 101, false},  {103, 101, false},  {102.5, 101, false}, {98, 100, false},
+        {101, 101, false}, {99, 101, false},   {103, 101, false}, {102.5, 101, false}, {98, 100, false},
         {97, 100, false},  {97.5, 100, false}, {104, 102, false}, {105, 102, false},   {105.5, 102, false},
         {96, 0, true},     {95.5, 0, true},    {106, 0, true},    {300, 0, true},
     };

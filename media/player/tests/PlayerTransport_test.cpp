@@ -31,7 +31,8 @@ protected:
         win32::SetTimedWaitsElapseForTesting(true);
         win32::SetClockFrozenForTesting(true);
         win32::SetMultimediaTimersManualForTesting(true);
-        for (const char* category : {"Delvar.Preroll", "Delvar.Prefetch"}) host::EnableHostTraces(category, true);
+        for (const char* category : {"Delvar.Preroll", "Delvar.Prefetch"})
+            host::EnableHostTraces(category, true);
         instance_ = std::make_unique<Delvar>();
         ASSERT_EQ(instance_->SetUp(&parms_), delvar::kPlayNoDevice) << "no deck here: the desktop plays";
         ASSERT_EQ(instance_->Playback().ticksPerFrame, kFrame525);
@@ -59,7 +60,8 @@ protected:
         InstanceSetUpTest::TearDown();
     }
 
-    static host::PlayStartRec Start(int64_t in, int64_t out, int64_t start, float rate = 1.0f, int32_t loop = 0) {
+    static host::PlayStartRec Start(int64_t in, int64_t out, int64_t start, float rate = 1.0f,
+                                    int32_t loop = 0) {
         return host::PlayStartRec{in * kFrame525, out * kFrame525, start * kFrame525, loop, rate, 0, 0, 0};
     }
     static std::vector<std::string> Messages(const char* category) {
@@ -139,7 +141,8 @@ TEST_F(TransportTest, APrerollWhoseRendersAreInCompletesAtOnce) {
     host::SetPlaymodRendersInline(true);
     ASSERT_EQ(instance_->PlaySel_Play(Start(0, 300, 0)), delvar::kPlayOk);
     ASSERT_EQ(instance_->PlaySel_Preroll(host::PlayPrerollRec{}), delvar::kPlayOk);
-    EXPECT_EQ(Messages("Delvar.Preroll"), std::vector<std::string>({"10 Preroll completed in milliseconds:0"}));
+    EXPECT_EQ(Messages("Delvar.Preroll"),
+              std::vector<std::string>({"10 Preroll completed in milliseconds:0"}));
     EXPECT_EQ(host::PlaymodCancels(), 0);
 }
 
@@ -174,8 +177,8 @@ TEST_F(TransportTest, IdlePastTheOutPointStopsUnlessLooping) {
         int64_t played;
         int32_t state;
     } cases[] = {
-        {1.0f, 0, 100, delvar::kStateCued},   {1.0f, 1, 100, delvar::kStatePlaying},
-        {1.0f, 0, 99, delvar::kStatePlaying}, {-1.0f, 0, 10, delvar::kStateCued},
+        {1.0f, 0, 100, delvar::kStateCued},    {1.0f, 1, 100, delvar::kStatePlaying},
+        {1.0f, 0, 99, delvar::kStatePlaying},  {-1.0f, 0, 10, delvar::kStateCued},
         {-1.0f, 0, 11, delvar::kStatePlaying}, {1.0f, 0, -5, delvar::kStatePlaying},
     };
     host::SetPlaymodRendersInline(true);
@@ -187,7 +190,8 @@ TEST_F(TransportTest, IdlePastTheOutPointStopsUnlessLooping) {
         p.state = delvar::kStatePlaying;
         p.played = c.played * kFrame525;
         EXPECT_EQ(instance_->PlaySel_Idle(), delvar::kPlayOk);
-        EXPECT_EQ(p.state.load(), c.state) << "rate " << c.rate << " loop " << c.loop << " played " << c.played;
+        EXPECT_EQ(p.state.load(), c.state)
+            << "rate " << c.rate << " loop " << c.loop << " played " << c.played;
     }
     instance_->PlaySel_Stop();
 }
