@@ -16,12 +16,6 @@ namespace delvar {
 
 namespace {
 
-intptr_t Property(const host::HostStandardParams* parms, int32_t number) {
-    intptr_t value = 0;
-    media::HostServices(parms).SettingsQuery(number, &value);
-    return value;
-}
-
 int32_t Startup() {
     StartUpRegistry();
     SetSuiteAcquirer(nullptr);
@@ -45,11 +39,11 @@ int32_t IndexedFormat(uint8_t* record, intptr_t index) {
 }
 
 bool FormatAccepted(const host::HostStandardParams* parms, const uint8_t* setup) {
-    if (uint32_t(Property(parms, 28)) != kClassPlayer) return false;
+    if (uint32_t(HostProperty(parms, 28)) != kClassPlayer) return false;
     const int64_t numerator = int32_t(byteorder::GetLE32(setup + kSetupRateNumerator));
     const int64_t denominator = int32_t(byteorder::GetLE32(setup + kSetupRateDenominator));
-    if (denominator * int64_t(int32_t(Property(parms, 12))) !=
-        numerator * int64_t(int32_t(Property(parms, 11))))
+    if (denominator * int64_t(int32_t(HostProperty(parms, 12))) !=
+        numerator * int64_t(int32_t(HostProperty(parms, 11))))
         return false;
     const uint32_t type = byteorder::GetLE32(setup + kSetupFileType);
     const uint32_t subtype = byteorder::GetLE32(setup + kSetupSubtype);
@@ -81,9 +75,9 @@ int32_t NewInstance(int32_t selector, const host::HostStandardParams* parms, Del
     const uint8_t* bytes = block != 0 ? HostBlockBytes(parms, block, &size) : nullptr;
     LoadSettings(&instance->StoredSettings(), bytes, block != 0 ? size : 0);
     const int32_t numerator =
-        first ? int32_t(byteorder::GetLE32(setup + kSetupAspectNumerator)) : int32_t(Property(parms, 21));
+        first ? int32_t(byteorder::GetLE32(setup + kSetupAspectNumerator)) : int32_t(HostProperty(parms, 21));
     const int32_t denominator =
-        first ? int32_t(byteorder::GetLE32(setup + kSetupAspectDenominator)) : int32_t(Property(parms, 22));
+        first ? int32_t(byteorder::GetLE32(setup + kSetupAspectDenominator)) : int32_t(HostProperty(parms, 22));
     timeline.aspectNumerator = instance->Playback().aspectNumerator = numerator;
     timeline.aspectDenominator = instance->Playback().aspectDenominator = denominator;
     return instance->SetUp(parms);

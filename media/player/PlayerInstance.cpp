@@ -110,12 +110,6 @@ const char* const kSuiteNames[7] = {
 // Ticks per second, asked of the host once per process.
 std::atomic<int64_t> g_ticksPerSecond{0};
 
-intptr_t HostProperty(const host::HostStandardParams* parms, int32_t number) {
-    intptr_t value = 0;
-    media::HostServices(parms).SettingsQuery(number, &value);
-    return value;
-}
-
 } // namespace
 
 int32_t Delvar::SetUp(const host::HostStandardParams* parms) {
