@@ -76,8 +76,8 @@ int32_t NewInstance(int32_t selector, const host::HostStandardParams* parms, Del
     LoadSettings(&instance->StoredSettings(), bytes, block != 0 ? size : 0);
     const int32_t numerator =
         first ? int32_t(byteorder::GetLE32(setup + kSetupAspectNumerator)) : int32_t(HostProperty(parms, 21));
-    const int32_t denominator =
-        first ? int32_t(byteorder::GetLE32(setup + kSetupAspectDenominator)) : int32_t(HostProperty(parms, 22));
+    const int32_t denominator = first ? int32_t(byteorder::GetLE32(setup + kSetupAspectDenominator))
+                                      : int32_t(HostProperty(parms, 22));
     timeline.aspectNumerator = instance->Playback().aspectNumerator = numerator;
     timeline.aspectDenominator = instance->Playback().aspectDenominator = denominator;
     return instance->SetUp(parms);

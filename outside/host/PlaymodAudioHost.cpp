@@ -2,6 +2,7 @@
 // every call.
 #include "outside/host/PlaymodHost.h"
 
+#include "outside/host/TestHost.h"
 #include "outside/host/VrpixSuite.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ struct PlaymodAudioState {
     size_t next = 0;
     int32_t failing = -1;
     std::vector<PlaymodAudioCall> calls;
+    int32_t soundRate = 0;
+    int64_t soundServed = 0;
 };
 
 PlaymodAudioState& PlaymodAudio() {
@@ -64,9 +67,17 @@ int32_t AudioStartOutput(int32_t, const uint8_t* range, int32_t value, int64_t l
     return RecordAudioCall(call);
 }
 
-// No sound of the host's own here: the player writes silence.
-int32_t AudioFrameSound(int32_t, int32_t*, float**, int32_t) {
-    return -1;
+// The host's sound when a test asks for it: the test host's tone, the calls' samples one after the
+// other from sample 0; else none (the player writes silence).
+int32_t AudioFrameSound(int32_t, int32_t* cell, float** channels, int32_t samples) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.soundRate == 0 || channels == nullptr || samples < 0) return -1;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < samples; ++i) channels[c][i] = TestSample(c, s.soundServed + i, s.soundRate);
+    s.soundServed += samples;
+    if (cell != nullptr) *cell = 0;
+    return 0;
 }
 
 int32_t AudioGetTime(int32_t, int64_t* time) {
@@ -177,6 +188,13 @@ void ScriptPlaymodAudioTime(std::vector<int64_t> times) {
     s.next = 0;
 }
 
+void SetPlaymodAudioSound(int32_t sampleRate) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.soundRate = sampleRate;
+    s.soundServed = 0;
+}
+
 void FailPlaymodAudioSlot(int32_t slot) {
     PlaymodAudioState& s = PlaymodAudio();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -196,6 +214,8 @@ void ResetPlaymodAudio() {
     s.next = 0;
     s.failing = -1;
     s.calls.clear();
+    s.soundRate = 0;
+    s.soundServed = 0;
 }
 
 } // namespace host

@@ -85,6 +85,9 @@ const VrpixCreatorSuite* VrpixCreatorSuiteTable();
 int32_t VrpixCopiesMade();
 void ScriptPlaymodAudioTime(std::vector<int64_t> times);
 void FailPlaymodAudioSlot(int32_t slot); // -1 fails none
+// Slot 3 gives the test host's tone (TestSample) at this rate, each call the next samples from 0;
+// 0 (the default) gives no sound.
+void SetPlaymodAudioSound(int32_t sampleRate);
 std::vector<PlaymodAudioCall> PlaymodAudioCalls();
 void ResetPlaymodAudio();
 

@@ -6,11 +6,14 @@
 
 #include "media/player/DVFrame.h"
 #include "outside/dshow/MediaSample.h"
+#include "outside/host/TestHost.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/MultimediaTimer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -323,6 +326,55 @@ TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     p.state = delvar::kStateCued;
     counted->Release();
     allocator.Decommit();
+}
+
+// With the sound on the device the frame carries the host's own samples, as many as the frame's place
+// in the 48 kHz stream holds: ffmpeg decodes them back sample for sample.
+TEST_F(TransportTest, TheFrameCarriesTheHostsSoundSampleForSample) {
+    delvar::PlaybackState& p = instance_->Playback();
+    p.active = delvar::DefaultPlayerSettings();
+    p.outTime = 1000 * kFrame525;
+    p.played = 10 * kFrame525;
+    p.state = delvar::kStatePlaying;
+    host::SetPlaymodAudioSound(48000);
+    for (int32_t n = 15; n <= 18; ++n) Queue(n);
+    dshow::CMemAllocator allocator;
+    dshow::AllocatorProperties properties;
+    properties.buffers = 1;
+    properties.bufferSize = 120000;
+    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
+    ASSERT_EQ(allocator.Commit(), com::kSOk);
+    dshow::CMediaSample* sample = nullptr;
+    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    ASSERT_EQ(instance_->FillSample(sample), 0);
+    int64_t start = 0, stop = 0;
+    sample->GetMediaTime(&start, &stop);
+    ASSERT_EQ(stop - 65536, 17) << "the clock's frame 11 and the device's lead of 6";
+    uint8_t* bytes = nullptr;
+    sample->GetPointer(&bytes);
+    const std::string path = playertest::ScratchPath("host-sound.dv");
+    playertest::WriteFile(path, std::vector<uint8_t>(bytes, bytes + 120000));
+    sample->Release();
+    allocator.Decommit();
+    p.state = delvar::kStateCued;
+
+    bool ok = false;
+    const std::string decoded = playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + path +
+                                                        "' -map 0:a:0 -f s16le -ac 2 -ar 48000 - 2>/dev/null",
+                                                    &ok);
+    std::remove(path.c_str());
+    ASSERT_TRUE(ok);
+    const int32_t samples = int32_t(decoded.size() / 4);
+    EXPECT_TRUE(samples == 1600 || samples == 1602) << samples;
+    int32_t differ = 0;
+    for (int32_t i = 0; i < samples; ++i)
+        for (int32_t c = 0; c < 2; ++c) {
+            const auto* at = reinterpret_cast<const uint8_t*>(decoded.data()) + size_t(i) * 4 + size_t(c) * 2;
+            const int16_t got = int16_t(uint16_t(at[0] | (at[1] << 8)));
+            const auto want = int16_t(std::lrint(host::TestSample(c, i, 48000) * 32767.0f));
+            differ += got != want;
+        }
+    EXPECT_EQ(differ, 0) << "of " << samples << " sample pairs";
 }
 
 } // namespace
