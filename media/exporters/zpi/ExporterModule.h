@@ -47,6 +47,8 @@ public:
     static constexpr uint32_t kEntryCount = 1;
 
     win32::HInstance Instance() const { return instance_; }
+    // The library's handle, where it is known only once the loader has entered the library.
+    void SetInstance(win32::HInstance instance) { instance_ = instance; }
     bool Initialised() const { return initialised_; }
     // Replaces both hooks (SetHostCallbacks of any exporter object).
     void SetHooks(ZPIHookA hookA, ZPIHookB hookB);
