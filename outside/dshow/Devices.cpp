@@ -35,11 +35,16 @@ DeviceTables& Devices() {
 
 class PropertyBag final : public com::CountedObject<IPropertyBag> {
 public:
-    PropertyBag(bool hasName, std::string name) : hasName_(hasName), name_(std::move(name)) {}
+    PropertyBag(bool hasName, std::string name, std::vector<std::pair<std::string, std::string>> values)
+        : hasName_(hasName), name_(std::move(name)), values_(std::move(values)) {}
     HRESULT Read(const char16_t* name, com::VARIANT* value, void*) override {
         if (name == nullptr || value == nullptr) return com::kEPointer;
-        if (!hasName_ || std::u16string(name) != u"FriendlyName") return com::kEInvalidArg;
-        const std::u16string wide(name_.begin(), name_.end()); // device names here are ASCII
+        const std::u16string asked(name);
+        const std::string* text = hasName_ && asked == u"FriendlyName" ? &name_ : nullptr;
+        for (const auto& [key, held] : values_)
+            if (text == nullptr && std::u16string(key.begin(), key.end()) == asked) text = &held;
+        if (text == nullptr) return com::kEInvalidArg;
+        const std::u16string wide(text->begin(), text->end()); // device texts here are ASCII
         value->vt = com::kVtBstr;
         value->bstrVal = com::SysAllocString(wide.c_str());
         return com::kSOk;
@@ -51,6 +56,7 @@ protected:
 private:
     bool hasName_;
     std::string name_;
+    std::vector<std::pair<std::string, std::string>> values_;
 };
 
 class DeviceMoniker final : public com::CountedObject<IMoniker> {
@@ -69,7 +75,8 @@ public:
         if (object == nullptr) return com::kEPointer;
         *object = nullptr;
         if (iid != kIidIPropertyBag) return com::kENoInterface;
-        *object = static_cast<IPropertyBag*>(new PropertyBag(entry_.hasName, entry_.friendlyName));
+        *object =
+            static_cast<IPropertyBag*>(new PropertyBag(entry_.hasName, entry_.friendlyName, entry_.values));
         return com::kSOk;
     }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dshow {
@@ -31,7 +32,8 @@ inline constexpr GUID kClsidInfiniteTee               {0xF8388A40, 0xD5BB, 0x11D
 inline constexpr GUID kClsidDvSplitter                {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 // clang-format on
 
-// Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one.
+// Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one, and the
+// device's other named texts.
 struct IPropertyBag : IUnknown {
     // kEInvalidArg for a value the bag does not hold; *value is set only on success.
     virtual HRESULT Read(const char16_t* name, com::VARIANT* value, void* errorLog) = 0;
@@ -92,10 +94,12 @@ protected:
 
 // A device of a category: its friendly name (absent: its bag has no "FriendlyName") and the filter
 // its moniker binds to (made for every bind; a null answer fails the bind with E_FAIL).
+// Further named texts of its bag ("FccHandler", "CLSID"...) are answered as BSTRs too.
 struct DeviceEntry {
     bool hasName = true;
     std::string friendlyName;
     std::function<IBaseFilter*()> makeFilter;
+    std::vector<std::pair<std::string, std::string>> values;
 };
 // Adds the device at the end of the category's list; ClearDevices empties every category.
 void AddDevice(const GUID& category, DeviceEntry entry);
