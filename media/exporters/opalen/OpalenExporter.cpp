@@ -3,7 +3,9 @@
 
 #include <new>
 
+#include "media/exporters/opalen/AviSettingsPage.h"
 #include "media/exporters/zpi/FrameBuffer.h"
+#include "outside/win32/Resources.h"
 
 namespace opalen {
 
@@ -18,9 +20,9 @@ int32_t OpalenExporter::CheckOutput(const zpi::ZPIOutputDesc& desc) {
     return zpi::kZpiOk;
 }
 
-win32::Hwnd OpalenExporter::CreateSettingsPage(win32::Hwnd) {
-    // No settings page yet: the host is told that none could be made.
-    return 0;
+win32::Hwnd OpalenExporter::CreateSettingsPage(win32::Hwnd parent) {
+    auto* page = new (std::nothrow) AviSettingsPage(*this);
+    return zpi::SettingsPage::Open(page, Module().Instance(), parent, win32::MakeIntResourceA(kPageTemplate));
 }
 
 int32_t OpalenExporter::WriteOutput(const zpi::ZPIExportRequest&) {

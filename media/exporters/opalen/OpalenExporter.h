@@ -33,6 +33,8 @@ public:
     explicit OpalenExporter(zpi::ZPIExporterModule& module) : ZPIExporter(module) {}
 
     const AviSettings& Settings() const { return settings_; }
+    // The settings block a settings page stores.
+    void TakeSettings(const AviSettings& settings) { settings_ = settings; }
     bool TimedOut() const { return timedOut_.load(); }
 
     static zpi::ZPIExporter* Make(zpi::ZPIExporterModule& module);

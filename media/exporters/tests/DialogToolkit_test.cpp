@@ -66,7 +66,7 @@ public:
         browse.Bind(this, kBrowse, 0);
         browse.pressed = [this] {
             char path[260] = "";
-            if (Module().FileDialog(path, true, 20, 21, "avi", nullptr)) NotifyParent();
+            if (Module().FileDialog(path, true, 4, 5, "avi", nullptr)) NotifyParent();
         };
         Handlers().Append(&slider);
         Handlers().Append(&check);
@@ -137,7 +137,7 @@ protected:
     // A page inside the host window; the file dialog it opens at once is answered with a cancel.
     TestPage* OpenPage() {
         auto* page = new TestPage;
-        const win32::Hwnd window = SettingsPage::Open(page, nullptr, host_, win32::MakeIntResourceA(100));
+        const win32::Hwnd window = SettingsPage::Open(page, nullptr, host_, win32::MakeIntResourceA(900));
         EXPECT_NE(window, 0u);
         Pump();
         return page;
@@ -270,7 +270,7 @@ TEST_F(DialogToolkitTest, PagesAreMadeThroughTheHostsCreationHook) {
     win32::DestroyWindow(page->Handle());
     EXPECT_EQ(g_seen.deleted, 1);
     // A template the library lacks: no window, and the page is deleted at once.
-    EXPECT_EQ(SettingsPage::Open(new TestPage, nullptr, host_, win32::MakeIntResourceA(101)), 0u);
+    EXPECT_EQ(SettingsPage::Open(new TestPage, nullptr, host_, win32::MakeIntResourceA(901)), 0u);
     EXPECT_EQ(g_seen.deleted, 2);
 }
 

@@ -1,14 +1,20 @@
-// Tests of the deliverable Opalen as the second interface's host loads and drives it: its one export,
-// its entry's texts and its check of the output description.
+// Tests of the deliverable Opalen as the second interface's host loads and drives it (its one export,
+// its entry's texts and its check of the output description), and of its settings page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "media/exporters/opalen/AviSettingsPage.h"
+#include "media/exporters/zpi/ExporterModule.h"
 #include "media/exporters/zpi/ZpiRecords.h"
+#include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
 
 namespace {
@@ -105,6 +111,114 @@ TEST_F(OpalenTest, DescriptionsItCannotWriteAreRefusedAndLeaveTheOutputUnset) {
     ZPISettingsRequest settings{sizeof(ZPISettingsRequest), 0, 0};
     EXPECT_EQ(execute_(object, ZPICmd_ShowSettings, 1, &settings), kZpiNotHandled);
     EXPECT_EQ(execute_(object, ZPICmd_Release, 0, nullptr), kZpiOk);
+}
+
+} // namespace
+
+// ---- The settings page, made by the exporter object as ShowSettings makes it.
+
+namespace {
+
+std::vector<win32::LParam> g_pageNotices;
+
+win32::LResult PageHostProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                            win32::LParam lParam) {
+    if (message == zpi::kZpiPageMessage && wParam == 0) g_pageNotices.push_back(lParam);
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+class AviSettingsPageTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        win32::WndClassA hostClass;
+        hostClass.windowProc = &PageHostProc;
+        hostClass.className = "OpalenTestHost";
+        win32::RegisterClassA(&hostClass);
+    }
+    void SetUp() override {
+        g_pageNotices.clear();
+        win32::ResetFileDialogs();
+        win32::ResetMessageBoxes();
+        host_ =
+            win32::CreateWindowExA(0, "OpalenTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr, nullptr);
+        entry_.create = &opalen::OpalenExporter::Make;
+        module_ = std::make_unique<zpi::ZPIExporterModule>(nullptr, 0, entry_);
+        ASSERT_EQ(zpi::Execute(1, zpi::ZPICmd_CreateExporter, 0, &object_), zpi::kZpiOk);
+    }
+    void TearDown() override {
+        win32::DestroyWindow(host_);
+        EXPECT_EQ(zpi::Execute(object_, zpi::ZPICmd_Release, 0, nullptr), zpi::kZpiOk);
+        module_.reset();
+        win32::ResetFileDialogs();
+        win32::ResetMessageBoxes();
+    }
+    opalen::OpalenExporter& Exporter() { return *reinterpret_cast<opalen::OpalenExporter*>(object_); }
+    win32::Hwnd ShowPage() {
+        zpi::ZPISettingsRequest request{sizeof(zpi::ZPISettingsRequest), host_, 0};
+        EXPECT_EQ(zpi::Execute(object_, zpi::ZPICmd_ShowSettings, 0, &request), zpi::kZpiOk);
+        win32::Msg message;
+        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) win32::DispatchMessageA(&message);
+        return request.page;
+    }
+    static std::string Text(win32::Hwnd page, int32_t id) {
+        char text[300] = {};
+        win32::GetWindowTextA(win32::GetDlgItem(page, id), text, sizeof text);
+        return text;
+    }
+
+    zpi::ZPIEntry entry_;
+    std::unique_ptr<zpi::ZPIExporterModule> module_;
+    uintptr_t object_ = 0;
+    win32::Hwnd host_ = 0;
+};
+
+TEST_F(AviSettingsPageTest, OpensTheSaveDialogAtOnceAndStoresTheNameWithItsExtension) {
+    win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("Q:\\takes\\scene"));
+    const win32::Hwnd page = ShowPage();
+    ASSERT_NE(page, 0u);
+    ASSERT_EQ(win32::FileDialogCalls().size(), 1u);
+    const win32::FileDialogCall call = win32::FileDialogCalls()[0];
+    EXPECT_TRUE(call.save);
+    EXPECT_EQ(call.title, "Microsoft AVI Exporter");
+    EXPECT_EQ(call.filterBytes, std::string("AVI File\0*.AVI\0All Files\0*.*\0\0", 30));
+    EXPECT_EQ(call.defExt, "AVI");
+    EXPECT_EQ(Text(page, opalen::kIdFileName), "Q:\\takes\\scene");
+    EXPECT_EQ(g_pageNotices, std::vector<win32::LParam>{static_cast<win32::LParam>(page)});
+    // The page shows the exporter's defaults: uncompressed, quality 100 %, no key frames.
+    char first[64] = {};
+    win32::SendDlgItemMessageA(page, opalen::kIdCodecList, win32::kCbGetLbText, 0,
+                               reinterpret_cast<win32::LParam>(first));
+    EXPECT_STREQ(first, "Uncompressed RGBA");
+    EXPECT_EQ(Text(page, opalen::kIdQualityEdit), "100");
+    EXPECT_EQ(Text(page, opalen::kIdKeyFrameEdit), "  0");
+
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateAndStore, 0), 1);
+    EXPECT_STREQ(Exporter().Settings().fileName, "Q:\\takes\\scene.AVI");
+    EXPECT_EQ(Exporter().Settings().codec, opalen::kCodecUncompressed);
+    EXPECT_EQ(Exporter().Settings().quality, 10000);
+    EXPECT_EQ(Exporter().Settings().inputFormats, 4);
+    // A dot in a folder's name counts: the name is kept as typed.
+    win32::SetDlgItemTextA(page, opalen::kIdFileName, "Q:\\takes.v2\\scene");
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateAndStore, 0), 1);
+    EXPECT_STREQ(Exporter().Settings().fileName, "Q:\\takes.v2\\scene");
+    // An empty name is invalid, silently or not.
+    win32::SetDlgItemTextA(page, opalen::kIdFileName, "");
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateSilently, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateAsking, 0), 0);
+    EXPECT_TRUE(win32::MessageBoxCalls().empty());
+    win32::DestroyWindow(page);
+}
+
+TEST_F(AviSettingsPageTest, ACancelledSaveDialogKeepsThePreviousName) {
+    opalen::AviSettings settings;
+    std::strcpy(settings.fileName, "Q:\\old.avi");
+    Exporter().TakeSettings(settings);
+    const win32::Hwnd page = ShowPage();
+    ASSERT_EQ(win32::FileDialogCalls().size(), 1u);
+    EXPECT_EQ(win32::FileDialogCalls()[0].initialFile, "Q:\\old.avi");
+    EXPECT_EQ(Text(page, opalen::kIdFileName), "Q:\\old.avi");
+    EXPECT_TRUE(g_pageNotices.empty());
+    win32::DestroyWindow(page);
 }
 
 } // namespace

@@ -267,7 +267,7 @@ TEST_F(ZpiExecuteTest, EntryStringsAreCutToTheCallersCapacities) {
 TEST_F(ZpiExecuteTest, HooksRedirectMessagesAndFileDialogsCaptionTakenOnce) {
     ZPIExporterModule module(nullptr, 0, TestEntry());
     // Without hooks: the standard box, no owner, empty caption.
-    module.Error(15);
+    module.Error(30);
     ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
     EXPECT_EQ(win32::MessageBoxCalls()[0].text, "Operation was canceled!");
     EXPECT_EQ(win32::MessageBoxCalls()[0].caption, "");
@@ -277,9 +277,9 @@ TEST_F(ZpiExecuteTest, HooksRedirectMessagesAndFileDialogsCaptionTakenOnce) {
     ZPIHostServices services{sizeof(ZPIHostServices), 1, 2, &NoServices, &HookB};
     ASSERT_EQ(Call(0, ZPICmd_Initialize, 0, &services), kZpiOk);
     win32::QueueMessageBoxAnswer(win32::kIdNo);
-    EXPECT_FALSE(module.Ask(30, "a.avi", 3));
+    EXPECT_FALSE(module.Ask(930, "a.avi", 3));
     win32::QueueMessageBoxAnswer(win32::kIdYes);
-    EXPECT_TRUE(module.Ask(30, "b.avi", 4));
+    EXPECT_TRUE(module.Ask(930, "b.avi", 4));
     ASSERT_EQ(win32::MessageBoxCalls().size(), 3u);
     EXPECT_EQ(win32::MessageBoxCalls()[1].text, "The file a.avi could not be created (3).");
     EXPECT_EQ(win32::MessageBoxCalls()[1].caption, "Host Export");
@@ -290,7 +290,7 @@ TEST_F(ZpiExecuteTest, HooksRedirectMessagesAndFileDialogsCaptionTakenOnce) {
 
     // Terminate clears hook B; the kept caption serves the next box.
     ASSERT_EQ(Call(0, ZPICmd_Terminate, 0, nullptr), kZpiOk);
-    EXPECT_EQ(module.Fail(kZpiCancelled, 15), kZpiCancelled);
+    EXPECT_EQ(module.Fail(kZpiCancelled, 30), kZpiCancelled);
     EXPECT_EQ(win32::MessageBoxCalls().back().caption, "Host Export");
     EXPECT_EQ(g_host.captionCalls, 2);
 
@@ -298,12 +298,12 @@ TEST_F(ZpiExecuteTest, HooksRedirectMessagesAndFileDialogsCaptionTakenOnce) {
     const uintptr_t object = Create();
     ZPIHostHooks hooks{&HookA, &HookB};
     ASSERT_EQ(Call(object, ZPICmd_SetHostCallbacks, 0, &hooks), kZpiOk);
-    EXPECT_TRUE(module.Ask(15));
+    EXPECT_TRUE(module.Ask(30));
     EXPECT_EQ(g_host.boxes, std::vector<std::string>{"Operation was canceled!"});
     EXPECT_EQ(win32::MessageBoxCalls().size(), 4u);
     char path[260] = "";
-    EXPECT_TRUE(module.FileDialog(path, true, 20, 21, "avi", nullptr));
-    EXPECT_TRUE(module.FileDialog(path, true, 20, 22, "avi", nullptr));
+    EXPECT_TRUE(module.FileDialog(path, true, 4, 5, "avi", nullptr));
+    EXPECT_TRUE(module.FileDialog(path, true, 4, 922, "avi", nullptr));
     EXPECT_EQ(g_host.filters, (std::vector<std::string>{"AVI File|*.AVI|All Files|*.*|", "AVI File|*.AVI|"}));
     EXPECT_STREQ(path, "/tmp/x.avi");
     EXPECT_EQ(Call(object, ZPICmd_Release, 0, nullptr), kZpiOk);
@@ -317,8 +317,8 @@ TEST_F(ZpiExecuteTest, FilterListEndsInTwoNulsAndMessagesNeverPassTheBuffer) {
     ZPIExporterModule module(nullptr, 0, TestEntry());
     // "%s" with a long argument: the buffer is 1024 bytes, the text cut within it.
     const std::string longText(5000, 'z');
-    EXPECT_EQ(module.FormatText(31, longText.c_str()), std::string(1023, 'z'));
-    EXPECT_EQ(module.FormatText(30, "c.avi", 5), "The file c.avi could not be created (5).");
+    EXPECT_EQ(module.FormatText(931, longText.c_str()), std::string(1023, 'z'));
+    EXPECT_EQ(module.FormatText(930, "c.avi", 5), "The file c.avi could not be created (5).");
 }
 
 TEST_F(ZpiExecuteTest, TheStandardSaveDialogGetsThePairsAndTheIndex) {
@@ -326,13 +326,13 @@ TEST_F(ZpiExecuteTest, TheStandardSaveDialogGetsThePairsAndTheIndex) {
     win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("/tmp/out.avi"));
     char path[260] = "";
     uint32_t index = 2;
-    EXPECT_TRUE(module.FileDialog(path, true, 20, 21, "avi", &index));
+    EXPECT_TRUE(module.FileDialog(path, true, 4, 5, "avi", &index));
     EXPECT_STREQ(path, "/tmp/out.avi");
     EXPECT_EQ(index, 2u);
     const auto calls = win32::FileDialogCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].save);
-    EXPECT_EQ(calls[0].title, "Save AVI File");
+    EXPECT_EQ(calls[0].title, "Microsoft AVI Exporter");
     EXPECT_EQ(calls[0].filterBytes, std::string("AVI File\0*.AVI\0All Files\0*.*\0\0", 30));
     EXPECT_EQ(calls[0].filterIndex, 2u);
     EXPECT_EQ(calls[0].maxFile, 260u);
