@@ -94,15 +94,16 @@ protected:
 
 // A device of a category: its friendly name (absent: its bag has no "FriendlyName") and the filter
 // its moniker binds to (made for every bind; a null answer fails the bind with E_FAIL).
-// Further named texts of its bag ("FccHandler", "CLSID"...) are answered as BSTRs too.
 struct DeviceEntry {
     bool hasName = true;
     std::string friendlyName;
     std::function<IBaseFilter*()> makeFilter;
-    std::vector<std::pair<std::string, std::string>> values;
 };
 // Adds the device at the end of the category's list; ClearDevices empties every category.
 void AddDevice(const GUID& category, DeviceEntry entry);
+// The same with further named texts its bag answers as BSTRs ("FccHandler", "CLSID"...).
+using DeviceValues = std::vector<std::pair<std::string, std::string>>;
+void AddDevice(const GUID& category, DeviceEntry entry, DeviceValues values);
 void ClearDevices();
 
 // The simulated DV camcorder: one output pin "DV A/V Out" whose only type is interleaved 'dvsd'

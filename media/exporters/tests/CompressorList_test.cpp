@@ -12,14 +12,17 @@ namespace {
 
 using opalen::CompressorList;
 
-dshow::DeviceEntry Compressor(const std::string& name, const std::string& handler,
-                              const std::string& clsid = "{00000000-1111-2222-3333-444444444444}") {
+// A compressor device: its name, and its bag's handler and class id (none when empty).
+void AddCompressor(const std::string& name, const std::string& handler,
+                   const std::string& clsid = "{00000000-1111-2222-3333-444444444444}", bool hasName = true) {
     dshow::DeviceEntry entry;
+    entry.hasName = hasName;
     entry.friendlyName = name;
     entry.makeFilter = [] { return nullptr; };
-    if (!handler.empty()) entry.values.emplace_back("FccHandler", handler);
-    if (!clsid.empty()) entry.values.emplace_back("CLSID", clsid);
-    return entry;
+    dshow::DeviceValues values;
+    if (!handler.empty()) values.emplace_back("FccHandler", handler);
+    if (!clsid.empty()) values.emplace_back("CLSID", clsid);
+    dshow::AddDevice(dshow::kCategoryVideoCompressor, std::move(entry), std::move(values));
 }
 
 class CompressorListTest : public testing::Test {
@@ -35,18 +38,14 @@ protected:
 };
 
 TEST_F(CompressorListTest, LeavesOutTheDvEncoderAndTheHandlersItCannotUse) {
-    dshow::AddDevice(dshow::kCategoryVideoCompressor, Compressor("Motion JPEG", "mjpg"));
-    dshow::AddDevice(dshow::kCategoryVideoCompressor,
-                     Compressor("DV Video Encoder", "dvsd", "{13aa3650-bb6f-11d0-afb9-00aa00b67a42}"));
+    AddCompressor("Motion JPEG", "mjpg");
+    AddCompressor("DV Video Encoder", "dvsd", "{13aa3650-bb6f-11d0-afb9-00aa00b67a42}");
     for (const char* handler : {"m263", "i420", "m261", "kxwq"})
-        dshow::AddDevice(dshow::kCategoryVideoCompressor,
-                         Compressor(std::string("Codec ") + handler, handler));
-    dshow::AddDevice(dshow::kCategoryVideoCompressor, Compressor("No handler", ""));
-    dshow::AddDevice(dshow::kCategoryVideoCompressor, Compressor("No class", "abcd", ""));
-    dshow::DeviceEntry nameless = Compressor("", "wxyz");
-    nameless.hasName = false;
-    dshow::AddDevice(dshow::kCategoryVideoCompressor, nameless);
-    dshow::AddDevice(dshow::kCategoryVideoCompressor, Compressor("Short", "yv"));
+        AddCompressor(std::string("Codec ") + handler, handler);
+    AddCompressor("No handler", "");
+    AddCompressor("No class", "abcd", "");
+    AddCompressor("", "wxyz", "{00000000-1111-2222-3333-444444444444}", false);
+    AddCompressor("Short", "yv");
 
     CompressorList list;
     ASSERT_TRUE(list.Enumerate());
@@ -58,9 +57,7 @@ TEST_F(CompressorListTest, LeavesOutTheDvEncoderAndTheHandlersItCannotUse) {
 }
 
 TEST_F(CompressorListTest, HoldsTheFirst260) {
-    for (int i = 0; i < 265; ++i)
-        dshow::AddDevice(dshow::kCategoryVideoCompressor,
-                         Compressor("Codec " + std::to_string(i), "c" + std::to_string(i)));
+    for (int i = 0; i < 265; ++i) AddCompressor("Codec " + std::to_string(i), "c" + std::to_string(i));
     CompressorList list;
     ASSERT_TRUE(list.Enumerate());
     ASSERT_EQ(list.Entries().size(), CompressorList::kMostEntries);
