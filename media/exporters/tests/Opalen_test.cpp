@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,9 @@
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/files/Drives.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -219,6 +223,45 @@ TEST_F(AviSettingsPageTest, ACancelledSaveDialogKeepsThePreviousName) {
     EXPECT_EQ(Text(page, opalen::kIdFileName), "Q:\\old.avi");
     EXPECT_TRUE(g_pageNotices.empty());
     win32::DestroyWindow(page);
+}
+
+TEST_F(AviSettingsPageTest, AnExistingFileIsOverwrittenOnlyWhenTheUserSaysYes) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("opalen-page-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::FILE* file = std::fopen((folder / "exists.avi").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    win32::DriveConfig drive;
+    drive.hostFolder = folder.string();
+    ASSERT_TRUE(win32::MapDrive('O', drive));
+
+    const win32::Hwnd page = ShowPage();
+    const std::string question =
+        "The selected filename already exists!\nDo you want to overwrite it?\n(O:\\exists.avi)";
+    // The "..." button: a No keeps the name the edit box had.
+    win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("O:\\exists.avi"));
+    win32::QueueMessageBoxAnswer(win32::kIdNo);
+    win32::SendMessageA(page, win32::kWmCommand, opalen::kIdBrowse, 0);
+    EXPECT_EQ(Text(page, opalen::kIdFileName), "");
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text, question);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].style, win32::kMbIconQuestion | win32::kMbYesNo);
+
+    // Validation: silently invalid; asked, No is invalid and Yes stores (the answer is not kept).
+    win32::SetDlgItemTextA(page, opalen::kIdFileName, "O:\\exists.avi");
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateSilently, 0), 0);
+    EXPECT_EQ(win32::MessageBoxCalls().size(), 1u);
+    win32::QueueMessageBoxAnswer(win32::kIdNo);
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateAndStore, 0), 0);
+    EXPECT_STREQ(Exporter().Settings().fileName, "");
+    win32::QueueMessageBoxAnswer(win32::kIdYes);
+    EXPECT_EQ(win32::SendMessageA(page, zpi::kZpiPageMessage, zpi::kZpiValidateAndStore, 0), 1);
+    EXPECT_STREQ(Exporter().Settings().fileName, "O:\\exists.avi");
+    EXPECT_EQ(win32::MessageBoxCalls().size(), 3u);
+    win32::DestroyWindow(page);
+    win32::UnmapDrive('O');
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
