@@ -50,7 +50,8 @@ void RenderQueue::StartWorker() {
         WriteLock lock(&queue->lock_);
         queue->running_ = true;
     }
-    const morlane::SysHandle thread = morlane::SysStartThread(&WorkerThreadMain, nullptr, 0, 0, kWorkerName, 0);
+    const morlane::SysHandle thread =
+        morlane::SysStartThread(&WorkerThreadMain, nullptr, 0, 0, kWorkerName, 0);
     if (thread == 0) {
         WriteLock lock(&queue->lock_);
         queue->running_ = false;
@@ -196,8 +197,8 @@ uint32_t RenderQueue::WorkerThreadMain(void*) {
     const morlane::SysHandle shutdown = ThreadRegistry::GetShutdownEvent();
     for (;;) {
         uint8_t shutdownEnded = 0;
-        if (morlane::SysWaitForEitherObject(shutdown, queue->workEvent_, &shutdownEnded, morlane::kSysNoTimeLimit) !=
-                morlane::kSysWaitSignalled ||
+        if (morlane::SysWaitForEitherObject(shutdown, queue->workEvent_, &shutdownEnded,
+                                            morlane::kSysNoTimeLimit) != morlane::kSysWaitSignalled ||
             shutdownEnded != 0)
             break;
         // Steady requests must not keep the worker from its end: the shutdown event is looked at

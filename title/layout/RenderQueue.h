@@ -93,10 +93,10 @@ private:
     void Stop();
 
     Lumaret::Implementation::MutexThreadSafe lock_;
-    const morlane::SysHandle workEvent_;           // manual-reset
-    std::deque<int32_t> commands_;                 // 0: render the next entry; 2: set the next flush event
-    std::deque<morlane::SysHandle> flushEvents_;   // one per command 2
-    std::deque<QueuedRender*> entries_;            // one pushed with each command 0
-    bool running_ = false;                         // the worker takes commands
+    const morlane::SysHandle workEvent_;         // manual-reset
+    std::deque<int32_t> commands_;               // 0: render the next entry; 2: set the next flush event
+    std::deque<morlane::SysHandle> flushEvents_; // one per command 2
+    std::deque<QueuedRender*> entries_;          // one pushed with each command 0
+    bool running_ = false;                       // the worker takes commands
     std::atomic<morlane::SysHandle> worker_{0};
 };

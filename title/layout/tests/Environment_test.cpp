@@ -54,20 +54,36 @@ class RecordingServices final : public LayoutServices {
 public:
     std::vector<std::string> steps;
 
-    void InitializeLibraries() override { Run("initialize", [this] { LayoutServices::InitializeLibraries(); }); }
+    void InitializeLibraries() override {
+        Run("initialize", [this] { LayoutServices::InitializeLibraries(); });
+    }
     void SetImageCacheSize(int32_t kilobytes) override {
         Run("cache size " + std::to_string(kilobytes), [&] { LayoutServices::SetImageCacheSize(kilobytes); });
     }
-    void RegisterDescriptors() override { Run("descriptors", [this] { LayoutServices::RegisterDescriptors(); }); }
-    void RegisterEditors() override { Run("editors", [this] { LayoutServices::RegisterEditors(); }); }
-    void BuildPreferences() override { Run("preferences", [this] { LayoutServices::BuildPreferences(); }); }
-    void CreateTaskManager() override { Run("task manager", [this] { LayoutServices::CreateTaskManager(); }); }
-    void StartRenderWorker() override { Run("render worker", [this] { LayoutServices::StartRenderWorker(); }); }
-    void CreateImageCache() override { Run("comeback", [this] { LayoutServices::CreateImageCache(); }); }
+    void RegisterDescriptors() override {
+        Run("descriptors", [this] { LayoutServices::RegisterDescriptors(); });
+    }
+    void RegisterEditors() override {
+        Run("editors", [this] { LayoutServices::RegisterEditors(); });
+    }
+    void BuildPreferences() override {
+        Run("preferences", [this] { LayoutServices::BuildPreferences(); });
+    }
+    void CreateTaskManager() override {
+        Run("task manager", [this] { LayoutServices::CreateTaskManager(); });
+    }
+    void StartRenderWorker() override {
+        Run("render worker", [this] { LayoutServices::StartRenderWorker(); });
+    }
+    void CreateImageCache() override {
+        Run("comeback", [this] { LayoutServices::CreateImageCache(); });
+    }
     void FlushDeferredTasks(Lumaret::Global& environment) override {
         Run("flush tasks", [&] { LayoutServices::FlushDeferredTasks(environment); });
     }
-    void FlushRenders() override { Run("flush renders", [this] { LayoutServices::FlushRenders(); }); }
+    void FlushRenders() override {
+        Run("flush renders", [this] { LayoutServices::FlushRenders(); });
+    }
     void StopWorkers() override {
         Run("stop workers", [this] { LayoutServices::StopWorkers(); });
         renderWorkerLeft = layout_tests::ThreadsNamed("VexilRender") == 0;
@@ -76,15 +92,18 @@ public:
     void TerminateDocumentLibrary() override {
         Run("terminate document", [this] { LayoutServices::TerminateDocumentLibrary(); });
     }
-    void DestroyImageCache() override { Run("go away", [this] { LayoutServices::DestroyImageCache(); }); }
-    void TerminateXml() override { Run("terminate xml", [this] { LayoutServices::TerminateXml(); }); }
+    void DestroyImageCache() override {
+        Run("go away", [this] { LayoutServices::DestroyImageCache(); });
+    }
+    void TerminateXml() override {
+        Run("terminate xml", [this] { LayoutServices::TerminateXml(); });
+    }
 
     bool renderWorkerLeft = false;
     bool taskWorkerLeft = false;
 
 private:
-    template <typename Step>
-    void Run(const std::string& name, Step step) {
+    template <typename Step> void Run(const std::string& name, Step step) {
         steps.push_back(name);
         step();
     }
@@ -114,12 +133,14 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
         });
     go.Open();
     for (std::thread& thread : threads) thread.join();
-    for (Lumaret::Global* environment : seen) checks.Expect(environment == seen[0], "one environment for all");
+    for (Lumaret::Global* environment : seen)
+        checks.Expect(environment == seen[0], "one environment for all");
     checks.Expect(recorder.steps == std::vector<std::string>{"initialize"}, "built once");
     Lumaret::Global* const environment = GetLumaretEnvironment();
     checks.Expect(environment->GetLayoutFactory() == environment->GetLayoutFactory() &&
                       environment->GetLayoutRenderer() == environment->GetLayoutRenderer() &&
-                      environment->GetLayoutFactory() != nullptr && environment->GetLayoutRenderer() != nullptr,
+                      environment->GetLayoutFactory() != nullptr &&
+                      environment->GetLayoutRenderer() != nullptr,
                   "stable getters");
     checks.Expect(environment->CreateDisplay() == nullptr, "no displays yet");
 
@@ -135,14 +156,15 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
     environment->Shutdown();
     checks.Expect(Environment().StartCount() == 1, "still running after one Shutdown");
     checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 1, "worker kept");
-    const std::vector<std::string> started{"initialize", "cache size 10000", "descriptors", "editors", "preferences",
-                                           "task manager", "render worker", "comeback"};
+    const std::vector<std::string> started{"initialize",  "cache size 10000", "descriptors",   "editors",
+                                           "preferences", "task manager",     "render worker", "comeback"};
     checks.Expect(recorder.steps == started, "start steps in order");
 
     // Tasks queued before a flush have all run when it returns.
     std::vector<int> ran;
     for (int i = 0; i < 50; ++i)
-        environment->QueueDeferredTask([](void* list) { static_cast<std::vector<int>*>(list)->push_back(1); }, &ran);
+        environment->QueueDeferredTask([](void* list) { static_cast<std::vector<int>*>(list)->push_back(1); },
+                                       &ran);
     environment->FlushDeferredTasks();
     checks.Expect(ran.size() == 50, "flush waits for earlier tasks");
 
@@ -154,8 +176,8 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
     environment->Shutdown();
     checks.Expect(Environment().StartCount() == 0, "stopped");
     std::vector<std::string> all = started;
-    for (const char* step : {"flush tasks", "flush renders", "flush tasks", "stop workers", "terminate document",
-                             "go away", "terminate xml"})
+    for (const char* step : {"flush tasks", "flush renders", "flush tasks", "stop workers",
+                             "terminate document", "go away", "terminate xml"})
         all.push_back(step);
     checks.Expect(recorder.steps == all, "stop steps in order");
     checks.Expect(recorder.renderWorkerLeft && recorder.taskWorkerLeft, "both workers joined");
@@ -171,7 +193,8 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
     checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 0, "the worker starts once per process");
     recorder.steps.clear();
     environment->StartUp();
-    checks.Expect(recorder.steps.size() == started.size() && recorder.steps[0] == "initialize", "libraries initialised again");
+    checks.Expect(recorder.steps.size() == started.size() && recorder.steps[0] == "initialize",
+                  "libraries initialised again");
     environment->Shutdown();
     environment->Shutdown(); // at 0: the whole stop sequence again, the count stays 0
     checks.Expect(Environment().StartCount() == 0, "a Shutdown at 0 leaves 0");
@@ -191,8 +214,8 @@ int32_t PictureSize(const char*, int32_t* width, int32_t* height, void*) {
     *height = 2;
     return 0;
 }
-int32_t LoadPicture(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width, int32_t height,
-                    void*) {
+int32_t LoadPicture(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                    int32_t height, void*) {
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width * 4; ++x) pixels[y * stride + x] = 0x80;
     return 0;
@@ -204,7 +227,8 @@ void LoadersThroughTheEnvironment() {
     environment->StartUp();
     Lumaret::CustomImageManager* const images = environment->GetCustomImageManager();
     checks.Expect(images != nullptr && images == environment->GetCustomImageManager(), "one image manager");
-    checks.Expect(images->UnregisterImageLoader(reinterpret_cast<void*>(intptr_t{12345})) == -1, "unknown handle");
+    checks.Expect(images->UnregisterImageLoader(reinterpret_cast<void*>(intptr_t{12345})) == -1,
+                  "unknown handle");
     checks.Expect(images->UnregisterImageLoader(nullptr) == -1, "null handle");
     checks.Expect(images->RegisterImageLoader(nullptr, &PictureSize, &LoadPicture, nullptr) == nullptr,
                   "a missing callback");

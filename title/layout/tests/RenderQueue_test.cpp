@@ -19,8 +19,8 @@ using layout_tests::RecordingEntry;
 // Waits until every deferred task queued before the call has run.
 void DrainDeferredTasks() {
     Latch done;
-    Lumaret::Implementation::GetDeferredTaskManager()->Queue([](void* latch) { static_cast<Latch*>(latch)->Open(); },
-                                                             &done);
+    Lumaret::Implementation::GetDeferredTaskManager()->Queue(
+        [](void* latch) { static_cast<Latch*>(latch)->Open(); }, &done);
     done.Wait();
 }
 
