@@ -350,6 +350,12 @@ int32_t SysRunThread(SysHandle thread) {
 }
 
 int32_t SysCloseThread(SysHandle thread) {
+    // A thread that has ended is joined, so that it has left the process when its handle closes (a
+    // worker stopped and waited on is gone, not lingering); one still running is left to run on.
+    if (const auto object = Find(thread, Kind::kThread)) {
+        win32::Thread& handle = *object->thread;
+        if (!handle.IsCurrent() && handle.Wait(0) == win32::kWaitObject0) handle.Join();
+    }
     return Close(thread, Kind::kThread);
 }
 

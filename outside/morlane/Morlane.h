@@ -91,8 +91,9 @@ int32_t SysGetThreadPriority(SysHandle thread);
 void SysSleep(uint32_t milliseconds);
 // Lets a started thread run; nonzero when it was waiting to.
 int32_t SysRunThread(SysHandle thread);
-// Closes the handle; the thread runs on to its end, and one never run is released without running.
-// Nonzero when closed.
+// Closes the handle; the thread runs on to its end, and one never run is released without running. A
+// thread that has ended is joined first: it has left the process when the call returns. Nonzero when
+// closed.
 int32_t SysCloseThread(SysHandle thread);
 
 // Swap file sets. A set is a private folder of this process, made by MLCreateSwapSet (mode 0700, below

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,6 +326,17 @@ uint32_t ReadName(void* argument) {
     return 0;
 }
 
+// How many threads of this process the kernel shows under the name.
+int ThreadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
 TEST(Morlane, ThreadPriorityIsStoredPerThread) {
     SysHandle go = SysCreateEvent(1, 0, nullptr);
     const SysHandle thread = SysStartThread(&WaitForGo, &go, 0, 0, "prio", 0);
@@ -336,6 +348,7 @@ TEST(Morlane, ThreadPriorityIsStoredPerThread) {
     SysSetEvent(go);
     EXPECT_EQ(SysWaitForObject(thread, kSysNoTimeLimit), kSysWaitSignalled);
     EXPECT_EQ(SysCloseThread(thread), 1);
+    EXPECT_EQ(ThreadsNamed("prio"), 0) << "an ended thread is joined when its handle closes";
     SysDestroyEvent(go);
 }
 

@@ -50,7 +50,8 @@ private:
 // asked to (requests that came during the pass). Its destructor records the thread it runs on.
 class RecordingEntry : public QueuedRender, public Lumaret::Implementation::MutexThreadSafe {
 public:
-    RecordingEntry(PassLog* log, int id) : log_(log), id_(id), idle_(morlane::SysCreateEvent(1, 1, nullptr)) {}
+    RecordingEntry(PassLog* log, int id)
+        : log_(log), id_(id), idle_(morlane::SysCreateEvent(1, 1, nullptr)) {}
     ~RecordingEntry() override;
 
     void AddRects(const Lumaret::Box*, const Lumaret::Box*) override { Request(); }
