@@ -184,42 +184,42 @@ AttachableAggregateTransactionSafety::~AttachableAggregateTransactionSafety() {
     DetachRelays(CurrentTarget());
 }
 
-int32_t AttachableAggregateTransactionSafety::AddChangeCheck(ChangeCheck callback, void* user) {
+template <class Callback>
+int32_t AttachableAggregateTransactionSafety::Register(std::vector<Entry<Callback>>& entries,
+                                                       Callback callback, void* user) {
     WriteLock lock(this);
     if (!lock.IsLocked()) return 0;
     try {
-        changeChecks_.push_back(Entry<ChangeCheck>{lastId_ + 1, callback, user});
+        entries.push_back(Entry<Callback>{lastId_ + 1, callback, user});
     } catch (const std::bad_alloc&) {
         return 0;
     }
     return ++lastId_;
 }
 
-void AttachableAggregateTransactionSafety::RemoveChangeCheck(int32_t id) {
+template <class Callback>
+void AttachableAggregateTransactionSafety::Unregister(std::vector<Entry<Callback>>& entries, int32_t id) {
     WriteLock lock(this);
     if (!lock.IsLocked()) return;
     const auto found =
-        std::find_if(changeChecks_.begin(), changeChecks_.end(), [&](const auto& e) { return e.id == id; });
-    if (found != changeChecks_.end()) changeChecks_.erase(found);
+        std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == id; });
+    if (found != entries.end()) entries.erase(found);
+}
+
+int32_t AttachableAggregateTransactionSafety::AddChangeCheck(ChangeCheck callback, void* user) {
+    return Register(changeChecks_, callback, user);
+}
+
+void AttachableAggregateTransactionSafety::RemoveChangeCheck(int32_t id) {
+    Unregister(changeChecks_, id);
 }
 
 int32_t AttachableAggregateTransactionSafety::AddCommitObserver(CommitObserver callback, void* user) {
-    WriteLock lock(this);
-    if (!lock.IsLocked()) return 0;
-    try {
-        commitObservers_.push_back(Entry<CommitObserver>{lastId_ + 1, callback, user});
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return ++lastId_;
+    return Register(commitObservers_, callback, user);
 }
 
 void AttachableAggregateTransactionSafety::RemoveCommitObserver(int32_t id) {
-    WriteLock lock(this);
-    if (!lock.IsLocked()) return;
-    const auto found = std::find_if(commitObservers_.begin(), commitObservers_.end(),
-                                    [&](const auto& e) { return e.id == id; });
-    if (found != commitObservers_.end()) commitObservers_.erase(found);
+    Unregister(commitObservers_, id);
 }
 
 void AttachableAggregateTransactionSafety::OnAttached(Lumaret::TransactionSafety* newTarget,

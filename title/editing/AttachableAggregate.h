@@ -110,6 +110,12 @@ private:
         void* user;
     };
 
+    // Under the aggregate's write lock: the entry with the next id of the shared sequence (0 when the
+    // lock is refused); the first entry of the id removed, the order of the rest kept.
+    template <class Callback>
+    int32_t Register(std::vector<Entry<Callback>>& entries, Callback callback, void* user);
+    template <class Callback> void Unregister(std::vector<Entry<Callback>>& entries, int32_t id);
+
     static bool ChangeCheckRelay(void* aggregate);
     static void CommitRelay(void* aggregate);
 

@@ -116,12 +116,7 @@ public:
         WriteLock lock(static_cast<MutexThreadSafe*>(this));
         if (!lock.IsLocked()) return 0;
         try {
-            Node* node = &root_;
-            for (const uintptr_t name : path) {
-                std::unique_ptr<Node>& child = node->children[name];
-                if (!child) child = std::make_unique<Node>();
-                node = child.get();
-            }
+            Node* const node = MakePath(path);
             int32_t id = kFirstObserverId;
             for (auto used = usedIds_.lower_bound(id); used != usedIds_.end() && *used == id; ++used) ++id;
             usedIds_.insert(id);
@@ -160,13 +155,7 @@ public:
         WriteLock lock(static_cast<MutexThreadSafe*>(this));
         if (!lock.IsLocked()) return;
         try {
-            Node* node = &root_;
-            for (const uintptr_t name : otherPath) {
-                std::unique_ptr<Node>& child = node->children[name];
-                if (!child) child = std::make_unique<Node>();
-                node = child.get();
-            }
-            node->links.insert(path);
+            MakePath(otherPath)->links.insert(path);
         } catch (const std::bad_alloc&) {
         }
     }
@@ -239,6 +228,17 @@ private:
         std::unique_ptr<DeliveryTask> task(static_cast<DeliveryTask*>(argument));
         task->master->Deliver(task->root);
         ReleaseReference(task->root);
+    }
+
+    // The node of the path, made with every missing node on the way; throws std::bad_alloc.
+    Node* MakePath(const NamePath& path) {
+        Node* node = &root_;
+        for (const uintptr_t name : path) {
+            std::unique_ptr<Node>& child = node->children[name];
+            if (!child) child = std::make_unique<Node>();
+            node = child.get();
+        }
+        return node;
     }
 
     Node* Find(const NamePath& path) {

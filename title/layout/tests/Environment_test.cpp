@@ -23,6 +23,7 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/tests/DynamicSymbols.h"
+#include "title/framework/InternalError.h"
 #include "title/imagecache/Lathen.h"
 #include "title/layout/LayoutServices.h"
 #include "title/layout/RenderQueue.h"
@@ -167,6 +168,11 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
                                        &ran);
     environment->FlushDeferredTasks();
     checks.Expect(ran.size() == 50, "flush waits for earlier tasks");
+    // A task that flushes would wait for itself: it returns at once, reported.
+    const uint32_t errors = Lumaret::Implementation::InternalErrorCount();
+    environment->QueueDeferredTask([](void*) { GetLumaretEnvironment()->FlushDeferredTasks(); }, nullptr);
+    environment->FlushDeferredTasks();
+    checks.Expect(Lumaret::Implementation::InternalErrorCount() == errors + 1, "no wait on the task worker");
 
     // A render entry that keeps queuing itself must not keep the worker from its end.
     auto* busy = new layout_tests::RecordingEntry(nullptr, 1);

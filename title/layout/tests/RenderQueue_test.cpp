@@ -26,8 +26,13 @@ void DrainDeferredTasks() {
 
 class RenderQueueTest : public ::testing::Test {
 protected:
-    // One worker for the whole program; it ends with the process.
-    static void SetUpTestSuite() { RenderQueue::StartWorker(); }
+    // One worker for the whole program; it ends with the process. The deferred-task worker is made
+    // first, as the environment's start-up makes it: a thread the render worker started would carry
+    // its name until it names itself.
+    static void SetUpTestSuite() {
+        Lumaret::Implementation::GetDeferredTaskManager();
+        RenderQueue::StartWorker();
+    }
     void TearDown() override {
         RenderQueue::Flush();
         DrainDeferredTasks();
