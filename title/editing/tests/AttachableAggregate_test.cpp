@@ -253,7 +253,9 @@ TEST(AttachableAggregate, HandOversUnderSteadyLocking) {
         Watched& next = round % 2 == 0 ? a : b;
         Watched& old = round % 2 == 0 ? b : a;
         ASSERT_TRUE(aggregate.Attach(&next));
-        if (round > 0) EXPECT_EQ(old.probe.inside.load(), 0) << "round " << round;
+        if (round > 0) {
+            EXPECT_EQ(old.probe.inside.load(), 0) << "round " << round;
+        }
     }
     stop.store(true);
     for (std::thread& locker : lockers) locker.join();
