@@ -3,8 +3,9 @@
 // 48-pixel glyph; flattening and stroking a closed path of 64 cubics with round joins; and stroking a
 // 10,000-point polyline beside FreeType's stroker on the same polyline; drawing a 720 x 486 layout of
 // ten lines of 48-pixel DejaVu Sans into a layer, per glyph, with the rasteriser's caches cold and warm,
-// beside FreeType's 48-pixel render; and typing 1,000 characters one by one into a box chain, per
-// keystroke (insertion and flow).
+// beside FreeType's 48-pixel render; typing 1,000 characters one by one into a box chain, per
+// keystroke (insertion and flow); pasting 10 KB of text into a box chain through the caret call, per
+// paste; and hit-testing points over a 50-line box chain, per call.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -172,6 +173,68 @@ void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
     LDTerminate();
 }
 BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A box chain 400 pixels wide of 32-pixel DejaVu Sans at (10, 10) that grows, made through the ordinals.
+uint16_t WideBoxChain(LDLayout layout) {
+    const uint32_t td = DejaVu(layout, 32.0);
+    LDSetDefaultTextDescription(layout, td);
+    const uint16_t id = LDCreateObject(layout, 0, 10.0, 10.0, 100);
+    restrel::ChainProperty properties{};
+    properties.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    LDGetChainProperties(layout, key, &properties);
+    properties.Position[0] = properties.Position[1] = 10.0;
+    properties.Size[0] = 400.0;
+    properties.Size[1] = 100000.0;
+    properties.boxCanGrow = 1;
+    properties.boxGiven = 1;
+    LDSetChainProperties(layout, key, &properties);
+    return id;
+}
+
+std::u16string Paste(size_t units) {
+    const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
+    std::u16string text;
+    while (text.size() < units) text += words;
+    text.resize(units);
+    return text;
+}
+
+void BM_Paste10KIntoBoxChain(benchmark::State& state) {
+    StartLibrary();
+    const std::u16string text = Paste(10240);
+    for (auto _ : state) {
+        state.PauseTiming();
+        LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+        restrel::TextCaret caret{WideBoxChain(layout), 0, 0, 0};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0));
+        state.PauseTiming();
+        LDDestroyLayout(layout);
+        state.ResumeTiming();
+    }
+    LDTerminate();
+}
+BENCHMARK(BM_Paste10KIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HitTest50LineChain(benchmark::State& state) {
+    StartLibrary();
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    const uint16_t id = WideBoxChain(layout);
+    std::u16string text;
+    for (int i = 0; i < 50; ++i) text += u"line of some words\n";
+    restrel::TextCaret caret{id, 0, 0, 0};
+    LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
+    int32_t offset = 0;
+    double y = 0.0;
+    for (auto _ : state) {
+        y = y > 1700.0 ? 0.0 : y + 37.0;
+        benchmark::DoNotOptimize(LDHitTestText(layout, id, &offset, 120.0, y));
+    }
+    LDDestroyLayout(layout);
+    LDTerminate();
+}
+BENCHMARK(BM_HitTest50LineChain)->Unit(benchmark::kMicrosecond);
 
 void BM_FreeTypeRender48(benchmark::State& state) {
     benchfreetype::RenderGlyphs48(state, PrintableCodes(94));

@@ -512,6 +512,205 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
 }
 
+// Text editing.
+#define RESTREL_TEXT_CALL(result, name, model, params, args)                                                 \
+    RESTREL_API result name params {                                                                         \
+        return Guarded<result>([&] { return restrel::model args; });                                         \
+    }
+RESTREL_TEXT_CALL(uint8_t, LDInsertText, InsertTextAtCaret,
+                  (LDLayout l, restrel::TextCaret* c, const char16_t* text, uint32_t n, uint32_t mode),
+                  (l, c, text, n, mode))
+RESTREL_TEXT_CALL(uint8_t, LDInsertLineBreak, InsertLineBreak, (LDLayout l, restrel::TextCaret* c, uint32_t),
+                  (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDDeletePreviousChar, DeletePreviousChar, (LDLayout l, restrel::TextCaret* c),
+                  (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDDeleteTextRange, DeleteTextRange,
+                  (LDLayout l, restrel::TextCaret* s, restrel::TextCaret* e), (l, s, e))
+RESTREL_TEXT_CALL(uint8_t, LDSetCharCode, SetCharCode, (LDLayout l, uint32_t id, uint32_t i, uint16_t code),
+                  (l, id, i, code))
+RESTREL_TEXT_CALL(uint8_t, LDSetCharLogo, SetCharLogo, (LDLayout l, uint32_t id, int32_t at, int32_t logo),
+                  (l, id, at, logo))
+RESTREL_TEXT_CALL(int32_t, LDGetCharLogo, GetCharLogo, (LDLayout l, uint32_t id, int32_t at), (l, id, at))
+RESTREL_TEXT_CALL(int32_t, LDSetCharAttributes, SetCharAttributes,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, const double* kerning, const double* post,
+                   const double* shift, const int32_t* logos),
+                  (l, key, at, n, kerning, post, shift, logos))
+RESTREL_TEXT_CALL(uint8_t, LDFixLineBreaks, FixLineBreaks, (LDLayout l, uint32_t key), (l, key))
+// Text queries.
+RESTREL_TEXT_CALL(uint8_t, LDHitTestText, HitTestText,
+                  (LDLayout l, uint32_t id, int32_t* at, double x, double y), (l, id, at, x, y))
+RESTREL_TEXT_CALL(uint8_t, LDHitTestChain, HitTestChain,
+                  (LDLayout l, uint32_t key, double x, double y, int32_t* at), (l, key, x, y, at))
+RESTREL_TEXT_CALL(uint8_t, LDGetTextEnd, GetTextEnd, (LDLayout l, uint32_t id, int32_t* end), (l, id, end))
+RESTREL_TEXT_CALL(int32_t, LDHasLineMarker, HasLineMarker, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(int32_t, LDGetCharAttributes, GetCharAttributes,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, double* kerning, double* post,
+                   double* shift, int32_t* logos, int32_t* ends),
+                  (l, key, at, n, kerning, post, shift, logos, ends))
+RESTREL_TEXT_CALL(int32_t, LDGetChainText, GetChainText, (LDLayout l, uint32_t id, char16_t* b, uint32_t n),
+                  (l, id, b, n))
+RESTREL_TEXT_CALL(int32_t, LDGetLineText, GetLineText, (LDLayout l, uint32_t id, char16_t* b, uint32_t n),
+                  (l, id, b, n))
+RESTREL_TEXT_CALL(uint8_t, LDGetLineSpan, GetLineSpan,
+                  (LDLayout l, uint32_t key, int32_t s, int32_t e, int32_t* index, int32_t* count),
+                  (l, key, s, e, index, count))
+RESTREL_TEXT_CALL(int32_t, LDSetLineLeadings, SetLineLeadings,
+                  (LDLayout l, uint32_t key, uint32_t first, uint32_t n, const double* values),
+                  (l, key, first, n, values))
+RESTREL_TEXT_CALL(int32_t, LDGetLineLeadings, GetLineLeadings,
+                  (LDLayout l, uint32_t key, uint32_t first, uint32_t n, double* values),
+                  (l, key, first, n, values))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainOverflowPoint, GetChainOverflowPoint,
+                  (LDLayout l, uint32_t id, double* p), (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDGetPathOutlinePoints, GetPathOutlinePoints,
+                  (LDLayout l, uint32_t id, double sx, double sy, double width, double* points, uint32_t* n),
+                  (l, id, sx, sy, width, points, n))
+RESTREL_TEXT_CALL(uint8_t, LDGetSelectionRegion, GetSelectionRegion,
+                  (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo,
+                   restrel::SelectionRegionSink* sink),
+                  (l, s, so, e, eo, sink))
+RESTREL_TEXT_CALL(int32_t, LDGetSelectionQuads, GetSelectionQuads,
+                  (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo, double* quads, uint32_t* n),
+                  (l, s, so, e, eo, quads, n))
+// Text positions.
+RESTREL_TEXT_CALL(int32_t, LDGetTextRange, GetTextRange,
+                  (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo, char16_t* b, uint32_t n),
+                  (l, s, so, e, eo, b, n))
+RESTREL_TEXT_CALL(uint8_t, LDNextTextPosition, NextTextPosition, (LDLayout l, restrel::TextCaret* c), (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDPreviousTextPosition, PreviousTextPosition, (LDLayout l, restrel::TextCaret* c),
+                  (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDResolveTextPosition, ResolveTextPosition,
+                  (LDLayout l, uint32_t id, int32_t at, uint32_t* chain, int32_t* chainOffset),
+                  (l, id, at, chain, chainOffset))
+RESTREL_TEXT_CALL(uint8_t, LDNormalizeTextPosition, NormalizeTextPosition,
+                  (LDLayout l, uint32_t chain, int32_t at, uint16_t* id, int32_t* offset),
+                  (l, chain, at, id, offset))
+RESTREL_TEXT_CALL(uint8_t, LDTextPositionsEqual, TextPositionsEqual,
+                  (LDLayout l, uint32_t chain, int32_t at, uint32_t id, int32_t offset),
+                  (l, chain, at, id, offset))
+RESTREL_TEXT_CALL(uint8_t, LDMoveTextPosition, MoveTextPosition,
+                  (LDLayout l, restrel::TextCaret* c, uint32_t direction, uint32_t kind),
+                  (l, c, direction, kind))
+// Character styles and text descriptions.
+RESTREL_TEXT_CALL(uint8_t, LDGetCharStyle, GetCharStyle,
+                  (LDLayout l, uint32_t id, uint32_t* style, int32_t at), (l, id, style, at))
+RESTREL_TEXT_CALL(uint8_t, LDGetCharTextDescription, GetCharTextDescription,
+                  (LDLayout l, uint32_t id, uint32_t* td, int32_t at), (l, id, td, at))
+RESTREL_TEXT_CALL(int32_t, LDGetChainCharStyles, GetChainCharStyles,
+                  (LDLayout l, uint32_t id, int32_t at, int32_t n, uint32_t* styles, uint32_t* tds),
+                  (l, id, at, n, styles, tds))
+RESTREL_TEXT_CALL(int32_t, LDGetCharStyles, GetCharStyles,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, uint32_t* styles, uint32_t* tds,
+                   int32_t* ends),
+                  (l, key, at, n, styles, tds, ends))
+RESTREL_TEXT_CALL(uint8_t, LDSetRangeStyle, SetRangeStyle,
+                  (LDLayout l, uint32_t id, uint32_t style, int32_t at, int32_t n), (l, id, style, at, n))
+RESTREL_TEXT_CALL(uint8_t, LDSetRangeTextDescription, SetRangeTextDescription,
+                  (LDLayout l, uint32_t id, uint32_t td, int32_t at, int32_t n), (l, id, td, at, n))
+RESTREL_TEXT_CALL(int32_t, LDSetCharStyles, SetCharStyles,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, const uint32_t* styles,
+                   const uint32_t* tds),
+                  (l, key, at, n, styles, tds))
+RESTREL_TEXT_CALL(uint8_t, LDReplaceChainStyle, ReplaceChainStyle,
+                  (LDLayout l, uint32_t id, uint32_t style, int32_t at), (l, id, style, at))
+RESTREL_TEXT_CALL(uint8_t, LDReplaceChainAttributes, ReplaceChainAttributes,
+                  (LDLayout l, uint32_t key, uint32_t style, uint32_t td, int32_t at),
+                  (l, key, style, td, at))
+// Text orientation.
+RESTREL_TEXT_CALL(uint8_t, LDGetCaretLine, GetCaretLine,
+                  (LDLayout l, uint32_t id, int32_t at, double* bottom, double* top, double* angle),
+                  (l, id, at, bottom, top, angle))
+// Object queries and placement.
+RESTREL_TEXT_CALL(uint8_t, LDIsGraphicObject, IsGraphicObject, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDIsTextObject, IsTextObject, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectRotation, GetObjectRotation, (LDLayout l, uint32_t id, double* v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectRotation, SetObjectRotation, (LDLayout l, uint32_t id, double v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectX, GetObjectX, (LDLayout l, uint32_t id, double* v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectY, GetObjectY, (LDLayout l, uint32_t id, double* v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectX, SetObjectX, (LDLayout l, uint32_t id, double v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectY, SetObjectY, (LDLayout l, uint32_t id, double v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectCenter, GetObjectCenter, (LDLayout l, uint32_t id, double* p),
+                  (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectBounds, GetObjectBounds,
+                  (LDLayout l, uint32_t id, double* box, uint32_t flags), (l, id, box, flags))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectCorners, GetObjectCorners, (LDLayout l, uint32_t id, double* corners),
+                  (l, id, corners))
+RESTREL_TEXT_CALL(uint8_t, LDSetSkew, SetSkew, (LDLayout l, uint32_t id, const double* h, const double* v),
+                  (l, id, h, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetSkew, GetSkew, (LDLayout l, uint32_t id, double* h, double* v), (l, id, h, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectName, SetObjectName,
+                  (LDLayout l, uint32_t id, const restrel::ObjectNameData* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectName, GetObjectName,
+                  (LDLayout l, uint32_t id, restrel::ObjectNameData* r), (l, id, r))
+// Graphic kinds, object creation and deletion, and walks.
+RESTREL_TEXT_CALL(uint8_t, LDGetGraphicPrimitive, GetGraphicPrimitive,
+                  (LDLayout l, uint32_t id, restrel::GraphicPrimitiveData* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicPrimitive, SetGraphicPrimitive,
+                  (LDLayout l, uint32_t id, const restrel::GraphicPrimitiveData* r), (l, id, r))
+RESTREL_TEXT_CALL(uint32_t, LDGetGraphicLogo, GetGraphicLogo, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicLogo, SetGraphicLogo, (LDLayout l, uint32_t id, uint32_t logo),
+                  (l, id, logo))
+RESTREL_TEXT_CALL(uint8_t, LDGetGraphicStyle, GetGraphicStyle, (LDLayout l, uint32_t id, uint32_t* style),
+                  (l, id, style))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicStyle, SetGraphicStyle, (LDLayout l, uint32_t id, uint32_t style),
+                  (l, id, style))
+RESTREL_TEXT_CALL(uint8_t, LDAssignGraphicStyle, AssignGraphicStyle,
+                  (LDLayout l, uint32_t id, uint32_t style), (l, id, style))
+RESTREL_TEXT_CALL(uint8_t, LDSetDefaultStyle, SetDefaultStyle, (LDLayout l, uint32_t style), (l, style))
+RESTREL_TEXT_CALL(uint8_t, LDSetDefaultTextDescription, SetDefaultTextDescription, (LDLayout l, uint32_t td),
+                  (l, td))
+RESTREL_TEXT_CALL(uint16_t, LDCreateObject, CreateObject,
+                  (LDLayout l, uint32_t layer, double x, double y, uint32_t type), (l, layer, x, y, type, 2))
+RESTREL_TEXT_CALL(uint16_t, LDCreateObjectEx, CreateObject,
+                  (LDLayout l, uint32_t layer, double x, double y, uint32_t type, uint32_t option),
+                  (l, layer, x, y, type, option))
+RESTREL_TEXT_CALL(uint16_t, LDDuplicateObject, DuplicateObject, (LDLayout l, uint32_t id, const double* at),
+                  (l, id, at))
+RESTREL_TEXT_CALL(uint8_t, LDDeleteObject, DeleteObject, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDCopyControlPoints, CopyControlPoints, (LDLayout l, uint32_t to, uint32_t from),
+                  (l, to, from))
+RESTREL_TEXT_CALL(uint16_t, LDGetLayerFirstObject, GetLayerFirstObject, (LDLayout l, uint32_t layer),
+                  (l, layer))
+RESTREL_TEXT_CALL(uint8_t, LDGetNextObjectInLayer, GetNextObjectInLayer,
+                  (LDLayout l, uint32_t id, uint16_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetPreviousObjectInLayer, GetPreviousObjectInLayer,
+                  (LDLayout l, uint32_t id, uint16_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectInStackOrder, ForEachObjectInStackOrder,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachTextObjectInLayer, ForEachTextObjectInLayer,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachGraphicObjectInLayer, ForEachGraphicObjectInLayer,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachGroupedObject, ForEachGroupedObject,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachGroupMember, ForEachGroupMember,
+                  (LDLayout l, uint32_t group, restrel::ObjectIdCallback* c), (l, group, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachChainObject, ForEachChainObject,
+                  (LDLayout l, uint32_t chain, restrel::ObjectIdCallback* c), (l, chain, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectOutline, ForEachObjectOutline,
+                  (LDLayout l, uint32_t layer, restrel::ObjectOutlineCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDIsEmptyBoxChain, IsEmptyBoxChain, (LDLayout l, uint32_t chain), (l, chain))
+// Text orientation, alignment and guides.
+RESTREL_TEXT_CALL(uint8_t, LDGetVerticalText, GetVerticalText, (LDLayout l, uint32_t id, uint8_t* v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetVerticalText, SetVerticalText,
+                  (LDLayout l, uint32_t id, uint8_t v, uint8_t swap), (l, id, v, swap))
+RESTREL_TEXT_CALL(uint8_t, LDGetLineAlignment, GetLineAlignment, (LDLayout l, uint32_t id, int32_t* a),
+                  (l, id, a))
+RESTREL_TEXT_CALL(uint8_t, LDSetLineAlignment, SetLineAlignment, (LDLayout l, uint32_t id, int32_t a),
+                  (l, id, a))
+RESTREL_TEXT_CALL(uint8_t, LDEnumBaselines, EnumBaselines,
+                  (LDLayout l, uint32_t id, restrel::SegmentCallback* c), (l, id, c))
+RESTREL_TEXT_CALL(uint8_t, LDEnumTabLines, EnumTabLines,
+                  (LDLayout l, uint32_t id, restrel::SegmentCallback* c), (l, id, c))
+// Chain properties.
+RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
+                  (LDLayout l, int32_t key, restrel::ChainProperty* r), (l, key, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
+                  (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
+#undef RESTREL_TEXT_CALL
 // The layout is brought up to date before it is written: what nothing uses any more pruned
 // (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,

@@ -6,13 +6,23 @@
 #include <cstdint>
 
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/CharacterStyles.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
+#include "title/document/model/ObjectLifetime.h"
+#include "title/document/model/ObjectPlacement.h"
+#include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextEditing.h"
+#include "title/document/model/TextNavigation.h"
+#include "title/document/model/TextOrientation.h"
+#include "title/document/model/TextQueries.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 using LDLayout = restrel::LayoutRecord*;
@@ -209,6 +219,136 @@ uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
 uint8_t LDSortChainLines(LDLayout layout, int32_t key);
 int32_t LDGetChainKey(LDLayout layout, uint32_t id);
 
+// Text editing at carets (resolved along their chains; results in editing form).
+uint8_t LDInsertText(LDLayout layout, restrel::TextCaret* caret, const char16_t* text, uint32_t length,
+                     uint32_t mode);
+uint8_t LDInsertLineBreak(LDLayout layout, restrel::TextCaret* caret, uint32_t mode);
+uint8_t LDDeletePreviousChar(LDLayout layout, restrel::TextCaret* caret);
+uint8_t LDDeleteTextRange(LDLayout layout, restrel::TextCaret* start, restrel::TextCaret* end);
+uint8_t LDSetCharCode(LDLayout layout, uint32_t id, uint32_t index, uint16_t code);
+uint8_t LDSetCharLogo(LDLayout layout, uint32_t id, int32_t offset, int32_t logo);
+int32_t LDGetCharLogo(LDLayout layout, uint32_t id, int32_t offset);
+int32_t LDSetCharAttributes(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                            const double* kerning, const double* postKerning, const double* baselineShift,
+                            const int32_t* logos);
+uint8_t LDFixLineBreaks(LDLayout layout, uint32_t chainKey);
+
+// Text queries: hit tests (the text one answers an editing-form offset), text and attributes read back,
+// line spans and leadings, the overflow mark and the character boxes of a selection (four (x, y)
+// points each).
+uint8_t LDHitTestText(LDLayout layout, uint32_t id, int32_t* offset, double x, double y);
+uint8_t LDHitTestChain(LDLayout layout, uint32_t chainKey, double x, double y, int32_t* chainOffset);
+uint8_t LDGetTextEnd(LDLayout layout, uint32_t id, int32_t* end);
+int32_t LDHasLineMarker(LDLayout layout, uint32_t id);
+int32_t LDGetCharAttributes(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                            double* kerning, double* postKerning, double* baselineShift, int32_t* logos,
+                            int32_t* lineEnds);
+// The chain's text with LF at hard ends and a terminating zero; the size needed without a buffer.
+int32_t LDGetChainText(LDLayout layout, uint32_t id, char16_t* buffer, uint32_t capacity);
+// Copies at most capacity codes (no terminating zero); answers the line's record count.
+int32_t LDGetLineText(LDLayout layout, uint32_t id, char16_t* buffer, uint32_t capacity);
+uint8_t LDGetLineSpan(LDLayout layout, uint32_t chainKey, int32_t start, int32_t end, int32_t* index,
+                      int32_t* count);
+int32_t LDSetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, uint32_t count,
+                          const double* leadings);
+int32_t LDGetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, uint32_t count,
+                          double* leadings);
+uint8_t LDGetChainOverflowPoint(LDLayout layout, uint32_t id, double* point);
+uint8_t LDGetPathOutlinePoints(LDLayout layout, uint32_t id, double scaleX, double scaleY, double lineWidth,
+                               double* points, uint32_t* count);
+uint8_t LDGetSelectionRegion(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                             int32_t endOffset, restrel::SelectionRegionSink* sink);
+int32_t LDGetSelectionQuads(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                            int32_t endOffset, double* quads, uint32_t* count);
+// Text positions: the codes between two positions (the count without a buffer, 0 when it is too
+// small), steps and moves of a caret (results in its second pair), and the two forms converted and
+// compared.
+int32_t LDGetTextRange(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                       int32_t endOffset, char16_t* buffer, uint32_t capacity);
+uint8_t LDNextTextPosition(LDLayout layout, restrel::TextCaret* caret);
+uint8_t LDPreviousTextPosition(LDLayout layout, restrel::TextCaret* caret);
+uint8_t LDResolveTextPosition(LDLayout layout, uint32_t id, int32_t offset, uint32_t* chain,
+                              int32_t* chainOffset);
+uint8_t LDNormalizeTextPosition(LDLayout layout, uint32_t chain, int32_t chainOffset, uint16_t* id,
+                                int32_t* offset);
+uint8_t LDTextPositionsEqual(LDLayout layout, uint32_t chain, int32_t chainOffset, uint32_t id,
+                             int32_t offset);
+uint8_t LDMoveTextPosition(LDLayout layout, restrel::TextCaret* caret, uint32_t direction, uint32_t kind);
+// Character styles and text descriptions: read before a position, along a chain, and set for a range,
+// character by character or for every character of a chain that shares one.
+uint8_t LDGetCharStyle(LDLayout layout, uint32_t id, uint32_t* style, int32_t index);
+uint8_t LDGetCharTextDescription(LDLayout layout, uint32_t id, uint32_t* textDescription, int32_t index);
+int32_t LDGetChainCharStyles(LDLayout layout, uint32_t id, int32_t offset, int32_t count, uint32_t* styles,
+                             uint32_t* textDescriptions);
+int32_t LDGetCharStyles(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                        uint32_t* styles, uint32_t* textDescriptions, int32_t* lineEnds);
+uint8_t LDSetRangeStyle(LDLayout layout, uint32_t id, uint32_t style, int32_t offset, int32_t count);
+uint8_t LDSetRangeTextDescription(LDLayout layout, uint32_t id, uint32_t textDescription, int32_t offset,
+                                  int32_t count);
+int32_t LDSetCharStyles(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                        const uint32_t* styles, const uint32_t* textDescriptions);
+uint8_t LDReplaceChainStyle(LDLayout layout, uint32_t id, uint32_t style, int32_t offset);
+uint8_t LDReplaceChainAttributes(LDLayout layout, uint32_t chainKey, uint32_t style, uint32_t textDescription,
+                                 int32_t chainOffset);
+// Object queries and placement: kind, rotation (about the centre), position (a linked chain moves by its
+// first line only), centre, bounds, corners, skews and names.
+uint8_t LDIsGraphicObject(LDLayout layout, uint32_t id);
+uint8_t LDIsTextObject(LDLayout layout, uint32_t id);
+uint8_t LDGetObjectRotation(LDLayout layout, uint32_t id, double* v);
+uint8_t LDSetObjectRotation(LDLayout layout, uint32_t id, double v);
+uint8_t LDGetObjectX(LDLayout layout, uint32_t id, double* v);
+uint8_t LDGetObjectY(LDLayout layout, uint32_t id, double* v);
+uint8_t LDSetObjectX(LDLayout layout, uint32_t id, double v);
+uint8_t LDSetObjectY(LDLayout layout, uint32_t id, double v);
+uint8_t LDGetObjectCenter(LDLayout layout, uint32_t id, double* p);
+uint8_t LDGetObjectBounds(LDLayout layout, uint32_t id, double* box, uint32_t flags);
+uint8_t LDGetObjectCorners(LDLayout layout, uint32_t id, double* corners);
+uint8_t LDSetSkew(LDLayout layout, uint32_t id, const double* h, const double* v);
+uint8_t LDGetSkew(LDLayout layout, uint32_t id, double* h, double* v);
+uint8_t LDSetObjectName(LDLayout layout, uint32_t id, const restrel::ObjectNameData* r);
+uint8_t LDGetObjectName(LDLayout layout, uint32_t id, restrel::ObjectNameData* r);
+// Graphic primitives, logos and styles; the default style and text description; objects created (type
+// 13 a free line, 14 spline text, 100 a box chain, 200 a block chain, else a graphic of that primitive),
+// duplicated and deleted; walks over layers, chains and groups.
+uint8_t LDGetGraphicPrimitive(LDLayout layout, uint32_t id, restrel::GraphicPrimitiveData* r);
+uint8_t LDSetGraphicPrimitive(LDLayout layout, uint32_t id, const restrel::GraphicPrimitiveData* r);
+uint32_t LDGetGraphicLogo(LDLayout layout, uint32_t id);
+uint8_t LDSetGraphicLogo(LDLayout layout, uint32_t id, uint32_t logo);
+uint8_t LDGetGraphicStyle(LDLayout layout, uint32_t id, uint32_t* style);
+uint8_t LDSetGraphicStyle(LDLayout layout, uint32_t id, uint32_t style);
+uint8_t LDAssignGraphicStyle(LDLayout layout, uint32_t id, uint32_t style);
+uint8_t LDSetDefaultStyle(LDLayout layout, uint32_t style);
+uint8_t LDSetDefaultTextDescription(LDLayout layout, uint32_t td);
+uint16_t LDCreateObject(LDLayout layout, uint32_t layer, double x, double y, uint32_t type);
+uint16_t LDCreateObjectEx(LDLayout layout, uint32_t layer, double x, double y, uint32_t type,
+                          uint32_t option);
+uint16_t LDDuplicateObject(LDLayout layout, uint32_t id, const double* at);
+uint8_t LDDeleteObject(LDLayout layout, uint32_t id);
+uint8_t LDCopyControlPoints(LDLayout layout, uint32_t to, uint32_t from);
+uint16_t LDGetLayerFirstObject(LDLayout layout, uint32_t layer);
+uint8_t LDGetNextObjectInLayer(LDLayout layout, uint32_t id, uint16_t* r);
+uint8_t LDGetPreviousObjectInLayer(LDLayout layout, uint32_t id, uint16_t* r);
+uint8_t LDForEachObjectInStackOrder(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachTextObjectInLayer(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachGraphicObjectInLayer(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachGroupedObject(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachGroupMember(LDLayout layout, uint32_t group, restrel::ObjectIdCallback* c);
+uint8_t LDForEachChainObject(LDLayout layout, uint32_t chain, restrel::ObjectIdCallback* c);
+uint8_t LDForEachObjectOutline(LDLayout layout, uint32_t layer, restrel::ObjectOutlineCallback* c);
+uint8_t LDIsEmptyBoxChain(LDLayout layout, uint32_t chain);
+// Text direction (a box or block chain switches by its first line), alignment, baseline and tab guides.
+uint8_t LDGetVerticalText(LDLayout layout, uint32_t id, uint8_t* v);
+uint8_t LDSetVerticalText(LDLayout layout, uint32_t id, uint8_t v, uint8_t swap);
+uint8_t LDGetLineAlignment(LDLayout layout, uint32_t id, int32_t* a);
+uint8_t LDSetLineAlignment(LDLayout layout, uint32_t id, int32_t a);
+uint8_t LDEnumBaselines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c);
+uint8_t LDEnumTabLines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c);
+// A chain's properties in one record (version 8: the box is applied when boxGiven is set).
+uint8_t LDGetChainProperties(LDLayout layout, int32_t key, restrel::ChainProperty* r);
+uint8_t LDSetChainProperties(LDLayout layout, int32_t key, const restrel::ChainProperty* r);
+// The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
+uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
+                       double* angle);
 // The layout as layout XML text: recalculated first, then written into block when that is at least as
 // large as the text (stored at *result as it is) or else into a new block whose only reference goes to
 // *result. The byte size stored (a multiple of 8), 0 when nothing was stored. The flag is not used.

@@ -213,8 +213,11 @@ TE_RECORD* AddTextObjectToChain(TextChain& chain, LayoutRecord& layout, size_t i
         line->verticalText = 0;
         line->contentChanged = 0;
         line->cursor = {};
-        line->characters.emplace_back(uint16_t(0), layout.tables.defaultStyle,
-                                      layout.tables.defaultTextDescription);
+        // The terminator holds the defaults as every record holds its references, so that deleting the
+        // line later does not take the layout's defaults with it.
+        line->characters.emplace_back(uint16_t(0), 0u, 0u);
+        SetCharacterReferences(layout, line->characters.back(), layout.tables.defaultStyle,
+                               layout.tables.defaultTextDescription);
     }
     const int32_t layer = GetObjectLayerIndex(layout, id);
     if (layer >= 0) {

@@ -278,8 +278,8 @@ bool GetEnclosingObjectType(LayoutRecord* layout, uint32_t id, uint32_t* type) {
 
 bool GetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t* alignment) {
     const TE_RECORD* line = Line(layout, id);
-    if (!line || !alignment) return false;
-    *alignment = line->Alignment;
+    if (!line) return false;
+    if (alignment) *alignment = line->Alignment;
     return true;
 }
 

@@ -128,6 +128,7 @@ struct SplineDataRecord {
 // For a spline line or a line with control points; false otherwise.
 bool GetSplineData(LayoutRecord* layout, uint32_t id, SplineDataRecord* record);
 bool GetEnclosingObjectType(LayoutRecord* layout, uint32_t id, uint32_t* type);
+// True for a text line; the alignment is written when asked for.
 bool GetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t* alignment);
 inline constexpr size_t kLayoutTagUnits = 75;
 struct LayoutTagData {

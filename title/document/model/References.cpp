@@ -86,9 +86,6 @@ uint8_t SetLogo(LayoutRecord* layout, uint32_t id, const LogoData* record) {
     return 1;
 }
 
-// The walk over the characters and logo graphics that show a logo comes with the measuring of text.
-void PropagateLogoChange(LayoutRecord&, uint32_t, bool) {}
-
 uint16_t AddFileReference(LayoutRecord* layout, const char16_t* path, uint8_t kind) {
     if (!layout || !path) return 0;
     const std::u16string wanted(path);

@@ -241,22 +241,6 @@ uint8_t DeleteFragments(LayoutRecord* layout, uint32_t id, uint32_t first, uint3
     return 1;
 }
 
-bool DeleteStyleIfUnused(LayoutRecord& layout, uint32_t id) {
-    StyleRecord* style = layout.tables.styles.Find(id);
-    if (!style || style->holderUses != 0 || style->contentUses != 0) return false;
-    std::vector<uint32_t> shaders(style->painterShaders.begin(), style->painterShaders.end());
-    shaders.insert(shaders.end(), style->placeHolderShaders.begin(), style->placeHolderShaders.end());
-    layout.tables.styles.Erase(id);
-    for (uint32_t shader : shaders)
-        if (shader != 0) DeleteShader(layout, shader);
-    NoteStyleChange(layout, id, kDeleted);
-    return true;
-}
-
-// The walk over the objects that use a style comes with the invalidation of objects; nothing uses
-// it before that.
-void PropagateStyleChange(LayoutRecord&, uint32_t) {}
-
 uint32_t EnsureDefaultStyle(LayoutRecord& layout) {
     if (const StyleRecord* style = FindStyle(&layout, layout.tables.defaultStyle)) {
         if (style->linked == 0) return DuplicateStyle(&layout, layout.tables.defaultStyle);
@@ -264,17 +248,6 @@ uint32_t EnsureDefaultStyle(LayoutRecord& layout) {
         return layout.tables.defaultStyle;
     }
     return DefaultStyleFromModuleLook(layout);
-}
-
-void CopyStyleBody(LayoutRecord& layout, const StyleRecord& source, StyleRecord& target) {
-    const uint32_t id = target.id, holder = target.holderUses, content = target.contentUses;
-    target = source;
-    target.id = id;
-    target.holderUses = holder;
-    target.contentUses = content;
-    for (auto* slots : {&target.painterShaders, &target.placeHolderShaders})
-        for (uint32_t& shader : *slots)
-            if (shader != 0) shader = DuplicateShader(layout, shader);
 }
 
 } // namespace restrel

@@ -6,7 +6,9 @@
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Propagation.h"
 #include "title/document/model/Shaders.h"
+#include "title/document/rendering/ChainFlow.h"
 
 namespace restrel {
 
@@ -38,23 +40,6 @@ void DeleteShader(LayoutRecord& layout, uint32_t shader) {
     layout.tables.shaders.Erase(shader);
     if (texture != 0) layout.tables.textures.Erase(texture);
     NoteShaderChange(layout, shader, kDeleted);
-}
-
-// A copy owns a copy of the texture, so that deleting either shader leaves the other's texture.
-uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader) {
-    if (!layout.tables.shaders.Find(shader)) return 0;
-    const uint32_t id = CreateShader(&layout, shader);
-    ShaderRecord* made = id ? layout.tables.shaders.Find(id) : nullptr;
-    const TextureRecord* texture = made ? layout.tables.textures.Find(made->textureRef) : nullptr;
-    if (!texture) return id;
-    const TextureRecord copy = *texture;
-    const uint32_t textureId = NewTexture(&layout, 0);
-    if (TextureRecord* to = textureId ? layout.tables.textures.Find(textureId) : nullptr) {
-        *to = copy;
-        to->id = textureId;
-    }
-    made->textureRef = textureId;
-    return id;
 }
 
 uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source) {
@@ -114,7 +99,13 @@ uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec, bool
     const bool found = ResolveTypeSpec(*layout, resolved, copy, substitution);
     // Resolving may add to the font map but not to the table: the record is still where it was. A font
     // that was not resolved leaves the description as it was, and the change is still reported.
+    PropagateTextDescriptionChange(*layout, id, false, nullptr);
     if (found) *layout->tables.textDescriptions.Find(id) = resolved;
+    std::vector<int32_t> chains;
+    PropagateTextDescriptionChange(*layout, id, true, &chains);
+    if (layout->state && layout->state->batchNesting == 0)
+        for (int32_t key : chains)
+            if (TextChain* chain = FindChain(*layout, key)) static_cast<void>(ReflowChain(*layout, *chain));
     NoteTextDescriptionChange(*layout, id, kContentChanged);
     return found ? 1 : 0;
 }
@@ -191,6 +182,9 @@ uint32_t EnsureDefaultTextDescription(LayoutRecord& layout) {
     return id;
 }
 
-void ReleaseCharacterLogo(LayoutRecord&, int32_t) {}
+void ReleaseCharacterLogo(LayoutRecord& layout, int32_t logo) {
+    // A character's logo entry is its own: it goes with the character.
+    if (logo != 0) layout.tables.logos.erase(uint32_t(logo));
+}
 
 } // namespace restrel

@@ -13,8 +13,6 @@ namespace restrel {
 uint32_t CreateShader(LayoutRecord* layout, uint32_t source);
 void SetDefaultShaderValues(LayoutRecord& layout, uint32_t shader);
 void DeleteShader(LayoutRecord& layout, uint32_t shader);
-// A copy of the shader under a new id; 0 when the shader is absent.
-uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader);
 
 // A new text description, a copy of source or (0) of the layout's default one; its id or 0.
 uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source);
@@ -40,7 +38,7 @@ uint8_t TextDescriptionExists(LayoutRecord* layout, uint32_t id);
 uint32_t NewTextDescription(LayoutRecord* layout, uint32_t requested);
 uint32_t EnsureDefaultTextDescription(LayoutRecord& layout);
 
-// Drops a character's hold on the logo it shows (0: none). The logo table's own uses grow with it.
+// A character that showed a logo (0: none) takes its logo entry away with it.
 void ReleaseCharacterLogo(LayoutRecord& layout, int32_t logo);
 
 } // namespace restrel

@@ -399,7 +399,7 @@ ObjectOffset InsertText(LayoutRecord& layout, ObjectOffset position, const char1
                 ++reached;
             } else {
                 --inserted;
-                if (newline != kNewlineDropped) {
+                if (newline == kNewlineSplits || newline == kNewlineSplitsToo) {
                     const ObjectOffset next = SplitAtLineEnd(layout, *current, index);
                     ++reached;
                     if (TE_RECORD* moved = LookupTextObject(layout, next.object)) {

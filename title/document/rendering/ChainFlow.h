@@ -41,8 +41,8 @@ bool ReflowChain(LayoutRecord& layout, TextChain& chain);
 
 namespace restrel {
 
-// Newline modes of an insertion (low four bits): 0 and 1 split the line, 2 drops the newline, 3 stores
-// a space.
+// Newline modes of an insertion (low four bits): 0 and 1 split the line, 3 stores a space, any other
+// value drops the newline.
 enum NewlineMode : uint32_t {
     kNewlineSplits = 0,
     kNewlineSplitsToo = 1,

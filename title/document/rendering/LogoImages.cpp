@@ -8,6 +8,7 @@
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/References.h"
 #include "title/document/model/TextChains.h"
+#include "title/document/model/TextEditing.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/Measurement.h"
@@ -106,7 +107,8 @@ PLLayer MakeDefaultLogoPicture() {
                 td->txWidth = 255.0;
                 td->txHeight = 587.0;
             }
-            InsertText(*layout, ObjectOffset{line->id, 0}, u"Logo", 4, 0);
+            TextCaret caret{line->id, 0, 0, 0};
+            static_cast<void>(InsertTextAtCaret(layout, &caret, u"Logo", 4, 0));
             line->remeasure |= 3;
             static_cast<void>(RemeasureTextObject(*layout, *line));
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "title/document/model/Fonts.h"
+#include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/CharacterMetrics.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/Measurement.h"
@@ -17,13 +18,6 @@ namespace {
 double AscentShare(LayoutRecord& layout, const TE_RECORD& line, const TextDescriptionRecord& td) {
     static_cast<void>(OpenLayoutFont(layout, &td, line.verticalText != 0));
     return GetAscentShare(layout, td);
-}
-
-// The vector (0, length) turned by an angle in radians with the aspect.
-Point2 OffsetVector(double length, double radians, double aspect) {
-    Point2 v{0.0, length};
-    RotatePointAbout(v, {}, radians, aspect);
-    return v;
 }
 
 Point2 Turned(Point2 p, Point2 centre, double radians, double aspect) {

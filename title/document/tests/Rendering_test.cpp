@@ -370,4 +370,95 @@ TEST_F(Rendering, TwoLayoutsDrawnOnTwoThreads) {
     EXPECT_NE(a, b);
 }
 
+// A box chain typed into through the ordinals alone: its lines break where a greedy fill by the font
+// file's own advances breaks them, points between character edges hit the characters' offsets, the
+// caret reaches the font's ascent share, and the box is drawn like its golden.
+TEST_F(Rendering, ABoxChainTypedThroughTheOrdinals) {
+    constexpr double kSmall = 12.0;
+    const std::u16string text = u"The quick brown fox jumps over the lazy dog";
+    const uint32_t small = document_test::DejaVuDescription(layout, kSmall);
+    ASSERT_EQ(LDSetDefaultTextDescription(layout, small), 1);
+    // Character starts from the font file: advances scaled by size / (A + D).
+    std::vector<double> x{0.0};
+    for (char16_t c : text) {
+        document_test::FontFileGlyph glyph;
+        ASSERT_TRUE(document_test::DejaVuGlyph(c, glyph));
+        x.push_back(x.back() + glyph.advance * kSmall / glyph.units);
+    }
+    // Words [start, end); a width a pixel away from every break.
+    std::vector<std::pair<size_t, size_t>> words;
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = std::min(text.find(u' ', i), text.size());
+        words.emplace_back(i, end);
+        i = end + 1;
+    }
+    auto greedy = [&](double width, std::vector<std::u16string>& lines) {
+        lines.clear();
+        size_t first = 0;
+        for (size_t w = 1; w <= words.size(); ++w) {
+            if (w == words.size()) {
+                lines.push_back(text.substr(words[first].first));
+                break;
+            }
+            const double reach = x[words[w].second] - x[words[first].first];
+            if (std::fabs(reach - width) < 1.0) return false;
+            if (reach > width) {
+                lines.push_back(text.substr(words[first].first, words[w].first - words[first].first));
+                first = w;
+            }
+        }
+        return true;
+    };
+    double width = 0.0;
+    std::vector<std::u16string> want;
+    for (double w = 150.0; w > 80.0 && width == 0.0; w -= 1.0)
+        if (greedy(w, want) && want.size() == 3) width = w;
+    ASSERT_GT(width, 0.0) << "the text is " << x.back() << " wide";
+
+    const uint16_t id = LDCreateObject(layout, 0, 6.0, 2.0, 100);
+    ASSERT_NE(id, 0);
+    const int32_t key = LDGetChainKey(layout, id);
+    restrel::ChainProperty properties{};
+    properties.version = restrel::kChainPropertyVersion;
+    ASSERT_EQ(LDGetChainProperties(layout, key, &properties), 1);
+    properties.Position[0] = 6.0;
+    properties.Position[1] = 2.0;
+    properties.Size[0] = width;
+    properties.Size[1] = 46.0;
+    properties.boxGiven = 1;
+    ASSERT_EQ(LDSetChainProperties(layout, key, &properties), 1);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0), 1);
+
+    // Each line's text through LDGetLineText, its terminator left out; the layout holds nothing else,
+    // and the chain's lines take the ids after the first's.
+    std::vector<std::u16string> got;
+    for (uint16_t line = id; LDIsTextObject(layout, line); ++line) {
+        std::u16string buffer(64, u'#');
+        const int32_t n = LDGetLineText(layout, line, buffer.data(), uint32_t(buffer.size()));
+        ASSERT_GT(n, 0);
+        got.push_back(buffer.substr(0, size_t(n - 1)));
+    }
+    EXPECT_EQ(got, want);
+
+    // Hits a quarter and three quarters into characters of the first line: the offset before and after.
+    double left = 0.0;
+    ASSERT_EQ(LDGetObjectX(layout, id, &left), 1);
+    double bottom[2] = {}, top[2] = {}, angle = 1.0;
+    ASSERT_EQ(LDGetCaretLine(layout, id, 1, bottom, top, &angle), 1);
+    const double baseline = bottom[1] - kSmall * (3472.0 - 2989.0) / 3472.0;
+    EXPECT_NEAR(baseline - top[1], kSmall * 2989.0 / 3472.0, 1e-9) << "Tirrel's A over A + D";
+    EXPECT_EQ(angle, 0.0);
+    for (const uint32_t i : {0u, 2u, 5u}) {
+        int32_t offset = -1;
+        const double cell = x[i + 1] - x[i];
+        ASSERT_EQ(LDHitTestText(layout, id, &offset, left + x[i] + cell * 0.25, baseline - 3.0), 1);
+        EXPECT_EQ(offset, int32_t(i)) << i;
+        ASSERT_EQ(LDHitTestText(layout, id, &offset, left + x[i] + cell * 0.75, baseline - 3.0), 1);
+        EXPECT_EQ(offset, int32_t(i + 1)) << i;
+    }
+    Background(20, 30, 60);
+    ExpectLikeGolden(Render(0, 0, kWidth, kHeight, 0), "box-chain-text");
+}
+
 } // namespace
