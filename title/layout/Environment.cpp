@@ -91,6 +91,10 @@ Lumaret::StructureManager* Global::GetStructureManager() {
     return StructureManagerInstance();
 }
 
+Lumaret::FontManager* Global::GetFontManager() {
+    return ChosenServices().Fonts();
+}
+
 Lumaret::CustomImageManager* Global::GetCustomImageManager() {
     return ChosenServices().CustomImages();
 }

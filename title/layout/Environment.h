@@ -14,6 +14,7 @@
 
 namespace Lumaret {
 
+class FontManager;
 class UIDialog;
 class UIDisplay;
 class UIAttachLayout;
@@ -53,6 +54,8 @@ public:
     virtual Lumaret::Structure* GetPreferences() = 0;
     virtual Lumaret::EnumerationManager* GetEnumerationManager() = 0;
     virtual Lumaret::StructureManager* GetStructureManager() = 0;
+    // The process's font list; null where no library above the framework installed its services.
+    virtual Lumaret::FontManager* GetFontManager() = 0;
     virtual Lumaret::CustomImageManager* GetCustomImageManager() = 0;
     virtual ~GlobalData() = default;
 };
@@ -116,7 +119,8 @@ public:
     virtual void TerminateDocumentLibrary() {}
     virtual void DestroyImageCache() {}
     virtual void TerminateXml() {}
-    // The environment's custom image manager; a null one answers the host's loaders with failure.
+    // The process's font list and the environment's custom image manager; none here.
+    virtual Lumaret::FontManager* Fonts() { return nullptr; }
     virtual Lumaret::CustomImageManager* CustomImages() { return nullptr; }
     virtual ~EngineServices() = default;
 };
@@ -134,6 +138,7 @@ public:
     Lumaret::Structure* GetPreferences() override;
     Lumaret::EnumerationManager* GetEnumerationManager() override;
     Lumaret::StructureManager* GetStructureManager() override;
+    Lumaret::FontManager* GetFontManager() override;
     Lumaret::CustomImageManager* GetCustomImageManager() override;
     Lumaret::LayoutFactory* GetLayoutFactory() override { return &factory_; }
     Lumaret::LayoutRenderer* GetLayoutRenderer() override { return &renderer_; }

@@ -4,6 +4,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "title/document/Restrel.h"
+#include "title/framework/document/FontList.h"
 #include "title/imagecache/Lathen.h"
 #include "title/layout/RenderQueue.h"
 
@@ -52,4 +53,8 @@ void LayoutServices::DestroyImageCache() {
 
 void LayoutServices::TerminateXml() {
     xercesc::XMLPlatformUtils::Terminate();
+}
+
+Lumaret::FontManager* LayoutServices::Fonts() {
+    return Lumaret::Implementation::GetFontManager();
 }

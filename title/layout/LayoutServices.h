@@ -20,6 +20,7 @@ public:
     void TerminateDocumentLibrary() override;
     void DestroyImageCache() override;
     void TerminateXml() override;
+    Lumaret::FontManager* Fonts() override;
     Lumaret::CustomImageManager* CustomImages() override { return &images_; }
 
 private:

@@ -24,6 +24,7 @@
 #include "outside/win32/Process.h"
 #include "outside/win32/tests/DynamicSymbols.h"
 #include "title/framework/InternalError.h"
+#include "title/framework/document/FontList.h"
 #include "title/imagecache/Lathen.h"
 #include "title/layout/LayoutServices.h"
 #include "title/layout/RenderQueue.h"
@@ -144,6 +145,9 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
                       environment->GetLayoutRenderer() != nullptr,
                   "stable getters");
     checks.Expect(environment->CreateDisplay() == nullptr, "no displays yet");
+    checks.Expect(environment->GetFontManager() == Lumaret::Implementation::GetFontManager() &&
+                      environment->GetFontManager() != nullptr,
+                  "the process's font list");
 
     // Flushes before the start return at once.
     environment->FlushDeferredTasks();
