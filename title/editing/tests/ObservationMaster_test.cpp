@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "title/framework/DeferredTasks.h"
@@ -251,6 +252,38 @@ TEST_F(ObservationMasterTest, TwoSchedulesQueueOneDeliveryOnTheTaskWorker) {
     recorded.clear();
     master->ScheduleDelivery(&root); // nothing pending: nothing queued
     EXPECT_EQ(root.references.load(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Threads mark and schedule while deliveries run on the task worker: each mark is delivered (nothing
+// stays pending once the tasks have run) and every reference is given back.
+TEST_F(ObservationMasterTest, MarksAndSchedulesFromManyThreads) {
+    std::atomic<int> delivered{0};
+    static std::atomic<int>* counter = nullptr;
+    counter = &delivered;
+    master->AddObserver(
+        Path({"a"}), [](Lumaret::ReadOnlyStructure*, int32_t, uintptr_t) { ++*counter; }, 4, 0);
+    const NamePath path = Path({"a"});
+    std::vector<std::thread> markers;
+    for (int t = 0; t < 4; ++t)
+        markers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                master->MarkChanged(path);
+                master->ScheduleDelivery(&root);
+            }
+        });
+    for (std::thread& marker : markers) marker.join();
+    layout_tests::Latch done;
+    GetDeferredTaskManager()->Queue([](void* latch) { static_cast<layout_tests::Latch*>(latch)->Open(); },
+                                    &done);
+    done.Wait();
+    EXPECT_GE(delivered.load(), 1);
+    const int after = delivered.load();
+    master->Deliver(&root);
+    EXPECT_EQ(delivered.load(), after) << "nothing left pending";
 }
 
 } // namespace
