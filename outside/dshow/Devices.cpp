@@ -32,6 +32,9 @@ struct DeviceTables {
     std::vector<std::pair<GUID, StoredDevice>> devices;
     std::vector<std::vector<uint8_t>> commands;
     int32_t samples = 0;
+    // Samples paced decks may still take, and whether they take freely again.
+    int32_t allowance = 0;
+    bool unpaced = false;
 };
 
 DeviceTables& Devices() {
@@ -219,6 +222,15 @@ public:
     }
     // What the deck records: each sample's bytes appended to the raw DV file.
     HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        if (script_.pacedByTest) {
+            // A deck on its own frame clock: the sample waits for its turn (at most 20 s of real
+            // time, so that a test that forgets to let it through cannot hang).
+            DeviceTables& tables = Devices();
+            std::unique_lock<std::mutex> hold(tables.lock);
+            tables.recorded.wait_for(hold, std::chrono::seconds(20),
+                                     [&] { return tables.unpaced || tables.allowance > 0; });
+            if (tables.allowance > 0) --tables.allowance;
+        }
         if (!script_.recordPath.empty() && sample.data != nullptr && sample.size > 0) {
             std::ofstream out(script_.recordPath, std::ios::binary | std::ios::app);
             out.write(reinterpret_cast<const char*>(sample.data), sample.size);
@@ -348,6 +360,20 @@ void ClearDevices() {
     tables.devices.clear();
     tables.commands.clear();
     tables.samples = 0;
+    tables.allowance = 0;
+    tables.unpaced = false;
+}
+
+void LetCamcordersTake(int32_t samples) {
+    DeviceTables& tables = Devices();
+    {
+        std::lock_guard<std::mutex> hold(tables.lock);
+        if (samples < 0)
+            tables.unpaced = true;
+        else
+            tables.allowance += samples;
+    }
+    tables.recorded.notify_all();
 }
 
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script) {

@@ -132,6 +132,9 @@ struct CamcorderScript {
     // After this many streamed frames (0: never) the deck is unplugged: the graph is told
     // EC_DEVICE_LOST with 0 as its second parameter.
     int32_t lostAfterFrames = 0;
+    // The deck takes a sample on its input only when the test lets it (LetCamcordersTake), as a
+    // deck paced by its own frame clock, so that a test decides how many frames it plays.
+    bool pacedByTest = false;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.
@@ -139,6 +142,9 @@ std::vector<std::vector<uint8_t>> CamcorderCommands();
 // Samples the camcorders received on their inputs since the last ClearDevices; waits up to
 // timeoutMs (real time) for at least `count`, answering how many there are.
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
+// Lets paced camcorders take that many more samples between them; a negative count lets them take
+// every sample from now on (until the next ClearDevices).
+void LetCamcordersTake(int32_t samples);
 
 // The Smart Tee (kClsidSmartTee): "Input" takes any type; "Capture" passes every sample on as it
 // came, "Preview" the same samples without their times.

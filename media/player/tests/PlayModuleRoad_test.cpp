@@ -1,0 +1,259 @@
+// The player as a user meets it: the host loads the play module, finds its one entry, and plays a
+// timeline of its own pictures and tone through that entry alone to a window and the simulated
+// deck, then stops. What the deck recorded is judged by ffmpeg and ffprobe: a DV stream that
+// decodes strictly, one picture per frame the deck took, the host's tone sample for sample beside
+// its picture, and the timeline's 16:9.
+#include "media/player/PlayEntry.h"
+
+#include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/tests/InstanceTesting.h"
+#include "outside/dshow/Devices.h"
+#include "outside/gdi/Gdi.h"
+#include "outside/host/TestHost.h"
+#include "outside/win32/Clock.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/MultimediaTimer.h"
+#include "outside/win32/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace moduleroad {
+
+using playertest::HostProperties;
+using PlayEntry = int32_t (*)(int32_t, const host::HostStandardParams*, void*, intptr_t);
+
+constexpr int64_t kFrame525 = 8475667200;
+
+void Put32(std::vector<uint8_t>& record, size_t at, uint32_t value) {
+    for (int b = 0; b < 4; ++b) record[at + size_t(b)] = uint8_t(value >> (8 * b));
+}
+
+class PlayModuleRoad : public playertest::InstanceSetUpTest {
+protected:
+    static void SetUpTestSuite() {
+        wendrel_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
+        delvar_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_DELVAR).c_str());
+    }
+    static void TearDownTestSuite() {
+        for (win32::HMODULE* module : {&delvar_, &wendrel_})
+            if (*module != nullptr) win32::FreeLibrary(*module);
+        delvar_ = wendrel_ = nullptr;
+    }
+    void SetUp() override {
+        InstanceSetUpTest::SetUp();
+        ASSERT_NE(wendrel_, nullptr);
+        ASSERT_NE(delvar_, nullptr);
+        const auto registerServer =
+            reinterpret_cast<com::HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), com::kSOk);
+        entry_ = reinterpret_cast<PlayEntry>(win32::GetProcAddress(delvar_, "xPlayEntry"));
+        ASSERT_NE(entry_, nullptr);
+        dshow::ClearDevices();
+        host::ResetPlaymodAudio();
+        win32::SetTimedWaitsElapseForTesting(true);
+        win32::SetClockFrozenForTesting(true);
+        win32::SetMultimediaTimersManualForTesting(true);
+        HostProperties::others = {{28, intptr_t(delvar::kClassPlayer)}, {11, 1001}, {12, 30000}};
+        HostProperties::asked.clear();
+        std::remove(recorded_.c_str());
+    }
+    void TearDown() override {
+        win32::SetMultimediaTimersManualForTesting(false);
+        win32::SetClockFrozenForTesting(false);
+        win32::SetTimedWaitsElapseForTesting(false);
+        host::ResetPlaymodAudio();
+        HostProperties::others.clear();
+        dshow::ClearDevices();
+        std::remove(recorded_.c_str());
+        InstanceSetUpTest::TearDown();
+    }
+    // The host's first setup record of an NTSC DV timeline with the pixel aspect it holds.
+    static std::vector<uint8_t> Setup(int32_t aspectNumerator) {
+        std::vector<uint8_t> record(delvar::kSetupRecordBytes, 0);
+        Put32(record, delvar::kSetupRateNumerator, 30000);
+        Put32(record, delvar::kSetupRateDenominator, 1001);
+        Put32(record, delvar::kSetupFileType, delvar::kFileTypeAvi);
+        Put32(record, delvar::kSetupSubtype, delvar::kHostSubtypeDvsd);
+        Put32(record, delvar::kSetupInstanceId, 12);
+        Put32(record, delvar::kSetupAspectNumerator, uint32_t(aspectNumerator));
+        Put32(record, delvar::kSetupAspectDenominator, 720);
+        return record;
+    }
+
+    PlayEntry entry_ = nullptr;
+    const std::string recorded_ = playertest::ScratchPath("deck-recorded.dv");
+    static inline win32::HMODULE wendrel_ = nullptr;
+    static inline win32::HMODULE delvar_ = nullptr;
+};
+
+// The grey level of the host's picture of frame n: a flat field DV keeps within a step or two.
+int32_t GreyOf(int32_t frame) {
+    return 30 + 4 * (frame % 45);
+}
+
+TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
+    dshow::CamcorderScript deck;
+    deck.recordPath = recorded_;
+    deck.pacedByTest = true;
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                     {true, "DV Deck", [deck] { return dshow::MakeSimulatedCamcorder(deck); }});
+    host::SetPlaymodRendersInline(true);
+    host::SetPlaymodAudioSound(48000);
+    host::SetPlaymodPicture(
+        [](int64_t time, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height) {
+            const auto grey = uint8_t(GreyOf(int32_t(time / kFrame525)));
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (int32_t c = 0; c < 4; ++c) pixels[y * rowBytes + 4 * x + c] = c == 3 ? 255 : grey;
+        });
+
+    EXPECT_EQ(entry_(1, &parms_, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(864);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(entry_(3, &parms_, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    ASSERT_NE(cell, nullptr);
+    const win32::Hwnd shown =
+        win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
+    delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
+    EXPECT_EQ(entry_(5, &parms_, cell, intptr_t(&place)), delvar::kPlayOk);
+    EXPECT_EQ(entry_(66, &parms_, cell, 1), delvar::kPlayOk);
+    delvar::PlaySetActiveRec active{1, {}, 0};
+    EXPECT_EQ(entry_(62, &parms_, cell, intptr_t(&active)), delvar::kPlayOk);
+    // The deck takes one frame at a time as the test lets it: the cued frame first.
+    int32_t taken = 0;
+    const auto take = [&taken] {
+        dshow::LetCamcordersTake(1);
+        ++taken;
+        return dshow::WaitForRecordedSamples(taken, 20000) == taken;
+    };
+    ASSERT_TRUE(take()) << "the cued frame";
+
+    // A 10-second timeline from its start; the host's renders come in at once.
+    host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
+    ASSERT_EQ(entry_(60, &parms_, cell, intptr_t(&start)), delvar::kPlayOk);
+    host::PlayPrerollRec preroll{};
+    ASSERT_EQ(entry_(55, &parms_, cell, intptr_t(&preroll)), delvar::kPlayOk);
+    constexpr int32_t kPlayed = 60;
+    for (int32_t i = 0; i < kPlayed; ++i) {
+        ASSERT_TRUE(take()) << i;
+        win32::TickMultimediaTimersForTesting();
+        ASSERT_EQ(entry_(11, &parms_, cell, 0), delvar::kPlayOk);
+    }
+    ASSERT_EQ(entry_(10, &parms_, cell, 0), delvar::kPlayOk);
+    ASSERT_TRUE(take()) << "the frame taken as the stop came";
+    ASSERT_TRUE(take()) << "cued again: the frame due, once";
+    host::PlayPositionRec where{};
+    ASSERT_EQ(entry_(57, &parms_, cell, intptr_t(&where)), delvar::kPlayOk);
+    EXPECT_EQ(where.playing, 0);
+    EXPECT_EQ(where.time, 59 * kFrame525) << "the last frame the deck took";
+    // The window holds the picture of the frame due: the host's grey of frame 59 below the top row
+    // (which the display blends with the edge).
+    const std::string window = playertest::ScratchPath("window.ppm");
+    {
+        std::string ppm = "P6 720 480 255\n";
+        const gdi::HDC dc = win32::GetDC(shown);
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 720; ++x) {
+                const uint32_t ref = gdi::GetPixel(dc, x, y);
+                ppm += {char(ref & 0xFF), char(ref >> 8 & 0xFF), char(ref >> 16 & 0xFF)};
+            }
+        win32::ReleaseDC(shown, dc);
+        playertest::WriteFile(window, std::vector<uint8_t>(ppm.begin(), ppm.end()));
+    }
+    dshow::LetCamcordersTake(-1);
+    EXPECT_EQ(entry_(12, &parms_, cell, 0), delvar::kPlayOk);
+    EXPECT_EQ(entry_(2, &parms_, nullptr, 0), delvar::kPlayOk);
+    win32::DestroyWindow(shown);
+
+    bool ok = false;
+    const std::string seen = playertest::RunTool(
+        "convert '" + window +
+            "' -crop 720x479+0+1 -format '%[fx:int(minima*255)] %[fx:int(maxima*255)]' info: 2>&1",
+        &ok);
+    std::remove(window.c_str());
+    EXPECT_TRUE(ok) << seen;
+    EXPECT_EQ(seen, std::to_string(GreyOf(59)) + " " + std::to_string(GreyOf(59)));
+
+    // What the deck recorded: the cued frame, the start frame held while prerolling, the played
+    // frames 0 to 58, frame 59 taken as the stop came and once more cued; a DV stream that decodes
+    // strictly, 16:9.
+    const std::string strict =
+        playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
+                            "-xerror -f dv -i '" +
+                                recorded_ + "' -f null - 2>&1",
+                            &ok);
+    EXPECT_TRUE(ok) << strict;
+    EXPECT_EQ(
+        playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                            "stream=nb_read_frames,display_aspect_ratio -of csv=p=0 '" +
+                                recorded_ + "' 2>&1",
+                            &ok),
+        "16:9," + std::to_string(kPlayed + 2 + 1) + "\n");
+    const std::string greys = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f dv -i '" + recorded_ +
+            "' -vf crop=64:64:328:208,scale=1:1:flags=area -f rawvideo -pix_fmt gray - 2>/dev/null",
+        &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(greys.size(), size_t(kPlayed + 3));
+    for (int32_t k = 1; k < kPlayed + 3; ++k) {
+        const int32_t picture = k < 3 ? 0 : k == kPlayed + 2 ? 59 : k - 2;
+        EXPECT_NEAR(uint8_t(greys[size_t(k)]), GreyOf(picture), 3) << "deck frame " << k;
+    }
+
+    // The sound, frame by frame as the demuxer hands it out: silence while cued and prerolling, then
+    // the host's tone from its first sample with the start frame, every frame's samples beside its
+    // own picture; the frame taken as the stop came is silent or the tone's next samples, the cued
+    // one after it silent.
+    std::vector<int32_t> bytesOf;
+    for (const std::string& line : [&] {
+             std::vector<std::string> lines;
+             std::string text =
+                 playertest::RunTool("ffprobe -v error -threads 1 -select_streams a:0 -show_entries "
+                                     "packet=size -of csv=p=0 '" +
+                                         recorded_ + "' 2>&1",
+                                     &ok);
+             for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+                 lines.push_back(text.substr(at, end - at));
+             return lines;
+         }())
+        bytesOf.push_back(std::stoi(line));
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(bytesOf.size(), size_t(kPlayed + 3));
+    const std::string sound = playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + recorded_ +
+                                                      "' -map 0:a:0 -f s16le -ac 2 -ar 48000 - 2>/dev/null",
+                                                  &ok);
+    ASSERT_TRUE(ok);
+    const auto sampleAt = [&sound](size_t pair, int32_t channel) {
+        const auto* at = reinterpret_cast<const uint8_t*>(sound.data()) + pair * 4 + size_t(channel) * 2;
+        return int16_t(uint16_t(at[0] | (at[1] << 8)));
+    };
+    size_t pair = 0;
+    int64_t host = 0;
+    for (int32_t k = 0; k < kPlayed + 3; ++k) {
+        const int32_t pairs = bytesOf[size_t(k)] / 4;
+        EXPECT_TRUE(pairs == 1600 || pairs == 1602) << k << " " << pairs;
+        bool silent = true, tone = true;
+        for (int32_t i = 0; i < pairs; ++i, ++pair)
+            for (int32_t c = 0; c < 2; ++c) {
+                silent = silent && sampleAt(pair, c) == 0;
+                tone = tone && sampleAt(pair, c) ==
+                                   int16_t(std::lrint(host::TestSample(c, host + i, 48000) * 32767.0f));
+            }
+        if (k >= 2 && !silent) host += pairs;
+        if (k < 2 || k == kPlayed + 2)
+            EXPECT_TRUE(silent) << "deck frame " << k;
+        else if (k < kPlayed + 1)
+            EXPECT_TRUE(tone) << "deck frame " << k;
+        else
+            EXPECT_TRUE(silent || tone) << "deck frame " << k;
+    }
+    EXPECT_EQ(pair * 4, sound.size());
+}
+
+} // namespace moduleroad
