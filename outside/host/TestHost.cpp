@@ -549,6 +549,7 @@ TestHost::~TestHost() {
     for (const LoadedExporter& exporter : exporters_) win32::FreeLibrary(exporter.module);
     for (const LoadedImporter& importer : importers_) win32::FreeLibrary(importer.module);
     for (const LoadedFilter& filter : filters_) win32::FreeLibrary(filter.module);
+    for (const LoadedPlayModule& player : playModules_) win32::FreeLibrary(player.module);
     MqDisposeHandle(compileAudio_);
     g_current = previous_;
 }
@@ -590,6 +591,25 @@ size_t TestHost::LoadPlugins() {
             }
             continue;
         }
+        if (properties.kind == FourCC('P', 'L', 'Y', 'M')) {
+            auto entry = reinterpret_cast<PlayModuleEntry>(win32::GetProcAddress(module, kPlayEntryName));
+            const std::optional<std::string> codes = ResourceBytes(module, "CLSS");
+            if (entry == nullptr || !codes || codes->size() < 10) {
+                win32::FreeLibrary(module);
+                skipped_.push_back({name, entry == nullptr ? "no entry point" : "no class"});
+                continue;
+            }
+            LoadedPlayModule player;
+            player.fileName = name;
+            player.name = properties.name;
+            player.module = module;
+            player.entry = entry;
+            player.resFile = EnterResFile(module);
+            player.classCodes = codes->substr(2, 8);
+            player.className.assign(codes->c_str() + 10, strnlen(codes->c_str() + 10, codes->size() - 10));
+            playModules_.push_back(std::move(player));
+            continue;
+        }
         const bool importer = (type && *type == TypeBytes(kImporterType)) || properties.kind == kImporterType;
         const char* reason = nullptr;
         if (importer) {
@@ -623,7 +643,7 @@ size_t TestHost::LoadPlugins() {
         exporter.resFile = EnterResFile(module);
         exporters_.push_back(std::move(exporter));
     }
-    return exporters_.size() + importers_.size() + filters_.size();
+    return exporters_.size() + importers_.size() + filters_.size() + playModules_.size();
 }
 
 int32_t TestHost::Call(size_t exporter, int32_t selector, void* first, void* second) {
@@ -655,6 +675,16 @@ int32_t TestHost::CallFilter(size_t filter, int16_t selector, VideoFilterRecord*
     // The host hands the filter a handle: a cell holding the record's address.
     VideoFilterRecord* cell = record;
     const int32_t result = filters_[filter].entry(selector, record != nullptr ? &cell : nullptr);
+    UseResFile(saved);
+    return result;
+}
+
+int32_t TestHost::CallPlayModule(size_t module, int32_t selector, const HostStandardParams* parms,
+                                 void* third, intptr_t fourth) {
+    if (module >= playModules_.size()) return 9;
+    const int16_t saved = CurResFile();
+    UseResFile(playModules_[module].resFile);
+    const int32_t result = playModules_[module].entry(selector, parms, third, fourth);
     UseResFile(saved);
     return result;
 }

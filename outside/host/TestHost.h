@@ -99,6 +99,17 @@ using LoadedImporter = LoadedPlugin<ImportEntry>;
 // 'wx86' property names; its name is the property list's name.
 using LoadedFilter = LoadedPlugin<VideoFilterEntry>;
 
+// A play module the host found: its property list's kind is 'PLYM' and it exports xPlayEntry; its
+// name is the property list's name, and CLSS 1000 (two zero bytes, the class and subclass codes as
+// stored, the class name) says what it plays.
+using PlayModuleEntry = int32_t (*)(int32_t selector, const HostStandardParams* parms, void* third,
+                                    intptr_t fourth);
+inline constexpr char kPlayEntryName[] = "xPlayEntry";
+struct LoadedPlayModule : LoadedPlugin<PlayModuleEntry> {
+    std::string classCodes; // the eight bytes of the class and subclass codes
+    std::string className;
+};
+
 struct SkippedModule {
     std::string fileName;
     std::string reason;
@@ -139,6 +150,7 @@ public:
     const std::vector<LoadedExporter>& Exporters() const { return exporters_; }
     const std::vector<LoadedImporter>& Importers() const { return importers_; }
     const std::vector<LoadedFilter>& Filters() const { return filters_; }
+    const std::vector<LoadedPlayModule>& PlayModules() const { return playModules_; }
     const std::vector<SkippedModule>& Skipped() const { return skipped_; }
 
     // The selectors, with the exporter's module as the current resource file during the call.
@@ -165,6 +177,11 @@ public:
     int32_t CallFilter(size_t filter, int16_t selector, VideoFilterRecord* record);
     // A file record of a file the host hands an importer: a new host file identifier, the type and
     // the path (a Windows path).
+    // A play module's entry called with the selector, the caller's standard parameters (a player
+    // takes the playmod suites through them) and both arguments, its module the current resource
+    // file; 9 for a play module the host does not hold.
+    int32_t CallPlayModule(size_t module, int32_t selector, const HostStandardParams* parms, void* third,
+                           intptr_t fourth);
     ImportFileRec FileRecord(const std::string& path, uint32_t fileType) const;
 
     const HostStandardParams* Parms() const;
@@ -184,6 +201,7 @@ private:
     std::vector<LoadedExporter> exporters_;
     std::vector<LoadedImporter> importers_;
     std::vector<LoadedFilter> filters_;
+    std::vector<LoadedPlayModule> playModules_;
     std::vector<SkippedModule> skipped_;
     std::unique_ptr<CompileRecord> compile_;
     RangeRecord range_;

@@ -14,18 +14,20 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/MultimediaTimer.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace moduleroad {
 
 using playertest::HostProperties;
-using PlayEntry = int32_t (*)(int32_t, const host::HostStandardParams*, void*, intptr_t);
 
 constexpr int64_t kFrame525 = 8475667200;
 
@@ -37,23 +39,34 @@ class PlayModuleRoad : public playertest::InstanceSetUpTest {
 protected:
     static void SetUpTestSuite() {
         wendrel_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
-        delvar_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_DELVAR).c_str());
+        // The host's plug-ins folder holds the play module.
+        std::filesystem::create_directories(folder_);
+        std::filesystem::create_symlink(PLUGIN_DELVAR, std::filesystem::path(folder_) / "Delvar.prm");
+        win32::DriveConfig drive;
+        drive.hostFolder = folder_;
+        mapped_ = win32::MapDrive('P', drive);
     }
     static void TearDownTestSuite() {
-        for (win32::HMODULE* module : {&delvar_, &wendrel_})
-            if (*module != nullptr) win32::FreeLibrary(*module);
-        delvar_ = wendrel_ = nullptr;
+        host_.reset();
+        if (wendrel_ != nullptr) win32::FreeLibrary(wendrel_);
+        wendrel_ = nullptr;
+        if (mapped_) win32::UnmapDrive('P');
+        std::filesystem::remove_all(folder_);
     }
     void SetUp() override {
         InstanceSetUpTest::SetUp();
         ASSERT_NE(wendrel_, nullptr);
-        ASSERT_NE(delvar_, nullptr);
+        ASSERT_TRUE(mapped_);
         const auto registerServer =
             reinterpret_cast<com::HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
         ASSERT_NE(registerServer, nullptr);
         ASSERT_EQ(registerServer(), com::kSOk);
-        entry_ = reinterpret_cast<PlayEntry>(win32::GetProcAddress(delvar_, "xPlayEntry"));
-        ASSERT_NE(entry_, nullptr);
+        host::TestHostConfig config;
+        config.pluginsFolder = "P:\\";
+        if (host_ == nullptr) {
+            host_ = std::make_unique<host::TestHost>(config);
+            ASSERT_EQ(host_->LoadPlugins(), 1u);
+        }
         dshow::ClearDevices();
         host::ResetPlaymodAudio();
         win32::SetTimedWaitsElapseForTesting(true);
@@ -86,10 +99,18 @@ protected:
         return record;
     }
 
-    PlayEntry entry_ = nullptr;
+    // The play module's entry as the host calls it, with the host's own standard parameters.
+    int32_t Call(int32_t selector, void* third, intptr_t fourth) {
+        return host_->CallPlayModule(0, selector, &parms_, third, fourth);
+    }
+
+    // Loaded once: what the module made (the device manager in the host's class data) is given
+    // back before it goes.
+    static inline std::unique_ptr<host::TestHost> host_;
     const std::string recorded_ = playertest::ScratchPath("deck-recorded.dv");
     static inline win32::HMODULE wendrel_ = nullptr;
-    static inline win32::HMODULE delvar_ = nullptr;
+    static inline const std::string folder_ = playertest::ScratchPath("play-modules");
+    static inline bool mapped_ = false;
 };
 
 // The grey level of the host's picture of frame n: a flat field DV keeps within a step or two.
@@ -113,18 +134,22 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
                     for (int32_t c = 0; c < 4; ++c) pixels[y * rowBytes + 4 * x + c] = c == 3 ? 255 : grey;
         });
 
-    EXPECT_EQ(entry_(1, &parms_, nullptr, 0), delvar::kPlayOk);
+    const host::LoadedPlayModule& player = host_->PlayModules().at(0);
+    EXPECT_EQ(player.name, "DV/IEEE 1394 Playback");
+    EXPECT_EQ(player.classCodes, "VIVASMXD");
+    EXPECT_EQ(player.className, "DV Playback");
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
     const std::vector<uint8_t> setup = Setup(864);
     delvar::Delvar* cell = nullptr;
-    ASSERT_EQ(entry_(3, &parms_, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
     ASSERT_NE(cell, nullptr);
     const win32::Hwnd shown =
         win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
     delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
-    EXPECT_EQ(entry_(5, &parms_, cell, intptr_t(&place)), delvar::kPlayOk);
-    EXPECT_EQ(entry_(66, &parms_, cell, 1), delvar::kPlayOk);
+    EXPECT_EQ(Call(5, cell, intptr_t(&place)), delvar::kPlayOk);
+    EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
     delvar::PlaySetActiveRec active{1, {}, 0};
-    EXPECT_EQ(entry_(62, &parms_, cell, intptr_t(&active)), delvar::kPlayOk);
+    EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
     // The deck takes one frame at a time as the test lets it: the cued frame first.
     int32_t taken = 0;
     const auto take = [&taken] {
@@ -136,20 +161,20 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
 
     // A 10-second timeline from its start; the host's renders come in at once.
     host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
-    ASSERT_EQ(entry_(60, &parms_, cell, intptr_t(&start)), delvar::kPlayOk);
+    ASSERT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
     host::PlayPrerollRec preroll{};
-    ASSERT_EQ(entry_(55, &parms_, cell, intptr_t(&preroll)), delvar::kPlayOk);
+    ASSERT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
     constexpr int32_t kPlayed = 60;
     for (int32_t i = 0; i < kPlayed; ++i) {
         ASSERT_TRUE(take()) << i;
         win32::TickMultimediaTimersForTesting();
-        ASSERT_EQ(entry_(11, &parms_, cell, 0), delvar::kPlayOk);
+        ASSERT_EQ(Call(11, cell, 0), delvar::kPlayOk);
     }
-    ASSERT_EQ(entry_(10, &parms_, cell, 0), delvar::kPlayOk);
+    ASSERT_EQ(Call(10, cell, 0), delvar::kPlayOk);
     ASSERT_TRUE(take()) << "the frame taken as the stop came";
     ASSERT_TRUE(take()) << "cued again: the frame due, once";
     host::PlayPositionRec where{};
-    ASSERT_EQ(entry_(57, &parms_, cell, intptr_t(&where)), delvar::kPlayOk);
+    ASSERT_EQ(Call(57, cell, intptr_t(&where)), delvar::kPlayOk);
     EXPECT_EQ(where.playing, 0);
     EXPECT_EQ(where.time, 59 * kFrame525) << "the last frame the deck took";
     // The window holds the picture of the frame due: the host's grey of frame 59 below the top row
@@ -167,8 +192,8 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
         playertest::WriteFile(window, std::vector<uint8_t>(ppm.begin(), ppm.end()));
     }
     dshow::LetCamcordersTake(-1);
-    EXPECT_EQ(entry_(12, &parms_, cell, 0), delvar::kPlayOk);
-    EXPECT_EQ(entry_(2, &parms_, nullptr, 0), delvar::kPlayOk);
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
     win32::DestroyWindow(shown);
 
     bool ok = false;
