@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "outside/win32/Modules.h"
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutQueries.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
 #include "title/document/model/Pruning.h"
@@ -710,7 +712,62 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
                   (LDLayout l, int32_t key, restrel::ChainProperty* r), (l, key, r))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
                   (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
+RESTREL_TEXT_CALL(uint32_t, LDGetChainDefaultsEx, GetChainDefaultsWithTabs,
+                  (LDLayout l, uint32_t row, restrel::TextChainDefaults* r, uint8_t* tabs, uint32_t* count),
+                  (l, row, r, tabs, count))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainLeading, SetChainLeading, (LDLayout l, int32_t key, double leading),
+                  (l, key, leading))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainLeading, GetChainLeading, (LDLayout l, int32_t key, double* leading),
+                  (l, key, leading))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTabMode, SetChainTabMode, (LDLayout l, int32_t key, int32_t mode),
+                  (l, key, mode))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTabMode, GetChainTabMode, (LDLayout l, int32_t key, int32_t* mode),
+                  (l, key, mode))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTabCount, GetChainTabCount, (LDLayout l, int32_t key, uint32_t* count),
+                  (l, key, count))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTabCount, SetChainTabCount, (LDLayout l, int32_t key, uint32_t count),
+                  (l, key, count))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTab, GetChainTab, (LDLayout l, int32_t key, uint32_t i, uint8_t* r),
+                  (l, key, i, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTab, SetChainTab,
+                  (LDLayout l, int32_t key, uint32_t i, const uint8_t* r), (l, key, i, r))
 #undef RESTREL_TEXT_CALL
+RESTREL_API void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::TextChainDefaults* record) {
+    GuardedVoid([&] { restrel::GetChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record) {
+    GuardedVoid([&] { restrel::SetChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
+                                      const uint8_t* tabs, uint32_t count) {
+    GuardedVoid([&] { restrel::SetChainDefaultsEx(layout, row, record, tabs, count); });
+}
+
+namespace {
+
+// A chain's lines as they were when the iterator was made.
+struct ChainLinesIterator : LDIterator {
+    restrel::ChainLineSnapshot lines;
+};
+
+} // namespace
+
+RESTREL_API LDIterator* LDBeginChainObjects(LDLayout layout, int32_t key) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        auto iterator = std::make_unique<ChainLinesIterator>();
+        return iterator->lines.Take(layout, key) ? iterator.release() : nullptr;
+    });
+}
+
+RESTREL_API uint32_t LDChainObjectsCurrent(LDIterator* iterator) {
+    const auto* walk = dynamic_cast<const ChainLinesIterator*>(iterator);
+    return walk ? walk->lines.Current() : 0;
+}
+
+RESTREL_API LDIterator* LDChainObjectsNext(LDIterator* iterator) {
+    if (auto* walk = dynamic_cast<ChainLinesIterator*>(iterator)) walk->lines.Next();
+    return iterator;
+}
 // The layout is brought up to date before it is written: what nothing uses any more pruned
 // (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "title/document/model/ChainDefaults.h"
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
@@ -346,6 +347,25 @@ uint8_t LDEnumTabLines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c
 // A chain's properties in one record (version 8: the box is applied when boxGiven is set).
 uint8_t LDGetChainProperties(LDLayout layout, int32_t key, restrel::ChainProperty* r);
 uint8_t LDSetChainProperties(LDLayout layout, int32_t key, const restrel::ChainProperty* r);
+void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::TextChainDefaults* r);
+void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* r);
+uint32_t LDGetChainDefaultsEx(LDLayout layout, uint32_t row, restrel::TextChainDefaults* r, uint8_t* tabs,
+                              uint32_t* count);
+void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* r,
+                          const uint8_t* tabs, uint32_t count);
+uint8_t LDSetChainLeading(LDLayout layout, int32_t key, double leading);
+uint8_t LDGetChainLeading(LDLayout layout, int32_t key, double* leading);
+uint8_t LDSetChainTabMode(LDLayout layout, int32_t key, int32_t mode);
+uint8_t LDGetChainTabMode(LDLayout layout, int32_t key, int32_t* mode);
+uint8_t LDGetChainTabCount(LDLayout layout, int32_t key, uint32_t* count);
+uint8_t LDSetChainTabCount(LDLayout layout, int32_t key, uint32_t count);
+// Tab stop records are 16 bytes: version (non-zero) at 0, position (f64) at 4, justification at 12.
+uint8_t LDGetChainTab(LDLayout layout, int32_t key, uint32_t index, uint8_t* record);
+uint8_t LDSetChainTab(LDLayout layout, int32_t key, uint32_t index, const uint8_t* record);
+// A copy of the chain's line list as it is now; null for no chain or no lines.
+LDIterator* LDBeginChainObjects(LDLayout layout, int32_t key);
+uint32_t LDChainObjectsCurrent(LDIterator* iterator);
+LDIterator* LDChainObjectsNext(LDIterator* iterator);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);
