@@ -23,6 +23,7 @@
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutLoading.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
@@ -808,3 +809,18 @@ WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #undef RESTREL_EXPORT
     {0, nullptr, nullptr},
 };
+
+namespace {
+
+// The layout XML reader is the entry at ordinal 700 of this module's own table; none there reads nothing.
+restrel::LayoutXmlReader ReaderAtOrdinal() {
+    for (const win32::ModuleExport* e = win32_ordinal_exports; e->address; ++e)
+        if (e->ordinal == 700) return reinterpret_cast<restrel::LayoutXmlReader>(e->address);
+    return nullptr;
+}
+
+} // namespace
+
+RESTREL_API uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block) {
+    return Guarded<uint8_t>([&] { return restrel::LoadLayout(layout, block, ReaderAtOrdinal()); });
+}

@@ -375,6 +375,9 @@ uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bot
 // The layout's XML text into the caller's block when it is large enough; the byte size either way (0 for a
 // null layout or no text). Without a block, or with one too small, only the size needed comes back.
 int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
+// Reads the layout from the block's layout XML (the reader at ordinal 700): 1 on success, 0 for a null
+// argument or any error of the reader. The layout is finished after every read, failed or not.
+uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 

@@ -291,6 +291,8 @@ const OrdinalRow kOrdinals[] = {
     {94, "LDBeginChainObjects"},
     {96, "LDChainObjectsCurrent"},
     {97, "LDChainObjectsNext"},
+    // Loading a layout.
+    {306, "LDLoadLayout"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
 };
