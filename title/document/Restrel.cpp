@@ -16,6 +16,7 @@
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutCleaning.h"
 #include "title/document/model/LayoutQueries.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
@@ -738,6 +739,16 @@ RESTREL_API void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::Text
 }
 RESTREL_API void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record) {
     GuardedVoid([&] { restrel::SetChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDShiftContent(LDLayout layout, double dx, double dy) {
+    GuardedVoid([&] { restrel::ShiftContent(layout, dx, dy); });
+}
+RESTREL_API void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom,
+                                uint32_t flags) {
+    GuardedVoid([&] { restrel::ExtendLayout(layout, left, top, right, bottom, flags); });
+}
+RESTREL_API uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end) {
+    return Guarded<uint8_t>([&] { return restrel::DeleteEmptyObjects(layout, first, end); });
 }
 RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
                                       const uint8_t* tabs, uint32_t count) {

@@ -378,6 +378,10 @@ int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
 // Reads the layout from the block's layout XML (the reader at ordinal 700): 1 on success, 0 for a null
 // argument or any error of the reader. The layout is finished after every read, failed or not.
 uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block);
+// Moving, enlarging and cleaning a layout.
+void LDShiftContent(LDLayout layout, double dx, double dy);
+void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom, uint32_t flags);
+uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 

@@ -293,6 +293,10 @@ const OrdinalRow kOrdinals[] = {
     {97, "LDChainObjectsNext"},
     // Loading a layout.
     {306, "LDLoadLayout"},
+    // Moving, enlarging and cleaning a layout.
+    {821, "LDShiftContent"},
+    {820, "LDExtendLayout"},
+    {93, "LDDeleteEmptyObjects"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
 };
@@ -315,7 +319,7 @@ TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
         EXPECT_NE(byOrdinal, nullptr) << row.name;
         EXPECT_EQ(byOrdinal, win32::GetProcAddress(module, row.name)) << row.name;
     }
-    for (uint16_t unused : {4, 12, 93, 1204})
+    for (uint16_t unused : {4, 12, 999, 1204})
         EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
     win32::FreeLibrary(module);
 }
