@@ -750,6 +750,9 @@ RESTREL_API void LDExtendLayout(LDLayout layout, double left, double top, double
 RESTREL_API uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end) {
     return Guarded<uint8_t>([&] { return restrel::DeleteEmptyObjects(layout, first, end); });
 }
+RESTREL_API void LDSplitPlainChains(LDLayout layout) {
+    GuardedVoid([&] { restrel::SplitPlainChains(layout); });
+}
 RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
                                       const uint8_t* tabs, uint32_t count) {
     GuardedVoid([&] { restrel::SetChainDefaultsEx(layout, row, record, tabs, count); });

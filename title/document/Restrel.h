@@ -382,6 +382,7 @@ uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block);
 void LDShiftContent(LDLayout layout, double dx, double dy);
 void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom, uint32_t flags);
 uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end);
+void LDSplitPlainChains(LDLayout layout);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 

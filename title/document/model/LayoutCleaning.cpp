@@ -11,7 +11,10 @@
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/ObjectLifetime.h"
+#include "title/document/model/ObjectMap.h"
 #include "title/document/model/TextPlacement.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/rendering/ObjectBounds.h"
 
 namespace restrel {
 
@@ -37,6 +40,38 @@ bool EmptyChain(const TextChain& chain) {
     const TE_RECORD& line = *chain.lines.front();
     if (line.enclosingType == kBoxText || GetLineCharCount(line) > 0) return false;
     return line.enclosingType != kSplineText || line.controlPoints.size() < 2;
+}
+
+inline constexpr uint32_t kLineFaceAndTabs = 0x89;
+inline constexpr size_t kBlockDefaultsRow = 4;
+
+// The line becomes the only line of a new block chain of the layer, which takes the old chain's settings.
+// False (nothing changed) when no chain can be made.
+bool MoveLineToOwnBlockChain(LayoutRecord& layout, uint32_t layer, const TextChain& old, TE_RECORD& line) {
+    const int32_t key = CreateChain(layout, layer, 0);
+    TextChain* chain = key ? FindChain(layout, key) : nullptr;
+    if (!chain) return false;
+    if (kBlockDefaultsRow < layout.defaults.chainDefaults.size())
+        ApplyChainDefaults(*chain, layout.defaults.chainDefaults[kBlockDefaultsRow]);
+    chain->wordWrap = old.wordWrap;
+    chain->leading = old.leading;
+    chain->tabModeStyle = old.tabModeStyle;
+    chain->implicitTabSpacing = old.implicitTabSpacing;
+    chain->lockedLinesX = chain->lockedLinesY = 1;
+    line.chainKey = key;
+    line.baseId = line.id;
+    line.enclosingType = kBlockText;
+    ClearLineHardEnd(line);
+    line.remeasure |= 2;
+    static_cast<void>(RemeasureTextObject(layout, line));
+    chain->lines.push_back(&line);
+    const Bounds bounds = GetObjectBoundsByKind(layout, line, kLineFaceAndTabs);
+    chain->positionX = bounds.left;
+    chain->positionY = bounds.top;
+    const Point2 origin = ChainFirstLineOrigin(layout, *chain);
+    chain->anchorX = origin.x;
+    chain->anchorY = origin.y;
+    return true;
 }
 
 } // namespace
@@ -100,6 +135,37 @@ uint8_t DeleteEmptyObjects(LayoutRecord* layout, const uint16_t* first, const ui
     }
     for (uint16_t id : doomed) static_cast<void>(DeleteObject(layout, id));
     return doomed.empty() ? 0 : 1;
+}
+
+void SplitPlainChains(LayoutRecord* layout) {
+    if (!layout) return;
+    ChangeScopes scopes(*layout);
+    for (uint32_t layer = 0; layer < layout->pages.size(); ++layer) {
+        // The chains the layer holds now, each once; the chains the split makes are appended after them.
+        std::vector<int32_t> keys;
+        for (const TextChain& chain : layout->pages[layer]->chains) keys.push_back(chain.key);
+        for (int32_t key : keys) {
+            TextChain* chain = FindChain(*layout, key);
+            if (!chain || chain->lines.empty()) continue;
+            if (chain->lines.front()->enclosingType != kNormalText) {
+                if (chain->lines.size() == 1) ClearLineHardEnd(*chain->lines.front());
+                continue;
+            }
+            const std::vector<TE_RECORD*> lines = std::move(chain->lines);
+            chain->lines.clear();
+            chain->positionCache.clear();
+            const TextChain settings = *chain;
+            // A line no new chain can take stays in the old chain.
+            std::vector<TE_RECORD*> left;
+            for (TE_RECORD* line : lines)
+                if (!MoveLineToOwnBlockChain(*layout, layer, settings, *line)) left.push_back(line);
+            if (left.empty()) {
+                static_cast<void>(RemoveEmptyChain(*layout, layer, uint32_t(key)));
+            } else if (TextChain* old = FindChain(*layout, key)) {
+                old->lines = std::move(left);
+            }
+        }
+    }
 }
 
 } // namespace restrel

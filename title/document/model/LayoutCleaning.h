@@ -18,4 +18,10 @@ void ExtendLayout(LayoutRecord* layout, double left, double top, double right, d
 // [first, end) does not hold; 1 when anything was deleted.
 uint8_t DeleteEmptyObjects(LayoutRecord* layout, const uint16_t* first, const uint16_t* end);
 
+// Every chain of plain lines becomes one block chain per line (set up from chain-defaults row 4, taking
+// the old chain's wrap, leading and tab settings, locked both ways), each line losing its hard end and
+// measured again, its chain's box at the top left of the line's bounds; a chain of one line of another
+// type only loses that line's hard end.
+void SplitPlainChains(LayoutRecord* layout);
+
 } // namespace restrel

@@ -1,6 +1,9 @@
 // Shifting, extending and cleaning a layout through the exports.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "title/document/Restrel.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TextChains.h"
@@ -73,6 +76,47 @@ TEST_F(LayoutCleaningTest, EmptyObjectsGoUnlessKept) {
     EXPECT_NE(Object(box), nullptr); // an empty box line is not an empty chain
     EXPECT_NE(Object(full), nullptr);
     EXPECT_EQ(LDDeleteEmptyObjects(layout_, nullptr, nullptr), 0);
+}
+
+TEST_F(LayoutCleaningTest, PlainChainsSplitIntoOneBlockChainPerLine) {
+    const uint16_t plain = LDCreateObject(layout_, 0, 40, 100, 13);
+    ASSERT_NE(plain, 0);
+    // Unwrapped: the lines are the three the newlines make.
+    restrel::FindChain(*layout_, LDGetChainKey(layout_, plain))->wordWrap = 0;
+    restrel::TextCaret caret{plain, 0, 0, 0};
+    const std::u16string text = u"one\ntwo\nthree";
+    ASSERT_EQ(LDInsertText(layout_, &caret, text.data(), uint32_t(text.size()), 0), 1);
+    const int32_t oldKey = LDGetChainKey(layout_, plain);
+    restrel::TextChain* old = restrel::FindChain(*layout_, oldKey);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->lines.size(), 3u);
+    old->leading = 6.5;
+    std::vector<uint16_t> ids;
+    for (const restrel::TE_RECORD* line : old->lines) ids.push_back(line->id);
+    const size_t chainsBefore = layout_->pages[0]->chains.size();
+
+    LDSplitPlainChains(layout_);
+    EXPECT_EQ(restrel::FindChain(*layout_, oldKey), nullptr);
+    EXPECT_EQ(layout_->pages[0]->chains.size(), chainsBefore - 1 + 3);
+    std::vector<int32_t> keys;
+    for (uint16_t id : ids) {
+        SCOPED_TRACE(id);
+        const int32_t key = LDGetChainKey(layout_, id);
+        restrel::TextChain* chain = restrel::FindChain(*layout_, key);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->lines.size(), 1u);
+        const restrel::TE_RECORD& line = *chain->lines.front();
+        EXPECT_EQ(line.enclosingType, restrel::kBlockText);
+        EXPECT_FALSE(restrel::LineHasHardEnd(line));
+        EXPECT_EQ(chain->leading, 6.5);
+        EXPECT_EQ(chain->lockedLinesX, 1);
+        EXPECT_EQ(chain->lockedLinesY, 1);
+        keys.push_back(key);
+    }
+    EXPECT_EQ(std::set<int32_t>(keys.begin(), keys.end()).size(), 3u);
+    // The new block chains are not split again.
+    LDSplitPlainChains(layout_);
+    EXPECT_EQ(layout_->pages[0]->chains.size(), chainsBefore - 1 + 3);
 }
 
 } // namespace layout_cleaning_test

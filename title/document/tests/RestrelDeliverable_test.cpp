@@ -297,6 +297,7 @@ const OrdinalRow kOrdinals[] = {
     {821, "LDShiftContent"},
     {820, "LDExtendLayout"},
     {93, "LDDeleteEmptyObjects"},
+    {1008, "LDSplitPlainChains"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
 };
