@@ -717,6 +717,10 @@ RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
 RESTREL_TEXT_CALL(uint32_t, LDGetChainDefaultsEx, GetChainDefaultsWithTabs,
                   (LDLayout l, uint32_t row, restrel::TextChainDefaults* r, uint8_t* tabs, uint32_t* count),
                   (l, row, r, tabs, count))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainEnclosingType, GetChainEnclosingType,
+                  (LDLayout l, int32_t key, int32_t* type), (l, key, type))
+RESTREL_TEXT_CALL(uint8_t, LDGetEnclosingObjectType, GetEnclosingObjectType,
+                  (LDLayout l, uint32_t id, int32_t* type), (l, id, type))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainLeading, SetChainLeading, (LDLayout l, int32_t key, double leading),
                   (l, key, leading))
 RESTREL_TEXT_CALL(uint8_t, LDGetChainLeading, GetChainLeading, (LDLayout l, int32_t key, double* leading),

@@ -3,6 +3,7 @@
 
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/LayoutQueries.h"
+#include "title/document/model/ObjectMap.h"
 #include "title/document/model/Propagation.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/Measurement.h"
@@ -86,6 +87,20 @@ void SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefau
         TabStop stop;
         if (ReadTabRecord(tabs + size_t(i) * tabrecord::kSize, stop)) defaults->tabs[i] = stop;
     }
+}
+
+uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type) {
+    const TextChain* chain = ChainOf(layout, key);
+    if (!chain || chain->lines.empty() || !type) return 0;
+    *type = int32_t(chain->lines.front()->enclosingType);
+    return 1;
+}
+
+uint8_t GetEnclosingObjectType(LayoutRecord* layout, uint32_t id, int32_t* type) {
+    const TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
+    if (!line || !type) return 0;
+    *type = int32_t(line->enclosingType);
+    return 1;
 }
 
 uint8_t SetChainLeading(LayoutRecord* layout, int32_t key, double leading) {

@@ -27,6 +27,11 @@ void SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefau
 uint32_t GetChainDefaultsWithTabs(LayoutRecord* layout, uint32_t row, TextChainDefaults* record,
                                   uint8_t* tabs, uint32_t* count);
 
+// The enclosing object type of the chain's first line, or of a text object; 0 (nothing written) for no
+// chain, a chain without lines, no text object of the id or a null output.
+uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type);
+uint8_t GetEnclosingObjectType(LayoutRecord* layout, uint32_t id, int32_t* type);
+
 // Stores the leading; a chain of more than one line has its lines placed again and answers 1, a chain of
 // one line answers 0.
 uint8_t SetChainLeading(LayoutRecord* layout, int32_t key, double leading);

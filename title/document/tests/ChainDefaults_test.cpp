@@ -194,6 +194,20 @@ TEST_F(ChainDefaultsTest, LeadingOnOneLineIsStoredButAnswersZero) {
     EXPECT_EQ(LDGetChainLeading(layout_, key_ + 100, &leading), 0);
 }
 
+TEST_F(ChainDefaultsTest, EnclosingTypesOfAChainAndOfALine) {
+    int32_t type = -1;
+    EXPECT_EQ(LDGetChainEnclosingType(layout_, key_, &type), 0); // no lines yet
+    EXPECT_EQ(type, -1);
+    const uint32_t id = AddLine(u"spline", 60, restrel::kSplineText)->id;
+    ASSERT_EQ(LDGetChainEnclosingType(layout_, key_, &type), 1);
+    EXPECT_EQ(type, 3);
+    type = -1;
+    ASSERT_EQ(LDGetEnclosingObjectType(layout_, id, &type), 1);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(LDGetEnclosingObjectType(layout_, id + 100, &type), 0);
+    EXPECT_EQ(LDGetEnclosingObjectType(layout_, id, nullptr), 0);
+}
+
 TEST_F(ChainDefaultsTest, AChainWalkSeesTheLinesItWasMadeWith) {
     EXPECT_EQ(LDBeginChainObjects(layout_, key_), nullptr); // no lines
     const uint32_t first = AddLine(u"one ", 60)->id;

@@ -280,6 +280,8 @@ const OrdinalRow kOrdinals[] = {
     {76, "LDSetChainDefaults"},
     {79, "LDGetChainDefaultsEx"},
     {80, "LDSetChainDefaultsEx"},
+    {77, "LDGetChainEnclosingType"},
+    {313, "LDGetEnclosingObjectType"},
     {91, "LDSetChainLeading"},
     {92, "LDGetChainLeading"},
     {330, "LDSetChainTabMode"},
