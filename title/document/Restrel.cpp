@@ -722,7 +722,7 @@ RESTREL_TEXT_CALL(uint32_t, LDGetChainDefaultsEx, GetChainDefaultsWithTabs,
 RESTREL_TEXT_CALL(uint8_t, LDGetChainEnclosingType, GetChainEnclosingType,
                   (LDLayout l, int32_t key, int32_t* type), (l, key, type))
 RESTREL_TEXT_CALL(uint8_t, LDGetEnclosingObjectType, GetEnclosingObjectType,
-                  (LDLayout l, uint32_t id, int32_t* type), (l, id, type))
+                  (LDLayout l, uint32_t id, int32_t* type), (l, id, reinterpret_cast<uint32_t*>(type)))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainLeading, SetChainLeading, (LDLayout l, int32_t key, double leading),
                   (l, key, leading))
 RESTREL_TEXT_CALL(uint8_t, LDGetChainLeading, GetChainLeading, (LDLayout l, int32_t key, double* leading),
@@ -744,7 +744,7 @@ RESTREL_API void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::Text
     GuardedVoid([&] { restrel::GetChainDefaults(layout, row, record); });
 }
 RESTREL_API void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record) {
-    GuardedVoid([&] { restrel::SetChainDefaults(layout, row, record); });
+    GuardedVoid([&] { restrel::WriteChainDefaults(layout, row, record); });
 }
 RESTREL_API void LDShiftContent(LDLayout layout, double dx, double dy) {
     GuardedVoid([&] { restrel::ShiftContent(layout, dx, dy); });
@@ -761,7 +761,7 @@ RESTREL_API void LDSplitPlainChains(LDLayout layout) {
 }
 RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
                                       const uint8_t* tabs, uint32_t count) {
-    GuardedVoid([&] { restrel::SetChainDefaultsEx(layout, row, record, tabs, count); });
+    GuardedVoid([&] { restrel::WriteChainDefaultsEx(layout, row, record, tabs, count); });
 }
 
 namespace {

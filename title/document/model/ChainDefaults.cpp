@@ -3,7 +3,6 @@
 
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/LayoutQueries.h"
-#include "title/document/model/ObjectMap.h"
 #include "title/document/model/Propagation.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/Measurement.h"
@@ -60,7 +59,7 @@ uint32_t GetChainDefaultsWithTabs(LayoutRecord* layout, uint32_t row, TextChainD
     return GetChainDefaultsEx(layout, row, nullptr, tabs, count);
 }
 
-void SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record) {
+void WriteChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record) {
     ChainDefaultRow* defaults = DefaultRow(layout, row);
     if (!defaults || !record) return;
     defaults->boxCanGrow = record->boxCanGrow ? 1 : 0;
@@ -76,11 +75,11 @@ void SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefault
     }
 }
 
-void SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
-                        const uint8_t* tabs, uint32_t count) {
+void WriteChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
+                          const uint8_t* tabs, uint32_t count) {
     ChainDefaultRow* defaults = DefaultRow(layout, row);
     if (!defaults) return;
-    if (record) SetChainDefaults(layout, row, record);
+    if (record) WriteChainDefaults(layout, row, record);
     if (!tabs) return;
     defaults->tabs.assign(count, TabStop{});
     for (uint32_t i = 0; i < count; ++i) {
@@ -93,13 +92,6 @@ uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type) 
     const TextChain* chain = ChainOf(layout, key);
     if (!chain || chain->lines.empty() || !type) return 0;
     *type = int32_t(chain->lines.front()->enclosingType);
-    return 1;
-}
-
-uint8_t GetEnclosingObjectType(LayoutRecord* layout, uint32_t id, int32_t* type) {
-    const TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
-    if (!line || !type) return 0;
-    *type = int32_t(line->enclosingType);
     return 1;
 }
 

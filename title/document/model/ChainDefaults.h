@@ -16,21 +16,20 @@ namespace restrel {
 void GetChainDefaults(LayoutRecord* layout, uint32_t row, TextChainDefaults* record);
 // Stores the record in the row: Alignment not in rows 6 and 7 and only when 0 to 3, the locks only in
 // rows 0 and 1, booleans as 0 or 1.
-void SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
+void WriteChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
 // As SetChainDefaults when the record is given; with a tab array (16-byte tab records) the row's stops
 // become the count stops the array holds. A record with version 0 leaves its stop (0, 0.0).
-void SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
-                        const uint8_t* tabs, uint32_t count);
+void WriteChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
+                          const uint8_t* tabs, uint32_t count);
 
 // As GetChainDefaults when the record is given; with a tab array the first min(*count, stops) stops as
 // 16-byte tab records. *count becomes the row's number of stops, which is answered (0 for no row).
 uint32_t GetChainDefaultsWithTabs(LayoutRecord* layout, uint32_t row, TextChainDefaults* record,
                                   uint8_t* tabs, uint32_t* count);
 
-// The enclosing object type of the chain's first line, or of a text object; 0 (nothing written) for no
-// chain, a chain without lines, no text object of the id or a null output.
+// The enclosing object type of the chain's first line; 0 (nothing written) for no chain, a chain without
+// lines or a null output.
 uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type);
-uint8_t GetEnclosingObjectType(LayoutRecord* layout, uint32_t id, int32_t* type);
 
 // Stores the leading; a chain of more than one line has its lines placed again and answers 1, a chain of
 // one line answers 0.

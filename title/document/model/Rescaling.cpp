@@ -226,6 +226,13 @@ void RescaleLayout(LayoutRecord& layout, const FrameSize& current, const FrameSi
             }
 }
 
+void RescaleLayout(LayoutRecord& layout, uint32_t width, uint32_t height, double aspect, uint32_t option,
+                   const uint16_t* first, const uint16_t* end) {
+    const FrameSize current{double(layout.pXPIXELS), double(layout.pYLINES), layout.pSCREENAR};
+    const FrameSize target{double(width), double(height), aspect};
+    RescaleLayout(layout, current, &target, (option & kKeepCaches) != 0, first, end);
+}
+
 void NormaliseLoadedLayout(LayoutRecord& layout, const FrameSize* target, uint32_t options) {
     InvalidateOpenFont(layout);
     if (layout.pSCREENAR == 0.0) {

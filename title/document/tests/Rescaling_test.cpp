@@ -156,4 +156,33 @@ TEST_F(RescalingTest, LoadingFinishesTheLayoutOnEveryPath) {
     block->Release();
 }
 
+TEST_F(RescalingTest, ASavedLayoutLoadsBackAndAHalfOneFails) {
+    GE_RECORD* graphic = Graphic(100, 50);
+    ASSERT_NE(graphic, nullptr);
+    const int32_t size = LDSaveLayout(layout_, nullptr);
+    ASSERT_GT(size, 0);
+    auto* whole = new HeapDataBlock(uint32_t(size));
+    ASSERT_EQ(LDSaveLayout(layout_, whole), size);
+
+    LDLayout loaded = Keep(LDCreateLayout(1));
+    ASSERT_EQ(LDLoadLayout(loaded, whole), 1);
+    ASSERT_EQ(loaded->pages.size(), layout_->pages.size());
+    ASSERT_EQ(loaded->pages[0]->drawObjects.size(), 1u);
+    EXPECT_EQ(loaded->pages[0]->drawObjects[0]->cursor, graphic->cursor);
+    EXPECT_EQ(loaded->pSCREENAR, layout_->pSCREENAR);
+
+    // The first half of the text: the reader fails, the layout is still finished and usable.
+    auto* half = new HeapDataBlock(uint32_t(size / 2));
+    void* bytes = whole->LockData();
+    ASSERT_NE(bytes, nullptr);
+    half->Write(bytes, uint32_t(size / 2));
+    whole->UnlockData(bytes);
+    LDLayout broken = Keep(LDCreateLayout(1));
+    EXPECT_EQ(LDLoadLayout(broken, half), 0);
+    EXPECT_EQ(broken->state->loading, 0);
+    EXPECT_NE(LDCreateObject(broken, 0, 10, 10, 1), 0); // its id sets hand out ids again
+    whole->Release();
+    half->Release();
+}
+
 } // namespace rescaling_test
