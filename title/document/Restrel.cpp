@@ -723,6 +723,8 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainEnclosingType, GetChainEnclosingType,
                   (LDLayout l, int32_t key, int32_t* type), (l, key, type))
 RESTREL_TEXT_CALL(uint8_t, LDGetEnclosingObjectType, GetEnclosingObjectType,
                   (LDLayout l, uint32_t id, int32_t* type), (l, id, reinterpret_cast<uint32_t*>(type)))
+RESTREL_TEXT_CALL(uint8_t, LDMoveTextObjectToChain, MoveTextObjectToChain,
+                  (LDLayout l, int32_t key, uint32_t id), (l, key, id))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainLeading, SetChainLeading, (LDLayout l, int32_t key, double leading),
                   (l, key, leading))
 RESTREL_TEXT_CALL(uint8_t, LDGetChainLeading, GetChainLeading, (LDLayout l, int32_t key, double* leading),

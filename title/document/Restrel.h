@@ -355,6 +355,7 @@ void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChai
                           const uint8_t* tabs, uint32_t count);
 uint8_t LDGetChainEnclosingType(LDLayout layout, int32_t key, int32_t* type);
 uint8_t LDGetEnclosingObjectType(LDLayout layout, uint32_t id, int32_t* type);
+uint8_t LDMoveTextObjectToChain(LDLayout layout, int32_t key, uint32_t id);
 uint8_t LDSetChainLeading(LDLayout layout, int32_t key, double leading);
 uint8_t LDGetChainLeading(LDLayout layout, int32_t key, double* leading);
 uint8_t LDSetChainTabMode(LDLayout layout, int32_t key, int32_t mode);

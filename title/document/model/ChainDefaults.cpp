@@ -1,8 +1,11 @@
 // Chain default rows, leading, tab mode and tab stops over the flat interface.
 #include "title/document/model/ChainDefaults.h"
 
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Groups.h"
 #include "title/document/model/LayoutQueries.h"
+#include "title/document/model/ObjectMap.h"
 #include "title/document/model/Propagation.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/Measurement.h"
@@ -92,6 +95,37 @@ uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type) 
     const TextChain* chain = ChainOf(layout, key);
     if (!chain || chain->lines.empty() || !type) return 0;
     *type = int32_t(chain->lines.front()->enclosingType);
+    return 1;
+}
+
+uint8_t MoveTextObjectToChain(LayoutRecord* layout, int32_t key, uint32_t id) {
+    TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
+    if (!line || !IsBoxOrBlockLine(*line) || !FindChain(*layout, key)) return 0;
+    uint32_t layer = 0;
+    TextChain* old = FindChainOfTextObject(*layout, id, &layer);
+    if (!old) return 0;
+    ChangeScopes scopes(*layout);
+    const int32_t oldKey = old->key;
+    std::erase(old->lines, line);
+    old->positionCache.clear();
+    TextChain* target = FindChain(*layout, key);
+    const TE_RECORD& first = target->lines.empty() ? *line : *target->lines.front();
+    line->chainKey = key;
+    line->enclosingType = first.enclosingType;
+    line->directionCode = first.directionCode;
+    line->verticalText = first.verticalText;
+    line->baseId = first.id;
+    target->lines.push_back(line);
+    target->positionCache.clear();
+    RemoveObjectFromGroup(*layout, layer, uint16_t(id), true);
+    if (oldKey != key) {
+        if (old->lines.empty())
+            static_cast<void>(RemoveEmptyChainAnywhere(*layout, uint32_t(oldKey)));
+        else
+            static_cast<void>(MarkChainForRelayout(*layout, oldKey));
+    }
+    static_cast<void>(MarkChainForRelayout(*layout, key));
+    RecordObjectChange(*layout, MakeChangeRecord(*line));
     return 1;
 }
 

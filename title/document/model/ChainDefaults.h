@@ -31,6 +31,11 @@ uint32_t GetChainDefaultsWithTabs(LayoutRecord* layout, uint32_t row, TextChainD
 // lines or a null output.
 uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type);
 
+// Moves a box or block line to the end of the chain's lines: it takes the chain's key, enclosing type
+// and text direction from the chain's first line and that line's id as its second id, and leaves its
+// render group; an emptied old chain is deleted. 0 for no such line or chain.
+uint8_t MoveTextObjectToChain(LayoutRecord* layout, int32_t key, uint32_t id);
+
 // Stores the leading; a chain of more than one line has its lines placed again and answers 1, a chain of
 // one line answers 0.
 uint8_t SetChainLeading(LayoutRecord* layout, int32_t key, double leading);

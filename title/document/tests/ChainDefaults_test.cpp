@@ -208,6 +208,30 @@ TEST_F(ChainDefaultsTest, EnclosingTypesOfAChainAndOfALine) {
     EXPECT_EQ(LDGetEnclosingObjectType(layout_, id, nullptr), 0);
 }
 
+TEST_F(ChainDefaultsTest, ABoxLineMovesToTheEndOfAnotherChain) {
+    TE_RECORD* head = AddLine(u"head ", 60);
+    const int32_t otherKey = restrel::CreateChain(*layout_, 0, 1);
+    restrel::TextChain* other = restrel::FindChain(*layout_, otherKey);
+    ASSERT_NE(other, nullptr);
+    TE_RECORD* moved = restrel::CreateTextObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
+    moved->chainKey = otherKey;
+    moved->enclosingType = restrel::kBlockText;
+    moved->baseId = moved->id;
+    other->lines.push_back(moved);
+    head->verticalText = 1;
+
+    EXPECT_EQ(LDMoveTextObjectToChain(layout_, key_ + 100, moved->id), 0);
+    EXPECT_EQ(LDMoveTextObjectToChain(layout_, key_, head->id + 1000), 0);
+    ASSERT_EQ(LDMoveTextObjectToChain(layout_, key_, moved->id), 1);
+    ASSERT_EQ(chain_->lines.size(), 2u);
+    EXPECT_EQ(chain_->lines.back(), moved);
+    EXPECT_EQ(moved->chainKey, key_);
+    EXPECT_EQ(moved->enclosingType, restrel::kBoxText);
+    EXPECT_EQ(moved->verticalText, 1);
+    EXPECT_EQ(moved->baseId, head->id);
+    EXPECT_EQ(restrel::FindChain(*layout_, otherKey), nullptr); // emptied and deleted
+}
+
 TEST_F(ChainDefaultsTest, AChainWalkSeesTheLinesItWasMadeWith) {
     EXPECT_EQ(LDBeginChainObjects(layout_, key_), nullptr); // no lines
     const uint32_t first = AddLine(u"one ", 60)->id;

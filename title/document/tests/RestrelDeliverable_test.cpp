@@ -283,6 +283,7 @@ const OrdinalRow kOrdinals[] = {
     {80, "LDSetChainDefaultsEx"},
     {77, "LDGetChainEnclosingType"},
     {313, "LDGetEnclosingObjectType"},
+    {99, "LDMoveTextObjectToChain"},
     {91, "LDSetChainLeading"},
     {92, "LDGetChainLeading"},
     {330, "LDSetChainTabMode"},
