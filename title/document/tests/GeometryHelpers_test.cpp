@@ -109,6 +109,39 @@ TEST_F(MarkedChanges, AnObjectMarkedChangedIsToldWhenTheOutermostScopeCloses) {
     EXPECT_EQ(log_.lines, (std::vector<std::string>{"listener 4321", "change 4321 kind 0"}));
 }
 
+TEST_F(MarkedChanges, ObjectBoundsThroughTheExportTurnAboutTheCentre) {
+    restrel::GE_RECORD* g =
+        restrel::CreateGraphicObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
+    ASSERT_NE(g, nullptr);
+    layout_->pages.front()->drawObjects.push_back(g);
+    g->primitive = 1;
+    g->cursor = {10, 20};
+    g->size = {30, 40};
+    const double a = layout_->pSCREENAR;
+    const double face[4] = {10, 20, 10 + 30 * a, 60};
+    for (const double turn : {0.0, 180.0}) {
+        g->rotation = turn;
+        for (const uint32_t flags : {0x5u, 0x1u}) { // unturned, and turned: half a turn keeps the box
+            double box[4] = {-1, -1, -1, -1};
+            ASSERT_EQ(LDGetObjectBounds(layout_, g->GetId(), box, flags), 1);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(box[i], face[i], 1e-4) << turn << " " << flags << " " << i;
+        }
+    }
+    // Degrees become radians with pi taken as 3.141592: turns are whole to about 1e-5 only.
+    g->rotation = 90.0; // a quarter turn about the centre exchanges the sides in pixels
+    double box[4] = {};
+    ASSERT_EQ(LDGetObjectBounds(layout_, g->GetId(), box, 0x1), 1);
+    const double cx = 10 + 15 * a, cy = 40;
+    EXPECT_NEAR((box[0] + box[2]) / 2, cx, 1e-4);
+    EXPECT_NEAR((box[1] + box[3]) / 2, cy, 1e-4);
+    EXPECT_NEAR(box[2] - box[0], 40 * a, 1e-4);
+    EXPECT_NEAR(box[3] - box[1], 30, 1e-4);
+    EXPECT_EQ(LDGetObjectBounds(layout_, g->GetId(), nullptr, 0x5), 0);
+    EXPECT_EQ(LDGetObjectBounds(layout_, 0xFFFF, box, 0x5), 0);
+    EXPECT_EQ(LDGetObjectBounds(nullptr, g->GetId(), box, 0x5), 0);
+}
+
 TEST(GeometryHelpers, MarkForRelayoutLeavesAScaledLineAlone) {
     using State = restrel::LineLayoutState;
     restrel::TE_RECORD line = document_test::Line(u"ab", false);
