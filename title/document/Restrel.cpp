@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "outside/win32/Modules.h"
 #include "title/document/model/ChainObjects.h"
@@ -21,6 +22,7 @@
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutXmlReader.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
@@ -743,6 +745,40 @@ RESTREL_API int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block) {
         written->Release();
         return count;
     });
+}
+
+// The caller's block is only read: its bytes are copied once into a private block, which the reader
+// parses. The layout is recalculated (LDRecalculateLayout) and its content extent brought up to date
+// after every read that was begun, whatever the reader answered.
+RESTREL_API int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block) {
+    if (!layout || !block) return -30;
+    try {
+        HeapDataBlock* copy = new (std::nothrow) HeapDataBlock(block->GetSize());
+        if (!copy) return -1;
+        void* bytes = copy->LockData();
+        if (!bytes) {
+            copy->Release();
+            return -1;
+        }
+        block->Read(bytes, copy->GetSize());
+        int32_t result = -1;
+        try {
+            result = restrel::xml::ReadLayoutXmlDocument(layout, copy);
+        } catch (...) {
+            result = -1;
+        }
+        try {
+            restrel::RecalculateLayout(layout);
+            restrel::UpdateContentExtent(*layout);
+        } catch (...) {
+            result = -1;
+        }
+        copy->UnlockData(bytes);
+        copy->Release();
+        return result;
+    } catch (...) {
+        return -1;
+    }
 }
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

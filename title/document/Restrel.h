@@ -358,4 +358,9 @@ int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 
+// Reads layout XML from the block into the layout and recalculates it: 0 read, -1 failed (the layout
+// untouched when the bytes gave no document, else empty or partly read), -30 a null layout or block
+// (nothing done). The block is only read.
+int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block);
+
 } // extern "C"

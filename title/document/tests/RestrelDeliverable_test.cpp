@@ -175,6 +175,7 @@ const OrdinalRow kOrdinals[] = {
     // Layout files.
     {305, "LDSaveLayout"},
     {701, "LDWriteLayoutXml"},
+    {700, "LDReadLayoutXml"},
     {780, "LDGetFontCount"},
     {781, "LDGetFontInfo"},
     {782, "LDMapFont"},
