@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace delvar {
 
@@ -19,7 +20,7 @@ int64_t Trunc(double value) {
 } // namespace
 
 bool PlaybackClock::AudioOnDevice() const {
-    return playback_.active[kAudioOnDevice] != 0;
+    return std::as_const(playback_.active)[kAudioOnDevice] != 0;
 }
 
 int64_t PlaybackClock::FrameStep() const {
@@ -35,7 +36,8 @@ int64_t PlaybackClock::DesktopLead() const {
 }
 
 int64_t PlaybackClock::OutputLead() const {
-    const bool device = playback_.active[kVideoOnDevice] != 0 && playback_.active[kDesktopOnly] == 0;
+    const bool device = std::as_const(playback_.active)[kVideoOnDevice] != 0 &&
+                        std::as_const(playback_.active)[kDesktopOnly] == 0;
     return device ? DeviceLead() : DesktopLead();
 }
 
@@ -66,8 +68,8 @@ int32_t PlaybackClock::DeviceFrame() const {
 int32_t PlaybackClock::DesktopFrame() const {
     const int64_t tpf = playback_.ticksPerFrame;
     if (tpf <= 0) return kNoFrame;
-    if (playback_.rate * playback_.playRate > 0 || playback_.active[kVideoOnDevice] == 0 ||
-        playback_.active[kDesktopOnly] != 0) {
+    if (playback_.rate * playback_.playRate > 0 || std::as_const(playback_.active)[kVideoOnDevice] == 0 ||
+        std::as_const(playback_.active)[kDesktopOnly] != 0) {
         const int64_t t = PositionWithLead(Trunc(double(tpf) * playback_.playRate));
         return t == kNoTime ? kNoFrame : int32_t(t / tpf);
     }

@@ -493,7 +493,7 @@ HRESULT Delvar::ConfigureOutput(bool retry, const PlayerSettings& settings, bool
             graph_->Dismantle(0xF0);
         }
         if (playback_.state.load() == kStateIdle) playback_.state = kStateCued;
-        playback_.active = chosen;
+        playback_.active.Store(chosen);
         return HRESULT(com::kSOk);
     };
     if (wanted[kVideoOnDevice] != 0 && (graph_ == nullptr || !graph_->IsDeviceReady(0x30)))
@@ -523,7 +523,7 @@ HRESULT Delvar::ConfigureOutput(bool retry, const PlayerSettings& settings, bool
         StopDeviceOutput();
         return ConfigureOutput(false, DesktopOnlySettings(wanted), start);
     }
-    playback_.active = wanted;
+    playback_.active.Store(wanted);
     return com::kSOk;
 }
 

@@ -6,6 +6,7 @@
 #include "outside/win32/Registry.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,12 +34,20 @@ inline constexpr size_t kDeviceOnly = 17;
 inline constexpr int32_t kPlayerSettingsBytes = 20;
 inline constexpr int32_t kPlayerSettingsVersion = 6;
 
-// The record as the host stores it, little-endian.
+// The record as the host stores it, little-endian. The player's active record is changed by the
+// host's thread while the device's and the draw thread read it: reads through the const operator
+// and changes through Store are atomic byte by byte.
 struct PlayerSettings {
     std::array<uint8_t, kPlayerSettingsBytes> bytes{};
 
     uint8_t& operator[](size_t at) { return bytes[at]; }
-    uint8_t operator[](size_t at) const { return bytes[at]; }
+    uint8_t operator[](size_t at) const {
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(bytes[at])).load(std::memory_order_relaxed);
+    }
+    void Store(const PlayerSettings& from) {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            std::atomic_ref<uint8_t>(bytes[i]).store(from.bytes[i], std::memory_order_relaxed);
+    }
 };
 
 // Size 20, version 6 and the defaults: reserved 1, video, audio and tape audio on the device, audio

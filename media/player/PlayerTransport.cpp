@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace delvar {
 
@@ -101,7 +102,7 @@ int32_t Delvar::PlaySel_Play(const host::PlayStartRec& record) {
         if (com::Failed(ConfigureOutput(true, tape, true))) return kPlaySuiteFailed;
     } else if (record.keepAudioOffDevice == 0) {
         ConfigureOutput(true, stored_, true);
-    } else if (playback_.active[kAudioOnDevice] != 0) {
+    } else if (std::as_const(playback_.active)[kAudioOnDevice] != 0) {
         PlayerSettings hardware = stored_;
         hardware[kAudioOnDevice] = 0;
         hardware[kAudioOnHardware] = 1;
@@ -123,9 +124,9 @@ int32_t Delvar::PlaySel_Play(const host::PlayStartRec& record) {
         }
     }
 
-    if (playback_.active[kAudioOnHardware] != 0) {
+    if (std::as_const(playback_.active)[kAudioOnHardware] != 0) {
         if (audio->startHardware(playback_.instanceId, &DoNothing, this, 0, 0) != 0) return kPlaySuiteFailed;
-    } else if (playback_.active[kAudioOnDevice] != 0) {
+    } else if (std::as_const(playback_.active)[kAudioOnDevice] != 0) {
         // The sound is pulled into the DV stream at the timeline's rate, the output lead ahead.
         uint8_t pull[28] = {};
         byteorder::PutLE32(pull, 2);
@@ -274,7 +275,7 @@ int32_t Delvar::PlaySel_SetPosition(int64_t time) {
     if (state == kStatePlaying) PlaySel_Stop();
     if (time != playback_.position) {
         playback_.position = time;
-        if (playback_.active[kAudioClock] != 0) {
+        if (std::as_const(playback_.active)[kAudioClock] != 0) {
             uint8_t range[28];
             AudioRange(time, playback_.ticksPerFrame, range);
             static_cast<const host::PlaymodAudioSuite*>(suites_[1])
@@ -306,7 +307,7 @@ int32_t Delvar::PlaySel_Step(int64_t offset) {
 int32_t Delvar::PlaySel_PlayFrameAudio() {
     if (!SuitesReady()) return kPlaySuiteFailed;
     if (Playing()) PlaySel_Stop();
-    if (playback_.active[kAudioClock] == 0) return kPlayOk;
+    if (std::as_const(playback_.active)[kAudioClock] == 0) return kPlayOk;
     const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
     if (audio->startHardware(playback_.instanceId, nullptr, nullptr, 1, 0) != 0) return kPlaySuiteFailed;
     uint8_t range[28];
@@ -318,7 +319,7 @@ int32_t Delvar::PlaySel_PlayFrameAudio() {
 
 int32_t Delvar::PlaySel_StopAudio() {
     if (!SuitesReady()) return kPlaySuiteFailed;
-    if (playback_.active[kAudioClock] != 0)
+    if (std::as_const(playback_.active)[kAudioClock] != 0)
         static_cast<const host::PlaymodAudioSuite*>(suites_[1])->stop(playback_.instanceId);
     return kPlayOk;
 }
