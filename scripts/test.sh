@@ -86,7 +86,8 @@ tsan_tests() {
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
              foundation_frame_tests dvd_image_tests title_framework_tests author_dvd_tests
              video_bitmap_tests video_stabiliser_tests video_scopes_tests video_cameraview_tests
-             media_dshow_tests video_panzoom_global_tests video_panzoom_importer_tests title_layout_tests)
+             media_dshow_tests video_panzoom_global_tests video_panzoom_importer_tests title_layout_tests
+             media_player_tests)
 
 opt_tests() {
     ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
