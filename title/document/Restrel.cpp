@@ -710,6 +710,17 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
                   (LDLayout l, int32_t key, restrel::ChainProperty* r), (l, key, r))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
                   (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
+// Line parameters, winding, fillets of draw objects.
+RESTREL_TEXT_CALL(uint8_t, LDSetLineParameters, SetLineParametersRecord,
+                  (LDLayout l, uint32_t id, const uint8_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetLineParameters, GetLineParametersRecord,
+                  (LDLayout l, uint32_t id, uint8_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetGraphicWinding, GetGraphicWinding, (LDLayout l, uint32_t id, uint8_t* w),
+                  (l, id, w))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicWinding, SetGraphicWinding, (LDLayout l, uint32_t id, int32_t v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetFillets, SetFillets, (LDLayout l, uint32_t id, const double* f), (l, id, f))
+RESTREL_TEXT_CALL(uint8_t, LDGetFillets, GetFillets, (LDLayout l, uint32_t id, double* f), (l, id, f))
 #undef RESTREL_TEXT_CALL
 // The layout is brought up to date before it is written: what nothing uses any more pruned
 // (LDRecalculateLayout), its chains laid out and its content extent recomputed.

@@ -9,6 +9,7 @@
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/CharacterStyles.h"
+#include "title/document/model/DrawAttributes.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
@@ -357,5 +358,14 @@ uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bot
 int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
+
+// Line parameters of the path kinds (a 29-byte record: version, end caps, join, width, miter limit and,
+// from version 2, the winding byte), their winding flag, and the eight corner fillets.
+uint8_t LDSetLineParameters(LDLayout layout, uint32_t id, const uint8_t* r);
+uint8_t LDGetLineParameters(LDLayout layout, uint32_t id, uint8_t* r);
+uint8_t LDGetGraphicWinding(LDLayout layout, uint32_t id, uint8_t* w);
+uint8_t LDSetGraphicWinding(LDLayout layout, uint32_t id, int32_t v);
+uint8_t LDSetFillets(LDLayout layout, uint32_t id, const double* f);
+uint8_t LDGetFillets(LDLayout layout, uint32_t id, double* f);
 
 } // extern "C"

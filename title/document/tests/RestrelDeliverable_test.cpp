@@ -179,6 +179,13 @@ const OrdinalRow kOrdinals[] = {
     {781, "LDGetFontInfo"},
     {782, "LDMapFont"},
     {11, "LDResetLayoutDimensions"},
+    // Line parameters, winding and fillets.
+    {303, "LDSetLineParameters"},
+    {304, "LDGetLineParameters"},
+    {140, "LDGetGraphicWinding"},
+    {141, "LDSetGraphicWinding"},
+    {142, "LDSetFillets"},
+    {143, "LDGetFillets"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
