@@ -46,10 +46,14 @@ inline constexpr uint16_t kExporterResourceId = 1000;
 inline constexpr char kExporterType[] = "MPMC";
 
 // Settings-query selectors; every answer is pointer-sized.
+inline constexpr int32_t kSettingFrameWidth = 1;
+inline constexpr int32_t kSettingFrameHeight = 2;
 inline constexpr int32_t kSettingTempFolder = 4; // pointer to the NUL-terminated narrow folder text
 inline constexpr int32_t kSettingSampleRate = 10;
 inline constexpr int32_t kSettingScale = 11; // time units per second
 inline constexpr int32_t kSettingRate = 12;  // time units per frame
+inline constexpr int32_t kSettingAspectWidth = 21;
+inline constexpr int32_t kSettingAspectHeight = 22;
 
 // Suites, version 1.
 inline constexpr char kRenderSuiteName[] = "Marquel Compiler Render Suite";

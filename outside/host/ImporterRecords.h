@@ -17,6 +17,8 @@ struct Vrpix;
 // Selectors of xImportEntry.
 inline constexpr uint32_t ImportSel_Startup = 0;
 inline constexpr uint32_t ImportSel_Shutdown = 1;
+inline constexpr uint32_t ImportSel_FileSetup = 2;
+inline constexpr uint32_t ImportSel_GetFileInfoOld = 4;
 inline constexpr uint32_t ImportSel_ImportFrame = 5;
 inline constexpr uint32_t ImportSel_OpenFile = 7;
 inline constexpr uint32_t ImportSel_ReleaseFile = 8;
@@ -153,13 +155,46 @@ struct ImportFrameRec {
     uint8_t unused60[8];      // 60
     int32_t timeBase;         // 68: ticks per second
     int32_t frameDuration;    // 72: ticks per frame
-    uint8_t unused76[8];      // 76
+    int32_t clipStart;        // 76: the clip's start, in the units of time
+    int32_t clipEnd;          // 80: the clip's end
     int32_t time;             // 84: the requested frame time
     void* privateData;        // 88
-    uint8_t unused92[68];     // 92
+    intptr_t* privateCell;    // 92: the clip's private-data cell of ImportSel_FileSetup
+    uint8_t unused96[64];     // 96
     Vrpix* pixelBuffer;       // 160: host pixel buffer to draw into
     int16_t pixelBufferIndex; // 164
     uint8_t unused166[2];     // 166
+};
+
+// The older file information: second argument of ImportSel_GetFileInfoOld.
+struct ImportFileInfoOldRec {
+    uint8_t hasVideo;       // 0
+    uint8_t hasAudio;       // 1
+    int32_t width;          // 2
+    int32_t height;         // 6
+    uint8_t unused10[2];    // 10
+    int16_t depth;          // 12
+    uint8_t unused14[8];    // 14
+    uint8_t alphaKind;      // 22: 1 when the frames carry transparency
+    uint8_t unused23[3];    // 23
+    uint8_t byte26;         // 26
+    uint8_t unused27[4];    // 27
+    uint8_t isStill;        // 31
+    uint8_t byte32;         // 32
+    uint8_t unused33;       // 33
+    int32_t pixelAspectX;   // 34
+    int32_t pixelAspectY;   // 38
+    uint8_t unused42[128];  // 42
+    int32_t videoDuration;  // 170: frames, or hundredths of frames with the 2997 time base
+    uint8_t unused174[148]; // 174
+    void* privateData;      // 322: the file's private pointer
+};
+
+// The clip's settings: second argument of ImportSel_FileSetup.
+struct ImportSetupRec {
+    intptr_t* privateCell; // 0: the clip's private-data cell, or null
+    int32_t status;        // 4: set to 4 by an importer that finds no cell
+    uint8_t isNew;         // 8: non-zero when the clip's settings are new
 };
 
 // Time texts: second argument of ImportSel_GetTimeInfo and ImportSel_SetTimeInfo.

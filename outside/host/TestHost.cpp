@@ -288,6 +288,18 @@ struct HostCalls {
         case kSettingTempFolder:
             *value = reinterpret_cast<intptr_t>(config.tempFolder.c_str());
             break;
+        case kSettingFrameWidth:
+            *value = config.width;
+            break;
+        case kSettingFrameHeight:
+            *value = config.height;
+            break;
+        case kSettingAspectWidth:
+            *value = config.aspectWidth;
+            break;
+        case kSettingAspectHeight:
+            *value = config.aspectHeight;
+            break;
         case kSettingSampleRate:
             *value = config.sampleRate;
             break;

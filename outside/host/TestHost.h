@@ -31,8 +31,10 @@ struct TestHostConfig {
     int32_t sampleRate = 48000;
     int32_t scale = 30000; // time units per second
     int32_t rate = 1001;   // time units per frame
-    int32_t width = 64;
+    int32_t width = 64;    // settings queries 1 and 2
     int32_t height = 48;
+    int32_t aspectWidth = 1; // settings queries 21 and 22: the terms of the pixel aspect
+    int32_t aspectHeight = 1;
     RangeRecord range = {0, 10 * 1001};      // the export selector's range record
     RangeRecord wholeRange = {0, 10 * 1001}; // the compile record's whole range
     int32_t sequenceId = 7;

@@ -2,6 +2,7 @@
 // procedures, results and end requests), the dialog class, and the scripted presses.
 #include "outside/win32-ui/Dialogs.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -148,12 +149,28 @@ bool Ended(Hwnd dialog, intptr_t* result) {
 
 } // namespace
 
+namespace {
+std::atomic<int32_t> g_baseUnitX{6};
+std::atomic<int32_t> g_baseUnitY{13};
+} // namespace
+
+int32_t GetDialogBaseUnits() {
+    return (g_baseUnitY.load() << 16) | (g_baseUnitX.load() & 0xFFFF);
+}
+
+void SetDialogBaseUnitsForTesting(int32_t x, int32_t y) {
+    g_baseUnitX = x > 0 ? x : 6;
+    g_baseUnitY = y > 0 ? y : 13;
+}
+
 bool MapDialogRect(Hwnd, Rect* rect) {
     if (!rect) return false;
-    rect->left = rect->left * 6 / 4;
-    rect->right = rect->right * 6 / 4;
-    rect->top = rect->top * 13 / 8;
-    rect->bottom = rect->bottom * 13 / 8;
+    const int32_t x = g_baseUnitX.load();
+    const int32_t y = g_baseUnitY.load();
+    rect->left = rect->left * x / 4;
+    rect->right = rect->right * x / 4;
+    rect->top = rect->top * y / 8;
+    rect->bottom = rect->bottom * y / 8;
     return true;
 }
 
@@ -233,20 +250,16 @@ Hwnd CreateDialogIndirectParamA(HInstance instance, const DialogTemplate* dialog
 
 namespace {
 
-// A dialog template resource read into the form the dialogs are made from, with the texts and items
-// it points at.
-struct ParsedTemplate {
-    DialogTemplate dialog;
-    std::deque<std::string> texts; // stable addresses for the items' class names and captions
-    std::vector<DialogItem> items;
-};
-
 // Reads the binary template of a dialog resource: style, extended style, item count, place and size,
 // the menu, class and caption fields, the font (with DS_SETFONT), then each item on a 4-byte boundary
 // (style, extended style, place and size, identifier, class as an ordinal of the system classes or a
 // name, caption as a text or an ordinal, and the size of its creation data, which is skipped). False
 // when the bytes end before what they declare.
-bool ParseTemplate(const uint8_t* bytes, size_t size, ParsedTemplate& parsed) {
+} // namespace
+
+bool ParseDialogTemplate(const void* data, size_t size, ParsedDialogTemplate& parsed) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (bytes == nullptr) return false;
     size_t at = 0;
     bool ok = true;
     const auto u16 = [&]() -> uint16_t {
@@ -325,25 +338,27 @@ bool ParseTemplate(const uint8_t* bytes, size_t size, ParsedTemplate& parsed) {
     return true;
 }
 
+namespace {
+
 // The instance's dialog template resource (type 5), parsed; false when it is missing or short.
-bool TemplateOfResource(HInstance instance, const char* templateName, ParsedTemplate& parsed) {
+bool TemplateOfResource(HInstance instance, const char* templateName, ParsedDialogTemplate& parsed) {
     const HRSRC found = FindResourceA(instance, templateName, MakeIntResourceA(5));
     const auto* bytes = static_cast<const uint8_t*>(LoadResource(instance, found));
-    return bytes != nullptr && ParseTemplate(bytes, SizeofResource(instance, found), parsed);
+    return bytes != nullptr && ParseDialogTemplate(bytes, SizeofResource(instance, found), parsed);
 }
 
 } // namespace
 
 intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
                          LParam init) {
-    ParsedTemplate parsed;
+    ParsedDialogTemplate parsed;
     if (!TemplateOfResource(instance, templateName, parsed)) return -1;
     return DialogBoxIndirectParamA(instance, &parsed.dialog, owner, procedure, init);
 }
 
 Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
                         LParam init) {
-    ParsedTemplate parsed;
+    ParsedDialogTemplate parsed;
     if (!TemplateOfResource(instance, templateName, parsed)) return 0;
     return CreateDialogIndirectParamA(instance, &parsed.dialog, owner, procedure, init);
 }

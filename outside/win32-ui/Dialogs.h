@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "outside/win32-ui/Windows.h"
 
@@ -39,7 +41,24 @@ struct DialogTemplate {
 // A dialog procedure: answers nonzero when it handled the message.
 using DlgProc = intptr_t (*)(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam);
 
-// Dialog units to pixels with this stand-in's base units (6 × 13 pixels): x × 6 ÷ 4, y × 13 ÷ 8.
+// A dialog template resource read into the form the dialogs are made from, with the texts and items
+// it points at.
+struct ParsedDialogTemplate {
+    DialogTemplate dialog;
+    std::deque<std::string> texts; // stable addresses for the items' class names and captions
+    std::vector<DialogItem> items;
+};
+// Reads the binary template of a dialog resource of size bytes: style, extended style, item count,
+// place and size, the menu, class and caption fields, the font (with DS_SETFONT), then each item on a
+// 4-byte boundary. False for null bytes or a template cut short.
+bool ParseDialogTemplate(const void* bytes, size_t size, ParsedDialogTemplate& parsed);
+
+// The dialog base units: the vertical unit in the high word, the horizontal one in the low word
+// (6 × 13 pixels unless a test set others).
+int32_t GetDialogBaseUnits();
+// Sets the base units (values of 0 or less restore 6 × 13). Process-wide; for tests.
+void SetDialogBaseUnitsForTesting(int32_t x, int32_t y);
+// Dialog units to pixels with the base units: x × horizontal ÷ 4, y × vertical ÷ 8.
 bool MapDialogRect(Hwnd dialog, Rect* rect);
 
 // Makes the dialog (centred over the owner's rectangle, or the primary work area without an owner),

@@ -53,6 +53,7 @@ struct WindowRecord {
     WndProc proc = nullptr;
     Hwnd parent = 0;
     uint32_t style = 0;
+    uint32_t exStyle = 0;
     Rect rect;
     bool visible = false;
     intptr_t userData = 0;
@@ -458,6 +459,7 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         w.thread = std::this_thread::get_id();
         w.extra.assign(static_cast<size_t>(std::max(0, found->second.record.windowExtra)), 0);
         w.text = windowName ? windowName : "";
+        w.exStyle = exStyle;
         w.className = found->second.name;
         w.id = (style & kWsChild) ? static_cast<int32_t>(menu) : 0;
         w.iconic = (style & kWsMinimize) != 0;
@@ -817,6 +819,11 @@ intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
         w->style = static_cast<uint32_t>(value);
         return before;
     }
+    if (index == kGwlExStyle) {
+        const intptr_t before = static_cast<intptr_t>(w->exStyle);
+        w->exStyle = static_cast<uint32_t>(value);
+        return before;
+    }
     if (index != kGwlUserData) {
         SetLastError(kErrorInvalidParameter);
         return 0;
@@ -841,6 +848,7 @@ intptr_t GetWindowLongPtrA(Hwnd window, int32_t index) {
     if (index == kGwlUserData) return w->userData;
     if (index == kGwlpWndProc) return reinterpret_cast<intptr_t>(w->proc);
     if (index == kGwlStyle) return static_cast<intptr_t>(w->style);
+    if (index == kGwlExStyle) return static_cast<intptr_t>(w->exStyle);
     SetLastError(kErrorInvalidParameter);
     return 0;
 }

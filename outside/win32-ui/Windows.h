@@ -143,6 +143,15 @@ inline constexpr uint32_t kWmNcRButtonUp = 0x00A5;
 inline constexpr uint32_t kWmEnterSizeMove = 0x0231;
 inline constexpr uint32_t kWmExitSizeMove = 0x0232;
 inline constexpr uint32_t kWmUser = 0x0400;
+inline constexpr uint32_t kWmEnable = 0x000A;
+// A help request (F1 or the title bar's help button); lParam: a HelpInfo.
+inline constexpr uint32_t kWmHelp = 0x0053;
+// A system command; wParam masked with 0xFFF0 names it.
+inline constexpr uint32_t kWmSysCommand = 0x0112;
+inline constexpr uint32_t kScScreenSave = 0xF140;
+inline constexpr uint32_t kScMonitorPower = 0xF170;
+// The extended style that puts a help button in a dialog's title bar.
+inline constexpr uint32_t kWsExContextHelp = 0x00000400;
 inline constexpr uint32_t kWmNull = 0x0000;
 // Notification of WM_COMMAND from a button.
 inline constexpr uint32_t kBnClicked = 0;
@@ -248,6 +257,7 @@ inline constexpr int32_t kSwRestore = 9;
 // Window data indexes (kGwlpWndProc: the window's procedure).
 inline constexpr int32_t kGwlpWndProc = -4;
 inline constexpr int32_t kGwlStyle = -16;
+inline constexpr int32_t kGwlExStyle = -20;
 inline constexpr int32_t kGwlUserData = -21;
 // PeekMessage: take the message off the queue.
 inline constexpr uint32_t kPmNoRemove = 0;
@@ -301,6 +311,17 @@ struct Rect {
 struct Point {
     int32_t x = 0;
     int32_t y = 0;
+};
+
+// What WM_HELP carries: the kind of item (1 a window), the control's identifier and window, the
+// context number and the mouse position in screen coordinates.
+struct HelpInfo {
+    uint32_t size = sizeof(HelpInfo);
+    int32_t contextType = 1;
+    int32_t controlId = 0;
+    Hwnd item = 0;
+    uintptr_t contextId = 0;
+    Point mousePos;
 };
 
 // What WM_WINDOWPOSCHANGED carries in lParam (a pointer to it): the window's new place relative to
@@ -487,8 +508,8 @@ Hwnd SetActiveWindow(Hwnd window);
 Hwnd GetActiveWindow();
 
 // Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there), kGwlpWndProc
-// (the procedure as a WndProc; a null one is refused), kGwlStyle (the style bits, kept as given:
-// nothing is redrawn or re-framed), and indexes from 0 into
+// (the procedure as a WndProc; a null one is refused), kGwlStyle and kGwlExStyle (the style bits,
+// kept as given: nothing is redrawn or re-framed), and indexes from 0 into
 // the class's window-extra bytes (8 bytes, little-endian, all within the extra bytes, else 0 with
 // kErrorInvalidIndex; they start at 0). Set answers the value before; other negative indexes answer
 // 0 with kErrorInvalidParameter.

@@ -161,7 +161,7 @@ class Accessor : public virtual Read::Accessor, public virtual Write::Accessor {
 
 } // namespace Access
 
-class ReadOnlyIteration {
+class ReadOnlyIteration : public virtual Lumaret::ReferenceCount {
 public:
     // True when the iteration moved.
     virtual bool Next() = 0;

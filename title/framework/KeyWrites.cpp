@@ -14,6 +14,7 @@
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/ValueLimits.h"
 #include "title/layout/DescriptorDefault.h"
+#include "title/layout/KeyCopies.h"
 
 namespace Lumaret::Implementation {
 
@@ -259,87 +260,60 @@ int32_t WriteValue(Lumaret::Enumeration& into, const WrittenValue& v) {
 
 } // namespace
 
-void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char* key) {
+int32_t CopyKeyValue(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key) {
     switch (from.GetType(key)) {
     case ValueType::kBoolean:
-    case ValueType::kTrigger: {
-        bool value = false;
-        if (from.GetBoolean(key, &value) == Result::kOk) into.SetBoolean(key, value);
-        return;
-    }
-    case ValueType::kInteger: {
-        int32_t value = 0;
-        if (from.GetInteger(key, &value) == Result::kOk) into.SetInteger(key, value);
-        return;
-    }
-    case ValueType::kReal: {
-        double value = 0.0;
-        if (from.GetReal(key, &value) == Result::kOk) into.SetReal(key, value);
-        return;
-    }
-    case ValueType::kGuid: {
-        Guid value{};
-        if (from.GetIdentifier(key, &value) == Result::kOk) into.SetIdentifier(key, value);
-        return;
-    }
-    case ValueType::kString: {
-        const int32_t length = static_cast<KeyAccess::Read::String&>(from).GetLength(key);
-        std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        StringBuffer record{length, text.data()};
-        if (static_cast<KeyAccess::Read::String&>(from).Get(key, &record) == Result::kOk)
-            static_cast<KeyAccess::Write::String&>(into).Set(key, static_cast<int32_t>(text.size()),
-                                                             text.data());
-        return;
-    }
-    case ValueType::kWString: {
-        const int32_t length = static_cast<KeyAccess::Read::WString&>(from).GetLength(key);
-        std::vector<char16_t> text(static_cast<size_t>(length > 0 ? length : 1), u'\0');
-        WStringBuffer record{length, text.data()};
-        if (static_cast<KeyAccess::Read::WString&>(from).Get(key, &record) == Result::kOk)
-            static_cast<KeyAccess::Write::WString&>(into).Set(key, static_cast<int32_t>(text.size()),
-                                                              text.data());
-        return;
-    }
+        return CopyBooleanKey(into, from, key);
+    case ValueType::kInteger:
+        return CopyIntegerKey(into, from, key);
+    case ValueType::kReal:
+        return CopyRealKey(into, from, key);
+    case ValueType::kGuid:
+        return CopyGuidKey(into, from, key);
+    case ValueType::kString:
+        return CopyStringKey(into, from, key);
+    case ValueType::kWString:
+        return CopyWStringKey(into, from, key);
     case ValueType::kStructure:
-    case ValueType::kStructureReference: {
-        ReadOnlyStructure* value = nullptr;
-        if (from.GetStructure(key, &value) == Result::kOk) into.SetStructure(key, value);
-        ReleaseReference(value);
-        return;
-    }
+    case ValueType::kStructureReference:
+        return CopyStructureKey(into, from, key);
     case ValueType::kList:
     case ValueType::kListReadOnly:
-    case ValueType::kListDynamic: {
-        ReadOnlyList* value = nullptr;
-        if (from.GetList(key, &value) == Result::kOk) into.SetList(key, value);
-        ReleaseReference(value);
-        return;
-    }
+    case ValueType::kListDynamic:
+        return CopyListKey(into, from, key);
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: {
-        ReadOnlyEnumeration* value = nullptr;
-        if (from.GetEnumeration(key, &value) == Result::kOk) into.SetEnumeration(key, value);
-        ReleaseReference(value);
-        return;
-    }
+    case ValueType::kEnumerationReadOnly:
+        return CopyEnumerationKey(into, from, key);
     default:
-        return;
+        return Result::kNoValue;
     }
+}
+
+int32_t CopyKeyValues(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from,
+                      Lumaret::ReadOnlyKeyDataIterator* keys) {
+    if (keys == nullptr) return Result::kOk;
+    do {
+        const char* const key = keys->GetKey();
+        if (key != nullptr) CopyKeyValue(into, from, key);
+    } while (keys->Next());
+    return Result::kOk;
+}
+
+int32_t CopyStructureValues(Lumaret::Structure* into, ReadOnlyStructure* const* from) {
+    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(into));
+    if (into == nullptr || from == nullptr || *from == nullptr) return 1;
+    Lumaret::KeyDataIterator* const keys = static_cast<Lumaret::KeyIterable&>(*into).CreateKeyIterator();
+    CopyKeyValues(*into, **from, keys);
+    ReleaseReference(keys);
+    return 1;
+}
+
+int32_t CopyStructureValues(Lumaret::Structure* into, Lumaret::Structure* from) {
+    ReadOnlyStructure* source = from;
+    return CopyStructureValues(into, &source);
 }
 
 namespace {
-
-// Every key of the stored structure takes the given structure's value, under the stored structure's
-// write lock (its key iterator holds its exclusive lock inside).
-void CopyKeys(Lumaret::Structure& into, ReadOnlyStructure& from) {
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(&into));
-    Lumaret::KeyDataIterator* const keys = static_cast<Lumaret::KeyIterable&>(into).CreateKeyIterator();
-    if (keys == nullptr) return;
-    do {
-        CopyKeyValue(into, from, keys->GetKey());
-    } while (keys->Next());
-    static_cast<Lumaret::ReferenceCount*>(keys)->Release();
-}
 
 // A counted object read for a write, given back when the write ends.
 template <class T> class Borrowed {
@@ -422,14 +396,10 @@ template <class Self> int32_t WriteStructure(Self& self, const char* key, const 
     if (stored.get() == nullptr) return Result::kNoValue;
     if (v.kind == Kind::kStructure) {
         if (v.structure == nullptr) return Result::kNotConvertible;
-        CopyKeys(*stored.get(), *v.structure);
+        CopyStructureValues(stored.get(), &v.structure);
         return Result::kOk;
     }
-    const char* target = "Default";
-    if (stored.get()->GetType(target) == ValueType::kAlias) {
-        const char* name = nullptr;
-        if (stored.get()->GetAlias(target, &name) == Result::kOk && name != nullptr) target = name;
-    }
+    const char* const target = DescriptorDefault::WrittenKey(*stored.get());
     if (WriteKey(*stored.get(), target, v) != Result::kOk) return Result::kNotConvertible;
     if (const int32_t store = StoreSameObject(self, key, ValueType::kStructure); store != Result::kOk)
         return store;

@@ -48,9 +48,17 @@ struct WrittenValue {
     ReadOnlyEnumeration* enumeration = nullptr;
 };
 
-// One key's value copied from a structure into another by the type the source gives; kinds without a
-// copy (triggers' actions, flags, aliases, opaque words) are skipped.
-void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char* key);
+// One key's value copied from a structure into another by the type the source gives: the source's
+// read failure, else the destination write's answer. Kinds without a copy (triggers, flags, aliases,
+// opaque words, unknown keys) and a text of length below 1 answer -1 and write nothing.
+int32_t CopyKeyValue(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key);
+// CopyKeyValue for every key the iteration names from its current one on (null names skipped): 0.
+int32_t CopyKeyValues(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from,
+                      Lumaret::ReadOnlyKeyDataIterator* keys);
+// Every key the destination has takes the source's value, under the destination's write lock (its key
+// iterator holds its exclusive lock inside); keys the source lacks keep theirs. Always 1.
+int32_t CopyStructureValues(Lumaret::Structure* into, ReadOnlyStructure* const* from);
+int32_t CopyStructureValues(Lumaret::Structure* into, Lumaret::Structure* from);
 
 // C: a converting read-write universal storage. Writes answer 0 (written, or nothing to write because
 // the value is unchanged), 120 (an object key without a valid value yet), 130 (not convertible, or

@@ -183,8 +183,9 @@ class ReadOnlyAccessor;
 class ReadOnlyList : public virtual Lumaret::ReferenceCount, public virtual ReadOnlyIterable {
 public:
     // The key-less read face of a new data iterator standing on the element at index, with one
-    // reference for the caller: 0; -30 for an index not below the count (compared unsigned, so a
-    // negative index fails too) or a null output.
+    // reference for the caller: 0; -30 for a null output. An index not below the count (compared
+    // unsigned, so a negative index too) gives -30 from an enumeration's element list, and a stored
+    // null with 0 from a list of structures.
     virtual int32_t GetAt(uint32_t index, Access::Read::ReadOnlyAccessor** out) = 0;
     virtual int32_t GetCount() = 0;
 };

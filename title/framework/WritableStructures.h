@@ -170,16 +170,62 @@ class Structure : public virtual ReadOnlyStructure,
                   public virtual Triggerable,
                   public virtual TransactionSafety {};
 
-// A writable list and one that can also grow and shrink; their element operations come with the lists.
-class List : public virtual ReadOnlyList {};
-class DynamicList : public virtual List {};
-
 // The write face of an iteration.
 class Iteration : public virtual ReadOnlyIteration {};
 
 class DataIterator : public virtual Iteration,
                      public virtual ReadOnlyDataIterator,
                      public virtual Access::Accessor {};
+
+// Inserting through an iterator: the owner of the list makes the new element. 0 when the iterator
+// still stands on an element afterwards, -1 otherwise.
+class InsertIterator {
+public:
+    virtual int32_t InsertBefore() = 0;
+    virtual int32_t InsertAfter() = 0;
+    virtual ~InsertIterator() = default;
+};
+
+class DynamicDataIterator;
+
+// Deleting through an iterator: the owner deletes the current element. The stepping forms answer the
+// same iterator on its neighbour with the caller's reference, or null having released that reference;
+// DeleteAndRelease always releases it.
+class DeleteIterator {
+public:
+    virtual DynamicDataIterator* DeleteAndNext() = 0;
+    virtual DynamicDataIterator* DeleteAndPrevious() = 0;
+    virtual int32_t DeleteAndRelease() = 0;
+    virtual ~DeleteIterator() = default;
+};
+
+class DynamicDataIterator : public virtual DataIterator,
+                            public virtual InsertIterator,
+                            public virtual DeleteIterator {};
+
+// A writable list: its iterators and accessors write into the elements. Locked through its
+// transaction safety, so that an iterator's changes form one transaction.
+class List : public virtual ReadOnlyList, public virtual TransactionSafety {
+public:
+    // On element 0, with one reference for the caller; null for an empty list.
+    virtual DataIterator* CreateReadWriteIterator() = 0;
+    // The accessor face of a new read-write iterator on index, or null outside 0 to count - 1: 0;
+    // -30 for a null output.
+    virtual int32_t GetAt(int32_t index, Access::Accessor** out) = 0;
+    using ReadOnlyList::GetAt;
+};
+
+// A list that grows and shrinks through its iterators and at its end.
+class DynamicIterable {
+public:
+    // On element 0, with one reference for the caller; null for an empty list.
+    virtual DynamicDataIterator* CreateDynamicIterator() = 0;
+    // 0 when the owner appended an element, -1 when it refused, -40 without a way to append.
+    virtual int32_t AppendElement() = 0;
+    virtual ~DynamicIterable() = default;
+};
+
+class DynamicList : public virtual List, public virtual DynamicIterable {};
 
 class KeyDataIterator : public virtual ReadOnlyKeyDataIterator, public virtual DataIterator {};
 

@@ -26,7 +26,69 @@ template <class Read> int32_t ReadDefault(ReadOnlyStructure** structure, Read re
     return answer;
 }
 
+template <class Write> int32_t WriteDefault(Lumaret::Structure** structure, const void* value, Write write) {
+    if (structure == nullptr || *structure == nullptr || value == nullptr) return 0;
+    Lumaret::Structure& target = **structure;
+    return write(target, WrittenKey(target)) == Result::kOk ? 2 : 0;
+}
+
 } // namespace
+
+const char* WrittenKey(Lumaret::Structure& structure) {
+    const char* key = kDefaultKey;
+    if (structure.GetType(kDefaultKey) == ValueType::kAlias) {
+        const char* named = nullptr;
+        if (structure.GetAlias(kDefaultKey, &named) == Result::kOk && named != nullptr) key = named;
+    }
+    return key;
+}
+
+int32_t SetBoolean(Lumaret::Structure** structure, const bool* value) {
+    return WriteDefault(structure, value, [value](Lumaret::Structure& s, const char* key) {
+        return s.SetBoolean(key, *value);
+    });
+}
+int32_t SetInteger(Lumaret::Structure** structure, const int32_t* value) {
+    return WriteDefault(structure, value, [value](Lumaret::Structure& s, const char* key) {
+        return s.SetInteger(key, *value);
+    });
+}
+int32_t SetReal(Lumaret::Structure** structure, const double* value) {
+    return WriteDefault(structure, value,
+                        [value](Lumaret::Structure& s, const char* key) { return s.SetReal(key, *value); });
+}
+int32_t SetGuid(Lumaret::Structure** structure, const Guid* value) {
+    return WriteDefault(structure, value, [value](Lumaret::Structure& s, const char* key) {
+        return s.SetIdentifier(key, *value);
+    });
+}
+int32_t SetName(Lumaret::Structure** structure, const char* const* value) {
+    return WriteDefault(structure, value,
+                        [value](Lumaret::Structure& s, const char* key) { return s.SetAlias(key, *value); });
+}
+int32_t SetEnumerationIndex(Lumaret::Structure** structure, const int32_t* value) {
+    return WriteDefault(structure, value,
+                        [value](Lumaret::Structure& s, const char* key) { return s.SetOpaque(key, *value); });
+}
+int32_t SetString(Lumaret::Structure** structure, const char* const* value) {
+    return WriteDefault(structure, value, [value](Lumaret::Structure& s, const char* key) {
+        return static_cast<KeyAccess::Write::String&>(s).Set(key, *value);
+    });
+}
+int32_t SetWString(Lumaret::Structure** structure, const char16_t* const* value) {
+    return WriteDefault(structure, value, [value](Lumaret::Structure& s, const char* key) {
+        return static_cast<KeyAccess::Write::WString&>(s).Set(key, *value);
+    });
+}
+int32_t SetList(Lumaret::Structure** structure, ReadOnlyList* const* value) {
+    return WriteDefault(structure, value,
+                        [value](Lumaret::Structure& s, const char* key) { return s.SetList(key, *value); });
+}
+int32_t SetEnumeration(Lumaret::Structure** structure, ReadOnlyEnumeration* const* value) {
+    return WriteDefault(structure, value, [value](Lumaret::Structure& s, const char* key) {
+        return s.SetEnumeration(key, *value);
+    });
+}
 
 int32_t GetBoolean(ReadOnlyStructure** structure, bool* out) {
     return ReadDefault(structure,

@@ -140,14 +140,17 @@ public:
     uintptr_t value_ = 99;
 };
 
-class ChildList : public Lumaret::List,
-                  public Lumaret::Implementation::ReferenceCount,
-                  public Lumaret::Implementation::NotThreadSafe,
-                  public ReportBackerSimple {
+class ChildList
+    : public Lumaret::List,
+      public Lumaret::Implementation::ReferenceCount,
+      public Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::NotThreadSafe>,
+      public ReportBackerSimple {
 public:
     ChildList() : ReferenceCount("ChildList") {}
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    Lumaret::DataIterator* CreateReadWriteIterator() override { return nullptr; }
     int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetAt(int32_t, Lumaret::Access::Accessor**) override { return -30; }
     int32_t GetCount() override { return 0; }
     uintptr_t SetParent(ReportBacker* parent, uintptr_t value) override {
         parent_ = parent;

@@ -49,13 +49,18 @@ public:
 };
 
 // A list of each writable kind; it holds no elements.
-class TestList : public Lumaret::DynamicList,
-                 public Lumaret::Implementation::ReferenceCount,
-                 public Lumaret::Implementation::NotThreadSafe {
+class TestList
+    : public Lumaret::DynamicList,
+      public Lumaret::Implementation::ReferenceCount,
+      public Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::NotThreadSafe> {
 public:
     TestList() : ReferenceCount("TestList") {}
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    Lumaret::DataIterator* CreateReadWriteIterator() override { return nullptr; }
+    Lumaret::DynamicDataIterator* CreateDynamicIterator() override { return nullptr; }
+    int32_t AppendElement() override { return -40; }
     int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetAt(int32_t, Lumaret::Access::Accessor**) override { return -30; }
     int32_t GetCount() override { return 0; }
 };
 

@@ -82,8 +82,8 @@ public:
     int32_t LoadText(uint32_t id, char* buffer, int32_t capacity);
     // The bitmap resource as a device-independent section the caller deletes, or null.
     gdi::HBITMAP LoadBitmapResource(const char* name);
-    // The dialog resource's template bytes, or null.
-    const void* FindDialogTemplate(const char* name);
+    // The dialog resource's template bytes (their count into size when given), or null.
+    const void* FindDialogTemplate(const char* name, uint32_t* size = nullptr);
 
     // ---- Settings under the product key, as Morvith's functions of these names.
     bool ReadMachineValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer,

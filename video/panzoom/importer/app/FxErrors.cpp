@@ -187,11 +187,17 @@ gdi::HBITMAP CFxApp::LoadBitmapResource(const char* name) {
     return commonLibrary != nullptr ? load(commonLibrary) : nullptr;
 }
 
-const void* CFxApp::FindDialogTemplate(const char* name) {
+const void* CFxApp::FindDialogTemplate(const char* name, uint32_t* size) {
     constexpr uint16_t kDialogType = 5;
-    const auto find = [name](void* module) -> const void* {
+    const auto find = [name, size](void* module) -> const void* {
         win32::HRSRC found = win32::FindResourceA(module, name, win32::MakeIntResourceA(kDialogType));
-        return found != nullptr ? win32::LockResource(win32::LoadResource(module, found)) : nullptr;
+        if (found == nullptr) {
+            return nullptr;
+        }
+        if (size != nullptr) {
+            *size = win32::SizeofResource(module, found);
+        }
+        return win32::LockResource(win32::LoadResource(module, found));
     };
     if (const void* dialog = find(resourceModule)) {
         return dialog;

@@ -162,6 +162,11 @@ int32_t CFxNode::FindId(int32_t id) const {
     return -1;
 }
 
+const char* CFxNode::NameOfSlot(int32_t position) const {
+    if (!Attached() || position < 0 || position >= NamedCount() || position >= SlotCount()) return nullptr;
+    return NameAt(SlotAt(position).nameOffset);
+}
+
 CFxNode::Slot CFxNode::SlotAt(int32_t position) const {
     const size_t at = kDirectoryHeader + kSlotBytes * static_cast<size_t>(position);
     return {static_cast<int32_t>(GetLe32(block_, at)), static_cast<int32_t>(GetLe32(block_, at + 4)),

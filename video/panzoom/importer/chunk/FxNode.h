@@ -55,6 +55,8 @@ public:
     int32_t OwnedEntryType(int32_t entry) const;
     int32_t FindId(int32_t id) const;
     int32_t NamedCount() const;
+    // The name of the named slot at a position (below NamedCount()), or null.
+    const char* NameOfSlot(int32_t position) const;
     uint32_t SlotCapacity() const;
     int32_t IdCounter() const { return idCounter_; }
     void SetIdCounter(int32_t value) { idCounter_ = value; }

@@ -3,6 +3,8 @@
 // smaller copies with the choice of a level.
 #include "video/panzoom/importer/project/PzProject.h"
 
+#include "video/panzoom/importer/kernel/PzKernel.h"
+
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
@@ -108,7 +110,7 @@ void CPzProject::MakeTempPath() {
     }
 }
 
-int32_t CPzProject::Init(PzProjectOwner* kernel) {
+int32_t CPzProject::Init(CPzMyKernel* kernel) {
     background[0] = background[1] = background[2] = 0;
     background[3] = 1;
     cameraDistance = 0;
@@ -298,7 +300,7 @@ float CPzProject::Magnification(float t) const {
     if (slots[0].height == 0 || slots[0].width == 0 || owner == nullptr) {
         return 1.0f;
     }
-    const CPzKeyframeSet& keys = owner->Keyframes();
+    const CPzKeyframeSet& keys = owner->keys;
     float s = keys.Evaluate(kPzScale, t < 0 ? keys.Time() : t);
     if (slots[0].width > slots[0].height) {
         s *= static_cast<float>(slots[0].width) / static_cast<float>(slots[0].height);

@@ -4,6 +4,8 @@
 
 #include "video/bitmap/PolygonMap.h"
 #include "video/panzoom/global/image/FxsBuffer.h"
+#include "video/panzoom/importer/chunk/FxTag.h"
+#include "video/panzoom/importer/kernel/PzDocument.h"
 #include "video/panzoom/importer/project/PzTrack.h"
 
 #include <atomic>
@@ -13,12 +15,17 @@
 namespace panzoom {
 
 class CFxRenderTarget;
+class CPzMyKernel;
 
 inline constexpr int32_t kPzInvalidSettings = 0x10009;
+inline constexpr int32_t kPzNoImageMemory = 0x10007;
+inline constexpr int32_t kPzWrongFileType = 0x1000C;
 inline constexpr int32_t kPzPlaceholder = 0x1000B;
 
-// The message listeners get when the image or the settings changed.
-inline constexpr uint32_t kPzChanged = 0x10001;
+// Errors of reading a project file: "Could not load vzp file", "Parts of the vzp file contained invalid
+// data that has not been added to the project".
+inline constexpr uint32_t kErrorProjectFile = 509;
+inline constexpr uint32_t kErrorInvalidKeys = 511;
 
 // Accepted image sizes, in both directions.
 inline constexpr int32_t kPzSmallestImage = 100;
@@ -53,17 +60,6 @@ struct PzRenderSettings {
     char presetName[kPzPathLength] = {};
 };
 
-// What the project asks of its owner (the importer's kernel): the camera tracks, the clip's edge
-// option and the listeners.
-class PzProjectOwner {
-public:
-    virtual ~PzProjectOwner() = default;
-    virtual const CPzKeyframeSet& Keyframes() const = 0;
-    // The clip's "Antialias Alpha Only" choice.
-    virtual bool AntialiasAlphaOnly() const = 0;
-    virtual void Notify(uint32_t message, uint32_t argument) = 0;
-};
-
 // A grid point: source u, v in pixels of the chosen level, depth (0 before projection, 1 / (D + z)
 // after), x, y (plane coordinates, then frame pixels); the bitmap library's vertex record.
 using PzGridPoint = map_vertex;
@@ -74,17 +70,17 @@ struct PzCamera {
     float width, height, oX, oY, aX, aY, aZ, scale, aspect, distance;
 };
 
-class CPzProject {
+class CPzProject : public CPzListener {
 public:
     CPzProject() = default;
     CPzProject(const CPzProject&) = delete;
     CPzProject& operator=(const CPzProject&) = delete;
-    ~CPzProject();
+    ~CPzProject() override;
 
     // ---- Image and pyramid.
     // Defaults, the temporary file's name, and a test canvas proving the bitmap library works; 0 or
     // 0x10000 (0x100001A9 recorded).
-    int32_t Init(PzProjectOwner* kernel);
+    int32_t Init(CPzMyKernel* kernel);
     // 0, 0x10004 without a path, 0x1000B with the placeholder installed instead.
     int32_t LoadImage(const char* path);
     // The file path or bitmap resource number (below 0x10000) into the slot; true when it holds an
@@ -99,13 +95,26 @@ public:
     // Waits until no frame is rendered, then empties the slots.
     void Reset();
     // Message 0x10001 renews the field time step; 1.
-    int32_t OnNotify(uint32_t message, uint32_t argument);
+    int32_t OnNotify(uint32_t message, uint32_t argument) override;
+
+    // ---- Project file.
+    // 0 when the root's "FileType" is exactly "Pan&Zoom"; else 0x1000C with error 509 recorded.
+    int32_t CheckFileType(IFxTag* root);
+    // The render settings, background and image of "PzRenderSettings": 0, 0x1000B with the
+    // placeholder in place, or 0x10000 (error 509) for a missing tag or invalid settings.
+    int32_t ReadRenderSettings(IFxTag* root, bool allowEmbedded);
+    // The embedded image into slot 0 and the temporary bitmap file: 0, 0x10000 when it cannot be used,
+    // 0x10007 without memory.
+    int32_t ReadEmbeddedBitmap(IFxTag* settingsTag);
+    // Slot 0 as a top-down 24-bit bitmap file at the temporary path; false when it cannot be written.
+    bool WriteTempBitmap();
+    // Takes the settings and tells the listeners (0x10001 with 4).
+    void SetRenderSettings(const PzRenderSettings& next);
 
     // ---- Renderer.
     int32_t RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride,
-                        PzProjectOwner* kernel);
-    int32_t RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride,
-                       PzProjectOwner* kernel);
+                        CPzMyKernel* kernel);
+    int32_t RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride, CPzMyKernel* kernel);
     void UpdateGrid();
     static void FillBackground(FXSBuffer* target, float red, float green, float blue, int32_t rows);
     // The camera transform and the projection of one row of grid points.
@@ -124,7 +133,7 @@ public:
     bool transparent = false;
     char tempPath[kPzPathLength] = {};
     float background[4] = {0, 0, 0, 1};
-    PzProjectOwner* owner = nullptr;
+    CPzMyKernel* owner = nullptr; // the kernel whose tracks the camera follows
     std::atomic<int32_t> passes{0};
     std::mutex imageLock;
     std::mutex bitmapLock;

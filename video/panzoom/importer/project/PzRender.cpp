@@ -3,6 +3,8 @@
 // frame, and the plane's border antialiased.
 #include "video/panzoom/importer/project/PzProject.h"
 
+#include "video/panzoom/importer/kernel/PzKernel.h"
+
 #include "video/panzoom/importer/app/FxApp.h"
 #include "video/panzoom/importer/render/EdgeAntialias.h"
 #include "video/panzoom/importer/render/FxRenderTarget.h"
@@ -231,7 +233,7 @@ int32_t CPzProject::DrawQuad(const PzGridPoint& p0, const PzGridPoint& p1, const
 }
 
 int32_t CPzProject::RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride,
-                                PzProjectOwner* kernel) {
+                                CPzMyKernel* kernel) {
     if (kernel == nullptr) {
         return 0;
     }
@@ -255,7 +257,7 @@ int32_t CPzProject::RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, f
 }
 
 int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride,
-                               PzProjectOwner* kernel) {
+                               CPzMyKernel* kernel) {
     if (target == nullptr || target->pixels == nullptr) {
         return kPzMissing;
     }
@@ -268,7 +270,7 @@ int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float a
     if (copy.frames == 0 || copy.rateDenominator == 0 || copy.aspectDenominator == 0) {
         return kPzInvalidSettings;
     }
-    const CPzKeyframeSet& keys = kernel->Keyframes();
+    const CPzKeyframeSet& keys = kernel->keys;
     const float pX = keys.Evaluate(kPzPosX, t);
     const float pY = keys.Evaluate(kPzPosY, t);
     const float s = keys.Evaluate(kPzScale, t);
@@ -381,7 +383,7 @@ int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float a
         }
     }
     if (!transparent) {
-        const uint32_t edgeOptions = kernel->AntialiasAlphaOnly() ? kEdgeAlphaOnly : 0;
+        const uint32_t edgeOptions = kernel->alphaOnly ? kEdgeAlphaOnly : 0;
         const auto segment = [&](const PzGridPoint& a, const PzGridPoint& b) {
             if (Visible(a.w, nearDepth) && Visible(b.w, nearDepth)) {
                 const map_vertex pair[2] = {a, b};

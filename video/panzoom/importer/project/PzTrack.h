@@ -10,6 +10,8 @@
 
 namespace panzoom {
 
+class IFxTag;
+
 // Result codes of the project model.
 inline constexpr int32_t kPzOk = 0;
 inline constexpr int32_t kPzFailed = 0x10000;
@@ -117,6 +119,9 @@ public:
     float Evaluate(float time) const;
     void SetDescriptor(const PzTrackDescriptor& descriptor) { descriptor_ = descriptor; }
     void SetOwner(const PzTrackOwner* owner) { owner_ = owner; }
+    // Reads the keys of a track tag of a project file ("NbOfKF" and the key tags "0000", "0001", ...);
+    // 0, the last refusal of InsertKey, or kPzMissing without a tag.
+    int32_t Read(IFxTag* tag);
 
     uint32_t KeyCount() const { return keys_.Length(); }
     // The key as stored (logarithmic values as they are kept).
@@ -153,6 +158,9 @@ public:
     int32_t KeyCount(int32_t track) const;
     int32_t DeleteKey(int32_t track, uint32_t key);
     int32_t ClearKeys();
+    // Reads the seven tracks under "PzKeyframes" of a project's root tag; 0 (error 511 recorded when a
+    // track held keys that were refused), kPzFailed without that tag, kPzMissing without a root.
+    int32_t Read(IFxTag* root);
     // kPzBelowRange below 0, kPzAboveRange above 1, kPzFailed for a time that is not a number.
     int32_t SetTime(float time);
     // Stores F = frames - 1 and 1 / F and requantises the current time to whole frames.

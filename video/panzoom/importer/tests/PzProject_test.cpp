@@ -8,6 +8,7 @@
 
 #include "video/panzoom/importer/app/FxApp.h"
 #include "video/panzoom/importer/app/FxBitmapLibrary.h"
+#include "video/panzoom/importer/kernel/PzKernel.h"
 #include "video/panzoom/importer/tests/ImporterTestSupport.h"
 
 #include "outside/win32-ui/MessageBox.h"
@@ -41,8 +42,8 @@ namespace fs = std::filesystem;
 using importer_test::SetMachineString;
 using importer_test::TestApp;
 
-// The kernel's part: tracks without keys, each at the value its descriptor gives.
-class TestKernel : public PzProjectOwner {
+// A kernel whose tracks have no keys, each at the value its descriptor gives.
+class TestKernel : public CPzMyKernel {
 public:
     TestKernel() { SetCamera(0.5f, 0.5f, 1.0f, 0, 0, 0, 80); }
     void SetCamera(float pX, float pY, float s, float aX, float aY, float aZ, float distance) {
@@ -56,38 +57,18 @@ public:
         }
         keys.Init(descriptors, kPzTrackCount, {});
     }
-    const CPzKeyframeSet& Keyframes() const override { return keys; }
-    bool AntialiasAlphaOnly() const override { return false; }
-    void Notify(uint32_t message, uint32_t argument) override {
+    // The document's own handler hears every notification.
+    int32_t OnNotify(uint32_t message, uint32_t argument) override {
         if (message == kPzChanged && argument == 1) {
             ++notified;
         }
+        return 1;
     }
-    CPzKeyframeSet keys;
     int notified = 0;
 };
 
-// A folder of this process for the images the tests make, removed when the program ends.
-struct WorkFolderOwner {
-    WorkFolderOwner() : path(fs::temp_directory_path() / ("panzoom-project-" + std::to_string(getpid()))) {
-        fs::create_directories(path / "Images");
-    }
-    ~WorkFolderOwner() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-const fs::path& WorkFolder() {
-    static const WorkFolderOwner folder;
-    return folder.path;
-}
-
-// Runs ImageMagick; the test fails when it is missing or refuses.
-void Magick(const std::string& arguments) {
-    const std::string command = "convert " + arguments + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+using importer_test::Magick;
+using importer_test::WorkFolder;
 
 std::string MakeImage(const std::string& name, const std::string& arguments) {
     const fs::path path = WorkFolder() / name;
@@ -110,16 +91,16 @@ class ProjectTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(registry_.path().empty());
-        win32::ResetMessageBoxes();
-        SetMachineString("CommonDll", win32::HostPathToDriveC(MORVITH_FILE));
-        SetMachineString("DestDir", win32::HostPathToDriveC(ZEPHREL_INSTALL_DIR));
+        importer_test::UseInstalledLibraries();
         app_ = std::make_unique<TestApp>();
         ASSERT_EQ(app_->CurrentError(), 0u);
+        kernel_ = std::make_unique<TestKernel>();
         project_ = std::make_unique<CPzProject>();
-        ASSERT_EQ(project_->Init(&kernel_), 0);
+        ASSERT_EQ(project_->Init(kernel_.get()), 0);
     }
     void TearDown() override {
         project_.reset();
+        kernel_.reset();
         app_.reset();
         g_bitmapLibrary.Unload();
     }
@@ -144,7 +125,7 @@ protected:
 
     win32_test::RegistryFolder registry_;
     std::unique_ptr<TestApp> app_;
-    TestKernel kernel_;
+    std::unique_ptr<TestKernel> kernel_;
     std::unique_ptr<CPzProject> project_;
 };
 
@@ -158,7 +139,7 @@ TEST_F(ProjectTest, RefusedSizesAndMissingFilesShowThePlaceholder) {
     EXPECT_EQ(project_->slots[0].width, 320); // the placeholder
     EXPECT_EQ(project_->slots[0].height, 240);
     EXPECT_STREQ(project_->imagePath, "");
-    EXPECT_EQ(kernel_.notified, 1);
+    EXPECT_EQ(kernel_->notified, 1);
     app_->ResetErrors();
     EXPECT_EQ(project_->LoadImage("C:\\no such folder\\%s.png"), kPzPlaceholder);
     EXPECT_STREQ(
@@ -214,7 +195,7 @@ TEST_F(ProjectTest, PyramidOfAWideSource) {
     EXPECT_EQ(project_->ChooseLevel(0.5f), 1);
     EXPECT_EQ(project_->ChooseLevel(0.7f), 0);
     // s = 1.5 on a source twice as wide as tall: the plane scale is 3.
-    kernel_.SetCamera(0.5f, 0.5f, 1.5f, 0, 0, 0, 80);
+    kernel_->SetCamera(0.5f, 0.5f, 1.5f, 0, 0, 0, 80);
     EXPECT_FLOAT_EQ(project_->Magnification(0), 720 * 3.0f / 1000);
     // Seen in the frame: red grows with the source column (255 x / 999), and the plane, 720 wide
     // before its scale of 3, shows columns 500 ± 360 / 3 × 1000 / 720 (about 333 to 667).
@@ -227,7 +208,7 @@ TEST_F(ProjectTest, PyramidOfAWideSource) {
     project_->pyramidSource = nullptr;
     project_->BuildPyramid();
     TargetFrame frame(720, 480);
-    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
+    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, kernel_.get()), 0);
     EXPECT_NEAR(frame.At(0, 240)[2], 333 * 255 / 999, 2);
     EXPECT_NEAR(frame.At(719, 240)[2], 667 * 255 / 999, 2);
 }
@@ -237,7 +218,7 @@ TEST_F(ProjectTest, SecondProjectTakesTheNextTemporaryFile) {
     std::string next;
     {
         CPzProject second;
-        ASSERT_EQ(second.Init(&kernel_), 0);
+        ASSERT_EQ(second.Init(kernel_.get()), 0);
         next = second.tempPath;
         EXPECT_NE(win32::GetFileAttributesA(next.c_str()), win32::kInvalidFileAttributes); // made, new
     }
@@ -271,7 +252,7 @@ TEST_F(ProjectTest, GridOfASquareImageAndTheDefaultCamera) {
     // which it fills from edge to edge.
     UniformImage(200, 400);
     TargetFrame frame(720, 480);
-    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
+    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, kernel_.get()), 0);
     EXPECT_FLOAT_EQ(project_->cameraDistance.load(), 720 * 4.45f);
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{0, 0}, {719, 0}, {360, 240}, {0, 479}, {719, 479}}) {
@@ -290,12 +271,12 @@ TEST_F(ProjectTest, GridOfASquareImageAndTheDefaultCamera) {
 
 TEST_F(ProjectTest, TransparentImageGetsNoEdgeSegments) {
     UniformImage(400, 400);
-    kernel_.SetCamera(0.5f, 0.5f, 0.51f, 0, 0, 0, 80);
+    kernel_->SetCamera(0.5f, 0.5f, 0.51f, 0, 0, 0, 80);
     TargetFrame opaque(720, 480), transparent(720, 480);
     ASSERT_FALSE(project_->transparent);
-    ASSERT_EQ(project_->RenderFrame(0, &opaque.buffer, 0, 0, &kernel_), 0);
+    ASSERT_EQ(project_->RenderFrame(0, &opaque.buffer, 0, 0, kernel_.get()), 0);
     project_->transparent = true;
-    ASSERT_EQ(project_->RenderFrame(0, &transparent.buffer, 0, 0, &kernel_), 0);
+    ASSERT_EQ(project_->RenderFrame(0, &transparent.buffer, 0, 0, kernel_.get()), 0);
     // The plane's left border at x = 176.4 is mixed from its neighbours only when edges are drawn.
     EXPECT_NE(opaque.At(176, 240)[0], transparent.At(176, 240)[0]);
     EXPECT_EQ(opaque.At(360, 240)[0], transparent.At(360, 240)[0]);
@@ -305,12 +286,12 @@ TEST_F(ProjectTest, EmptyAndOddTargetsAreDrawnSafely) {
     UniformImage(200, 200);
     std::vector<uint8_t> memory(4 * 33 * 21 + 16, 9);
     FXSBuffer empty{morvith::FxsFormatRGBQ, 0, 0, 0, 32, memory.data()};
-    EXPECT_EQ(project_->RenderFrame(0, &empty, 0, 0, &kernel_), 0);
+    EXPECT_EQ(project_->RenderFrame(0, &empty, 0, 0, kernel_.get()), 0);
     FXSBuffer odd{morvith::FxsFormatRGBQ, 32, 20, 4 * 32 + 3, 32, memory.data()}; // rows 131 bytes apart
-    EXPECT_EQ(project_->RenderFrame(0, &odd, 0, 0, &kernel_), 0);
+    EXPECT_EQ(project_->RenderFrame(0, &odd, 0, 0, kernel_.get()), 0);
     EXPECT_EQ(memory[4 * 16 + 131 * 10], 40); // a pixel of the image in the middle
     FXSBuffer none{morvith::FxsFormatRGBQ, 32, 20, 128, 32, nullptr};
-    EXPECT_EQ(project_->RenderFrame(0, &none, 0, 0, &kernel_), kPzMissing);
+    EXPECT_EQ(project_->RenderFrame(0, &none, 0, 0, kernel_.get()), kPzMissing);
 }
 
 TEST(FillBackground, WhiteYuy2EveryOtherRow) {
@@ -350,10 +331,10 @@ TEST_F(ProjectTest, ScaleChoosesTheGridSize) {
         int32_t quads;
     };
     for (const Row& row : {Row{15, 19 * 20}, Row{15.0001f, 39 * 41}, Row{25.5f, 60 * 62}}) {
-        kernel_.SetCamera(0.5f, 0.5f, row.s, 0, 0, 0, 80);
+        kernel_->SetCamera(0.5f, 0.5f, row.s, 0, 0, 0, 80);
         TargetFrame frame(720, 480);
         g_mapCalls = 0;
-        ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
+        ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, kernel_.get()), 0);
         EXPECT_EQ(g_mapCalls.load(), row.quads) << row.s;
     }
     g_bitmapLibrary.mapPolygon = g_realMap;
@@ -368,10 +349,10 @@ TEST_F(ProjectTest, TiltedCameraSkipsTheNearQuadsWhole) {
     ASSERT_TRUE(g_bitmapLibrary.Bind());
     g_realMap = g_bitmapLibrary.mapPolygon;
     g_bitmapLibrary.mapPolygon = CountMap;
-    kernel_.SetCamera(0.5f, 0.5f, 4.0f, static_cast<float>(M_PI / 3), 0, 0, 100);
+    kernel_->SetCamera(0.5f, 0.5f, 4.0f, static_cast<float>(M_PI / 3), 0, 0, 100);
     TargetFrame frame(720, 480);
     g_mapCalls = 0;
-    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
+    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, kernel_.get()), 0);
     EXPECT_FLOAT_EQ(project_->cameraDistance.load(), 720 * 2.95f);
     EXPECT_EQ(g_mapCalls.load(), 26 * 12);
     g_bitmapLibrary.mapPolygon = g_realMap;
@@ -383,7 +364,7 @@ TEST_F(ProjectTest, FrameMatchesImageMagicksResize) {
     const std::string still = MakeImage("still.png", "-size 1620x1080 -seed 7 plasma:red-blue PNG24:");
     ASSERT_EQ(project_->LoadImage(still.c_str()), 0);
     TargetFrame frame(720, 480);
-    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
+    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, kernel_.get()), 0);
     const fs::path rendered = WorkFolder() / "frame.ppm";
     {
         std::ofstream out(rendered, std::ios::binary);
@@ -419,7 +400,7 @@ TEST_F(ProjectTest, FramesOnTwoThreadsWhileTheImageChanges) {
     const auto render = [&] {
         TargetFrame frame(160, 120);
         while (!stop.load()) {
-            if (project_->RenderFrame(0.5f, &frame.buffer, 0, 0, &kernel_) != 0) {
+            if (project_->RenderFrame(0.5f, &frame.buffer, 0, 0, kernel_.get()) != 0) {
                 ++failures;
             }
             ++frames;
