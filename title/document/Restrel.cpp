@@ -721,7 +721,34 @@ RESTREL_TEXT_CALL(uint8_t, LDSetGraphicWinding, SetGraphicWinding, (LDLayout l, 
                   (l, id, v))
 RESTREL_TEXT_CALL(uint8_t, LDSetFillets, SetFillets, (LDLayout l, uint32_t id, const double* f), (l, id, f))
 RESTREL_TEXT_CALL(uint8_t, LDGetFillets, GetFillets, (LDLayout l, uint32_t id, double* f), (l, id, f))
+// Control points of path objects, in the layout frame.
+RESTREL_TEXT_CALL(int32_t, LDGetControlPointCount, CountPathControlPoints, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDGetControlPoint, GetControlPointInLayout,
+                  (LDLayout l, uint32_t id, uint32_t n, double* p, double* f, double* b), (l, id, n, p, f, b))
+RESTREL_TEXT_CALL(uint8_t, LDGetControlPointPart, GetControlPointPart,
+                  (LDLayout l, uint32_t id, uint32_t n, uint32_t part, double* p, double t),
+                  (l, id, n, part, p, t))
+RESTREL_TEXT_CALL(uint8_t, LDGetControlPointContinuity, GetControlPointContinuity,
+                  (LDLayout l, uint32_t id, uint32_t n, int32_t* c), (l, id, n, c))
+RESTREL_TEXT_CALL(uint8_t, LDSetControlPointContinuity, SetControlPointContinuity,
+                  (LDLayout l, uint32_t id, uint32_t n, int32_t c), (l, id, n, c))
+RESTREL_TEXT_CALL(uint8_t, LDInsertControlPoint, InsertControlPoint,
+                  (LDLayout l, uint32_t id, uint32_t n, const double* p), (l, id, n, p))
+RESTREL_TEXT_CALL(int32_t, LDAppendControlPoint, AppendControlPoint,
+                  (LDLayout l, uint32_t id, const double* p), (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDDeleteControlPoint, DeleteControlPoint, (LDLayout l, uint32_t id, uint32_t n),
+                  (l, id, n))
+RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
+                  (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
 #undef RESTREL_TEXT_CALL
+RESTREL_API void LDSetControlPointPart(LDLayout l, uint32_t id, uint32_t part, uint32_t n, const double* p,
+                                       double t) {
+    GuardedVoid([&] { restrel::SetControlPointPart(l, id, part, n, p, t); });
+}
+RESTREL_API void LDSetControlPointPartMid(LDLayout l, uint32_t id, uint32_t part, uint32_t n,
+                                          const double* p) {
+    GuardedVoid([&] { restrel::SetControlPointPart(l, id, part, n, p, 0.5); });
+}
 // The layout is brought up to date before it is written: what nothing uses any more pruned
 // (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,

@@ -9,6 +9,7 @@
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/CharacterStyles.h"
+#include "title/document/model/ControlPointEdits.h"
 #include "title/document/model/DrawAttributes.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
@@ -367,5 +368,20 @@ uint8_t LDGetGraphicWinding(LDLayout layout, uint32_t id, uint8_t* w);
 uint8_t LDSetGraphicWinding(LDLayout layout, uint32_t id, int32_t v);
 uint8_t LDSetFillets(LDLayout layout, uint32_t id, const double* f);
 uint8_t LDGetFillets(LDLayout layout, uint32_t id, double* f);
+
+// Control points of path objects; points and handle vectors are two doubles in the layout frame. Parts:
+// 1 position, 2 outgoing handle, 3 incoming handle, 4 the point of a segment (1 to the count) at t.
+int32_t LDGetControlPointCount(LDLayout layout, uint32_t id);
+uint8_t LDGetControlPoint(LDLayout layout, uint32_t id, uint32_t n, double* p, double* f, double* b);
+uint8_t LDGetControlPointPart(LDLayout layout, uint32_t id, uint32_t n, uint32_t part, double* p, double t);
+void LDSetControlPointPart(LDLayout layout, uint32_t id, uint32_t part, uint32_t n, const double* p,
+                           double t);
+void LDSetControlPointPartMid(LDLayout layout, uint32_t id, uint32_t part, uint32_t n, const double* p);
+uint8_t LDGetControlPointContinuity(LDLayout layout, uint32_t id, uint32_t n, int32_t* c);
+uint8_t LDSetControlPointContinuity(LDLayout layout, uint32_t id, uint32_t n, int32_t c);
+uint8_t LDInsertControlPoint(LDLayout layout, uint32_t id, uint32_t n, const double* p);
+int32_t LDAppendControlPoint(LDLayout layout, uint32_t id, const double* p);
+uint8_t LDDeleteControlPoint(LDLayout layout, uint32_t id, uint32_t n);
+uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 
 } // extern "C"

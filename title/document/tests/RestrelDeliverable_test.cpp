@@ -186,6 +186,18 @@ const OrdinalRow kOrdinals[] = {
     {141, "LDSetGraphicWinding"},
     {142, "LDSetFillets"},
     {143, "LDGetFillets"},
+    // Control points.
+    {295, "LDGetControlPointCount"},
+    {53, "LDGetControlPoint"},
+    {54, "LDGetControlPointPart"},
+    {64, "LDSetControlPointPart"},
+    {67, "LDSetControlPointPartMid"},
+    {301, "LDGetControlPointContinuity"},
+    {302, "LDSetControlPointContinuity"},
+    {298, "LDInsertControlPoint"},
+    {300, "LDAppendControlPoint"},
+    {297, "LDDeleteControlPoint"},
+    {296, "LDInsertControlPointAtParameter"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
