@@ -738,6 +738,8 @@ RESTREL_TEXT_CALL(int32_t, LDAppendControlPoint, AppendControlPoint,
                   (LDLayout l, uint32_t id, const double* p), (l, id, p))
 RESTREL_TEXT_CALL(uint8_t, LDDeleteControlPoint, DeleteControlPoint, (LDLayout l, uint32_t id, uint32_t n),
                   (l, id, n))
+RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurve,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
                   (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
 #undef RESTREL_TEXT_CALL

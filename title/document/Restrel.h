@@ -382,6 +382,7 @@ uint8_t LDSetControlPointContinuity(LDLayout layout, uint32_t id, uint32_t n, in
 uint8_t LDInsertControlPoint(LDLayout layout, uint32_t id, uint32_t n, const double* p);
 int32_t LDAppendControlPoint(LDLayout layout, uint32_t id, const double* p);
 uint8_t LDDeleteControlPoint(LDLayout layout, uint32_t id, uint32_t n);
+uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 
 } // extern "C"

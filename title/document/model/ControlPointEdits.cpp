@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "title/document/model/ChainObjects.h"
@@ -12,6 +13,7 @@
 #include "title/document/model/Propagation.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/PathQueries.h"
 
 namespace restrel {
 
@@ -153,27 +155,15 @@ void RecordedEdit(LayoutRecord& layout, GenericRenderObject& object, bool queue,
 // Drags segment n so that it passes through the target (stored frame, x in layout units) at t: the
 // least change of its two inner points that does it.
 void DragSegment(GenericRenderObject& object, double aspect, uint32_t n, Point2 target, double t) {
-    const LineTrace::Pathv path = SegmentPath(object, aspect);
-    const size_t at = SegmentOffset(n);
-    const Point2 p0 = PathPoint(path, at - 2), p1 = PathPoint(path, at), p2 = PathPoint(path, at + 2),
-                 p3 = PathPoint(path, at + 4);
-    const double s = 1.0 - t;
-    const double weight = 3.0 * s * t * t + 3.0 * t * s * s;
-    auto inner = [&](double q0, double q1, double q2, double q3, double goal, double& r1, double& r2) {
-        const double w = (goal - s * s * s * q0 - t * t * t * q3) / weight;
-        const double b = (t * (q1 - w) - s * (q2 - w)) / (s * s + t * t);
-        r1 = w + t * b;
-        r2 = w - s * b;
-    };
-    Point2 n1, n2;
-    inner(p0.x, p1.x, p2.x, p3.x, target.x, n1.x, n2.x);
-    inner(p0.y, p1.y, p2.y, p3.y, target.y, n1.y, n2.y);
+    LineTrace::Pathv path = SegmentPath(object, aspect);
+    LineTrace::Point n1, n2;
+    if (!LineTrace::DragCurve(path, n, t, {target.x, target.y}, n1, n2)) return;
     ControlPoints& points = object.GetControlPoints();
     ControlPoint& start = points[n - 1];
-    start.out = PointDifference(Divided(n1, aspect), start.point);
+    start.out = PointDifference(Divided({n1.x, n1.y}, aspect), start.point);
     FollowContinuity(start, true);
     ControlPoint& end = points[n == points.size() ? 0 : n];
-    end.in = PointDifference(Divided(n2, aspect), end.point);
+    end.in = PointDifference(Divided({n2.x, n2.y}, aspect), end.point);
     FollowContinuity(end, false);
 }
 
@@ -190,7 +180,8 @@ void SplitSegment(GenericRenderObject& object, double aspect, uint32_t k, double
     before.out = PointDifference(q0, before.point);
     if (before.kind == 2) before.kind = 1;
     FollowContinuity(before, true);
-    points.insert(points.begin() + ptrdiff_t(k), ControlPoint{s, PointDifference(r0, s), PointDifference(r1, s), 1});
+    points.insert(points.begin() + ptrdiff_t(k),
+                  ControlPoint{s, PointDifference(r0, s), PointDifference(r1, s), 1});
     ControlPoint& after = points[k + 1 < points.size() ? k + 1 : 0];
     after.in = PointDifference(q2, after.point);
     if (after.kind == 2) after.kind = 1;
@@ -256,9 +247,8 @@ bool GetControlPointPart(LayoutRecord* layout, uint32_t id, uint32_t index, uint
     const PointFrame f = FrameOfObject(*layout, *object);
     Point2 onCurve{-1.0, -1.0};
     if (index <= SegmentCountOf(*object)) {
-        LineTrace::Pathv path = SegmentPath(*object, f.aspect);
-        path.SplitCurve(index, t);
-        onCurve = PathPoint(path, SegmentOffset(index) + 4);
+        const LineTrace::Point p = LineTrace::CurvePoint(SegmentPath(*object, f.aspect), index, t);
+        onCurve = {p.x, p.y};
     }
     WritePair(out, StoredToLayout(f, Divided(onCurve, f.aspect)));
     return true;
@@ -345,6 +335,38 @@ bool InsertControlPointAtParameter(LayoutRecord* layout, uint32_t id, uint32_t s
         SplitSegment(*object, layout->pSCREENAR, segment, t);
         KeepShapeInPlace(*layout, *object, 0);
     });
+    return true;
+}
+
+bool InsertControlPointOnCurve(LayoutRecord* layout, uint32_t id, const double* point, int32_t* index) {
+    GenericRenderObject* object = EditablePath(layout, id);
+    if (!object || !point || object->GetControlPoints().size() < 2) return false;
+    const PointFrame f = FrameOfObject(*layout, *object);
+    Point2 q = ReadPair(point);
+    RotatePointAbout(q, f.centre, f.radians, f.aspect);
+    LineTrace::Pathv path = SegmentPath(*object, f.aspect);
+    path.FlattenOnly();
+    const LineTrace::CurveHit hit = LineTrace::HitCurve(path, {q.x - f.cursor.x, q.y - f.cursor.y},
+                                                        std::numeric_limits<float>::max(), 1.0, 1.0);
+    // Without a parameter on the nearest curve there is no place to insert at.
+    if (!hit.hit) return false;
+    const uint32_t k = hit.curve;
+    const uint32_t count = uint32_t(object->GetControlPoints().size());
+    uint32_t at = k;
+    RecordedEdit(*layout, *object, true, [&] {
+        if (hit.t < 0.1) {
+            at = k == 0 ? count - 1 : k - 1;
+            ApplyPart(*layout, *object, kPointPosition, at, ReadPair(point), 0.0);
+        } else if (hit.t > 0.9) {
+            at = k == count ? 0 : k;
+            ApplyPart(*layout, *object, kPointPosition, at, ReadPair(point), 0.0);
+        } else {
+            ApplyPart(*layout, *object, kSegment, k, ReadPair(point), hit.t);
+            SplitSegment(*object, layout->pSCREENAR, k, hit.t);
+        }
+        KeepShapeInPlace(*layout, *object, 0);
+    });
+    if (index) *index = int32_t(at);
     return true;
 }
 

@@ -159,6 +159,34 @@ TEST_F(ControlPointEditsTest, SplittingKeepsTheCurve) {
     EXPECT_NEAR(split[4].p[1], on[1], 1e-9);
 }
 
+TEST_F(ControlPointEditsTest, InsertingOnTheCurve) {
+    const uint16_t id = Path(16, {ControlPoint{{0, 0}, {}, {}, 2}, ControlPoint{{72, 9}, {}, {}, 2}}, 0.0);
+    const std::vector<LayoutPoint> ends = Points(id);
+    auto along = [&](double f) {
+        return Pair{ends[0].p[0] + f * (ends[1].p[0] - ends[0].p[0]),
+                    ends[0].p[1] + f * (ends[1].p[1] - ends[0].p[1])};
+    };
+    // Near the start the start point moves there; nothing is inserted.
+    const Pair nearStart = along(0.005);
+    int32_t index = -1;
+    ASSERT_EQ(LDInsertControlPointOnCurve(layout_, id, nearStart.data(), &index), 1);
+    EXPECT_EQ(index, 0);
+    std::vector<LayoutPoint> now = Points(id);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_NEAR(now[0].p[0], nearStart[0], 1e-9);
+    EXPECT_NEAR(now[0].p[1], nearStart[1], 1e-9);
+    EXPECT_NEAR(now[1].p[0], ends[1].p[0], 1e-9);
+    // In the middle a point is inserted on the curve, where the curve is made to pass.
+    const Pair middle = along(0.5);
+    ASSERT_EQ(LDInsertControlPointOnCurve(layout_, id, middle.data(), &index), 1);
+    EXPECT_EQ(index, 1);
+    now = Points(id);
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_NEAR(now[1].p[0], middle[0], 1e-6);
+    EXPECT_NEAR(now[1].p[1], middle[1], 1e-6);
+    EXPECT_EQ(LDInsertControlPointOnCurve(layout_, 999, middle.data(), &index), 0);
+}
+
 TEST_F(ControlPointEditsTest, TheSegmentPastAnOpenPathsEnd) {
     layout_->pSCREENAR = 1.0;
     const uint16_t id = Path(16, {ControlPoint{{0, 0}, {}, {}, 2}, ControlPoint{{40, 20}, {}, {}, 2}}, 90.0);

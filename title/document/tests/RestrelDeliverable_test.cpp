@@ -198,6 +198,7 @@ const OrdinalRow kOrdinals[] = {
     {300, "LDAppendControlPoint"},
     {297, "LDDeleteControlPoint"},
     {296, "LDInsertControlPointAtParameter"},
+    {299, "LDInsertControlPointOnCurve"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
