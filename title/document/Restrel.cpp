@@ -738,6 +738,17 @@ RESTREL_TEXT_CALL(int32_t, LDAppendControlPoint, AppendControlPoint,
                   (LDLayout l, uint32_t id, const double* p), (l, id, p))
 RESTREL_TEXT_CALL(uint8_t, LDDeleteControlPoint, DeleteControlPoint, (LDLayout l, uint32_t id, uint32_t n),
                   (l, id, n))
+RESTREL_TEXT_CALL(int32_t, LDHitTestHandles, HitTestObjectHandles,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* c, const double* tol),
+                  (l, id, p, c, tol))
+RESTREL_TEXT_CALL(int32_t, LDGetHandleCursor, GetHandleCursor, (LDLayout l, uint32_t id, int32_t code),
+                  (l, id, code))
+RESTREL_TEXT_CALL(int32_t, LDHitTestControlPoints, HitTestControlPoints,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol, double* t),
+                  (l, id, p, n, tol, t))
+RESTREL_TEXT_CALL(int32_t, LDHitTestControlPointsDefault, HitTestControlPoints,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol),
+                  (l, id, p, n, tol, nullptr))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurve,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,

@@ -11,6 +11,7 @@
 #include "title/document/model/CharacterStyles.h"
 #include "title/document/model/ControlPointEdits.h"
 #include "title/document/model/DrawAttributes.h"
+#include "title/document/model/GrabHandles.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
@@ -382,6 +383,14 @@ uint8_t LDSetControlPointContinuity(LDLayout layout, uint32_t id, uint32_t n, in
 uint8_t LDInsertControlPoint(LDLayout layout, uint32_t id, uint32_t n, const double* p);
 int32_t LDAppendControlPoint(LDLayout layout, uint32_t id, const double* p);
 uint8_t LDDeleteControlPoint(LDLayout layout, uint32_t id, uint32_t n);
+// Hits of a mouse point (tolerance: one screen pixel in x and y, in layout units): the handle code of
+// the object's frame and its cursor, the cursor of a code, and the control points and outline of a path.
+int32_t LDHitTestHandles(LDLayout layout, uint32_t id, const double* p, int32_t* c, const double* tol);
+int32_t LDGetHandleCursor(LDLayout layout, uint32_t id, int32_t code);
+int32_t LDHitTestControlPoints(LDLayout layout, uint32_t id, const double* p, int32_t* n, const double* tol,
+                               double* t);
+int32_t LDHitTestControlPointsDefault(LDLayout layout, uint32_t id, const double* p, int32_t* n,
+                                      const double* tol);
 uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 

@@ -199,6 +199,11 @@ const OrdinalRow kOrdinals[] = {
     {297, "LDDeleteControlPoint"},
     {296, "LDInsertControlPointAtParameter"},
     {299, "LDInsertControlPointOnCurve"},
+    // Grab handles and hit tests.
+    {65, "LDHitTestHandles"},
+    {69, "LDGetHandleCursor"},
+    {63, "LDHitTestControlPoints"},
+    {66, "LDHitTestControlPointsDefault"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
