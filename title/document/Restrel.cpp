@@ -749,11 +749,28 @@ RESTREL_TEXT_CALL(int32_t, LDHitTestControlPoints, HitTestControlPoints,
 RESTREL_TEXT_CALL(int32_t, LDHitTestControlPointsDefault, HitTestControlPoints,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol),
                   (l, id, p, n, tol, nullptr))
+RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometry, CreateObjectGeometry,
+                  (LDLayout l, uint32_t id), (l, id, false))
+RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometryScreenAspect, CreateObjectGeometry,
+                  (LDLayout l, uint32_t id), (l, id, true))
+RESTREL_TEXT_CALL(int32_t, LDTransformObject, TransformObject,
+                  (LDLayout l, uint32_t id, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m, uint8_t s,
+                   const restrel::ObjectGeometry* g),
+                  (l, id, h, p.x, p.y, k, m, s, g))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectWidth, GetObjectWidth, (LDLayout l, uint32_t id, double* v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectHeight, GetObjectHeight, (LDLayout l, uint32_t id, double* v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectWidth, SetObjectWidth, (LDLayout l, uint32_t id, double v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectHeight, SetObjectHeight, (LDLayout l, uint32_t id, double v),
+                  (l, id, v))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurve,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
                   (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
 #undef RESTREL_TEXT_CALL
+RESTREL_API void LDFreeObjectGeometry(restrel::ObjectGeometry* g) {
+    GuardedVoid([&] { restrel::FreeObjectGeometry(g); });
+}
 RESTREL_API void LDSetControlPointPart(LDLayout l, uint32_t id, uint32_t part, uint32_t n, const double* p,
                                        double t) {
     GuardedVoid([&] { restrel::SetControlPointPart(l, id, part, n, p, t); });

@@ -17,6 +17,7 @@
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
+#include "title/document/model/ObjectResize.h"
 #include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
@@ -391,6 +392,16 @@ int32_t LDHitTestControlPoints(LDLayout layout, uint32_t id, const double* p, in
                                double* t);
 int32_t LDHitTestControlPointsDefault(LDLayout layout, uint32_t id, const double* p, int32_t* n,
                                       const double* tol);
+// Resizing one object by a handle from a snapshot taken when the drag starts; its width and height.
+restrel::ObjectGeometry* LDCreateObjectGeometry(LDLayout layout, uint32_t id);
+restrel::ObjectGeometry* LDCreateObjectGeometryScreenAspect(LDLayout layout, uint32_t id);
+void LDFreeObjectGeometry(restrel::ObjectGeometry* g);
+int32_t LDTransformObject(LDLayout layout, uint32_t id, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m,
+                          uint8_t s, const restrel::ObjectGeometry* g);
+uint8_t LDGetObjectWidth(LDLayout layout, uint32_t id, double* v);
+uint8_t LDGetObjectHeight(LDLayout layout, uint32_t id, double* v);
+uint8_t LDSetObjectWidth(LDLayout layout, uint32_t id, double v);
+uint8_t LDSetObjectHeight(LDLayout layout, uint32_t id, double v);
 uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 

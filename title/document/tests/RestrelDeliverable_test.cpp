@@ -204,6 +204,15 @@ const OrdinalRow kOrdinals[] = {
     {69, "LDGetHandleCursor"},
     {63, "LDHitTestControlPoints"},
     {66, "LDHitTestControlPointsDefault"},
+    // Resizing one object.
+    {55, "LDCreateObjectGeometry"},
+    {71, "LDCreateObjectGeometryScreenAspect"},
+    {50, "LDFreeObjectGeometry"},
+    {59, "LDTransformObject"},
+    {102, "LDGetObjectWidth"},
+    {103, "LDGetObjectHeight"},
+    {100, "LDSetObjectWidth"},
+    {101, "LDSetObjectHeight"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},

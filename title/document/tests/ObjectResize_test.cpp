@@ -1,0 +1,123 @@
+// Resizing one draw object by its handles from a snapshot: the corner and from-centre drags, mirroring
+// past the anchor and back, two drags from one snapshot, kept proportions, and the width setter's least
+// value.
+#include <gtest/gtest.h>
+
+#include "title/document/model/DrawAttributes.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace {
+
+using restrel::Point2;
+
+class ObjectResizeTest : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        StartedModule::SetUp();
+        layout_ = Keep(LDCreateLayoutSized(720, 486, 1.0));
+        ASSERT_NE(layout_, nullptr);
+    }
+    uint16_t Box(double x, double y, double w, double h) {
+        const uint16_t id = LDCreateObject(layout_, 0, x, y, 1);
+        restrel::LookupGraphicObject(*layout_, id)->size = {w, h};
+        return id;
+    }
+    // Left, top, width, height of the unrotated bounds.
+    std::array<double, 4> Frame(uint16_t id) {
+        double box[4] = {};
+        EXPECT_EQ(LDGetObjectBounds(layout_, id, box, 0xD), 1);
+        return {box[0], box[1], box[2] - box[0], box[3] - box[1]};
+    }
+    int32_t Drag(uint16_t id, int32_t handle, Point2 to, const restrel::ObjectGeometry* g,
+                 bool centre = false, bool keep = false) {
+        return LDTransformObject(layout_, id, handle, to, keep, centre, 0, g);
+    }
+    LDLayout layout_ = nullptr;
+};
+
+TEST_F(ObjectResizeTest, CornerAndFromCentre) {
+    const uint16_t id = Box(100, 80, 100, 50);
+    const auto start = Frame(id);
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, id);
+    ASSERT_NE(g, nullptr);
+    const Point2 corner{start[0] + start[2], start[1] + start[3]};
+    EXPECT_EQ(Drag(id, 14, {corner.x + 10, corner.y + 5}, g), 1);
+    auto now = Frame(id);
+    EXPECT_NEAR(now[2], 110.0, 1e-9);
+    EXPECT_NEAR(now[3], 55.0, 1e-9);
+    EXPECT_NEAR(now[0], start[0], 1e-9) << "the top left stays";
+    EXPECT_NEAR(now[1], start[1], 1e-9);
+    EXPECT_EQ(Drag(id, 14, {corner.x + 10, corner.y + 5}, g, true), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[2], 120.0, 1e-9);
+    EXPECT_NEAR(now[3], 60.0, 1e-9);
+    EXPECT_NEAR(now[0] + now[2] / 2, start[0] + start[2] / 2, 1e-9) << "the centre stays";
+    EXPECT_NEAR(now[1] + now[3] / 2, start[1] + start[3] / 2, 1e-9);
+
+    // Two drags from one snapshot end where one drag does.
+    const uint16_t other = Box(100, 80, 100, 50);
+    restrel::ObjectGeometry* h = LDCreateObjectGeometry(layout_, other);
+    EXPECT_EQ(Drag(id, 14, {corner.x + 37, corner.y - 12}, g), 1);
+    EXPECT_EQ(Drag(other, 14, {corner.x + 37, corner.y - 12}, h), 1);
+    EXPECT_EQ(Frame(id), Frame(other));
+    // Keep aspect with a corner takes the candidate nearer to the dragged size: 100:50 from 130 x 60 is
+    // 130 x 65 (distance 5) rather than 120 x 60 (10).
+    EXPECT_EQ(Drag(id, 14, {corner.x + 30, corner.y + 10}, g, false, true), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[2], 130.0, 1e-9);
+    EXPECT_NEAR(now[3], 65.0, 1e-9);
+    EXPECT_EQ(Drag(id, 13, {corner.x + 30, corner.y + 10}, g, false, true), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[3], 65.0, 1e-9) << "a width-only handle derives the height";
+    LDFreeObjectGeometry(g);
+    LDFreeObjectGeometry(h);
+    LDFreeObjectGeometry(nullptr);
+    EXPECT_EQ(Drag(id, 14, corner, nullptr), 0);
+    EXPECT_EQ(LDCreateObjectGeometry(layout_, 999), nullptr);
+}
+
+TEST_F(ObjectResizeTest, PastTheAnchorMirrorsAndBackRestores) {
+    const uint16_t id = Box(100, 80, 100, 50);
+    const auto start = Frame(id);
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, id);
+    const double middle = start[1] + start[3] / 2;
+    EXPECT_EQ(Drag(id, 17, {start[0] + start[2] + 30, middle}, g), 3);
+    auto now = Frame(id);
+    EXPECT_NEAR(now[2], 30.0, 1e-9);
+    EXPECT_NEAR(now[0], start[0] + start[2], 1e-9) << "the old right edge is the new left one";
+    restrel::GenericRenderObject& object = *restrel::LookupObject(*layout_, id);
+    EXPECT_TRUE(restrel::IsMirroredX(object));
+    EXPECT_EQ(Drag(id, 17, {start[0] - 10, middle}, g), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[2], 110.0, 1e-9);
+    EXPECT_NEAR(now[0] + now[2], start[0] + start[2], 1e-9);
+    EXPECT_FALSE(restrel::IsMirroredX(object));
+    // Past the anchor by less than one unit the width stays 1.
+    EXPECT_EQ(Drag(id, 17, {start[0] + start[2] + 0.25, middle}, g), 3);
+    EXPECT_NEAR(Frame(id)[2], 1.0, 1e-9);
+    LDFreeObjectGeometry(g);
+}
+
+TEST_F(ObjectResizeTest, WidthAndHeightSetters) {
+    layout_->pSCREENAR = 0.9;
+    const uint16_t id = Box(100, 80, 100, 50);
+    const auto start = Frame(id);
+    ASSERT_EQ(LDSetObjectWidth(layout_, id, 0.0), 1);
+    EXPECT_EQ(restrel::LookupGraphicObject(*layout_, id)->size.x, 0.00015 / 0.9);
+    ASSERT_EQ(LDSetObjectHeight(layout_, id, 70.0), 1);
+    double height = 0;
+    ASSERT_EQ(LDGetObjectHeight(layout_, id, &height), 1);
+    EXPECT_NEAR(height, 70.0, 1e-9);
+    const auto now = Frame(id);
+    EXPECT_NEAR(now[0], start[0], 1e-9) << "the top left stays";
+    EXPECT_NEAR(now[1], start[1], 1e-9);
+    // A change of less than 0.001 percent is left alone.
+    restrel::LookupGraphicObject(*layout_, id)->size.x = 100.0;
+    ASSERT_EQ(LDSetObjectWidth(layout_, id, 90.0 * (1 + 5e-6)), 1);
+    EXPECT_EQ(restrel::LookupGraphicObject(*layout_, id)->size.x, 100.0);
+    EXPECT_EQ(LDSetObjectWidth(layout_, 999, 5.0), 0);
+    EXPECT_EQ(LDGetObjectWidth(layout_, id, nullptr), 0);
+}
+
+} // namespace
