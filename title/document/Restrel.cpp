@@ -763,6 +763,9 @@ RESTREL_TEXT_CALL(uint8_t, LDGetObjectHeight, GetObjectHeight, (LDLayout l, uint
 RESTREL_TEXT_CALL(uint8_t, LDSetObjectWidth, SetObjectWidth, (LDLayout l, uint32_t id, double v), (l, id, v))
 RESTREL_TEXT_CALL(uint8_t, LDSetObjectHeight, SetObjectHeight, (LDLayout l, uint32_t id, double v),
                   (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSizeGraphicToLogo, SizeGraphicToLogo, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDFitGraphicToLogoAspect, FitGraphicToLogoAspect, (LDLayout l, uint32_t id),
+                  (l, id))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurve,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,

@@ -402,6 +402,8 @@ uint8_t LDGetObjectWidth(LDLayout layout, uint32_t id, double* v);
 uint8_t LDGetObjectHeight(LDLayout layout, uint32_t id, double* v);
 uint8_t LDSetObjectWidth(LDLayout layout, uint32_t id, double v);
 uint8_t LDSetObjectHeight(LDLayout layout, uint32_t id, double v);
+uint8_t LDSizeGraphicToLogo(LDLayout layout, uint32_t id);
+uint8_t LDFitGraphicToLogoAspect(LDLayout layout, uint32_t id);
 uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 

@@ -8,8 +8,10 @@
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/DrawAttributes.h"
 #include "title/document/model/GrabHandles.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/LogoImages.h"
 
 namespace restrel {
 
@@ -101,7 +103,37 @@ uint8_t SetGraphicDimension(LayoutRecord* layout, uint32_t id, double value, boo
     return 1;
 }
 
+GE_RECORD* LogoGraphic(LayoutRecord* layout, uint32_t id) {
+    GE_RECORD* graphic = layout ? LookupGraphicObject(*layout, id) : nullptr;
+    return graphic && graphic->primitive == kLogoPrimitive ? graphic : nullptr;
+}
+
 } // namespace
+
+uint8_t SizeGraphicToLogo(LayoutRecord* layout, uint32_t id) {
+    GE_RECORD* graphic = LogoGraphic(layout, id);
+    if (!graphic) return 0;
+    const LogoSizeRecord size = LogoSizeForGraphic(*layout, graphic->logo);
+    ChangeScopes scopes(*layout);
+    return SetObjectWidth(layout, id, size.width) & SetObjectHeight(layout, id, size.height);
+}
+
+uint8_t FitGraphicToLogoAspect(LayoutRecord* layout, uint32_t id) {
+    GE_RECORD* graphic = LogoGraphic(layout, id);
+    if (!graphic) return 0;
+    const LogoSizeRecord size = LogoSizeForGraphic(*layout, graphic->logo);
+    if (size.width <= 0 || size.height <= 0) return 0;
+    const double w = size.width, h = size.height;
+    const Bounds face = graphic->GetBounds(*layout, kBoundUnrotated);
+    double width = face.right - face.left, height = face.bottom - face.top;
+    // The side further from the image's own size follows the other.
+    if (std::fabs(1.0 - height / h) > std::fabs(1.0 - width / w))
+        height = width * h / w;
+    else
+        width = height * w / h;
+    ChangeScopes scopes(*layout);
+    return SetObjectWidth(layout, id, width) & SetObjectHeight(layout, id, height);
+}
 
 ObjectGeometry* CreateObjectGeometry(LayoutRecord* layout, uint32_t id, bool screenAspect) {
     GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;

@@ -33,4 +33,9 @@ uint8_t GetObjectHeight(LayoutRecord* layout, uint32_t id, double* height);
 uint8_t SetObjectWidth(LayoutRecord* layout, uint32_t id, double width);
 uint8_t SetObjectHeight(LayoutRecord* layout, uint32_t id, double height);
 
+// A logo graphic sized to its logo image, or its box brought to the image's proportion; 0 for other
+// objects.
+uint8_t SizeGraphicToLogo(LayoutRecord* layout, uint32_t id);
+uint8_t FitGraphicToLogoAspect(LayoutRecord* layout, uint32_t id);
+
 } // namespace restrel

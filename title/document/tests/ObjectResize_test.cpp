@@ -120,4 +120,30 @@ TEST_F(ObjectResizeTest, WidthAndHeightSetters) {
     EXPECT_EQ(LDGetObjectWidth(layout_, id, nullptr), 0);
 }
 
+TEST_F(ObjectResizeTest, LogoGraphicsTakeTheLogosSize) {
+    const uint16_t logo = LDCreateObject(layout_, 0, 50, 40, 12);
+    const uint16_t box = Box(100, 80, 100, 50);
+    // A logo without an image counts as 600 x 600.
+    ASSERT_EQ(LDSizeGraphicToLogo(layout_, logo), 1);
+    double w = 0, h = 0;
+    ASSERT_EQ(LDGetObjectWidth(layout_, logo, &w), 1);
+    ASSERT_EQ(LDGetObjectHeight(layout_, logo, &h), 1);
+    EXPECT_NEAR(w, 600.0, 1e-9);
+    EXPECT_NEAR(h, 600.0, 1e-9);
+    // 300 x 100 is further from 600 in height: the height follows the width.
+    ASSERT_EQ(LDSetObjectWidth(layout_, logo, 300.0), 1);
+    ASSERT_EQ(LDSetObjectHeight(layout_, logo, 100.0), 1);
+    ASSERT_EQ(LDFitGraphicToLogoAspect(layout_, logo), 1);
+    ASSERT_EQ(LDGetObjectWidth(layout_, logo, &w), 1);
+    ASSERT_EQ(LDGetObjectHeight(layout_, logo, &h), 1);
+    EXPECT_NEAR(w, 300.0, 1e-9);
+    EXPECT_NEAR(h, 300.0, 1e-9);
+    ASSERT_EQ(LDSetObjectHeight(layout_, logo, 580.0), 1);
+    ASSERT_EQ(LDFitGraphicToLogoAspect(layout_, logo), 1);
+    ASSERT_EQ(LDGetObjectWidth(layout_, logo, &w), 1);
+    EXPECT_NEAR(w, 580.0, 1e-9) << "the width follows the height nearer to its own";
+    EXPECT_EQ(LDSizeGraphicToLogo(layout_, box), 0);
+    EXPECT_EQ(LDFitGraphicToLogoAspect(layout_, box), 0);
+}
+
 } // namespace

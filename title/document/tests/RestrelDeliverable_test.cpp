@@ -213,6 +213,8 @@ const OrdinalRow kOrdinals[] = {
     {103, "LDGetObjectHeight"},
     {100, "LDSetObjectWidth"},
     {101, "LDSetObjectHeight"},
+    {217, "LDSizeGraphicToLogo"},
+    {218, "LDFitGraphicToLogoAspect"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
