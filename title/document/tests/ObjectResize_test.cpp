@@ -3,6 +3,15 @@
 // value.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "title/document/model/DrawAttributes.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/tests/DocumentTesting.h"
@@ -144,6 +153,87 @@ TEST_F(ObjectResizeTest, LogoGraphicsTakeTheLogosSize) {
     EXPECT_NEAR(w, 580.0, 1e-9) << "the width follows the height nearer to its own";
     EXPECT_EQ(LDSizeGraphicToLogo(layout_, box), 0);
     EXPECT_EQ(LDFitGraphicToLogoAspect(layout_, box), 0);
+}
+
+// The graphic drawn (default style, no background) before and after a corner drag, as ImageMagick sees
+// the PNG: its trim box is the graphic's box.
+class ObjectResizePicture : public document_test::StartedModule {
+protected:
+    static constexpr int32_t kWidth = 240, kHeight = 160;
+    void SetUp() override {
+        StartedModule::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("title-resize-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        layout_ = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
+        ASSERT_NE(layout_, nullptr);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        StartedModule::TearDown();
+    }
+    // The trim box ImageMagick reports for the drawn layout, "WxH+X+Y".
+    std::string TrimBox(const std::string& name) {
+        PLLayer layer = PLCreateLayer(kWidth, kHeight);
+        EXPECT_NE(layer, nullptr);
+        EXPECT_EQ(LDRenderLayoutRect(layout_, 0, 0, kWidth, kHeight, 2, layer), 1);
+        std::vector<uint8_t> bytes(size_t(kWidth * kHeight * 4));
+        LayerAccess access;
+        if (PLBeginLayerAccess(&access, layer)) {
+            for (int32_t y = 0; y < kHeight; ++y)
+                std::memcpy(&bytes[size_t(y * kWidth * 4)], access.address + ptrdiff_t(y) * access.stride,
+                            size_t(kWidth) * 4);
+            PLEndLayerAccess(&access);
+        }
+        PLReleaseLayer(layer);
+        const std::filesystem::path raw = folder_ / (name + ".raw"), png = folder_ / (name + ".png");
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const std::string make = "convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                 " -depth 8 bgra:" + raw.string() + " " + png.string();
+        EXPECT_EQ(std::system(make.c_str()), 0) << "ImageMagick's convert (imagemagick) is needed";
+        std::string text;
+        if (FILE* pipe = popen(("convert " + png.string() + " -format %@ info: 2>/dev/null").c_str(), "r")) {
+            char buffer[128];
+            while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+            pclose(pipe);
+        }
+        return text;
+    }
+    struct TrimmedBox {
+        int w = 0, h = 0, x = 0, y = 0;
+    };
+    static TrimmedBox Parse(const std::string& box) {
+        TrimmedBox b;
+        EXPECT_EQ(std::sscanf(box.c_str(), "%dx%d+%d+%d", &b.w, &b.h, &b.x, &b.y), 4) << "trim box: " << box;
+        return b;
+    }
+    LDLayout layout_ = nullptr;
+    std::filesystem::path folder_;
+};
+
+TEST_F(ObjectResizePicture, TheDrawnBoxFollowsTheDrag) {
+    const uint16_t id = LDCreateObject(layout_, 0, 40, 30, 1);
+    restrel::LookupGraphicObject(*layout_, id)->size = {100, 50};
+    const std::string before = TrimBox("before");
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, id);
+    ASSERT_NE(g, nullptr);
+    double box[4] = {};
+    ASSERT_EQ(LDGetObjectBounds(layout_, id, box, 0xD), 1);
+    EXPECT_EQ(LDTransformObject(layout_, id, 14, {box[2] + 10, box[3] + 5}, 0, 0, 0, g), 1);
+    LDFreeObjectGeometry(g);
+    const std::string after = TrimBox("after");
+    // The drawn edge reaches at most one pixel past the box on each side; the drag adds (10, 5) to what
+    // is drawn and keeps its top left.
+    const TrimmedBox b = Parse(before), a = Parse(after);
+    EXPECT_NEAR(b.w, 100, 2) << before;
+    EXPECT_NEAR(b.h, 50, 2) << before;
+    EXPECT_NEAR(b.x, 40, 1) << before;
+    EXPECT_NEAR(b.y, 30, 1) << before;
+    EXPECT_NEAR(a.w - b.w, 10, 1) << before << " to " << after;
+    EXPECT_NEAR(a.h - b.h, 5, 1) << before << " to " << after;
+    EXPECT_EQ(a.x, b.x) << after;
+    EXPECT_EQ(a.y, b.y) << after;
 }
 
 } // namespace
