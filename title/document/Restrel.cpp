@@ -766,11 +766,34 @@ RESTREL_TEXT_CALL(uint8_t, LDSetObjectHeight, SetObjectHeight, (LDLayout l, uint
 RESTREL_TEXT_CALL(uint8_t, LDSizeGraphicToLogo, SizeGraphicToLogo, (LDLayout l, uint32_t id), (l, id))
 RESTREL_TEXT_CALL(uint8_t, LDFitGraphicToLogoAspect, FitGraphicToLogoAspect, (LDLayout l, uint32_t id),
                   (l, id))
+RESTREL_TEXT_CALL(double, LDGetCommonRotation, GetCommonRotation,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e), (l, f, e))
+RESTREL_TEXT_CALL(uint8_t, LDHaveCommonRotation, HaveCommonRotation,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e), (l, f, e))
+RESTREL_TEXT_CALL(int32_t, LDHitTestSelectionHandles, HitTestSelectionHandles,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e, const double* p, const double* t),
+                  (l, f, e, p, t))
+RESTREL_TEXT_CALL(int32_t, LDGetSelectionHandleCursor, GetSelectionHandleCursor,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e, int32_t c), (l, f, e, c))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurve,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
                   (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
 #undef RESTREL_TEXT_CALL
+RESTREL_API uint8_t LDHitTestSelectionFrame(LDLayout l, const uint16_t* f, const uint16_t* e,
+                                            restrel::Point2 p, const double* t) {
+    const double point[2] = {p.x, p.y};
+    return LDHitTestSelectionHandles(l, f, e, point, t) != 0 ? 1 : 0;
+}
+#define RESTREL_SELECTION_QUERY(name, model)                                                                 \
+    RESTREL_API void name(LDLayout l, const uint16_t* f, const uint16_t* e, double* out) {                   \
+        GuardedVoid([&] { restrel::model(l, f, e, out); });                                                  \
+    }
+RESTREL_SELECTION_QUERY(LDGetSelectionCorners, GetSelectionCorners)
+RESTREL_SELECTION_QUERY(LDGetSelectionOrigin, GetSelectionOrigin)
+RESTREL_SELECTION_QUERY(LDGetSelectionSize, GetSelectionSize)
+RESTREL_SELECTION_QUERY(LDGetSelectionCenter, GetSelectionCenter)
+#undef RESTREL_SELECTION_QUERY
 RESTREL_API void LDFreeObjectGeometry(restrel::ObjectGeometry* g) {
     GuardedVoid([&] { restrel::FreeObjectGeometry(g); });
 }

@@ -20,6 +20,7 @@
 #include "title/document/model/ObjectResize.h"
 #include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
+#include "title/document/model/SelectionFrame.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
@@ -404,6 +405,18 @@ uint8_t LDSetObjectWidth(LDLayout layout, uint32_t id, double v);
 uint8_t LDSetObjectHeight(LDLayout layout, uint32_t id, double v);
 uint8_t LDSizeGraphicToLogo(LDLayout layout, uint32_t id);
 uint8_t LDFitGraphicToLogoAspect(LDLayout layout, uint32_t id);
+// The frame of a selection (ids from first to last, exclusive), turned by the common rotation.
+double LDGetCommonRotation(LDLayout layout, const uint16_t* f, const uint16_t* e);
+uint8_t LDHaveCommonRotation(LDLayout layout, const uint16_t* f, const uint16_t* e);
+void LDGetSelectionCorners(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+void LDGetSelectionOrigin(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+void LDGetSelectionSize(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+void LDGetSelectionCenter(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+int32_t LDHitTestSelectionHandles(LDLayout layout, const uint16_t* f, const uint16_t* e, const double* p,
+                                  const double* t);
+uint8_t LDHitTestSelectionFrame(LDLayout layout, const uint16_t* f, const uint16_t* e, restrel::Point2 p,
+                                const double* t);
+int32_t LDGetSelectionHandleCursor(LDLayout layout, const uint16_t* f, const uint16_t* e, int32_t c);
 uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 

@@ -215,6 +215,16 @@ const OrdinalRow kOrdinals[] = {
     {101, "LDSetObjectHeight"},
     {217, "LDSizeGraphicToLogo"},
     {218, "LDFitGraphicToLogoAspect"},
+    // The frame of a selection.
+    {841, "LDGetCommonRotation"},
+    {839, "LDHaveCommonRotation"},
+    {842, "LDGetSelectionCorners"},
+    {845, "LDGetSelectionOrigin"},
+    {843, "LDGetSelectionSize"},
+    {847, "LDGetSelectionCenter"},
+    {848, "LDHitTestSelectionHandles"},
+    {840, "LDHitTestSelectionFrame"},
+    {849, "LDGetSelectionHandleCursor"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
