@@ -56,4 +56,13 @@ inline void PutLE32(uint8_t* at, uint32_t value) {
     at[3] = static_cast<uint8_t>(value >> 24);
 }
 
+inline uint64_t GetLE64(const uint8_t* at) {
+    return uint64_t{GetLE32(at)} | (uint64_t{GetLE32(at + 4)} << 32);
+}
+
+inline void PutLE64(uint8_t* at, uint64_t value) {
+    PutLE32(at, static_cast<uint32_t>(value));
+    PutLE32(at + 4, static_cast<uint32_t>(value >> 32));
+}
+
 } // namespace byteorder

@@ -1,8 +1,10 @@
 // The DV player's hot paths: a DV frame converted for the display at full and half size beside
 // libavcodec's decode of the same frame, one PAL frame's audio packed beside a memcpy of the frame, and
 // one PAL frame shown by the Direct3D display beside pixman's bilinear scaling of the same picture and
-// the third of a 40 ms frame period the display may take; and the encoding of 250 rendered PAL frames
-// for the DV device beside libavcodec's DV encode of the same picture.
+// the third of a 40 ms frame period the display may take; the encoding of 250 rendered PAL frames
+// for the DV device beside libavcodec's DV encode of the same picture; one PAL sample filled for the
+// device during playback (copy, sound, stamps) beside a memcpy of its 144,000 bytes; and one desktop
+// step beside the 33 ms timer period that paces it.
 #include "bench/AvcodecDvEncode.h"
 #include "bench/MemcpyRatio.h"
 #include "host/nostrel/Nostrel.h"
@@ -12,6 +14,8 @@
 #include "media/player/FramePrefetch.h"
 #include "media/player/HostSupport.h"
 #include "media/player/PlayerFrame.h"
+#include "media/player/PlayerInstance.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/host/VrpixSuite.h"
 #include "outside/win32-ui/Windows.h"
 
@@ -178,5 +182,75 @@ void BM_EncodeToDVPal250(benchmark::State& state) {
     delvar::SetSuiteAcquirer(nullptr);
 }
 BENCHMARK(BM_EncodeToDVPal250)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One frame of playback to the device: the clock's step, the frame looked up, its 144,000 bytes copied,
+// the sound (silence, the host giving none here) and the aspect and media-time stamps.
+void BM_FillSamplePal(benchmark::State& state) {
+    delvar::Delvar instance;
+    if (instance.SetUpTimeline(720, 576, 48000) != delvar::kPlayOk) state.SkipWithError("timeline");
+    delvar::PlaybackState& p = instance.Playback();
+    p.ticksPerFrame = 10160640000;
+    p.outTime = int64_t(1) << 60;
+    p.active = delvar::DefaultPlayerSettings();
+    p.played = 0;
+    auto frame = std::make_shared<delvar::PlayerFrame>(delvar::ReadyFrame::None, false);
+    const std::vector<uint8_t> dv = GradientFrame(false);
+    std::memcpy(frame->GetDVData(), dv.data(), dv.size());
+    frame->SetFrameNumber(0);
+    instance.Prefetch().Queue().InsertFrame(frame);
+    dshow::CMemAllocator allocator;
+    dshow::AllocatorProperties properties;
+    properties.buffers = 1;
+    properties.bufferSize = 144000;
+    allocator.SetProperties(properties, nullptr);
+    allocator.Commit();
+    dshow::CMediaSample* sample = nullptr;
+    allocator.GetBuffer(&sample);
+    p.state = delvar::kStatePlaying;
+    RunAgainstMemcpy(state, 144000, [&] { benchmark::DoNotOptimize(instance.FillSample(sample)); });
+    p.state = delvar::kStateCued;
+    sample->Release();
+    allocator.Decommit();
+    instance.Prefetch().Queue().EmptyQueue();
+}
+BENCHMARK(BM_FillSamplePal);
+
+// One desktop step while playing to the desktop: the frame due looked up and drawn by the GDI display
+// into a window of the picture's size; "x_period" is its time over the timer's 33 ms.
+void BM_DesktopStepNtsc(benchmark::State& state) {
+    win32::WndClassA windowClass;
+    windowClass.windowProc = &win32::DefWindowProcA;
+    windowClass.className = "DesktopStepBenchWindow";
+    win32::RegisterClassA(&windowClass);
+    const win32::Hwnd window = win32::CreateWindowExA(0, "DesktopStepBenchWindow", nullptr, 0, 0, 0, 720, 480,
+                                                      0, 0, nullptr, nullptr);
+    {
+        delvar::Delvar instance;
+        if (instance.SetUpTimeline(720, 480, 48000) != delvar::kPlayOk) state.SkipWithError("timeline");
+        instance.MakeDisplays();
+        instance.SetDesktopEnabled(1);
+        instance.SetDisplayWindow(window, 720, 480);
+        delvar::PlaybackState& p = instance.Playback();
+        p.ticksPerFrame = 8475667200;
+        p.outTime = int64_t(1) << 60;
+        p.active = delvar::DesktopOnlySettings(delvar::DefaultPlayerSettings());
+        p.played = 10 * p.ticksPerFrame;
+        auto frame = std::make_shared<delvar::PlayerFrame>(delvar::ReadyFrame::None, true);
+        const std::vector<uint8_t> dv = GradientFrame(true);
+        std::memcpy(frame->GetDVData(), dv.data(), dv.size());
+        frame->SetFrameNumber(0);
+        instance.Prefetch().Queue().InsertFrame(frame);
+        p.state = delvar::kStatePlaying;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) instance.DesktopStep();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (state.iterations() > 0) state.counters["x_period"] = seconds / double(state.iterations()) / 0.033;
+        p.state = delvar::kStateCued;
+        instance.Prefetch().Queue().EmptyQueue();
+    }
+    win32::DestroyWindow(window);
+}
+BENCHMARK(BM_DesktopStepNtsc)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,9 @@
 // The host importers on files made by ffmpeg: 250 frames of DV (720 x 480, 29.97 frames a second) imported
-// in sequence through the AVI importer, and 250 frames of WMV (320 x 240, 25 frames a second) through the
-// Windows Media importer, each loaded by the test host from its plug-ins folder and called as the host
-// calls it; beside ffmpeg decoding the same files to its null output in the same run (its times include
-// starting the program, so they are upper bounds of the decoding itself).
+// in sequence through the AVI importer and, from a QuickTime movie, through the QuickTime importer, and 250
+// frames of WMV (320 x 240, 25 frames a second) through the Windows Media importer, each loaded by the test
+// host from its plug-ins folder and called as the host calls it; beside ffmpeg decoding the same files to its
+// null output in the same run (its times include starting the program, so they are upper bounds of the
+// decoding itself).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,7 +32,7 @@ const fs::path& Folder() {
             fs::temp_directory_path() / ("importer_frames_bench-" + std::to_string(getpid()));
         fs::create_directories(made / "Plug-ins");
         for (const char* plugin : {BenchPath("IMPORTER_BENCH_TREVANE"), BenchPath("IMPORTER_BENCH_BOSTRANE"),
-                                   BenchPath("IMPORTER_BENCH_OSTVANE")})
+                                   BenchPath("IMPORTER_BENCH_OSTVANE"), BenchPath("IMPORTER_BENCH_KOBRANE")})
             fs::copy_file(plugin, made / "Plug-ins" / fs::path(plugin).filename(),
                           fs::copy_options::overwrite_existing);
         win32::DriveConfig media;
@@ -65,6 +66,10 @@ bool DvFile() {
     return Made("bench-dv.avi", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 250 -c:v dvvideo "
                                 "-pix_fmt yuv411p");
 }
+bool DvMovie() {
+    return Made("bench-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 250 -c:v dvvideo "
+                                "-pix_fmt yuv411p");
+}
 bool WmvFile() {
     return Made("bench-wm.asf",
                 "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 250 -c:v wmv2 -b:v 1000k");
@@ -81,6 +86,9 @@ void ImportInSequence(benchmark::State& state, const char* module, const std::st
     for (size_t i = 0; i < testHost.Importers().size(); ++i)
         if (testHost.Importers()[i].fileName == module) importer = i;
     host::ImportFileRec record = testHost.FileRecord("M:\\" + name, fileType);
+    // The QuickTime importer keeps its data in a cell the host gives it.
+    void* privateCell = nullptr;
+    if (std::string(module) == "Kobrane.prm") record.privateCell = &privateCell;
     intptr_t cell = 0;
     host::ImportFileInfoRec info{};
     if (importer == testHost.Importers().size() ||
@@ -145,6 +153,28 @@ void BM_FfmpegNull250DvFrames(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_FfmpegNull250DvFrames)->Unit(benchmark::kMillisecond);
+
+void BM_QuickTimeImporter250DvFrames(benchmark::State& state) {
+    if (!DvMovie()) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    ImportInSequence(state, "Kobrane.prm", "bench-dv.mov", host::FourCC('M', 'o', 'o', 'V'), true);
+}
+BENCHMARK(BM_QuickTimeImporter250DvFrames)->Unit(benchmark::kMillisecond);
+
+void BM_FfmpegNull250DvMovieFrames(benchmark::State& state) {
+    if (!DvMovie()) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    const std::string command = "ffmpeg -nostdin -v error -threads 1 -i '" +
+                                (Folder() / "bench-dv.mov").string() +
+                                "' -pix_fmt bgra -f null - > /dev/null";
+    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_FfmpegNull250DvMovieFrames)->Unit(benchmark::kMillisecond);
 
 void BM_WindowsMediaImporter250Frames(benchmark::State& state) {
     if (!WmvFile()) {

@@ -1,16 +1,24 @@
 // The layout XML writer on a generated layout of 1,000 text lines (in 100 chains with tab stops) and
 // 1,000 path graphics of four control points each, in MB/s of the written text, timed beside memcpy of
-// the same byte count (x_memcpy).
+// the same byte count (x_memcpy); and the reader on the writer's text of that layout, timed beside a
+// bare Xerces-C DOM parse of the same bytes (x_parse: 1.0 means reading costs what parsing alone does).
 #include <benchmark/benchmark.h>
 
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "bench/MemcpyRatio.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TextChains.h"
+#include "title/document/rendering/LayoutXmlReader.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 
 namespace {
@@ -73,5 +81,52 @@ void BM_WriteLayoutXml(benchmark::State& state) {
     restrel::DestroyLayout(layout);
 }
 BENCHMARK(BM_WriteLayoutXml)->Unit(benchmark::kMillisecond);
+
+// Seconds of one bare parse of the bytes by Xerces-C's DOM parser, the best of a few.
+double BareParseSeconds(const std::vector<uint8_t>& bytes) {
+    double best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        xercesc::XercesDOMParser parser;
+        xercesc::MemBufInputSource source(bytes.data(), bytes.size(), "bench", false);
+        source.setEncoding(u"UTF-16LE");
+        parser.parse(source);
+        benchmark::DoNotOptimize(parser.getDocument());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void BM_ReadLayoutXml(benchmark::State& state) {
+    xercesc::XMLPlatformUtils::Initialize();
+    restrel::LayoutRecord* layout = GeneratedLayout();
+    restrel::LayoutRecord* target = restrel::ConstructLayout();
+    Lumaret::DataBlock* block = nullptr;
+    if (!layout || !target || restrel::xml::WriteLayoutXmlToBlock(layout, &block, 1, nullptr) == 0 ||
+        !block) {
+        std::fprintf(stderr, "the layout could not be made and written\n");
+        std::exit(1);
+    }
+    std::vector<uint8_t> bytes(block->GetSize());
+    block->Read(bytes.data(), uint32_t(bytes.size()));
+    const double parse = BareParseSeconds(bytes);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (restrel::xml::ReadLayoutXmlDocument(target, block) != 0) {
+            std::fprintf(stderr, "the reader failed\n");
+            std::exit(1);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["x_parse"] = seconds / double(state.iterations()) / parse;
+    block->Release();
+    restrel::DestroyLayout(target);
+    restrel::DestroyLayout(layout);
+    xercesc::XMLPlatformUtils::Terminate();
+}
+BENCHMARK(BM_ReadLayoutXml)->Unit(benchmark::kMillisecond);
 
 } // namespace

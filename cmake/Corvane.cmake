@@ -159,10 +159,11 @@ endfunction()
 # Static libraries of the engine's layers from every source below <folder> (tests excluded), each
 # source in the layer of cmake/layers.txt whose path matches it longest. LAYERS names the layers to
 # make, lowest first; each links the one before it, and the lowest the shared base (base/).
-# USES_<layer> gives a layer's outside dependencies.
+# USES_<layer> gives a layer's outside dependencies; BATCH the sources a unity file of a layer joins
+# (CORVANE_UNITY_BATCH_SIZE by default).
 function(corvane_layer_libraries folder)
   # The layer names run from LAYERS to the first USES_ keyword (the first parse cannot know those).
-  cmake_parse_arguments(FIRST "" "" "LAYERS" ${ARGN})
+  cmake_parse_arguments(FIRST "" "BATCH" "LAYERS" ${ARGN})
   set(keywords LAYERS)
   foreach(layer IN LISTS FIRST_LAYERS)
     if(layer MATCHES "^USES_")
@@ -170,7 +171,11 @@ function(corvane_layer_libraries folder)
     endif()
     list(APPEND keywords USES_${layer})
   endforeach()
-  cmake_parse_arguments(ARG "" "" "${keywords}" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "${keywords}" ${ARGN})
+  set(batch "")
+  if(DEFINED ARG_BATCH)
+    set(batch BATCH ${ARG_BATCH})
+  endif()
   corvane_read_layers()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
        "${PROJECT_SOURCE_DIR}/${folder}/*.c")
@@ -209,7 +214,7 @@ function(corvane_layer_libraries folder)
     if(layer IN_LIST CORVANE_FUZZED_LIBRARIES)
       target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
     endif()
-    corvane_unity(${layer})
+    corvane_unity(${layer} ${batch})
     set(below ${layer})
   endforeach()
 endfunction()

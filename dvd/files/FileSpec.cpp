@@ -1,5 +1,6 @@
 // FileSpec: lookups, queries forwarded to the entry, and the recursive folder operations.
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/BaseVolume.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,6 @@ constexpr uint32_t kVolumeNameCapacity = 256;
 // Batch size of the recursive operations.
 constexpr int32_t kListBatch = 64;
 // Volume feature: the volume keeps finder information.
-constexpr uint32_t kFinderInfoFeature = 0x80;
 // '????': type and creator of a file without finder information.
 constexpr uint32_t kUnknownCode = 0x3F3F3F3F;
 // Owner-write bit of the access word.
@@ -436,7 +436,7 @@ int32_t FileSpec::SetExtendedFinderInfo(const uint8_t (&record)[16]) {
 void FileSpec::GetTypeCreator(uint32_t& type, uint32_t& creator) const {
     type = kUnknownCode;
     creator = kUnknownCode;
-    if (!VolumeSupports(kFinderInfoFeature)) return;
+    if (!VolumeSupports(kVolumeFeatureFinderInfo)) return;
     uint8_t record[32] = {};
     GetFinderInfo(record);
     type = byteorder::GetBE32(record);
@@ -444,7 +444,7 @@ void FileSpec::GetTypeCreator(uint32_t& type, uint32_t& creator) const {
 }
 
 bool FileSpec::SetTypeCreator(uint32_t type, uint32_t creator) {
-    if (!VolumeSupports(kFinderInfoFeature)) return false;
+    if (!VolumeSupports(kVolumeFeatureFinderInfo)) return false;
     uint8_t record[32] = {};
     GetFinderInfo(record);
     byteorder::PutBE32(record, type);

@@ -40,12 +40,6 @@ std::string HostProgramPath(bool withText) {
     return std::string(buffer, n);
 }
 
-// The file specification, or the target of the shortcut it names.
-FileSpec Resolved(const FileSpec& spec) {
-    if (spec.IsSet() && spec.Exists() && spec.IsAlias()) return spec.ResolveAlias();
-    return spec;
-}
-
 std::mutex g_appSpecMutex;
 std::unique_ptr<FileSpec> g_appSpec; // guarded by g_appSpecMutex
 
@@ -53,11 +47,16 @@ int32_t g_uniqueNameLock = 0; // WinSpinLock word of MakeUniqueFileSpec
 
 } // namespace
 
+FileSpec ResolvedShortcut(const FileSpec& spec) {
+    if (spec.IsSet() && spec.Exists() && spec.IsAlias()) return spec.ResolveAlias();
+    return spec;
+}
+
 FileSpec FindSupportFile(const std::string& name) {
     const std::string folder = FileSpec(HostProgramPath(false)).GetParentPath();
-    const FileSpec beside = Resolved(FileSpec(JoinPath(folder, name)));
+    const FileSpec beside = ResolvedShortcut(FileSpec(JoinPath(folder, name)));
     if (beside.Exists()) return beside;
-    return Resolved(FileSpec(JoinPath(JoinPath(folder, kSupportFolder), name)));
+    return ResolvedShortcut(FileSpec(JoinPath(JoinPath(folder, kSupportFolder), name)));
 }
 
 bool SupportFileExists(const std::string& name) {

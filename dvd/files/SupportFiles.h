@@ -13,6 +13,9 @@ class FileSpec;
 // program's folder "Tesmar Solutions" (which need not exist: the caller checks). A shortcut found
 // at either place is replaced by its target. When the host program's path cannot be read, throws
 // KV_X ('MFer', the system error).
+// The file specification, or the target of the shortcut it names.
+FileSpec ResolvedShortcut(const FileSpec& spec);
+
 FileSpec FindSupportFile(const std::string& name);
 
 // FindSupportFile gives a spec that is set and exists. Engine errors on the way answer false.

@@ -200,6 +200,11 @@ DxDisplay::~DxDisplay() {
     win32::DestroyWindow(notify_);
 }
 
+HResult RefreshUnderLock(DxDisplay& display) {
+    const Held held(DisplayLock());
+    return display.Refresh();
+}
+
 HResult DxDisplay::Draw(const PlayerFrame& frame) {
     const Held held(DisplayLock());
     return DrawFrame(frame, window_, rect_);

@@ -121,6 +121,9 @@ private:
     void RemakeNotifyWindow();
 };
 
+// The display's Refresh under the process's display lock.
+HResult RefreshUnderLock(DxDisplay& display);
+
 // The one process-wide GDI object: its drawing buffer and DrawDib session, counted by its displays.
 class DxSharedGDIDisplay : public DxSharedDisplay {
 public:

@@ -37,6 +37,7 @@ inline constexpr uint32_t kEncodeForDirect3D = 0x100000;
 struct PlaybackState {
     std::atomic<int32_t> state{kStateIdle};
     double rate = 1.0;
+    double playRate = 1.0; // the rate Play started with; selector 54 changes only `rate`
     int64_t inTime = 0;
     int64_t outTime = 0;
     bool loop = false;
@@ -55,6 +56,9 @@ struct PlaybackState {
     int32_t instanceId = 0;
     const host::PlaymodRenderSuite* render = nullptr;
     std::atomic<int64_t> lastEncodeTicks{0};
+    // The clock: the time of the frame last handed out, written by the thread that paces the output
+    // and read by the host's thread (see PlaybackClock.h; 0x248C8FB49D400000 is nothing played yet).
+    std::atomic<int64_t> played{0x248C8FB49D400000};
 
     // t held within [in, out]: past out (playing forward) or before in (backward), the loop
     // brings it back from the other end, by the overshoot when wrapping; without the loop it stops

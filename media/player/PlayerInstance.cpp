@@ -16,6 +16,7 @@
 #include "outside/host/HostRecords.h"
 #include "outside/host/PlayRecords.h"
 #include "outside/win32/Clock.h"
+#include "outside/win32/MultimediaTimer.h"
 #include "outside/win32/Threads.h"
 
 #include <bit>
@@ -66,6 +67,9 @@ Delvar::Delvar() : targetWindow_(win32::Hwnd(uintptr_t(media::hostlib::GetMainWn
 }
 
 Delvar::~Delvar() {
+    // A host that disposes of a playing instance leaves its timer running: it goes first.
+    if (timerId_ != 0) win32::timeKillEvent(timerId_);
+    timerId_ = 0;
     if (--g_liveInstances == 0 && g_sharedGraph != nullptr) {
         DetachDevice();
         DetachDevice();
@@ -106,12 +110,6 @@ const char* const kSuiteNames[7] = {
 // Ticks per second, asked of the host once per process.
 std::atomic<int64_t> g_ticksPerSecond{0};
 
-intptr_t HostProperty(const host::HostStandardParams* parms, int32_t number) {
-    intptr_t value = 0;
-    media::HostServices(parms).SettingsQuery(number, &value);
-    return value;
-}
-
 } // namespace
 
 int32_t Delvar::SetUp(const host::HostStandardParams* parms) {
@@ -124,6 +122,7 @@ int32_t Delvar::SetUp(const host::HostStandardParams* parms) {
     for (size_t i = 0; i < 7; ++i)
         if (acquirer->acquireSuiteByName(kSuiteNames[i], 1, &suites_[i]) != 0) return kPlaySuiteFailed;
     playback_.render = static_cast<const host::PlaymodRenderSuite*>(suites_[0]);
+    clock_.SetAudioSuite(static_cast<const host::PlaymodAudioSuite*>(suites_[1]));
     const int32_t format = SetUpTimeline(int32_t(HostProperty(parms, 1)), int32_t(HostProperty(parms, 2)),
                                          int32_t(HostProperty(parms, 10)));
     if (format != kPlayOk) return format;
@@ -335,36 +334,89 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
         ~Leave() { --count; }
     } leave{inFlight_};
     const int32_t state = playback_.state.load();
-    if (sample == nullptr || state == kStateIdle || playback_.active[kVideoOnDevice] == 0) return 1;
+    const PlayerSettings& settings = playback_.active;
+    if (sample == nullptr || state == kStateIdle || settings[kVideoOnDevice] == 0) return 1;
     const bool playing = state == kStatePrerolling || state == kStatePlaying || state == kStateStopping;
-    // During playback the frame due comes from the transport's clock, which does not run here:
-    // nothing is due then.
-    if (playing) return 1;
-    // Outside playback the device shows the last picture set for it, once.
-    const PlayerFrameHandle frame = prefetch_.Queue().TakeDeviceFrame();
-    if (!frame) return 1;
-    if (!frame->IsDVOfStandard(playback_.ntsc)) prefetch_.EncodeToDV(frame);
+    if (playing && settings[kDesktopOnly] != 0) return 1;
+    clock_.AdvanceClock();
+    const int64_t tpf = playback_.ticksPerFrame;
+    int32_t due = playing ? clock_.DeviceFrame() : kNoFrame;
+    const bool withAudio = settings[kAudioOnDevice] != 0 && state == kStatePlaying && due != kNoFrame;
+    const int32_t valid = due;
+    PlayerFrameHandle frame;
+    if (playing) {
+        if (due == kNoFrame) due = tpf != 0 ? int32_t(playback_.startTime / tpf) : 0;
+        if (playback_.exportToTape && state == kStatePrerolling) {
+            try {
+                frame = std::make_shared<PlayerFrame>(ReadyFrame::Black, playback_.ntsc);
+                frame->SetFrameNumber(due);
+            } catch (const std::bad_alloc&) {
+            }
+        } else if (prefetch_.Queue().FindFrame(due, playback_.rate, &frame) != kFrameNotFound && frame) {
+            prefetch_.Queue().SetLastPlayedStamp(frame->GetUseStamp());
+            Trace("Delvar.Prefetch", 9, "Transmit. Last played frame:", frame->GetFrameNumber(),
+                  " queue item counter:", frame->GetUseStamp());
+        }
+    } else {
+        frame = prefetch_.Queue().TakeDeviceFrame();
+        if (frame && !frame->IsDVOfStandard(playback_.ntsc)) prefetch_.EncodeToDV(frame);
+    }
+    bool delivered = false;
     uint8_t* destination = nullptr;
     sample->GetPointer(&destination);
-    // The sample is the source's own, sized for the standard's frame; a smaller one takes nothing
-    // and the frame stays for the next request.
-    const int32_t length = frame->GetDVSize();
-    if (destination == nullptr || length > sample->GetSize()) {
-        prefetch_.Queue().SetDeviceFrame(frame);
-        return 1;
+    const int32_t length = frame ? frame->GetDVSize() : 0;
+    // The sample is the source's own, sized for the standard's frame: a frame that does not fit is
+    // no frame (a still one stays for the next request).
+    if (frame && (destination == nullptr || length > sample->GetSize())) {
+        if (!playing) prefetch_.Queue().SetDeviceFrame(frame);
+    } else if (frame) {
+        if (length > 0 && frame->GetDVData() != nullptr)
+            std::memcpy(destination, frame->GetDVData(), size_t(length));
+        if (withAudio && length > 0)
+            PackFrameSound(destination, due);
+        else if (length > 0)
+            packer_.WriteSilence(destination);
+        if (length > 0) CDVFrame(destination, 0).SetAspectMode(playback_.widescreen ? 2 : 0);
+        sample->SetActualDataLength(length);
+        if (auto* counted = dynamic_cast<dshow::CMediaSample*>(sample)) {
+            counted->SetSyncPoint(true);
+            const int64_t start = 0;
+            const int64_t stop = int64_t(frame->GetFrameNumber()) + 65536;
+            counted->SetMediaTime(&start, &stop);
+        }
+        delivered = true;
     }
-    if (length > 0 && frame->GetDVData() != nullptr)
-        std::memcpy(destination, frame->GetDVData(), size_t(length));
-    packer_.WriteSilence(destination);
-    CDVFrame(destination, 0).SetAspectMode(playback_.widescreen ? 2 : 0);
-    sample->SetActualDataLength(length);
-    if (auto* counted = dynamic_cast<dshow::CMediaSample*>(sample)) {
-        counted->SetSyncPoint(true);
-        const int64_t start = 0;
-        const int64_t stop = int64_t(frame->GetFrameNumber()) + 65536;
-        counted->SetMediaTime(&start, &stop);
+    if (state == kStateStopping && valid != kNoFrame) {
+        playback_.position = int64_t(valid) * tpf;
+        playback_.state = kStateCued;
     }
-    return 2;
+    if (!delivered) return 1;
+    return playing ? 0 : 2;
+}
+
+void Delvar::PackFrameSound(uint8_t* destination, int32_t frame) {
+    const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
+    const auto* interleave = static_cast<const host::PlayerAudioSuite*>(suites_[3]);
+    int64_t offset = 0;
+    int32_t bytes = 0;
+    packer_.GetFrameSamples(frame, &offset, &bytes);
+    // Two channel buffers of 8,192 bytes and an interleave buffer of as many: no frame of either
+    // standard needs more, and nothing beyond them is asked for.
+    constexpr int32_t kBufferBytes = 8192;
+    if (bytes > kBufferBytes) bytes = kBufferBytes;
+    float left[kBufferBytes / 4] = {};
+    float right[kBufferBytes / 4] = {};
+    float* channels[2] = {left, right};
+    int32_t cell = 0;
+    if (audio == nullptr || audio->frameAudio == nullptr ||
+        audio->frameAudio(playback_.instanceId, &cell, channels, bytes / 4) != 0 || interleave == nullptr ||
+        interleave->interleave == nullptr) {
+        packer_.WriteSilence(destination);
+        return;
+    }
+    uint8_t interleaved[kBufferBytes] = {};
+    interleave->interleave(channels, interleaved, 2, bytes / 4);
+    packer_.WriteAudio(destination, interleaved, bytes);
 }
 
 int32_t Delvar::SetUpDeviceOutput() {
@@ -487,6 +539,8 @@ int32_t Delvar::SetActive(const PlaySetActiveRec& record) {
         return kPlayOk;
     }
     if (!graph_->OwnsDevice()) return kPlayOk;
+    const int32_t state = playback_.state.load();
+    if (state == kStatePrerolling || state == kStatePlaying) PlaySel_Stop();
     SetState(kStateIdle);
     if (record.mode == 0 || record.mode == 1) StopDeviceOutput();
     return kPlayOk;

@@ -7,7 +7,10 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/player/DVAudioPacker.h"
 #include "media/player/FramePrefetch.h"
+#include "media/player/HostSupport.h"
+#include "media/player/PlaybackClock.h"
 #include "media/player/PlayerSettings.h"
+#include "media/player/RenderSegments.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +22,10 @@
 namespace host {
 struct HostStandardParams;
 struct TimeSuite;
+struct PlayStartRec;
+struct PlayPrerollRec;
+struct PlayPositionRec;
+struct PlayStillRec;
 } // namespace host
 
 namespace delvar {
@@ -52,6 +59,27 @@ struct PlaySetActiveRec {
 // type's format block points to).
 dshow::MediaType DvMediaType(bool ntsc, uint8_t (&dvInfo)[32]);
 
+class Delvar;
+
+// The thread that draws the desktop during playback: it waits on its stop event and the multimedia
+// timer's event, and runs the instance's desktop step on every tick.
+class DrawThread final : public ZSL::ThreadMixin<ZSL::ThreadInitPolicy_CoInitialized> {
+public:
+    explicit DrawThread(Delvar& owner) : owner_(owner) {}
+    ~DrawThread() override { Stop(); }
+    uint32_t ThreadBody() override;
+    win32::Handle TimerEvent() const { return timer_.Handle(); }
+    void ResetTimer() { timer_.Reset(); }
+
+private:
+    Delvar& owner_;
+    ZSL::AutoResetEvent timer_;
+};
+
+// Answers of the transport's selectors beside kPlayOk and kPlaySuiteFailed.
+inline constexpr int32_t kPlayRateAnswer = 16;
+inline constexpr int32_t kPlayStillAnswer = 15;
+
 class Delvar final : public media::dshow::IAvSourceDataReader {
 public:
     // Writes class data 'pmDV' = 0 and counts the instance among the live ones.
@@ -61,10 +89,31 @@ public:
     Delvar(const Delvar&) = delete;
     Delvar& operator=(const Delvar&) = delete;
 
+    // The transport (selectors 60, 55, 10, 11, 54, 56, 57, 59, 63 and 64), the still picture
+    // (selector 49) and the draw thread's work on each timer tick.
+    int32_t PlaySel_Play(const host::PlayStartRec& record);
+    int32_t PlaySel_Preroll(const host::PlayPrerollRec& record);
+    int32_t PlaySel_Stop();
+    int32_t PlaySel_Idle();
+    int32_t PlaySel_SetRate(float rate);
+    int32_t PlaySel_SetPosition(int64_t time);
+    int32_t PlaySel_GetPosition(host::PlayPositionRec& record) const;
+    int32_t PlaySel_Step(int64_t offset);
+    int32_t PlaySel_PlayFrameAudio();
+    int32_t PlaySel_StopAudio();
+    int32_t PlaySel_ShowStill(const host::PlayStillRec& record);
+    void DesktopStep();
+    // Draws a frame during playback; a failing display is replaced by GDI and playback stops.
+    void ShowDuringPlayback(const PlayerFrameHandle& frame);
+    PlaybackClock& Clock() { return clock_; }
+    uint32_t TimerId() const { return timerId_; }
+    bool DrawThreadRuns() const { return draw_.HasThread(); }
+
     // The stream's start and stop need nothing of the instance.
     int32_t Start() override { return 0; }
     int32_t Stop() override { return 0; }
-    // The frame delivery fills samples during playback; outside it nothing is due yet (1).
+    // One DV frame with its sound and stamps for the device: 0 delivered during playback, 2 a still
+    // frame delivered outside it, 1 nothing to deliver now.
     int32_t FillSample(dshow::MediaSample* sample) override;
     int32_t Unused() override { return 0; }
 
@@ -128,6 +177,11 @@ public:
     int32_t GetDisplayFormat(uint8_t (&record)[kDisplayFormatBytes]) const;
 
     PlaybackState& Playback() { return playback_; }
+    // The render segments of selectors 31 and 32, and the timeline's frame rate and pixel aspect they
+    // are judged by (the frame-rate triple's third value is kept unread).
+    RTSegmentList<RTSegmentData>& Segments() { return segments_; }
+    TimelineFormat& Timeline() { return timeline_; }
+    int32_t& RateThird() { return rateThird_; }
     FramePrefetch& Prefetch() { return prefetch_; }
     const PlayerSettings& ActiveSettings() const { return playback_.active; }
     PlayerSettings& StoredSettings() { return stored_; }
@@ -143,8 +197,24 @@ private:
     void DetachReader();
     void PublishDisplay();
 
+    // The host's sound of `frame` packed into the DV frame; silence when the host has none.
+    void PackFrameSound(uint8_t* destination, int32_t frame);
+    int32_t FrameDue() const; // the device's frame, or the desktop's when the device shows nothing
+    bool Playing() const;
+    // Whether the set-up took the render, playmod audio and device-control suites.
+    bool SuitesReady() const;
+
     PlaybackState playback_;
     FramePrefetch prefetch_{playback_};
+    PlaybackClock clock_{playback_};
+    RTSegmentList<RTSegmentData> segments_;
+    TimelineFormat timeline_;
+    int32_t rateThird_ = 0;
+    int32_t deviceControl_ = 0;
+    bool hasDeviceControl_ = false;
+    int64_t prerollStart_ = 0;
+    uint32_t timerId_ = 0;
+    DrawThread draw_{*this};
     PlayerSettings stored_ = DefaultPlayerSettings();
     bool active_ = false;
     std::atomic<int32_t> inFlight_{0};

@@ -268,6 +268,12 @@ const host::MemoryFunctions* MemoryOf(const host::HostStandardParams* parms) {
 
 } // namespace
 
+intptr_t HostProperty(const host::HostStandardParams* parms, int32_t number) {
+    intptr_t value = 0;
+    media::HostServices(parms).SettingsQuery(number, &value);
+    return value;
+}
+
 const uint8_t* HostBlockBytes(const host::HostStandardParams* parms, uint32_t block, int32_t* size) {
     *size = 0;
     const host::MemoryFunctions* memory = MemoryOf(parms);

@@ -70,6 +70,8 @@ inline constexpr int32_t kSettingsDialogStored = 17;
 int32_t RunSettingsDialog(const host::HostStandardParams* parms, PlaySettingsRec* record);
 // The host block's bytes and length through the host's memory functions (null and 0 without one).
 const uint8_t* HostBlockBytes(const host::HostStandardParams* parms, uint32_t block, int32_t* size);
+// Host property `number` (the host utilities' first function), 0 when the host answers nothing.
+intptr_t HostProperty(const host::HostStandardParams* parms, int32_t number);
 
 // ---- Display switches and the display in use.
 

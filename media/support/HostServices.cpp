@@ -73,11 +73,15 @@ std::atomic<bool> g_libraryTried{false};
 std::atomic<void*> g_functions[kFunctions] = {};
 void* const kMissing = reinterpret_cast<void*>(uintptr_t{1});
 
+void* Library() {
+    if (!g_libraryTried.exchange(true)) g_library = win32::LoadLibraryA(kHostLibrary);
+    return g_library.load();
+}
+
 void* Bound(Function function) {
     void* address = g_functions[function].load();
     if (address == nullptr) {
-        if (!g_libraryTried.exchange(true)) g_library = win32::LoadLibraryA(kHostLibrary);
-        void* library = g_library.load();
+        void* library = Library();
         address = library != nullptr ? win32::GetProcAddress(library, kNames[function]) : nullptr;
         if (address == nullptr) address = kMissing;
         g_functions[function] = address;
@@ -90,6 +94,10 @@ template <typename Signature> Signature As(Function function) {
 }
 
 } // namespace
+
+bool LoadHostLibrary() {
+    return Library() != nullptr;
+}
 
 intptr_t GetClassData(uint32_t key) {
     auto function = As<intptr_t (*)(uint32_t)>(kGetClassData);

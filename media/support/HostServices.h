@@ -47,6 +47,8 @@ private:
 // The host library's functions, each resolved by name once and cached (a race on first use resolves
 // the same address twice). A missing library or function gives the neutral answer noted.
 namespace hostlib {
+// Loads the host library by name when it is not loaded yet; whether it is there.
+bool LoadHostLibrary();
 intptr_t GetClassData(uint32_t key);                     // 0
 void SetClassData(uint32_t key, intptr_t value);         // nothing
 void* GetMainWnd();                                      // null

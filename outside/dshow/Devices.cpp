@@ -20,10 +20,16 @@ namespace dshow {
 
 namespace {
 
+// A device with the further texts of its bag.
+struct StoredDevice {
+    DeviceEntry entry;
+    DeviceValues values;
+};
+
 struct DeviceTables {
     std::mutex lock;
     std::condition_variable recorded;
-    std::vector<std::pair<GUID, DeviceEntry>> devices;
+    std::vector<std::pair<GUID, StoredDevice>> devices;
     std::vector<std::vector<uint8_t>> commands;
     int32_t samples = 0;
 };
@@ -35,11 +41,16 @@ DeviceTables& Devices() {
 
 class PropertyBag final : public com::CountedObject<IPropertyBag> {
 public:
-    PropertyBag(bool hasName, std::string name) : hasName_(hasName), name_(std::move(name)) {}
+    PropertyBag(bool hasName, std::string name, DeviceValues values)
+        : hasName_(hasName), name_(std::move(name)), values_(std::move(values)) {}
     HRESULT Read(const char16_t* name, com::VARIANT* value, void*) override {
         if (name == nullptr || value == nullptr) return com::kEPointer;
-        if (!hasName_ || std::u16string(name) != u"FriendlyName") return com::kEInvalidArg;
-        const std::u16string wide(name_.begin(), name_.end()); // device names here are ASCII
+        const std::u16string asked(name);
+        const std::string* text = hasName_ && asked == u"FriendlyName" ? &name_ : nullptr;
+        for (const auto& [key, held] : values_)
+            if (text == nullptr && std::u16string(key.begin(), key.end()) == asked) text = &held;
+        if (text == nullptr) return com::kEInvalidArg;
+        const std::u16string wide(text->begin(), text->end()); // device texts here are ASCII
         value->vt = com::kVtBstr;
         value->bstrVal = com::SysAllocString(wide.c_str());
         return com::kSOk;
@@ -51,11 +62,13 @@ protected:
 private:
     bool hasName_;
     std::string name_;
+    DeviceValues values_;
 };
 
 class DeviceMoniker final : public com::CountedObject<IMoniker> {
 public:
-    explicit DeviceMoniker(DeviceEntry entry) : entry_(std::move(entry)) {}
+    explicit DeviceMoniker(StoredDevice device)
+        : entry_(std::move(device.entry)), values_(std::move(device.values)) {}
     HRESULT BindToObject(void*, IMoniker*, const GUID& iid, void** object) override {
         if (object == nullptr) return com::kEPointer;
         *object = nullptr;
@@ -69,7 +82,7 @@ public:
         if (object == nullptr) return com::kEPointer;
         *object = nullptr;
         if (iid != kIidIPropertyBag) return com::kENoInterface;
-        *object = static_cast<IPropertyBag*>(new PropertyBag(entry_.hasName, entry_.friendlyName));
+        *object = static_cast<IPropertyBag*>(new PropertyBag(entry_.hasName, entry_.friendlyName, values_));
         return com::kSOk;
     }
 
@@ -78,11 +91,12 @@ protected:
 
 private:
     DeviceEntry entry_;
+    DeviceValues values_;
 };
 
 class MonikerList final : public com::CountedObject<IEnumMoniker> {
 public:
-    explicit MonikerList(std::vector<DeviceEntry> entries) : entries_(std::move(entries)) {}
+    explicit MonikerList(std::vector<StoredDevice> entries) : entries_(std::move(entries)) {}
     HRESULT Next(uint32_t count, IMoniker** monikers, uint32_t* fetched) override {
         if (monikers == nullptr) return com::kEPointer;
         uint32_t given = 0;
@@ -100,7 +114,7 @@ protected:
     const GUID& InterfaceId() const override { return kIidIEnumMoniker; }
 
 private:
-    std::vector<DeviceEntry> entries_;
+    std::vector<StoredDevice> entries_;
     size_t next_ = 0;
 };
 
@@ -109,7 +123,7 @@ public:
     HRESULT CreateClassEnumerator(const GUID& category, IEnumMoniker** enumerator, uint32_t) override {
         if (enumerator == nullptr) return com::kEPointer;
         *enumerator = nullptr;
-        std::vector<DeviceEntry> entries;
+        std::vector<StoredDevice> entries;
         {
             DeviceTables& tables = Devices();
             std::lock_guard<std::mutex> hold(tables.lock);
@@ -319,9 +333,13 @@ void RegisterDeviceEnumerator() {
 }
 
 void AddDevice(const GUID& category, DeviceEntry entry) {
+    AddDevice(category, std::move(entry), {});
+}
+
+void AddDevice(const GUID& category, DeviceEntry entry, DeviceValues values) {
     DeviceTables& tables = Devices();
     std::lock_guard<std::mutex> hold(tables.lock);
-    tables.devices.emplace_back(category, std::move(entry));
+    tables.devices.emplace_back(category, StoredDevice{std::move(entry), std::move(values)});
 }
 
 void ClearDevices() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dshow {
@@ -31,7 +32,8 @@ inline constexpr GUID kClsidInfiniteTee               {0xF8388A40, 0xD5BB, 0x11D
 inline constexpr GUID kClsidDvSplitter                {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 // clang-format on
 
-// Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one.
+// Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one, and the
+// device's other named texts.
 struct IPropertyBag : IUnknown {
     // kEInvalidArg for a value the bag does not hold; *value is set only on success.
     virtual HRESULT Read(const char16_t* name, com::VARIANT* value, void* errorLog) = 0;
@@ -99,6 +101,9 @@ struct DeviceEntry {
 };
 // Adds the device at the end of the category's list; ClearDevices empties every category.
 void AddDevice(const GUID& category, DeviceEntry entry);
+// The same with further named texts its bag answers as BSTRs ("FccHandler", "CLSID"...).
+using DeviceValues = std::vector<std::pair<std::string, std::string>>;
+void AddDevice(const GUID& category, DeviceEntry entry, DeviceValues values);
 void ClearDevices();
 
 // The simulated DV camcorder: one output pin "DV A/V Out" whose only type is interleaved 'dvsd'

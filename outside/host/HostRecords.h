@@ -177,11 +177,35 @@ struct ProgressFunctions {
     int32_t (*start)(int32_t value);
     int32_t (*progress)(int32_t done, int32_t value);
 };
+// The older compile selector's picture functions. getFrame renders timeline frame `frame` as 32-bit
+// B, G, R, A rows, bottom row first, the host's until the next call (or, when wantCompressed is set and
+// the frame is stored compressed, hands out the stored bytes with rowBytes their size), and fills the
+// repeat record: the timeline frames the picture stands for (at least 1) and whether a key frame is
+// asked for. frameInformation fills a frame's source record (kind 2: stored compressed).
+struct RepeatRecord {
+    int32_t frames;
+    int32_t keyFrame;
+};
+struct CompileFrameInformation {
+    int32_t kind;
+    uint32_t fileType;
+    int32_t width;
+    int32_t height;
+    int32_t storedBytes;
+    int32_t difference;
+    void* description;
+    int32_t sourceId;
+    int32_t sourceFrame;
+    int32_t keyFrameNumber;
+};
 // The palette services (palettes and builders are host references): make a builder, dispose of it,
 // add a 32-bit B, G, R, A picture to it, make a palette of n colours with its 32,768-byte lookup table,
-// dispose of a palette, map 32-bit pixels to 8-bit through a lookup table. Slots 0 and 1 are unused.
+// dispose of a palette, map 32-bit pixels to 8-bit through a lookup table. Slots 0 and 1 are the older
+// compile selector's picture functions.
 struct PaletteFunctions {
-    void* unused[2];
+    int32_t (*getFrame)(int32_t frame, void** pixels, int32_t* rowBytes, RepeatRecord* repeat,
+                        int32_t wantCompressed, int32_t hostValue);
+    int32_t (*frameInformation)(int32_t frame, CompileFrameInformation* information, int32_t hostValue);
     uint32_t (*newBuilder)();
     void (*disposeBuilder)(uint32_t builder);
     int32_t (*addPicture)(uint32_t builder, const void* pixels, int32_t rowBytes, int32_t width,
@@ -191,12 +215,22 @@ struct PaletteFunctions {
     void (*map32To8)(const void* source, int32_t sourceRowBytes, void* destination,
                      int32_t destinationRowBytes, int32_t width, int32_t height, const uint8_t* lookup);
 };
-// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 2 the palette
-// services, slot 4 the memory functions, slot 5 the progress display, slot 6 the file functions. Slots
-// 1 and 3 are the older compile selector's audio functions, which no plug-in here calls.
+// The older compile selector's audio functions. getAudio appends the audio of `*frames` timeline frames
+// from `frame` (16-bit big-endian samples, interleaved) to the host's buffer handle at byte `offset`
+// (growing it), hands the handle out and the bytes added; it answers 8 when the timeline's end was
+// reached with what is in the buffer. bytesPerFrame answers the audio bytes of one timeline frame.
+inline constexpr int32_t kCompileAudioEnd = 8;
+struct CompileAudioFunctions {
+    int32_t (*getAudio)(int32_t frame, int32_t* frames, int32_t* bytes, int32_t offset, void*** buffer,
+                        int32_t hostValue);
+    int32_t (*bytesPerFrame)(int32_t hostValue);
+};
+// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 1 the older compile
+// selector's audio functions, slot 2 the palette services with its picture functions, slot 4 the memory
+// functions, slot 5 the progress display, slot 6 the file functions.
 struct HostCallbackTable {
     const ClassDataFuncs* classData;
-    void* unused1;
+    const CompileAudioFunctions* audio;
     const PaletteFunctions* palette;
     void* unused3;
     const MemoryFunctions* memory;

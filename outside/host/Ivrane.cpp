@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outside/host/HostRecords.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/Resources.h"
 #include "outside/win32/files/Files.h"
@@ -319,6 +320,24 @@ uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t de
     return win32::GetPrivateProfileIntA(section, key, defaultValue, file.c_str());
 }
 
+uint32_t MqGetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* text,
+                                   uint32_t size, const char* profileName) {
+    if (text == nullptr || size == 0) return 0;
+    std::string file = profileName != nullptr ? profileName : "";
+    if (file.empty()) {
+        std::lock_guard lock(g_hostMutex);
+        file = g_hostProfile;
+    }
+    if (file.empty()) {
+        const std::string fallback = defaultValue != nullptr ? defaultValue : "";
+        const size_t length = std::min<size_t>(fallback.size(), size - 1);
+        std::memcpy(text, fallback.data(), length);
+        text[length] = '\0';
+        return uint32_t(length);
+    }
+    return win32::GetPrivateProfileStringA(section, key, defaultValue, text, size, file.c_str());
+}
+
 void Negate(uint8_t* samples, int32_t count) {
     for (int32_t i = 0; i < count; ++i) samples[i] ^= 0x80;
 }
@@ -336,9 +355,50 @@ std::mutex g_cursorMutex;
 std::vector<int32_t> g_cursorsSet;
 } // namespace
 
+void (*g_cursorHook)(int32_t) = nullptr;
+std::vector<std::pair<uint32_t, int32_t>> g_hostMessages;
+
 void MySetCursor(int32_t cursor) {
+    void (*hook)(int32_t) = nullptr;
+    {
+        std::lock_guard lock(g_cursorMutex);
+        g_cursorsSet.push_back(cursor);
+        hook = g_cursorHook;
+    }
+    if (hook != nullptr) hook(cursor);
+}
+
+void SetCursorHookForTesting(void (*hook)(int32_t cursor)) {
     std::lock_guard lock(g_cursorMutex);
-    g_cursorsSet.push_back(cursor);
+    g_cursorHook = hook;
+}
+
+int32_t TDB_TimePosConvert(int32_t position, int32_t unitsPerFrame, int32_t unitsPerSecond,
+                           int32_t movieScale) {
+    (void)unitsPerFrame;
+    if (unitsPerSecond <= 0) return 0;
+    const int64_t time = int64_t(position) * movieScale;
+    const int64_t whole = time / unitsPerSecond - (time % unitsPerSecond < 0 ? 1 : 0);
+    return int32_t(std::clamp<int64_t>(whole, INT32_MIN, INT32_MAX));
+}
+
+uint32_t TickCount() {
+    return uint32_t(win32::GetTickCount64() * 60 / 1000);
+}
+
+void MqSendHostMessage(uint32_t message, int32_t code) {
+    std::lock_guard lock(g_cursorMutex);
+    g_hostMessages.emplace_back(message, code);
+}
+
+std::vector<std::pair<uint32_t, int32_t>> HostMessagesForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    return g_hostMessages;
+}
+
+void ClearHostMessagesForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    g_hostMessages.clear();
 }
 
 std::vector<int32_t> CursorsSetForTesting() {

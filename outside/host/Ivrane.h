@@ -75,6 +75,10 @@ void SetHostProfile(const std::string& path);
 // name (the default when the host has none).
 uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
                                 const char* profileName);
+// GetPrivateProfileString of the same profile: at most size - 1 characters and a terminator into
+// text (the default when the profile has no such key, or there is no profile); the length copied.
+uint32_t MqGetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* text,
+                                   uint32_t size, const char* profileName);
 
 // Sample conversions in place: Negate flips the sign bit of `count` 8-bit samples (offset binary to
 // two's complement and back), NegateWord that of `count` 16-bit samples in memory order, FlipEnd swaps
@@ -88,6 +92,21 @@ void FlipEnd(uint16_t* samples, int32_t count);
 void MySetCursor(int32_t cursor);
 std::vector<int32_t> CursorsSetForTesting();
 void ClearCursorsSetForTesting();
+// Called with each cursor set (after it is kept), for tests that act at that moment; null for none.
+void SetCursorHookForTesting(void (*hook)(int32_t cursor));
+
+// A timeline position (the host's time units, unitsPerSecond of them a second and unitsPerFrame a
+// frame) as a movie time in a time scale of movieScale units a second, rounded down; 0 without units.
+int32_t TDB_TimePosConvert(int32_t position, int32_t unitsPerFrame, int32_t unitsPerSecond,
+                           int32_t movieScale);
+
+// The host's clock in ticks of 1/60 second (from the kernel stand-in's millisecond clock).
+uint32_t TickCount();
+// Sends the host a message: a four-character code (first character in the highest byte) and a code
+// number. The host keeps them, in order, for tests until cleared.
+void MqSendHostMessage(uint32_t message, int32_t code);
+std::vector<std::pair<uint32_t, int32_t>> HostMessagesForTesting();
+void ClearHostMessagesForTesting();
 
 // Deletes the file of the path (volume and folder name the folder the host keeps it in; the path is
 // full here): 0, or -43 when there is no such file to delete.

@@ -92,6 +92,81 @@ inline constexpr char kVrpixCreatorSuiteName[] = "Marquel Vrpix Creator Suite";
 inline constexpr int32_t kTimeStandard525 = 4;
 inline constexpr int32_t kTimeStandard625 = 3;
 
+// The playmod audio suite's function table in the host's slot order (0 answers success). Slot 0
+// starts the audio hardware path with a callback and its user data; slot 1 pulls the sound into the
+// DV stream as the 28-byte record describes; slot 2 starts the output over a 28-byte range; slot 3
+// gives one frame's sound in two channel buffers; slot 5 the current audio time; slot 6 moves the
+// audio position; slot 7 changes the rate; slot 8 stops.
+using PlaymodAudioCallback = void (*)(void* user);
+struct PlaymodAudioSuite {
+    int32_t (*startHardware)(int32_t id, PlaymodAudioCallback callback, void* user, int32_t a,
+                             int32_t b);                                                   // 0
+    int32_t (*pullIntoStream)(int32_t id, int32_t zero, const uint8_t* record);            // 1
+    int32_t (*startOutput)(int32_t id, const uint8_t* range, int32_t value, int64_t lead); // 2
+    int32_t (*frameAudio)(int32_t id, int32_t* cell, float** channels, int32_t samples);   // 3
+    void* unused4;
+    int32_t (*getTime)(int32_t id, int64_t* time);                          // 5
+    int32_t (*setPosition)(int32_t id, const uint8_t* range, int32_t zero); // 6
+    int32_t (*setRate)(int32_t id, float rate);                             // 7
+    int32_t (*stop)(int32_t id);                                            // 8
+};
+
+// The audio suite: slot 1 interleaves `channelCount` float channel buffers of `samples` values into
+// 16-bit little-endian samples.
+struct PlayerAudioSuite {
+    void* unused0;
+    int32_t (*interleave)(float** channels, uint8_t* interleaved, int32_t channelCount, int32_t samples); // 1
+};
+
+// The pixel-buffer creator suite: slot 1 makes a copy of a buffer (its pixels, bounds and format).
+struct VrpixCreatorSuite {
+    void* unused0;
+    int32_t (*copyBuffer)(Vrpix* source, Vrpix** copy, int32_t zero); // 1
+};
+
+// The transport's records. Play (selector 60): the timeline's in, out and start times, the loop
+// (looping above 0), the rate, export to tape (non-zero), the device-control value and whether the
+// sound stays off the device (non-zero).
+struct PlayStartRec {
+    int64_t inTime;
+    int64_t outTime;
+    int64_t startTime;
+    int32_t loop;
+    float rate;
+    int32_t exportToTape;
+    int32_t deviceControl;
+    int32_t keepAudioOffDevice;
+};
+// Preroll (selector 55): an audio range and a value handed on to the audio start, and the
+// device-control argument at byte 36.
+struct PlayPrerollRec {
+    uint8_t audioRange[28];
+    int32_t audioValue;
+    int32_t unused32;
+    int32_t deviceControl;
+};
+// Get position (selector 57).
+struct PlayPositionRec {
+    int64_t time;
+    int32_t playing;
+};
+// Still picture (selector 49): the host's pixel buffer at byte 8, the flags at 12 (bit 0 the
+// desktop, bit 1 the device).
+struct PlayStillRec {
+    int32_t unused0[2];
+    Vrpix* buffer;
+    int32_t flags;
+};
+
+// The device-control suite: slots 0 and 1 prepare the device for recording, 2 prerolls it, 3 ends the
+// recording; each takes the host's device-control value and answers 0 on success.
+struct PlaymodDeviceControlSuite {
+    int32_t (*prepare)(int32_t value);   // 0
+    int32_t (*arm)(int32_t value);       // 1
+    int32_t (*preroll)(int32_t value);   // 2
+    int32_t (*endRecord)(int32_t value); // 3
+};
+
 struct TimeSuite {
     int32_t (*getTicksPerSecond)(int64_t* ticks);                       // 0
     int32_t (*getTicksPerVideoFrame)(int32_t standard, int64_t* ticks); // 1

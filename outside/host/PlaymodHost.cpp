@@ -176,8 +176,6 @@ int32_t TicksPerFrame(int32_t standard, int64_t* ticks) {
 }
 
 const TimeSuite kTimeSuite = {&TicksPerSecond, &TicksPerFrame};
-// The suites the player only acquires here: tables of no functions.
-const void* const kEmptySuite[16] = {};
 
 std::mutex g_refusedLock;
 std::string g_refused;
@@ -199,12 +197,21 @@ int32_t AcquirePlaymod(const char* name, int32_t version, const void** suite) {
         *suite = &kTimeSuite;
         return kSuiteErrNone;
     }
-    for (const char* empty : {kPlaymodAudioSuiteName, kPlayerAudioSuiteName, kPlaymodDeviceControlSuiteName,
-                              kVrpixCreatorSuiteName}) {
-        if (asked == empty) {
-            *suite = kEmptySuite;
-            return kSuiteErrNone;
-        }
+    if (asked == kPlaymodAudioSuiteName) {
+        *suite = PlaymodAudioSuiteTable();
+        return kSuiteErrNone;
+    }
+    if (asked == kPlaymodDeviceControlSuiteName) {
+        *suite = PlaymodDeviceControlSuiteTable();
+        return kSuiteErrNone;
+    }
+    if (asked == kPlayerAudioSuiteName) {
+        *suite = PlayerAudioSuiteTable();
+        return kSuiteErrNone;
+    }
+    if (asked == kVrpixCreatorSuiteName) {
+        *suite = VrpixCreatorSuiteTable();
+        return kSuiteErrNone;
     }
     return VrpixSuiteAcquirer()->acquireSuiteByName(name, version, suite);
 }

@@ -62,4 +62,33 @@ std::vector<int32_t> PlaymodDisplayCopies();
 // Forgets everything above (held renders are dropped without completion) and the completion.
 void ResetPlaymodHost();
 
+// The playmod audio and device-control suites this host serves. The audio time is scripted: each
+// ask takes the next value of the script (a value of the script that equals `kLeaveTime` leaves the
+// player's preset untouched, as a host without a time yet does); past its end the last value stays.
+// Every call is recorded with what it carried; a slot set to fail answers -1.
+inline constexpr int64_t kLeaveTime = INT64_MIN;
+struct PlaymodAudioCall {
+    int32_t slot = 0;            // the audio suite's slot, or 100 + the device-control slot
+    std::vector<uint8_t> record; // the 28 bytes of slots 1, 2 and 6
+    int64_t value = 0;           // slot 0: a; 1: zero; 2, 6: the 32-bit value; device control: its value
+    int64_t lead = 0;            // slot 2
+    float rate = 0;              // slot 7
+    bool callback = false;       // slot 0: a callback and user data were given
+};
+const PlaymodAudioSuite* PlaymodAudioSuiteTable();
+const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable();
+// The audio suite: channels interleaved into 16-bit samples, clipped at full scale.
+const PlayerAudioSuite* PlayerAudioSuiteTable();
+// The pixel-buffer creator suite: copies of Ivrane buffers with the source's format; the copies the
+// player was given, counted.
+const VrpixCreatorSuite* VrpixCreatorSuiteTable();
+int32_t VrpixCopiesMade();
+void ScriptPlaymodAudioTime(std::vector<int64_t> times);
+void FailPlaymodAudioSlot(int32_t slot); // -1 fails none
+// Slot 3 gives the test host's tone (TestSample) at this rate, each call the next samples from 0;
+// 0 (the default) gives no sound.
+void SetPlaymodAudioSound(int32_t sampleRate);
+std::vector<PlaymodAudioCall> PlaymodAudioCalls();
+void ResetPlaymodAudio();
+
 } // namespace host

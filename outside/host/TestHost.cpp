@@ -12,6 +12,7 @@
 
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/PropertyList.h"
 #include "outside/win32/Resources.h"
@@ -190,6 +191,86 @@ struct HostCalls {
         host.journal_.audioFramesServed += sampleFrames;
         return kSuiteErrNone;
     }
+    // The older compile selector's functions, for the compile record's host value.
+    static bool CompileValue(int32_t value) {
+        return g_current != nullptr && value == g_current->config_.hostValue;
+    }
+    static int32_t CompileFrame(int32_t frame, void** pixels, int32_t* rowBytes, RepeatRecord* repeat,
+                                int32_t wantCompressed, int32_t hostValue) {
+        if (!CompileValue(hostValue) || pixels == nullptr || rowBytes == nullptr)
+            return kSuiteErrBadParameter;
+        // A stored frame asked for compressed: its bytes, rowBytes their size.
+        if (const TestHostConfig::StoredFrame* stored = wantCompressed != 0 ? Stored(frame) : nullptr) {
+            g_current->journal_.storedFramesGiven.push_back(frame);
+            *pixels = const_cast<uint8_t*>(stored->bytes.data());
+            *rowBytes = int32_t(stored->bytes.size());
+            if (repeat != nullptr) *repeat = RepeatRecord{1, 0};
+            return kSuiteErrNone;
+        }
+        FrameInfo info{};
+        const int32_t following = Still(frame, &info, g_current->frame_);
+        TestHost& host = *g_current;
+        host.journal_.renderedFrames.push_back(frame);
+        if (host.config_.renderMilliseconds > 0)
+            win32::SetClockOffsetForTesting(host.renderClock_ += host.config_.renderMilliseconds);
+        *pixels = info.pixels;
+        *rowBytes = info.rowBytes;
+        if (repeat != nullptr) *repeat = RepeatRecord{1 + following, 0};
+        return kSuiteErrNone;
+    }
+    static int32_t CompileFrameInformation(int32_t frame, CompileFrameInformation* information,
+                                           int32_t hostValue) {
+        if (!CompileValue(hostValue) || information == nullptr) return kSuiteErrBadParameter;
+        *information = {};
+        information->kind = kSourceFrameRendered;
+        if (const TestHostConfig::StoredFrame* stored = Stored(frame)) {
+            const SourceFrameInfo& i = stored->info;
+            *information = {i.kind,
+                            i.fileType,
+                            i.width,
+                            i.height,
+                            int32_t(stored->bytes.size()),
+                            i.keyFrame == 0,
+                            stored->description,
+                            i.sourceId,
+                            i.sourceFrame,
+                            i.keyFrameNumber};
+        }
+        return kSuiteErrNone;
+    }
+    static int32_t CompileAudioBytesPerFrame(int32_t hostValue) {
+        if (!CompileValue(hostValue)) return 0;
+        const TestHostConfig& c = g_current->config_;
+        return c.rate > 0 ? int32_t(int64_t(c.sampleRate) * c.rate / c.scale) * 4 : 0;
+    }
+    static int32_t CompileAudio(int32_t frame, int32_t* frames, int32_t* bytes, int32_t offset,
+                                void*** buffer, int32_t hostValue) {
+        if (!CompileValue(hostValue) || frames == nullptr || bytes == nullptr || buffer == nullptr ||
+            offset < 0 || *frames < 0)
+            return kSuiteErrBadParameter;
+        TestHost& host = *g_current;
+        const int32_t end = host.config_.compileAudioFrames;
+        const int32_t count = std::max(0, std::min(*frames, end - frame));
+        const int32_t perFrame = CompileAudioBytesPerFrame(hostValue);
+        if (host.compileAudio_ == nullptr) host.compileAudio_ = MqNewHandle(0);
+        const int32_t added = count * perFrame;
+        if (host.compileAudio_ == nullptr || !MqSetHandleSize(host.compileAudio_, offset + added))
+            return kSuiteErrGeneric;
+        auto* out = static_cast<uint8_t*>(*host.compileAudio_) + offset;
+        const int64_t first = int64_t(frame) * (perFrame / 4);
+        for (int64_t n = 0; n < added / 4; ++n)
+            for (int32_t c = 0; c < 2; ++c) {
+                const auto value =
+                    int16_t(std::lround(TestSample(c, first + n, host.config_.sampleRate) * 32767.0f));
+                out[n * 4 + c * 2] = uint8_t(uint16_t(value) >> 8);
+                out[n * 4 + c * 2 + 1] = uint8_t(value);
+            }
+        host.journal_.audioFramesServed += added / 4;
+        *frames = count;
+        *bytes = added;
+        *buffer = host.compileAudio_;
+        return frame + count >= end ? kCompileAudioEnd : kSuiteErrNone;
+    }
     static int32_t ResetAudio(int32_t sequenceId) {
         if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
         g_current->audioPosition_ = 0;
@@ -267,7 +348,8 @@ struct HostCalls {
     static int32_t Progress(int32_t /*done*/, int32_t /*value*/) {
         if (g_current == nullptr) return kSuiteErrGeneric;
         const int32_t call = ++g_current->journal_.progressCalls;
-        return call == g_current->config_.cancelAtProgressCall ? kSuiteErrAbort : kSuiteErrNone;
+        return call == g_current->config_.cancelAtProgressCall ? g_current->config_.cancelAnswer
+                                                               : kSuiteErrNone;
     }
     static int32_t StartProgress(int32_t value) { return Progress(0, value); }
     static int32_t FileCallback(uint8_t* record, int32_t mode) {
@@ -318,7 +400,11 @@ struct HostCalls {
 
     // Markers are the current host's list; the handle is the compile record's, a marker its index.
     static const std::vector<HostMarker>* Markers(const void* handle) {
-        if (g_current == nullptr || handle != &g_current->config_.markers) return nullptr;
+        // The compile record's pointer, or the older compile selector's 32-bit marker value.
+        if (g_current == nullptr ||
+            (handle != &g_current->config_.markers &&
+             handle != reinterpret_cast<const void*>(intptr_t(g_current->config_.markersValue))))
+            return nullptr;
         return &g_current->config_.markers;
     }
     static intptr_t FirstMarker(const void* handle) {
@@ -363,11 +449,13 @@ const FileFunctions kFiles = {&HostCalls::FileCallback};
 const ClassDataFuncs kClassData = {&SetClassData, &GetClassData};
 const MemoryFunctions kMemory = {&MqNewRef, &MqRefAddress, &MqRefSize, &MqDisposeRef};
 const ProgressFunctions kProgress = {&HostCalls::StartProgress, &HostCalls::Progress};
-const PaletteFunctions kPalette = {
-    {},          &PalBuilderNew, &PalBuilderDispose, &PalBuilderAdd, &PalBuilderMakePalette, &PaletteDispose,
-    &PalMap32To8};
-const HostCallbackTable kCallbacks = {&kClassData, nullptr,    &kPalette, nullptr,
-                                      &kMemory,    &kProgress, &kFiles};
+const CompileAudioFunctions kCompileAudio = {&HostCalls::CompileAudio, &HostCalls::CompileAudioBytesPerFrame};
+const PaletteFunctions kPalette = {&HostCalls::CompileFrame, &HostCalls::CompileFrameInformation,
+                                   &PalBuilderNew,           &PalBuilderDispose,
+                                   &PalBuilderAdd,           &PalBuilderMakePalette,
+                                   &PaletteDispose,          &PalMap32To8};
+const HostCallbackTable kCallbacks = {&kClassData, &kCompileAudio, &kPalette, nullptr,
+                                      &kMemory,    &kProgress,     &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const HostUtilityFuncs kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {
@@ -461,6 +549,7 @@ TestHost::~TestHost() {
     for (const LoadedExporter& exporter : exporters_) win32::FreeLibrary(exporter.module);
     for (const LoadedImporter& importer : importers_) win32::FreeLibrary(importer.module);
     for (const LoadedFilter& filter : filters_) win32::FreeLibrary(filter.module);
+    MqDisposeHandle(compileAudio_);
     g_current = previous_;
 }
 

@@ -52,6 +52,7 @@ struct TestHostConfig {
     int32_t audioFailCall = 0;
     int32_t audioFailAnswer = 0;
     std::vector<HostMarker> markers; // in time order
+    int32_t markersValue = 916;      // the older compile selector's value standing for the markers
     // Stills of frame-numbered renders: frames [first, end) of a pair show frame first's picture, and
     // each answers how many frames after it repeat it.
     std::vector<std::pair<int32_t, int32_t>> stills;
@@ -60,9 +61,15 @@ struct TestHostConfig {
         int32_t frame = 0;
         SourceFrameInfo info{};
         std::vector<uint8_t> bytes;
+        void* description = nullptr; // the older compile selector's: the source's sample description
     };
     std::vector<StoredFrame> storedFrames;
-    int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
+    int32_t cancelAtProgressCall = 0; // that call (from 1) answers cancelAnswer; 0 never
+    int32_t cancelAnswer = kSuiteErrAbort;
+    int32_t compileAudioFrames = 10; // the older compile selector's audio ends after these timeline frames
+    // Each picture of the older compile selector moves the stand-in clocks on by these milliseconds, as
+    // a host that takes that long to render (0: no time passes for it); for tests with frozen clocks.
+    int32_t renderMilliseconds = 0;
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
     int32_t fileCallbackAnswer = 0; // what the file callback answers (0 accepts)
@@ -190,6 +197,8 @@ private:
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
     int64_t audioPosition_ = 0;
+    void** compileAudio_ = nullptr; // the older compile selector's audio buffer (a host handle)
+    int64_t renderClock_ = 0;       // how far its pictures moved the clocks
     TestHost* previous_ = nullptr;
 };
 

@@ -300,6 +300,11 @@ int32_t SysSetEvent(SysHandle event) {
     return object && win32::SetEvent(object->event) ? 1 : 0;
 }
 
+int32_t SysResetEvent(SysHandle event) {
+    const auto object = Find(event, Kind::kEvent);
+    return object && win32::ResetEvent(object->event) ? 1 : 0;
+}
+
 int32_t SysDestroyEvent(SysHandle event) {
     return Close(event, Kind::kEvent);
 }
@@ -325,12 +330,32 @@ SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t st
     }
 }
 
+int32_t SysSetThreadPriority(SysHandle thread, int32_t step) {
+    const auto object = Find(thread, Kind::kThread);
+    return object && object->thread->SetPriority(step) ? 1 : 0;
+}
+
+int32_t SysGetThreadPriority(SysHandle thread) {
+    const auto object = Find(thread, Kind::kThread);
+    return object ? object->thread->GetPriority() : 0;
+}
+
+void SysSleep(uint32_t milliseconds) {
+    win32::Sleep(milliseconds);
+}
+
 int32_t SysRunThread(SysHandle thread) {
     const auto object = Find(thread, Kind::kThread);
     return object && object->thread->Resume() == 1 ? 1 : 0;
 }
 
 int32_t SysCloseThread(SysHandle thread) {
+    // A thread that has ended is joined, so that it has left the process when its handle closes (a
+    // worker stopped and waited on is gone, not lingering); one still running is left to run on.
+    if (const auto object = Find(thread, Kind::kThread)) {
+        win32::Thread& handle = *object->thread;
+        if (!handle.IsCurrent() && handle.Wait(0) == win32::kWaitObject0) handle.Join();
+    }
     return Close(thread, Kind::kThread);
 }
 
@@ -484,9 +509,12 @@ bool Install() {
         {23, "SysUnlockMutex", reinterpret_cast<void*>(&SysUnlockMutex)},
         {24, "SysIncrementCount", reinterpret_cast<void*>(&SysIncrementCount)},
         {25, "SysDecrementCount", reinterpret_cast<void*>(&SysDecrementCount)},
+        {6, "SysSleep", reinterpret_cast<void*>(&SysSleep)},
         {26, "SysCreateEvent", reinterpret_cast<void*>(&SysCreateEvent)},
+        {28, "SysResetEvent", reinterpret_cast<void*>(&SysResetEvent)},
         {29, "SysSetEvent", reinterpret_cast<void*>(&SysSetEvent)},
         {30, "SysDestroyEvent", reinterpret_cast<void*>(&SysDestroyEvent)},
+        {31, "SysSetThreadPriority", reinterpret_cast<void*>(&SysSetThreadPriority)},
         {32, "SysWaitForEitherObject", reinterpret_cast<void*>(&SysWaitForEitherObject)},
         {35, "SysTryLockMutex", reinterpret_cast<void*>(&SysTryLockMutex)},
         {52, "MLDeleteSwapFile", reinterpret_cast<void*>(&MLDeleteSwapFile)},

@@ -72,6 +72,8 @@ uint32_t SysGetCurrentThreadId();
 SysHandle SysCreateEvent(int32_t manualReset, int32_t initiallySet, const char* name);
 // Sets the event; nonzero on success.
 int32_t SysSetEvent(SysHandle event);
+// Clears the event (a waiter after this waits for the next set); nonzero on success.
+int32_t SysResetEvent(SysHandle event);
 int32_t SysDestroyEvent(SysHandle event);
 
 // A thread that will call function(argument) once: at once in mode 0, else after SysRunThread (nothing
@@ -80,10 +82,18 @@ int32_t SysDestroyEvent(SysHandle event);
 // 0 when the thread cannot be made.
 SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t mode,
                          const char* name, int32_t nameBytes);
+// Stores the thread's priority step relative to normal (-1: one below); the scheduler is not asked,
+// the value is only kept and answered back. Nonzero when the handle names a thread.
+int32_t SysSetThreadPriority(SysHandle thread, int32_t step);
+// The step last stored for the thread; 0 (normal) before any, and for a handle naming no thread.
+int32_t SysGetThreadPriority(SysHandle thread);
+// Blocks the calling thread for at least that many milliseconds while other threads run.
+void SysSleep(uint32_t milliseconds);
 // Lets a started thread run; nonzero when it was waiting to.
 int32_t SysRunThread(SysHandle thread);
-// Closes the handle; the thread runs on to its end, and one never run is released without running.
-// Nonzero when closed.
+// Closes the handle; the thread runs on to its end, and one never run is released without running. A
+// thread that has ended is joined first: it has left the process when the call returns. Nonzero when
+// closed.
 int32_t SysCloseThread(SysHandle thread);
 
 // Swap file sets. A set is a private folder of this process, made by MLCreateSwapSet (mode 0700, below

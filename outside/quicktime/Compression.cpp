@@ -2,9 +2,20 @@
 // the sound compression table.
 #include "outside/quicktime/Compression.h"
 
+#include "outside/quicktime/GWorldRecord.h"
+
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 namespace qt {
 
@@ -146,6 +157,10 @@ OSErr GetCodecInfo(CodecInfo* info, CodecType cType, CodecComponent codec) {
     info->decompressFlags = codecInfoDoes32;
     info->compressFlags = codecInfoDoes32;
     info->formatFlags = codecInfoDepth24;
+    // 'raw ' also keeps 32-bit pixels; Cinepak compresses temporally and keeps to a data rate.
+    if (d.componentSubType == kRawCodecType) info->formatFlags |= codecInfoDepth32;
+    if (d.componentSubType == kCinepakCodecType)
+        info->compressFlags |= codecInfoDoesTemporal | codecInfoDoesRateConstrain;
     return noErr;
 }
 
@@ -161,12 +176,15 @@ OSErr GetMaxCompressionSize(Handle, const Rect* sourceRect, int16_t, CodecQ, Cod
     if (size == nullptr || EmptyRect(sourceRect)) return paramErr;
     const int32_t width = sourceRect->right - sourceRect->left;
     const int32_t height = sourceRect->bottom - sourceRect->top;
-    if (cType == kDVCNTSCCodecType && CodecOf(cType) != nullptr)
+    if (CodecOf(cType) == nullptr) return noCodecErr;
+    if (cType == kDVCNTSCCodecType)
         *size = height > 480 ? kDVPALFrameBytes : kDVNTSCFrameBytes;
+    else if (cType == kDVCPALCodecType)
+        *size = kDVPALFrameBytes;
     else if (cType == kRawCodecType)
         *size = width * height * 4;
     else
-        return noCodecErr;
+        *size = width * height * 4 + 1024;
     return noErr;
 }
 
@@ -200,19 +218,6 @@ OSErr AddSoundDescriptionExtension(Handle description, Handle extension, OSType 
     return AddExtension(description, extension, type, kSoundDescriptionBytes);
 }
 
-OSErr CompressSequenceBegin(ImageSequence* sequence, Handle, Handle, const Rect*, const Rect*, int16_t,
-                            CodecType, CodecComponent, CodecQ, CodecQ, int32_t, CTabHandle, CodecFlags,
-                            Handle) {
-    if (sequence != nullptr) *sequence = 0;
-    return noCodecErr;
-}
-
-OSErr CompressSequenceFrame(ImageSequence, Handle, const Rect*, CodecFlags, Ptr, int32_t* dataSize, uint8_t*,
-                            void*) {
-    if (dataSize != nullptr) *dataSize = 0;
-    return paramErr;
-}
-
 OSErr DecompressSequenceBeginS(ImageSequence* sequence, Handle, Ptr, int32_t, GWorldPtr, GDHandle,
                                const Rect*, void*, int16_t, RgnHandle, CodecFlags, CodecQ, CodecComponent) {
     if (sequence != nullptr) *sequence = 0;
@@ -222,10 +227,6 @@ OSErr DecompressSequenceBeginS(ImageSequence* sequence, Handle, Ptr, int32_t, GW
 OSErr DecompressSequenceFrameWhen(ImageSequence, Ptr, int32_t, CodecFlags, CodecFlags* outFlags, void*,
                                   const ICMFrameTimeRecord*) {
     if (outFlags != nullptr) *outFlags = 0;
-    return paramErr;
-}
-
-OSErr CDSequenceEnd(ImageSequence) {
     return paramErr;
 }
 
@@ -244,18 +245,6 @@ OSErr CDSequenceSetSourceData(ImageSequenceDataSource, void*, int32_t) {
 }
 
 OSErr CDSequenceSetTimeBase(ImageSequence, void*) {
-    return paramErr;
-}
-
-OSErr SetCSequenceDataRateParams(ImageSequence, DataRateParams*) {
-    return paramErr;
-}
-
-OSErr SetCSequenceKeyFrameRate(ImageSequence, int32_t) {
-    return paramErr;
-}
-
-OSErr SetCSequenceQuality(ImageSequence, CodecQ, CodecQ) {
     return paramErr;
 }
 
@@ -305,6 +294,297 @@ ComponentResult SoundComponentSetInfo(MovieExportComponent, void*, OSType, void*
 
 OSErr SoundConverterSetInfo(SoundConverter converter, OSType, void*) {
     return converter != nullptr ? siUnknownInfoType : paramErr;
+}
+
+namespace {
+
+struct SequenceRecord {
+    CodecType type = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int16_t depth = 24;
+    CodecQ spatial = 0;
+    CodecQ temporal = 0;
+    int32_t keyFrameRate = 0;
+    DataRateParams rate;
+    int32_t maxSize = 0;
+    int64_t sinceKey = -1; // frames since the last key frame, -1 before the first
+    AVCodecContext* encoder = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+
+    SequenceRecord() = default;
+    SequenceRecord(const SequenceRecord&) = delete;
+    SequenceRecord& operator=(const SequenceRecord&) = delete;
+    ~SequenceRecord() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&encoder);
+    }
+};
+
+std::mutex gSequencesLock;
+std::map<ImageSequence, std::unique_ptr<SequenceRecord>> gSequences;
+// Test switch: 'cvid' frames of scripted sizes, and what each compressed frame was.
+bool gScriptedCinepak = false;
+std::vector<CompressedFrameForTesting> gCompressed;
+ImageSequence gNextSequence = 1;
+
+SequenceRecord* SequenceOf(ImageSequence sequence) {
+    const auto found = gSequences.find(sequence);
+    return found != gSequences.end() ? found->second.get() : nullptr;
+}
+
+// The libavcodec encoder and its pixels for a type; AV_CODEC_ID_NONE for 'raw '.
+struct EncoderChoice {
+    AVCodecID id = AV_CODEC_ID_NONE;
+    AVPixelFormat pixels = AV_PIX_FMT_NONE;
+};
+EncoderChoice EncoderFor(CodecType type, int32_t height) {
+    switch (type) {
+    case kJPEGCodecType:
+        return {AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUV420P};
+    case kPNGCodecType:
+        return {AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24};
+    case kCinepakCodecType:
+        return {AV_CODEC_ID_CINEPAK, AV_PIX_FMT_RGB24};
+    case kDVCNTSCCodecType:
+        return {AV_CODEC_ID_DVVIDEO, height > 480 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P};
+    case kDVCPALCodecType:
+        return {AV_CODEC_ID_DVVIDEO, AV_PIX_FMT_YUV420P};
+    default:
+        return {};
+    }
+}
+
+// The JPEG quantiser of a quality: 1 at 1023 and above, 31 at 0.
+int QuantiserOf(CodecQ quality) {
+    const CodecQ q = std::min<CodecQ>(quality, 1023);
+    return 31 - int(q * 30 / 1023);
+}
+
+AVPixelFormat PixelsOf(const GWorldRecord& world) {
+    if (world.format == k32ARGBPixelFormat) return AV_PIX_FMT_ARGB;
+    return world.bytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+}
+
+void FillDescription(Handle description, const SequenceRecord& seq, const std::string& name) {
+    if (description == nullptr || SetHandleSize(description, kImageDescriptionBytes) != noErr) return;
+    std::fill(description->bytes.begin(), description->bytes.end(), 0);
+    PutDescriptionLe(description, 0, kImageDescriptionBytes, 4);
+    PutDescriptionLe(description, 4, seq.type, 4);
+    PutDescriptionLe(description, 14, 1, 2);
+    PutDescriptionLe(description, 20, seq.temporal, 4);
+    PutDescriptionLe(description, 24, seq.spatial, 4);
+    PutDescriptionLe(description, 32, uint32_t(seq.width), 2);
+    PutDescriptionLe(description, 34, uint32_t(seq.height), 2);
+    PutDescriptionLe(description, 36, 72u << 16, 4);
+    PutDescriptionLe(description, 40, 72u << 16, 4);
+    PutDescriptionLe(description, 48, 1, 2);
+    const size_t length = std::min<size_t>(name.size(), 31);
+    description->bytes[50] = char(length);
+    std::memcpy(description->bytes.data() + 51, name.data(), length);
+    PutDescriptionLe(description, 82, uint32_t(seq.depth), 2);
+    PutDescriptionLe(description, 84, 0xFFFF, 2);
+}
+
+OSErr OpenEncoder(SequenceRecord& seq) {
+    const EncoderChoice choice = EncoderFor(seq.type, seq.height);
+    if (choice.id == AV_CODEC_ID_NONE) return noErr;
+    const AVCodec* codec = avcodec_find_encoder(choice.id);
+    if (codec == nullptr) return noCodecErr;
+    seq.encoder = avcodec_alloc_context3(codec);
+    seq.frame = av_frame_alloc();
+    if (seq.encoder == nullptr || seq.frame == nullptr) return memFullErr;
+    AVCodecContext* c = seq.encoder;
+    c->width = seq.width;
+    c->height = seq.height;
+    c->pix_fmt = choice.pixels;
+    c->time_base = choice.id == AV_CODEC_ID_DVVIDEO
+                       ? (seq.height > 480 ? AVRational{1, 25} : AVRational{1001, 30000})
+                       : AVRational{1, 30};
+    c->thread_count = 1;
+    c->flags |= AV_CODEC_FLAG_BITEXACT;
+    // Cinepak's own key frames follow the sequence's rate; the others make key frames only.
+    c->gop_size = seq.keyFrameRate > 0 ? seq.keyFrameRate : 1 << 30;
+    c->keyint_min = std::max(1, seq.keyFrameRate);
+    if (choice.id == AV_CODEC_ID_MJPEG) {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * QuantiserOf(seq.spatial);
+        c->color_range = AVCOL_RANGE_JPEG;
+    }
+    if (avcodec_open2(c, codec, nullptr) < 0) return noCodecErr;
+    seq.frame->format = c->pix_fmt;
+    seq.frame->width = c->width;
+    seq.frame->height = c->height;
+    if (av_frame_get_buffer(seq.frame, 0) < 0) return memFullErr;
+    return noErr;
+}
+
+} // namespace
+
+OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle previousPixMap,
+                            const Rect* sourceRect, const Rect* previousRect, int16_t colorDepth,
+                            CodecType cType, CodecComponent codec, CodecQ spatialQuality,
+                            CodecQ temporalQuality, int32_t keyFrameRate, CTabHandle table, CodecFlags flags,
+                            Handle description) {
+    (void)previousPixMap, (void)previousRect, (void)codec, (void)table, (void)flags;
+    NoteMediaCallForTesting("CompressSequenceBegin");
+    if (sequence == nullptr) return paramErr;
+    *sequence = 0;
+    const Component found = CodecOf(cType);
+    if (found == nullptr) return noCodecErr;
+    if (WorldOfPixMap(sourcePixMap) == nullptr || EmptyRect(sourceRect)) return paramErr;
+    auto seq = std::make_unique<SequenceRecord>();
+    seq->type = cType;
+    seq->width = sourceRect->right - sourceRect->left;
+    seq->height = sourceRect->bottom - sourceRect->top;
+    seq->depth = cType == kRawCodecType && colorDepth == 32 ? 32 : 24;
+    seq->spatial = spatialQuality;
+    seq->temporal = temporalQuality;
+    seq->keyFrameRate = keyFrameRate;
+    const bool dv = cType == kDVCNTSCCodecType || cType == kDVCPALCodecType;
+    if (dv &&
+        (seq->width != 720 || (seq->height != 576 && (cType == kDVCPALCodecType || seq->height != 480))))
+        return paramErr;
+    GetMaxCompressionSize(sourcePixMap, sourceRect, colorDepth, spatialQuality, cType, found, &seq->maxSize);
+    seq->packet = av_packet_alloc();
+    if (seq->packet == nullptr) return memFullErr;
+    const OSErr opened = OpenEncoder(*seq);
+    if (opened != noErr) return opened;
+    FillDescription(description, *seq, NameOf(found));
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    *sequence = gNextSequence++;
+    gSequences[*sequence] = std::move(seq);
+    return noErr;
+}
+
+OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const Rect* sourceRect,
+                            CodecFlags flags, Ptr data, int32_t* dataSize, uint8_t* similarity,
+                            void* completion) {
+    (void)sourceRect, (void)completion;
+    if (dataSize != nullptr) *dataSize = 0;
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    SequenceRecord* seq = SequenceOf(sequence);
+    GWorldRecord* world = WorldOfPixMap(sourcePixMap);
+    if (seq == nullptr || world == nullptr || data == nullptr || dataSize == nullptr) return paramErr;
+    if (world->width < seq->width || world->height < seq->height) return paramErr;
+    const bool key = seq->sinceKey < 0 || (flags & codecFlagForceKeyFrame) != 0 ||
+                     (seq->keyFrameRate > 0 && seq->sinceKey + 1 >= seq->keyFrameRate);
+    const uint8_t* source[1] = {world->Base()};
+    const int sourceStride[1] = {world->rowBytes};
+    bool madeKey = true;
+    if (gScriptedCinepak && seq->type == kCinepakCodecType) {
+        // Sizes that follow the quality (the spatial one for key frames, the temporal one else).
+        madeKey = key;
+        const CodecQ quality = std::min<CodecQ>(key ? seq->spatial : seq->temporal, 1023);
+        const int32_t size = key ? 2000 + int32_t(quality) * 30 : 500 + int32_t(quality) * 8;
+        if (size > seq->maxSize) return codecErr;
+        std::memset(data, key ? 'K' : 'D', size_t(size));
+        *dataSize = size;
+    } else if (seq->encoder == nullptr) {
+        // 'raw ': rows as QuickTime's 24- or 32-bit pixels, unpadded.
+        const int bytes = seq->depth / 8;
+        if (int64_t(seq->width) * seq->height * bytes > seq->maxSize) return codecErr;
+        seq->scaler = sws_getCachedContext(seq->scaler, seq->width, seq->height, PixelsOf(*world), seq->width,
+                                           seq->height, bytes == 4 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_RGB24,
+                                           SWS_POINT, nullptr, nullptr, nullptr);
+        if (seq->scaler == nullptr) return codecErr;
+        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(data)};
+        const int strides[1] = {seq->width * bytes};
+        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, planes, strides);
+        *dataSize = seq->width * seq->height * bytes;
+    } else {
+        AVCodecContext* c = seq->encoder;
+        seq->scaler = sws_getCachedContext(
+            seq->scaler, seq->width, seq->height, PixelsOf(*world), c->width, c->height, c->pix_fmt,
+            SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+        if (seq->scaler == nullptr || av_frame_make_writable(seq->frame) < 0) return codecErr;
+        if (c->color_range == AVCOL_RANGE_JPEG) {
+            // JPEG's luma and chroma span the whole byte.
+            const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+            sws_setColorspaceDetails(seq->scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+        }
+        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, seq->frame->data, seq->frame->linesize);
+        seq->frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        seq->frame->pts = seq->sinceKey < 0 ? 0 : seq->frame->pts + 1;
+        if (avcodec_send_frame(c, seq->frame) < 0 || avcodec_receive_packet(c, seq->packet) < 0)
+            return codecErr;
+        if (seq->packet->size > seq->maxSize) {
+            av_packet_unref(seq->packet);
+            return codecErr;
+        }
+        std::memcpy(data, seq->packet->data, size_t(seq->packet->size));
+        *dataSize = seq->packet->size;
+        madeKey = (seq->packet->flags & AV_PKT_FLAG_KEY) != 0;
+        av_packet_unref(seq->packet);
+    }
+    seq->sinceKey = madeKey ? 0 : seq->sinceKey + 1;
+    if (similarity != nullptr) *similarity = madeKey ? 0 : 128;
+    gCompressed.push_back({seq->spatial, seq->temporal, madeKey, *dataSize, seq->rate.dataRate});
+    return noErr;
+}
+
+OSErr CDSequenceEnd(ImageSequence sequence) {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    return gSequences.erase(sequence) == 1 ? noErr : paramErr;
+}
+
+OSErr SetCSequenceDataRateParams(ImageSequence sequence, DataRateParams* params) {
+    NoteMediaCallForTesting("SetCSequenceDataRateParams");
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    SequenceRecord* seq = SequenceOf(sequence);
+    if (seq == nullptr || params == nullptr) return paramErr;
+    seq->rate = *params;
+    return noErr;
+}
+
+OSErr SetCSequenceKeyFrameRate(ImageSequence sequence, int32_t keyFrameRate) {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    SequenceRecord* seq = SequenceOf(sequence);
+    if (seq == nullptr || keyFrameRate < 0) return paramErr;
+    seq->keyFrameRate = keyFrameRate;
+    if (seq->encoder != nullptr) seq->encoder->gop_size = keyFrameRate > 0 ? keyFrameRate : 1 << 30;
+    return noErr;
+}
+
+OSErr SetCSequenceQuality(ImageSequence sequence, CodecQ spatialQuality, CodecQ temporalQuality) {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    SequenceRecord* seq = SequenceOf(sequence);
+    if (seq == nullptr) return paramErr;
+    seq->spatial = spatialQuality;
+    seq->temporal = temporalQuality;
+    if (seq->encoder != nullptr && seq->type == kJPEGCodecType)
+        seq->encoder->global_quality = FF_QP2LAMBDA * QuantiserOf(spatialQuality);
+    return noErr;
+}
+
+void SetScriptedCinepakForTesting(bool scripted) {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    gScriptedCinepak = scripted;
+}
+
+std::vector<CompressedFrameForTesting> CompressedFramesForTesting() {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    return gCompressed;
+}
+
+void ResetCompressedFramesForTesting() {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    gCompressed.clear();
+}
+
+bool GetSequenceSettingsForTesting(ImageSequence sequence, SequenceSettingsForTesting* settings) {
+    const std::lock_guard<std::mutex> hold(gSequencesLock);
+    const SequenceRecord* seq = SequenceOf(sequence);
+    if (seq == nullptr || settings == nullptr) return false;
+    settings->spatialQuality = seq->spatial;
+    settings->temporalQuality = seq->temporal;
+    settings->keyFrameRate = seq->keyFrameRate;
+    settings->rate = seq->rate;
+    return true;
 }
 
 } // namespace qt

@@ -1,8 +1,8 @@
 // QuickTime stand-in: the Image Compression Manager and the Sound Manager's compression calls: the
-// codec table (the DV compressor of the component table), codec information and the largest compressed
-// size, image descriptions of pixel maps and their extensions, compression and decompression sequences
-// (no codec runs here: they cannot begin), codec settings, sound compression names and packet sizes,
-// and the calls of sound components.
+// codec table (the image compressors of the component table), codec information and the largest
+// compressed size, image descriptions of pixel maps and their extensions, compression sequences over
+// libavcodec's encoders (decompression sequences cannot begin), codec settings, sound compression names
+// and packet sizes, and the calls of sound components.
 #pragma once
 
 #include "outside/quicktime/Movies.h"
@@ -11,6 +11,7 @@
 #include "outside/quicktime/Startup.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qt {
 
@@ -25,7 +26,11 @@ using ImageSequenceDataSource = int32_t;
 inline constexpr OSErr noCodecErr = -8961;
 // The DV compressor ('dvc ') and the compressed size of one DV frame of 525 and 625 lines.
 inline constexpr CodecType kDVCNTSCCodecType = 0x64766320; // 'dvc '
+inline constexpr CodecType kDVCPALCodecType = 0x64766370;  // 'dvcp'
 inline constexpr CodecType kRawCodecType = 0x72617720;     // 'raw '
+inline constexpr CodecType kJPEGCodecType = 0x6A706567;    // 'jpeg'
+inline constexpr CodecType kPNGCodecType = 0x706E6720;     // 'png '
+inline constexpr CodecType kCinepakCodecType = 0x63766964; // 'cvid'
 inline constexpr int32_t kDVNTSCFrameBytes = 120000;
 inline constexpr int32_t kDVPALFrameBytes = 144000;
 
@@ -48,7 +53,12 @@ OSErr DisposeCodecNameList(CodecNameList* list);
 // What a codec can do: its name (Pascal string), vendor, and the flags of what it decompresses,
 // compresses and which formats it takes.
 inline constexpr uint32_t codecInfoDoes32 = 1u << 2;
-inline constexpr uint32_t codecInfoDepth24 = 1u << 3;
+inline constexpr uint32_t codecInfoDoesTemporal = 1u << 10;
+inline constexpr uint32_t codecInfoDoesRateConstrain = 1u << 23;
+inline constexpr uint32_t codecInfoDepth8 = 1u << 3;
+inline constexpr uint32_t codecInfoDepth16 = 1u << 4;
+inline constexpr uint32_t codecInfoDepth32 = 1u << 5;
+inline constexpr uint32_t codecInfoDepth24 = 1u << 6;
 struct CodecInfo {
     uint8_t typeName[32] = {};
     int16_t version = 0;
@@ -63,9 +73,9 @@ OSErr GetCodecInfo(CodecInfo* info, CodecType cType, CodecComponent codec);
 // The compressor and decompressor of the type (the same component here); noCodecErr when none.
 OSErr FindCodec(CodecType cType, CodecComponent preferredCodec, CodecComponent* compressor,
                 CodecComponent* decompressor);
-// The largest compressed size of the rectangle: one DV frame (625 lines above 480 lines of height)
-// for 'dvc ', four bytes a pixel for 'raw '; noCodecErr for other types, paramErr for an empty
-// rectangle.
+// The largest compressed size of the rectangle: one DV frame for 'dvc ' (625 lines above 480 lines of
+// height) and 'dvcp' (625 lines), four bytes a pixel for 'raw ', four bytes a pixel and 1,024 more for
+// 'jpeg', 'png ' and 'cvid'; noCodecErr for other types, paramErr for an empty rectangle.
 OSErr GetMaxCompressionSize(Handle sourcePixMap, const Rect* sourceRect, int16_t colorDepth, CodecQ quality,
                             CodecType cType, CodecComponent codec, int32_t* size);
 // A new uncompressed ('raw ') picture description of the pixel map (as GetGWorldPixMap lays it out:
@@ -78,8 +88,19 @@ OSErr MakeImageDescriptionForPixMap(Handle pixMap, Handle* description);
 OSErr AddImageDescriptionExtension(Handle description, Handle extension, OSType type);
 OSErr AddSoundDescriptionExtension(Handle description, Handle extension, OSType type);
 
-// Sequences: no codec runs here, so none begins (noCodecErr, the sequence 0); calls on a sequence or
-// data source answer paramErr, as for one that does not exist.
+// Compression sequences: the source is a pixel map of GetGWorldPixMap, compressed by the codec of the
+// type over libavcodec ('raw ': the pixels as they are, 24-bit R, G, B or, at depth 32, A, R, G, B rows
+// without padding; 'jpeg', 'png ', 'cvid' and DV by their encoders; DV frames are 720 × 480 for 'dvc '
+// and 720 × 576 for both). Begin fills the description handle (GetMediaSampleDescription's picture
+// layout: the codec's type, name and depth, the qualities at 20 and 24); noCodecErr for a type the table
+// lacks, paramErr for a pixel map of no buffer or a rectangle of another size than DV needs. Each frame
+// writes the compressed bytes into `data` and their size; the similarity is 0 for a key frame (the
+// first, one asked by flag codecFlagForceKeyFrame, or after keyFrameRate frames), else 128; only 'cvid'
+// makes difference frames. Qualities (0 to 1023) set the JPEG quantiser. Decompression sequences never
+// begin (noCodecErr); calls on a sequence or data source that does not exist answer paramErr.
+inline constexpr CodecFlags codecFlagUpdatePrevious = 4;
+inline constexpr CodecFlags codecFlagForceKeyFrame = 128;
+inline constexpr OSErr codecErr = -8960;
 OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle previousPixMap,
                             const Rect* sourceRect, const Rect* previousRect, int16_t colorDepth,
                             CodecType cType, CodecComponent codec, CodecQ spatialQuality,
@@ -122,9 +143,33 @@ struct DataRateParams {
     CodecQ minSpatialQuality = 0;
     CodecQ minTemporalQuality = 0;
 };
+// Kept with the sequence (the table's codecs do not follow a data rate) and seen in the call log.
 OSErr SetCSequenceDataRateParams(ImageSequence sequence, DataRateParams* params);
 OSErr SetCSequenceKeyFrameRate(ImageSequence sequence, int32_t keyFrameRate);
 OSErr SetCSequenceQuality(ImageSequence sequence, CodecQ spatialQuality, CodecQ temporalQuality);
+// What a sequence was last given: its qualities, key-frame rate and data-rate parameters; false for a
+// sequence that does not exist.
+struct SequenceSettingsForTesting {
+    CodecQ spatialQuality = 0;
+    CodecQ temporalQuality = 0;
+    int32_t keyFrameRate = 0;
+    DataRateParams rate;
+};
+bool GetSequenceSettingsForTesting(ImageSequence sequence, SequenceSettingsForTesting* settings);
+// Test switch: 'cvid' sequences make frames of scripted sizes instead of Cinepak pictures: key frames
+// 2,000 + 30 × the spatial quality bytes, difference frames 500 + 8 × the temporal quality (qualities up
+// to 1023). Every compressed frame of any sequence is logged with the sequence's qualities, whether it
+// is a key frame, its size and the data rate the sequence was last given.
+void SetScriptedCinepakForTesting(bool scripted);
+struct CompressedFrameForTesting {
+    CodecQ spatialQuality = 0;
+    CodecQ temporalQuality = 0;
+    bool key = false;
+    int32_t size = 0;
+    int32_t dataRate = 0;
+};
+std::vector<CompressedFrameForTesting> CompressedFramesForTesting();
+void ResetCompressedFramesForTesting();
 
 // Codec settings asked of and given to an open codec instance: codecs cannot be opened here
 // (OpenDefaultComponent gives the sound exporter only), so badComponentSelector.

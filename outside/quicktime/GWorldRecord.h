@@ -28,10 +28,13 @@ struct GWorldRecord {
     GWorldRecord() = default;
     GWorldRecord(const GWorldRecord&) = delete;
     GWorldRecord& operator=(const GWorldRecord&) = delete;
-    ~GWorldRecord() { DisposeHandle(pixMap); }
+    ~GWorldRecord();
 
     uint8_t* Base() { return external != nullptr ? external : pixels.data(); }
 };
+
+// The buffer whose pixel map record (GetGWorldPixMap) the handle is; null for any other handle.
+GWorldRecord* WorldOfPixMap(Handle pixMap);
 
 // Sizes a window's port to its window's client area (zero-filled when the size changes); nothing for
 // other buffers. Defined with the port associations.

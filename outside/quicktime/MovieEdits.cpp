@@ -3,6 +3,7 @@
 #include "outside/quicktime/Movies.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qt {
 
@@ -21,6 +22,19 @@ bool IsNewTrack(Track track) {
 } // namespace
 
 OSErr DisposeMovieTrack(Track track) {
+    if (track.movie != nullptr && track.movie->model) {
+        if (ModelTrack(track) == nullptr) return NoteMoviesError(paramErr);
+        std::vector<TrackModel>& tracks = track.movie->model->tracks;
+        tracks.erase(tracks.begin() + (track.index - 1));
+        // References to later tracks move down with them; those to the removed one go.
+        for (TrackModel& t : tracks)
+            for (auto& [type, list] : t.references) {
+                std::erase(list, track.index);
+                for (int32_t& index : list)
+                    if (index > track.index) --index;
+            }
+        return NoteMoviesError(noErr);
+    }
     if (track.movie == nullptr || track.index < 1 || track.index > int32_t(track.movie->format->nb_streams) ||
         !IsTimeCodeTrack(track))
         return NoteMoviesError(paramErr);
@@ -31,6 +45,7 @@ OSErr DisposeMovieTrack(Track track) {
 }
 
 Track NewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume) {
+    if (movie != nullptr && movie->model) return MadeNewMovieTrack(movie, width, height, volume);
     (void)width, (void)height, (void)volume;
     if (movie == nullptr || movie->edits.timeCodeIndex != 0) {
         NoteMoviesError(paramErr);
@@ -42,7 +57,16 @@ Track NewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume) {
 }
 
 Media NewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle dataRef, OSType dataRefType) {
-    (void)dataRef, (void)dataRefType;
+    if (track.movie != nullptr && track.movie->model) {
+        // Media data go to the movie's data file; another file's reference is not followed here.
+        if (dataRef != nullptr &&
+            (dataRefType != rAliasType ||
+             std::string(dataRef->bytes.begin(), dataRef->bytes.end()) != track.movie->model->dataPath)) {
+            NoteMoviesError(couldNotResolveDataRef);
+            return {};
+        }
+        return MadeNewTrackMedia(track, mediaType, scale);
+    }
     if (!IsNewTrack(track) || mediaType != kTimeCodeMediaType || scale <= 0) {
         NoteMoviesError(paramErr);
         return {};
@@ -53,17 +77,21 @@ Media NewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle dataR
 }
 
 OSErr BeginMediaEdits(Media media) {
+    if (ModelTrack(media) != nullptr) return NoteMoviesError(noErr);
     return NoteMoviesError(IsNewTrack(media) ? noErr : kMediaNotEditableErr);
 }
 
 OSErr EndMediaEdits(Media media) {
+    if (ModelTrack(media) != nullptr) return NoteMoviesError(noErr);
     return NoteMoviesError(IsNewTrack(media) ? noErr : kMediaNotEditableErr);
 }
 
 OSErr AddMediaSample(Media media, Handle data, int32_t offset, int32_t size, TimeValue duration,
                      Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
                      TimeValue* sampleTime) {
-    (void)sampleFlags;
+    if (media.movie != nullptr && media.movie->model)
+        return MadeAddMediaSample(media, data, offset, size, duration, sampleDescription, numberOfSamples,
+                                  sampleFlags, sampleTime);
     if (!IsNewTrack(media)) return NoteMoviesError(kMediaNotEditableErr);
     MovieEdits& edits = media.movie->edits;
     if (data == nullptr || sampleDescription == nullptr || offset < 0 || size < 0 || numberOfSamples != 1 ||
@@ -78,11 +106,14 @@ OSErr AddMediaSample(Media media, Handle data, int32_t offset, int32_t size, Tim
 
 OSErr InsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime, TimeValue mediaDuration,
                            Fixed mediaRate) {
-    (void)trackStart, (void)mediaTime, (void)mediaDuration, (void)mediaRate;
+    if (track.movie != nullptr && track.movie->model)
+        return MadeInsertMediaIntoTrack(track, trackStart, mediaTime, mediaDuration, mediaRate);
     return NoteMoviesError(IsNewTrack(track) ? noErr : paramErr);
 }
 
 OSErr AddTrackReference(Track track, Track referenced, OSType referenceType, int32_t* index) {
+    if (track.movie != nullptr && track.movie->model)
+        return MadeAddTrackReference(track, referenced, referenceType, index);
     if (track.movie == nullptr || track.movie != referenced.movie || !IsNewTrack(referenced) ||
         referenceType != kTimeCodeMediaType || track.index < 1 ||
         track.index > int32_t(track.movie->format->nb_streams))

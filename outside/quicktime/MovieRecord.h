@@ -1,6 +1,7 @@
 // The record behind a Movie, shared by the stand-in's movie, picture and sound code.
 #pragma once
 
+#include "outside/quicktime/MovieModel.h"
 #include "outside/quicktime/Movies.h"
 
 #include <cstdint>
@@ -24,6 +25,11 @@ inline constexpr TimeScale kDefaultTimeScale = 600;
 OSErr NoteMoviesError(OSErr error);
 // The path of a movie file reference opened read-write, empty for none.
 std::string WritablePathOf(int16_t refNum);
+struct MovieRecord;
+// Opens the movie file at the path into an empty record (its error, noErr when it reads).
+OSErr ReadMovieFile(MovieRecord& into, const std::string& path);
+// A reference for a file CreateMovieFile made, opened read-write; CloseMovieFile sizes its headers.
+int16_t OpenCreatedMovieFile(const std::string& path);
 
 // Edits made to a movie that UpdateMovieResource writes into its file: time-code tracks taken out, and
 // one new time-code track with its one sample, referred to by the tracks named.
@@ -79,6 +85,10 @@ struct MovieRecord {
     // Each track's own set, made empty at its first request (index from 1 at position index - 1).
     std::vector<std::shared_ptr<UserDataRecord>> trackUserData;
     MovieEdits edits;
+    // Set for a movie made here (NewMovie, CreateMovieFile): then `format` is null.
+    std::unique_ptr<MovieModel> model;
+    // The media handlers GetMediaHandler gave, one per track (index from 1 at position index - 1).
+    std::vector<std::shared_ptr<MediaHandlerRecord>> handlers;
 
     ~MovieRecord() {
         sws_freeContext(scaler);

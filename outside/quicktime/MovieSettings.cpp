@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -114,6 +116,11 @@ OSErr SetMovieColorTable(Movie movie, CTabHandle) {
 
 OSErr SetMovieDefaultDataRef(Movie movie, Handle dataRef, OSType dataRefType) {
     if (movie == nullptr) return NoteMoviesError(paramErr);
+    // A made movie takes the data file a reference of GetMovieDefaultDataRef names.
+    if (movie->model && dataRef != nullptr && dataRefType == rAliasType) {
+        const std::string path(dataRef->bytes.begin(), dataRef->bytes.end());
+        return NoteMoviesError(movie->model->UseDataFile(path) ? noErr : couldNotResolveDataRef);
+    }
     return NoteMoviesError(dataRef == nullptr && dataRefType == rAliasType ? noErr : couldNotResolveDataRef);
 }
 
@@ -201,48 +208,127 @@ int32_t GetEOFForTesting(int16_t refNum) {
     return int32_t(info.st_size);
 }
 
-Movie NewMovie(int32_t) {
-    NoteMoviesError(unimpErr);
-    return nullptr;
+void AddMovieSelection(Movie destination, Movie source) {
+    // The whole of a movie read from a file (its selection all of it) pasted into a new empty movie:
+    // the copy reads the same file (its samples stay where they are) in the time scale the new movie
+    // was given.
+    NoteMediaCallForTesting("AddMovieSelection");
+    if (destination == nullptr || source == nullptr || !destination->model || source->model ||
+        !destination->model->tracks.empty() || source->selectionStart != 0 ||
+        source->selectionDuration < GetMovieDuration(source)) {
+        NoteMoviesError(destination == nullptr || source == nullptr ? paramErr : unimpErr);
+        return;
+    }
+    const TimeScale scale = destination->scale;
+    destination->model.reset();
+    const OSErr opened = ReadMovieFile(*destination, source->path);
+    if (opened != noErr) {
+        destination->model = std::make_unique<MovieModel>();
+        NoteMoviesError(opened);
+        return;
+    }
+    if (destination->scale != scale) SetMovieTimeScale(destination, scale);
+    NoteMoviesError(noErr);
 }
 
-OSErr CreateMovieFile(const FSSpec*, OSType, int16_t, int32_t, int16_t* refNum, Movie* movie) {
-    if (refNum != nullptr) *refNum = 0;
-    if (movie != nullptr) *movie = nullptr;
-    return NoteMoviesError(unimpErr);
+void SetMediaTimeScale(Media media, TimeScale scale) {
+    TrackModel* made = ModelTrack(media);
+    if (made == nullptr || scale <= 0) {
+        // A read movie's media keep their own units.
+        NoteMoviesError(made == nullptr && scale > 0 && media.movie != nullptr ? unimpErr : paramErr);
+        return;
+    }
+    made->mediaScale = scale;
+    NoteMoviesError(noErr);
 }
 
-void AddMovieSelection(Movie, Movie) {
-    NoteMoviesError(unimpErr);
+OSErr SetMediaSampleDescription(Media media, int32_t index, Handle description) {
+    TrackModel* made = ModelTrack(media);
+    if (made == nullptr) return NoteMoviesError(media.movie != nullptr ? unimpErr : paramErr);
+    if (description == nullptr || index < 1 || size_t(index) > made->descriptions.size())
+        return NoteMoviesError(paramErr);
+    made->descriptions[size_t(index) - 1] = description->bytes;
+    return NoteMoviesError(noErr);
 }
 
-void SetMediaTimeScale(Media, TimeScale) {
-    NoteMoviesError(unimpErr);
+namespace {
+
+OSErr PutMovieAt(Movie movie, int16_t refNum, uint64_t offset, int32_t maxSize) {
+    if (movie == nullptr) return NoteMoviesError(paramErr);
+    if (!movie->model) return NoteMoviesError(unimpErr);
+    const std::vector<char> atom = MovieAtomOf(movie);
+    if (maxSize > 0 && atom.size() > size_t(maxSize)) return NoteMoviesError(paramErr);
+    const std::lock_guard<std::mutex> hold(gForksLock);
+    const auto found = gForks.find(refNum);
+    if (found == gForks.end()) return NoteMoviesError(paramErr);
+    const ssize_t wrote = ::pwrite(found->second, atom.data(), atom.size(), off_t(offset));
+    return NoteMoviesError(wrote == ssize_t(atom.size())   ? noErr
+                           : wrote >= 0 || errno == ENOSPC ? -34
+                                                           : ioErr);
 }
 
-OSErr SetMediaSampleDescription(Media, int32_t, Handle) {
-    return NoteMoviesError(unimpErr);
-}
+} // namespace
 
-OSErr PutMovieIntoDataFork(Movie, int16_t, int32_t, int32_t) {
+OSErr PutMovieIntoDataFork(Movie movie, int16_t refNum, int32_t offset, int32_t maxSize) {
     NoteMediaCallForTesting("PutMovieIntoDataFork");
-    return NoteMoviesError(unimpErr);
+    if (offset < 0) return NoteMoviesError(paramErr);
+    return PutMovieAt(movie, refNum, uint64_t(offset), maxSize);
 }
 
-OSErr PutMovieIntoDataFork64(Movie, int16_t, const wide*, int32_t) {
+OSErr PutMovieIntoDataFork64(Movie movie, int16_t refNum, const wide* offset, int32_t maxSize) {
     NoteMediaCallForTesting("PutMovieIntoDataFork64");
-    return NoteMoviesError(unimpErr);
+    if (offset == nullptr || offset->hi < 0) return NoteMoviesError(paramErr);
+    return PutMovieAt(movie, refNum, uint64_t(WideValue(*offset)), maxSize);
 }
 
 OSErr MakeFilePreview(int16_t, void*) {
     return NoteMoviesError(unimpErr);
 }
 
-ComponentResult TextMediaAddTextSample(MediaHandler, Ptr, uint32_t, int16_t, int16_t, uint8_t, RGBColor*,
-                                       RGBColor*, int16_t, Rect*, int32_t, TimeValue, int16_t, int16_t,
-                                       RGBColor*, TimeValue, TimeValue* sampleTime) {
+ComponentResult TextMediaAddTextSample(MediaHandler handler, Ptr text, uint32_t size, int16_t fontNumber,
+                                       int16_t fontSize, uint8_t textFace, RGBColor* textColor,
+                                       RGBColor* backColor, int16_t textJustification, Rect* textBox,
+                                       int32_t displayFlags, TimeValue scrollDelay, int16_t hiliteStart,
+                                       int16_t hiliteEnd, RGBColor* hiliteColor, TimeValue duration,
+                                       TimeValue* sampleTime) {
+    (void)fontSize, (void)scrollDelay, (void)hiliteStart, (void)hiliteEnd, (void)hiliteColor;
     if (sampleTime != nullptr) *sampleTime = -1;
-    return badComponentSelector;
+    const Media media = MediaOfHandler(handler);
+    const TrackModel* made = ModelTrack(media);
+    if (made == nullptr || made->mediaType != kTextMediaType) return badComponentSelector;
+    if ((text == nullptr && size > 0) || size > 0xFFFF || duration <= 0) return paramErr;
+    // The text description (fields little-endian, as descriptions are held in memory): display flags,
+    // justification, background colour, text box, font, face, foreground colour and an empty font name.
+    Handle description = NewHandleClear(kTextDescriptionBytes);
+    Handle sample = NewHandle(int32_t(2 + size));
+    OSErr rc = description != nullptr && sample != nullptr ? noErr : memFullErr;
+    if (rc == noErr) {
+        const auto put = [description](size_t at, uint32_t value, int count) {
+            for (int i = 0; i < count; ++i) description->bytes[at + size_t(i)] = char(value >> (8 * i));
+        };
+        put(0, kTextDescriptionBytes, 4);
+        put(4, kTextMediaType, 4);
+        put(14, 1, 2);
+        put(16, uint32_t(displayFlags), 4);
+        put(20, uint32_t(int32_t(textJustification)), 4);
+        if (backColor != nullptr)
+            put(24, backColor->red, 2), put(26, backColor->green, 2), put(28, backColor->blue, 2);
+        if (textBox != nullptr)
+            put(30, uint16_t(textBox->top), 2), put(32, uint16_t(textBox->left), 2),
+                put(34, uint16_t(textBox->bottom), 2), put(36, uint16_t(textBox->right), 2);
+        put(46, uint16_t(fontNumber), 2);
+        put(48, textFace, 2);
+        if (textColor != nullptr)
+            put(53, textColor->red, 2), put(55, textColor->green, 2), put(57, textColor->blue, 2);
+        // The sample: a 16-bit big-endian length, then the text.
+        sample->bytes[0] = char(size >> 8);
+        sample->bytes[1] = char(size);
+        if (size > 0) std::memcpy(sample->bytes.data() + 2, text, size);
+        rc = AddMediaSample(media, sample, 0, int32_t(2 + size), duration, description, 1, 0, sampleTime);
+    }
+    DisposeHandle(description);
+    DisposeHandle(sample);
+    return rc;
 }
 
 } // namespace qt

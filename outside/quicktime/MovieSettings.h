@@ -1,7 +1,6 @@
 // QuickTime stand-in: the Movie Toolbox calls beside Movies.h: a movie's activity, selection, time scale,
 // clip region, buffer, colour table and data reference, copying settings between movies, times in other
-// scales, time bases, user-data sets of one's own, data-fork files, and the calls that make or edit
-// movies, which this reading stand-in answers with an error.
+// scales, time bases, user-data sets of one's own, data-fork files, and the calls that make movies.
 #pragma once
 
 #include "outside/quicktime/Movies.h"
@@ -11,8 +10,8 @@
 
 namespace qt {
 
-// A call of a kind this stand-in has no path for (movies are read and their time code and user data
-// rewritten; nothing else is made or edited).
+// A call of a kind this stand-in has no path for (movies read from files are not edited beyond their
+// time code and user data).
 inline constexpr OSErr unimpErr = -4;
 // The file is open already for writing, or cannot be opened as asked.
 inline constexpr OSErr opWrErr = -49;
@@ -48,7 +47,8 @@ void GetMovieGWorld(Movie movie, GWorldPtr* port, GDHandle* device);
 // Colour tables change nothing drawn into the direct-colour buffers here.
 OSErr SetMovieColorTable(Movie movie, CTabHandle table);
 // A movie's media stays in its own file: the reference GetMovieDefaultDataRef gives (no handle,
-// 'alis') is accepted, any other answers couldNotResolveDataRef.
+// 'alis') is accepted, any other answers couldNotResolveDataRef. A made movie takes as its data file the
+// one a made movie's reference names (a handle holding the file's path, 'alis').
 OSErr SetMovieDefaultDataRef(Movie movie, Handle dataRef, OSType dataRefType);
 // The movie box, preferred rate and play hints of one movie given to another.
 OSErr CopyMovieSettings(Movie source, Movie destination);
@@ -82,10 +82,20 @@ OSErr FSClose(int16_t refNum);
 OSErr SetEOF(int16_t refNum, int32_t size);
 int32_t GetEOFForTesting(int16_t refNum);
 
-// Making and editing movies beyond their time code and user data: a new movie, a new movie file,
-// pasting a selection, a media's scale and descriptions, writing a movie into a data fork, text samples
-// and file previews. This stand-in reads movies, so each answers unimpErr (through GetMoviesError for
-// those without a result); the data-fork calls note their form in the call log.
+// Making movies. NewMovie gives an empty movie of no data file; CreateMovieFile creates the file
+// (createMovieFileDeleteCurFile 0x80000000 replaces one that exists, else dupFNErr -48), begins it with
+// an 8-byte 'wide' atom and an 'mdat' header, opens it read-write as refNum and gives a movie whose
+// samples go to its end; closing the reference sizes the 'mdat' header to the file (a 64-bit 'mdat' in
+// place of the two when the size needs it). Tracks, media, samples (AddMediaSample writes them at the
+// data file's end; dskFulErr -34 when the disk is full), sample references, edits, track references,
+// text samples and user data of a made movie make up its 'moov' atom, which PutMovieIntoDataFork writes
+// at the offset of a file opened with FSpOpenDF ('co64' offsets when a sample lies past 4 GiB; paramErr
+// when it exceeds a non-zero maxSize). AddMovieSelection pastes a movie read from a file whose selection
+// is the whole movie into a new empty movie, which then reads that file in its own time scale (noted in
+// the call log). SetMediaTimeScale and
+// SetMediaSampleDescription change a made media. Movies read from files answer unimpErr to these (through
+// GetMoviesError for those without a result), as does MakeFilePreview; the data-fork calls note their
+// form in the call log.
 Movie NewMovie(int32_t flags);
 OSErr CreateMovieFile(const FSSpec* file, OSType creator, int16_t scriptTag, int32_t flags, int16_t* refNum,
                       Movie* movie);
@@ -95,7 +105,9 @@ OSErr SetMediaSampleDescription(Media media, int32_t index, Handle description);
 OSErr PutMovieIntoDataFork(Movie movie, int16_t refNum, int32_t offset, int32_t maxSize);
 OSErr PutMovieIntoDataFork64(Movie movie, int16_t refNum, const wide* offset, int32_t maxSize);
 OSErr MakeFilePreview(int16_t refNum, void* progress);
-// A text sample for a text media: no media here is a text media, so badComponentSelector.
+// A text sample of a made 'text' media: the text (up to 65,535 bytes) after its 16-bit big-endian
+// length, described by a 60-byte text description of the colours, box, font and face; badComponentSelector
+// for other media, paramErr for a duration of 0 or less.
 struct RGBColor {
     uint16_t red = 0;
     uint16_t green = 0;

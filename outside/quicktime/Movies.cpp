@@ -35,8 +35,9 @@ OSErr Note(OSErr error) {
 // Open movie files by reference number.
 std::mutex gFilesLock;
 std::map<int16_t, std::string> gFiles;
-// The references opened read-write.
+// The references opened read-write, and those of files CreateMovieFile made.
 std::set<int16_t> gWritable;
+std::set<int16_t> gCreated;
 int16_t gNextRef = 1;
 
 // Test switch: every movie refers to media that cannot be found.
@@ -61,13 +62,21 @@ OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec) {
     std::string host = path;
     if (host.find_first_of("\\:") != std::string::npos) {
         const win32::detail::HostPath where = win32::detail::ResolvePath(win32::detail::AnsiToWide(path));
-        if (where.error != 0 || !where.exists) return Note(fnfErr);
+        if (where.error != 0) return Note(fnfErr);
         host = where.path;
     }
     struct stat st = {};
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Note(fnfErr);
-    spec->path = host;
-    return Note(noErr);
+    if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        spec->path = host;
+        return Note(noErr);
+    }
+    // A file yet to be made in a folder that exists: the FSSpec names it, and the answer says
+    // there is no such file.
+    const size_t slash = host.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : host.substr(0, std::max<size_t>(slash, 1));
+    if (stat(host.c_str(), &st) != 0 && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        spec->path = host;
+    return Note(fnfErr);
 }
 
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum) {
@@ -88,10 +97,28 @@ std::string WritablePathOf(int16_t refNum) {
     return found != gFiles.end() && gWritable.count(refNum) != 0 ? found->second : std::string();
 }
 
-OSErr CloseMovieFile(int16_t refNum) {
+int16_t OpenCreatedMovieFile(const std::string& path) {
     std::lock_guard<std::mutex> hold(gFilesLock);
-    gWritable.erase(refNum);
-    return Note(gFiles.erase(refNum) == 1 ? noErr : badMovieFileRef);
+    const int16_t refNum = gNextRef++;
+    if (gNextRef <= 0) gNextRef = 1;
+    gFiles[refNum] = path;
+    gWritable.insert(refNum);
+    gCreated.insert(refNum);
+    return refNum;
+}
+
+OSErr CloseMovieFile(int16_t refNum) {
+    std::string created;
+    {
+        std::lock_guard<std::mutex> hold(gFilesLock);
+        const auto found = gFiles.find(refNum);
+        if (found == gFiles.end()) return Note(badMovieFileRef);
+        if (gCreated.erase(refNum) == 1) created = found->second;
+        gWritable.erase(refNum);
+        gFiles.erase(found);
+    }
+    if (!created.empty()) SizeMediaDataHeader(created);
+    return Note(noErr);
 }
 
 OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
@@ -106,6 +133,14 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
     }
     if (gUnresolvedDataRefs) return Note(couldNotResolveDataRef);
     auto record = std::make_unique<MovieRecord>();
+    const OSErr read = ReadMovieFile(*record, path);
+    if (read != noErr) return Note(read);
+    *movie = record.release();
+    return Note(noErr);
+}
+
+OSErr ReadMovieFile(MovieRecord& into, const std::string& path) {
+    MovieRecord* record = &into;
     record->path = path;
     if (avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Note(invalidMovie);
     if (avformat_find_stream_info(record->format, nullptr) < 0) return Note(invalidMovie);
@@ -139,8 +174,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
     record->packet = av_packet_alloc();
     if (record->frame == nullptr || record->pending == nullptr || record->packet == nullptr)
         return Note(memFullErr);
-    *movie = record.release();
-    return Note(noErr);
+    return noErr;
 }
 
 void DisposeMovie(Movie movie) {
@@ -156,6 +190,7 @@ TimeScale GetMovieTimeScale(Movie movie) {
 TimeValue GetMovieDuration(Movie movie) {
     Note(movie != nullptr ? noErr : paramErr);
     if (movie == nullptr) return 0;
+    if (movie->model) return ModelDuration(movie);
     return TimeValue(std::lround(std::min(movie->duration * movie->scale, double(INT32_MAX))));
 }
 
@@ -188,12 +223,13 @@ void SetMovieBox(Movie movie, const Rect* box) {
 
 int32_t GetMovieTrackCount(Movie movie) {
     Note(movie != nullptr ? noErr : paramErr);
-    return movie != nullptr ? int32_t(movie->format->nb_streams) : 0;
+    if (movie == nullptr) return 0;
+    return movie->model ? int32_t(movie->model->tracks.size()) : int32_t(movie->format->nb_streams);
 }
 
 Track GetMovieIndTrack(Movie movie, int32_t index) {
     Track track;
-    if (movie != nullptr && index >= 1 && index <= int32_t(movie->format->nb_streams)) {
+    if (movie != nullptr && index >= 1 && index <= GetMovieTrackCount(movie)) {
         track.movie = movie;
         track.index = index;
     }
@@ -206,6 +242,12 @@ Media GetTrackMedia(Track track) {
 }
 
 void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* name) {
+    if (const TrackModel* made = ModelTrack(media)) {
+        if (mediaType != nullptr) *mediaType = made->mediaType;
+        if (name != nullptr) *name = MediaHandlerName(made->mediaType);
+        Note(noErr);
+        return;
+    }
     if (media.movie == nullptr || media.index < 1 || media.movie->format == nullptr ||
         media.index > int32_t(media.movie->format->nb_streams)) {
         Note(paramErr);
@@ -288,10 +330,36 @@ void UnlockPixels(GWorldPtr world) {
     if (world != nullptr) world->locked = false;
 }
 
+namespace {
+
+// The buffers of the pixel map records given out, so that calls taking a record find its pixels.
+std::mutex gPixMapsLock;
+std::map<Handle, GWorldRecord*> gPixMaps;
+
+} // namespace
+
+GWorldRecord::~GWorldRecord() {
+    if (pixMap != nullptr) {
+        const std::lock_guard<std::mutex> hold(gPixMapsLock);
+        gPixMaps.erase(pixMap);
+    }
+    DisposeHandle(pixMap);
+}
+
+GWorldRecord* WorldOfPixMap(Handle pixMap) {
+    const std::lock_guard<std::mutex> hold(gPixMapsLock);
+    const auto found = gPixMaps.find(pixMap);
+    return found != gPixMaps.end() ? found->second : nullptr;
+}
+
 Handle GetGWorldPixMap(GWorldPtr world) {
     if (world == nullptr) return nullptr;
-    if (world->pixMap == nullptr) world->pixMap = NewHandle(kPixMapRecordSize);
-    if (world->pixMap == nullptr) return nullptr;
+    if (world->pixMap == nullptr) {
+        world->pixMap = NewHandle(kPixMapRecordSize);
+        if (world->pixMap == nullptr) return nullptr;
+        const std::lock_guard<std::mutex> hold(gPixMapsLock);
+        gPixMaps[world->pixMap] = world;
+    }
     uint8_t* record = reinterpret_cast<uint8_t*>(world->pixMap->bytes.data());
     const auto put16 = [record](int at, uint32_t value) {
         record[at] = uint8_t(value);
@@ -427,7 +495,8 @@ void GetMovieNaturalBoundsRect(Movie movie, Rect* box) {
 namespace {
 
 const AVStream* StreamOf(Media media) {
-    if (media.movie == nullptr || media.index < 1 || media.index > int32_t(media.movie->format->nb_streams))
+    if (media.movie == nullptr || media.movie->format == nullptr || media.index < 1 ||
+        media.index > int32_t(media.movie->format->nb_streams))
         return nullptr;
     return media.movie->format->streams[media.index - 1];
 }
@@ -478,18 +547,21 @@ Track GetMovieIndTrackType(Movie movie, int32_t index, OSType type, int32_t flag
     }
     const bool byCharacteristic = (flags & movieTrackCharacteristic) != 0;
     int32_t found = 0;
-    for (unsigned i = 0; i < movie->format->nb_streams; ++i) {
-        const AVMediaType kind = movie->format->streams[i]->codecpar->codec_type;
-        const bool video = kind == AVMEDIA_TYPE_VIDEO;
-        const bool sound = kind == AVMEDIA_TYPE_AUDIO;
+    const int32_t count = GetMovieTrackCount(movie);
+    for (int32_t i = 1; i <= count; ++i) {
+        OSType mediaType = 0;
+        GetMediaHandlerDescription(Track{movie, i}, &mediaType, nullptr);
+        const bool video = mediaType == kVideoMediaType;
+        const bool sound = mediaType == kSoundMediaType;
+        // Read movies are searched for pictures and sound only, made ones for any media type.
         const bool match =
             byCharacteristic
                 ? (type == VisualMediaCharacteristic && video) || (type == AudioMediaCharacteristic && sound)
-                : (type == kVideoMediaType && video) || (type == kSoundMediaType && sound);
-        if (!match || ((flags & movieTrackEnabledOnly) != 0 && movie->enabled[i] == 0)) continue;
+                : mediaType == type && (video || sound || movie->model != nullptr);
+        if (!match || ((flags & movieTrackEnabledOnly) != 0 && !GetTrackEnabled(Track{movie, i}))) continue;
         if (++found == index) {
             track.movie = movie;
-            track.index = int32_t(i) + 1;
+            track.index = i;
             break;
         }
     }
@@ -498,6 +570,11 @@ Track GetMovieIndTrackType(Movie movie, int32_t index, OSType type, int32_t flag
 }
 
 void SetTrackEnabled(Track track, bool enabled) {
+    if (TrackModel* made = ModelTrack(track)) {
+        made->enabled = enabled;
+        Note(noErr);
+        return;
+    }
     if (StreamOf(track) == nullptr) {
         Note(paramErr);
         return;
@@ -507,10 +584,15 @@ void SetTrackEnabled(Track track, bool enabled) {
 }
 
 bool GetTrackEnabled(Track track) {
+    if (const TrackModel* made = ModelTrack(track)) return made->enabled;
     return StreamOf(track) != nullptr && track.movie->enabled[size_t(track.index) - 1] != 0;
 }
 
 TimeScale GetMediaTimeScale(Media media) {
+    if (const TrackModel* made = ModelTrack(media)) {
+        Note(noErr);
+        return made->mediaScale;
+    }
     const AVStream* stream = StreamOf(media);
     if (stream == nullptr) {
         Note(paramErr);
@@ -529,6 +611,10 @@ TimeScale GetMediaTimeScale(Media media) {
 }
 
 int32_t GetMediaSampleCount(Media media) {
+    if (const TrackModel* made = ModelTrack(media)) {
+        Note(noErr);
+        return int32_t(std::min<int64_t>(made->SampleCount(), INT32_MAX));
+    }
     const AVStream* stream = StreamOf(media);
     if (stream == nullptr) {
         Note(paramErr);
@@ -709,6 +795,10 @@ OSErr GetImageDescriptionExtension(Handle description, Handle* extension, OSType
 }
 
 TimeValue GetTrackDuration(Track track) {
+    if (const TrackModel* made = ModelTrack(track)) {
+        Note(noErr);
+        return ModelTrackDuration(*made, track.movie->scale);
+    }
     const AVStream* stream = StreamOf(track);
     if (stream == nullptr) {
         Note(paramErr);
@@ -722,6 +812,10 @@ TimeValue GetTrackDuration(Track track) {
 }
 
 TimeValue GetMediaDuration(Media media) {
+    if (const TrackModel* made = ModelTrack(media)) {
+        Note(noErr);
+        return TimeValue(std::min<int64_t>(made->MediaDuration(), INT32_MAX));
+    }
     const AVStream* stream = StreamOf(media);
     if (stream == nullptr) {
         Note(paramErr);
@@ -738,6 +832,13 @@ TimeValue GetMediaDuration(Media media) {
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType) {
     if (movie == nullptr) return Note(paramErr);
     if (dataRef != nullptr) *dataRef = nullptr;
+    // A made movie's samples go to its data file: the reference holds that file's path.
+    if (movie->model && !movie->model->dataPath.empty() && dataRef != nullptr) {
+        const std::string& path = movie->model->dataPath;
+        *dataRef = NewHandle(int32_t(path.size()));
+        if (*dataRef == nullptr) return Note(memFullErr);
+        std::memcpy((*dataRef)->bytes.data(), path.data(), path.size());
+    }
     if (dataRefType != nullptr) *dataRefType = rAliasType;
     return Note(noErr);
 }

@@ -114,7 +114,8 @@ using Media = Track;
 OSErr GetMoviesError();
 
 // The file of a host path or a Windows path (drive letters as the file stand-in maps them); fnfErr
-// when the path names no file; paramErr for null arguments.
+// when the path names no file (the FSSpec then names the file to be made when its folder
+// exists, as CreateMovieFile takes it); paramErr for null arguments.
 OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec);
 // Opens the file for reading; refNum identifies it until CloseMovieFile.
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum);
@@ -336,7 +337,8 @@ void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numberOfMed
 // Where the track starts in its movie: tracks here start with it (0).
 TimeValue GetTrackOffset(Track track);
 
-// Adding sample references to a media: movies here are read, never edited, so both answer
+// Adding sample references to a made movie's media (MovieSettings.h): each record adds its samples as
+// lying where it says in the movie's data file. Media of movies read from files answer
 // kMediaNotEditableErr.
 inline constexpr OSErr kMediaNotEditableErr = -2014;
 OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,
@@ -406,7 +408,11 @@ OSErr UpdateMovieResource(Movie movie, int16_t resRefNum, int16_t resId, const c
 // track (paramErr for other tracks); NewMovieTrack and NewTrackMedia make the one new track, of 'tmcd'
 // media only; AddMediaSample gives it its one sample and description (a 34-byte time-code description,
 // little-endian fields as in memory); AddTrackReference makes an existing track refer to it ('tmcd').
-// Media edits and inserting the media into its track need nothing more here.
+// Media edits and inserting the media into its track need nothing more here. On a made movie
+// (MovieSettings.h) the same calls make tracks and media of any type, add samples (descriptions as they
+// lie in memory: picture, sound of version 0 or 1, time-code and text layouts are turned big-endian for
+// the file), place media in tracks (trackStart -1: at the track's end; paramErr past the media's end) and
+// add references of any type; DisposeMovieTrack takes out any track.
 OSErr DisposeMovieTrack(Track track);
 Track NewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume);
 Media NewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle dataRef, OSType dataRefType);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct MediaHandlerRecord {
     Media media;
 };
 
+Media MediaOfHandler(MediaHandler handler) {
+    return handler != nullptr ? handler->media : Media{};
+}
+
 namespace {
 
 std::mutex gCallsLock;
@@ -25,7 +30,8 @@ std::vector<std::string> gCalls;
 
 // The index entry of the picture sample shown at the media time, or null.
 const AVIndexEntry* EntryAt(Media media, TimeValue time) {
-    if (media.movie == nullptr || media.index < 1 || media.index > int32_t(media.movie->format->nb_streams))
+    if (media.movie == nullptr || media.movie->format == nullptr || media.index < 1 ||
+        media.index > int32_t(media.movie->format->nb_streams))
         return nullptr;
     AVStream* stream = media.movie->format->streams[media.index - 1];
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || time < 0) return nullptr;
@@ -37,6 +43,7 @@ const AVIndexEntry* EntryAt(Media media, TimeValue time) {
 
 // Fills one record of the sample at the media time; false when there is none.
 bool Reference(Media media, TimeValue time, QTSample64ReferenceRecord& record, TimeValue& sampleTime) {
+    if (ModelTrack(media) != nullptr) return MadeSampleAt(media, time, record, sampleTime, nullptr);
     const AVIndexEntry* entry = EntryAt(media, time);
     if (entry == nullptr || entry->pos < 0) return false;
     int32_t number = 0;
@@ -84,13 +91,13 @@ OSErr GetMediaSampleReference(Media media, int32_t* dataOffset, int32_t* size, T
                               TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
                               int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples,
                               int32_t* numberOfSamples, int16_t* sampleFlags) {
-    (void)sampleDescription;
     NoteMediaCallForTesting("GetMediaSampleReference");
     QTSample64ReferenceRecord record;
     TimeValue start = 0;
     if (maxNumberOfSamples < 1 || !Reference(media, time, record, start) || record.dataOffset.hi != 0 ||
         record.dataOffset.lo > uint32_t(INT32_MAX))
         return NoteMoviesError(paramErr);
+    if (ModelTrack(media) != nullptr) MadeSampleAt(media, time, record, start, sampleDescription);
     if (dataOffset != nullptr) *dataOffset = int32_t(record.dataOffset.lo);
     GiveSample(record, start, size, sampleTime, durationPerSample, sampleDescriptionIndex, numberOfSamples,
                sampleFlags);
@@ -101,12 +108,12 @@ OSErr GetMediaSampleReferences64(Media media, TimeValue time, TimeValue* sampleD
                                  Handle sampleDescription, int32_t* sampleDescriptionIndex,
                                  int32_t maxNumberOfEntries, int32_t* actualNumberOfEntries,
                                  QTSample64ReferenceRecord* table) {
-    (void)sampleDescription;
     NoteMediaCallForTesting("GetMediaSampleReferences64");
     QTSample64ReferenceRecord record;
     TimeValue start = 0;
     if (maxNumberOfEntries < 1 || table == nullptr || !Reference(media, time, record, start))
         return NoteMoviesError(paramErr);
+    if (ModelTrack(media) != nullptr) MadeSampleAt(media, time, record, start, sampleDescription);
     table[0] = record;
     if (sampleDescriptionDuration != nullptr) *sampleDescriptionDuration = record.durationPerSample;
     if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
@@ -118,6 +125,10 @@ void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fix
                                  TimeValue* interestingTime, TimeValue* interestingDuration) {
     if (interestingTime != nullptr) *interestingTime = -1;
     if (interestingDuration != nullptr) *interestingDuration = 0;
+    if (ModelTrack(media) != nullptr) {
+        MadeNextInterestingTime(media, flags, time, rate, interestingTime, interestingDuration);
+        return;
+    }
     const int32_t count = GetMediaSampleCount(media);
     if (GetMoviesError() != noErr || count <= 0) return;
     int32_t number = 0;
@@ -170,7 +181,8 @@ void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fix
                                  TimeValue* interestingTime, TimeValue* interestingDuration) {
     if (interestingTime != nullptr) *interestingTime = -1;
     if (interestingDuration != nullptr) *interestingDuration = 0;
-    if (track.movie == nullptr || track.index < 1 || track.index > int32_t(track.movie->format->nb_streams)) {
+    if (track.movie == nullptr || track.movie->format == nullptr || track.index < 1 ||
+        track.index > int32_t(track.movie->format->nb_streams)) {
         NoteMoviesError(paramErr);
         return;
     }
@@ -237,17 +249,29 @@ TimeValue TrackTimeToMediaTime(TimeValue value, Track track) {
 OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,
                               Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
                               TimeValue* sampleTime) {
-    (void)media, (void)dataOffset, (void)size, (void)durationPerSample, (void)sampleDescription;
-    (void)numberOfSamples, (void)sampleFlags, (void)sampleTime;
     NoteMediaCallForTesting("AddMediaSampleReference");
-    return NoteMoviesError(kMediaNotEditableErr);
+    if (ModelTrack(media) == nullptr) return NoteMoviesError(kMediaNotEditableErr);
+    return MadeAddSampleReference(media, uint32_t(dataOffset), size, durationPerSample, sampleDescription,
+                                  numberOfSamples, sampleFlags, sampleTime);
 }
 
 OSErr AddMediaSampleReferences64(Media media, Handle sampleDescription, int32_t numberOfSamples,
                                  const QTSample64ReferenceRecord* table, TimeValue* sampleTime) {
-    (void)media, (void)sampleDescription, (void)numberOfSamples, (void)table, (void)sampleTime;
     NoteMediaCallForTesting("AddMediaSampleReferences64");
-    return NoteMoviesError(kMediaNotEditableErr);
+    if (ModelTrack(media) == nullptr) return NoteMoviesError(kMediaNotEditableErr);
+    if (table == nullptr || numberOfSamples < 0) return NoteMoviesError(paramErr);
+    TimeValue first = -1;
+    for (int32_t i = 0; i < numberOfSamples; ++i) {
+        const QTSample64ReferenceRecord& r = table[i];
+        const uint64_t offset = uint64_t(uint32_t(r.dataOffset.hi)) << 32 | r.dataOffset.lo;
+        TimeValue at = 0;
+        const OSErr added = MadeAddSampleReference(media, offset, uint32_t(r.dataSize), r.durationPerSample,
+                                                   sampleDescription, r.numberOfSamples, r.sampleFlags, &at);
+        if (added != noErr) return added;
+        if (first < 0) first = at;
+    }
+    if (sampleTime != nullptr) *sampleTime = first;
+    return NoteMoviesError(noErr);
 }
 
 MediaHandler GetMediaHandler(Media media) {
@@ -255,12 +279,14 @@ MediaHandler GetMediaHandler(Media media) {
         NoteMoviesError(paramErr);
         return nullptr;
     }
-    // One record per thread naming the media last asked for: the time-code calls need nothing of it,
-    // so nothing has to be freed with the movie.
-    static thread_local MediaHandlerRecord handler;
-    handler.media = media;
+    // One record per track, owned by the movie, so that handlers of several media can be held at once.
+    std::vector<std::shared_ptr<MediaHandlerRecord>>& handlers = media.movie->handlers;
+    if (handlers.size() < size_t(media.index)) handlers.resize(size_t(media.index));
+    std::shared_ptr<MediaHandlerRecord>& handler = handlers[size_t(media.index) - 1];
+    if (!handler) handler = std::make_shared<MediaHandlerRecord>();
+    handler->media = media;
     NoteMoviesError(noErr);
-    return &handler;
+    return handler.get();
 }
 
 ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle* sourceRef) {
@@ -276,7 +302,7 @@ ComponentResult TCGetTimeCodeAtTime(MediaHandler handler, TimeValue mediaTime, i
     const Media media = handler->media;
     OSType type = 0;
     GetMediaHandlerDescription(media, &type, nullptr);
-    if (type != kTimeCodeMediaType) return badComponentSelector;
+    if (type != kTimeCodeMediaType || media.movie->format == nullptr) return badComponentSelector;
     const AVStream* stream = media.movie->format->streams[media.index - 1];
     const AVDictionaryEntry* start = av_dict_get(stream->metadata, "timecode", nullptr, 0);
     const AVRational rate = stream->avg_frame_rate;

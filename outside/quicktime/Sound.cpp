@@ -2,6 +2,7 @@
 // over libavformat, libavcodec and libswresample.
 #include "outside/quicktime/Sound.h"
 
+#include "outside/quicktime/Compression.h"
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/Startup.h"
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
@@ -472,16 +474,73 @@ struct SoundConverterRecord {
     SoundComponentData in;
     SoundComponentData out;
     SwrContext* swr = nullptr;
+    // A compressed output ('ima4', 'ulaw', 'alaw'): its encoder, the 16-bit samples waiting for a whole
+    // packet, and the packet's sample frames.
+    AVCodecContext* encoder = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    std::vector<int16_t> waiting;
+    int packetFrames = 1;
     int inRate = 0;
     int outRate = 0;
     bool begun = false;
     std::vector<int16_t> scratch;
     std::vector<int16_t> converted;
 
-    ~SoundConverterRecord() { swr_free(&swr); }
+    ~SoundConverterRecord() {
+        swr_free(&swr);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&encoder);
+    }
 
     int InFrameBytes() const { return in.numChannels * (in.sampleSize / 8); }
-    int OutFrameBytes() const { return out.numChannels * (out.sampleSize / 8); }
+    int OutFrameBytes() const {
+        return encoder != nullptr ? out.numChannels * (out.format == kIma4Format ? 34 : 1)
+                                  : out.numChannels * (out.sampleSize / 8);
+    }
+
+    // Encodes the whole packets of `made` new output frames (16-bit, interleaved), and with `flush` the
+    // rest padded with silence to a whole packet; the packets' bytes into target, their frames.
+    uint32_t Encode(int made, uint8_t* target, uint32_t* frames, bool flush) {
+        const auto channels = size_t(out.numChannels);
+        waiting.insert(waiting.end(), converted.begin(),
+                       converted.begin() + ptrdiff_t(size_t(made) * channels));
+        const size_t packetSamples = size_t(packetFrames) * channels;
+        if (flush && waiting.size() % packetSamples != 0)
+            waiting.resize((waiting.size() / packetSamples + 1) * packetSamples, 0);
+        const size_t whole = waiting.size() / packetSamples * packetSamples;
+        uint32_t bytes = 0;
+        *frames = 0;
+        // Sample-per-packet formats take everything at once, IMA one packet of 64 frames at a time.
+        const size_t step = packetFrames == 1 ? whole : packetSamples;
+        for (size_t used = 0; step > 0 && used < whole; used += step) {
+            av_frame_unref(frame);
+            frame->format = encoder->sample_fmt;
+            frame->nb_samples = int(step / channels);
+            frame->sample_rate = encoder->sample_rate;
+            if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0 ||
+                av_frame_get_buffer(frame, 0) < 0)
+                break;
+            if (encoder->sample_fmt == AV_SAMPLE_FMT_S16P) {
+                for (size_t c = 0; c < channels; ++c) {
+                    auto* plane = reinterpret_cast<int16_t*>(frame->data[c]);
+                    for (size_t i = 0; i < step / channels; ++i) plane[i] = waiting[used + i * channels + c];
+                }
+            } else {
+                std::memcpy(frame->data[0], waiting.data() + used, step * 2);
+            }
+            if (avcodec_send_frame(encoder, frame) < 0) break;
+            while (avcodec_receive_packet(encoder, packet) == 0) {
+                std::memcpy(target + bytes, packet->data, size_t(packet->size));
+                bytes += uint32_t(packet->size);
+                av_packet_unref(packet);
+            }
+            *frames += uint32_t(step / channels);
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + ptrdiff_t(whole));
+        return bytes;
+    }
     // Output frames that `frames` input frames may give, with room for what the resampler holds back.
     uint32_t OutFramesFor(uint32_t frames) const {
         return uint32_t(std::ceil(double(frames) * outRate / inRate)) + 256;
@@ -509,6 +568,20 @@ struct SoundConverterRecord {
 
 namespace {
 
+// The compressed formats a converter writes, over libavcodec's encoders.
+AVCodecID EncoderOf(OSType format) {
+    switch (format) {
+    case kIma4Format:
+        return AV_CODEC_ID_ADPCM_IMA_QT;
+    case kMuLawFormat:
+        return AV_CODEC_ID_PCM_MULAW;
+    case kALawFormat:
+        return AV_CODEC_ID_PCM_ALAW;
+    default:
+        return AV_CODEC_ID_NONE;
+    }
+}
+
 bool Supported(const SoundComponentData& format) {
     const bool eight =
         format.sampleSize == 8 &&
@@ -535,7 +608,14 @@ OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundCompo
                          SoundConverter* converter) {
     if (inputFormat == nullptr || outputFormat == nullptr || converter == nullptr) return paramErr;
     *converter = nullptr;
-    if (!Supported(*inputFormat) || !Supported(*outputFormat)) return badFormat;
+    const AVCodecID compressed = EncoderOf(outputFormat->format);
+    SoundComponentData pcm = *outputFormat;
+    if (compressed != AV_CODEC_ID_NONE) {
+        // Compressed output: 16-bit samples of the output's channels and rate into the encoder.
+        pcm.format = kTwosComplement;
+        pcm.sampleSize = 16;
+    }
+    if (!Supported(*inputFormat) || !Supported(pcm)) return badFormat;
     auto record = std::make_unique<SoundConverterRecord>();
     record->in = *inputFormat;
     record->out = *outputFormat;
@@ -550,6 +630,21 @@ OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundCompo
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
     if (rc < 0 || swr_init(record->swr) < 0) return badFormat;
+    if (compressed != AV_CODEC_ID_NONE) {
+        const AVCodec* codec = avcodec_find_encoder(compressed);
+        record->encoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+        record->frame = av_frame_alloc();
+        record->packet = av_packet_alloc();
+        if (record->encoder == nullptr || record->frame == nullptr || record->packet == nullptr)
+            return badFormat;
+        AVCodecContext* c = record->encoder;
+        c->sample_fmt = compressed == AV_CODEC_ID_ADPCM_IMA_QT ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
+        c->sample_rate = record->outRate;
+        av_channel_layout_default(&c->ch_layout, outputFormat->numChannels);
+        c->thread_count = 1;
+        if (avcodec_open2(c, codec, nullptr) < 0) return badFormat;
+        record->packetFrames = compressed == AV_CODEC_ID_ADPCM_IMA_QT ? 64 : 1;
+    }
     *converter = record.release();
     return noErr;
 }
@@ -572,6 +667,19 @@ OSErr SoundConverterGetBufferSizes(SoundConverter converter, uint32_t inputBytes
 
 OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* infoPtr) {
     if (converter == nullptr || infoPtr == nullptr) return paramErr;
+    if (selector == siCompressionInfo) {
+        // The output's packets: samples and bytes of one channel, and the bytes of a decoded sample.
+        auto* info = static_cast<CompressionInfo*>(infoPtr);
+        *info = CompressionInfo{};
+        info->recordSize = 20;
+        info->format = converter->out.format;
+        info->samplesPerPacket = uint16_t(converter->packetFrames);
+        info->bytesPerPacket = uint16_t(converter->encoder == nullptr          ? converter->out.sampleSize / 8
+                                        : converter->out.format == kIma4Format ? 34
+                                                                               : 1);
+        info->bytesPerSample = 2;
+        return noErr;
+    }
     if (selector != siCompressionFactor) return siUnknownInfoType;
     // One frame in, one frame out: bytes per frame and frames per packet of the input.
     int32_t* factor = static_cast<int32_t*>(infoPtr);
@@ -609,6 +717,10 @@ OSErr SoundConverterConvertBuffer(SoundConverter converter, const void* inputPtr
     const uint8_t* input[1] = {reinterpret_cast<const uint8_t*>(converter->scratch.data())};
     const int made = swr_convert(converter->swr, target, int(room), input, int(inputFrames));
     if (made < 0) return badFormat;
+    if (converter->encoder != nullptr) {
+        *outputBytes = converter->Encode(made, static_cast<uint8_t*>(outputPtr), outputFrames, false);
+        return noErr;
+    }
     *outputFrames = uint32_t(made);
     *outputBytes = converter->Pack(made, static_cast<uint8_t*>(outputPtr));
     return noErr;
@@ -625,6 +737,10 @@ OSErr SoundConverterEndConversion(SoundConverter converter, void* outputPtr, uin
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converter->converted.data())};
     const int made = swr_convert(converter->swr, target, int(room), nullptr, 0);
     if (made < 0) return badFormat;
+    if (converter->encoder != nullptr) {
+        *outputBytes = converter->Encode(made, static_cast<uint8_t*>(outputPtr), outputFrames, true);
+        return noErr;
+    }
     *outputFrames = uint32_t(made);
     *outputBytes = converter->Pack(made, static_cast<uint8_t*>(outputPtr));
     return noErr;

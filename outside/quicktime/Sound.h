@@ -20,8 +20,15 @@ inline constexpr OSType kOffsetBinary = 0x4E4F4E45;            // 'NONE'
 inline constexpr OSType kRawFormat = 0x72617720;               // 'raw '
 inline constexpr OSType kTwosComplement = 0x74776F73;          // 'twos'
 inline constexpr OSType k16BitLittleEndianFormat = 0x736F7774; // 'sowt'
-// The converter's compression-info selector.
+// Compressed formats a converter writes: IMA 4:1 (64 sample frames a packet of 34 bytes a channel), and
+// mu-law and A-law (one byte a sample).
+inline constexpr OSType kIma4Format = 0x696D6134;  // 'ima4'
+inline constexpr OSType kMuLawFormat = 0x756C6177; // 'ulaw'
+inline constexpr OSType kALawFormat = 0x616C6177;  // 'alaw'
+// The converter's compression-info selectors: the compression factor, and the output's packets
+// (a CompressionInfo of Compression.h).
 inline constexpr OSType siCompressionFactor = 0x63706374; // 'cpct'
+inline constexpr OSType siCompressionInfo = 0x636D6661;   // 'cmfa'
 // Flag of SoundComponentData: the input data sits in a locked block (the converter reads it in place).
 inline constexpr int32_t kSoundDataLocked = 0x80;
 
@@ -71,7 +78,8 @@ struct SoundConverterRecord;
 using SoundConverter = SoundConverterRecord*;
 
 // A converter between two formats of 'NONE', 'raw ', 'twos' (8 or 16 bits) or 'sowt' (16 bits), 1 or 2
-// channels, any rate: badFormat otherwise.
+// channels, any rate, or into 'ima4', 'ulaw' or 'alaw' (libavcodec's encoders; whole packets come out,
+// EndConversion pads the rest with silence to one): badFormat otherwise.
 OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundComponentData* outputFormat,
                          SoundConverter* converter);
 OSErr SoundConverterClose(SoundConverter converter);

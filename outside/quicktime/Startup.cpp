@@ -32,7 +32,16 @@ ComponentRecord gComponents[] = {
     {{GrexComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}, "BMP"},
     {{GrexComponentType, 0x504E4766, 0x6170706C, 0, 0}, "PNG"},
     {{ImageCompressorComponentType, 0x64766320, 0x6170706C, 0, 0}, "DV - NTSC"},       // 'dvc '
+    {{ImageCompressorComponentType, 0x64766370, 0x6170706C, 0, 0}, "DV - PAL"},        // 'dvcp'
+    {{ImageCompressorComponentType, 0x72617720, 0x6170706C, 0, 0}, "None"},            // 'raw '
+    {{ImageCompressorComponentType, 0x6A706567, 0x6170706C, 0, 0}, "Photo - JPEG"},    // 'jpeg'
+    {{ImageCompressorComponentType, 0x706E6720, 0x6170706C, 0, 0}, "PNG"},             // 'png '
+    {{ImageCompressorComponentType, 0x63766964, 0x6170706C, 0, 0}, "Cinepak"},         // 'cvid'
     {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}, "Standard Compression"}, // 'imag'
+    // Sound compressors, their flags the inputs they take: 8-bit 1, 16-bit 4, stereo 8.
+    {{SoundCompressorType, 0x696D6134, 0x6170706C, 4 | 8, 0}, "IMA 4:1"},        // 'ima4'
+    {{SoundCompressorType, 0x756C6177, 0x6170706C, 1 | 4 | 8, 0}, "mu-Law 2:1"}, // 'ulaw'
+    {{SoundCompressorType, 0x616C6177, 0x6170706C, 1 | 4 | 8, 0}, "A-Law 2:1"},  // 'alaw'
     {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}, "Alias Data Handler"},
 };
 

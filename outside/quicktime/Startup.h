@@ -25,11 +25,14 @@ inline constexpr OSType GraphicsExporterComponentType = 0x73706974; // 'spit'
 inline constexpr OSType kQTFileTypeBMP = 0x424D5066;                // 'BMPf'
 
 // The other component kinds of the table: graphics exporters of the newer kind ('grex'), the movie
-// exporter of sound resources ('spit' 'snd '), the DV image compressor ('imco' 'dvc ') and the standard
-// compression dialog ('scom' 'imag'), and the data handler of alias references ('dhlr' 'alis').
+// exporter of sound resources ('spit' 'snd '), the image compressors ('imco': 'dvc ', 'dvcp', 'raw ', 'jpeg',
+// 'png ', 'cvid') and the standard compression dialog ('scdi' 'imag'), the sound
+// compressors ('scom': 'ima4', 'ulaw', 'alaw', their flags the inputs they take), and the data handler of
+// alias references ('dhlr' 'alis').
 inline constexpr OSType GrexComponentType = 0x67726578;            // 'grex'
 inline constexpr OSType ImageCompressorComponentType = 0x696D636F; // 'imco'
-inline constexpr OSType StandardCompressionType = 0x73636F6D;      // 'scom'
+inline constexpr OSType StandardCompressionType = 0x73636469;      // 'scdi'
+inline constexpr OSType SoundCompressorType = 0x73636F6D;          // 'scom'
 inline constexpr OSType DataHandlerType = 0x64686C72;              // 'dhlr'
 
 // The version query of QuickTime and its answer for an unknown selector.

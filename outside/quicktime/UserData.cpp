@@ -1,5 +1,6 @@
 // QuickTime stand-in: a movie's user data, read from the 'udta' atoms of the file's 'moov' atom. The
 // file is outside input: every atom must lie within its parent and the file, or the reading stops there.
+#include "outside/quicktime/AtomBody.h"
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/MovieSettings.h"
 #include "outside/quicktime/Movies.h"
@@ -190,47 +191,6 @@ namespace {
 
 std::atomic<bool> gUpdateFails{false};
 
-void PutBe32(std::vector<char>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
-}
-void AppendAtom(std::vector<char>& to, OSType type, const std::vector<char>& body) {
-    const size_t at = to.size();
-    to.resize(at + 8);
-    PutBe32(to, at, uint32_t(8 + body.size()));
-    PutBe32(to, at + 4, type);
-    to.insert(to.end(), body.begin(), body.end());
-}
-
-// Big-endian fields appended to a body.
-struct Body {
-    std::vector<char> bytes;
-    Body& U32(uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (24 - 8 * i)));
-        return *this;
-    }
-    Body& U16(uint32_t value) {
-        bytes.push_back(char(value >> 8));
-        bytes.push_back(char(value));
-        return *this;
-    }
-    Body& U8(uint32_t value) {
-        bytes.push_back(char(value));
-        return *this;
-    }
-    Body& Zeros(size_t count) {
-        bytes.insert(bytes.end(), count, 0);
-        return *this;
-    }
-    Body& Text(const std::string& text) {
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    Body& Atom(OSType type, const Body& body) {
-        AppendAtom(bytes, type, body.bytes);
-        return *this;
-    }
-};
-
 uint32_t LeField(const std::vector<char>& bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
@@ -310,6 +270,14 @@ OSErr AddUserData(UserData userData, Handle data, OSType type) {
     if (userData == nullptr || data == nullptr) return paramErr;
     userData->items.emplace_back(type, data->bytes);
     return noErr;
+}
+
+std::vector<char> UserDataAtomOf(const UserDataRecord* userData) {
+    std::vector<char> items, atom;
+    if (userData == nullptr) return atom;
+    for (const auto& [type, bytes] : userData->items) AppendAtom(items, type, bytes);
+    if (!items.empty()) AppendAtom(atom, kUserDataAtom, items);
+    return atom;
 }
 
 OSErr RemoveUserData(UserData userData, OSType type, int32_t index) {

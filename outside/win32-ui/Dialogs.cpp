@@ -26,6 +26,7 @@ struct RunningRecord {
     DlgProc procedure = nullptr;
     intptr_t result = 0;
     bool ended = false;
+    int32_t defaultId = 1; // kIdOk
 };
 
 struct Click {
@@ -64,7 +65,21 @@ LResult DialogWindowProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
             d.running.erase(dialog);
             std::erase(d.order, dialog);
         }
-        if (handled != 0) return handled;
+        if (handled != 0)
+            return message >= kWmUser ? static_cast<LResult>(GetWindowLongPtrA(dialog, kDwlpMsgResult))
+                                      : handled;
+    }
+    if (message == kDmGetDefId || message == kDmSetDefId) {
+        DialogState& d = Dialogs();
+        std::lock_guard<std::mutex> hold(d.lock);
+        const auto found = d.running.find(dialog);
+        if (found == d.running.end()) return 0;
+        if (message == kDmSetDefId) {
+            found->second.defaultId = static_cast<int32_t>(static_cast<uint16_t>(wParam));
+            return 1;
+        }
+        return static_cast<LResult>(static_cast<uint16_t>(found->second.defaultId)) | LResult{kDcHasDefId}
+                                                                                          << 16;
     }
     return DefWindowProcA(dialog, message, wParam, lParam);
 }
@@ -190,12 +205,15 @@ Hwnd MakeDialog(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd o
     const int32_t x = around.left + (around.right - around.left - size.right) / 2;
     const int32_t y = around.top + (around.bottom - around.top - size.bottom) / 2;
     // The template gives the client area; the window grows by its frame and caption around it.
-    const uint32_t style = dialogTemplate->style | kWsCaption;
+    // A child dialog (a page inside the owner) sits in the owner's client area at its origin, without
+    // a caption of its own.
+    const bool child = (dialogTemplate->style & kWsChild) != 0;
+    const uint32_t style = child ? dialogTemplate->style : dialogTemplate->style | kWsCaption;
     Rect outer = size;
     AdjustWindowRectEx(&outer, style, false, 0);
-    const Hwnd dialog =
-        CreateWindowExA(0, kDialogClass, dialogTemplate->caption, style, x, y, outer.right - outer.left,
-                        outer.bottom - outer.top, 0, 0, instance, nullptr);
+    const Hwnd dialog = CreateWindowExA(0, kDialogClass, dialogTemplate->caption, style, child ? 0 : x,
+                                        child ? 0 : y, outer.right - outer.left, outer.bottom - outer.top,
+                                        child ? owner : 0, 0, instance, nullptr);
     if (dialog == 0) return 0;
     for (size_t i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];
@@ -209,7 +227,7 @@ Hwnd MakeDialog(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd o
     {
         DialogState& d = Dialogs();
         std::lock_guard<std::mutex> hold(d.lock);
-        d.running[dialog] = RunningRecord{procedure, 0, false};
+        d.running[dialog] = RunningRecord{procedure, 0, false, 1};
         d.order.push_back(dialog);
     }
     SendMessageA(dialog, kWmInitDialog, 0, init);
@@ -361,6 +379,12 @@ Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner
     ParsedDialogTemplate parsed;
     if (!TemplateOfResource(instance, templateName, parsed)) return 0;
     return CreateDialogIndirectParamA(instance, &parsed.dialog, owner, procedure, init);
+}
+
+void PressDialogEnter(Hwnd dialog) {
+    const auto id = static_cast<int32_t>(static_cast<uint16_t>(SendMessageA(dialog, kDmGetDefId, 0, 0)));
+    SendMessageA(dialog, kWmCommand, static_cast<WParam>(static_cast<uint16_t>(id)),
+                 static_cast<LParam>(GetDlgItem(dialog, id)));
 }
 
 bool EndDialog(Hwnd dialog, intptr_t result) {

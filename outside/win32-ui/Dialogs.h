@@ -38,6 +38,15 @@ struct DialogTemplate {
     size_t itemCount = 0;
 };
 
+// The default button's identifier: DM_GETDEFID answers it in the low word with kDcHasDefId in the
+// high word (1, IDOK, until DM_SETDEFID sets another); Enter in the dialog presses it.
+inline constexpr uint32_t kDmGetDefId = kWmUser;
+inline constexpr uint32_t kDmSetDefId = kWmUser + 1;
+inline constexpr uint32_t kDcHasDefId = 0x534B;
+// The dialog's message-result slot (window data index): a private message (kWmUser and above) that
+// the dialog procedure handled answers the value stored there, not the procedure's answer.
+inline constexpr int32_t kDwlpMsgResult = 0;
+
 // A dialog procedure: answers nonzero when it handled the message.
 using DlgProc = intptr_t (*)(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam);
 
@@ -61,7 +70,8 @@ void SetDialogBaseUnitsForTesting(int32_t x, int32_t y);
 // Dialog units to pixels with the base units: x × horizontal ÷ 4, y × vertical ÷ 8.
 bool MapDialogRect(Hwnd dialog, Rect* rect);
 
-// Makes the dialog (centred over the owner's rectangle, or the primary work area without an owner),
+// Makes the dialog (centred over the owner's rectangle, or the primary work area without an owner; a
+// template with kWsChild makes a child of the owner at its client origin),
 // sends WM_INITDIALOG with init to procedure and runs the modal loop on the calling thread until
 // EndDialog; then destroys the dialog and answers EndDialog's result. -1 for a null template or
 // procedure, or when the dialog cannot be made.
@@ -100,6 +110,9 @@ void QueueDialogTyping(int32_t id, const std::string& text);
 // runs it on the dialog's thread when it finds no message; a step answering false is run again
 // at the next idle round (it waits for something), true goes on with the script.
 void QueueDialogStep(std::function<bool(Hwnd dialog)> step);
+// Enter in the dialog, as the dialog manager handles it: WM_COMMAND with the default button's
+// identifier (and the button's window, 0 when the dialog has none of that identifier).
+void PressDialogEnter(Hwnd dialog);
 // The dialogs running now, most recent last; 0 when none.
 Hwnd RunningDialog();
 // Empties the script.

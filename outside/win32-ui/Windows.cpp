@@ -1727,6 +1727,16 @@ LResult EditClipboard(Hwnd window, uint32_t message) {
 }
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == kWmSetFocus || message == kWmKillFocus) {
+        char className[8] = {};
+        GetClassNameA(window, className, sizeof className);
+        if (Lower(className) == "edit") {
+            const WParam code = message == kWmSetFocus ? kEnSetFocus : kEnKillFocus;
+            SendMessageA(GetParent(window), kWmCommand,
+                         static_cast<WParam>(static_cast<uint16_t>(GetDlgCtrlID(window))) | code << 16,
+                         static_cast<LParam>(window));
+        }
+    }
     if (message == kWmCreate && lParam != 0)
         MeasureOwnerDrawnItems(window,
                                *reinterpret_cast<const CreateStructA*>(static_cast<intptr_t>(lParam)));

@@ -192,11 +192,15 @@ inline constexpr uint32_t kTbmSetRangeMin = 0x0407;
 inline constexpr uint32_t kTbmSetRangeMax = 0x0408;
 // A horizontal scroll of a control: wParam the scroll code | position << 16, lParam the control.
 inline constexpr uint32_t kWmHScroll = 0x0114;
+inline constexpr uint32_t kWmVScroll = 0x0115;
 inline constexpr uint32_t kTbThumbTrack = 5;
 inline constexpr uint32_t kTbEndTrack = 8;
 inline constexpr uint32_t kBsAutoRadioButton =
     0x0009;                                   // a press checks it and unchecks the other radios of its group
 inline constexpr uint16_t kEnChange = 0x0300; // an edit's text changed
+// An edit took or lost the keyboard focus (WM_COMMAND to its parent, as kEnChange).
+inline constexpr uint16_t kEnSetFocus = 0x0100;
+inline constexpr uint16_t kEnKillFocus = 0x0200;
 inline constexpr uint32_t kEsMultiline = 0x0004;
 inline constexpr uint32_t kEsReadOnly = 0x0800;
 inline constexpr uint32_t kBsGroupBox = 0x0007;

@@ -83,7 +83,7 @@ std::string ObjectName(const char* name) {
     return text;
 }
 
-Handle Fail(uint32_t error) {
+Handle FailMapping(uint32_t error) {
     SetLastError(error);
     return nullptr;
 }
@@ -123,20 +123,20 @@ Handle OpenNamed(const char* name, bool create, uint64_t size) {
         made = fd >= 0;
     }
     if (fd < 0) fd = shm_open(object.c_str(), O_RDWR, 0600);
-    if (fd < 0) return Fail(errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied);
+    if (fd < 0) return FailMapping(errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied);
     struct stat status {};
     if (fstat(fd, &status) != 0 || status.st_uid != getuid()) {
         close(fd);
-        return Fail(kErrorAccessDenied);
+        return FailMapping(kErrorAccessDenied);
     }
     const uint64_t mapped = CountIn(fd, made, size);
     if (mapped == 0) {
         if (made) shm_unlink(object.c_str());
         close(fd);
-        return Fail(kErrorAccessDenied);
+        return FailMapping(kErrorAccessDenied);
     }
     Handle handle = detail::AddObject(std::make_shared<MappingObject>(fd, object, mapped));
-    if (handle == nullptr) return Fail(kErrorNotEnoughMemory);
+    if (handle == nullptr) return FailMapping(kErrorNotEnoughMemory);
     SetLastError(made ? kErrorSuccess : kErrorAlreadyExists);
     return handle;
 }
@@ -147,25 +147,25 @@ Handle CreateFileMappingA(Handle file, void* /*security*/, uint32_t /*protect*/,
                           uint32_t sizeLow, const char* name) {
     const uint64_t size = (uint64_t{sizeHigh} << 32) | sizeLow;
     if (file != kInvalidHandleValue || size == 0 || size > kMaxMappingBytes)
-        return Fail(kErrorInvalidParameter);
+        return FailMapping(kErrorInvalidParameter);
     if (name != nullptr && name[0] != '\0') return OpenNamed(name, true, size);
     // A mapping of this process alone: an unnamed object, removed at once.
     const std::string object = ObjectName("") + "anonymous-" + std::to_string(getpid());
     const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return Fail(kErrorAccessDenied);
+    if (fd < 0) return FailMapping(kErrorAccessDenied);
     shm_unlink(object.c_str());
     if (CountIn(fd, true, size) == 0) {
         close(fd);
-        return Fail(kErrorNotEnoughMemory);
+        return FailMapping(kErrorNotEnoughMemory);
     }
     Handle handle = detail::AddObject(std::make_shared<MappingObject>(fd, std::string(), size));
-    if (handle == nullptr) return Fail(kErrorNotEnoughMemory);
+    if (handle == nullptr) return FailMapping(kErrorNotEnoughMemory);
     SetLastError(kErrorSuccess);
     return handle;
 }
 
 Handle OpenFileMappingA(uint32_t /*access*/, bool /*inherit*/, const char* name) {
-    if (name == nullptr || name[0] == '\0') return Fail(kErrorInvalidParameter);
+    if (name == nullptr || name[0] == '\0') return FailMapping(kErrorInvalidParameter);
     return OpenNamed(name, false, 0);
 }
 

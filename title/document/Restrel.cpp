@@ -9,18 +9,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "outside/win32/Modules.h"
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutCleaning.h"
+#include "title/document/model/LayoutQueries.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
 #include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutLoading.h"
+#include "title/document/rendering/LayoutXmlReader.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
@@ -710,6 +716,31 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
                   (LDLayout l, int32_t key, restrel::ChainProperty* r), (l, key, r))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
                   (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
+RESTREL_TEXT_CALL(uint32_t, LDGetChainDefaultsEx, GetChainDefaultsWithTabs,
+                  (LDLayout l, uint32_t row, restrel::TextChainDefaults* r, uint8_t* tabs, uint32_t* count),
+                  (l, row, r, tabs, count))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainEnclosingType, GetChainEnclosingType,
+                  (LDLayout l, int32_t key, int32_t* type), (l, key, type))
+RESTREL_TEXT_CALL(uint8_t, LDGetEnclosingObjectType, GetEnclosingObjectType,
+                  (LDLayout l, uint32_t id, int32_t* type), (l, id, reinterpret_cast<uint32_t*>(type)))
+RESTREL_TEXT_CALL(uint8_t, LDMoveTextObjectToChain, MoveTextObjectToChain,
+                  (LDLayout l, int32_t key, uint32_t id), (l, key, id))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainLeading, SetChainLeading, (LDLayout l, int32_t key, double leading),
+                  (l, key, leading))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainLeading, GetChainLeading, (LDLayout l, int32_t key, double* leading),
+                  (l, key, leading))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTabMode, SetChainTabMode, (LDLayout l, int32_t key, int32_t mode),
+                  (l, key, mode))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTabMode, GetChainTabMode, (LDLayout l, int32_t key, int32_t* mode),
+                  (l, key, mode))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTabCount, GetChainTabCount, (LDLayout l, int32_t key, uint32_t* count),
+                  (l, key, count))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTabCount, SetChainTabCount, (LDLayout l, int32_t key, uint32_t count),
+                  (l, key, count))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTab, GetChainTab, (LDLayout l, int32_t key, uint32_t i, uint8_t* r),
+                  (l, key, i, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTab, SetChainTab,
+                  (LDLayout l, int32_t key, uint32_t i, const uint8_t* r), (l, key, i, r))
 // Line parameters, winding, fillets of draw objects.
 RESTREL_TEXT_CALL(uint8_t, LDSetLineParameters, SetLineParametersRecord,
                   (LDLayout l, uint32_t id, const uint8_t* r), (l, id, r))
@@ -805,6 +836,55 @@ RESTREL_API void LDSetControlPointPartMid(LDLayout l, uint32_t id, uint32_t part
                                           const double* p) {
     GuardedVoid([&] { restrel::SetControlPointPart(l, id, part, n, p, 0.5); });
 }
+RESTREL_API void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::TextChainDefaults* record) {
+    GuardedVoid([&] { restrel::GetChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record) {
+    GuardedVoid([&] { restrel::WriteChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDShiftContent(LDLayout layout, double dx, double dy) {
+    GuardedVoid([&] { restrel::ShiftContent(layout, dx, dy); });
+}
+RESTREL_API void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom,
+                                uint32_t flags) {
+    GuardedVoid([&] { restrel::ExtendLayout(layout, left, top, right, bottom, flags); });
+}
+RESTREL_API uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end) {
+    return Guarded<uint8_t>([&] { return restrel::DeleteEmptyObjects(layout, first, end); });
+}
+RESTREL_API void LDSplitPlainChains(LDLayout layout) {
+    GuardedVoid([&] { restrel::SplitPlainChains(layout); });
+}
+RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
+                                      const uint8_t* tabs, uint32_t count) {
+    GuardedVoid([&] { restrel::WriteChainDefaultsEx(layout, row, record, tabs, count); });
+}
+
+namespace {
+
+// A chain's lines as they were when the iterator was made.
+struct ChainLinesIterator : LDIterator {
+    restrel::ChainLineSnapshot lines;
+};
+
+} // namespace
+
+RESTREL_API LDIterator* LDBeginChainObjects(LDLayout layout, int32_t key) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        auto iterator = std::make_unique<ChainLinesIterator>();
+        return iterator->lines.Take(layout, key) ? iterator.release() : nullptr;
+    });
+}
+
+RESTREL_API uint32_t LDChainObjectsCurrent(LDIterator* iterator) {
+    const auto* walk = dynamic_cast<const ChainLinesIterator*>(iterator);
+    return walk ? walk->lines.Current() : 0;
+}
+
+RESTREL_API LDIterator* LDChainObjectsNext(LDIterator* iterator) {
+    if (auto* walk = dynamic_cast<ChainLinesIterator*>(iterator)) walk->lines.Next();
+    return iterator;
+}
 // The layout is brought up to date before it is written: what nothing uses any more pruned
 // (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
@@ -839,9 +919,58 @@ RESTREL_API int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block) {
     });
 }
 
+// The caller's block is only read: its bytes are copied once into a private block, which the reader
+// parses. The layout is recalculated (LDRecalculateLayout) and its content extent brought up to date
+// after every read that was begun, whatever the reader answered.
+RESTREL_API int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block) {
+    if (!layout || !block) return -30;
+    try {
+        HeapDataBlock* copy = new (std::nothrow) HeapDataBlock(block->GetSize());
+        if (!copy) return -1;
+        void* bytes = copy->LockData();
+        if (!bytes) {
+            copy->Release();
+            return -1;
+        }
+        block->Read(bytes, copy->GetSize());
+        int32_t result = -1;
+        try {
+            result = restrel::xml::ReadLayoutXmlDocument(layout, copy);
+        } catch (...) {
+            result = -1;
+        }
+        try {
+            restrel::RecalculateLayout(layout);
+            restrel::UpdateContentExtent(*layout);
+        } catch (...) {
+            result = -1;
+        }
+        copy->UnlockData(bytes);
+        copy->Release();
+        return result;
+    } catch (...) {
+        return -1;
+    }
+}
+
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #define RESTREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&::name)},
 #include "title/document/RestrelExports.def"
 #undef RESTREL_EXPORT
     {0, nullptr, nullptr},
 };
+
+namespace {
+
+// The layout XML reader is the entry at ordinal 700 of this module's own table; none there reads nothing.
+restrel::LayoutXmlReader ReaderAtOrdinal() {
+    for (const win32::ModuleExport* e = win32_ordinal_exports; e->address; ++e)
+        if (e->ordinal == 700) return reinterpret_cast<restrel::LayoutXmlReader>(e->address);
+    return nullptr;
+}
+
+} // namespace
+
+RESTREL_API uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block) {
+    return Guarded<uint8_t>([&] { return restrel::LoadLayout(layout, block, ReaderAtOrdinal()); });
+}

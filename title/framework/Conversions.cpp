@@ -86,8 +86,8 @@ template <class Char> int DigitValue(Char c) {
 
 // "%i" followed by nothing but white space. The value is taken as the C library takes it: a long
 // (clamped to its range), of which an int keeps the low 32 bits.
-template <class Char> int32_t ParseInteger(const Char* text, int32_t* out) {
-    if (text == nullptr) return Result::kNoBuffer;
+// "%i" from the start of the text: the number's end, or null when no number begins there.
+template <class Char> const Char* ScanIntegerOf(const Char* text, int32_t* out) {
     while (IsSpace(*text)) ++text;
     bool negative = false;
     if (*text == Char('+') || *text == Char('-')) {
@@ -101,7 +101,7 @@ template <class Char> int32_t ParseInteger(const Char* text, int32_t* out) {
     } else if (text[0] == Char('0')) {
         base = 8;
     }
-    if (DigitValue(*text) >= base) return Result::kNotConvertible;
+    if (DigitValue(*text) >= base) return nullptr;
     constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     uint64_t magnitude = 0;
     for (; DigitValue(*text) < base; ++text) {
@@ -110,10 +110,18 @@ template <class Char> int32_t ParseInteger(const Char* text, int32_t* out) {
                         ? kLimit
                         : magnitude * static_cast<uint64_t>(base) + digit;
     }
-    if (!OnlySpaceFrom(text)) return Result::kNotConvertible;
     if (!negative && magnitude == kLimit) magnitude = kLimit - 1;
     const uint64_t bits = negative ? ~magnitude + 1 : magnitude;
     if (out != nullptr) *out = static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFu));
+    return text;
+}
+
+template <class Char> int32_t ParseInteger(const Char* text, int32_t* out) {
+    if (text == nullptr) return Result::kNoBuffer;
+    int32_t value = 0;
+    const Char* end = ScanIntegerOf(text, &value);
+    if (end == nullptr || !OnlySpaceFrom(end)) return Result::kNotConvertible;
+    if (out != nullptr) *out = value;
     return Result::kOk;
 }
 
@@ -623,6 +631,10 @@ int32_t StringToInteger(const char* text, int32_t* out) {
 }
 int32_t WStringToInteger(const char16_t* text, int32_t* out) {
     return ParseInteger(text, out);
+}
+
+const char* ScanInteger(const char* text, int32_t* out) {
+    return text == nullptr ? nullptr : ScanIntegerOf(text, out);
 }
 
 int32_t StringToReal(const char* text, double* out) {

@@ -30,6 +30,9 @@ int32_t FloorToLow32(double value);
 int32_t StringToInteger(const char* text, int32_t* out);
 int32_t WStringToInteger(const char16_t* text, int32_t* out);
 int32_t StringToReal(const char* text, double* out);
+// The "%i" number at the start of a text (white space skipped, a sign, "0x" for base 16, a leading 0 for
+// base 8), taken as StringToInteger takes it: its end, or null (nothing stored) when none begins there.
+const char* ScanInteger(const char* text, int32_t* out);
 int32_t WStringToReal(const char16_t* text, double* out);
 // The boolean words, letter case ignored, nothing trimmed; a false word decides. 130 for other
 // texts, -30 for a null text.

@@ -36,10 +36,6 @@ void Paint(OutlinedAdornmentStyle& style, uint32_t colour, uint32_t inner, uint3
     style.blinking = blinking ? 1 : 0;
 }
 
-template <class Record> void* EndOf(Record* record) {
-    return reinterpret_cast<unsigned char*>(record) + sizeof(Record);
-}
-
 constexpr KeyTableRow kSplineHandleKeys[] = {
     {"line", ValueType::kStructure, 0, 0,
      offsetof(SplineHandleStyle, line) + offsetof(AdornmentStyle, structure), -1},
@@ -121,7 +117,7 @@ template <class Record>
 Lumaret::Structure* Universal(Lumaret::TransactionSafety* owner, Record* record, const KeyTableRow* first,
                               const KeyTableRow* last) {
     WrappedStructure* const structure = UA_Details::UniversalKeyAccessor::Create(
-        owner, record, EndOf(record), first, last, -1, nullptr, nullptr);
+        owner, record, RecordEnd(record), first, last, -1, nullptr, nullptr);
     if (structure != nullptr) structure->LinkChildren();
     return structure;
 }
@@ -146,7 +142,7 @@ PreferencesObservation* SetPreferencesObservation(PreferencesObservation* observ
 
 bool SplineHandleStyle::Initialise(SuperReferenceBall* ball) {
     if (!line.Initialise(ball) || !extension.Initialise(ball)) return false;
-    structure = CreateBallChild(ball, this, EndOf(this), std::begin(kSplineHandleKeys),
+    structure = CreateBallChild(ball, this, RecordEnd(this), std::begin(kSplineHandleKeys),
                                 std::end(kSplineHandleKeys), kSplineHandleStyleType);
     return structure != nullptr;
 }
@@ -158,7 +154,7 @@ bool SplineControlsStyle::Initialise(SuperReferenceBall* ball) {
         const uint32_t extension = Packed(255, 255, 255, 207);
         Paint(handle->extension, extension, extension, extension, true, false);
     }
-    structure = CreateBallChild(ball, this, EndOf(this), std::begin(kSplineControlsKeys),
+    structure = CreateBallChild(ball, this, RecordEnd(this), std::begin(kSplineControlsKeys),
                                 std::end(kSplineControlsKeys), kSplineControlsStyleType);
     return structure != nullptr;
 }
@@ -248,8 +244,8 @@ bool AdornmentPreferences::Initialise(SuperReferenceBall* ball) {
             if (join.handle->structure == nullptr) return false;
         }
     }
-    structure = CreateBallChild(ball, this, EndOf(this), std::begin(kAdornmentKeys), std::end(kAdornmentKeys),
-                                kAdornmentPreferencesType);
+    structure = CreateBallChild(ball, this, RecordEnd(this), std::begin(kAdornmentKeys),
+                                std::end(kAdornmentKeys), kAdornmentPreferencesType);
     return structure != nullptr;
 }
 

@@ -61,13 +61,9 @@ Lumaret::Structure* CreateBallChild(SuperReferenceBall* ball, void* recordStart,
 
 namespace {
 
-template <class Record> void* EndOf(Record* record) {
-    return reinterpret_cast<unsigned char*>(record) + sizeof(Record);
-}
-
 bool InitialiseColour(SuperReferenceBall* ball, ColourRecord* colour, Lumaret::Structure** structure) {
-    *structure = CreateBallChild(ball, colour, EndOf(colour), std::begin(kColourKeys), std::end(kColourKeys),
-                                 kColourStructureType);
+    *structure = CreateBallChild(ball, colour, RecordEnd(colour), std::begin(kColourKeys),
+                                 std::end(kColourKeys), kColourStructureType);
     return *structure != nullptr;
 }
 
@@ -89,7 +85,7 @@ constexpr KeyTableRow kOutlinedAdornmentStyleKeys[] = {
 
 bool AdornmentStyle::Initialise(SuperReferenceBall* ball) {
     if (!InitialiseColour(ball, &colour, &colourStructure)) return false;
-    structure = CreateBallChild(ball, this, EndOf(this), std::begin(kAdornmentStyleKeys),
+    structure = CreateBallChild(ball, this, RecordEnd(this), std::begin(kAdornmentStyleKeys),
                                 std::end(kAdornmentStyleKeys), kAdornmentStyleType);
     return structure != nullptr;
 }
@@ -99,7 +95,7 @@ bool OutlinedAdornmentStyle::Initialise(SuperReferenceBall* ball) {
         !InitialiseColour(ball, &innerColour, &innerColourStructure) ||
         !InitialiseColour(ball, &outerColour, &outerColourStructure))
         return false;
-    structure = CreateBallChild(ball, this, EndOf(this), std::begin(kOutlinedAdornmentStyleKeys),
+    structure = CreateBallChild(ball, this, RecordEnd(this), std::begin(kOutlinedAdornmentStyleKeys),
                                 std::end(kOutlinedAdornmentStyleKeys), kOutlinedAdornmentStyleType);
     return structure != nullptr;
 }

@@ -92,6 +92,11 @@ void ColourFromPacked(uint32_t packed, ColourRecord* colour);
 Lumaret::Structure* CreateBallChild(SuperReferenceBall* ball, void* recordStart, void* recordEnd,
                                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType);
 
+// The first byte past a record: the end of the memory a child structure over the record reads.
+template <class Record> void* RecordEnd(Record* record) {
+    return reinterpret_cast<unsigned char*>(record) + sizeof(Record);
+}
+
 // An adornment style (structure type 0x10956): "colour" (a colour structure), "on", "blinking".
 struct AdornmentStyle {
     ColourRecord colour{0.0, 0.8, 0.0, 0.9};

@@ -1,15 +1,72 @@
-// The title environment's registries and start-up.
+// The title environment: its registries, start-up and shut-down.
 #include "title/layout/Environment.h"
+
+#include <pthread.h>
+
+#include <cstring>
 
 #include "title/framework/EditorPreferences.h"
 #include "title/framework/FrameworkStructures.h"
+#include "title/framework/InternalError.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
 
+namespace {
+
+std::atomic<EngineServices*> installedServices{nullptr};
+
+EngineServices& FrameworkServices() {
+    static EngineServices services;
+    return services;
+}
+
+EngineServices& ChosenServices() {
+    EngineServices* const services = installedServices.load();
+    return services != nullptr ? *services : FrameworkServices();
+}
+
+bool OnDeferredTaskWorker() {
+    char name[16] = {};
+    return pthread_getname_np(pthread_self(), name, sizeof name) == 0 &&
+           std::strcmp(name, kDeferredTaskThreadName) == 0;
+}
+
+void SetWaitEvent(void* event) {
+    morlane::SysSetEvent(reinterpret_cast<morlane::SysHandle>(event));
+}
+
+} // namespace
+
+EngineServices* SetEngineServices(EngineServices* services) {
+    return installedServices.exchange(services);
+}
+
+void EngineServices::RegisterDescriptors() {
+    RegisterFrameworkStructures();
+}
+
+void EngineServices::BuildPreferences() {
+    GetPreferencesBall(); // built here, before any other thread uses the preferences
+}
+
+void EngineServices::CreateTaskManager() {
+    GetDeferredTaskManager();
+}
+
+void EngineServices::FlushDeferredTasks(Lumaret::Global& environment) {
+    environment.FlushDeferredTasks();
+}
+
+void EngineServices::StopWorkers() {
+    ThreadRegistry::StopAll();
+}
+
 Global::Global() {
     SetEnumerationManagerSource(&Global::EnumerationManagerInstance);
     SetStructureManagerSource(&Global::StructureManagerInstance);
+    ChosenServices().InitializeLibraries();
+    librariesLive_ = true;
 }
 
 Lumaret::EnumerationManager* Global::EnumerationManagerInstance() {
@@ -22,6 +79,10 @@ Lumaret::StructureManager* Global::StructureManagerInstance() {
     return &manager;
 }
 
+Lumaret::Structure* Global::GetPreferences() {
+    return GetPreferencesBall();
+}
+
 Lumaret::EnumerationManager* Global::GetEnumerationManager() {
     return EnumerationManagerInstance();
 }
@@ -30,18 +91,69 @@ Lumaret::StructureManager* Global::GetStructureManager() {
     return StructureManagerInstance();
 }
 
+Lumaret::FontManager* Global::GetFontManager() {
+    return ChosenServices().Fonts();
+}
+
+Lumaret::CustomImageManager* Global::GetCustomImageManager() {
+    return ChosenServices().CustomImages();
+}
+
 void Global::StartUp() {
     WriteLock lock(this);
-    if (startCount_ == 0) {
-        RegisterFrameworkStructures();
-        GetPreferencesBall(); // built here, before any other thread uses the preferences
+    if (startCount_.load() == 0) {
+        if (!librariesLive_) {
+            ChosenServices().InitializeLibraries();
+            librariesLive_ = true;
+        }
+        ChosenServices().SetImageCacheSize(10000);
+        ChosenServices().RegisterDescriptors();
+        ChosenServices().RegisterEditors();
+        ChosenServices().BuildPreferences();
+        ChosenServices().CreateTaskManager();
+        // The worker stops for good at the first shut-down (its event stays set).
+        tasksRunning_.store(morlane::SysWaitForObject(ThreadRegistry::GetShutdownEvent(), 0) !=
+                            morlane::kSysWaitSignalled);
+        ChosenServices().StartRenderWorker();
+        ChosenServices().CreateImageCache();
     }
-    ++startCount_;
+    startCount_.fetch_add(1);
+}
+
+void Global::Shutdown() {
+    if (startCount_.fetch_sub(1) - 1 > 0) return;
+    ChosenServices().FlushDeferredTasks(*this);
+    ChosenServices().FlushRenders();
+    ChosenServices().FlushDeferredTasks(*this);
+    tasksRunning_.store(false);
+    ChosenServices().StopWorkers();
+    ChosenServices().TerminateDocumentLibrary();
+    ChosenServices().DestroyImageCache();
+    ChosenServices().TerminateXml();
+    librariesLive_ = false;
+    startCount_.store(0);
+}
+
+void Global::QueueDeferredTask(DeferredTask callback, void* argument) {
+    GetDeferredTaskManager()->Queue(callback, argument);
+}
+
+void Global::FlushDeferredTasks() {
+    if (!tasksRunning_.load()) return;
+    if (OnDeferredTaskWorker()) {
+        ReportInternalError("FlushDeferredTasks on the deferred-task worker would wait for itself");
+        return;
+    }
+    const morlane::SysHandle event = ThreadRegistry::CreateWaitEvent();
+    if (event == 0) return;
+    QueueDeferredTask(&SetWaitEvent, reinterpret_cast<void*>(event));
+    morlane::SysWaitForObject(event, morlane::kSysNoTimeLimit);
+    ThreadRegistry::CloseWaitEvent(event);
 }
 
 } // namespace Lumaret::Implementation
 
-Lumaret::Global* GetLumaretEnvironment() {
+extern "C" Lumaret::Global* GetLumaretEnvironment() {
     static Lumaret::Implementation::Global environment;
     return &environment;
 }

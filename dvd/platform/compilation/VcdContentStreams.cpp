@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kInternalSoftwareError = -19024;
-constexpr uint32_t kControlSectorBytes = 2048;
+constexpr uint32_t kContentSectorBytes = 2048;
 
 } // namespace
 
@@ -130,7 +130,7 @@ SVCD_nav_writer_rt_stream::SVCD_nav_writer_rt_stream(SVCDVolumePlan* plan, const
     writer->WriteTo(bytes);
     const std::string data = bytes.str();
     const uint64_t length = data.size();
-    const uint64_t capacity = (length + kControlSectorBytes - 1) / kControlSectorBytes * kControlSectorBytes;
+    const uint64_t capacity = (length + kContentSectorBytes - 1) / kContentSectorBytes * kContentSectorBytes;
     if (capacity > static_cast<uint64_t>(INT32_MAX)) ThrowKVErr(kErrOutOfMemory);
 
     auto* ring = new (std::nothrow) ring_rt_stream(static_cast<int32_t>(capacity));
@@ -140,8 +140,8 @@ SVCD_nav_writer_rt_stream::SVCD_nav_writer_rt_stream(SVCDVolumePlan* plan, const
 
     uint32_t written = 0;
     (void)ring->Write(data.data(), static_cast<uint32_t>(length), &written);
-    const uint32_t tail = static_cast<uint32_t>(length % kControlSectorBytes);
-    if (tail != 0) (void)ring->WriteZeros(kControlSectorBytes - tail, &written);
+    const uint32_t tail = static_cast<uint32_t>(length % kContentSectorBytes);
+    if (tail != 0) (void)ring->WriteZeros(kContentSectorBytes - tail, &written);
     SetInner(ring);
 }
 

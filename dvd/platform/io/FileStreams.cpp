@@ -11,6 +11,7 @@
 
 #include "base/ByteOrder.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/platform/base/streams/RingStream.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kModeWriteBit = 2;
 constexpr uint32_t kModeDataBit = 0x200;
 constexpr uint32_t kModeResourceBit = 0x400;
 // Volume feature: the volume keeps finder information.
-constexpr uint32_t kFinderInfoFeature = 0x80;
 constexpr uint32_t kFinderRecordBytes = 32;
 
 // A completion record the channel has not taken: it never writes this value into the pending
@@ -456,7 +456,7 @@ int32_t universal_file_rt_stream::RemoveFile() {
 }
 
 int32_t universal_file_rt_stream::SetFinderCodes(uint32_t a, uint32_t b) {
-    if (!entry_ || !entry_->hasVolumeFeature(kFinderInfoFeature)) return kStreamOK;
+    if (!entry_ || !entry_->hasVolumeFeature(kVolumeFeatureFinderInfo)) return kStreamOK;
     uint8_t record[kFinderRecordBytes] = {};
     lastError_ = entry_->getFinderInfo(record, nullptr);
     if (lastError_ != kFsNoError) return lastError_;

@@ -156,12 +156,6 @@ constexpr uint32_t kLanguageCodePages[] = {936,  950, 1252, 1252, 1252, 1252, 93
 const char* const kFolderCandidates[] = {"Error Strings", "Error Strings.lnk", "ErrorMessages",
                                          "ErrorMessages.lnk"};
 
-// The file specification, or the target of the shortcut it names.
-FileSpec Resolved(const FileSpec& spec) {
-    if (spec.IsSet() && spec.Exists() && spec.IsAlias()) return spec.ResolveAlias();
-    return spec;
-}
-
 // The first message folder found beside the host program, or "".
 std::string FindMessageFolder() {
     for (const char* name : kFolderCandidates) {
@@ -169,7 +163,7 @@ std::string FindMessageFolder() {
             FileSpec candidate;
             GetAppRelativeSpec(name, candidate);
             if (!candidate.IsSet() || !candidate.Exists()) continue;
-            return Resolved(candidate).GetPath();
+            return ResolvedShortcut(candidate).GetPath();
         } catch (const KV_X&) {
             // This one cannot be specified; try the next.
         }
@@ -186,11 +180,11 @@ Lookup LocateIn(const std::string& folder, const std::string& language, const st
         const std::string languageFolder = JoinPath(folder, language);
         FileSpec spec(JoinPath(languageFolder, file));
         if (!spec.IsSet()) return Lookup::kMissing;
-        spec = Resolved(spec);
+        spec = ResolvedShortcut(spec);
         if (!spec.Exists()) {
             spec = FileSpec(JoinPath(JoinPath(languageFolder, "Win"), file));
             if (!spec.IsSet()) return Lookup::kMissing;
-            spec = Resolved(spec);
+            spec = ResolvedShortcut(spec);
         }
         if (!spec.Exists()) return Lookup::kMissing;
         if (spec.IsFile()) {

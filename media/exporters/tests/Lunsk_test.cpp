@@ -3,6 +3,7 @@
 // selectors it does not answer, and a compile through the host's suites judged by what FFmpeg decodes.
 #include "base/ByteOrder.h"
 #include "media/exporters/tests/HostPictures.h"
+#include "media/exporters/tests/PluginDrives.h"
 #include "outside/host/Hadrel.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
@@ -10,7 +11,6 @@
 #include "outside/vfw/Compressors.h"
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Version.h"
-#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -51,22 +51,8 @@ std::string VideoCodec(const std::string& path) {
 
 class LunskTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const fs::path folder = Scratch() / "lunsk-plugins";
-        fs::create_directories(folder);
-        fs::copy_file(PLUGIN_LUNSK, folder / fs::path(PLUGIN_LUNSK).filename(),
-                      fs::copy_options::overwrite_existing);
-        win32::DriveConfig plugins;
-        plugins.hostFolder = folder.string();
-        ASSERT_TRUE(win32::MapDrive('P', plugins));
-        win32::DriveConfig media;
-        media.hostFolder = Scratch().string();
-        ASSERT_TRUE(win32::MapDrive('M', media));
-    }
-    static void TearDownTestSuite() {
-        win32::UnmapDrive('P');
-        win32::UnmapDrive('M');
-    }
+    static void SetUpTestSuite() { exporters::testing::MapPluginDrives(PLUGIN_LUNSK, "lunsk-plugins"); }
+    static void TearDownTestSuite() { exporters::testing::UnmapPluginDrives(); }
     void SetUp() override {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;

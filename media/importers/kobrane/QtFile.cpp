@@ -3,6 +3,7 @@
 
 #include "media/importers/shared/QtPixelRatio.h"
 #include "media/importers/shared/QtTimeBase.h"
+#include "media/player/DVFrame.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
 
@@ -36,6 +37,8 @@ constexpr uint32_t kMakerItem = host::FourCC('@', 'M', 'Q', 'M');
 constexpr uint32_t kStillFile = host::FourCC('Q', 'S', 'T', 'L');
 // The host profile's section naming the compressions whose frames are timed one by one.
 constexpr char kCodecSection[] = "parsecodec";
+// The host global that, while non-zero, keeps a file's open movie when the file is opened again.
+constexpr int32_t kKeepOpenMovieGlobal = 381;
 
 bool IsDv(uint32_t compression) {
     return compression == host::FourCC('d', 'v', 'c', ' ') ||
@@ -96,12 +99,65 @@ std::optional<media::QtPixelAspect> DescribedAspect(qt::Movie movie, qt::Handle 
     return aspect;
 }
 
+// Replaces the open movie by a flattened copy of it: a new movie of its time scale holding its whole
+// selection, with its settings and default data reference; the copy is stopped. The movie stays as it
+// was when no copy can be made. Notes whether the movie has a clip region.
+void Flatten(QtImportPrivate& file) {
+    auto* movie = static_cast<qt::Movie>(file.movie);
+    if (qt::Movie copy = qtNewMovie(0)) {
+        qtSetMovieTimeScale(copy, qtGetMovieTimeScale(movie));
+        qtSetMovieSelection(movie, 0, qtGetMovieDuration(movie));
+        qtAddMovieSelection(copy, movie);
+        if (qtGetMoviesError() == qt::noErr) {
+            qtCopyMovieSettings(movie, copy);
+            qt::Handle dataRef = nullptr;
+            qt::OSType dataRefType = 0;
+            if (qtGetMovieDefaultDataRef(movie, &dataRef, &dataRefType) == qt::noErr)
+                qtSetMovieDefaultDataRef(copy, dataRef, dataRefType);
+            qtDisposeHandle(dataRef);
+            qtDisposeMovie(movie);
+            file.movie = movie = copy;
+        } else {
+            qtDisposeMovie(copy);
+        }
+    }
+    qtStopMovie(movie);
+    // The region handed out is a copy of the movie's: noted, then released.
+    if (qt::RgnHandle clip = qtGetMovieClipRgn(movie)) {
+        file.hadClipRegion = 1;
+        qtDisposeHandle(clip);
+    }
+}
+
+// The pixel aspect of a DV movie without a 'pasp' extension: the display modes of up to 10 of its
+// samples (at media times 0, 1, 2 ..., or 0, 100, 200 ... in a media scale of 2997), read until one
+// cannot be read or tell its mode.
+std::optional<media::QtPixelAspect> DvFramesAspect(qt::Media media, uint32_t compression) {
+    const qt::TimeValue step = qtGetMediaTimeScale(media) == 2997 ? 100 : 1;
+    std::vector<int32_t> modes;
+    qt::Handle sample = qtNewHandle(0);
+    if (sample == nullptr) return std::nullopt;
+    for (int32_t i = 0; i < kMostSamplesTimed; ++i) {
+        int32_t size = 0;
+        if (qtGetMediaSample(media, sample, 0, &size, i * step, nullptr, nullptr, nullptr, nullptr, 1,
+                             nullptr, nullptr) != qt::noErr ||
+            size <= 0)
+            break;
+        const delvar::CDVFrame frame(reinterpret_cast<uint8_t*>(sample->bytes.data()), uint32_t(size));
+        uint32_t mode = 0;
+        if (frame.GetAspectMode(&mode) != delvar::kDVOk) break;
+        modes.push_back(int32_t(mode));
+    }
+    qtDisposeHandle(sample);
+    return media::AspectFromDvModes(modes, compression);
+}
+
 // Describes the picture into the record (the sound after it); the answer of gathering. A still of
 // a file typed 'GIFf' is reported with neither picture nor sound.
 int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoRec& info) {
     auto* movie = static_cast<qt::Movie>(file.movie);
-    const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
-    const qt::Media media = qtGetTrackMedia(track);
+    qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
+    qt::Media media = qtGetTrackMedia(track);
     media::QtTimeBaseInput input;
     input.movieScale = qtGetMovieTimeScale(movie);
     input.trackCount = qtGetMovieTrackCount(movie);
@@ -127,6 +183,10 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
         info.isStill = 1;
         return host::kImportOk;
     }
+    Flatten(file);
+    movie = static_cast<qt::Movie>(file.movie);
+    track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
+    media = qtGetTrackMedia(track);
 
     if (input.hasVideo) {
         qt::Rect box;
@@ -137,8 +197,9 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
                                description->bytes.size() >= size_t(qt::kImageDescriptionBytes);
         const uint32_t compression = described ? LeField(description->bytes, 4, 4) : 0;
         const auto depth = described ? int16_t(LeField(description->bytes, 82, 2)) : int16_t(0);
-        const std::optional<media::QtPixelAspect> aspect =
+        std::optional<media::QtPixelAspect> aspect =
             described ? DescribedAspect(movie, description) : std::nullopt;
+        if (!aspect && IsDv(compression)) aspect = DvFramesAspect(media, compression);
         qtDisposeHandle(description);
         file.videoCompression = compression != 0 ? compression : kNoCompression;
         info.hasVideo = 1;
@@ -219,6 +280,10 @@ int32_t OpenFile(void** movieCell, const host::ImportFileRec* record) {
     std::memcpy(file.path, record->fileName, sizeof record->fileName);
     file.path[sizeof file.path - 1] = '\0';
     file.hostFileId = record->hostFileId;
+    if (file.movie != nullptr && host::GetAGlobal(kKeepOpenMovieGlobal) == 0) {
+        qtDisposeMovie(static_cast<qt::Movie>(file.movie));
+        file.movie = nullptr;
+    }
     if (file.movie == nullptr) {
         const int32_t error = OpenMovie(file);
         if (error != qt::noErr) return int16_t(error);

@@ -18,6 +18,10 @@ constexpr int32_t kGrowEntries = 512;
 constexpr int32_t kMostIrregular = 3;
 constexpr int32_t kBusyCursor = 42;
 constexpr int32_t kArrowCursor = 0;
+// A table that takes longer than this (in ticks of 1/60 s) tells the host once, with this message.
+constexpr uint32_t kLongTableTicks = 180;
+constexpr uint32_t kHideMessage = host::FourCC('H', 'I', 'D', 'E');
+constexpr int32_t kHideCode = 28;
 
 // Whether the table can be built: the picture track starts with the movie, has no edit before its
 // end and is the only picture track, and the movie holds pictures, sound and time code only.
@@ -61,6 +65,8 @@ void BuildFrameTimes(QtImportPrivate& file) {
     if (track.index == 0 || frame <= 0 || !TableApplies(movie, track)) return;
     // No table holds more slots than the movie has frames (a sample's length is the file's word).
     const int64_t mostEntries = int64_t(qtGetMovieDuration(movie)) / frame + 1;
+    const uint32_t started = host::TickCount();
+    bool told = false;
     host::MySetCursor(kBusyCursor);
     host::MqHandle table = host::MqNewHandle(kGrowEntries * kEntryBytes);
     int32_t entries = 0, irregular = 0;
@@ -69,6 +75,10 @@ void BuildFrameTimes(QtImportPrivate& file) {
     int16_t flags = qt::nextTimeMediaSample | qt::nextTimeEdgeOK;
     while (kept) {
         qt::TimeValue start = -1, duration = 0;
+        if (!told && host::TickCount() - started >= kLongTableTicks) {
+            host::MqSendHostMessage(kHideMessage, kHideCode);
+            told = true;
+        }
         qtGetTrackNextInterestingTime(track, flags, at, 0x10000, &start, &duration);
         if (start < 0 || duration <= 0) break;
         const int64_t spans = duration / frame;

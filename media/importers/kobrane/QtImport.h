@@ -44,6 +44,7 @@ struct QtImportPrivate {
     uint32_t originalFormat;          // the track's own format
     void* exporter;                   // the 'spit' 'snd ' exporter, null for none
     int16_t readThroughExporter;      // 1 while the sound is read through the exporter
+    uint8_t hadClipRegion;            // 1 when the movie had a clip region when it was described
     media::ImporterAudioCache* cache; // the file's audio cache, null for none
     void* frameTimes;                 // the frame-time table (a host handle of 8-byte entries), or null
 };

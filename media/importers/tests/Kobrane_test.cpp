@@ -5,13 +5,18 @@
 
 #include "outside/host/Ivrane.h"
 #include "outside/host/IvraneWindows.h"
+#include "outside/quicktime/Movies.h"
 #include "outside/quicktime/Startup.h"
 #include "outside/quicktime/WindowPorts.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/CodePages.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace importers::testing {
@@ -76,6 +81,16 @@ protected:
     int32_t Close(QtFile& file) {
         intptr_t cell = file.record.fileRef;
         return Call(host::ImportSel_CloseFile, &cell, file.privateCell);
+    }
+
+    // The pixel aspect the file's description reports.
+    void ExpectPixelAspect(const std::string& name, int32_t horizontal, int32_t vertical) {
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + name), host::kImportOk) << name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << name;
+        EXPECT_EQ(file.info.pixelAspectX, horizontal) << name;
+        EXPECT_EQ(file.info.pixelAspectY, vertical) << name;
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 
     std::unique_ptr<host::TestHost> testHost_;
@@ -250,7 +265,11 @@ TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
         ASSERT_NE(file.privateCell, nullptr);
         ASSERT_NE(file.movieCell, nullptr);
         file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        qt::ResetMediaCallsForTesting();
         ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        // Described from a flattened copy of the whole movie.
+        const std::vector<std::string> calls = qt::MediaCallsForTesting();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "AddMovieSelection"), calls.end()) << c.name;
         EXPECT_EQ(file.info.hasVideo, 1);
         EXPECT_EQ(file.info.hasAudio, 0);
         EXPECT_EQ(file.info.width, probed.width);
@@ -406,6 +425,32 @@ TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
     intptr_t cell = 0;
     EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
     EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, nullptr), host::kImportOk);
+}
+
+TEST_F(KobraneTest, OpeningAgainKeepsTheOpenMovieOnlyWhileHostGlobal381IsSet) {
+    // Opened again after the file was replaced by one that is no movie: a kept movie answers 0 with
+    // the same reference, a movie opened afresh the open error.
+    for (const intptr_t keep : {intptr_t(1), intptr_t(0)}) {
+        const std::string name = "reopened-" + std::to_string(keep) + ".mov";
+        const std::string path =
+            Make(name, "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p");
+        ASSERT_FALSE(path.empty());
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + name), host::kImportOk);
+        void* first = file.movieCell;
+        WriteFile(name, std::vector<uint8_t>(64, 0x5A));
+        host::SetAGlobal(381, keep);
+        const int32_t again = Call(host::ImportSel_OpenFile, &file.movieCell, &file.record);
+        host::SetAGlobal(381, 0);
+        if (keep != 0) {
+            EXPECT_EQ(again, host::kImportOk);
+            EXPECT_EQ(file.movieCell, first);
+        } else {
+            EXPECT_EQ(again, -2010);
+            EXPECT_EQ(file.movieCell, nullptr);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
 }
 
 TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
@@ -581,12 +626,47 @@ TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
             path + "'");
         std::replace(probed.begin(), probed.end(), ':', '/');
         EXPECT_EQ(probed, c.sar + "\n") << c.name;
-        QtFile file;
-        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
-        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
-        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
-        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
-        EXPECT_EQ(Close(file), host::kImportOk);
+        ExpectPixelAspect(c.name, c.horizontal, c.vertical);
+    }
+}
+
+TEST_F(KobraneTest, ReportsThePixelAspectOfDvFramesWithoutAPixelSpacing) {
+    struct Case {
+        std::string name, size, sar, pixels, display;
+        int32_t horizontal, vertical;
+    };
+    // The display mode the encoder stamps from the sample aspect: 16:9 and 4:3 of each line count.
+    const Case cases[] = {
+        {"pal-wide.mov", "720x576", "64/45", "yuv420p", "16:9", 1024, 720},
+        {"pal-narrow.mov", "720x576", "16/15", "yuv420p", "4:3", 768, 720},
+        {"ntsc-wide.mov", "720x480", "32/27", "yuv411p", "16:9", 864, 720},
+        {"ntsc-narrow.mov", "720x480", "8/9", "yuv411p", "4:3", 648, 720},
+    };
+    for (const Case& c : cases) {
+        const std::string rate = c.size == "720x576" ? "25" : "30000/1001";
+        const std::string path =
+            Make(c.name, "-f lavfi -i testsrc=size=" + c.size + ":rate=" + rate +
+                             " -frames:v 3 -vf setsar=" + c.sar + " -c:v dvvideo -pix_fmt " + c.pixels);
+        ASSERT_FALSE(path.empty()) << c.name;
+        // The picture description loses its spacing: the 'pasp' atom becomes free space.
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t at = bytes.find("pasp");
+        if (at != std::string::npos) {
+            bytes.replace(at, 4, "free");
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        ASSERT_EQ(bytes.find("pasp"), std::string::npos);
+        // ffprobe still reads the aspect from the frames themselves.
+        std::string probed = vfw::testing::Run(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio -of csv=p=0 '" +
+            path + "'");
+        EXPECT_EQ(probed, c.display + "\n") << c.name;
+        ExpectPixelAspect(c.name, c.horizontal, c.vertical);
     }
 }
 
@@ -781,6 +861,49 @@ TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
         host::vrpixDispose(pixels);
         EXPECT_EQ(Close(file), host::kImportOk);
     }
+    host::SetHostProfile("");
+}
+
+// How far the frozen clocks move when the busy cursor is shown.
+int64_t gBusyAdvanceMs = 0;
+void AdvanceWhenBusy(int32_t cursor) {
+    static int64_t moved = 0;
+    if (cursor == 42) win32::SetClockOffsetForTesting(moved += gBusyAdvanceMs);
+}
+
+TEST_F(KobraneTest, TellsTheHostOnceWhenTheFrameTimeTableTakesThreeSeconds) {
+    const std::string path =
+        Make("shift-one.mov",
+             "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 20 -vf \"settb=1/2500,setpts='PTS+if("
+             "eq(N\\,3)\\,50\\,0)'\" -fps_mode passthrough -enc_time_base 1/2500 -c:v mjpeg "
+             "-pix_fmt yuvj420p -video_track_timescale 2500");
+    ASSERT_FALSE(path.empty());
+    WriteFile("kobrane.ini", [] {
+        const std::string text = "[parsecodec]\r\njpeg=1\r\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    host::SetHostProfile("M:\\kobrane.ini");
+    win32::SetClockFrozenForTesting(true);
+    host::SetCursorHookForTesting(&AdvanceWhenBusy);
+    // 180 ticks of 1/60 s are 3 s: the message goes once, however many samples follow; 177 ticks send
+    // nothing.
+    const std::pair<int64_t, size_t> cases[] = {{3000, 1}, {2950, 0}};
+    for (const auto& [advance, messages] : cases) {
+        gBusyAdvanceMs = advance;
+        host::ClearHostMessagesForTesting();
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\shift-one.mov"), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
+        const auto sent = host::HostMessagesForTesting();
+        ASSERT_EQ(sent.size(), messages) << advance;
+        if (messages == 1) {
+            EXPECT_EQ(sent[0].first, 0x48494445u); // 'HIDE'
+            EXPECT_EQ(sent[0].second, 28);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+    host::SetCursorHookForTesting(nullptr);
+    win32::SetClockFrozenForTesting(false);
     host::SetHostProfile("");
 }
 
@@ -1317,12 +1440,7 @@ TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> body(c.maker.begin(), c.maker.end());
         ASSERT_FALSE(WithUserData(made, c.name, AtomBytes(host::FourCC('@', 'M', 'Q', 'M'), body)).empty());
-        QtFile file;
-        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
-        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
-        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
-        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
-        EXPECT_EQ(Close(file), host::kImportOk);
+        ExpectPixelAspect(c.name, c.horizontal, c.vertical);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -512,20 +513,35 @@ TEST(YolvinSoundCompression, PacketSizesAndNamesOfTheFormats) {
     EXPECT_EQ(name[0], 0);
 }
 
-TEST(YolvinCodecs, TheDvCompressorIsTheOneCodec) {
+TEST(YolvinCodecs, TheTableNamesEachCompressorAndItsLargestFrame) {
     qt::CodecComponent compressor = nullptr, decompressor = nullptr;
     ASSERT_EQ(qtFindCodec(qt::kDVCNTSCCodecType, nullptr, &compressor, &decompressor), qt::noErr);
     EXPECT_NE(compressor, nullptr);
     EXPECT_EQ(compressor, decompressor);
-    EXPECT_EQ(qtFindCodec(0x6A706567, nullptr, &compressor, nullptr), qt::noCodecErr); // 'jpeg'
+    EXPECT_EQ(qtFindCodec(0x6D703476, nullptr, &compressor, nullptr), qt::noCodecErr); // 'mp4v'
     EXPECT_EQ(compressor, nullptr);
     qt::CodecNameList* list = nullptr;
     ASSERT_EQ(qtGetCodecNameList(&list, 1), qt::noErr);
-    ASSERT_EQ(list->count, 1);
-    EXPECT_EQ(list->list[0].cType, qt::kDVCNTSCCodecType);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(list->list[0].typeName + 1), list->list[0].typeName[0]),
-              "DV - NTSC");
+    const std::pair<qt::CodecType, const char*> expected[] = {
+        {qt::kDVCNTSCCodecType, "DV - NTSC"}, {qt::kDVCPALCodecType, "DV - PAL"},
+        {qt::kRawCodecType, "None"},          {qt::kJPEGCodecType, "Photo - JPEG"},
+        {qt::kPNGCodecType, "PNG"},           {qt::kCinepakCodecType, "Cinepak"},
+    };
+    ASSERT_EQ(list->count, int16_t(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(list->list[i].cType, expected[i].first);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(list->list[i].typeName + 1), list->list[i].typeName[0]),
+                  expected[i].second);
+    }
     EXPECT_EQ(qtDisposeCodecNameList(list), qt::noErr);
+    // Cinepak alone compresses temporally and keeps to a data rate; 'raw ' alone keeps 32 bits.
+    qt::CodecInfo info;
+    ASSERT_EQ(qtGetCodecInfo(&info, qt::kCinepakCodecType, nullptr), qt::noErr);
+    EXPECT_EQ(info.compressFlags & (1u << 23 | 1u << 10), 1u << 23 | 1u << 10);
+    EXPECT_EQ(info.formatFlags, 64u);
+    ASSERT_EQ(qtGetCodecInfo(&info, qt::kRawCodecType, nullptr), qt::noErr);
+    EXPECT_EQ(info.compressFlags & (1u << 23 | 1u << 10), 0u);
+    EXPECT_EQ(info.formatFlags, 64u | 32u);
     struct Case {
         qt::CodecType type;
         qt::Rect box;
@@ -535,8 +551,10 @@ TEST(YolvinCodecs, TheDvCompressorIsTheOneCodec) {
     const Case cases[] = {
         {qt::kDVCNTSCCodecType, {0, 0, 480, 720}, qt::noErr, 120000},
         {qt::kDVCNTSCCodecType, {0, 0, 576, 720}, qt::noErr, 144000},
+        {qt::kDVCPALCodecType, {0, 0, 576, 720}, qt::noErr, 144000},
         {qt::kRawCodecType, {0, 0, 48, 64}, qt::noErr, 64 * 48 * 4},
-        {0x6A706567, {0, 0, 48, 64}, qt::noCodecErr, -1},
+        {qt::kJPEGCodecType, {0, 0, 48, 64}, qt::noErr, 64 * 48 * 4 + 1024},
+        {0x6D703476, {0, 0, 48, 64}, qt::noCodecErr, -1},
         {qt::kRawCodecType, {0, 0, 0, 64}, qt::paramErr, -1},
     };
     for (const Case& c : cases) {
@@ -544,12 +562,23 @@ TEST(YolvinCodecs, TheDvCompressorIsTheOneCodec) {
         EXPECT_EQ(qtGetMaxCompressionSize(nullptr, &c.box, 24, 0, c.type, nullptr, &size), c.rc);
         EXPECT_EQ(size, c.size);
     }
-    // No codec runs here: sequences never begin.
+    // A sequence needs a pixel map of a buffer and, for DV, the frame size of its standard.
     qt::ImageSequence sequence = 5;
-    EXPECT_EQ(qtCompressSequenceBegin(&sequence, nullptr, nullptr, nullptr, nullptr, 24,
-                                      qt::kDVCNTSCCodecType, compressor, 0, 0, 0, nullptr, 0, nullptr),
-              qt::noCodecErr);
+    const qt::Rect small{0, 0, 48, 64};
+    EXPECT_EQ(qtCompressSequenceBegin(&sequence, nullptr, nullptr, &small, nullptr, 24, qt::kRawCodecType,
+                                      nullptr, 0, 0, 0, nullptr, 0, nullptr),
+              qt::paramErr);
     EXPECT_EQ(sequence, 0);
+    qt::GWorldPtr world = nullptr;
+    ASSERT_EQ(qtNewGWorld(&world, qt::k32ARGBPixelFormat, &small), qt::noErr);
+    EXPECT_EQ(qtCompressSequenceBegin(&sequence, GetPortPixMap(world), nullptr, &small, nullptr, 24,
+                                      qt::kDVCPALCodecType, nullptr, 0, 0, 0, nullptr, 0, nullptr),
+              qt::paramErr);
+    EXPECT_EQ(qtCompressSequenceBegin(&sequence, GetPortPixMap(world), nullptr, &small, nullptr, 24,
+                                      0x6D703476, nullptr, 0, 0, 0, nullptr, 0, nullptr),
+              qt::noCodecErr);
+    qtDisposeGWorld(world);
+    EXPECT_EQ(qtCDSequenceEnd(12345), qt::paramErr);
 }
 
 // One picture packet as ffprobe lists it.
@@ -723,9 +752,6 @@ TEST_F(YolvinMovie, MediaLengthSettingsAndTheTrackUserData) {
     EXPECT_EQ(std::string(item->bytes.data(), item->bytes.size()), "Chapter");
     qtDisposeHandle(item);
     EXPECT_EQ(qtDisposeUserData(own), qt::noErr);
-    // Movies are not made or pasted into here.
-    EXPECT_EQ(qtNewMovie(0), nullptr);
-    EXPECT_EQ(qtGetMoviesError(), qt::unimpErr);
 }
 
 TEST_F(YolvinMovie, TimeCodeResultsAreNarrowedTo16BitErrors) {
@@ -738,6 +764,323 @@ TEST_F(YolvinMovie, TimeCodeResultsAreNarrowedTo16BitErrors) {
     EXPECT_EQ(qtTCGetSourceRef(handler, nullptr, &source), -32766);
     EXPECT_EQ(qtTCSetSourceRef(handler, nullptr, nullptr), -32766);
     EXPECT_EQ(qtTCSetTimeCodeFlags(handler, 0, 0), -32766);
+}
+
+} // namespace
+
+namespace {
+
+constexpr qt::OSType Code(const char (&text)[5]) {
+    return qt::OSType(uint8_t(text[0])) << 24 | qt::OSType(uint8_t(text[1])) << 16 |
+           qt::OSType(uint8_t(text[2])) << 8 | uint8_t(text[3]);
+}
+
+// Runs a tool and answers whether it ended well (its output into `out` when given).
+bool RunsWell(const std::string& command, std::string* out = nullptr) {
+    const std::string got = RunTool(command + " && echo =ok");
+    const size_t mark = got.rfind("=ok");
+    if (mark == std::string::npos) return false;
+    if (out != nullptr) *out = got.substr(0, mark);
+    return true;
+}
+
+// A little-endian field of a description in memory.
+void PutLe(qt::Handle h, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) h->bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+// What a written movie holds: its pictures as R, G, B rows and its 16-bit stereo sound.
+struct WrittenMovie {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    std::vector<int16_t> sound;
+};
+
+struct WriteAsk {
+    qt::CodecType type;
+    int width;
+    int height;
+    qt::TimeScale scale; // frames per second
+    int frames;
+    bool soundAndText;
+    bool fifthsSync; // every picture but each fifth added as no sync sample
+};
+
+// Writes a movie through the library as the exporter does: a created file, a picture track compressed
+// by a sequence, optionally a sound track of 'sowt' samples, a chapter text track referred to by the picture
+// track and a comment; the movie resource appended to the closed file's data fork.
+WrittenMovie WriteMovie(const std::string& path, const WriteAsk& ask) {
+    WrittenMovie written;
+    written.width = ask.width;
+    written.height = ask.height;
+    qt::FSSpec spec;
+    spec.path = path;
+    int16_t ref = 0;
+    qt::Movie movie = nullptr;
+    if (qtCreateMovieFile(&spec, Code("MqMr"), 0, int32_t(0x90000000u), &ref, &movie) != qt::noErr) return {};
+    qtSetMovieTimeScale(movie, ask.scale);
+    const qt::Track video = qtNewMovieTrack(movie, ask.width << 16, ask.height << 16, 0);
+    const qt::Media pictures = qtNewTrackMedia(video, qt::kVideoMediaType, ask.scale, nullptr, 0);
+    qtBeginMediaEdits(pictures);
+    qt::GWorldPtr world = nullptr;
+    const qt::Rect box{0, 0, int16_t(ask.height), int16_t(ask.width)};
+    qtNewGWorld(&world, qt::k32ARGBPixelFormat, &box);
+    qt::Handle pixMap = GetPortPixMap(world);
+    qt::Handle description = qtNewHandle(0);
+    qt::ImageSequence sequence = 0;
+    if (qtCompressSequenceBegin(&sequence, pixMap, nullptr, &box, nullptr, 24, ask.type, nullptr, 1023, 1023,
+                                5, nullptr, 64, description) != qt::noErr)
+        return {};
+    int32_t most = 0;
+    qtGetMaxCompressionSize(pixMap, &box, 24, 1023, ask.type, nullptr, &most);
+    qt::Handle data = qtNewHandle(most);
+    uint8_t* base = qtGetPixBaseAddr(world);
+    const int32_t rowBytes = GetPixRowBytes(pixMap) & 0x3FFF;
+    for (int i = 0; i < ask.frames; ++i) {
+        for (int y = 0; y < ask.height; ++y)
+            for (int x = 0; x < ask.width; ++x) {
+                const uint8_t rgb[3] = {uint8_t(x * 200 / ask.width + i * 4), uint8_t(y * 200 / ask.height),
+                                        uint8_t(60 + i * 10)};
+                uint8_t* pixel = base + y * rowBytes + x * 4;
+                pixel[0] = 255;
+                std::memcpy(pixel + 1, rgb, 3);
+                written.rgb.insert(written.rgb.end(), rgb, rgb + 3);
+            }
+        int32_t size = 0;
+        uint8_t similarity = 0;
+        if (qtCompressSequenceFrame(sequence, pixMap, &box, 4, data->bytes.data(), &size, &similarity,
+                                    nullptr) != qt::noErr ||
+            qtAddMediaSample(pictures, data, 0, size, 1, description, 1,
+                             similarity != 0 || (ask.fifthsSync && i % 5 != 0) ? qt::mediaSampleNotSync : 0,
+                             nullptr) != qt::noErr)
+            return {};
+    }
+    qtCDSequenceEnd(sequence);
+    qtEndMediaEdits(pictures);
+    qtInsertMediaIntoTrack(video, 0, 0, qtGetMediaDuration(pictures), 0x10000);
+    if (ask.soundAndText) {
+        constexpr int32_t kRate = 24000;
+        const qt::Track soundTrack = qtNewMovieTrack(movie, 0, 0, 256);
+        const qt::Media sound = qtNewTrackMedia(soundTrack, qt::kSoundMediaType, kRate, nullptr, 0);
+        qt::Handle sd = qtNewHandle(36);
+        PutLe(sd, 0, 36, 4);
+        PutLe(sd, 4, Code("sowt"), 4);
+        PutLe(sd, 14, 1, 2);
+        PutLe(sd, 24, 2, 2);
+        PutLe(sd, 26, 16, 2);
+        PutLe(sd, 32, uint32_t(kRate) << 16, 4);
+        // One chunk a picture: a rising tone on the left, a falling one on the right.
+        const int32_t perFrame = kRate / ask.scale;
+        qt::Handle chunk = qtNewHandle(perFrame * 4);
+        for (int i = 0; i < ask.frames; ++i) {
+            for (int32_t k = 0; k < perFrame; ++k) {
+                const int32_t n = i * perFrame + k;
+                const auto left = int16_t((n * 37) % 20000 - 10000), right = int16_t(8000 - (n * 11) % 16000);
+                written.sound.push_back(left);
+                written.sound.push_back(right);
+                PutLe(chunk, size_t(k) * 4, uint16_t(left), 2);
+                PutLe(chunk, size_t(k) * 4 + 2, uint16_t(right), 2);
+            }
+            if (qtAddMediaSample(sound, chunk, 0, perFrame * 4, 1, sd, perFrame, 0, nullptr) != qt::noErr)
+                return {};
+        }
+        qtInsertMediaIntoTrack(soundTrack, 0, 0, qtGetMediaDuration(sound), 0x10000);
+        qtDisposeHandle(chunk);
+        qtDisposeHandle(sd);
+        // Two chapters, each half the movie.
+        const qt::Track chapters = qtNewMovieTrack(movie, 0, 0, 0);
+        const qt::Media text = qtNewTrackMedia(chapters, Code("text"), ask.scale, nullptr, 0);
+        qt::MediaHandler handler = qtGetMediaHandler(text);
+        qt::RGBColor black, white{0xFFFF, 0xFFFF, 0xFFFF};
+        qt::Rect none;
+        for (const char* title : {"Opening", "Middle"}) {
+            std::string t = title;
+            if (qtTextMediaAddTextSample(handler, t.data(), uint32_t(t.size()), 0, 12, 0, &black, &white, 0,
+                                         &none, 0, 0, 0, 0, nullptr, ask.frames / 2, nullptr) != qt::noErr)
+                return {};
+        }
+        qtInsertMediaIntoTrack(chapters, 0, 0, qtGetMediaDuration(text), 0x10000);
+        int32_t index = 0;
+        qtAddTrackReference(video, chapters, Code("chap"), &index);
+        qt::Handle comment = qtNewHandle(0);
+        comment->bytes.assign({'w', 'r', 'i', 't', 't', 'e', 'n'});
+        qtAddUserDataText(qtGetMovieUserData(movie), comment,
+                          Code("\xA9"
+                               "cmt"),
+                          1, 0);
+        qtDisposeHandle(comment);
+    }
+    qtDisposeHandle(data);
+    qtDisposeHandle(description);
+    qtDisposeGWorld(world);
+    qtCloseMovieFile(ref);
+    int16_t fork = 0;
+    const auto size = std::filesystem::file_size(path);
+    const qt::wide at{uint32_t(size), int32_t(size >> 32)};
+    const bool put = qtFSpOpenDF(&spec, qt::fsRdWrPerm, &fork) == qt::noErr &&
+                     qtPutMovieIntoDataFork64(movie, fork, &at, 0) == qt::noErr;
+    qtFSClose(fork);
+    qtDisposeMovie(movie);
+    return put ? written : WrittenMovie{};
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0.0;
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    return sum == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
+}
+
+TEST(YolvinMovieWriting, MoviesWrittenAsTheExporterDoesDecodeAsTheyWereGiven) {
+    struct Case {
+        WriteAsk ask;
+        const char* tag;
+        double psnr; // 99: identical
+    };
+    const Case cases[] = {
+        {{qt::kRawCodecType, 64, 48, 30, 10, true, false}, "raw ", 99.0},
+        {{qt::kPNGCodecType, 64, 48, 30, 10, false, false}, "png ", 99.0},
+        {{qt::kJPEGCodecType, 64, 48, 30, 10, false, false}, "jpeg", 40.0},
+        {{qt::kCinepakCodecType, 64, 48, 30, 10, false, true}, "cvid", 25.0},
+        {{qt::kDVCPALCodecType, 720, 576, 25, 4, false, false}, "dvcp", 35.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string path = (Scratch() / ("written-" + std::to_string(c.ask.type) + ".mov")).string();
+        const WrittenMovie written = WriteMovie(path, c.ask);
+        ASSERT_FALSE(written.rgb.empty());
+        ASSERT_TRUE(RunsWell("ffmpeg -nostdin -v error -xerror -threads 1 -i " + path + " -f null -"));
+        std::string streams;
+        ASSERT_TRUE(
+            RunsWell("ffprobe -v error -count_frames -show_entries "
+                     "stream=codec_type,codec_tag_string,nb_read_frames,duration,sample_rate,channels "
+                     "-of compact=p=0:nk=0 " +
+                         path,
+                     &streams));
+        const double seconds = double(c.ask.frames) / c.ask.scale;
+        char expect[256];
+        std::snprintf(expect, sizeof expect,
+                      "codec_type=video|codec_tag_string=%s|duration=%.6f|nb_read_frames=%d", c.tag, seconds,
+                      c.ask.frames);
+        EXPECT_NE(streams.find(expect), std::string::npos) << streams;
+        std::string pictures;
+        ASSERT_TRUE(RunsWell("ffmpeg -nostdin -v error -threads 1 -i " + path +
+                                 " -map 0:v -f rawvideo -pix_fmt rgb24 -",
+                             &pictures));
+        const std::vector<uint8_t> decoded(pictures.begin(), pictures.end());
+        if (c.psnr >= 99.0)
+            EXPECT_TRUE(decoded == written.rgb);
+        else
+            EXPECT_GE(Psnr(decoded, written.rgb), c.psnr);
+        if (c.ask.fifthsSync) {
+            // Sync samples as they were added: the first and the sixth.
+            std::string keys;
+            ASSERT_TRUE(RunsWell(
+                "ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 " + path, &keys));
+            EXPECT_EQ(keys, "K_\n__\n__\n__\n__\nK_\n__\n__\n__\n__\n");
+        }
+        if (!c.ask.soundAndText) continue;
+        // 24,000 sample frames a second, two channels, for the movie's length.
+        EXPECT_NE(streams.find("codec_type=audio|codec_tag_string=sowt|sample_rate=24000|channels=2|"
+                               "duration=0.333333"),
+                  std::string::npos)
+            << streams;
+        std::string sound;
+        ASSERT_TRUE(
+            RunsWell("ffmpeg -nostdin -v error -threads 1 -i " + path + " -map 0:a -f s16le -", &sound));
+        ASSERT_EQ(sound.size(), written.sound.size() * 2);
+        EXPECT_EQ(std::memcmp(sound.data(), written.sound.data(), sound.size()), 0);
+        std::string chapters;
+        ASSERT_TRUE(RunsWell("ffprobe -v error -show_chapters -show_entries format_tags=comment "
+                             "-of compact=p=0:nk=0 " +
+                                 path,
+                             &chapters));
+        EXPECT_NE(chapters.find("start_time=0.000000|end=5|end_time=0.166667|tag:title=Opening"),
+                  std::string::npos)
+            << chapters;
+        EXPECT_NE(chapters.find("start_time=0.166667|end=10|end_time=0.333333|tag:title=Middle"),
+                  std::string::npos)
+            << chapters;
+        EXPECT_NE(chapters.find("tag:comment=written"), std::string::npos) << chapters;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A movie whose samples lie past 4 GiB of a sparse file: 'co64' offsets and a 64-bit 'mdat' header
+// that ffprobe follows to every frame.
+TEST(YolvinMovieWriting, SamplesPastFourGibibytesTakeSixtyFourBitOffsets) {
+    const std::string path = (Scratch() / "far.mov").string();
+    qt::FSSpec spec;
+    spec.path = path;
+    int16_t ref = 0;
+    qt::Movie movie = nullptr;
+    ASSERT_EQ(qtCreateMovieFile(&spec, Code("MqMr"), 0, int32_t(0x90000000u), &ref, &movie), qt::noErr);
+    // Holes up to 4.3 GB: the samples follow them.
+    constexpr uint64_t kFar = 4300000000ull;
+    std::filesystem::resize_file(path, kFar);
+    qtSetMovieTimeScale(movie, 25);
+    const qt::Track track = qtNewMovieTrack(movie, 16 << 16, 16 << 16, 0);
+    const qt::Media media = qtNewTrackMedia(track, qt::kVideoMediaType, 25, nullptr, 0);
+    qt::GWorldPtr world = nullptr;
+    const qt::Rect box{0, 0, 16, 16};
+    ASSERT_EQ(qtNewGWorld(&world, qt::k32ARGBPixelFormat, &box), qt::noErr);
+    qt::Handle pixMap = GetPortPixMap(world);
+    qt::Handle description = qtNewHandle(0);
+    qt::ImageSequence sequence = 0;
+    ASSERT_EQ(qtCompressSequenceBegin(&sequence, pixMap, nullptr, &box, nullptr, 24, qt::kRawCodecType,
+                                      nullptr, 1023, 1023, 0, nullptr, 64, description),
+              qt::noErr);
+    qt::Handle data = qtNewHandle(16 * 16 * 4);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* base = qtGetPixBaseAddr(world);
+        for (int p = 0; p < 16 * 16; ++p) {
+            const uint8_t argb[4] = {255, uint8_t(40 * i), uint8_t(p), uint8_t(255 - p)};
+            std::memcpy(base + (p / 16) * (GetPixRowBytes(pixMap) & 0x3FFF) + (p % 16) * 4, argb, 4);
+            expected.insert(expected.end(), argb + 1, argb + 4);
+        }
+        int32_t size = 0;
+        ASSERT_EQ(
+            qtCompressSequenceFrame(sequence, pixMap, &box, 4, data->bytes.data(), &size, nullptr, nullptr),
+            qt::noErr);
+        ASSERT_EQ(qtAddMediaSample(media, data, 0, size, 1, description, 1, 0, nullptr), qt::noErr);
+    }
+    qtCDSequenceEnd(sequence);
+    ASSERT_EQ(qtInsertMediaIntoTrack(track, 0, 0, qtGetMediaDuration(media), 0x10000), qt::noErr);
+    qtCloseMovieFile(ref);
+    const auto size = std::filesystem::file_size(path);
+    int16_t fork = 0;
+    ASSERT_EQ(qtFSpOpenDF(&spec, qt::fsRdWrPerm, &fork), qt::noErr);
+    const qt::wide at{uint32_t(size), int32_t(size >> 32)};
+    // Rule A on this QuickTime: the 64-bit form.
+    ASSERT_EQ(qtPutMovieIntoDataFork64(movie, fork, &at, 0), qt::noErr);
+    qtFSClose(fork);
+    qtDisposeMovie(movie);
+    qtDisposeHandle(data);
+    qtDisposeHandle(description);
+    qtDisposeGWorld(world);
+    // The header: a 64-bit 'mdat' over the whole media.
+    std::ifstream file(path, std::ios::binary);
+    char head[16];
+    ASSERT_TRUE(file.read(head, 16));
+    EXPECT_EQ(std::string(head, 8), std::string("\0\0\0\1mdat", 8));
+    uint64_t mdat = 0;
+    for (int i = 8; i < 16; ++i) mdat = mdat << 8 | uint8_t(head[i]);
+    EXPECT_EQ(mdat, size);
+    std::string packets;
+    ASSERT_TRUE(RunsWell("ffprobe -v error -select_streams v -show_entries packet=pos -of csv=p=0 " + path,
+                         &packets));
+    EXPECT_EQ(packets, std::to_string(kFar) + "\n" + std::to_string(kFar + 768) + "\n" +
+                           std::to_string(kFar + 1536) + "\n");
+    std::string pictures;
+    ASSERT_TRUE(RunsWell("ffmpeg -nostdin -v error -threads 1 -i " + path + " -f rawvideo -pix_fmt rgb24 -",
+                         &pictures));
+    EXPECT_TRUE(std::vector<uint8_t>(pictures.begin(), pictures.end()) == expected);
+    std::filesystem::remove(path);
 }
 
 } // namespace

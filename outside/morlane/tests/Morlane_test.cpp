@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,9 @@ TEST(Morlane, EveryOrdinalResolvesToItsCall) {
         {26, "SysCreateEvent", reinterpret_cast<void*>(&SysCreateEvent)},
         {29, "SysSetEvent", reinterpret_cast<void*>(&SysSetEvent)},
         {30, "SysDestroyEvent", reinterpret_cast<void*>(&SysDestroyEvent)},
+        {28, "SysResetEvent", reinterpret_cast<void*>(&SysResetEvent)},
+        {31, "SysSetThreadPriority", reinterpret_cast<void*>(&SysSetThreadPriority)},
+        {6, "SysSleep", reinterpret_cast<void*>(&SysSleep)},
         {101, "SysStartThread", reinterpret_cast<void*>(&SysStartThread)},
         {5, "SysRunThread", reinterpret_cast<void*>(&SysRunThread)},
         {9, "SysCloseThread", reinterpret_cast<void*>(&SysCloseThread)},
@@ -130,6 +134,18 @@ TEST(Morlane, EventLetsOneWaitThroughAndClears) {
     EXPECT_EQ(answer.load(), kSysWaitSignalled);
     EXPECT_EQ(SysDestroyEvent(event), 1);
     EXPECT_EQ(SysSetEvent(event), 0);
+}
+
+TEST(Morlane, ManualEventStaysSetUntilReset) {
+    const SysHandle event = SysCreateEvent(1, 0, nullptr);
+    ASSERT_NE(event, 0u);
+    EXPECT_NE(SysSetEvent(event), 0);
+    EXPECT_EQ(SysWaitForObject(event, 0), kSysWaitSignalled);
+    EXPECT_EQ(SysWaitForObject(event, 0), kSysWaitSignalled) << "manual-reset";
+    EXPECT_NE(SysResetEvent(event), 0);
+    EXPECT_EQ(SysWaitForObject(event, 0), kSysWaitTimedOut);
+    EXPECT_EQ(SysDestroyEvent(event), 1);
+    EXPECT_EQ(SysResetEvent(event), 0) << "a closed handle";
 }
 
 uint32_t WaitForGo(void* argument) {
@@ -308,6 +324,32 @@ struct NameProbe {
 uint32_t ReadName(void* argument) {
     pthread_getname_np(pthread_self(), static_cast<NameProbe*>(argument)->name, sizeof NameProbe::name);
     return 0;
+}
+
+// How many threads of this process the kernel shows under the name.
+int ThreadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
+TEST(Morlane, ThreadPriorityIsStoredPerThread) {
+    SysHandle go = SysCreateEvent(1, 0, nullptr);
+    const SysHandle thread = SysStartThread(&WaitForGo, &go, 0, 0, "prio", 0);
+    ASSERT_NE(thread, 0u);
+    EXPECT_EQ(SysGetThreadPriority(thread), 0);
+    EXPECT_NE(SysSetThreadPriority(thread, -1), 0);
+    EXPECT_EQ(SysGetThreadPriority(thread), -1);
+    EXPECT_EQ(SysSetThreadPriority(go, -1), 0) << "an event is no thread";
+    SysSetEvent(go);
+    EXPECT_EQ(SysWaitForObject(thread, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_EQ(SysCloseThread(thread), 1);
+    EXPECT_EQ(ThreadsNamed("prio"), 0) << "an ended thread is joined when its handle closes";
+    SysDestroyEvent(go);
 }
 
 TEST(Morlane, ModeZeroStartsAtOnceUnderItsName) {

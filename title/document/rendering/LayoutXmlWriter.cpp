@@ -19,6 +19,7 @@
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/rendering/LayoutXmlWords.h"
 #include "title/document/rendering/XmlNumbers.h"
 
 namespace restrel::xml {
@@ -147,16 +148,6 @@ namespace {
 template <size_t N> const char16_t* Named(const std::array<const char16_t*, N>& names, int64_t value) {
     return value >= 0 && value < int64_t(N) ? names[size_t(value)] : names[0];
 }
-constexpr std::array<const char16_t*, 2> kTabMode{u"ZEB", u"Word"};
-constexpr std::array<const char16_t*, 3> kRampType{u"Basic", u"Line", u"Style Run By Line"};
-constexpr std::array<const char16_t*, 4> kLineAlign{u"left", u"center", u"right", u"absolute"};
-constexpr std::array<const char16_t*, 4> kTabType{u"left", u"center", u"right", u"decimal"};
-constexpr std::array<const char16_t*, 4> kEnclosing{u"normal", u"box", u"block", u"spline"};
-constexpr std::array<const char16_t*, 3> kJoin{u"miter", u"round", u"bevel"};
-constexpr std::array<const char16_t*, 3> kCap{u"butt", u"round", u"square"};
-constexpr std::array<const char16_t*, 2> kPaintRange{u"pageExtended", u"normalLayout"};
-constexpr std::array<const char16_t*, 3> kGrowth{u"growRightDown", u"growLeftUp", u"growBoth"};
-
 // The painters of a style's shader list: 2 to 15, -1, 1000 to 1015.
 constexpr std::array<int32_t, 31> kListedPainters{
     2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,   -1,  1000,

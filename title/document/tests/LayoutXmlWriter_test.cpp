@@ -25,47 +25,22 @@
 #include "title/document/model/Styles.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/LayoutXmlTesting.h"
 
 namespace layout_xml_test {
 
+using layout_xml_testing::ReadFile;
+using layout_xml_testing::RunTool;
+using layout_xml_testing::ToolFolder;
+using layout_xml_testing::Units;
+using layout_xml_testing::Utf8;
 using restrel::xml::WriteLayoutXmlToBlock;
-
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | c >> 12));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | c >> 18));
-            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 // The bytes of a block.
 std::vector<uint8_t> Bytes(Lumaret::DataBlock* block) {
     std::vector<uint8_t> bytes(block->GetSize());
     EXPECT_EQ(block->Read(bytes.data(), uint32_t(bytes.size())), bytes.size());
     return bytes;
-}
-
-std::u16string Units(const std::vector<uint8_t>& bytes) {
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
-    return text;
 }
 
 // Counts the occurrences of a text.
@@ -80,44 +55,6 @@ std::string Between(const std::string& text, const std::string& open, const std:
     if (start == std::string::npos) return "<missing " + open + ">";
     const size_t end = text.find(close, start);
     return end == std::string::npos ? "<unclosed>" : text.substr(start, end + close.size() - start);
-}
-
-// A folder of the process for the outside tools' files, removed at the end.
-class ToolFolder {
-public:
-    ToolFolder()
-        : path_(std::filesystem::temp_directory_path() / ("layout-xml-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ToolFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    // The block's bytes behind a UTF-16LE byte-order mark, which xmllint needs to tell the encoding.
-    std::string Store(const std::vector<uint8_t>& bytes, const std::string& name) const {
-        const std::string file = (path_ / name).string();
-        std::ofstream out(file, std::ios::binary);
-        out.put(char(0xFF)).put(char(0xFE));
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return file;
-    }
-    std::filesystem::path Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string RunTool(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    status = pclose(pipe);
-    return output;
 }
 
 void ExpectXmllintReads(const ToolFolder& folder, const std::vector<uint8_t>& bytes,
@@ -598,13 +535,6 @@ protected:
         restrel::CreateObjectGroup(layout_, 0, graphic.id);
     }
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(GoldenLayout, WritesTheExpectedText) {
     Build();

@@ -43,7 +43,7 @@ constexpr FsPathShape kBasePathShape{kNameBufferSize, u'\\', false, kPathLengthB
 // `shape.nameCapacity` units. The parents met on the way are made here and destroyed here; `self`
 // itself is not counted, so an entry nobody holds survives the walk.
 template <class Char>
-int32_t JoinPath(BASE_DIR_ENTRY& self, const FsPathShape& shape, std::basic_string<Char>& joined) {
+int32_t JoinEntryPath(BASE_DIR_ENTRY& self, const FsPathShape& shape, std::basic_string<Char>& joined) {
     std::vector<std::basic_string<Char>> names;
     BASE_DIR_ENTRY* current = &self;
     bool ownsCurrent = false;
@@ -211,7 +211,7 @@ int32_t BASE_DIR_ENTRY::getPath(uint32_t capacity, char* buffer) {
     buffer[0] = '\0';
     if (const int32_t rc = guard()) return rc;
     std::string path;
-    if (const int32_t rc = JoinPath(*this, kBasePathShape, path)) return setRetval(rc, false);
+    if (const int32_t rc = JoinEntryPath(*this, kBasePathShape, path)) return setRetval(rc, false);
     CopyPath(path, capacity, buffer);
     return kFsNoError;
 }
@@ -223,7 +223,7 @@ int32_t BASE_DIR_ENTRY::getPathW(uint32_t capacity, char16_t* buffer) {
     std::u16string path;
     FsPathShape shape = pathShapeW();
     shape.nameCapacity = std::min(std::max(shape.nameCapacity, 1u), kNameBufferSize);
-    if (const int32_t rc = JoinPath(*this, shape, path)) return setRetval(rc, false);
+    if (const int32_t rc = JoinEntryPath(*this, shape, path)) return setRetval(rc, false);
     CopyPath(path, capacity, buffer);
     return kFsNoError;
 }

@@ -1,0 +1,832 @@
+// Calvrin's compile (selector 8): the timeline's pictures compressed into a picture track and its sound
+// added as 'sowt' samples, pulled through the host's older callback table; the maker's user data; the
+// movie resource appended to the data fork and the file's leading media header sized.
+#include "media/exporters/calvrin/CalvrinEntry.h"
+
+#include "base/ByteOrder.h"
+#include "media/player/DVFrame.h"
+#include "media/quicktime/Yolvin.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Ivrane.h"
+#include "outside/win32/Clock.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace calvrin {
+
+namespace {
+
+using byteorder::GetLE32;
+
+constexpr int32_t kDone = 0;
+constexpr int32_t kStopped = 2;
+constexpr int32_t kFinishFailed = 4;
+constexpr int32_t kUnsupported = 9;
+
+// Compile record fields (byte offsets).
+constexpr size_t kWriteVideo = 8, kWriteAudio = 12, kCompression = 16, kDepthFlags = 20, kQuality = 24;
+constexpr size_t kRateLimit = 32, kRecompression = 36;
+constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
+constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
+constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
+constexpr size_t kFileName = 644, kFileNameBytes = 260;
+constexpr size_t kMarkersValue = 916;
+constexpr size_t kFirstFrame = 904, kEndFrame = 908, kHostValue = 912, kAspectNumerator = 924,
+                 kAspectDenominator = 928;
+
+constexpr uint32_t kRawSound = host::FourCC('R', 'A', 'W', ' ');
+constexpr uint32_t kLittleEndianSound = host::FourCC('s', 'o', 'w', 't');
+constexpr uint32_t kCreator = host::FourCC('M', 'q', 'M', 'r');
+constexpr int32_t kCreateFlags = int32_t(0x90000000u);
+constexpr uint32_t kMakerItem = host::FourCC('@', 'M', 'Q', 'M');
+constexpr uint32_t kQuickTimeItem = host::FourCC('@', 'M', 'Q', 'Q');
+constexpr char kMakerText[] = "Created with Corvane Marquel 6.0";
+constexpr int32_t kQuickTimeGlobal = 165;
+constexpr int32_t kCompileGlobal = 186;
+constexpr int32_t kKeepOpenMovieGlobal = 381;
+// The compression sequence's flag: the previous picture is kept for temporal compression.
+constexpr qt::CodecFlags kSequenceFlags = 64;
+constexpr qt::CodecFlags kFrameFlags = 4;
+constexpr qt::CodecFlags kForceKeyFrame = 128;
+// Text tracks of the markers: chapters referred to by the picture (or sound) track, and links in a
+// disabled track at 30 units a second.
+constexpr uint32_t kTextMedia = host::FourCC('t', 'e', 'x', 't');
+constexpr uint32_t kChapterReference = host::FourCC('c', 'h', 'a', 'p');
+constexpr uint32_t kNameItem = host::FourCC('n', 'a', 'm', 'e');
+constexpr char kChapterTrackName[] = "Chapter Track";
+constexpr char kLinkTrackName[] = "HREFTrack";
+constexpr qt::TimeScale kLinkScale = 30;
+constexpr int32_t kMarkerPosition = 1, kMarkerChapter = 4, kMarkerUrl = 5, kMarkerTarget = 6;
+constexpr int32_t kUnitsPerFrameQuery = 12, kUnitsPerSecondQuery = 11;
+constexpr size_t kMostText = 0xFFFF;
+// Stored frames copied as they are: of a movie source ('MOOV' or 'MooV' in memory order), unless the
+// recompression mode is 1; mode 2 with a data-rate limit copies only what keeps within it.
+constexpr int32_t kStoredFrame = 2;
+constexpr uint32_t kMovieSource = 0x564F4F4D, kMovieSourceMixed = 0x566F6F4D;
+constexpr uint32_t kAlwaysRecompress = 1, kCopyWithinLimit = 2;
+constexpr size_t kHistoryLength = 120;
+// Data-rate control of Cinepak: the options block (improve low data rates, lower frame rate, increase
+// compression), the steps of quality, rate parameter and overrun, and the internal answers of a check.
+constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
+constexpr size_t kVideoStateField = 44;
+constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
+constexpr int32_t kOverBudget = -100, kUnderBudget = -99;
+constexpr qt::CodecQ kBestQuality = 1023;
+// Progress at most every 10 ticks (1/60 s).
+constexpr uint32_t kProgressTicks = 10;
+// The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
+constexpr int32_t kStopAnswer = 2, kCompleteStopAnswer = 7;
+
+bool IsDv(uint32_t type) {
+    return type == host::FourCC('d', 'v', 'c', ' ') || type == host::FourCC('d', 'v', 'c', 'p') ||
+           type == host::FourCC('d', 'v', 'p', 'n') || type == host::FourCC('d', 'v', 'p', 'p');
+}
+
+// DV frames of a picture at least this much wider than square pixels show 16:9.
+constexpr double kWideAspect = 1.15;
+constexpr uint32_t kWideMode = 2;
+
+int32_t Depth(uint32_t flags) {
+    switch (flags) {
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 4:
+        return 8;
+    case 8:
+        return 16;
+    case 16:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+// Media-library errors of compressing and adding samples as compile answers.
+int32_t CompileAnswer(int32_t error) {
+    switch (error) {
+    case -34:
+    case -36:
+    case -1309:
+    case -1310:
+    case -2125:
+        return 7;
+    case -43:
+        return 11;
+    case -42:
+        return 12;
+    case -44:
+    case -45:
+    case -54:
+        return 13;
+    default:
+        return error < 0 ? int16_t(error) : error;
+    }
+}
+
+void PutLe(qt::Handle h, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) h->bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+// The movie resource appended at the file's end, then its first 16 bytes made the header the media
+// size needs: 'wide' and a 32-bit 'mdat' below 2^32 + 4 bytes, else a 64-bit 'mdat'.
+int32_t Finish(qt::Movie movie, const qt::FSSpec& spec) {
+    struct stat info {};
+    if (::stat(spec.path.c_str(), &info) != 0) return -36;
+    const auto size = uint64_t(info.st_size);
+    int16_t fork = 0;
+    if (qtFSpOpenDF(&spec, qt::fsRdWrPerm, &fork) != qt::noErr) return -36;
+    const qt::wide end{uint32_t(size), int32_t(size >> 32)};
+    const qt::OSErr put = qtPutMovieIntoDataFork64(movie, fork, &end, 0);
+    qtFSClose(fork);
+    if (put != qt::noErr) return put;
+    qt::DataHandler handler = nullptr;
+    if (const qt::OSErr opened = qtDHOpen(&spec, 9, &handler); opened != qt::noErr) return opened;
+    uint8_t head[16] = {};
+    const qt::wide start{};
+    qt::OSErr rc = qtDHRead(handler, reinterpret_cast<qt::Ptr>(head), &start, 16);
+    const bool wideMdat = std::memcmp(head + 4, "mdat", 4) == 0 && byteorder::GetBE32(head) == 1;
+    const bool wideAtom = byteorder::GetBE32(head) == 8 && std::memcmp(head + 4, "wide", 4) == 0 &&
+                          std::memcmp(head + 12, "mdat", 4) == 0;
+    if (rc == qt::noErr && (wideMdat || wideAtom)) {
+        uint8_t fixed[16];
+        if (size < (uint64_t(1) << 32) + 4) {
+            byteorder::PutBE32(fixed, 8);
+            std::memcpy(fixed + 4, "wide", 4);
+            byteorder::PutBE32(fixed + 8, uint32_t(size - 8));
+            std::memcpy(fixed + 12, "mdat", 4);
+        } else {
+            byteorder::PutBE32(fixed, 1);
+            std::memcpy(fixed + 4, "mdat", 4);
+            byteorder::PutBE32(fixed + 8, uint32_t(size >> 32));
+            byteorder::PutBE32(fixed + 12, uint32_t(size));
+        }
+        rc = qtDHWrite(handler, reinterpret_cast<qt::Ptr>(fixed), &start, 16);
+    } else if (rc == qt::noErr) {
+        if (size >= (uint64_t(1) << 32)) {
+            rc = -2125;
+        } else {
+            uint8_t first[4];
+            byteorder::PutBE32(first, uint32_t(size));
+            rc = qtDHWrite(handler, reinterpret_cast<qt::Ptr>(first), &start, 4);
+        }
+    }
+    qtDHClose(handler);
+    return rc;
+}
+
+class Compile {
+public:
+    Compile(const host::HostStandardParams* parms, const uint8_t* record) : parms_(parms), r_(record) {}
+    ~Compile() {
+        if (converter_ != nullptr) qtSoundConverterClose(converter_);
+        if (sequence_ != 0) qtCDSequenceEnd(sequence_);
+        qtDisposeHandle(data_);
+        qtDisposeHandle(description_);
+        qtDisposeHandle(soundDescription_);
+        qtDisposeGWorld(world_);
+        qtDisposeMovie(movie_);
+    }
+
+    int32_t Run() {
+        host::SetAGlobal(kCompileGlobal, 0);
+        const int32_t answer = Write();
+        if (ref_ != 0) qtCloseMovieFile(ref_);
+        const bool kept = answer == kDone || answer == kStopped;
+        if (!kept && created_) host::HDelete(0, 0, spec_.path.c_str());
+        host::SetAGlobal(kKeepOpenMovieGlobal, 0);
+        return answer;
+    }
+
+private:
+    uint32_t U32(size_t at) const { return GetLE32(r_ + at); }
+
+    int32_t Write() {
+        rate_ = int32_t(U32(kRate));
+        scale_ = int32_t(U32(kScale));
+        // Frame times divide by the scale: a rate of scale 0 is no rate (nothing is made).
+        if (rate_ <= 0 || scale_ <= 0) return kUnsupported;
+        const auto* callbacks = parms_ != nullptr ? parms_->callbacks : nullptr;
+        pictures_ = callbacks != nullptr ? callbacks->palette : nullptr;
+        audio_ = callbacks != nullptr ? callbacks->audio : nullptr;
+        progress_ = callbacks != nullptr ? callbacks->progress : nullptr;
+        hostValue_ = int32_t(U32(kHostValue));
+        char name[kFileNameBytes + 1] = {};
+        std::memcpy(name, r_ + kFileName, kFileNameBytes);
+        qt::NativePathNameToFSSpec(name, &spec_);
+        if (spec_.path.empty()) return CompileAnswer(-43);
+        if (const qt::OSErr made = qtCreateMovieFile(&spec_, kCreator, 0, kCreateFlags, &ref_, &movie_);
+            made != qt::noErr)
+            return CompileAnswer(made);
+        created_ = true;
+        qtSetMovieTimeScale(movie_, rate_);
+        const bool video = r_[kWriteVideo] != 0, sound = r_[kWriteAudio] != 0;
+        if (video) {
+            if (const int32_t rc = BeginVideo(); rc != kDone) return rc;
+        }
+        if (sound) {
+            if (const int32_t rc = BeginSound(); rc != kDone) return rc;
+        }
+        const int32_t first = int32_t(U32(kFirstFrame)), end = int32_t(U32(kEndFrame));
+        if (video) StartRateControl(sound, first);
+        int32_t answer = kDone;
+        soundAt_ = first;
+        for (int32_t frame = first; frame < end && answer == kDone;) {
+            if (sound && frame >= soundAt_) answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+            if (answer != kDone) break;
+            int32_t covered = 1;
+            if (video) answer = WritePicture(frame, end, &covered);
+            frame += covered;
+            // The interval so far is checked once the pictures reach the audio written (every picture
+            // without audio); a redo moves back to its start.
+            if (answer == kDone && control_.active && (!sound || frame >= soundAt_)) {
+                const int32_t checked = CheckInterval(false, frame);
+                if (checked == kOverBudget || checked == kUnderBudget)
+                    frame = React(checked);
+                else if (checked != kDone)
+                    answer = checked;
+            }
+        }
+        if (answer == kCompleteStopAnswer) answer = kDone;
+        if (answer == kDone && !control_.queue.empty()) answer = CheckInterval(true, end);
+        if (answer != kDone && answer != kStopped) return answer;
+        if (video) {
+            qtEndMediaEdits(pictureMedia_);
+            qtInsertMediaIntoTrack(pictureTrack_, 0, 0, qtGetMediaDuration(pictureMedia_), 0x10000);
+        }
+        if (sound) {
+            if (const int32_t rc = EndSound(); rc != kDone && answer == kDone) return rc;
+            qtEndMediaEdits(soundMedia_);
+            qtInsertMediaIntoTrack(soundTrack_, 0, 0, qtGetMediaDuration(soundMedia_), 0x10000);
+        }
+        if (answer == kDone) {
+            if (const int32_t rc = WriteMarkers(); rc != kDone) return rc;
+            AddMakerItems();
+        }
+        qtCloseMovieFile(ref_);
+        ref_ = 0;
+        if (Finish(movie_, spec_) != qt::noErr) return kFinishFailed;
+        return answer;
+    }
+
+    int32_t BeginVideo() {
+        width_ = int32_t(U32(kWidth));
+        height_ = int32_t(U32(kHeight));
+        if (width_ <= 0 || height_ <= 0 || width_ > 0x7FFF || height_ > 0x7FFF) return kUnsupported;
+        type_ = U32(kCompression);
+        pictureTrack_ = qtNewMovieTrack(movie_, width_ << 16, height_ << 16, 0);
+        pictureMedia_ = qtNewTrackMedia(pictureTrack_, qt::kVideoMediaType, rate_, nullptr, 0);
+        if (qtGetMoviesError() != qt::noErr) return CompileAnswer(qtGetMoviesError());
+        qtBeginMediaEdits(pictureMedia_);
+        const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
+        if (qtNewGWorld(&world_, qt::k32ARGBPixelFormat, &box) != qt::noErr) return 10;
+        qt::Handle pixMap = GetPortPixMap(world_);
+        const auto quality = qt::CodecQ(int64_t(U32(kQuality)) * 1024 / 100);
+        int32_t most = 0;
+        qtGetMaxCompressionSize(pixMap, &box, int16_t(Depth(U32(kDepthFlags))), quality, type_, nullptr,
+                                &most);
+        data_ = qtNewHandle(std::max(most, width_ * height_ * 4));
+        description_ = qtNewHandle(0);
+        if (data_ == nullptr || description_ == nullptr) return 10;
+        const qt::OSErr begun = qtCompressSequenceBegin(
+            &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr,
+            quality, quality, int32_t(U32(kKeyFrameRate)), nullptr, kSequenceFlags, description_);
+        if (begun != qt::noErr) return CompileAnswer(begun);
+        // The pixel spacing, denominator then numerator.
+        const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
+        if (numerator != 0 && denominator != 0) {
+            qt::Handle pasp = qtNewHandle(8);
+            if (pasp != nullptr) {
+                byteorder::PutBE32(reinterpret_cast<uint8_t*>(pasp->bytes.data()), denominator);
+                byteorder::PutBE32(reinterpret_cast<uint8_t*>(pasp->bytes.data()) + 4, numerator);
+                qtAddImageDescriptionExtension(description_, pasp, host::FourCC('p', 'a', 's', 'p'));
+                qtDisposeHandle(pasp);
+            }
+        }
+        return kDone;
+    }
+
+    int32_t BeginSound() {
+        soundFormat_ = U32(kSoundFormat);
+        audioRate_ = int32_t(U32(kAudioRate));
+        sixteen_ = U32(kSampleBits) != 8;
+        channels_ = U32(kStereo) != 0 ? 2 : 1;
+        if (audioRate_ <= 0 || audio_ == nullptr || audio_->getAudio == nullptr) return kUnsupported;
+        const int32_t chunk = int32_t(U32(kChunkFrames));
+        chunkFrames_ = chunk > 0 ? chunk : std::max(1, rate_ / scale_);
+        soundTrack_ = qtNewMovieTrack(movie_, 0, 0, 256);
+        soundMedia_ = qtNewTrackMedia(soundTrack_, qt::kSoundMediaType, audioRate_, nullptr, 0);
+        if (qtGetMoviesError() != qt::noErr) return CompileAnswer(qtGetMoviesError());
+        qtBeginMediaEdits(soundMedia_);
+        // 'sowt' in a version-0 description (36 of its 52 bytes).
+        soundDescription_ = qtNewHandleClear(52);
+        if (soundDescription_ == nullptr) return 10;
+        PutLe(soundDescription_, 0, 36, 4);
+        PutLe(soundDescription_, 4, soundFormat_ == kRawSound ? kLittleEndianSound : soundFormat_, 4);
+        PutLe(soundDescription_, 14, 1, 2);
+        PutLe(soundDescription_, 24, uint32_t(channels_), 2);
+        PutLe(soundDescription_, 26, sixteen_ ? 16 : 8, 2);
+        PutLe(soundDescription_, 32, uint32_t(audioRate_) << 16, 4);
+        if (soundFormat_ == kRawSound) return kDone;
+        // A compressor: a converter from the host's big-endian (or 8-bit offset) samples to the format.
+        qt::SoundComponentData in;
+        in.format = sixteen_ ? qt::kTwosComplement : qt::kRawFormat;
+        in.numChannels = int16_t(channels_);
+        in.sampleSize = int16_t(sixteen_ ? 16 : 8);
+        in.sampleRate = uint32_t(audioRate_) << 16;
+        qt::SoundComponentData out = in;
+        out.format = soundFormat_;
+        if (const qt::OSErr opened = qtSoundConverterOpen(&in, &out, &converter_); opened != qt::noErr)
+            return CompileAnswer(opened);
+        qt::CompressionInfo packets;
+        if (qtSoundConverterGetInfo(converter_, qt::siCompressionInfo, &packets) == qt::noErr)
+            samplesPerPacket_ = std::max<int32_t>(1, packets.samplesPerPacket);
+        if (const qt::OSErr begun = qtSoundConverterBeginConversion(converter_); begun != qt::noErr)
+            return CompileAnswer(begun);
+        return kDone;
+    }
+
+    // Converted bytes of the input (null with 0 frames: the end, the rest padded to a whole packet)
+    // added with their sample frames.
+    int32_t AddConverted(const void* input, uint32_t frames) {
+        uint32_t inFrames = 0, inBytes = 0, outBytes = 0;
+        const uint32_t frameBytes = uint32_t(channels_ * (sixteen_ ? 2 : 1));
+        if (qtSoundConverterGetBufferSizes(converter_, std::max<uint32_t>(frames, 1) * frameBytes, &inFrames,
+                                           &inBytes, &outBytes) != qt::noErr)
+            return kUnsupported;
+        std::vector<uint8_t> output(size_t(outBytes) + size_t(samplesPerPacket_) * 64 * size_t(channels_));
+        uint32_t madeFrames = 0, madeBytes = 0;
+        const qt::OSErr rc =
+            input != nullptr
+                ? qtSoundConverterConvertBuffer(converter_, input, frames, output.data(), &madeFrames,
+                                                &madeBytes)
+                : qtSoundConverterEndConversion(converter_, output.data(), &madeFrames, &madeBytes);
+        if (rc != qt::noErr) return CompileAnswer(rc);
+        if (madeBytes == 0 || madeFrames == 0) return kDone;
+        qt::Handle samples = qtNewHandle(int32_t(madeBytes));
+        if (samples == nullptr) return 10;
+        std::memcpy(samples->bytes.data(), output.data(), madeBytes);
+        const qt::OSErr added = qtAddMediaSample(soundMedia_, samples, 0, int32_t(madeBytes), 1,
+                                                 soundDescription_, int32_t(madeFrames), 0, nullptr);
+        qtDisposeHandle(samples);
+        return added == qt::noErr ? kDone : CompileAnswer(added);
+    }
+
+    // The converter's last packet, padded with silence.
+    int32_t EndSound() {
+        if (converter_ == nullptr) return kDone;
+        const int32_t answer = AddConverted(nullptr, 0);
+        qtSoundConverterClose(converter_);
+        converter_ = nullptr;
+        return answer;
+    }
+
+    // The host's audio of the frames up to `upTo` added as one group of samples.
+    int32_t WriteSound(int32_t upTo) {
+        int32_t bytes = 0;
+        void** buffer = nullptr;
+        for (int32_t at = soundAt_; at < upTo;) {
+            int32_t frames = upTo - at, got = 0;
+            const int32_t answer = audio_->getAudio(at, &frames, &got, bytes, &buffer, hostValue_);
+            if (answer != 0 && answer != host::kCompileAudioEnd) return CompileAnswer(answer);
+            bytes += got;
+            at += std::max(frames, 1);
+            if (answer == host::kCompileAudioEnd || frames <= 0) break;
+        }
+        soundAt_ = upTo;
+        const int32_t frameBytes = channels_ * (sixteen_ ? 2 : 1);
+        if (buffer == nullptr || *buffer == nullptr || bytes < frameBytes) return kDone;
+        bytes = std::min(bytes, host::MqGetHandleSize(buffer)) / frameBytes * frameBytes;
+        if (converter_ != nullptr) return AddConverted(*buffer, uint32_t(bytes / frameBytes));
+        qt::Handle samples = qtNewHandle(bytes);
+        if (samples == nullptr) return 10;
+        std::memcpy(samples->bytes.data(), *buffer, size_t(bytes));
+        // The host's big-endian words in the file's little-endian order.
+        if (sixteen_) host::FlipEnd(reinterpret_cast<uint16_t*>(samples->bytes.data()), bytes / 2);
+        const qt::OSErr added = qtAddMediaSample(soundMedia_, samples, 0, bytes, 1, soundDescription_,
+                                                 bytes / frameBytes, 0, nullptr);
+        qtDisposeHandle(samples);
+        return added == qt::noErr ? kDone : CompileAnswer(added);
+    }
+
+    // Whether a stored frame may be copied: its source, size, compression and place in its key frame's
+    // run, and with mode 2 and a data-rate limit whether it keeps the limit over the last seconds.
+    bool MayCopy(const host::CompileFrameInformation& info) const {
+        if (info.kind != kStoredFrame ||
+            (info.fileType != kMovieSource && info.fileType != kMovieSourceMixed) || info.width != width_ ||
+            info.height != height_ || U32(kRecompression) == kAlwaysRecompress ||
+            info.description == nullptr || info.storedBytes <= 0)
+            return false;
+        const auto* description = static_cast<const qt::HandleRecord*>(info.description);
+        if (description->bytes.size() < size_t(qt::kImageDescriptionBytes) ||
+            byteorder::GetLE32(reinterpret_cast<const uint8_t*>(description->bytes.data()) + 4) != type_)
+            return false;
+        if (info.difference != 0 && (!copiedKey_ || info.keyFrameNumber != lastKeyNumber_ ||
+                                     info.sourceId != lastKeySource_ || info.sourceFrame != lastCopied_ + 1))
+            return false;
+        const int64_t limit = U32(kRateLimit);
+        if (U32(kRecompression) != kCopyWithinLimit || limit <= 0) return true;
+        const int64_t audio = r_[kWriteAudio] != 0 ? int64_t(channels_) * (sixteen_ ? 2 : 1) * audioRate_ : 0;
+        const int64_t budget = limit * 1000 - audio, most = budget * 105 / 100;
+        const int64_t x = std::max<int64_t>(1, rate_ / scale_);
+        const int64_t size = info.storedBytes;
+        if (int32_t(U32(kKeyFrameRate)) < 2) return size <= most / x;
+        for (const int64_t seconds : {4, 3, 2, 1}) {
+            const auto earlier = size_t(x * seconds - 1);
+            if (history_.size() < earlier) continue;
+            int64_t sum = size;
+            for (size_t i = 0; i < earlier; ++i) sum += history_[i];
+            return sum / seconds <= most;
+        }
+        if (int64_t(history_.size()) * 2 >= x) {
+            int64_t sum = size;
+            for (const int32_t h : history_) sum += h;
+            return budget * 100 / 80 >= x * sum / int64_t(history_.size() + 1);
+        }
+        return size <= 2 * budget / x;
+    }
+
+    // One compressed picture waiting for its interval's check.
+    struct Queued {
+        qt::TimeValue duration = 0;
+        std::vector<char> bytes;
+        bool key = false;
+    };
+    struct RateControl {
+        bool active = false;
+        bool overrunAdjust = false;
+        bool improveLowRates = false, lowerFrameRate = false;
+        bool redo = false, retry = false, qualitiesExhausted = false;
+        int64_t target = 0, best = 0;
+        int32_t rateParameter = 0, overrun = 0;
+        qt::CodecQ spatial = kBestQuality, temporal = kBestQuality;
+        int32_t intervalStart = 0;
+        std::vector<Queued> queue;
+    };
+
+    // Control is on for Cinepak with a data-rate limit and its options block: the target and the rate
+    // parameter are the limit less the audio bytes of a chunk.
+    void StartRateControl(bool sound, int32_t first) {
+        const host::MemoryFunctions* memory =
+            parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
+        const uint32_t options = U32(kVideoStateField);
+        const int64_t limit = U32(kRateLimit);
+        if (type_ != kCinepakType || limit <= 0 || memory == nullptr || options == 0 ||
+            memory->size(options) != 3)
+            return;
+        const auto* block = static_cast<const uint8_t*>(memory->address(options));
+        if (block == nullptr) return;
+        control_.active = true;
+        control_.improveLowRates = block[0] != 0;
+        control_.lowerFrameRate = block[2] == 0; // the mode starts so when increase compression is off
+        const int64_t chunkAudio =
+            sound ? int64_t(chunkFrames_) * scale_ * audioRate_ / rate_ * channels_ * (sixteen_ ? 2 : 1) : 0;
+        control_.target = limit * 1024 - chunkAudio;
+        control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
+        control_.overrunAdjust = true;
+        control_.intervalStart = first;
+    }
+
+    void AdjustOverrun(int32_t size) {
+        const int64_t pictureRate = int64_t(size) * rate_ / scale_;
+        if (pictureRate < control_.rateParameter - 10000)
+            control_.overrun = std::max(control_.overrun - kOverrunStep, -kMostOverrun);
+        else if (pictureRate <= int64_t(control_.rateParameter) + 9999)
+            control_.overrun = std::min(control_.overrun + kOverrunStep, kMostOverrun);
+    }
+
+    // The queued pictures' rate against the target: -100 over it, -99 well under it on an improving try,
+    // else every picture added and the interval committed. The queue is emptied in every case.
+    int32_t CheckInterval(bool final, int32_t next) {
+        int64_t bytes = 0, duration = 0;
+        for (const Queued& q : control_.queue) {
+            bytes += int64_t(q.bytes.size());
+            duration += q.duration;
+        }
+        const int64_t rate = duration > 0 ? bytes * rate_ / duration : 0;
+        int32_t answer = kDone;
+        if (control_.active && !final && rate > control_.target && control_.queue.size() > 1) {
+            answer = kOverBudget;
+        } else if (control_.active && !final && rate < control_.target - kRateStep &&
+                   control_.improveLowRates && bytes > control_.best) {
+            control_.best = bytes;
+            answer = kUnderBudget;
+        } else {
+            for (const Queued& q : control_.queue) {
+                qt::Handle sample = qtNewHandle(int32_t(q.bytes.size()));
+                if (sample == nullptr) return 10;
+                std::copy(q.bytes.begin(), q.bytes.end(), sample->bytes.begin());
+                const qt::OSErr added =
+                    qtAddMediaSample(pictureMedia_, sample, 0, int32_t(q.bytes.size()), q.duration,
+                                     description_, 1, q.key ? 0 : qt::mediaSampleNotSync, nullptr);
+                qtDisposeHandle(sample);
+                if (added != qt::noErr) return CompileAnswer(added);
+                Remember(int32_t(q.bytes.size()));
+            }
+            if (control_.retry) {
+                // Committed after a retry: the best settings again for the next interval.
+                control_.spatial = control_.temporal = kBestQuality;
+                control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
+                control_.best = 0;
+                control_.retry = false;
+            }
+            control_.intervalStart = next;
+        }
+        control_.queue.clear();
+        return answer;
+    }
+
+    // Another try of the interval: lower settings over budget (control off once they are used up), a
+    // higher rate parameter under it; answers the frame to go on from (the interval's start).
+    int32_t React(int32_t checked) {
+        if (checked == kUnderBudget) {
+            control_.rateParameter += kRateStep;
+        } else if (control_.lowerFrameRate || control_.qualitiesExhausted) {
+            // Lower frame rates are not tried here: as with every rate tried, control goes off.
+            control_.active = false;
+        } else {
+            qt::CodecQ& lowered =
+                control_.spatial >= control_.temporal ? control_.spatial : control_.temporal;
+            lowered = lowered > qt::CodecQ(kQualityStep) ? lowered - kQualityStep : 0;
+            control_.rateParameter -= kRateStep; // Cinepak keeps to its own data rate
+            if ((control_.spatial == 0 && control_.temporal == 0) || control_.rateParameter <= kRateStep)
+                control_.qualitiesExhausted = true;
+        }
+        control_.retry = true;
+        control_.redo = true;
+        return control_.intervalStart;
+    }
+
+    void Remember(int32_t size) {
+        history_.insert(history_.begin(), size);
+        if (history_.size() > kHistoryLength) history_.pop_back();
+    }
+
+    // The stored frame copied into the movie with the source's description; false when it could not be had.
+    bool CopyStored(int32_t frame, const host::CompileFrameInformation& info, int32_t* answer) {
+        void* bytes = nullptr;
+        int32_t size = 0;
+        host::RepeatRecord repeat{1, 0};
+        if (pictures_->getFrame(frame, &bytes, &size, &repeat, 1, hostValue_) != 0 || bytes == nullptr ||
+            size <= 0 || size > int32_t(data_->bytes.size()))
+            return false;
+        std::memcpy(data_->bytes.data(), bytes, size_t(size));
+        const auto* source = static_cast<const qt::HandleRecord*>(info.description);
+        qt::Handle description = qtNewHandle(int32_t(source->bytes.size()));
+        if (description == nullptr) return false;
+        std::copy(source->bytes.begin(), source->bytes.end(), description->bytes.begin());
+        PutLe(description, 14, 1, 2); // the data reference of this movie
+        *answer = Progress(frame);
+        if (*answer == kDone) {
+            const qt::OSErr added =
+                qtAddMediaSample(pictureMedia_, data_, 0, size, scale_, description, 1,
+                                 info.difference != 0 ? qt::mediaSampleNotSync : 0, nullptr);
+            *answer = added == qt::noErr ? kDone : CompileAnswer(added);
+        }
+        qtDisposeHandle(description);
+        if (*answer != kDone) return true;
+        if (info.difference == 0) {
+            copiedKey_ = true;
+            lastKeyNumber_ = info.sourceFrame;
+            lastKeySource_ = info.sourceId;
+        }
+        lastCopied_ = info.sourceFrame;
+        Remember(size);
+        return true;
+    }
+
+    int32_t WritePicture(int32_t frame, int32_t end, int32_t* covered) {
+        if (pictures_ == nullptr || pictures_->getFrame == nullptr) return kUnsupported;
+        if (pictures_->frameInformation != nullptr) {
+            host::CompileFrameInformation info{};
+            int32_t answer = kDone;
+            if (pictures_->frameInformation(frame, &info, hostValue_) == 0 && MayCopy(info) &&
+                CopyStored(frame, info, &answer))
+                return answer;
+        }
+        void* pixels = nullptr;
+        int32_t rowBytes = 0;
+        host::RepeatRecord repeat{1, 0};
+        if (const int32_t answer = pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_);
+            answer != 0)
+            return answer == kStopAnswer || answer == kCompleteStopAnswer ? answer : kUnsupported;
+        // Rows shorter than the frame are no picture of it (nothing past them is read).
+        if (pixels == nullptr || rowBytes < width_ * 4) return kUnsupported;
+        const int32_t repeats = std::clamp(repeat.frames, 1, end - frame);
+        const bool optimise = r_[kOptimiseStills] != 0;
+        *covered = optimise ? repeats : 1;
+        // The host's bottom-up rows into the world, its first row the picture's top.
+        host::Con32ToQ32(pixels, rowBytes, qtGetPixBaseAddr(world_),
+                         GetPixRowBytes(GetPortPixMap(world_)) & 0x3FFF, width_, height_);
+        int32_t size = 0;
+        uint8_t similarity = 0;
+        const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
+        qt::CodecFlags flags = kFrameFlags | (repeat.keyFrame != 0 ? kForceKeyFrame : 0);
+        if (control_.active) {
+            // The first picture of an interval, and one after a redo, is a key frame; the codec gets the
+            // rate parameters and qualities of this try.
+            flags = qt::CodecFlags(kSequenceFlags |
+                                   (control_.queue.empty() || control_.redo ? kForceKeyFrame : 0) |
+                                   (repeat.keyFrame != 0 ? kForceKeyFrame : 0));
+            control_.redo = false;
+            qt::DataRateParams params;
+            params.dataRate = control_.rateParameter;
+            params.dataOverrun = control_.overrun;
+            params.frameDuration = int32_t(int64_t(scale_) * 1000 / rate_);
+            params.keyFrameRate = int32_t(U32(kKeyFrameRate));
+            params.minSpatialQuality = params.minTemporalQuality = 256;
+            qtSetCSequenceDataRateParams(sequence_, &params);
+            qtSetCSequenceQuality(sequence_, control_.spatial, control_.temporal);
+        }
+        if (const qt::OSErr rc = qtCompressSequenceFrame(sequence_, GetPortPixMap(world_), &box, flags,
+                                                         data_->bytes.data(), &size, &similarity, nullptr);
+            rc != qt::noErr)
+            return CompileAnswer(rc);
+        // DV frames of a wide pixel aspect are stamped 16:9 full format.
+        const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
+        if (IsDv(type_) && denominator != 0 && double(numerator) / denominator >= kWideAspect) {
+            delvar::CDVFrame dv(reinterpret_cast<uint8_t*>(data_->bytes.data()), uint32_t(size));
+            dv.SetAspectMode(kWideMode);
+        }
+        // One sample for the picture: as long as the frames it stands for with optimised stills, else one
+        // frame (the next step renders the next frame).
+        const qt::TimeValue duration = scale_ * (optimise ? repeats : 1);
+        if (const int32_t stop = Progress(frame); stop != kDone) return stop;
+        if (control_.active || !control_.queue.empty()) {
+            // Under rate control the picture waits in the queue for its interval's check.
+            Queued entry;
+            entry.duration = duration;
+            entry.bytes.assign(data_->bytes.begin(), data_->bytes.begin() + size);
+            entry.key = similarity == 0;
+            control_.queue.push_back(std::move(entry));
+            if (control_.overrunAdjust) AdjustOverrun(size);
+            return kDone;
+        }
+        const qt::OSErr added = qtAddMediaSample(pictureMedia_, data_, 0, size, duration, description_, 1,
+                                                 similarity != 0 ? qt::mediaSampleNotSync : 0, nullptr);
+        if (added != qt::noErr) return CompileAnswer(added);
+        Remember(size);
+        return kDone;
+    }
+
+    int32_t Progress(int32_t frame) {
+        if (progress_ == nullptr || progress_->progress == nullptr) return kDone;
+        const uint32_t now = host::TickCount();
+        if (progressed_ && now - lastProgress_ <= kProgressTicks) return kDone;
+        progressed_ = true;
+        lastProgress_ = now;
+        const int32_t answer = progress_->progress(frame, hostValue_);
+        if (answer == 0) return kDone;
+        return answer == kCompleteStopAnswer ? kCompleteStopAnswer : kStopped;
+    }
+
+    // A text track made on first need: 'text' media at the scale, the track's 'name' item replaced.
+    struct TextTrack {
+        qt::Track track{};
+        qt::Media media{};
+        qt::MediaHandler handler = nullptr;
+    };
+    bool MakeTextTrack(TextTrack& t, qt::TimeScale scale, const char* name) {
+        if (t.handler != nullptr) return true;
+        t.track = qtNewMovieTrack(movie_, 0, 0, 0);
+        t.media = qtNewTrackMedia(t.track, kTextMedia, scale, nullptr, 0);
+        if (qtGetMoviesError() != qt::noErr) return false;
+        qtBeginMediaEdits(t.media);
+        qt::UserData items = qtGetTrackUserData(t.track);
+        while (qtRemoveUserData(items, kNameItem, 1) == qt::noErr) {
+        }
+        if (qt::Handle item = qtNewHandle(int32_t(std::strlen(name)))) {
+            std::memcpy(item->bytes.data(), name, item->bytes.size());
+            qtAddUserData(items, item, kNameItem);
+            qtDisposeHandle(item);
+        }
+        t.handler = qtGetMediaHandler(t.media);
+        return t.handler != nullptr;
+    }
+    // One text sample of one unit placed at the movie time.
+    int32_t AddText(TextTrack& t, std::string text, qt::TimeValue at) {
+        if (text.size() > kMostText) text.resize(kMostText);
+        qt::RGBColor black;
+        qt::Rect none;
+        qt::TimeValue sample = -1;
+        const qt::ComponentResult rc =
+            qtTextMediaAddTextSample(t.handler, text.data(), uint32_t(text.size()), 0, 12, 0, &black, &black,
+                                     0, &none, 0, 0, 0, 0, nullptr, 1, &sample);
+        if (rc != 0) return CompileAnswer(int32_t(rc));
+        const qt::OSErr placed = qtInsertMediaIntoTrack(t.track, at, sample, 1, 0x10000);
+        return placed == qt::noErr ? kDone : CompileAnswer(placed);
+    }
+
+    int32_t WriteMarkers() {
+        const host::HostSuitesTable* suites = parms_ != nullptr ? parms_->suites : nullptr;
+        const host::MarkerFunctions* markers = suites != nullptr ? suites->markers : nullptr;
+        const host::HostUtilityFuncs* utilities = suites != nullptr ? suites->utilities : nullptr;
+        if (markers == nullptr || markers->first == nullptr || markers->next == nullptr ||
+            markers->datum == nullptr || utilities == nullptr || utilities->settingsQuery == nullptr)
+            return kDone;
+        intptr_t unitsPerFrame = 0, unitsPerSecond = 0;
+        utilities->settingsQuery(kUnitsPerFrameQuery, &unitsPerFrame);
+        utilities->settingsQuery(kUnitsPerSecondQuery, &unitsPerSecond);
+        const auto* handle = reinterpret_cast<const void*>(intptr_t(U32(kMarkersValue)));
+        const int64_t start = int64_t(scale_) * int32_t(U32(kFirstFrame));
+        const int64_t end = int64_t(scale_) * int32_t(U32(kEndFrame));
+        TextTrack chapters, links;
+        const auto text = [markers](intptr_t marker, int32_t kind) {
+            const char* pointer = nullptr;
+            if (markers->datum(marker, kind, &pointer) != 0 || pointer == nullptr) return std::string();
+            return std::string(pointer);
+        };
+        for (intptr_t marker = markers->first(handle); marker >= 0; marker = markers->next(handle, marker)) {
+            int32_t position = 0;
+            if (markers->datum(marker, kMarkerPosition, &position) != 0) continue;
+            const int64_t at = int64_t(host::TDB_TimePosConvert(position, int32_t(unitsPerFrame),
+                                                                int32_t(unitsPerSecond), rate_)) -
+                               start;
+            if (at < 0 || at >= end - start) continue;
+            if (const std::string chapter = text(marker, kMarkerChapter); !chapter.empty()) {
+                if (!MakeTextTrack(chapters, rate_, kChapterTrackName))
+                    return CompileAnswer(qtGetMoviesError());
+                if (const int32_t rc = AddText(chapters, chapter, qt::TimeValue(at)); rc != kDone) return rc;
+            }
+            if (const std::string url = text(marker, kMarkerUrl); !url.empty()) {
+                if (!MakeTextTrack(links, kLinkScale, kLinkTrackName))
+                    return CompileAnswer(qtGetMoviesError());
+                qtSetTrackEnabled(links.track, false);
+                // The link as the text "A<url> T<target>" (the texts are arguments, never a format).
+                const std::string link = "A<" + url + "> T<" + text(marker, kMarkerTarget) + ">";
+                if (const int32_t rc = AddText(links, link, qt::TimeValue(at)); rc != kDone) return rc;
+            }
+        }
+        for (TextTrack* t : {&chapters, &links})
+            if (t->handler != nullptr) qtEndMediaEdits(t->media);
+        if (chapters.handler != nullptr) {
+            const qt::Track from = pictureTrack_.index != 0 ? pictureTrack_ : soundTrack_;
+            int32_t index = 0;
+            if (from.index != 0) qtAddTrackReference(from, chapters.track, kChapterReference, &index);
+        }
+        return kDone;
+    }
+
+    void AddMakerItems() {
+        qt::UserData items = qtGetMovieUserData(movie_);
+        const auto add = [items](uint32_t type, const char* text) {
+            qt::Handle item = qtNewHandle(int32_t(std::strlen(text) + 1));
+            if (item == nullptr) return;
+            std::memcpy(item->bytes.data(), text, item->bytes.size());
+            qtAddUserData(items, item, type);
+            qtDisposeHandle(item);
+        };
+        add(kMakerItem, kMakerText);
+        const intptr_t version = host::GetAGlobal(kQuickTimeGlobal);
+        if (version >= 0x400)
+            add(kQuickTimeItem, "Created with QuickTime 4.0 or later");
+        else if (version >= 0x300)
+            add(kQuickTimeItem, "Created with QuickTime 3.0 or later");
+    }
+
+    const host::HostStandardParams* parms_;
+    const uint8_t* r_;
+    const host::PaletteFunctions* pictures_ = nullptr;
+    const host::CompileAudioFunctions* audio_ = nullptr;
+    const host::ProgressFunctions* progress_ = nullptr;
+    int32_t hostValue_ = 0;
+    qt::FSSpec spec_;
+    bool created_ = false;
+    int16_t ref_ = 0;
+    qt::Movie movie_ = nullptr;
+    int32_t rate_ = 0, scale_ = 0;
+    int32_t width_ = 0, height_ = 0;
+    uint32_t type_ = 0;
+    qt::Track pictureTrack_{}, soundTrack_{};
+    qt::Media pictureMedia_{}, soundMedia_{};
+    qt::GWorldPtr world_ = nullptr;
+    qt::Handle data_ = nullptr, description_ = nullptr, soundDescription_ = nullptr;
+    qt::ImageSequence sequence_ = 0;
+    int32_t audioRate_ = 0, channels_ = 0, chunkFrames_ = 1, soundAt_ = 0;
+    uint32_t soundFormat_ = 0;
+    qt::SoundConverter converter_ = nullptr;
+    int32_t samplesPerPacket_ = 1;
+    bool sixteen_ = true;
+    bool progressed_ = false;
+    uint32_t lastProgress_ = 0;
+    // The sizes of the last samples written, newest first, and the last copied key frame and frame.
+    std::vector<int32_t> history_;
+    RateControl control_;
+    bool copiedKey_ = false;
+    int32_t lastKeyNumber_ = 0, lastKeySource_ = 0, lastCopied_ = 0;
+};
+
+} // namespace
+
+int32_t CompileMovie(const host::HostStandardParams* parms, const uint8_t* record) {
+    if (record == nullptr) return kUnsupported;
+    return Compile(parms, record).Run();
+}
+
+} // namespace calvrin

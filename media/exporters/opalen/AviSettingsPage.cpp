@@ -1,0 +1,169 @@
+// Opalen's settings page.
+#include "media/exporters/opalen/AviSettingsPage.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "outside/win32/files/Files.h"
+
+namespace opalen {
+
+namespace {
+
+constexpr uint32_t kTextDialogTitle = 4;
+constexpr uint32_t kTextFilter = 5;
+constexpr uint32_t kTextUncompressed = 6;
+constexpr uint32_t kTextOverwrite = 20;
+constexpr size_t kNameCharacters = 259;
+
+std::string EditText(win32::Hwnd window, int32_t id) {
+    char text[kNameCharacters + 1] = {};
+    win32::GetWindowTextA(win32::GetDlgItem(window, id), text, sizeof text);
+    return text;
+}
+
+void CopyName(char (&field)[260], const std::string& name) {
+    const size_t count = std::min(name.size(), sizeof field - 1);
+    std::memcpy(field, name.data(), count);
+    field[count] = '\0';
+}
+
+} // namespace
+
+std::string WithAviExtension(const std::string& name) {
+    return name.find('.') == std::string::npos ? name + ".AVI" : name;
+}
+
+AviSettingsPage::AviSettingsPage(OpalenExporter& exporter)
+    : SettingsPage(kIdBrowse), exporter_(exporter), working_(exporter.Settings()), commands_(*this) {
+    quality_.Bind(this, kIdQualitySlider, 0);
+    quality_.SetRange(10, 100, 1);
+    quality_.BindEdit(kIdQualityEdit, 3, 0);
+    keyFrames_.Bind(this, kIdKeyFrameSlider, 0);
+    keyFrames_.SetRange(0, 50, 5);
+    keyFrames_.BindEdit(kIdKeyFrameEdit, 3, 0);
+    Handlers().Append(&quality_);
+    Handlers().Append(&keyFrames_);
+    Handlers().Append(&commands_);
+}
+
+intptr_t AviSettingsPage::DialogProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                     win32::LParam lParam) {
+    const intptr_t answer = SettingsPage::DialogProc(window, message, wParam, lParam);
+    if (message == win32::kWmInitDialog) Open(window);
+    return answer;
+}
+
+void AviSettingsPage::Open(win32::Hwnd window) {
+    overwriteConfirmed_ = false;
+    win32::SetDlgItemTextA(window, kIdFileName, working_.fileName);
+    const win32::Hwnd list = win32::GetDlgItem(window, kIdCodecList);
+    const std::string uncompressed = exporter_.Module().LoadText(kTextUncompressed);
+    win32::SendMessageA(list, win32::kCbAddString, 0, reinterpret_cast<win32::LParam>(uncompressed.c_str()));
+    win32::SendMessageA(list, win32::kCbSetItemData, 0, kCodecUncompressed);
+    int32_t selected = 0;
+    if (compressors_.Enumerate())
+        for (const CompressorEntry& entry : compressors_.Entries()) {
+            const auto index = static_cast<int32_t>(win32::SendMessageA(
+                list, win32::kCbAddString, 0, reinterpret_cast<win32::LParam>(entry.name.c_str())));
+            win32::SendMessageA(list, win32::kCbSetItemData, static_cast<win32::WParam>(index), entry.code);
+            if (entry.code == working_.codec) selected = index;
+        }
+    win32::SendMessageA(list, win32::kCbSetCurSel, static_cast<win32::WParam>(selected), 0);
+    quality_.SetValue(working_.quality / 100.0);
+    keyFrames_.SetValue(working_.keyFrameRate);
+    // With uncompressed frames there is nothing to set.
+    const bool compressed = working_.codec != kCodecUncompressed;
+    quality_.Enable(compressed);
+    keyFrames_.Enable(compressed);
+    win32::EnableWindow(win32::GetDlgItem(window, kIdConfig), false);
+    win32::EnableWindow(win32::GetDlgItem(window, kIdAbout), false);
+}
+
+void AviSettingsPage::SelectCodec() {
+    const win32::Hwnd list = win32::GetDlgItem(Handle(), kIdCodecList);
+    const auto index = win32::SendMessageA(list, win32::kCbGetCurSel, 0, 0);
+    if (index < 0) return;
+    const auto code = static_cast<uint32_t>(
+        win32::SendMessageA(list, win32::kCbGetItemData, static_cast<win32::WParam>(index), 0));
+    if (code == working_.codec) return;
+    working_.codec = code;
+    // No compressor can be probed yet: the values and controls of a failed probe.
+    working_.quality = 1000;
+    working_.keyFrameRate = 1;
+    quality_.SetValue(working_.quality / 100.0);
+    keyFrames_.SetValue(working_.keyFrameRate);
+    quality_.Enable(false);
+    keyFrames_.Enable(false);
+    win32::EnableWindow(win32::GetDlgItem(Handle(), kIdConfig), false);
+    win32::EnableWindow(win32::GetDlgItem(Handle(), kIdAbout), false);
+}
+
+void AviSettingsPage::FileNameChanged() {
+    const bool wasEmpty = working_.fileName[0] == '\0';
+    CopyName(working_.fileName, EditText(Handle(), kIdFileName));
+    overwriteConfirmed_ = false;
+    if (wasEmpty != (working_.fileName[0] == '\0')) NotifyParent();
+}
+
+bool AviSettingsPage::FileExists(const std::string& name) {
+    return win32::GetFileAttributesA(name.c_str()) != win32::kInvalidFileAttributes;
+}
+
+void AviSettingsPage::Browse() {
+    char path[260] = {};
+    CopyName(path, EditText(Handle(), kIdFileName));
+    if (!exporter_.Module().FileDialog(path, true, kTextDialogTitle, kTextFilter, "AVI", nullptr)) return;
+    overwriteConfirmed_ = false;
+    if (FileExists(path)) {
+        overwriteConfirmed_ = exporter_.Module().Ask(kTextOverwrite, path);
+        if (!overwriteConfirmed_) return;
+    }
+    win32::SetDlgItemTextA(Handle(), kIdFileName, path);
+    CopyName(working_.fileName, path);
+    NotifyParent();
+}
+
+bool AviSettingsPage::Validate(int32_t level) {
+    const std::string typed = EditText(Handle(), kIdFileName);
+    if (typed.empty()) return false;
+    const std::string name = WithAviExtension(typed);
+    if (!overwriteConfirmed_ && FileExists(name)) {
+        if (level == zpi::kZpiValidateSilently || !exporter_.Module().Ask(kTextOverwrite, name.c_str()))
+            return false;
+    }
+    AviSettings settings = working_;
+    CopyName(settings.fileName, name);
+    settings.quality = static_cast<int32_t>(std::floor(quality_.Value() * 100 + 0.5));
+    settings.keyFrameRate = static_cast<int32_t>(keyFrames_.Value());
+    if (level != zpi::kZpiValidateAndStore) return true;
+    if (settings.codec != kCodecUncompressed) return false; // no compressor can be made yet
+    settings.inputFormats = 4;
+    working_ = settings;
+    exporter_.TakeSettings(settings);
+    return true;
+}
+
+intptr_t AviSettingsPage::Commands::OnMessage(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                              win32::LParam lParam) {
+    if (message == win32::kWmCommand) {
+        const auto id = static_cast<int32_t>(wParam & 0xFFFF);
+        const auto code = static_cast<uint16_t>(wParam >> 16);
+        if (id == kIdCodecList && code == win32::kCbnSelChange) {
+            page_.SelectCodec();
+            return 1;
+        }
+        if (id == kIdFileName && code == win32::kEnChange) {
+            page_.FileNameChanged();
+            return 1;
+        }
+        if (id == kIdBrowse && code == win32::kBnClicked) {
+            page_.Browse();
+            return 1;
+        }
+    }
+    return MessageHandler::OnMessage(window, message, wParam, lParam);
+}
+
+} // namespace opalen

@@ -1,0 +1,665 @@
+// Tests of the QuickTime exporter Calvrin, loaded from the test host's plug-ins folder and called as the
+// host calls it: its resources, the exporter's description and QuickTime's start, the compressors and
+// sound formats it lists (a sound compressor the host's profile excludes is not offered), the answers
+// of the other selectors and Cinepak's options block.
+#include "base/ByteOrder.h"
+#include "media/exporters/tests/PluginDrives.h"
+#include "media/quicktime/Yolvin.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Ivrane.h"
+#include "outside/host/TestHost.h"
+#include "outside/quicktime/Compression.h"
+#include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Clock.h"
+#include "outside/win32/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using byteorder::GetLE32;
+using byteorder::PutLE32;
+using vfw::testing::Scratch;
+
+uint32_t Code(const char* text) {
+    return host::FourCC(text[0], text[1], text[2], text[3]);
+}
+
+std::string Resource(void* module, const char* type, uint16_t id) {
+    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(id), type);
+    if (found == nullptr) return "";
+    return std::string(static_cast<const char*>(win32::LoadResource(module, found)),
+                       win32::SizeofResource(module, found));
+}
+
+std::string Le32(uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[size_t(i)] = char(value >> (8 * i));
+    return bytes;
+}
+
+class CalvrinTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { exporters::testing::MapPluginDrives(PLUGIN_CALVRIN, "calvrin-plugins"); }
+    static void TearDownTestSuite() { exporters::testing::UnmapPluginDrives(); }
+    void SetUp() override { Load(""); }
+    void TearDown() override { Unload(); }
+
+    void Load(const std::string& profile, int32_t cancelAt = 0, int32_t renderMilliseconds = 0,
+              int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {},
+              std::vector<std::pair<int32_t, int32_t>> stills = {},
+              int32_t cancelAnswer = host::kSuiteErrAbort,
+              std::vector<host::TestHostConfig::StoredFrame> stored = {}) {
+        host::ClearClassDataForTesting();
+        host::TestHostConfig config;
+        config.pluginsFolder = "P:\\";
+        config.hostProfile = profile;
+        // 25 frames a second; stereo sound at 48 kHz for 10 frames.
+        config.scale = 25;
+        config.rate = 1;
+        config.cancelAtProgressCall = cancelAt;
+        config.renderMilliseconds = renderMilliseconds;
+        config.width = width;
+        config.height = height;
+        config.markers = std::move(markers);
+        config.stills = std::move(stills);
+        config.cancelAnswer = cancelAnswer;
+        config.storedFrames = std::move(stored);
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+        ASSERT_EQ(host_->Exporters().size(), 1u);
+    }
+    // The lists go with each test's host.
+    void Unload() {
+        if (host_ != nullptr) host_->Shutdown(0);
+        host::MqDisposeHandle(
+            static_cast<host::MqHandle>(host::GetClassData(host::LowFirstCode('C', 'O', 'M', 'P'))));
+        host_.reset();
+        host::ClearClassDataForTesting();
+    }
+    void StartUp() {
+        host::ExporterInfo info;
+        std::memset(&info, 0xCD, sizeof info);
+        ASSERT_EQ(host_->Startup(0, &info), 0);
+    }
+
+    std::unique_ptr<host::TestHost> host_;
+};
+
+TEST_F(CalvrinTest, ResourcesHoldTheHostsBytes) {
+    void* module = host_->Exporters()[0].module;
+    EXPECT_EQ(host_->Exporters()[0].name, "QuickTime");
+    EXPECT_EQ(Resource(module, "TYPE", 1000), std::string("\0\0MPMC", 6));
+    EXPECT_EQ(Resource(module, "TEXT", 1000), std::string("\0\0QuickTime\0", 12));
+    // Version 1, 0, six properties of vendor 'Y4RB' (its bytes reversed), each key, id 0, length, data
+    // padded to 4 bytes.
+    const std::string vendor = "BR4Y";
+    std::string pipl = std::string("\1\0", 2) + Le32(0) + Le32(6);
+    const auto property = [&](const char* key, const std::string& data) {
+        pipl += vendor + std::string{key[3], key[2], key[1], key[0]} + Le32(0) + Le32(uint32_t(data.size())) +
+                data;
+        pipl.append((4 - data.size() % 4) % 4, '\0');
+    };
+    property("kind", "MPMC");
+    property("name", std::string("\x09QuickTime"));
+    property("eMNA", std::string("\x17") + "CRVN QuickTime Compiler");
+    property("ePVR", Le32(0x00010002));
+    property("eSVR", Le32(1));
+    property("eVER", Le32(0x00300000));
+    EXPECT_EQ(Resource(module, "PIPL", 16000), pipl);
+}
+
+TEST_F(CalvrinTest, StartupDescribesTheExporterAndListsTheCompressors) {
+    host::ExporterInfo info;
+    std::memset(&info, 0xCD, sizeof info);
+    ASSERT_EQ(host_->Startup(0, &info), 0);
+    EXPECT_EQ(info.fileType, Code("MooV"));
+    EXPECT_EQ(info.subtype, Code("????"));
+    EXPECT_EQ(info.flags16, 1);
+    EXPECT_EQ(info.flags20, 1);
+    EXPECT_EQ(info.flags32, 1);
+    EXPECT_STREQ(info.displayName, "QuickTime");
+    EXPECT_NE(host::GetClassData(host::LowFirstCode('N', 'A', 'M', 'E')), nullptr);
+    EXPECT_NE(host::GetClassData(host::LowFirstCode('C', 'O', 'M', 'P')), nullptr);
+    // Shut down: the name list goes.
+    EXPECT_EQ(host_->Shutdown(0), 0);
+    EXPECT_EQ(host::GetClassData(host::LowFirstCode('N', 'A', 'M', 'E')), nullptr);
+    uint8_t record[320];
+    EXPECT_EQ(host_->VideoCodec(0, record, 0), 1);
+}
+
+TEST_F(CalvrinTest, DescribesEachVideoCompressor) {
+    StartUp();
+    struct Row {
+        const char* type;
+        const char* name;
+        uint32_t depths;
+        uint8_t rateConstrain, temporal;
+    };
+    // The codec table's compressors in its order: depth flags 24 bits (16), and 32 (32) for 'raw ';
+    // Cinepak alone keeps to a data rate and compresses temporally.
+    const Row rows[] = {
+        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 48, 0, 0},
+        {"jpeg", "Photo - JPEG", 16, 0, 0}, {"png ", "PNG", 16, 0, 0},      {"cvid", "Cinepak", 16, 1, 1},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        uint8_t record[320];
+        std::memset(record, 0xCD, sizeof record);
+        ASSERT_EQ(host_->VideoCodec(0, record, int32_t(i)), 0) << i;
+        EXPECT_EQ(GetLE32(record + 4), Code(rows[i].type)) << i;
+        const size_t length = std::strlen(rows[i].name);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 8), length), rows[i].name);
+        // No terminator is written.
+        EXPECT_EQ(record[8 + length], 0xCD) << i;
+        EXPECT_EQ(GetLE32(record + 265), rows[i].depths) << i;
+        EXPECT_EQ(GetLE32(record + 269), 60u);
+        EXPECT_EQ(record[294], 1);
+        EXPECT_EQ(record[295], rows[i].rateConstrain) << i;
+        EXPECT_EQ(record[296], 0) << i; // no compressor here has a settings dialog
+        EXPECT_EQ(record[297], rows[i].temporal) << i;
+        EXPECT_EQ(GetLE32(record + 307), 0xFFFFFFFFu);
+        EXPECT_EQ(GetLE32(record + 311), 0xFFFFFFFFu);
+    }
+    uint8_t past[320];
+    std::memset(past, 0xCD, sizeof past);
+    EXPECT_EQ(host_->VideoCodec(0, past, int32_t(std::size(rows))), 1);
+    EXPECT_EQ(GetLE32(past + 4), 0xCDCDCDCDu);
+}
+
+// The sound formats: 'RAW ' at five rates of every sample kind, then the sound compressors, each with
+// one list entry when it takes not every kind of input.
+TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
+    StartUp();
+    uint8_t record[270];
+    std::memset(record, 0xCD, sizeof record);
+    ASSERT_EQ(host_->CallExporter(0, 3, record, reinterpret_cast<void*>(0)), 0);
+    EXPECT_EQ(GetLE32(record + 4), Code("RAW "));
+    const uint32_t rates = GetLE32(record + 265);
+    ASSERT_EQ(host::MqRefSize(rates), 40);
+    const auto* entries = static_cast<const uint8_t*>(host::MqRefAddress(rates));
+    const uint32_t expected[] = {11025, 22050, 32000, 44100, 48000};
+    for (size_t n = 0; n < 5; ++n) {
+        EXPECT_EQ(GetLE32(entries + 8 * n), 15u);
+        EXPECT_EQ(GetLE32(entries + 8 * n + 4), expected[n]);
+    }
+    host::MqDisposeRef(rates);
+    struct Row {
+        const char* format;
+        const char* name;
+        uint32_t mask; // 0: no list (every kind)
+    };
+    const auto offered = [&](const std::vector<Row>& rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::memset(record, 0xCD, sizeof record);
+            ASSERT_EQ(host_->CallExporter(0, 3, record, reinterpret_cast<void*>(i + 1)), 0) << i;
+            EXPECT_EQ(GetLE32(record + 4), Code(rows[i].format)) << i;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 9), std::strlen(rows[i].name)),
+                      rows[i].name);
+            EXPECT_EQ(record[8], 0) << i; // no options dialog
+            const uint32_t list = GetLE32(record + 265);
+            if (rows[i].mask == 0) {
+                EXPECT_EQ(list, 0u) << i;
+                continue;
+            }
+            ASSERT_EQ(host::MqRefSize(list), 8) << i;
+            const auto* entry = static_cast<const uint8_t*>(host::MqRefAddress(list));
+            EXPECT_EQ(GetLE32(entry), rows[i].mask) << i;
+            EXPECT_EQ(GetLE32(entry + 4), 0xFFFFFFFFu) << i;
+            host::MqDisposeRef(list);
+        }
+        std::memset(record, 0xCD, sizeof record);
+        EXPECT_EQ(host_->CallExporter(0, 3, record, reinterpret_cast<void*>(rows.size() + 1)), 1);
+        EXPECT_EQ(GetLE32(record + 4), 0xCDCDCDCDu);
+    };
+    // IMA takes 16-bit mono and stereo input only: 4 + 8.
+    offered({{"ima4", "IMA 4:1", 12}, {"ulaw", "mu-Law 2:1", 0}, {"alaw", "A-Law 2:1", 0}});
+    // The profile's decimal subtypes ('ima4' and 'ulaw'), spaces after the comma skipped.
+    Unload();
+    {
+        std::ofstream profile(Scratch() / "calvrin.ini", std::ios::binary | std::ios::trunc);
+        profile << "[codec]\r\nQTAudCodecExclude=" << Code("ima4") << ",  " << Code("ulaw") << "\r\n";
+    }
+    Load("M:\\calvrin.ini");
+    StartUp();
+    offered({{"alaw", "A-Law 2:1", 0}});
+}
+
+TEST_F(CalvrinTest, AnswersFiveToSelectorFourAndNineToOthers) {
+    EXPECT_EQ(host_->CallExporter(0, 4, nullptr, nullptr), 5);
+    for (const int32_t selector : {5, 9, 12, 13, 14, -1})
+        EXPECT_EQ(host_->CallExporter(0, selector, nullptr, nullptr), 9) << selector;
+}
+
+TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaults) {
+    StartUp();
+    uint8_t record[8];
+    PutLE32(record, Code("cvid"));
+    PutLE32(record + 4, 0);
+    ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
+    const uint32_t block = GetLE32(record + 4);
+    ASSERT_EQ(host::MqRefSize(block), 3);
+    const auto* options = static_cast<const uint8_t*>(host::MqRefAddress(block));
+    EXPECT_EQ(options[0], 0);
+    EXPECT_EQ(options[1], 0);
+    EXPECT_EQ(options[2], 1);
+    // A kept block stays as it is.
+    ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
+    EXPECT_EQ(GetLE32(record + 4), block);
+    host::MqDisposeRef(block);
+}
+
+// A compile record of `frames` 64 x 48 frames at 25 a second compressed by the type, and 16-bit stereo
+// 'RAW ' sound at 48 kHz, into M:\\name.
+std::vector<uint8_t> CompileRecord(const std::string& name, const char* type, int32_t frames,
+                                   int32_t scale = 1, int32_t width = 64, int32_t height = 48) {
+    std::vector<uint8_t> record(932, 0);
+    const auto field = [&record](size_t at, uint32_t value) { PutLE32(record.data() + at, value); };
+    record[8] = 1;
+    record[12] = 1;
+    field(16, Code(type));
+    field(20, 16);
+    field(24, 100);
+    field(40, 1);
+    field(57, Code("RAW "));
+    field(573, uint32_t(width));
+    field(577, uint32_t(height));
+    field(581, 25);
+    field(585, uint32_t(scale));
+    field(597, 48000);
+    field(601, 16);
+    field(605, 1);
+    const std::string path = "M:\\" + name;
+    std::memcpy(record.data() + 644, path.c_str(), path.size() + 1);
+    field(904, 0);
+    field(908, uint32_t(frames));
+    field(912, 3); // the test host's value
+    return record;
+}
+
+std::string Tool(const std::string& command) {
+    return vfw::testing::Run(command + " && echo =ok");
+}
+
+TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
+    StartUp();
+    host::SetAGlobal(165, 0x400);
+    std::vector<uint8_t> record = CompileRecord("calvrin-raw.mov", "raw ", 10);
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::SetAGlobal(165, 0);
+    const std::string path = (Scratch() / "calvrin-raw.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    EXPECT_EQ(
+        Tool(
+            "ffprobe -v error -show_entries stream=codec_type,codec_tag_string,duration,sample_rate,channels "
+            "-of compact=p=0:nk=0 '" +
+            path + "'"),
+        "codec_type=video|codec_tag_string=raw |duration=0.400000\n"
+        "codec_type=audio|codec_tag_string=sowt|sample_rate=48000|channels=2|duration=0.400000\n=ok\n");
+    // mediainfo, a parser of its own, reads the same codecs and lengths.
+    EXPECT_EQ(Tool("mediainfo --Inform='Video;%CodecID%|%Duration%|%FrameCount%' '" + path + "'"),
+              "raw |400|10\n=ok\n");
+    EXPECT_EQ(Tool("mediainfo --Inform='Audio;%CodecID%|%Duration%|%SamplingRate%' '" + path + "'"),
+              "sowt|400|48000\n=ok\n");
+    // The pictures are the host's, the sound its samples.
+    const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
+    ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3));
+    size_t differing = 0;
+    for (int32_t f = 0; f < 10; ++f)
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                const auto* rgb =
+                    reinterpret_cast<const uint8_t*>(pictures.data()) + ((size_t(f) * 48 + y) * 64 + x) * 3;
+                differing += rgb[0] != bgra[2] || rgb[1] != bgra[1] || rgb[2] != bgra[0];
+            }
+    EXPECT_EQ(differing, 0u);
+    const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
+    ASSERT_EQ(sound.size(), size_t(10 * 1920 * 4));
+    size_t wrong = 0;
+    for (int64_t n = 0; n < 10 * 1920; ++n)
+        for (int32_t c = 0; c < 2; ++c) {
+            int16_t got = 0;
+            std::memcpy(&got, sound.data() + n * 4 + c * 2, 2);
+            wrong += got != int16_t(std::lround(host::TestSample(c, n, 48000) * 32767.0f));
+        }
+    EXPECT_EQ(wrong, 0u);
+    // The maker's items, each with its zero, and the leading 'wide' and 'mdat' headers.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find(std::string("@MQMCreated with Corvane Marquel 6.0\0", 37)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("@MQQCreated with QuickTime 4.0 or later\0", 40)), std::string::npos);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\0\0\0\x08wide", 8));
+    EXPECT_EQ(bytes.substr(12, 4), "mdat");
+    const size_t moov = bytes.find("moov");
+    ASSERT_NE(moov, std::string::npos);
+    EXPECT_EQ(byteorder::GetBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8), moov - 4 - 8);
+}
+
+TEST_F(CalvrinTest, ARateOfScaleZeroMakesNoFileAndAStopKeepsAPlayableOne) {
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-none.mov", "raw ", 10, 0);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 9);
+    EXPECT_FALSE(fs::exists(Scratch() / "calvrin-none.mov"));
+    // The host stops the export at its third progress call (each picture taking 200 ms, so that the
+    // display is told of every one): answer 2, the two pictures written kept in a whole file.
+    Unload();
+    win32::SetClockFrozenForTesting(true);
+    Load("", 3, 200);
+    StartUp();
+    record = CompileRecord("calvrin-stopped.mov", "jpeg", 10);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 2);
+    const std::string path = (Scratch() / "calvrin-stopped.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    EXPECT_EQ(Tool("ffprobe -v error -count_frames -select_streams v -show_entries "
+                   "stream=codec_tag_string,nb_read_frames "
+                   "-of csv=p=0 '" +
+                   path + "'"),
+              "jpeg,2\n=ok\n");
+    win32::SetClockFrozenForTesting(false);
+}
+
+TEST_F(CalvrinTest, WideDvFramesAreStampedSixteenByNineAndEveryPictureCarriesItsSpacing) {
+    Unload();
+    Load("", 0, 0, 720, 576);
+    StartUp();
+    struct Case {
+        uint32_t numerator, denominator;
+        const char* frameAspect; // as a DV reader takes it from the frames themselves
+        const char* spacing;     // as the container states it: the terms swapped, as the host writes them
+    };
+    const Case cases[] = {{32, 27, "64:45", "27:32"}, {10, 11, "16:15", "11:10"}};
+    for (const Case& c : cases) {
+        const std::string name = "calvrin-dv-" + std::to_string(c.numerator) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "dvcp", 3, 1, 720, 576);
+        PutLE32(record.data() + 924, c.numerator);
+        PutLE32(record.data() + 928, c.denominator);
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffprobe -v error -select_streams v -show_entries "
+                       "stream=codec_tag_string,sample_aspect_ratio "
+                       "-of csv=p=0 '" +
+                       path + "'"),
+                  std::string("dvcp,") + c.spacing + "\n=ok\n");
+        // The stored frames as a DV stream: their display mode tells the aspect.
+        const std::string dv = (Scratch() / (name + ".dv")).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -y -i '" + path + "' -map 0:v -c copy -f dv '" + dv + "'"),
+                  "=ok\n");
+        EXPECT_EQ(Tool("ffprobe -v error -show_entries stream=sample_aspect_ratio -of csv=p=0 '" + dv + "'"),
+                  std::string(c.frameAspect) + "\n=ok\n");
+    }
+}
+
+TEST_F(CalvrinTest, AFailedCompileDeletesItsFile) {
+    StartUp();
+    // No codec of the type: the sequence cannot begin, and the file made for it goes.
+    std::vector<uint8_t> record = CompileRecord("calvrin-failed.mov", "zzzz", 3);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), -8961);
+    EXPECT_FALSE(fs::exists(Scratch() / "calvrin-failed.mov"));
+    // The host's 64-pixel rows are too short for 128-pixel frames: nothing past them is read.
+    record = CompileRecord("calvrin-narrow.mov", "raw ", 3, 1, 128, 48);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 9);
+    EXPECT_FALSE(fs::exists(Scratch() / "calvrin-narrow.mov"));
+}
+
+TEST_F(CalvrinTest, MarkersBecomeChaptersAndLinksBeforeTheEnd) {
+    // Data 4 the chapter text, 5 the link, 6 its frame target; a marker at or after the end is left out.
+    std::vector<host::HostMarker> markers(3);
+    markers[0].time = 0;
+    markers[0].texts[1] = "Opening";
+    markers[1].time = 5;
+    markers[1].texts[1] = "Middle";
+    markers[1].texts[2] = "http://example.invalid/%s%n";
+    markers[1].texts[3] = "frame";
+    markers[2].time = 10;
+    markers[2].texts[1] = "Gone";
+    Unload();
+    Load("", 0, 0, 64, 48, markers);
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-marks.mov", "raw ", 10);
+    PutLE32(record.data() + 916, 916); // the test host's value for its markers
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    const std::string path = (Scratch() / "calvrin-marks.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    const std::string chapters = Tool(
+        "ffprobe -v error -show_chapters -show_entries chapter=start_time:chapter_tags=title -of csv=p=0 '" +
+        path + "'");
+    // Each text sample lasts one unit at its marker, empty edits between: FFmpeg lists the two chapters
+    // where their markers are (it adds entries of its own for the samples around the empty edit).
+    EXPECT_EQ(chapters.find("0.000000,Opening\n"), 0u) << chapters;
+    EXPECT_NE(chapters.find("0.200000,Middle\n"), std::string::npos) << chapters;
+    EXPECT_EQ(chapters.find("Gone"), std::string::npos) << chapters;
+    // The link track's one sample: its text.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string link = "A<http://example.invalid/%s%n> T<frame>";
+    const size_t at = bytes.find(link);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 2u);
+    EXPECT_EQ(uint8_t(bytes[at - 2]) << 8 | uint8_t(bytes[at - 1]), int(link.size()));
+    EXPECT_NE(bytes.find("HREFTrack"), std::string::npos);
+    EXPECT_NE(bytes.find("Chapter Track"), std::string::npos);
+    EXPECT_EQ(bytes.find("Gone"), std::string::npos);
+}
+
+TEST_F(CalvrinTest, OptimisedStillsAreOneSampleAndAStopAnsweredSevenIsAWholeExport) {
+    // Frames 2 to 5 show one picture: with optimised stills it is one sample four frames long.
+    Unload();
+    Load("", 0, 0, 64, 48, {}, {{2, 6}});
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-stills.mov", "raw ", 10);
+    record[48] = 1;
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    const std::string path = (Scratch() / "calvrin-stills.mov").string();
+    EXPECT_EQ(
+        Tool("ffprobe -v error -select_streams v -show_entries packet=pts_time,duration_time -of csv=p=0 '" +
+             path + "'"),
+        "0.000000,0.040000\n0.040000,0.040000\n0.080000,0.160000\n0.240000,0.040000\n0.280000,0.040000\n"
+        "0.320000,0.040000\n0.360000,0.040000\n=ok\n");
+    // Answer 7 at the third progress call: the export ends there, complete, and answers 0.
+    Unload();
+    win32::SetClockFrozenForTesting(true);
+    Load("", 3, 200, 64, 48, {}, {}, 7);
+    StartUp();
+    record = CompileRecord("calvrin-seven.mov", "raw ", 10);
+    EXPECT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    win32::SetClockFrozenForTesting(false);
+    const std::string seven = (Scratch() / "calvrin-seven.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + seven + "' -f null -"), "=ok\n");
+    EXPECT_EQ(
+        Tool("ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of "
+             "csv=p=0 '" +
+             seven + "'"),
+        "2\n=ok\n");
+    // The maker's item marks a whole export.
+    std::ifstream in(seven, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find("@MQMCreated with Corvane Marquel 6.0"), std::string::npos);
+}
+
+TEST_F(CalvrinTest, StoredFramesOfAMovieSourceAreCopiedUnlessRecompressed) {
+    // The source: three PAL DV frames in a movie, their bytes and description as the host holds them.
+    const std::string source = (Scratch() / "calvrin-source.mov").string();
+    ASSERT_EQ(
+        Tool("ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 3 "
+             "-c:v dvvideo -pix_fmt yuv420p -bitexact '" +
+             source + "'"),
+        "=ok\n");
+    const std::string stream = vfw::testing::Decode(source, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(stream.size(), 3u * 144000u);
+    qt::FSSpec spec;
+    spec.path = source;
+    int16_t ref = 0;
+    ASSERT_EQ(qtOpenMovieFile(&spec, &ref, qt::fsRdPerm), qt::noErr);
+    qt::Movie movie = nullptr;
+    int16_t resId = 0;
+    ASSERT_EQ(qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr), qt::noErr);
+    qtCloseMovieFile(ref);
+    qt::Handle description = qtNewHandle(0);
+    ASSERT_EQ(qtGetMediaSampleDescription(qtGetTrackMedia(qtGetMovieIndTrackType(
+                                              movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType)),
+                                          1, description),
+              qt::noErr);
+    qtDisposeMovie(movie);
+    std::vector<host::TestHostConfig::StoredFrame> stored(3);
+    for (int32_t i = 0; i < 3; ++i) {
+        stored[size_t(i)].frame = i;
+        stored[size_t(i)].info = {2, 0x566F6F4D, 720, 576, 24, Code("dvcp"), 1, i, 144000, 1, i};
+        stored[size_t(i)].bytes.assign(stream.begin() + i * 144000, stream.begin() + (i + 1) * 144000);
+        stored[size_t(i)].description = description;
+    }
+    struct Case {
+        uint32_t mode, limit;
+        bool copied;
+    };
+    // Mode 1 always recompresses; mode 2 copies only within the limit (1 KB/s is far below a DV frame).
+    const Case cases[] = {{0, 0, true}, {1, 0, false}, {2, 1, false}, {2, 100000, true}};
+    for (const Case& c : cases) {
+        Unload();
+        Load("", 0, 0, 720, 576, {}, {}, host::kSuiteErrAbort, stored);
+        StartUp();
+        const std::string name =
+            "calvrin-copy-" + std::to_string(c.mode) + "-" + std::to_string(c.limit) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "dvcp", 3, 1, 720, 576);
+        PutLE32(record.data() + 32, c.limit);
+        PutLE32(record.data() + 36, c.mode);
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        const std::string written = vfw::testing::Decode(path, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(written.size(), stream.size()) << name;
+        EXPECT_EQ(written == stream, c.copied) << name;
+    }
+    qtDisposeHandle(description);
+}
+
+TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
+    StartUp();
+    struct Case {
+        const char* format;
+        double snr; // decoded against the host's samples, in dB
+    };
+    const Case cases[] = {{"ima4", 20.0}, {"ulaw", 30.0}, {"alaw", 30.0}};
+    for (const Case& c : cases) {
+        const std::string name = std::string("calvrin-") + c.format + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "raw ", 10);
+        PutLE32(record.data() + 57, Code(c.format));
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        EXPECT_EQ(Tool("ffprobe -v error -select_streams a -show_entries "
+                       "stream=codec_tag_string,sample_rate,channels "
+                       "-of csv=p=0 '" +
+                       path + "'"),
+                  std::string(c.format) + ",48000,2\n=ok\n");
+        const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
+        // 0.4 s of sound (IMA's last packet of 64 frames padded out).
+        ASSERT_GE(sound.size(), size_t(10 * 1920 * 4)) << name;
+        ASSERT_LT(sound.size(), size_t(10 * 1920 * 4 + 64 * 4)) << name;
+        double signal = 0, noise = 0;
+        for (int64_t n = 0; n < 10 * 1920; ++n)
+            for (int32_t ch = 0; ch < 2; ++ch) {
+                int16_t got = 0;
+                std::memcpy(&got, sound.data() + n * 4 + ch * 2, 2);
+                const double want = host::TestSample(ch, n, 48000) * 32767.0;
+                signal += want * want;
+                noise += (got - want) * (got - want);
+            }
+        EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), c.snr) << name;
+    }
+}
+
+// Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x
+// quality bytes, difference frames 500 + 8 x quality): intervals of five pictures, checked once per
+// five-frame audio chunk.
+TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    struct Case {
+        uint32_t limit;
+        uint8_t improve; // the option to improve low data rates
+        size_t compressed;
+        bool allBest;
+    };
+    // 2,000 KB/s holds every interval at quality 1023, written once; 1 KB/s holds none: the quality is
+    // lowered once, the settings are then used up and control ends, each interval written as it comes.
+    // Improving low data rates, an interval well under 2,000 KB/s is tried again at a rate parameter
+    // 10,240 higher, and kept when that try makes no more bytes.
+    const Case cases[] = {{2000, 0, 10, true}, {1, 0, 20, false}, {2000, 1, 20, true}};
+    for (const Case& c : cases) {
+        const std::string name =
+            "calvrin-cvid-" + std::to_string(c.limit) + "-" + std::to_string(c.improve) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "cvid", 10, 1, 128, 96);
+        const uint32_t options = host::MqNewRef(3);
+        auto* block = static_cast<uint8_t*>(host::MqRefAddress(options));
+        block[0] = c.improve, block[1] = 0, block[2] = 1;
+        PutLE32(record.data() + 32, c.limit);
+        PutLE32(record.data() + 40, 5);
+        PutLE32(record.data() + 44, options);
+        PutLE32(record.data() + 609, 5);
+        qt::ResetCompressedFramesForTesting();
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        host::MqDisposeRef(options);
+        const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+        EXPECT_EQ(frames.size(), c.compressed) << name;
+        const bool allBest = std::all_of(frames.begin(), frames.end(), [](const auto& f) {
+            return f.spatialQuality == 1023 && f.temporalQuality == 1023;
+        });
+        EXPECT_EQ(allBest, c.allBest) << name;
+        if (c.improve != 0 && frames.size() == 20) {
+            // Each interval's second try asks the codec for 10,240 bytes a second more.
+            EXPECT_EQ(frames[5].dataRate, frames[0].dataRate + 10240);
+            EXPECT_EQ(frames[10].dataRate, frames[0].dataRate);
+        }
+        // Every frame is in the file once, as the last try made it.
+        const std::string path = (Scratch() / name).string();
+        const std::string packets =
+            Tool("ffprobe -v quiet -select_streams v -show_entries packet=size -of csv=p=0 '" + path + "'");
+        EXPECT_EQ(std::count(packets.begin(), packets.end(), '\n'), 11) << packets;
+    }
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+// At 29.97 frames a second an interval of ten scripted pictures (110,846 bytes at the best quality)
+// times the time scale of 30,000 passes 2^31: its rate (332,205 bytes a second) is over a 300 KB/s
+// target less the audio (243,136), and the interval is tried four times, at lower qualities, before it
+// fits.
+TEST_F(CalvrinTest, CinepakRatesOfLongIntervalsInFineTimeScalesAreWhole) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    std::vector<uint8_t> record = CompileRecord("calvrin-cvid-ntsc.mov", "cvid", 10, 1001, 128, 96);
+    PutLE32(record.data() + 581, 30000);
+    const uint32_t options = host::MqNewRef(3);
+    static_cast<uint8_t*>(host::MqRefAddress(options))[2] = 1;
+    PutLE32(record.data() + 32, 300);
+    PutLE32(record.data() + 40, 10);
+    PutLE32(record.data() + 44, options);
+    PutLE32(record.data() + 609, 10);
+    qt::ResetCompressedFramesForTesting();
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::MqDisposeRef(options);
+    const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+    ASSERT_EQ(frames.size(), 40u);
+    EXPECT_EQ(frames[30].spatialQuality, 511u);
+    EXPECT_EQ(frames[30].temporalQuality, 767u);
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// The layout engine's start-up and shut-down steps.
+#include "title/layout/LayoutServices.h"
+
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "title/document/Restrel.h"
+#include "title/framework/document/FontList.h"
+#include "title/imagecache/Lathen.h"
+#include "title/layout/RenderQueue.h"
+
+LayoutServices& LayoutServices::Instance() {
+    static LayoutServices services;
+    return services;
+}
+
+bool LayoutServices::Install() {
+    Lumaret::Implementation::SetEngineServices(&Instance());
+    return true;
+}
+
+void LayoutServices::InitializeLibraries() {
+    LDInitialize();
+    try {
+        xercesc::XMLPlatformUtils::Initialize();
+    } catch (...) {
+        // The parser's own failure: layout XML then cannot be read, which its readers report.
+    }
+}
+
+void LayoutServices::SetImageCacheSize(int32_t kilobytes) {
+    IMSetCacheSize(kilobytes);
+}
+
+void LayoutServices::StartRenderWorker() {
+    RenderQueue::StartWorker();
+}
+
+void LayoutServices::CreateImageCache() {
+    IMComeback();
+}
+
+void LayoutServices::FlushRenders() {
+    RenderQueue::Flush();
+}
+
+void LayoutServices::TerminateDocumentLibrary() {
+    LDTerminate();
+}
+
+void LayoutServices::DestroyImageCache() {
+    IMGoAway();
+}
+
+void LayoutServices::TerminateXml() {
+    xercesc::XMLPlatformUtils::Terminate();
+}
+
+Lumaret::FontManager* LayoutServices::Fonts() {
+    return Lumaret::Implementation::GetFontManager();
+}

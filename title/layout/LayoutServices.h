@@ -1,0 +1,28 @@
+// The steps of the environment's start-up and shut-down that belong to the libraries above the
+// framework: the title document library, the XML parser platform, the image cache and the render queue.
+#pragma once
+
+#include "title/layout/CustomImageManager.h"
+#include "title/layout/Environment.h"
+
+class LayoutServices : public Lumaret::Implementation::EngineServices {
+public:
+    // The one the layout engine installs.
+    static LayoutServices& Instance();
+    // Installs Instance() as the environment's services; answers true (for a static initialiser).
+    static bool Install();
+
+    void InitializeLibraries() override;
+    void SetImageCacheSize(int32_t kilobytes) override;
+    void StartRenderWorker() override;
+    void CreateImageCache() override;
+    void FlushRenders() override;
+    void TerminateDocumentLibrary() override;
+    void DestroyImageCache() override;
+    void TerminateXml() override;
+    Lumaret::FontManager* Fonts() override;
+    Lumaret::CustomImageManager* CustomImages() override { return &images_; }
+
+private:
+    TrivialCustomImageManager images_;
+};

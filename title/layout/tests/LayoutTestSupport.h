@@ -1,0 +1,89 @@
+// What the layout engine's tests share: a render-queue entry that records its passes, the kernel
+// names of this process's threads, and a latch.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "outside/morlane/Morlane.h"
+#include "title/framework/MutexThreadSafe.h"
+#include "title/layout/RenderQueue.h"
+
+namespace layout_tests {
+
+// A manual-reset event that one thread opens for the others.
+class Latch {
+public:
+    Latch() : event_(morlane::SysCreateEvent(1, 0, nullptr)) {}
+    ~Latch() { morlane::SysDestroyEvent(event_); }
+    Latch(const Latch&) = delete;
+    Latch& operator=(const Latch&) = delete;
+    void Open() { morlane::SysSetEvent(event_); }
+    void Wait() { morlane::SysWaitForObject(event_, morlane::kSysNoTimeLimit); }
+
+private:
+    const morlane::SysHandle event_;
+};
+
+// The passes of every recording entry, in the order the worker ran them.
+class PassLog {
+public:
+    void Add(int id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ids_.push_back(id);
+    }
+    std::vector<int> Ids() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ids_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<int> ids_;
+};
+
+// A render-queue entry as the queue sees one: a request enqueues it unless it is queued already; a
+// pass clears the mark, runs the hook (which may wait on a latch) and enqueues the entry again when
+// asked to (requests that came during the pass). Its destructor records the thread it runs on.
+class RecordingEntry : public QueuedRender, public Lumaret::Implementation::MutexThreadSafe {
+public:
+    RecordingEntry(PassLog* log, int id)
+        : log_(log), id_(id), idle_(morlane::SysCreateEvent(1, 1, nullptr)) {}
+    ~RecordingEntry() override;
+
+    void AddRects(const Lumaret::Box*, const Lumaret::Box*) override { Request(); }
+    void RenderAll() override { Request(); }
+    void AddChanges(const Lumaret::ChangedObject*, const Lumaret::ChangedObject*) override { Request(); }
+    void MarkLayoutReplaced() override {}
+    morlane::SysHandle GetIdleEvent() override { return idle_; }
+    void Process() override;
+    void ClearQueued() override;
+
+    // Runs inside each pass, after the pass is logged.
+    std::function<void()> duringPass;
+    // Runs in ClearQueued (under the entry's and the queue's locks).
+    std::function<void()> onClearQueued;
+    // Each pass ends by enqueueing the entry again, as a pass does when requests came meanwhile.
+    std::atomic<bool> requeueAfterPass{false};
+    // Where the destructor writes the kernel name of its thread (may be null).
+    std::string* destroyedOn = nullptr;
+    std::atomic<bool>* destroyed = nullptr;
+
+private:
+    void Request();
+
+    PassLog* const log_;
+    const int id_;
+    const morlane::SysHandle idle_;
+    bool queued_ = false; // under the entry's lock
+};
+
+// The kernel name of the calling thread.
+std::string CurrentThreadName();
+// How many threads of this process the kernel shows under the name.
+int ThreadsNamed(const std::string& name);
+
+} // namespace layout_tests
