@@ -103,6 +103,17 @@ uint8_t SetGraphicDimension(LayoutRecord* layout, uint32_t id, double value, boo
     return 1;
 }
 
+// Width from the handle frame's bounds, height from the face's; a vertical line not on a spline swaps them.
+uint8_t ObjectDimension(LayoutRecord* layout, uint32_t id, double* out, bool width) {
+    GenericRenderObject* object = layout && out ? LookupObject(*layout, id) : nullptr;
+    if (!object) return 0;
+    auto* line = dynamic_cast<TE_RECORD*>(object);
+    const bool swapped = line && line->verticalText && line->enclosingType != kSplineText;
+    const Bounds b = object->GetBounds(*layout, width ? kWidthBounds : kHeightBounds);
+    *out = (width != swapped) ? b.right - b.left : b.bottom - b.top;
+    return 1;
+}
+
 GE_RECORD* LogoGraphic(LayoutRecord* layout, uint32_t id) {
     GE_RECORD* graphic = layout ? LookupGraphicObject(*layout, id) : nullptr;
     return graphic && graphic->primitive == kLogoPrimitive ? graphic : nullptr;
@@ -212,23 +223,11 @@ int32_t TransformObject(LayoutRecord* layout, uint32_t id, int32_t handle, doubl
 }
 
 uint8_t GetObjectWidth(LayoutRecord* layout, uint32_t id, double* width) {
-    GenericRenderObject* object = layout && width ? LookupObject(*layout, id) : nullptr;
-    if (!object) return 0;
-    auto* line = dynamic_cast<TE_RECORD*>(object);
-    const bool swapped = line && line->verticalText && line->enclosingType != kSplineText;
-    const Bounds b = object->GetBounds(*layout, kWidthBounds);
-    *width = swapped ? b.bottom - b.top : b.right - b.left;
-    return 1;
+    return ObjectDimension(layout, id, width, true);
 }
 
 uint8_t GetObjectHeight(LayoutRecord* layout, uint32_t id, double* height) {
-    GenericRenderObject* object = layout && height ? LookupObject(*layout, id) : nullptr;
-    if (!object) return 0;
-    auto* line = dynamic_cast<TE_RECORD*>(object);
-    const bool swapped = line && line->verticalText && line->enclosingType != kSplineText;
-    const Bounds b = object->GetBounds(*layout, kHeightBounds);
-    *height = swapped ? b.right - b.left : b.bottom - b.top;
-    return 1;
+    return ObjectDimension(layout, id, height, false);
 }
 
 uint8_t SetObjectWidth(LayoutRecord* layout, uint32_t id, double width) {
