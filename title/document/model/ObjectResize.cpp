@@ -12,6 +12,7 @@
 #include "title/document/model/ObjectMap.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/LogoImages.h"
+#include "title/document/rendering/ObjectBounds.h"
 
 namespace restrel {
 
