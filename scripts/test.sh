@@ -63,7 +63,8 @@ tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tr
               title_framework_tests audio_framework_tests video_stabiliser_tests media_dshow_tests
               media_exporters_tests outside_dshow_tests outside_spl_tests media_player_tests
               video_panzoom_global_tests audio_dynamics_tests audio_noise_reduction_tests
-              title_document_tests audio_equaliser_tests video_panzoom_importer_tests title_layout_tests)
+              title_document_tests audio_equaliser_tests video_panzoom_importer_tests title_layout_tests
+              title_framework_preferences_tests)
 
 tsan_tests() {
     # Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.

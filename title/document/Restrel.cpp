@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "outside/win32/Modules.h"
@@ -16,12 +17,15 @@
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutCleaning.h"
+#include "title/document/model/LayoutQueries.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
 #include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutLoading.h"
 #include "title/document/rendering/LayoutXmlReader.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
@@ -712,7 +716,81 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
                   (LDLayout l, int32_t key, restrel::ChainProperty* r), (l, key, r))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
                   (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
+RESTREL_TEXT_CALL(uint32_t, LDGetChainDefaultsEx, GetChainDefaultsWithTabs,
+                  (LDLayout l, uint32_t row, restrel::TextChainDefaults* r, uint8_t* tabs, uint32_t* count),
+                  (l, row, r, tabs, count))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainEnclosingType, GetChainEnclosingType,
+                  (LDLayout l, int32_t key, int32_t* type), (l, key, type))
+RESTREL_TEXT_CALL(uint8_t, LDGetEnclosingObjectType, GetEnclosingObjectType,
+                  (LDLayout l, uint32_t id, int32_t* type), (l, id, reinterpret_cast<uint32_t*>(type)))
+RESTREL_TEXT_CALL(uint8_t, LDMoveTextObjectToChain, MoveTextObjectToChain,
+                  (LDLayout l, int32_t key, uint32_t id), (l, key, id))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainLeading, SetChainLeading, (LDLayout l, int32_t key, double leading),
+                  (l, key, leading))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainLeading, GetChainLeading, (LDLayout l, int32_t key, double* leading),
+                  (l, key, leading))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTabMode, SetChainTabMode, (LDLayout l, int32_t key, int32_t mode),
+                  (l, key, mode))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTabMode, GetChainTabMode, (LDLayout l, int32_t key, int32_t* mode),
+                  (l, key, mode))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTabCount, GetChainTabCount, (LDLayout l, int32_t key, uint32_t* count),
+                  (l, key, count))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTabCount, SetChainTabCount, (LDLayout l, int32_t key, uint32_t count),
+                  (l, key, count))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainTab, GetChainTab, (LDLayout l, int32_t key, uint32_t i, uint8_t* r),
+                  (l, key, i, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainTab, SetChainTab,
+                  (LDLayout l, int32_t key, uint32_t i, const uint8_t* r), (l, key, i, r))
 #undef RESTREL_TEXT_CALL
+RESTREL_API void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::TextChainDefaults* record) {
+    GuardedVoid([&] { restrel::GetChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record) {
+    GuardedVoid([&] { restrel::WriteChainDefaults(layout, row, record); });
+}
+RESTREL_API void LDShiftContent(LDLayout layout, double dx, double dy) {
+    GuardedVoid([&] { restrel::ShiftContent(layout, dx, dy); });
+}
+RESTREL_API void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom,
+                                uint32_t flags) {
+    GuardedVoid([&] { restrel::ExtendLayout(layout, left, top, right, bottom, flags); });
+}
+RESTREL_API uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end) {
+    return Guarded<uint8_t>([&] { return restrel::DeleteEmptyObjects(layout, first, end); });
+}
+RESTREL_API void LDSplitPlainChains(LDLayout layout) {
+    GuardedVoid([&] { restrel::SplitPlainChains(layout); });
+}
+RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
+                                      const uint8_t* tabs, uint32_t count) {
+    GuardedVoid([&] { restrel::WriteChainDefaultsEx(layout, row, record, tabs, count); });
+}
+
+namespace {
+
+// A chain's lines as they were when the iterator was made.
+struct ChainLinesIterator : LDIterator {
+    restrel::ChainLineSnapshot lines;
+};
+
+} // namespace
+
+RESTREL_API LDIterator* LDBeginChainObjects(LDLayout layout, int32_t key) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        auto iterator = std::make_unique<ChainLinesIterator>();
+        return iterator->lines.Take(layout, key) ? iterator.release() : nullptr;
+    });
+}
+
+RESTREL_API uint32_t LDChainObjectsCurrent(LDIterator* iterator) {
+    const auto* walk = dynamic_cast<const ChainLinesIterator*>(iterator);
+    return walk ? walk->lines.Current() : 0;
+}
+
+RESTREL_API LDIterator* LDChainObjectsNext(LDIterator* iterator) {
+    if (auto* walk = dynamic_cast<ChainLinesIterator*>(iterator)) walk->lines.Next();
+    return iterator;
+}
 // The layout is brought up to date before it is written: what nothing uses any more pruned
 // (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
@@ -787,3 +865,18 @@ WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #undef RESTREL_EXPORT
     {0, nullptr, nullptr},
 };
+
+namespace {
+
+// The layout XML reader is the entry at ordinal 700 of this module's own table; none there reads nothing.
+restrel::LayoutXmlReader ReaderAtOrdinal() {
+    for (const win32::ModuleExport* e = win32_ordinal_exports; e->address; ++e)
+        if (e->ordinal == 700) return reinterpret_cast<restrel::LayoutXmlReader>(e->address);
+    return nullptr;
+}
+
+} // namespace
+
+RESTREL_API uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block) {
+    return Guarded<uint8_t>([&] { return restrel::LoadLayout(layout, block, ReaderAtOrdinal()); });
+}

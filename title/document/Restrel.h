@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "title/document/model/ChainDefaults.h"
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
@@ -346,6 +347,28 @@ uint8_t LDEnumTabLines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c
 // A chain's properties in one record (version 8: the box is applied when boxGiven is set).
 uint8_t LDGetChainProperties(LDLayout layout, int32_t key, restrel::ChainProperty* r);
 uint8_t LDSetChainProperties(LDLayout layout, int32_t key, const restrel::ChainProperty* r);
+void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::TextChainDefaults* r);
+void LDSetChainDefaults(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* r);
+uint32_t LDGetChainDefaultsEx(LDLayout layout, uint32_t row, restrel::TextChainDefaults* r, uint8_t* tabs,
+                              uint32_t* count);
+void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* r,
+                          const uint8_t* tabs, uint32_t count);
+uint8_t LDGetChainEnclosingType(LDLayout layout, int32_t key, int32_t* type);
+uint8_t LDGetEnclosingObjectType(LDLayout layout, uint32_t id, int32_t* type);
+uint8_t LDMoveTextObjectToChain(LDLayout layout, int32_t key, uint32_t id);
+uint8_t LDSetChainLeading(LDLayout layout, int32_t key, double leading);
+uint8_t LDGetChainLeading(LDLayout layout, int32_t key, double* leading);
+uint8_t LDSetChainTabMode(LDLayout layout, int32_t key, int32_t mode);
+uint8_t LDGetChainTabMode(LDLayout layout, int32_t key, int32_t* mode);
+uint8_t LDGetChainTabCount(LDLayout layout, int32_t key, uint32_t* count);
+uint8_t LDSetChainTabCount(LDLayout layout, int32_t key, uint32_t count);
+// Tab stop records are 16 bytes: version (non-zero) at 0, position (f64) at 4, justification at 12.
+uint8_t LDGetChainTab(LDLayout layout, int32_t key, uint32_t index, uint8_t* record);
+uint8_t LDSetChainTab(LDLayout layout, int32_t key, uint32_t index, const uint8_t* record);
+// A copy of the chain's line list as it is now; null for no chain or no lines.
+LDIterator* LDBeginChainObjects(LDLayout layout, int32_t key);
+uint32_t LDChainObjectsCurrent(LDIterator* iterator);
+LDIterator* LDChainObjectsNext(LDIterator* iterator);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);
@@ -355,6 +378,14 @@ uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bot
 // The layout's XML text into the caller's block when it is large enough; the byte size either way (0 for a
 // null layout or no text). Without a block, or with one too small, only the size needed comes back.
 int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
+// Reads the layout from the block's layout XML (the reader at ordinal 700): 1 on success, 0 for a null
+// argument or any error of the reader. The layout is finished after every read, failed or not.
+uint8_t LDLoadLayout(LDLayout layout, Lumaret::DataBlock* block);
+// Moving, enlarging and cleaning a layout.
+void LDShiftContent(LDLayout layout, double dx, double dy);
+void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom, uint32_t flags);
+uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end);
+void LDSplitPlainChains(LDLayout layout);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 

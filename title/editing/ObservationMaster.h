@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "title/framework/EditorPreferences.h"
 #include "title/framework/Structures.h"
 #include "title/framework/ThreadSafety.h"
 #include "title/layout/ReportLinks.h"
@@ -36,8 +35,7 @@ struct PendingNotification {
     uintptr_t context = 0;
 };
 
-// Also what the editor's preferences tell after their write brackets (NotifyLater: ScheduleDelivery).
-class ObservationMaster : public virtual ReportBacker, public PreferencesObservation {
+class ObservationMaster : public virtual ReportBacker {
 public:
     // The observer's id, 0 when the path cannot be made.
     virtual int32_t AddObserver(const NamePath& path, ObserverCallback callback, int32_t mask,
@@ -54,7 +52,6 @@ public:
     // task holds no reference on the master: its owner flushes the deferred tasks before destroying it.
     virtual void ScheduleDelivery(Lumaret::ReadOnlyStructure* root) = 0;
     virtual void Deliver(Lumaret::ReadOnlyStructure* root) = 0;
-    void NotifyLater(Lumaret::ReadOnlyStructure* root) override { ScheduleDelivery(root); }
 };
 
 // A new master over the owner's lock, made the parent of the child link (with no link name); null when

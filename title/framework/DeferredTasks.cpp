@@ -103,6 +103,11 @@ private:
     const morlane::SysHandle semaphore_;
 };
 
+void StartWorkerOf(DTM* manager) {
+    ThreadRegistry::Register(
+        morlane::SysStartThread(&DTM::WorkerThreadMain, manager, 0, 0, kDeferredTaskThreadName, 0));
+}
+
 } // namespace
 
 DeferredTaskManager* GetDeferredTaskManager() {
@@ -114,11 +119,24 @@ DeferredTaskManager* GetDeferredTaskManager() {
         return &instance;
     }();
     [[maybe_unused]] static const bool workerStarted = [] {
-        ThreadRegistry::Register(
-            morlane::SysStartThread(&DTM::WorkerThreadMain, manager, 0, 0, kDeferredTaskThreadName, 0));
+        StartWorkerOf(manager);
         return true;
     }();
     return manager;
+}
+
+void StartDeferredTaskWorker() {
+    DTM* const manager = static_cast<DTM*>(GetDeferredTaskManager());
+    Registry& registry = TheRegistry();
+    WriteLock lock(&registry.lock);
+    // A worker runs until the shutdown event, and StopAll empties the list only after joining.
+    if (!lock.IsLocked() ||
+        morlane::SysWaitForObject(registry.shutdownEvent, 0) != morlane::kSysWaitSignalled ||
+        !registry.threads.empty())
+        return;
+    morlane::SysResetEvent(registry.shutdownEvent);
+    lock.Release();
+    StartWorkerOf(manager);
 }
 
 void ThreadRegistry::Register(morlane::SysHandle thread) {

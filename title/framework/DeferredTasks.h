@@ -32,10 +32,16 @@ namespace Implementation {
 inline constexpr char kDeferredTaskThreadName[] = "VexilTaskQ";
 
 // The process-wide manager. The first call makes it and starts its worker, registered with the
-// ThreadRegistry; both happen once per process. The worker runs the tasks in queue order, one at a
-// time, with no lock held while a task runs, until the shutdown event is set; tasks still queued then
-// never run. At process exit the manager first stops and joins the registered workers (StopAll).
+// ThreadRegistry; the manager is made once per process. The worker runs the tasks in queue order, one
+// at a time, with no lock held while a task runs, until the shutdown event is set; tasks still queued
+// then run only when StartDeferredTaskWorker starts a worker again. At process exit the manager first stops
+// and joins the registered workers (StopAll).
 DeferredTaskManager* GetDeferredTaskManager();
+// Makes the manager when it is missing and starts its worker again when StopAll ended it (a new
+// start-up cycle): once every registered worker has been joined, the shutdown event is cleared and a
+// new "VexilTaskQ" starts; tasks queued while no worker ran run then. Nothing while a worker runs; not
+// concurrently with StopAll.
+void StartDeferredTaskWorker();
 
 // The registry of worker threads (made on first use, destroyed at process exit).
 class ThreadRegistry {
@@ -43,7 +49,8 @@ public:
     // Takes over the thread handle, for StopAll; when the registry's lock is refused the handle is
     // closed at once and the thread runs on untracked.
     static void Register(morlane::SysHandle thread);
-    // The manual-reset event that every worker waits on; set once, by StopAll.
+    // The manual-reset event that every worker waits on; set by StopAll, cleared by the next start of
+    // the deferred-task worker.
     static morlane::SysHandle GetShutdownEvent();
     // A new automatic-reset event, not set, for a caller that waits until a queued task has run:
     // queue a task that sets it, wait for it, then close it with CloseWaitEvent.

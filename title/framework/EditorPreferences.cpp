@@ -2,10 +2,10 @@
 // styles, the editor and root structures, and its one-time build and end.
 #include "title/framework/EditorPreferences.h"
 
-#include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/UniversalKeyAccessor.h"
@@ -13,8 +13,6 @@
 namespace Lumaret::Implementation {
 
 namespace {
-
-std::atomic<PreferencesObservation*> installedObservation{nullptr};
 
 // A packed colour from its 8-bit red, green, blue and alpha.
 constexpr uint32_t Packed(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
@@ -126,19 +124,15 @@ void DeleteAdornments(void* data) {
     delete static_cast<AdornmentPreferences*>(data);
 }
 
-// Tells the observation the root after a write bracket; never sees a change of its own.
+// Schedules the master's delivery after a write bracket; never sees a change of its own.
 bool RootChecked(void* data) {
     auto* const root = static_cast<PreferencesRoot*>(data);
     if (root->observationMaster != nullptr && root->structure != nullptr)
-        root->observationMaster->NotifyLater(static_cast<Lumaret::ReadOnlyStructure*>(root->structure));
+        root->observationMaster->ScheduleDelivery(static_cast<Lumaret::ReadOnlyStructure*>(root->structure));
     return false;
 }
 
 } // namespace
-
-PreferencesObservation* SetPreferencesObservation(PreferencesObservation* observation) {
-    return installedObservation.exchange(observation, std::memory_order_acq_rel);
-}
 
 bool SplineHandleStyle::Initialise(SuperReferenceBall* ball) {
     if (!line.Initialise(ball) || !extension.Initialise(ball)) return false;
@@ -281,7 +275,10 @@ bool PreferencesRoot::Initialise(TransactionSafety_base<MutexThreadSafe>* transa
         structure = Universal(transactionContext, this, std::begin(kRootKeys), std::end(kRootKeys));
     }
     if (structure == nullptr) return false;
-    observationMaster = installedObservation.load(std::memory_order_acquire);
+    // The master over the root structure's report link, locking after the context (owner first).
+    observationMaster = CreateObservationMaster(dynamic_cast<ReportBacker*>(structure),
+                                                static_cast<Lumaret::ThreadSafety*>(transactionContext));
+    if (observationMaster == nullptr) return false;
     changeCheck =
         static_cast<Lumaret::TransactionNotification*>(transactionContext)->AddChangeCheck(RootChecked, this);
     return true;
@@ -292,7 +289,9 @@ void PreferencesRoot::Release() {
     if (context != nullptr && changeCheck != 0)
         static_cast<Lumaret::TransactionNotification*>(context)->RemoveChangeCheck(changeCheck);
     changeCheck = 0;
-    observationMaster = nullptr;
+    // No delivery is queued any more: the deferred task worker, started after the preferences were
+    // built, has been stopped and joined before them.
+    delete std::exchange(observationMaster, nullptr);
     editor.Release();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "title/editing/ObservationMaster.h"
 #include "title/framework/EnumerationValues.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ReferenceBalls.h"
@@ -18,17 +19,6 @@ inline constexpr int32_t kAdornmentPreferencesType = 0x1094C;
 inline constexpr int32_t kSplineControlsStyleType = 0x10974;
 inline constexpr int32_t kSplineHandleStyleType = 0x1097E;
 inline constexpr int32_t kToolEnumeration = 0x14E34;
-
-// What the preferences hand their root structure to after every write bracket of their context: the
-// observation master's request to notify its observers later. The preferences hold no master of their
-// own; a process installs the one it has before the preferences are built (none: nothing is told).
-class PreferencesObservation {
-public:
-    virtual void NotifyLater(Lumaret::ReadOnlyStructure* root) = 0;
-    virtual ~PreferencesObservation() = default;
-};
-// Installs the observation the preferences take when they are built; answers the one replaced.
-PreferencesObservation* SetPreferencesObservation(PreferencesObservation* observation);
 
 // A spline handle's look (structure type 0x1097E): "line" (a style), "extension" (an outlined style).
 struct SplineHandleStyle {
@@ -108,17 +98,18 @@ struct EditorPreferences {
     void Release();
 };
 
-// The root: "CG Preferences" leading to the editor preferences, and the change check through which
-// every write bracket of the context reaches the observation.
+// The root: "CG Preferences" leading to the editor preferences, the observation master over the root
+// structure, and the change check through which every write bracket of the context schedules the
+// master's delivery.
 struct PreferencesRoot {
-    PreferencesObservation* observationMaster = nullptr;
+    ObservationMaster* observationMaster = nullptr;
     int32_t changeCheck = 0;
     EditorPreferences editor;
     Lumaret::Structure* structure = nullptr;
     Lumaret::TransactionSafety* context = nullptr;
 
     bool Initialise(TransactionSafety_base<MutexThreadSafe>* transactionContext);
-    // The root structure, the change check, the observation, then the editor preferences.
+    // The root structure, the change check, the master, then the editor preferences.
     void Release();
 };
 

@@ -51,7 +51,7 @@ void EngineServices::BuildPreferences() {
 }
 
 void EngineServices::CreateTaskManager() {
-    GetDeferredTaskManager();
+    StartDeferredTaskWorker(); // makes the manager, or starts its worker again in a later cycle
 }
 
 void EngineServices::FlushDeferredTasks(Lumaret::Global& environment) {
@@ -111,7 +111,7 @@ void Global::StartUp() {
         ChosenServices().RegisterEditors();
         ChosenServices().BuildPreferences();
         ChosenServices().CreateTaskManager();
-        // The worker stops for good at the first shut-down (its event stays set).
+        // No flush waits on a worker that could not start.
         tasksRunning_.store(morlane::SysWaitForObject(ThreadRegistry::GetShutdownEvent(), 0) !=
                             morlane::kSysWaitSignalled);
         ChosenServices().StartRenderWorker();

@@ -148,9 +148,9 @@ public:
     UIDisplay* CreateDisplay() override { return nullptr; }
     UIDisplay* CreateAttachedDisplay(UIAttachLayout*) override { return nullptr; }
 
-    // Takes no lock; not concurrently with StartUp. A second cycle initialises the document library and
-    // the XML parser again, while the workers, started once per process, stay stopped: deferred tasks
-    // and renders queued after the final Shutdown do not run, and flushes return at once.
+    // Takes no lock; not concurrently with StartUp. Until a next StartUp no worker runs: flushes return
+    // at once, and deferred tasks and renders queued meanwhile wait for that start-up (a second cycle
+    // initialises the document library and the XML parser again and starts both workers again).
     void Shutdown() override;
     // Under the environment's write lock.
     void StartUp() override;

@@ -44,10 +44,11 @@ RenderQueue* RenderQueue::Instance() {
 
 void RenderQueue::StartWorker() {
     RenderQueue* const queue = Instance();
-    static std::atomic<bool> attempted{false};
-    if (attempted.exchange(true)) return;
     {
+        // One worker at a time: none while one runs, nor while the shutdown event ends workers (the
+        // next cycle's deferred-task start clears it first).
         WriteLock lock(&queue->lock_);
+        if (!lock.IsLocked() || queue->running_ || Signalled(ThreadRegistry::GetShutdownEvent())) return;
         queue->running_ = true;
     }
     const morlane::SysHandle thread =
@@ -141,7 +142,7 @@ void RenderQueue::Dispose(QueuedRender* entry) {
         entry->disposed_.store(true, std::memory_order_release);
     }
     Cancel(entry);
-    // After the final shutdown no deferred task runs: nothing processes the entry any more either.
+    // Between a shut-down and the next start-up no worker runs: nothing processes the entry either.
     if (Signalled(ThreadRegistry::GetShutdownEvent()) && !OnWorker()) {
         delete entry;
         return;

@@ -59,8 +59,9 @@ public:
 
     // The queue, made on first use (lock, work event, empty lists) and kept to the process's end.
     static RenderQueue* Instance();
-    // Starts the worker once per process, registered with the thread registry, which joins it at
-    // shut-down.
+    // Starts the worker, registered with the thread registry, which joins it at shut-down; nothing while
+    // it runs or while the shutdown event is set. A later start-up cycle starts it again; entries queued
+    // while it was stopped are rendered then.
     static void StartWorker();
     // Under the queue lock: command 0, the entry, the work event set. Nothing for a null or disposed entry.
     static void Enqueue(RenderQueue* queue, QueuedRender* entry);

@@ -236,6 +236,4 @@ void ResetLayout(LayoutRecord& layout) {
     DestroyLayout(blank);
 }
 
-void RescaleLayout(LayoutRecord&, uint32_t, uint32_t, double, uint32_t, const uint16_t*, const uint16_t*) {}
-
 } // namespace restrel

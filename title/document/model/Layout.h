@@ -184,8 +184,8 @@ void DestroyLayout(LayoutRecord* layout);
 void ResetLayout(LayoutRecord& layout);
 void InvalidateOpenFont(LayoutRecord& layout);
 
-// Named calls the later groups fill.
-// Rescales the layout from its frame to (width, height, aspect); option 0x100 and the id list pass on.
+// Rescales the layout from its frame to (width, height, aspect); option 0x100 keeps caches, and the id
+// list limits the objects (model/Rescaling.h).
 void RescaleLayout(LayoutRecord& layout, uint32_t width, uint32_t height, double aspect, uint32_t option,
                    const uint16_t* first, const uint16_t* end);
 

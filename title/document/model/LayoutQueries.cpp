@@ -69,22 +69,22 @@ uint32_t GetStylePainterShader(LayoutRecord* layout, uint32_t style, int32_t pai
     return GetShaderRef(layout, style, painter, &record) ? record.shader : 0;
 }
 
-Page* GetLayerDrawPage(LayoutRecord* layout, uint32_t layer) {
+Page* GetLayerDrawList(LayoutRecord* layout, uint32_t layer) {
     return layout && layer < layout->pages.size() ? layout->pages[layer].get() : nullptr;
 }
 
-bool BeginDrawObjects(Page* page, DrawObjectCursor& cursor) {
+bool BeginDrawList(Page* page, DrawObjectCursor& cursor) {
     cursor = DrawObjectCursor{page, 0};
     return page && !page->drawObjects.empty();
 }
 
-uint32_t DrawObjectsCurrent(const DrawObjectCursor& cursor) {
+uint32_t CurrentDrawId(const DrawObjectCursor& cursor) {
     if (!cursor.page || cursor.index >= cursor.page->drawObjects.size()) return 0;
     const GE_RECORD* object = cursor.page->drawObjects[cursor.index];
     return object ? object->id : 0;
 }
 
-bool DrawObjectsNext(DrawObjectCursor& cursor) {
+bool NextDraw(DrawObjectCursor& cursor) {
     if (!cursor.page || cursor.index >= cursor.page->drawObjects.size()) return false;
     return ++cursor.index < cursor.page->drawObjects.size();
 }
@@ -143,7 +143,7 @@ uint32_t GetControlPointCount(LayoutRecord* layout, uint32_t id) {
     return object && object->IsPathObject() ? uint32_t(object->controlPoints.size()) : 0;
 }
 
-bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record) {
+bool GetControlPointWords(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record) {
     const GE_RECORD* object = Graphic(layout, id);
     if (!object || !record || index >= object->controlPoints.size()) return false;
     const ControlPoint& point = object->controlPoints[index];
@@ -176,7 +176,7 @@ void SkipLinesWithoutId(ChainObjectCursor& cursor) {
 } // namespace
 
 bool BeginLayerChains(LayoutRecord* layout, uint32_t layer, LayerChainCursor& cursor) {
-    Page* page = GetLayerDrawPage(layout, layer);
+    Page* page = GetLayerDrawList(layout, layer);
     if (!page || page->chains.empty()) return false;
     cursor.chains = &page->chains;
     cursor.at = page->chains.begin();
@@ -184,12 +184,12 @@ bool BeginLayerChains(LayoutRecord* layout, uint32_t layer, LayerChainCursor& cu
     return true;
 }
 
-uint32_t LayerChainsCurrent(const LayerChainCursor& cursor) {
+int32_t CurrentChainKey(const LayerChainCursor& cursor) {
     if (!cursor.chains || cursor.at == cursor.chains->end()) return 0;
-    return FirstNamedLine(*cursor.at)->id;
+    return cursor.at->key;
 }
 
-void LayerChainsNext(LayerChainCursor& cursor) {
+void NextChain(LayerChainCursor& cursor) {
     if (!cursor.chains || cursor.at == cursor.chains->end()) return;
     ++cursor.at;
     SkipChainsWithoutLines(cursor);
@@ -244,7 +244,7 @@ void ChainObjectsNext(ChainObjectCursor& cursor) {
     SkipLinesWithoutId(cursor);
 }
 
-bool GetBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {
+bool GetTextBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {
     if (!layout || !record) return false;
     const TE_RECORD* line = Line(layout, id);
     if (!line) return true;

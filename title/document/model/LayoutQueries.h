@@ -34,16 +34,16 @@ void InitFontDescription(uint8_t* description);
 uint32_t GetStylePainterShader(LayoutRecord* layout, uint32_t style, int32_t painter);
 
 // The layer's page; null for an index not below the layer count.
-Page* GetLayerDrawPage(LayoutRecord* layout, uint32_t layer);
+Page* GetLayerDrawList(LayoutRecord* layout, uint32_t layer);
 struct DrawObjectCursor {
     Page* page = nullptr;
     size_t index = 0;
 };
 // At the page's first object; false (nothing to walk) when the page is empty or null.
-bool BeginDrawObjects(Page* page, DrawObjectCursor& cursor);
-uint32_t DrawObjectsCurrent(const DrawObjectCursor& cursor);
+bool BeginDrawList(Page* page, DrawObjectCursor& cursor);
+uint32_t CurrentDrawId(const DrawObjectCursor& cursor);
 // False at the end.
-bool DrawObjectsNext(DrawObjectCursor& cursor);
+bool NextDraw(DrawObjectCursor& cursor);
 
 // Graphic objects: false (0) for an id that names no graphic object.
 bool GetGraphicStyle(LayoutRecord* layout, uint32_t id, uint32_t* style);
@@ -79,7 +79,7 @@ struct ControlPointData {
     Point2 cp, forward, backward;
     int32_t continuity;
 };
-bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record);
+bool GetControlPointWords(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record);
 
 // Chains of a layer, in the layer's order, and the lines of a chain. A line without an id (0) is passed
 // over rather than ending the walk, so the lines and chains after it are still reached; a chain with no
@@ -89,9 +89,9 @@ struct LayerChainCursor {
     std::list<TextChain>::iterator at;
 };
 bool BeginLayerChains(LayoutRecord* layout, uint32_t layer, LayerChainCursor& cursor);
-// The id of the current chain's first line that has one; 0 at the end.
-uint32_t LayerChainsCurrent(const LayerChainCursor& cursor);
-void LayerChainsNext(LayerChainCursor& cursor);
+// The key of the current chain; 0 at the end (keys are never 0).
+int32_t CurrentChainKey(const LayerChainCursor& cursor);
+void NextChain(LayerChainCursor& cursor);
 
 // The chain with that key: its box, flags and tab mode (boxCanGrow from version 8); the two implicit tab
 // fields are left as the caller set them. 1, or 0 when no chain has the key.
@@ -118,7 +118,7 @@ struct BasePropertiesData {
     double objectLeading; // from version 5
 };
 // True whenever layout and record are given; an unknown id leaves the record as it was.
-bool GetBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record);
+bool GetTextBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record);
 struct SplineDataRecord {
     uint32_t version;
     double offset;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/ObjectBounds.h"
@@ -192,6 +193,25 @@ bool RollOrCrawlWithoutRange(const LayoutRecord& layout) {
 
 bool ByGroup(const GenericRenderObject* a, const GenericRenderObject* b) {
     return a->GetGroup() < b->GetGroup();
+}
+
+bool ByY(const Point2& a, const Point2& b) {
+    return a.y < b.y;
+}
+
+bool ByValueThenKey(const KeyedValue& a, const KeyedValue& b) {
+    if (a.value != b.value) return a.value < b.value;
+    return a.key < b.key;
+}
+
+double RangeWidth(const std::vector<std::pair<double, double>>& extents, size_t i, size_t j) {
+    if (i >= j || j > extents.size()) return 0.0;
+    return extents[j - 1].second - extents[i].first;
+}
+
+void MarkObjectChanged(LayoutRecord& layout, const GenericRenderObject& object) {
+    ObjectBatchScope scope(layout);
+    RecordObjectChange(layout, MakeChangeRecord(object));
 }
 
 void SnapSpanToGrid(double& a, double& b, double grid) {

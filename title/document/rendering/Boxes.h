@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "title/document/model/Objects.h"
@@ -98,6 +100,24 @@ bool IsRollOrCrawl(const LayoutRecord& layout);
 bool RollOrCrawlWithoutRange(const LayoutRecord& layout);
 // The drawing order of objects: by group reference, ascending.
 bool ByGroup(const GenericRenderObject* a, const GenericRenderObject* b);
+// Points by y, ascending.
+bool ByY(const Point2& a, const Point2& b);
+// A value with the key it belongs to; sorted by the value, equal values by the key, both ascending.
+struct KeyedValue {
+    uint32_t key = 0;
+    double value = 0.0;
+};
+bool ByValueThenKey(const KeyedValue& a, const KeyedValue& b);
+// The width that characters i … j − 1 take on a line whose extents (start, end) are given: from the
+// start of extent i to the end of extent j − 1; 0 when i ≥ j.
+double RangeWidth(const std::vector<std::pair<double, double>>& extents, size_t i, size_t j);
+// Two character runs (or a character and a run) carry the same text description and style.
+template <class Record, class Run> bool SameRunKeys(const Record& record, const Run& run) {
+    return record.textDescription == run.textDescription && record.style == run.style;
+}
+// Notes a change of the object (its id and its key) in the layout's change sets, inside a change
+// scope of its own: listeners hear of it when the outermost scope closes.
+void MarkObjectChanged(LayoutRecord& layout, const GenericRenderObject& object);
 
 // The cached box of a text object (0 face, 1 effects, 2 effects + tabs, 3 face + tabs, 4 extended
 // face) whose validity answers a set of bound flags: flags & 0x20A of 2, 8, 10 and 0x208 pick boxes 1,

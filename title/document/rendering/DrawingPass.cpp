@@ -82,7 +82,7 @@ void DrawBackground(LayoutRecord& layout, GlyphRenderContext& pass, const Bounds
         const double rect[4] = {box.left, box.top, box.right, box.bottom};
         DrawBackgroundGlyph(layout, graphic, rect, pass, Surface(band));
         // The background is a pass of its own under the objects: its surface paints now.
-        GlyphCalls().destroySurface(band.surface);
+        GRDestroySurface(band.surface);
         band.surface = nullptr;
     }
 }
@@ -230,8 +230,7 @@ std::vector<UnderlineRun> StraightUnderlineRuns(LayoutRecord& layout, TE_RECORD&
             open = false;
             continue;
         }
-        if (!open || runs.back().style != r.character.style ||
-            runs.back().textDescription != r.character.textDescription) {
+        if (!open || !SameRunKeys(r.character, runs.back())) {
             UnderlineRun run;
             run.style = r.character.style;
             run.textDescription = r.character.textDescription;
@@ -305,7 +304,7 @@ std::vector<SplineRun> SplineUnderlineRuns(LayoutRecord& layout, const std::vect
         const double centre = placed[i].offset + h;
         LineTrace::Point point, direction;
         if (!LineTrace::PointAtLength(path.flattened, centre, point, direction)) break;
-        if (!open || runs.back().style != c.style || runs.back().textDescription != c.textDescription) {
+        if (!open || !SameRunKeys(c, runs.back())) {
             if (open) runs.back().end = std::max(runs.back().end, placed[i].offset);
             SplineRun run;
             run.style = c.style;

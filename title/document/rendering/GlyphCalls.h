@@ -58,4 +58,9 @@ const GlyphRasteriserCalls& GlyphCalls();
 GlyphRasteriserCalls SetGlyphCalls(const GlyphRasteriserCalls& calls);
 GlyphRasteriserCalls ValdricGlyphCalls();
 
+// Ends a surface through the table in use: the surface paints what it planned and goes away.
+inline void GRDestroySurface(GRSurface surface) {
+    GlyphCalls().destroySurface(surface);
+}
+
 } // namespace restrel

@@ -590,7 +590,7 @@ private:
         XmlElementWriter element(out_, u"Layers", true);
         for (uint32_t layer = 0; layer < GetLayerCount(layout_); ++layer) {
             XmlElementWriter entry(out_, u"Layer", true);
-            if (Page* page = GetLayerDrawPage(layout_, layer)) WriteDrawPage(page);
+            if (Page* page = GetLayerDrawList(layout_, layer)) WriteDrawPage(page);
             WriteTextPage(layer);
             WriteMergeGroups(layer);
             entry.End();
@@ -601,10 +601,10 @@ private:
     void WriteDrawPage(Page* page) {
         XmlElementWriter element(out_, u"DrawPage", true);
         DrawObjectCursor cursor;
-        if (BeginDrawObjects(page, cursor)) {
+        if (BeginDrawList(page, cursor)) {
             do {
-                WriteDrawObject(uint16_t(DrawObjectsCurrent(cursor)));
-            } while (DrawObjectsNext(cursor));
+                WriteDrawObject(uint16_t(CurrentDrawId(cursor)));
+            } while (NextDraw(cursor));
         }
         element.End();
     }
@@ -668,7 +668,7 @@ private:
                 for (uint32_t i = 0; i < count; ++i) {
                     ControlPointData point{};
                     point.version = 1;
-                    if (GetControlPoint(layout_, id, i, &point))
+                    if (GetControlPointWords(layout_, id, i, &point))
                         WriteControlPoint(point.cp, point.forward, point.backward, point.continuity);
                 }
                 points.End();
@@ -706,8 +706,7 @@ private:
         XmlElementWriter element(out_, u"TextPage", true);
         LayerChainCursor chains;
         if (BeginLayerChains(layout_, layer, chains)) {
-            for (uint32_t first; (first = LayerChainsCurrent(chains)) != 0; LayerChainsNext(chains)) {
-                const int32_t key = GetChainKey(layout_, first);
+            for (int32_t key; (key = CurrentChainKey(chains)) != 0; NextChain(chains)) {
                 XmlElementWriter chain(out_, u"TextChain", true);
                 WriteChainProperty(key);
                 WriteChainTabs(key);
@@ -770,7 +769,7 @@ private:
         out_.push_back(u'>');
         BasePropertiesData base{};
         base.version = 5;
-        static_cast<void>(GetBaseProperties(layout_, id, &base));
+        static_cast<void>(GetTextBaseProperties(layout_, id, &base));
         {
             XmlElementWriter properties(out_, u"BaseProperties", u"Version", u"5");
             RealElement(u"txBase", base.txBase);

@@ -8,6 +8,7 @@
 
 #include "title/document/model/Fonts.h"
 #include "title/document/model/References.h"
+#include "title/document/rendering/Boxes.h"
 #include "title/document/rendering/CharacterClasses.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/LogoImages.h"
@@ -54,11 +55,9 @@ void PlaceSegments(LayoutRecord& layout, const TE_RECORD& line, MeasuredLine& ca
     stops.insert(stops.begin(), TabStop{0, startOffset});
     std::vector<TabRun> runs;
     for (const TabSegment& s : cache.segments) {
-        const double from = cache.extents[s.first].first;
         TabRun run;
-        run.width = cache.extents[s.last].second - from;
-        run.widthToDecimal =
-            s.beforeDecimalPoint == 0 ? 0.0 : cache.extents[s.first + s.beforeDecimalPoint - 1].second - from;
+        run.width = RangeWidth(cache.extents, s.first, size_t(s.last) + 1);
+        run.widthToDecimal = RangeWidth(cache.extents, s.first, size_t(s.first) + s.beforeDecimalPoint);
         runs.push_back(run);
     }
     TabDefaults defaults;
@@ -312,9 +311,17 @@ MeasuredLine& LineLayout(LayoutRecord& layout, TE_RECORD& line) {
     return cache;
 }
 
+void SetLayoutState(TE_RECORD& line, LineLayoutState state) {
+    if (auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get())) cache->state = state;
+}
+
+void MarkForRelayout(TE_RECORD& line) {
+    const auto* cache = dynamic_cast<const MeasuredLine*>(line.lineLayout.get());
+    if (cache && cache->state != LineLayoutState::kScaled) SetLayoutState(line, LineLayoutState::kStale);
+}
+
 void MarkLineLayoutStale(TE_RECORD& line) {
-    if (auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get()))
-        cache->state = LineLayoutState::kStale;
+    SetLayoutState(line, LineLayoutState::kStale);
 }
 
 void InvalidateLineLayoutFrom(TE_RECORD& line, uint32_t n) {

@@ -69,6 +69,10 @@ public:
 // The line's cache, built first when it is missing or stale.
 MeasuredLine& LineLayout(LayoutRecord& layout, TE_RECORD& line);
 void MarkLineLayoutStale(TE_RECORD& line);
+// Stores the state on the line's cache when it has one. MarkForRelayout makes the cache stale unless it
+// is scaled: a scaled cache keeps its stretched extents until the stretch is taken back.
+void SetLayoutState(TE_RECORD& line, LineLayoutState state);
+void MarkForRelayout(TE_RECORD& line);
 // After an edit at character n: the extents and segments from n on go, and the cache is built again at
 // its next use.
 void InvalidateLineLayoutFrom(TE_RECORD& line, uint32_t n);

@@ -21,7 +21,7 @@ bool GlyphRenderContext::BindTarget(PLLayer target, const double rect[4]) {
 void GlyphRenderContext::ReleaseGlyphObjects() {
     for (SurfaceEntry& entry : surfaces) {
         if (!entry.surface) continue;
-        GlyphCalls().destroySurface(entry.surface);
+        GRDestroySurface(entry.surface);
         entry.surface = nullptr;
     }
     textures.clear();

@@ -18,6 +18,10 @@
 
 namespace restrel {
 
+// The pass's pixel access to its layer: the accessed rectangle, the view of each layer and the
+// two-layer record that ends it, as the texture sampler keeps it.
+using LayerPairAccess = LayerAccessContext;
+
 // A Valdric surface over part of the target: its handle (0 until made), its whole-pixel origin and the
 // record it is made from.
 struct SurfaceEntry {
@@ -54,7 +58,7 @@ struct GlyphRenderContext {
     double targetRect[4] = {};
     double previousX = 0.0;
     int32_t hasPrevious = 0;
-    LayerAccessContext access;
+    LayerPairAccess access;
     const TextDescriptionRecord* fontTypeSpec = nullptr;
     uint8_t fontVertical = 0;
     const void* fontHandle = nullptr; // the layout's open font at that opening

@@ -53,6 +53,23 @@ uint32_t Channel(uint32_t pixel, int shift) {
     return (pixel >> shift) & 0xFFu;
 }
 
+// Blue and red of a pixel in two 32-bit lanes (blue low), so that one multiplication weighs both; no
+// lane can carry into the other (255 × 255 × 1028 × 4 stays below 2^32).
+inline uint64_t BlueRedLanes(uint32_t pixel) {
+    return uint64_t(pixel & 0xFFu) | uint64_t(pixel & 0xFF0000u) << 16;
+}
+
+// A weighted channel sum brought back to a byte: divided by 1024, then by alpha through its reciprocal,
+// rounding.
+inline uint32_t ChannelByte(uint32_t sum, uint32_t r) {
+    return std::min<uint32_t>((sum / 1024u * r + 32768u) >> 16, 255u);
+}
+
+inline uint32_t PackChannels(uint32_t alpha, uint64_t blueRed, uint32_t green, uint32_t r) {
+    return alpha << 24 | ChannelByte(uint32_t(blueRed >> 32), r) << 16 | ChannelByte(green, r) << 8 |
+           ChannelByte(uint32_t(blueRed), r);
+}
+
 // Four taps of one row reduced to one pixel: colours weighted by alpha × weight and divided by the
 // result alpha through the reciprocal table, so transparent taps give no colour. The weighted sums are
 // divided by 1024 once, not tap by tap, and the division by alpha rounds: dividing each tap and then
@@ -60,36 +77,28 @@ uint32_t Channel(uint32_t pixel, int shift) {
 // and shift every flat colour down by one (255 × R[255] is 65535, short of 65536). Every sum stays
 // within 32 bits: a colour sum over 1024 is at most 255 × (alpha + 1), its product with R[alpha] at
 // most 255 × 2 × 65536.
-uint32_t RowSample(const uint32_t* p, const uint32_t* w, const TextureFilterTables& t) {
-    uint32_t weighted[4], total = 0;
+inline uint32_t RowSample(const uint32_t* p, const uint32_t* w, const TextureFilterTables& t) {
+    uint32_t total = 0, green = 0;
+    uint64_t blueRed = 0;
     for (int i = 0; i < 4; ++i) {
-        weighted[i] = uint32_t(Channel(p[i], 24)) * w[i];
-        total += weighted[i];
+        const uint32_t weighted = Channel(p[i], 24) * w[i];
+        total += weighted;
+        blueRed += BlueRedLanes(p[i]) * weighted;
+        green += Channel(p[i], 8) * weighted;
     }
-    const uint32_t alpha = uint32_t(std::min<uint32_t>(total / 1024u, 255u));
-    const uint32_t r = t.reciprocal[alpha];
-    uint32_t result = alpha << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t sum = 0;
-        for (int i = 0; i < 4; ++i) sum += uint32_t(Channel(p[i], shift)) * weighted[i];
-        result |= uint32_t(std::min<uint32_t>((sum / 1024u * r + 32768u) >> 16, 255u)) << shift;
-    }
-    return result;
+    const uint32_t alpha = std::min<uint32_t>(total / 1024u, 255u);
+    return PackChannels(alpha, blueRed, green, t.reciprocal[alpha]);
 }
 
 // The upper row's pixel p (weight 1024 - f) and the lower row's q (weight f) blended; the division by
 // alpha rounds as in the row sample.
-uint32_t RowBlend(uint32_t p, uint32_t q, uint32_t f, const TextureFilterTables& t) {
-    const uint32_t b = uint32_t(Channel(q, 24)) * f;
-    const uint32_t a = uint32_t(Channel(p, 24)) * (1024u - f);
-    const uint32_t alpha = uint32_t(std::min<uint32_t>((a + b) / 1024u, 255u));
-    const uint32_t r = t.reciprocal[alpha];
-    uint32_t result = alpha << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t mixed = (Channel(p, shift) * a + Channel(q, shift) * b) / 1024u;
-        result |= uint32_t(std::min<uint32_t>((mixed * r + 32768u) >> 16, 255u)) << shift;
-    }
-    return result;
+inline uint32_t RowBlend(uint32_t p, uint32_t q, uint32_t f, const TextureFilterTables& t) {
+    const uint32_t b = Channel(q, 24) * f;
+    const uint32_t a = Channel(p, 24) * (1024u - f);
+    const uint32_t alpha = std::min<uint32_t>((a + b) / 1024u, 255u);
+    const uint64_t blueRed = BlueRedLanes(p) * a + BlueRedLanes(q) * b;
+    const uint32_t green = Channel(p, 8) * a + Channel(q, 8) * b;
+    return PackChannels(alpha, blueRed, green, t.reciprocal[alpha]);
 }
 
 } // namespace
@@ -163,16 +172,67 @@ void MapTexturePosition(const TextureMapping& m, int32_t x, int32_t y, int64_t& 
     v = int64_t(m.C) * y - int64_t(m.E) * x + m.V;
 }
 
+TextureFilterGeometry MakeTextureFilterGeometry(const uint8_t* pixels, int32_t stride, int32_t width,
+                                                int32_t height, bool tileX, bool tileY) {
+    TextureFilterGeometry g;
+    g.pixels = pixels;
+    g.stride = stride;
+    g.width = width;
+    g.height = height;
+    g.tileX = tileX;
+    g.tileY = tileY;
+    g.fullU = 1024 * int64_t(width);
+    g.fullV = 1024 * int64_t(height);
+    if (g.fullU > 0 && g.fullU <= int64_t(UINT32_MAX)) g.wrapU = UINT64_MAX / uint64_t(g.fullU) + 1;
+    if (g.fullV > 0 && g.fullV <= int64_t(UINT32_MAX)) g.wrapV = UINT64_MAX / uint64_t(g.fullV) + 1;
+    g.tables = &FilterTables();
+    return g;
+}
+
 uint32_t FilterTexturePosition(const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                                bool tileX, bool tileY, int64_t u, int64_t v) {
+    return FilterTextureGeometry(MakeTextureFilterGeometry(pixels, stride, width, height, tileX, tileY), u,
+                                 v);
+}
+
+namespace {
+
+// WrapCoordinate without a division where the position is within 32 bits: the remainder of |n| comes
+// from the length's reciprocal (exact for both below 2^32), a negative position counting back from d.
+int64_t WrapFast(int64_t n, int64_t d, uint64_t reciprocal) {
+    if (n >= 0 && n < d) return n;
+    if (reciprocal == 0 || n <= -int64_t(UINT32_MAX) || n > int64_t(UINT32_MAX)) return WrapCoordinate(n, d);
+    const uint64_t a = uint64_t(n < 0 ? -n : n);
+    const auto r = int64_t((static_cast<unsigned __int128>(reciprocal * a) * uint64_t(d)) >> 64);
+    return n >= 0 || r == 0 ? r : d - r;
+}
+
+} // namespace
+
+uint32_t FilterTextureGeometry(const TextureFilterGeometry& g, int64_t u, int64_t v) {
+    const uint8_t* pixels = g.pixels;
+    const int32_t width = g.width, height = g.height;
+    const bool tileX = g.tileX, tileY = g.tileY;
     if (pixels == nullptr || width <= 0 || height <= 0) return 0;
-    const int64_t fullU = 1024 * int64_t(width), fullV = 1024 * int64_t(height);
-    if (!tileX && !tileY && (u < -1024 || v < -1024 || u >= fullU || v >= fullV)) return 0;
-    if (tileX && (u < 0 || u >= fullU)) u = WrapCoordinate(u, fullU);
-    if (tileY && (v < 0 || v >= fullV)) v = WrapCoordinate(v, fullV);
+    if (!tileX && !tileY && (u < -1024 || v < -1024 || u >= g.fullU || v >= g.fullV)) return 0;
+    if (tileX) u = WrapFast(u, g.fullU, g.wrapU);
+    if (tileY) v = WrapFast(v, g.fullV, g.wrapV);
     // Floor division by 1024 is the arithmetic shift.
     const int64_t iu = u >> 10, iv = v >> 10;
     const uint32_t fu = uint32_t(u & 1023), fv = uint32_t(v & 1023);
+    const TextureFilterTables& t = *g.tables;
+    const uint32_t weights[4] = {t.farWeights[fu], t.nearWeights[fu], t.nearWeights[1024 - fu],
+                                 t.farWeights[1024 - fu]};
+
+    // Inside the picture on both axes: the four taps of each row lie side by side.
+    if (iu >= 1 && iu + 2 < width && iv >= 0 && iv + 1 < height) {
+        const uint8_t* line = pixels + iv * g.stride + (iu - 1) * 4;
+        uint32_t taps[4];
+        std::memcpy(taps, line, sizeof taps);
+        const uint32_t upper = RowSample(taps, weights, t);
+        std::memcpy(taps, line + g.stride, sizeof taps);
+        return RowBlend(upper, RowSample(taps, weights, t), fv, t);
+    }
 
     // A tap off a repeating axis wraps; off the other axis it takes the nearest edge pixel's colour
     // with alpha 0.
@@ -183,15 +243,12 @@ uint32_t FilterTexturePosition(const uint8_t* pixels, int32_t stride, int32_t wi
         hiddenColumn[i] = !tileX && (c < 0 || c >= width);
         columns[i] = int32_t(tileX ? Near(c, width) : std::clamp<int64_t>(c, 0, width - 1));
     }
-    const TextureFilterTables& t = FilterTables();
-    const uint32_t weights[4] = {t.farWeights[fu], t.nearWeights[fu], t.nearWeights[1024 - fu],
-                                 t.farWeights[1024 - fu]};
     uint32_t rows[2];
     for (int j = 0; j < 2; ++j) {
         const int64_t r = iv + j;
         const bool hiddenRow = !tileY && (r < 0 || r >= height);
         const int64_t row = tileY ? Near(r, height) : std::clamp<int64_t>(r, 0, height - 1);
-        const uint8_t* line = pixels + row * int64_t(stride);
+        const uint8_t* line = pixels + row * g.stride;
         uint32_t taps[4];
         for (int i = 0; i < 4; ++i) {
             std::memcpy(&taps[i], line + size_t(columns[i]) * 4, 4);
@@ -219,6 +276,9 @@ RotatedTextureSampler* CreateRotatedTextureSampler(Lumaret::StubLayer* layer, do
         return nullptr;
     }
     sampler->layer = PLAddRefLayer(layer);
+    const LayerAccessView& view = sampler->context.first;
+    sampler->geometry = MakeTextureFilterGeometry(view.address, view.stride, sampler->context.width,
+                                                  sampler->context.height, tileX, tileY);
     return sampler;
 }
 
@@ -226,9 +286,7 @@ uint32_t SampleRotatedPixel(const RotatedTextureSampler* sampler, int32_t x, int
     if (sampler == nullptr) return 0;
     int64_t u = 0, v = 0;
     MapTexturePosition(sampler->mapping, x, y, u, v);
-    const LayerAccessView& view = sampler->context.first;
-    return FilterTexturePosition(view.address, view.stride, sampler->context.width, sampler->context.height,
-                                 sampler->mapping.tileX != 0, sampler->mapping.tileY != 0, u, v);
+    return FilterTextureGeometry(sampler->geometry, u, v);
 }
 
 void SampleRotatedSpan(const RotatedTextureSampler* sampler, uint32_t* output, int32_t y, int32_t firstX,

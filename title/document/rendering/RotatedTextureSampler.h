@@ -99,11 +99,33 @@ const TextureFilterTables& FilterTables();
 uint32_t FilterTexturePosition(const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                                bool tileX, bool tileY, int64_t u, int64_t v);
 
+// What the filter reads of one picture, taken once: its rows, size, repeat flags, the side lengths in
+// 1/1024 pixel with their wrap reciprocals (2^64 / length rounded up; 0 for a length of 32 bits or
+// more) and the filter tables.
+struct TextureFilterGeometry {
+    const uint8_t* pixels = nullptr;
+    int64_t stride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool tileX = false;
+    bool tileY = false;
+    int64_t fullU = 0;
+    int64_t fullV = 0;
+    uint64_t wrapU = 0;
+    uint64_t wrapV = 0;
+    const TextureFilterTables* tables = nullptr;
+};
+TextureFilterGeometry MakeTextureFilterGeometry(const uint8_t* pixels, int32_t stride, int32_t width,
+                                                int32_t height, bool tileX, bool tileY);
+// FilterTexturePosition over a geometry taken once.
+uint32_t FilterTextureGeometry(const TextureFilterGeometry& g, int64_t u, int64_t v);
+
 // A texture layer read through a mapping, holding an open access to the layer and one reference on it.
 struct RotatedTextureSampler {
     TextureMapping mapping;
     LayerAccessContext context;
     Lumaret::StubLayer* layer = nullptr;
+    TextureFilterGeometry geometry; // of the open access
 };
 
 // A sampler over `layer` turned by `angle` radians, stretched by `scale`, tiled as asked, with the

@@ -49,7 +49,7 @@ void Hold(TextureSource& source, TextureHolding holding, Lumaret::StubLayer* lay
     source.layer = layer;
 }
 
-double ScreenAspect(const PainterContext& state) {
+double ScreenAspect(const ObjectRenderState& state) {
     return state.layout ? state.layout->pSCREENAR : 1.0;
 }
 
@@ -67,7 +67,7 @@ void RuleSpan(uint32_t rule, double start, double length, const double* a, const
     if (rule == 3) origin += b[axis], extent += b[axis + 2];
 }
 
-void ComputeTextureArea(TextureSource& source, const PainterContext& state) {
+void ComputeTextureArea(TextureSource& source, const ObjectRenderState& state) {
     const double* box = state.box;
     if (source.logoMode) {
         source.area[0] = state.logoBox[0];
@@ -102,26 +102,11 @@ int32_t PictureSide(double side) {
     return side > 0.0 && side <= kLargestPictureSide ? int32_t(side) : 0;
 }
 
-void GetScaledTextureImage(TextureSource& source, const PainterContext& state) {
+void GetScaledTextureImage(TextureSource& source, const ObjectRenderState& state) {
     const double aspect = ScreenAspect(state);
     const TextureRecord& r = source.record;
     double fill[2];
-    if (source.logoMode) {
-        fill[0] = state.logoBox[2] - state.logoBox[0];
-        fill[1] = state.logoBox[3] - state.logoBox[1];
-    } else {
-        const double frame[2] = {state.layout ? double(state.layout->pXPIXELS) : 0.0,
-                                 state.layout ? double(state.layout->pYLINES) : 0.0};
-        const uint32_t rules[2] = {r.scaleXRule, r.scaleYRule};
-        for (int axis = 0; axis < 2; ++axis) {
-            double origin = 0.0;
-            if (rules[axis] == 0)
-                fill[axis] = frame[axis];
-            else
-                RuleSpan(rules[axis], state.box[axis], state.box[axis + 2] - state.box[axis], state.marginsA,
-                         state.marginsB, axis, origin, fill[axis]);
-        }
-    }
+    ComputeTextureFillSize(source, state, fill);
     const std::string name = ImageCacheName(source.name);
     int32_t own[2] = {0, 0};
     IMGetImageWidthAndHeight(name.c_str(), &own[0], &own[1]);
@@ -170,7 +155,7 @@ void Reflect(TextureSource& source, int32_t (*flip)(PLLayer, int32_t)) {
     (void)flip(copy, 1);
 }
 
-void SetupTextureRotation(TextureSource& source, const PainterContext& state) {
+void SetupTextureRotation(TextureSource& source, const ObjectRenderState& state) {
     int32_t w = 0, h = 0;
     (void)PLGetLayerSize(source.layer, &w, &h);
     const double s = ScreenAspect(state);
@@ -197,7 +182,7 @@ void SetupTextureRotation(TextureSource& source, const PainterContext& state) {
                                                  corner.x, corner.y);
 }
 
-void ApplyTextureReflectionAndRotation(TextureSource& source, const PainterContext& state) {
+void ApplyTextureReflectionAndRotation(TextureSource& source, const ObjectRenderState& state) {
     if (source.layer == nullptr) return;
     if (source.record.autoReflect && state.line.flipX) Reflect(source, &PLFlipLayerHorizontal);
     if (source.record.autoReflect && state.line.flipY) Reflect(source, &PLFlipLayerVertical);
@@ -228,13 +213,16 @@ void SetUpAxis(TextureSource::Axis& axis, double clampStart, double clampEnd, do
     if (size <= int64_t(UINT32_MAX)) axis.reciprocal = UINT64_MAX / uint64_t(size) + 1;
 }
 
-// The picture column (or row) a position reads, -1 outside an untiled picture; one remainder (by
-// multiplication for 32-bit values) brings a tiled one in, whatever the delta. A side of 0 reads
-// nothing.
-int64_t AxisCoordinate(const TextureSource::Axis& axis, int64_t position) {
+} // namespace
+
+int64_t ClampToBox(const TextureSource::Axis& axis, int64_t position) {
+    return axis.clampStart +
+           std::clamp<int64_t>(position - axis.clampStart, 0, std::max<int64_t>(axis.clampLength - 1, 0));
+}
+
+int64_t TextureCoordinate(const TextureSource::Axis& axis, int64_t clamped) {
     if (axis.size <= 0) return -1;
-    const int64_t q =
-        std::clamp<int64_t>(position - axis.clampStart, 0, std::max<int64_t>(axis.clampLength - 1, 0));
+    const int64_t q = clamped - axis.clampStart;
     const int64_t c = q + axis.base;
     if (c >= 0 && c < axis.size) return c;
     if (!axis.tiled) return -1;
@@ -244,7 +232,47 @@ int64_t AxisCoordinate(const TextureSource::Axis& axis, int64_t position) {
     return int64_t(n % uint64_t(axis.size));
 }
 
-} // namespace
+std::unique_ptr<TextureSource> InitTextureSource() {
+    std::unique_ptr<TextureSource> source(new (std::nothrow) TextureSource);
+    if (source) source->record = NewTextureRecord();
+    return source;
+}
+
+void SetupLogoTexture(LayoutRecord& layout, TextureSource& source, uint32_t logo) {
+    const LogoRecord* record = FindLogo(&layout, logo);
+    if (record == nullptr || record->useTexture) return;
+    source.name = LogoImageName(layout, logo).value_or(u"");
+    if (source.name.empty()) source.name = kBuiltInLogoName;
+    source.logoMode = 1;
+    TextureRecord r = NewTextureRecord();
+    r.scaleXRule = r.scaleYRule = r.alignXRule = r.alignYRule = 2;
+    r.tileX = r.tileY = r.autoReflect = 1;
+    r.compositeRule = 4;
+    r.textureMix = record->mixToShader;
+    r.alphaScale = record->alphaScale;
+    source.record = r;
+    source.logoAngle = 1;
+}
+
+void ComputeTextureFillSize(const TextureSource& source, const ObjectRenderState& state, double fill[2]) {
+    if (source.logoMode) {
+        fill[0] = state.logoBox[2] - state.logoBox[0];
+        fill[1] = state.logoBox[3] - state.logoBox[1];
+        return;
+    }
+    const TextureRecord& r = source.record;
+    const double frame[2] = {state.layout ? double(state.layout->pXPIXELS) : 0.0,
+                             state.layout ? double(state.layout->pYLINES) : 0.0};
+    const uint32_t rules[2] = {r.scaleXRule, r.scaleYRule};
+    for (int axis = 0; axis < 2; ++axis) {
+        double origin = 0.0;
+        if (rules[axis] == 0)
+            fill[axis] = frame[axis];
+        else
+            RuleSpan(rules[axis], state.box[axis], state.box[axis + 2] - state.box[axis], state.marginsA,
+                     state.marginsB, axis, origin, fill[axis]);
+    }
+}
 
 TextureSource::~TextureSource() {
     DestroyTextureSource(this);
@@ -260,9 +288,8 @@ std::unique_ptr<TextureSource> CreateTextureSource(LayoutRecord& layout, uint32_
     const TextureRecord* entry = texture != 0 ? layout.tables.textures.Find(texture) : nullptr;
     const bool withLogo = logo != 0 && useLogo;
     if (entry == nullptr && !withLogo) return nullptr;
-    std::unique_ptr<TextureSource> source(new (std::nothrow) TextureSource);
+    std::unique_ptr<TextureSource> source = InitTextureSource();
     if (!source) return nullptr;
-    source->record = NewTextureRecord();
     if (entry != nullptr) {
         source->record = *entry;
         if (entry->textureOn) {
@@ -270,22 +297,7 @@ std::unique_ptr<TextureSource> CreateTextureSource(LayoutRecord& layout, uint32_
             if (at != layout.tables.fileReferences.end()) source->name = at->second.fileString;
         }
     }
-    if (withLogo) {
-        const LogoRecord* record = FindLogo(&layout, logo);
-        if (record != nullptr && !record->useTexture) {
-            source->name = LogoImageName(layout, logo).value_or(u"");
-            if (source->name.empty()) source->name = kBuiltInLogoName;
-            source->logoMode = 1;
-            TextureRecord r = NewTextureRecord();
-            r.scaleXRule = r.scaleYRule = r.alignXRule = r.alignYRule = 2;
-            r.tileX = r.tileY = r.autoReflect = 1;
-            r.compositeRule = 4;
-            r.textureMix = record->mixToShader;
-            r.alphaScale = record->alphaScale;
-            source->record = r;
-            source->logoAngle = 1;
-        }
-    }
+    if (withLogo) SetupLogoTexture(layout, *source, logo);
     source->textureMix = source->record.textureMix;
     source->textureAlphavsKey = source->record.textureAlphavsKey;
     source->rampAlphavsKey = source->record.rampAlphavsKey;
@@ -293,7 +305,7 @@ std::unique_ptr<TextureSource> CreateTextureSource(LayoutRecord& layout, uint32_
     return source;
 }
 
-std::unique_ptr<TextureSource> PrepareTextureSource(const PainterContext& state, uint32_t texture,
+std::unique_ptr<TextureSource> PrepareTextureSource(const ObjectRenderState& state, uint32_t texture,
                                                     int32_t painter) {
     if (state.layout == nullptr) return nullptr;
     std::unique_ptr<TextureSource> source = CreateTextureSource(
@@ -331,8 +343,10 @@ uint32_t TextureSourcePixel(int32_t shaderX, int32_t shaderY, void* context) {
     if (source->sampler != nullptr) {
         pixel = SampleRotatedPixel(source->sampler, int32_t(x), int32_t(y));
     } else {
-        const int64_t column = AxisCoordinate(source->axes[0], int64_t(x) + source->offsetX);
-        const int64_t row = AxisCoordinate(source->axes[1], int64_t(y) + source->offsetY);
+        const int64_t column =
+            TextureCoordinate(source->axes[0], ClampToBox(source->axes[0], int64_t(x) + source->offsetX));
+        const int64_t row =
+            TextureCoordinate(source->axes[1], ClampToBox(source->axes[1], int64_t(y) + source->offsetY));
         if (column < 0 || row < 0) return 0;
         std::memcpy(&pixel, source->access.first.address + row * source->access.first.stride + column * 4, 4);
     }
@@ -352,7 +366,7 @@ void DestroyTextureSource(TextureSource* source) {
     Hold(*source, TextureHolding::kNothing, nullptr);
 }
 
-void ComputeFragmentMargins(PainterContext& state, double x, double y, double width, double height) {
+void ComputeFragmentMargins(ObjectRenderState& state, double x, double y, double width, double height) {
     double a[4] = {}, b[4] = {}; // left, right, top, bottom
     const double reference = state.line.size;
     if (state.style) {
@@ -394,7 +408,7 @@ void ComputeFragmentMargins(PainterContext& state, double x, double y, double wi
     state.box[3] = y + height;
 }
 
-void SetLogoBox(PainterContext& state, uint32_t logo, double x, double y, double width, double height,
+void SetLogoBox(ObjectRenderState& state, uint32_t logo, double x, double y, double width, double height,
                 double pointX, double pointY) {
     state.logoPoint = Point2{pointX, pointY};
     state.logoTextureId = int32_t(logo);
@@ -410,7 +424,7 @@ void SetLogoBox(PainterContext& state, uint32_t logo, double x, double y, double
         }
 }
 
-void SetLogoBoxFromGraphic(PainterContext& state, const GE_RECORD& graphic, double x, double y) {
+void SetLogoBoxFromGraphic(ObjectRenderState& state, const GE_RECORD& graphic, double x, double y) {
     const double aspect = ScreenAspect(state);
     double width = graphic.size.x, height = graphic.size.y;
     const double quarter = std::fmod(std::fabs(graphic.rotation), 180.0);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "title/document/model/Layout.h"
@@ -14,6 +15,8 @@
 namespace restrel {
 
 struct PainterContext;
+// The state kept while one object is drawn that texture sources read and partly fill.
+using ObjectRenderState = PainterContext;
 class GE_RECORD;
 
 // What a picture holder holds: nothing, a picture of the image cache (given back with IMReturnImage)
@@ -70,6 +73,23 @@ inline constexpr uint32_t kMissingTextureGreen = 0x7700AF00u;
 // and its invert flag.
 int32_t TextureImageKey(uint16_t compositeRule, bool invertComposite);
 
+// A new source, cleared: nothing held, no name, the texture record at the new-record values; null when
+// no memory is left.
+std::unique_ptr<TextureSource> InitTextureSource();
+// Makes the source show logo `logo` as a texture (its picture, or the built-in default logo when its
+// path is empty), tiled, mirrored with the object and placed in the logo box by its own rules; nothing
+// changes for a missing logo or one that shows through its own texture.
+void SetupLogoTexture(LayoutRecord& layout, TextureSource& source, uint32_t logo);
+// The size the picture fills before its scale factors: the logo box in logo mode, else per axis the
+// frame (rule 0) or the object box with margin set A (rule 1) or B (rule 3) applied.
+void ComputeTextureFillSize(const TextureSource& source, const ObjectRenderState& state, double fill[2]);
+// The position (x + offset or y + offset) held inside the source's clamp box on that axis.
+int64_t ClampToBox(const TextureSource::Axis& axis, int64_t position);
+// The picture column (or row) a clamped position reads: position − delta, less the area's origin unless
+// the alignment rule is 0, moved by the sub-rule; tiled sides wrap in one remainder step, an untiled side
+// answers −1 outside the picture, and a side of 0 always −1.
+int64_t TextureCoordinate(const TextureSource::Axis& axis, int64_t clamped);
+
 // The source of texture `texture` (0: none), or of logo `logo` when `useLogo` is set and the logo
 // shows as a texture; null when neither gives a picture name.
 std::unique_ptr<TextureSource> CreateTextureSource(LayoutRecord& layout, uint32_t texture, uint32_t logo,
@@ -77,7 +97,7 @@ std::unique_ptr<TextureSource> CreateTextureSource(LayoutRecord& layout, uint32_
 // The source of a paint layer's texture (or of the render state's logo for its logo painter) with its
 // picture loaded, mirrored, placed and, when it turns, its sampler made; null when nothing is to be
 // shown.
-std::unique_ptr<TextureSource> PrepareTextureSource(const PainterContext& state, uint32_t texture,
+std::unique_ptr<TextureSource> PrepareTextureSource(const ObjectRenderState& state, uint32_t texture,
                                                     int32_t painter);
 // Valdric's texture callback: the pixel at shader position (x, y), taken as unsigned, of the source
 // `context`.
@@ -88,13 +108,13 @@ void DestroyTextureSource(TextureSource* source);
 
 // Margin sets A (inside the edges the face and edge fragments reach) and B (outside them, where the
 // shadow fragments reach) and the object box (x, y, x + width, y + height).
-void ComputeFragmentMargins(PainterContext& state, double x, double y, double width, double height);
+void ComputeFragmentMargins(ObjectRenderState& state, double x, double y, double width, double height);
 // The logo box (x, y, x + width, y + height), its reference point and the logo id; the logo shows
 // through the painter of the style's first fragment annotated 65538 (unchanged when none is).
-void SetLogoBox(PainterContext& state, uint32_t logo, double x, double y, double width, double height,
+void SetLogoBox(ObjectRenderState& state, uint32_t logo, double x, double y, double width, double height,
                 double pointX, double pointY);
 // The same for a logo graphic at `x`, `y`: its frame's size, the sides exchanged (and brought through
 // the screen aspect) when the graphic is turned a quarter.
-void SetLogoBoxFromGraphic(PainterContext& state, const GE_RECORD& graphic, double x, double y);
+void SetLogoBoxFromGraphic(ObjectRenderState& state, const GE_RECORD& graphic, double x, double y);
 
 } // namespace restrel

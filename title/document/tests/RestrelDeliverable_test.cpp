@@ -276,6 +276,32 @@ const OrdinalRow kOrdinals[] = {
     // Chain properties.
     {87, "LDGetChainProperties"},
     {88, "LDSetChainProperties"},
+    // Chain defaults, leading, tab mode, tab stops and line walks.
+    {75, "LDGetChainDefaults"},
+    {76, "LDSetChainDefaults"},
+    {79, "LDGetChainDefaultsEx"},
+    {80, "LDSetChainDefaultsEx"},
+    {77, "LDGetChainEnclosingType"},
+    {313, "LDGetEnclosingObjectType"},
+    {99, "LDMoveTextObjectToChain"},
+    {91, "LDSetChainLeading"},
+    {92, "LDGetChainLeading"},
+    {330, "LDSetChainTabMode"},
+    {331, "LDGetChainTabMode"},
+    {755, "LDGetChainTabCount"},
+    {750, "LDSetChainTabCount"},
+    {756, "LDGetChainTab"},
+    {751, "LDSetChainTab"},
+    {94, "LDBeginChainObjects"},
+    {96, "LDChainObjectsCurrent"},
+    {97, "LDChainObjectsNext"},
+    // Loading a layout.
+    {306, "LDLoadLayout"},
+    // Moving, enlarging and cleaning a layout.
+    {821, "LDShiftContent"},
+    {820, "LDExtendLayout"},
+    {93, "LDDeleteEmptyObjects"},
+    {1008, "LDSplitPlainChains"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
 };
@@ -298,7 +324,7 @@ TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
         EXPECT_NE(byOrdinal, nullptr) << row.name;
         EXPECT_EQ(byOrdinal, win32::GetProcAddress(module, row.name)) << row.name;
     }
-    for (uint16_t unused : {4, 12, 96, 1204})
+    for (uint16_t unused : {4, 12, 999, 1204})
         EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
     win32::FreeLibrary(module);
 }

@@ -243,7 +243,7 @@ TEST_F(ObservationMasterTest, TwoSchedulesQueueOneDeliveryOnTheTaskWorker) {
     master->MarkChanged(Path({"a", "b"}));
     master->ScheduleDelivery(&root);
     master->MarkChanged(Path({"a"}));
-    master->NotifyLater(&root); // the preferences' request: the same schedule
+    master->ScheduleDelivery(&root);
     hold.Open();
     tasks->Queue([](void* latch) { static_cast<layout_tests::Latch*>(latch)->Open(); }, &done);
     done.Wait();

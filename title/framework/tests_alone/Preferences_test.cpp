@@ -1,8 +1,9 @@
 // The editor's preferences as the environment's start-up builds them, each test in a process of its
 // own: one root for every call, the default of every adornment against the table (and ImageMagick's
-// reading of the same colours), the grouped styles, the current tool, the change check that hands the
-// root to the observation, limits across a selection, and an end at exit that leaks nothing.
+// reading of the same colours), the grouped styles, the current tool, observers told through the
+// observation master, limits across a selection, and an end at exit that leaks nothing.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,24 +23,9 @@
 namespace {
 
 using namespace structure_testing;
-using Lumaret::Implementation::PreferencesObservation;
 
-// Notes every root the change check hands over.
-class Observed : public PreferencesObservation {
-public:
-    void NotifyLater(Lumaret::ReadOnlyStructure* root) override {
-        ++calls;
-        last = root;
-    }
-    int calls = 0;
-    Lumaret::ReadOnlyStructure* last = nullptr;
-};
-
-Observed observed;
-
-// The caller's road: the observation installed, then the environment's first start-up.
+// The caller's road: the environment's first start-up builds the preferences.
 Lumaret::Structure* StartUp() {
-    Lumaret::Implementation::SetPreferencesObservation(&observed);
     GetLumaretEnvironment()->StartUp();
     return GetPreferencesBall();
 }
@@ -258,19 +244,55 @@ TEST(Preferences, GroupedStylesAndTheCurrentTool) {
     });
 }
 
-// Every write bracket of the preferences' context ends in the change check, which hands the root's
-// read-only face to the observation.
-TEST(Preferences, EachWriteHandsTheRootToTheObservation) {
+// What observers of the preferences were told, and on which thread.
+struct Told {
+    Lumaret::ReadOnlyStructure* structure;
+    int32_t bits;
+    uintptr_t context;
+    std::string thread;
+    bool operator==(const Told&) const = default;
+};
+std::vector<Told> told;
+
+void Note(Lumaret::ReadOnlyStructure* structure, int32_t bits, uintptr_t context) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    told.push_back({structure, bits, context, name});
+}
+
+int32_t Observe(Lumaret::Structure* structure, int32_t mask, uintptr_t context) {
+    return static_cast<Lumaret::Observation::Structure::Observable*>(structure)->AddObserver(
+        reinterpret_cast<uintptr_t>(&Note), static_cast<uintptr_t>(mask), context);
+}
+
+// Observers registered through the tree reach the preferences' observation master: every write bracket
+// of the context schedules one delivery on the deferred-task worker, which tells the style's observer
+// 4 and the editor preferences' observer 8, each with its live structure; a removed observer is not told.
+TEST(Preferences, WritesReachTheirObserversOnTheTaskWorker) {
     framework_testing::InChild([] {
         Lumaret::Structure* const root = StartUp();
         ASSERT_NE(root, nullptr);
-        const int before = observed.calls;
+        Held<Lumaret::Structure> editor = At(root, {"CG Preferences"});
         Held<Lumaret::Structure> baseline = Style(root, "baseline");
+        Held<Lumaret::Structure> cursor = Style(root, "text insert cursor");
+        const int32_t below = Observe(editor.get(), 12, 1);
+        const int32_t here = Observe(baseline.get(), 12, 2);
+        const int32_t other = Observe(cursor.get(), 12, 3);
+        EXPECT_EQ(std::vector<int32_t>({below, here, other}), std::vector<int32_t>({3141, 3142, 3143}));
+
         EXPECT_EQ(baseline->SetBoolean("on", false), 0);
-        EXPECT_EQ(observed.calls, before + 1);
-        EXPECT_EQ(observed.last, static_cast<Lumaret::ReadOnlyStructure*>(root));
-        EXPECT_EQ(Style(root, "current spline")->SetBoolean("blinking", true), 0);
-        EXPECT_EQ(observed.calls, before + 2);
+        GetLumaretEnvironment()->FlushDeferredTasks();
+        auto* const editorRead = static_cast<Lumaret::ReadOnlyStructure*>(editor.get());
+        auto* const baselineRead = static_cast<Lumaret::ReadOnlyStructure*>(baseline.get());
+        EXPECT_EQ(told,
+                  (std::vector<Told>{{editorRead, 8, 1, "VexilTaskQ"}, {baselineRead, 4, 2, "VexilTaskQ"}}));
+
+        told.clear();
+        static_cast<Lumaret::Observation::Structure::Observable*>(baseline.get())->RemoveObserver(here);
+        EXPECT_EQ(baseline->SetBoolean("on", true), 0);
+        GetLumaretEnvironment()->FlushDeferredTasks();
+        EXPECT_EQ(told, (std::vector<Told>{{editorRead, 8, 1, "VexilTaskQ"}}));
+        GetLumaretEnvironment()->Shutdown();
     });
 }
 

@@ -196,16 +196,41 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
     IMGoAway();
     RenderQueue::Dispose(busy); // no worker: destroyed at once
 
-    // Flushes after the final Shutdown return; a second cycle brings the libraries back.
+    // Flushes after the final Shutdown return; work queued meanwhile waits for the next cycle, which
+    // brings the libraries and both workers back.
     environment->FlushDeferredTasks();
     RenderQueue::Flush();
     RenderQueue::StartWorker();
-    checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 0, "the worker starts once per process");
+    checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 0,
+                  "no worker while the shutdown event is set");
+    bool waited = false;
+    environment->QueueDeferredTask([](void* flag) { *static_cast<bool*>(flag) = true; }, &waited);
+    layout_tests::PassLog passes;
+    auto* between = new layout_tests::RecordingEntry(&passes, 7);
+    between->RenderAll();
+    environment->FlushDeferredTasks();
+    checks.Expect(!waited && passes.Ids().empty(), "nothing runs between the cycles");
     recorder.steps.clear();
     environment->StartUp();
-    checks.Expect(recorder.steps.size() == started.size() && recorder.steps[0] == "initialize",
-                  "libraries initialised again");
+    checks.Expect(recorder.steps == started, "the start steps again, libraries first");
+    checks.Expect(layout_tests::ThreadsNamed("VexilTaskQ") == 1 &&
+                      layout_tests::ThreadsNamed("VexilRender") == 1,
+                  "both workers again");
+    checks.Expect(morlane::SysGetThreadPriority(RenderQueue::WorkerHandle()) == -1,
+                  "the new worker's priority");
+    RenderQueue::StartWorker();
+    checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 1, "a second start starts none");
+    RenderQueue::Flush();
+    checks.Expect(passes.Ids() == std::vector<int>{7}, "the waiting render runs once");
+    environment->FlushDeferredTasks();
+    checks.Expect(waited, "the waiting task runs");
+    between->RenderAll();
+    RenderQueue::Flush();
+    checks.Expect(passes.Ids() == std::vector<int>({7, 7}), "renders of the second cycle");
+    RenderQueue::Dispose(between);
+    recorder.renderWorkerLeft = recorder.taskWorkerLeft = false;
     environment->Shutdown();
+    checks.Expect(recorder.renderWorkerLeft && recorder.taskWorkerLeft, "both joined again");
     environment->Shutdown(); // at 0: the whole stop sequence again, the count stays 0
     checks.Expect(Environment().StartCount() == 0, "a Shutdown at 0 leaves 0");
     Lumaret::Implementation::SetEngineServices(&LayoutServices::Instance());
