@@ -76,7 +76,9 @@ struct MemoryOutputs final : AviOutputs {
         if (!overwrite && files.count(name) != 0) return nullptr;
         return Make(name, true);
     }
-    std::unique_ptr<AviOutput> CreateReference(const std::string& name) override { return Make(name, !countOnly); }
+    std::unique_ptr<AviOutput> CreateReference(const std::string& name) override {
+        return Make(name, !countOnly);
+    }
 };
 
 struct HeaderCase {
@@ -116,7 +118,8 @@ std::vector<uint8_t> GoldenHeader(const HeaderCase& c, uint32_t fileLength, uint
     code(88, "LIST"), u32(92, 124), code(96, "strl"), code(100, "strh"), u32(104, 64);
     code(108, "vids"), code(112, "dvsd"), u32(128, 100), u32(132, c.rate), u32(140, kFrames);
     u32(144, c.frameSize), u32(152, c.frameSize);
-    code(172, "strf"), u32(176, 40), u32(180, 40), u32(184, 720), u32(188, c.height), u16(192, 1), u16(194, 24);
+    code(172, "strf"), u32(176, 40), u32(180, 40), u32(184, 720), u32(188, c.height), u16(192, 1),
+        u16(194, 24);
     code(196, "dvsd"), u32(200, c.frameSize);
     code(220, c.audio ? "LIST" : "JUNK"), u32(224, 102);
     if (c.audio) {
@@ -169,7 +172,8 @@ TEST_P(AviWriterHeader, MatchesTheLayoutAndIndexesInFileOrder) {
         const bool isAudio = step == 0 || step == 3;
         if (isAudio && !c.audio) continue;
         if (isAudio) {
-            ASSERT_TRUE(writer.WriteAudio(samples.data(), step == 0 ? 0 : kAudioChunkFrames, kAudioChunkFrames));
+            ASSERT_TRUE(
+                writer.WriteAudio(samples.data(), step == 0 ? 0 : kAudioChunkFrames, kAudioChunkFrames));
             order.push_back("01wb");
         } else {
             ASSERT_TRUE(writer.WriteVideo(frame.data(), uint32_t(order.size())));
@@ -181,7 +185,8 @@ TEST_P(AviWriterHeader, MatchesTheLayoutAndIndexesInFileOrder) {
     const std::vector<uint8_t>& bytes = outputs.files["C:\\out\\clip.avi"].bytes;
     ASSERT_EQ(bytes.size() % 2048, 0u);
     const uint32_t audioChunks = c.audio ? 2 : 0;
-    const uint32_t moviSize = 4 + kFrames * (8 + c.frameSize) + 8 * audioChunks + 4 * audioChunks * kAudioChunkFrames;
+    const uint32_t moviSize =
+        4 + kFrames * (8 + c.frameSize) + 8 * audioChunks + 4 * audioChunks * kAudioChunkFrames;
     const std::vector<uint8_t> golden =
         GoldenHeader(c, uint32_t(bytes.size()), moviSize, audioChunks * kAudioChunkFrames);
     // Without audio the bytes inside the 'JUNK' at 220 are not significant beyond the zero channels,
@@ -319,7 +324,8 @@ TEST(AviWriter, WritesReferenceFilesAndRecords) {
         EXPECT_EQ(std::vector<std::string>(outputs.created.begin() + 1, outputs.created.end()), expected);
         for (uint32_t n = 0; n + 1 < fileCount; ++n)
             EXPECT_EQ(outputs.files[expected[n]].size, int64_t(kPerFile) * 120008) << expected[n];
-        EXPECT_EQ(outputs.files[expected.back()].size, int64_t(c.frames - (fileCount - 1) * kPerFile) * 120008);
+        EXPECT_EQ(outputs.files[expected.back()].size,
+                  int64_t(c.frames - (fileCount - 1) * kPerFile) * 120008);
 
         const std::vector<uint8_t>& bytes = outputs.files[c.main].bytes;
         const uint32_t r = (c.nameLength + 19) & ~3u;
@@ -464,16 +470,18 @@ TEST(AviWriter, FilesPlayInFfmpeg) {
             ASSERT_TRUE(writer.WriteVideo(frames.data() + size_t(i) * c.frameSize, i));
         }
         ASSERT_TRUE(writer.Close());
-        EXPECT_EQ(Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + avi + "' -f null - && echo =ok"), "=ok\n");
+        EXPECT_EQ(Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + avi + "' -f null - && echo =ok"),
+                  "=ok\n");
         EXPECT_EQ(Run("ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,"
                       "codec_tag_string,width,height,r_frame_rate,nb_read_frames -of csv=p=0 '" +
                       avi + "'"),
                   c.probe)
             << c.name;
-        EXPECT_EQ(Run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
-                      "-of csv=p=0 '" +
-                      avi + "'"),
-                  c.audio ? "pcm_s16le,48000,2\n" : "")
+        EXPECT_EQ(
+            Run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
+                "-of csv=p=0 '" +
+                avi + "'"),
+            c.audio ? "pcm_s16le,48000,2\n" : "")
             << c.name;
         EXPECT_EQ(Run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + avi + "'"),
                   c.scale == 25 ? "0.480000\n" : "0.400400\n")
@@ -485,8 +493,9 @@ TEST(AviWriter, FilesPlayInFfmpeg) {
         if (c.audio) {
             std::string expected;
             for (int k = 0; k < 3; ++k) expected.append(samples.begin(), samples.end());
-            EXPECT_EQ(Run("ffmpeg -nostdin -v error -threads 1 -i '" + avi + "' -map 0:a -f s16le - 2>/dev/null"),
-                      expected);
+            EXPECT_EQ(
+                Run("ffmpeg -nostdin -v error -threads 1 -i '" + avi + "' -map 0:a -f s16le - 2>/dev/null"),
+                expected);
         }
     }
 }

@@ -31,14 +31,12 @@ uint32_t Rounded(uint64_t numerator, uint64_t denominator) {
 }
 
 // Capacity in whole growth steps of at least count entries.
-template <typename T>
-void ReserveSteps(std::vector<T>& array, uint64_t count) {
+template <typename T> void ReserveSteps(std::vector<T>& array, uint64_t count) {
     if (count > kIndexEntryLimit) throw std::bad_alloc();
     array.reserve(size_t((count + kIndexStep - 1) / kIndexStep * kIndexStep));
 }
 
-template <typename T>
-void Append(std::vector<T>& array, const T& value) {
+template <typename T> void Append(std::vector<T>& array, const T& value) {
     if (array.size() == array.capacity()) ReserveSteps(array, array.size() + 1);
     array.push_back(value);
 }
@@ -109,7 +107,8 @@ bool AviWriter::Open(const std::string& name, bool overwrite) {
     // that the reference files stay beside the main file.
     const size_t folderEnd = name.find_last_of("\\/:");
     size_t dot = name.rfind('.');
-    if (dot != std::string::npos && folderEnd != std::string::npos && dot < folderEnd) dot = std::string::npos;
+    if (dot != std::string::npos && folderEnd != std::string::npos && dot < folderEnd)
+        dot = std::string::npos;
     std::string base = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
     numberAt_ = base.size();
     referenceName_ = base + "000";
@@ -135,8 +134,8 @@ int64_t AviWriter::EstimateSize(AviVideoInfo* video, AviAudioInfo* audio, bool* 
     int64_t size = (int64_t(video->frameSize) + 24) * video->frames + 2056;
     if (audio != nullptr && audio->channels != 0) {
         if (audio->sampleFrames == 0 && video->timeScale != 0)
-            audio->sampleFrames = uint32_t(uint64_t(video->frameDuration) * audio->sampleRate * video->frames /
-                                           video->timeScale);
+            audio->sampleFrames = uint32_t(uint64_t(video->frameDuration) * audio->sampleRate *
+                                           video->frames / video->timeScale);
         if (audio->blockAlign == 0) audio->blockAlign = audio->channels * audio->bitsPerSample / 8;
         if (audio->chunkBytes == 0) audio->chunkBytes = audio->blockAlign;
         const int64_t bytes = int64_t(audio->blockAlign) * audio->sampleFrames;
@@ -160,7 +159,8 @@ bool AviWriter::Begin(const AviVideoInfo* video, const AviAudioInfo* audio) {
         ReserveSteps(videoIndex_, videoCopy.frames);
         audioIndex_.clear();
         if (withAudio && audioCopy.chunkBytes != 0)
-            ReserveSteps(audioIndex_, uint64_t(audioCopy.blockAlign) * audioCopy.sampleFrames / audioCopy.chunkBytes);
+            ReserveSteps(audioIndex_,
+                         uint64_t(audioCopy.blockAlign) * audioCopy.sampleFrames / audioCopy.chunkBytes);
     } catch (const std::bad_alloc&) {
         videoIndex_ = {};
         audioIndex_ = {};
@@ -270,8 +270,8 @@ bool AviWriter::Finish() {
     size_t a = 0;
     // The two indexes merged by chunk position.
     while (v < videoIndex_.size() || a < audioIndex_.size()) {
-        const bool takeVideo = a == audioIndex_.size() ||
-                               (v < videoIndex_.size() && videoIndex_[v] <= audioIndex_[a].position);
+        const bool takeVideo =
+            a == audioIndex_.size() || (v < videoIndex_.size() && videoIndex_[v] <= audioIndex_[a].position);
         if (takeVideo) {
             PutCode(entry, "00db");
             PutLE32(entry + 4, 0x10);
@@ -288,8 +288,10 @@ bool AviWriter::Finish() {
     // The end on the next multiple of 2048, with room for at least a chunk header.
     const int64_t afterIndex = indexAt + int64_t(index.size());
     uint32_t padding = kAviHeaderBytes - uint32_t(afterIndex % kAviHeaderBytes);
-    if (padding == kAviHeaderBytes) padding = 0;
-    else if (padding < 8) padding += kAviHeaderBytes;
+    if (padding == kAviHeaderBytes)
+        padding = 0;
+    else if (padding < 8)
+        padding += kAviHeaderBytes;
     if (padding != 0) {
         const size_t at = index.size();
         index.resize(at + padding, 0);
@@ -318,7 +320,8 @@ void AviWriter::BuildHeader(uint8_t* h, int64_t fileLength, int64_t moviSize) co
     PutCode(h + 24, "avih");
     PutLE32(h + 28, 56);
     PutLE32(h + 32, Rounded(1000000ull * v.frameDuration, v.timeScale));
-    PutLE32(h + 36, 2 * (Rounded(uint64_t(v.frameSize) * v.timeScale, v.frameDuration) + a.sampleRate * a.blockAlign));
+    PutLE32(h + 36, 2 * (Rounded(uint64_t(v.frameSize) * v.timeScale, v.frameDuration) +
+                         a.sampleRate * a.blockAlign));
     PutLE32(h + 44, 0x110);
     PutLE32(h + 48, v.frames);
     PutLE32(h + 56, streams_);
