@@ -741,7 +741,101 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainTab, GetChainTab, (LDLayout l, int32_t key,
                   (l, key, i, r))
 RESTREL_TEXT_CALL(uint8_t, LDSetChainTab, SetChainTab,
                   (LDLayout l, int32_t key, uint32_t i, const uint8_t* r), (l, key, i, r))
+// Line parameters, winding, fillets of draw objects.
+RESTREL_TEXT_CALL(uint8_t, LDSetLineParameters, SetLineParametersRecord,
+                  (LDLayout l, uint32_t id, const uint8_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetLineParameters, GetLineParametersRecord,
+                  (LDLayout l, uint32_t id, uint8_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetGraphicWinding, GetGraphicWinding, (LDLayout l, uint32_t id, uint8_t* w),
+                  (l, id, w))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicWinding, SetGraphicWinding, (LDLayout l, uint32_t id, int32_t v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetFillets, SetFillets, (LDLayout l, uint32_t id, const double* f), (l, id, f))
+RESTREL_TEXT_CALL(uint8_t, LDGetFillets, GetFillets, (LDLayout l, uint32_t id, double* f), (l, id, f))
+// Control points of path objects, in the layout frame.
+RESTREL_TEXT_CALL(int32_t, LDGetControlPointCount, CountPathControlPoints, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDGetControlPoint, GetControlPointInLayout,
+                  (LDLayout l, uint32_t id, uint32_t n, double* p, double* f, double* b), (l, id, n, p, f, b))
+RESTREL_TEXT_CALL(uint8_t, LDGetControlPointPart, GetControlPointPart,
+                  (LDLayout l, uint32_t id, uint32_t n, uint32_t part, double* p, double t),
+                  (l, id, n, part, p, t))
+RESTREL_TEXT_CALL(uint8_t, LDGetControlPointContinuity, GetControlPointContinuity,
+                  (LDLayout l, uint32_t id, uint32_t n, int32_t* c), (l, id, n, c))
+RESTREL_TEXT_CALL(uint8_t, LDSetControlPointContinuity, SetControlPointContinuity,
+                  (LDLayout l, uint32_t id, uint32_t n, int32_t c), (l, id, n, c))
+RESTREL_TEXT_CALL(uint8_t, LDInsertControlPoint, InsertControlPoint,
+                  (LDLayout l, uint32_t id, uint32_t n, const double* p), (l, id, n, p))
+RESTREL_TEXT_CALL(int32_t, LDAppendControlPoint, AppendControlPoint,
+                  (LDLayout l, uint32_t id, const double* p), (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDDeleteControlPoint, DeleteControlPoint, (LDLayout l, uint32_t id, uint32_t n),
+                  (l, id, n))
+RESTREL_TEXT_CALL(int32_t, LDHitTestHandles, HitTestObjectHandles,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* c, const double* tol),
+                  (l, id, p, c, tol))
+RESTREL_TEXT_CALL(int32_t, LDGetHandleCursor, GetHandleCursor, (LDLayout l, uint32_t id, int32_t code),
+                  (l, id, code))
+RESTREL_TEXT_CALL(int32_t, LDHitTestControlPoints, HitTestControlPoints,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol, double* t),
+                  (l, id, p, n, tol, t))
+RESTREL_TEXT_CALL(int32_t, LDHitTestControlPointsDefault, HitTestControlPoints,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol),
+                  (l, id, p, n, tol, nullptr))
+RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometry, CreateObjectGeometry,
+                  (LDLayout l, uint32_t id), (l, id, false))
+RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometryScreenAspect, CreateObjectGeometry,
+                  (LDLayout l, uint32_t id), (l, id, true))
+RESTREL_TEXT_CALL(int32_t, LDTransformObject, TransformObject,
+                  (LDLayout l, uint32_t id, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m, uint8_t s,
+                   const restrel::ObjectGeometry* g),
+                  (l, id, h, p.x, p.y, k, m, s, g))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectWidth, GetObjectWidth, (LDLayout l, uint32_t id, double* v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectHeight, GetObjectHeight, (LDLayout l, uint32_t id, double* v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectWidth, SetObjectWidth, (LDLayout l, uint32_t id, double v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectHeight, SetObjectHeight, (LDLayout l, uint32_t id, double v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSizeGraphicToLogo, SizeGraphicToLogo, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDFitGraphicToLogoAspect, FitGraphicToLogoAspect, (LDLayout l, uint32_t id),
+                  (l, id))
+RESTREL_TEXT_CALL(double, LDGetCommonRotation, GetCommonRotation,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e), (l, f, e))
+RESTREL_TEXT_CALL(uint8_t, LDHaveCommonRotation, HaveCommonRotation,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e), (l, f, e))
+RESTREL_TEXT_CALL(int32_t, LDHitTestSelectionHandles, HitTestSelectionHandles,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e, const double* p, const double* t),
+                  (l, f, e, p, t))
+RESTREL_TEXT_CALL(int32_t, LDGetSelectionHandleCursor, GetSelectionHandleCursor,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e, int32_t c), (l, f, e, c))
+RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurve,
+                  (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
+RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
+                  (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
 #undef RESTREL_TEXT_CALL
+RESTREL_API uint8_t LDHitTestSelectionFrame(LDLayout l, const uint16_t* f, const uint16_t* e,
+                                            restrel::Point2 p, const double* t) {
+    const double point[2] = {p.x, p.y};
+    return LDHitTestSelectionHandles(l, f, e, point, t) != 0 ? 1 : 0;
+}
+#define RESTREL_SELECTION_QUERY(name, model)                                                                 \
+    RESTREL_API void name(LDLayout l, const uint16_t* f, const uint16_t* e, double* out) {                   \
+        GuardedVoid([&] { restrel::model(l, f, e, out); });                                                  \
+    }
+RESTREL_SELECTION_QUERY(LDGetSelectionCorners, GetSelectionCorners)
+RESTREL_SELECTION_QUERY(LDGetSelectionOrigin, GetSelectionOrigin)
+RESTREL_SELECTION_QUERY(LDGetSelectionSize, GetSelectionSize)
+RESTREL_SELECTION_QUERY(LDGetSelectionCenter, GetSelectionCenter)
+#undef RESTREL_SELECTION_QUERY
+RESTREL_API void LDFreeObjectGeometry(restrel::ObjectGeometry* g) {
+    GuardedVoid([&] { restrel::FreeObjectGeometry(g); });
+}
+RESTREL_API void LDSetControlPointPart(LDLayout l, uint32_t id, uint32_t part, uint32_t n, const double* p,
+                                       double t) {
+    GuardedVoid([&] { restrel::SetControlPointPart(l, id, part, n, p, t); });
+}
+RESTREL_API void LDSetControlPointPartMid(LDLayout l, uint32_t id, uint32_t part, uint32_t n,
+                                          const double* p) {
+    GuardedVoid([&] { restrel::SetControlPointPart(l, id, part, n, p, 0.5); });
+}
 RESTREL_API void LDGetChainDefaults(LDLayout layout, uint32_t row, restrel::TextChainDefaults* record) {
     GuardedVoid([&] { restrel::GetChainDefaults(layout, row, record); });
 }

@@ -10,13 +10,18 @@
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/CharacterStyles.h"
+#include "title/document/model/ControlPointEdits.h"
+#include "title/document/model/DrawAttributes.h"
+#include "title/document/model/GrabHandles.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
+#include "title/document/model/ObjectResize.h"
 #include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
+#include "title/document/model/SelectionFrame.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
@@ -393,5 +398,62 @@ int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t 
 // untouched when the bytes gave no document, else empty or partly read), -30 a null layout or block
 // (nothing done). The block is only read.
 int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block);
+
+// Line parameters of the path kinds (a 29-byte record: version, end caps, join, width, miter limit and,
+// from version 2, the winding byte), their winding flag, and the eight corner fillets.
+uint8_t LDSetLineParameters(LDLayout layout, uint32_t id, const uint8_t* r);
+uint8_t LDGetLineParameters(LDLayout layout, uint32_t id, uint8_t* r);
+uint8_t LDGetGraphicWinding(LDLayout layout, uint32_t id, uint8_t* w);
+uint8_t LDSetGraphicWinding(LDLayout layout, uint32_t id, int32_t v);
+uint8_t LDSetFillets(LDLayout layout, uint32_t id, const double* f);
+uint8_t LDGetFillets(LDLayout layout, uint32_t id, double* f);
+
+// Control points of path objects; points and handle vectors are two doubles in the layout frame. Parts:
+// 1 position, 2 outgoing handle, 3 incoming handle, 4 the point of a segment (1 to the count) at t.
+int32_t LDGetControlPointCount(LDLayout layout, uint32_t id);
+uint8_t LDGetControlPoint(LDLayout layout, uint32_t id, uint32_t n, double* p, double* f, double* b);
+uint8_t LDGetControlPointPart(LDLayout layout, uint32_t id, uint32_t n, uint32_t part, double* p, double t);
+void LDSetControlPointPart(LDLayout layout, uint32_t id, uint32_t part, uint32_t n, const double* p,
+                           double t);
+void LDSetControlPointPartMid(LDLayout layout, uint32_t id, uint32_t part, uint32_t n, const double* p);
+uint8_t LDGetControlPointContinuity(LDLayout layout, uint32_t id, uint32_t n, int32_t* c);
+uint8_t LDSetControlPointContinuity(LDLayout layout, uint32_t id, uint32_t n, int32_t c);
+uint8_t LDInsertControlPoint(LDLayout layout, uint32_t id, uint32_t n, const double* p);
+int32_t LDAppendControlPoint(LDLayout layout, uint32_t id, const double* p);
+uint8_t LDDeleteControlPoint(LDLayout layout, uint32_t id, uint32_t n);
+// Hits of a mouse point (tolerance: one screen pixel in x and y, in layout units): the handle code of
+// the object's frame and its cursor, the cursor of a code, and the control points and outline of a path.
+int32_t LDHitTestHandles(LDLayout layout, uint32_t id, const double* p, int32_t* c, const double* tol);
+int32_t LDGetHandleCursor(LDLayout layout, uint32_t id, int32_t code);
+int32_t LDHitTestControlPoints(LDLayout layout, uint32_t id, const double* p, int32_t* n, const double* tol,
+                               double* t);
+int32_t LDHitTestControlPointsDefault(LDLayout layout, uint32_t id, const double* p, int32_t* n,
+                                      const double* tol);
+// Resizing one object by a handle from a snapshot taken when the drag starts; its width and height.
+restrel::ObjectGeometry* LDCreateObjectGeometry(LDLayout layout, uint32_t id);
+restrel::ObjectGeometry* LDCreateObjectGeometryScreenAspect(LDLayout layout, uint32_t id);
+void LDFreeObjectGeometry(restrel::ObjectGeometry* g);
+int32_t LDTransformObject(LDLayout layout, uint32_t id, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m,
+                          uint8_t s, const restrel::ObjectGeometry* g);
+uint8_t LDGetObjectWidth(LDLayout layout, uint32_t id, double* v);
+uint8_t LDGetObjectHeight(LDLayout layout, uint32_t id, double* v);
+uint8_t LDSetObjectWidth(LDLayout layout, uint32_t id, double v);
+uint8_t LDSetObjectHeight(LDLayout layout, uint32_t id, double v);
+uint8_t LDSizeGraphicToLogo(LDLayout layout, uint32_t id);
+uint8_t LDFitGraphicToLogoAspect(LDLayout layout, uint32_t id);
+// The frame of a selection (ids from first to last, exclusive), turned by the common rotation.
+double LDGetCommonRotation(LDLayout layout, const uint16_t* f, const uint16_t* e);
+uint8_t LDHaveCommonRotation(LDLayout layout, const uint16_t* f, const uint16_t* e);
+void LDGetSelectionCorners(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+void LDGetSelectionOrigin(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+void LDGetSelectionSize(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+void LDGetSelectionCenter(LDLayout layout, const uint16_t* f, const uint16_t* e, double* out);
+int32_t LDHitTestSelectionHandles(LDLayout layout, const uint16_t* f, const uint16_t* e, const double* p,
+                                  const double* t);
+uint8_t LDHitTestSelectionFrame(LDLayout layout, const uint16_t* f, const uint16_t* e, restrel::Point2 p,
+                                const double* t);
+int32_t LDGetSelectionHandleCursor(LDLayout layout, const uint16_t* f, const uint16_t* e, int32_t c);
+uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
+uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
 
 } // extern "C"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "title/document/rendering/GlyphCalls.h"
+#include "title/glyphs/Valdric.h"
 
 namespace document_test {
 
@@ -157,8 +158,11 @@ inline restrel::GlyphRasteriserCalls RecordingCalls() {
                Hex(c1) + " " + Hex(c2));
         return NextShader();
     };
+    // A purge also reaches Valdric: the key table frees the owner key, and a later graphic given the same
+    // key must not find the glyph drawn for this one still in Valdric's caches.
     c.purgeCharacters = [](uint32_t flags, int32_t code) {
         Record("purgeCharacters " + Hex(flags) + " " + std::to_string(code));
+        GRPurgeCharacters(flags, code);
     };
     return c;
 }

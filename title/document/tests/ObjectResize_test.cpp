@@ -1,0 +1,239 @@
+// Resizing one draw object by its handles from a snapshot: the corner and from-centre drags, mirroring
+// past the anchor and back, two drags from one snapshot, kept proportions, and the width setter's least
+// value.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "title/document/model/DrawAttributes.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace {
+
+using restrel::Point2;
+
+class ObjectResizeTest : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        StartedModule::SetUp();
+        layout_ = Keep(LDCreateLayoutSized(720, 486, 1.0));
+        ASSERT_NE(layout_, nullptr);
+    }
+    uint16_t Box(double x, double y, double w, double h) {
+        const uint16_t id = LDCreateObject(layout_, 0, x, y, 1);
+        restrel::LookupGraphicObject(*layout_, id)->size = {w, h};
+        return id;
+    }
+    // Left, top, width, height of the unrotated bounds.
+    std::array<double, 4> Frame(uint16_t id) {
+        double box[4] = {};
+        EXPECT_EQ(LDGetObjectBounds(layout_, id, box, 0xD), 1);
+        return {box[0], box[1], box[2] - box[0], box[3] - box[1]};
+    }
+    int32_t Drag(uint16_t id, int32_t handle, Point2 to, const restrel::ObjectGeometry* g,
+                 bool centre = false, bool keep = false) {
+        return LDTransformObject(layout_, id, handle, to, keep, centre, 0, g);
+    }
+    LDLayout layout_ = nullptr;
+};
+
+TEST_F(ObjectResizeTest, CornerAndFromCentre) {
+    const uint16_t id = Box(100, 80, 100, 50);
+    const auto start = Frame(id);
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, id);
+    ASSERT_NE(g, nullptr);
+    const Point2 corner{start[0] + start[2], start[1] + start[3]};
+    EXPECT_EQ(Drag(id, 14, {corner.x + 10, corner.y + 5}, g), 1);
+    auto now = Frame(id);
+    EXPECT_NEAR(now[2], 110.0, 1e-9);
+    EXPECT_NEAR(now[3], 55.0, 1e-9);
+    EXPECT_NEAR(now[0], start[0], 1e-9) << "the top left stays";
+    EXPECT_NEAR(now[1], start[1], 1e-9);
+    EXPECT_EQ(Drag(id, 14, {corner.x + 10, corner.y + 5}, g, true), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[2], 120.0, 1e-9);
+    EXPECT_NEAR(now[3], 60.0, 1e-9);
+    EXPECT_NEAR(now[0] + now[2] / 2, start[0] + start[2] / 2, 1e-9) << "the centre stays";
+    EXPECT_NEAR(now[1] + now[3] / 2, start[1] + start[3] / 2, 1e-9);
+
+    // Two drags from one snapshot end where one drag does.
+    const uint16_t other = Box(100, 80, 100, 50);
+    restrel::ObjectGeometry* h = LDCreateObjectGeometry(layout_, other);
+    EXPECT_EQ(Drag(id, 14, {corner.x + 37, corner.y - 12}, g), 1);
+    EXPECT_EQ(Drag(other, 14, {corner.x + 37, corner.y - 12}, h), 1);
+    EXPECT_EQ(Frame(id), Frame(other));
+    // Keep aspect with a corner takes the candidate nearer to the dragged size: 100:50 from 130 x 60 is
+    // 130 x 65 (distance 5) rather than 120 x 60 (10).
+    EXPECT_EQ(Drag(id, 14, {corner.x + 30, corner.y + 10}, g, false, true), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[2], 130.0, 1e-9);
+    EXPECT_NEAR(now[3], 65.0, 1e-9);
+    EXPECT_EQ(Drag(id, 13, {corner.x + 30, corner.y + 10}, g, false, true), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[3], 65.0, 1e-9) << "a width-only handle derives the height";
+    LDFreeObjectGeometry(g);
+    LDFreeObjectGeometry(h);
+    LDFreeObjectGeometry(nullptr);
+    EXPECT_EQ(Drag(id, 14, corner, nullptr), 0);
+    EXPECT_EQ(LDCreateObjectGeometry(layout_, 999), nullptr);
+}
+
+TEST_F(ObjectResizeTest, PastTheAnchorMirrorsAndBackRestores) {
+    const uint16_t id = Box(100, 80, 100, 50);
+    const auto start = Frame(id);
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, id);
+    const double middle = start[1] + start[3] / 2;
+    EXPECT_EQ(Drag(id, 17, {start[0] + start[2] + 30, middle}, g), 3);
+    auto now = Frame(id);
+    EXPECT_NEAR(now[2], 30.0, 1e-9);
+    EXPECT_NEAR(now[0], start[0] + start[2], 1e-9) << "the old right edge is the new left one";
+    restrel::GenericRenderObject& object = *restrel::LookupObject(*layout_, id);
+    EXPECT_TRUE(restrel::IsMirroredX(object));
+    EXPECT_EQ(Drag(id, 17, {start[0] - 10, middle}, g), 1);
+    now = Frame(id);
+    EXPECT_NEAR(now[2], 110.0, 1e-9);
+    EXPECT_NEAR(now[0] + now[2], start[0] + start[2], 1e-9);
+    EXPECT_FALSE(restrel::IsMirroredX(object));
+    // Past the anchor by less than one unit the width stays 1.
+    EXPECT_EQ(Drag(id, 17, {start[0] + start[2] + 0.25, middle}, g), 3);
+    EXPECT_NEAR(Frame(id)[2], 1.0, 1e-9);
+    LDFreeObjectGeometry(g);
+}
+
+TEST_F(ObjectResizeTest, WidthAndHeightSetters) {
+    layout_->pSCREENAR = 0.9;
+    const uint16_t id = Box(100, 80, 100, 50);
+    const auto start = Frame(id);
+    ASSERT_EQ(LDSetObjectWidth(layout_, id, 0.0), 1);
+    EXPECT_EQ(restrel::LookupGraphicObject(*layout_, id)->size.x, 0.00015 / 0.9);
+    ASSERT_EQ(LDSetObjectHeight(layout_, id, 70.0), 1);
+    double height = 0;
+    ASSERT_EQ(LDGetObjectHeight(layout_, id, &height), 1);
+    EXPECT_NEAR(height, 70.0, 1e-9);
+    const auto now = Frame(id);
+    EXPECT_NEAR(now[0], start[0], 1e-9) << "the top left stays";
+    EXPECT_NEAR(now[1], start[1], 1e-9);
+    // A change of less than 0.001 percent is left alone.
+    restrel::LookupGraphicObject(*layout_, id)->size.x = 100.0;
+    ASSERT_EQ(LDSetObjectWidth(layout_, id, 90.0 * (1 + 5e-6)), 1);
+    EXPECT_EQ(restrel::LookupGraphicObject(*layout_, id)->size.x, 100.0);
+    EXPECT_EQ(LDSetObjectWidth(layout_, 999, 5.0), 0);
+    EXPECT_EQ(LDGetObjectWidth(layout_, id, nullptr), 0);
+}
+
+TEST_F(ObjectResizeTest, LogoGraphicsTakeTheLogosSize) {
+    const uint16_t logo = LDCreateObject(layout_, 0, 50, 40, 12);
+    const uint16_t box = Box(100, 80, 100, 50);
+    // A logo without an image counts as 600 x 600.
+    ASSERT_EQ(LDSizeGraphicToLogo(layout_, logo), 1);
+    double w = 0, h = 0;
+    ASSERT_EQ(LDGetObjectWidth(layout_, logo, &w), 1);
+    ASSERT_EQ(LDGetObjectHeight(layout_, logo, &h), 1);
+    EXPECT_NEAR(w, 600.0, 1e-9);
+    EXPECT_NEAR(h, 600.0, 1e-9);
+    // 300 x 100 is further from 600 in height: the height follows the width.
+    ASSERT_EQ(LDSetObjectWidth(layout_, logo, 300.0), 1);
+    ASSERT_EQ(LDSetObjectHeight(layout_, logo, 100.0), 1);
+    ASSERT_EQ(LDFitGraphicToLogoAspect(layout_, logo), 1);
+    ASSERT_EQ(LDGetObjectWidth(layout_, logo, &w), 1);
+    ASSERT_EQ(LDGetObjectHeight(layout_, logo, &h), 1);
+    EXPECT_NEAR(w, 300.0, 1e-9);
+    EXPECT_NEAR(h, 300.0, 1e-9);
+    ASSERT_EQ(LDSetObjectHeight(layout_, logo, 580.0), 1);
+    ASSERT_EQ(LDFitGraphicToLogoAspect(layout_, logo), 1);
+    ASSERT_EQ(LDGetObjectWidth(layout_, logo, &w), 1);
+    EXPECT_NEAR(w, 580.0, 1e-9) << "the width follows the height nearer to its own";
+    EXPECT_EQ(LDSizeGraphicToLogo(layout_, box), 0);
+    EXPECT_EQ(LDFitGraphicToLogoAspect(layout_, box), 0);
+}
+
+// The graphic drawn (default style, no background) before and after a corner drag, as ImageMagick sees
+// the PNG: its trim box is the graphic's box.
+class ObjectResizePicture : public document_test::StartedModule {
+protected:
+    static constexpr int32_t kWidth = 240, kHeight = 160;
+    void SetUp() override {
+        StartedModule::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("title-resize-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        layout_ = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
+        ASSERT_NE(layout_, nullptr);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        StartedModule::TearDown();
+    }
+    // The trim box ImageMagick reports for the drawn layout, "WxH+X+Y".
+    std::string TrimBox(const std::string& name) {
+        PLLayer layer = PLCreateLayer(kWidth, kHeight);
+        EXPECT_NE(layer, nullptr);
+        EXPECT_EQ(LDRenderLayoutRect(layout_, 0, 0, kWidth, kHeight, 2, layer), 1);
+        std::vector<uint8_t> bytes(size_t(kWidth * kHeight * 4));
+        LayerAccess access;
+        if (PLBeginLayerAccess(&access, layer)) {
+            for (int32_t y = 0; y < kHeight; ++y)
+                std::memcpy(&bytes[size_t(y * kWidth * 4)], access.address + ptrdiff_t(y) * access.stride,
+                            size_t(kWidth) * 4);
+            PLEndLayerAccess(&access);
+        }
+        PLReleaseLayer(layer);
+        const std::filesystem::path raw = folder_ / (name + ".raw"), png = folder_ / (name + ".png");
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const std::string make = "convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                 " -depth 8 bgra:" + raw.string() + " " + png.string();
+        EXPECT_EQ(std::system(make.c_str()), 0) << "ImageMagick's convert (imagemagick) is needed";
+        std::string text;
+        if (FILE* pipe = popen(("convert " + png.string() + " -format %@ info: 2>/dev/null").c_str(), "r")) {
+            char buffer[128];
+            while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+            pclose(pipe);
+        }
+        return text;
+    }
+    struct TrimmedBox {
+        int w = 0, h = 0, x = 0, y = 0;
+    };
+    static TrimmedBox Parse(const std::string& box) {
+        TrimmedBox b;
+        EXPECT_EQ(std::sscanf(box.c_str(), "%dx%d+%d+%d", &b.w, &b.h, &b.x, &b.y), 4) << "trim box: " << box;
+        return b;
+    }
+    LDLayout layout_ = nullptr;
+    std::filesystem::path folder_;
+};
+
+TEST_F(ObjectResizePicture, TheDrawnBoxFollowsTheDrag) {
+    const uint16_t id = LDCreateObject(layout_, 0, 40, 30, 1);
+    restrel::LookupGraphicObject(*layout_, id)->size = {100, 50};
+    const std::string before = TrimBox("before");
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, id);
+    ASSERT_NE(g, nullptr);
+    double box[4] = {};
+    ASSERT_EQ(LDGetObjectBounds(layout_, id, box, 0xD), 1);
+    EXPECT_EQ(LDTransformObject(layout_, id, 14, {box[2] + 10, box[3] + 5}, 0, 0, 0, g), 1);
+    LDFreeObjectGeometry(g);
+    const std::string after = TrimBox("after");
+    // The drawn edge reaches at most one pixel past the box on each side; the drag adds (10, 5) to what
+    // is drawn and keeps its top left.
+    const TrimmedBox b = Parse(before), a = Parse(after);
+    EXPECT_NEAR(b.w, 100, 2) << before;
+    EXPECT_NEAR(b.h, 50, 2) << before;
+    EXPECT_NEAR(b.x, 40, 1) << before;
+    EXPECT_NEAR(b.y, 30, 1) << before;
+    EXPECT_NEAR(a.w - b.w, 10, 1) << before << " to " << after;
+    EXPECT_NEAR(a.h - b.h, 5, 1) << before << " to " << after;
+    EXPECT_EQ(a.x, b.x) << after;
+    EXPECT_EQ(a.y, b.y) << after;
+}
+
+} // namespace
