@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
-#include "outside/morlane/Morlane.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
@@ -26,6 +26,7 @@ void Nothing(void*) {}
 
 template <class Target, class Default> AttachableAggregate<Target, Default>::AttachableAggregate() {
     target_.store(&defaultLock_);
+    epochTargets_[0].store(&defaultLock_);
 }
 
 template <class Target, class Default>
@@ -69,27 +70,40 @@ bool AttachableAggregate<Target, Default>::GiveBackOn(Target* target, Side side,
 
 template <class Target, class Default>
 LockToken AttachableAggregate<Target, Default>::Forward(Side side, bool tryOnly) {
-    if (disabled_.load()) return 0;
-    Target* target = target_.load();
-    if (target == nullptr) return 0;
-    LockToken token = TakeOn(target, side, tryOnly);
     for (;;) {
-        if (disabled_.load()) {
+        if (disabled_.load()) return 0;
+        // The thread counts itself in the hand-over epoch whose target it reads, so that a hand-over
+        // waits for every thread that may still take the old target before it returns.
+        const uint32_t epoch = epoch_.load();
+        std::atomic<int32_t>& inFlight = inFlight_[epoch & 1];
+        inFlight.fetch_add(1);
+        if (epoch_.load() != epoch) {
+            inFlight.fetch_sub(1);
+            continue;
+        }
+        // The epoch's own target: a thread of the old epoch never waits on the new target, which the
+        // hand-over holds until it has waited for the old epoch's threads.
+        Target* const target = epochTargets_[epoch & 1].load();
+        if (target == nullptr) {
+            inFlight.fetch_sub(1);
+            return 0;
+        }
+        const LockToken token = TakeOn(target, side, tryOnly);
+        if (token == 0 || disabled_.load()) {
             if (token != 0) GiveBackOn(target, side, token);
+            inFlight.fetch_sub(1);
             return 0;
         }
         // A lock is kept only on the target that is current once no hand-over runs: a thread that got
-        // the old target after a hand-over ended moves on too.
-        if (!switching_.load() && target_.load() == target) {
-            if (token == 0) return 0;
+        // the old target moves on to the new one.
+        if (!switching_.load() && epoch_.load() == epoch) {
             const LockToken handed = Record(target, side, token);
             if (handed == 0) GiveBackOn(target, side, token);
+            inFlight.fetch_sub(1);
             return handed;
         }
-        if (token == 0) return 0;
         GiveBackOn(target, side, token);
-        target = target_.load();
-        token = TakeOn(target, side, tryOnly);
+        inFlight.fetch_sub(1);
     }
 }
 
@@ -155,12 +169,17 @@ bool AttachableAggregate<Target, Default>::AttachWith(Target* newTarget, AttachC
         oldWrite->Unlock(oldToken);
         return false;
     }
+    const uint32_t oldEpoch = epoch_.load(); // only a hand-over, under the hand-over lock, moves it on
+    epochTargets_[(oldEpoch + 1) & 1].store(newTarget);
     target_.store(newTarget);
+    epoch_.store(oldEpoch + 1);
     OnAttached(newTarget, old);
     if (before != nullptr) before(user);
     const bool wasSwitching = switching_.exchange(true);
     oldWrite->Unlock(oldToken);
-    morlane::SysSleep(1);        // threads that waited for the old target take it, see the switch and move on
+    // Threads that read the old target take it, see the switch and move on; none is left on the way
+    // to it once the old epoch's count is 0.
+    while (inFlight_[oldEpoch & 1].load() != 0) std::this_thread::yield();
     oldToken = oldWrite->Lock(); // waits until they have left it
     switching_.store(wasSwitching);
     if (oldToken == 0) {

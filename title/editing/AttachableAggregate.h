@@ -81,6 +81,9 @@ private:
     std::atomic<bool> disabled_{false};
     std::atomic<bool> switching_{false};
     std::atomic<Target*> target_{nullptr};
+    std::atomic<uint32_t> epoch_{0};                            // hand-overs so far
+    std::atomic<Target*> epochTargets_[2] = {nullptr, nullptr}; // the target of an even and an odd epoch
+    std::atomic<int32_t> inFlight_[2] = {0, 0};                 // forwarding threads of each
     Default defaultLock_;
     std::mutex heldMutex_; // guards held_
     std::vector<Held> held_;
