@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 250;
+constexpr int kExportFrames = 250;
 constexpr uint32_t kDvFrameBytes = 144000;
 
 const fs::path& Folder() {
@@ -71,7 +71,7 @@ std::vector<uint8_t> Record(const std::string& name) {
     Put32(record, 585, 1);
     const std::string path = "M:\\" + name;
     std::memcpy(record.data() + 644, path.c_str(), path.size() + 1);
-    Put32(record, 908, kFrames);
+    Put32(record, 908, kExportFrames);
     Put32(record, 912, 3);
     return record;
 }
@@ -103,7 +103,7 @@ void Export(benchmark::State& state, std::vector<host::TestHostConfig::StoredFra
             break;
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kExportFrames);
     testHost.Shutdown(0);
 }
 
@@ -138,10 +138,10 @@ void BM_QuickTimeExportCopies250DvFrames(benchmark::State& state) {
         qtGetTrackMedia(qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
     qt::Handle description = qtNewHandle(0);
     qtGetMediaSampleDescription(media, 1, description);
-    std::vector<host::TestHostConfig::StoredFrame> stored(kFrames);
+    std::vector<host::TestHostConfig::StoredFrame> stored(kExportFrames);
     qt::Handle sample = qtNewHandle(0);
     const qt::TimeValue frame = qtGetMediaTimeScale(media) / 25;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kExportFrames; ++i) {
         int32_t size = 0;
         if (qtGetMediaSample(media, sample, 0, &size, i * frame, nullptr, nullptr, nullptr, nullptr, 1,
                              nullptr, nullptr) != 0 ||
