@@ -10,6 +10,7 @@
 #include "outside/win32/Registry.h"
 #include "video/panzoom/importer/app/FxApp.h"
 #include "video/panzoom/importer/app/FxBitmapLibrary.h"
+#include "video/panzoom/importer/kernel/PzKernel.h"
 #include "video/panzoom/importer/project/PzProject.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,8 @@ public:
     bool GetProductText(CFxString&) override { return false; }
 };
 
-class BenchKernel : public PzProjectOwner {
+// The kernel the project renders for, holding only the key frames of one scale.
+class BenchKernel : public CPzMyKernel {
 public:
     void SetScale(float scale) {
         const float values[kPzTrackCount] = {0.5f, 0.5f, scale, 0, 0, 0, 80};
@@ -47,10 +49,6 @@ public:
         }
         keys.Init(descriptors, kPzTrackCount, {});
     }
-    const CPzKeyframeSet& Keyframes() const override { return keys; }
-    bool AntialiasAlphaOnly() const override { return false; }
-    void Notify(uint32_t, uint32_t) override {}
-    CPzKeyframeSet keys;
 };
 
 void StoreMachineString(const char* name, const std::string& value) {
