@@ -23,7 +23,7 @@
 #include "title/document/model/Module.h"
 #include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
-#include "title/document/rendering/DataBlocks.h"
+#include "title/framework/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/LayoutLoading.h"
 #include "title/document/rendering/LayoutXmlReader.h"
