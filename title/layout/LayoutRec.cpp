@@ -97,14 +97,17 @@ LayoutRecImpl::~LayoutRecImpl() {
     layoutRec_ = nullptr;
 }
 
+// The change check goes first: each removal is a write lock whose end asks the checks still
+// registered, and the layout's own check would hand the change sets to listeners once more while the
+// layout is being destroyed.
 void LayoutRecImpl::DestroyCode() {
-    if (commitObserverId_ != 0) {
-        RemoveCommitObserver(commitObserverId_);
-        commitObserverId_ = 0;
-    }
     if (changeCheckId_ != 0) {
         RemoveChangeCheck(changeCheckId_);
         changeCheckId_ = 0;
+    }
+    if (commitObserverId_ != 0) {
+        RemoveCommitObserver(commitObserverId_);
+        commitObserverId_ = 0;
     }
 }
 
@@ -415,11 +418,15 @@ int32_t GetLayoutHeight(LDLayout handle) {
 void GetLayoutContentExtent(LDLayout handle, Box* rect) {
     double edges[4] = {};
     LDGetContentExtent(handle, edges);
+    *rect = PixelAlignedExtent(edges);
+}
+
+Box PixelAlignedExtent(const double* edges) {
     const int32_t left = int32_t(std::floor(edges[0]));
     const int32_t top = int32_t(std::floor(edges[1]));
     const int32_t right = int32_t(std::ceil(edges[2]));
     const int32_t bottom = int32_t(std::ceil(edges[3]));
-    *rect = {double(left), double(top), double(right - left), double(bottom - top)};
+    return {double(left), double(top), double(right - left), double(bottom - top)};
 }
 
 namespace {

@@ -184,6 +184,8 @@ int32_t GetLayoutWidth(LDLayout handle);
 int32_t GetLayoutHeight(LDLayout handle);
 // The content extent on whole pixels: floor of the near edges, ceiling of the far ones. Not null.
 void GetLayoutContentExtent(LDLayout handle, Lumaret::Box* rect);
+// Edges (left, top, right, bottom) to that box: x = floor(left), width = ceil(right) − floor(left), ...
+Lumaret::Box PixelAlignedExtent(const double* edges);
 // 1 by 1 for a still or null layout, else the content extent divided by the size, rounded up.
 void GetLayoutPageCounts(LDLayout handle, int32_t* across, int32_t* down);
 int32_t GetLayoutPagesAcross(LDLayout handle); // 1 for a roll
