@@ -1,0 +1,217 @@
+// The layout factory over the title document library: creation, layout XML in and out through data
+// blocks (with damaged copies), copies, the rename passes and the older binary format.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "title/framework/DataBlocks.h"
+#include "title/layout/LayoutFactory.h"
+#include "title/layout/LayoutRec.h"
+#include "title/layout/tests/LayoutTesting.h"
+
+namespace layout_tests {
+namespace {
+
+using Lumaret::Layout;
+using Lumaret::Implementation::HasLayoutRec;
+using Lumaret::Implementation::LayoutRecFactory;
+using Lumaret::Implementation::LayoutRecInterface;
+
+class LayoutFactory : public StartedLibrary {
+protected:
+    void TearDown() override {
+        for (Layout* layout : kept_) layout->Release();
+        for (HeapDataBlock* block : blocks_) block->Release();
+        StartedLibrary::TearDown();
+    }
+    Layout* Keep(Layout* layout) {
+        if (layout != nullptr) kept_.push_back(layout);
+        return layout;
+    }
+    HeapDataBlock* Block(uint32_t size) {
+        blocks_.push_back(new HeapDataBlock(size));
+        return blocks_.back();
+    }
+    static LDLayout Rec(Layout* layout) { return dynamic_cast<HasLayoutRec*>(layout)->GetLayoutRec(); }
+    // A still with two rectangles, its XML in a block of exactly its size.
+    HeapDataBlock* ExportedStill(Layout** made = nullptr) {
+        Layout* layout = nullptr;
+        EXPECT_EQ(factory.CreateStill(&layout, 160, 90, 1.0), 0);
+        Keep(layout);
+        AddRectangle(Rec(layout), 10, 10, 40, 20);
+        AddRectangle(Rec(layout), 80, 40, 30, 30);
+        uint32_t size = 0;
+        EXPECT_EQ(factory.GetExportSize(layout, &size), 0);
+        HeapDataBlock* const block = Block(size);
+        EXPECT_EQ(factory.Export(layout, block), 0);
+        if (made != nullptr) *made = layout;
+        return block;
+    }
+    std::vector<uint8_t> Bytes(HeapDataBlock* block) {
+        std::vector<uint8_t> bytes(block->GetSize());
+        block->Read(bytes.data(), uint32_t(bytes.size()));
+        return bytes;
+    }
+
+    LayoutRecFactory factory;
+
+private:
+    std::vector<Layout*> kept_;
+    std::vector<HeapDataBlock*> blocks_;
+};
+
+TEST_F(LayoutFactory, CreatesLayoutsOfTheAskedKindAndSize) {
+    Layout* layout = nullptr;
+    ASSERT_EQ(factory.CreateDefault(&layout), 0);
+    Keep(layout);
+    EXPECT_EQ(layout->GetWidth(), 720);
+    EXPECT_EQ(layout->GetHeight(), 486);
+    EXPECT_EQ(layout->GetScreenAspect(), 1.1111111111111112);
+    EXPECT_EQ(layout->GetLayoutKind(), 0);
+    Layout* roll = nullptr;
+    ASSERT_EQ(factory.CreateRoll(&roll, 160, 90, 1.0), 0);
+    EXPECT_EQ(Keep(roll)->GetLayoutKind(), 1);
+    Layout* crawl = nullptr;
+    ASSERT_EQ(factory.CreateCrawl(&crawl, 160, 90, 1.0), 0);
+    EXPECT_EQ(Keep(crawl)->GetLayoutKind(), 2);
+    EXPECT_EQ(factory.CreateStill(nullptr, 160, 90, 1.0), -30);
+    Layout* odd = nullptr;
+    EXPECT_EQ(factory.Create(&odd, 160, 90, 1.0, 7), -1); // a kind that does not read back
+    EXPECT_EQ(odd, nullptr);
+}
+
+TEST_F(LayoutFactory, ExportedXmlComesBackAsTheSameLayout) {
+    Layout* original = nullptr;
+    HeapDataBlock* const block = ExportedStill(&original);
+    Layout* imported = nullptr;
+    ASSERT_EQ(factory.Import(block, &imported), 0);
+    Keep(imported);
+    EXPECT_EQ(imported->GetWidth(), 160);
+    EXPECT_EQ(imported->GetLayoutKind(), 0);
+    uint32_t again = 0;
+    ASSERT_EQ(factory.GetExportSize(imported, &again), 0);
+    EXPECT_EQ(again, block->GetSize());
+    // Into an existing layout: its listeners hear of the whole change.
+    Layout* target = nullptr;
+    ASSERT_EQ(factory.CreateRoll(&target, 32, 32, 1.0), 0);
+    Keep(target);
+    int told = 0;
+    dynamic_cast<LayoutRecInterface*>(target)->AddEventListener(
+        [](const Lumaret::LayoutEvent* event, void* user) { *static_cast<int*>(user) += event == nullptr; }, &told);
+    ASSERT_EQ(factory.ImportInto(block, target), 0);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(target->GetWidth(), 160);
+}
+
+TEST_F(LayoutFactory, ExportsRefuseABlockTooSmallWithoutWritingIt) {
+    HeapDataBlock* const exact = ExportedStill();
+    const uint32_t size = exact->GetSize();
+    Layout* layout = nullptr;
+    ASSERT_EQ(factory.Import(exact, &layout), 0);
+    Keep(layout);
+    HeapDataBlock* const small = Block(size - 1);
+    uint32_t stored = 0;
+    EXPECT_EQ(factory.ExportWithSize(layout, small, &stored), -30);
+    EXPECT_EQ(stored, size);
+    EXPECT_EQ(Bytes(small), std::vector<uint8_t>(size - 1, 0));
+    EXPECT_EQ(factory.Export(layout, small), -1);
+    EXPECT_EQ(Bytes(small), std::vector<uint8_t>(size - 1, 0));
+    EXPECT_EQ(factory.Export(nullptr, small), -30);
+    EXPECT_EQ(factory.GetExportSize(layout, nullptr), -30);
+}
+
+TEST_F(LayoutFactory, DamagedXmlIsRefusedAndLeavesTheOutPointer) {
+    const std::vector<uint8_t> good = Bytes(ExportedStill());
+    std::vector<std::vector<uint8_t>> damaged = {{'n', 'o', 't', ' ', 'x', 'm', 'l'}};
+    for (const size_t cut : {size_t(0), good.size() / 3, good.size() / 2, good.size() - 9})
+        damaged.emplace_back(good.begin(), good.begin() + ptrdiff_t(cut));
+    for (size_t at = 0; at < good.size(); at += good.size() / 23 + 1) {
+        std::vector<uint8_t> flipped = good;
+        flipped[at] ^= 0x5A;
+        damaged.push_back(flipped);
+    }
+    Layout* target = nullptr;
+    ASSERT_EQ(factory.CreateStill(&target, 32, 32, 1.0), 0);
+    Keep(target);
+    int refused = 0;
+    for (const std::vector<uint8_t>& bytes : damaged) {
+        HeapDataBlock* const block = Block(uint32_t(bytes.size()));
+        if (!bytes.empty()) block->Write(bytes.data(), uint32_t(bytes.size()));
+        Layout* out = reinterpret_cast<Layout*>(&refused); // a marker the import must not touch on failure
+        const int32_t result = factory.Import(block, &out);
+        if (result == 0) {
+            Keep(out); // a flip inside a value can leave readable XML
+        } else {
+            EXPECT_EQ(result, -30);
+            EXPECT_EQ(out, reinterpret_cast<Layout*>(&refused));
+            ++refused;
+        }
+        const int32_t into = factory.ImportInto(block, target);
+        EXPECT_TRUE(into == 0 || into == -1) << into;
+    }
+    EXPECT_GE(refused, 5);
+    EXPECT_EQ(factory.Import(nullptr, &target), -30);
+    EXPECT_EQ(factory.ImportInto(nullptr, target), -30);
+}
+
+TEST_F(LayoutFactory, CopiesGoThroughATemporaryDocument) {
+    Layout* source = nullptr;
+    ExportedStill(&source);
+    EXPECT_EQ(factory.Copy(source, source), 0);
+    EXPECT_EQ(source->GetWidth(), 160);
+    Layout* destination = nullptr;
+    ASSERT_EQ(factory.CreateRoll(&destination, 80, 45, 2.0), 0);
+    Keep(destination);
+    EXPECT_EQ(factory.CopyKeepingSize(source, destination), 0);
+    EXPECT_EQ(destination->GetWidth(), 80);
+    EXPECT_EQ(destination->GetScreenAspect(), 2.0);
+    EXPECT_EQ(factory.Copy(source, destination), 0);
+    EXPECT_EQ(destination->GetWidth(), 160);
+    EXPECT_EQ(factory.Copy(nullptr, destination), -30);
+}
+
+struct Asked {
+    std::vector<std::u16string> names;
+};
+int32_t KeepEveryName(const char16_t* old, char16_t* buffer, int32_t, void* user) {
+    if (buffer == nullptr) static_cast<Asked*>(user)->names.emplace_back(old);
+    return 0;
+}
+
+TEST_F(LayoutFactory, ARenameThatKeepsEveryNameChangesNothingAndAsksEachNameOnce) {
+    Layout* layout = nullptr;
+    ASSERT_EQ(factory.CreateStill(&layout, 160, 90, 1.0), 0);
+    Keep(layout);
+    const LDLayout document = Rec(layout);
+    const uint32_t first = LDGetDefaultTextDescription(document);
+    ASSERT_NE(LDDuplicateTextDescription(document, first), 0u);
+    ASSERT_NE(LDDuplicateTextDescription(document, first), 0u);
+    uint32_t size = 0;
+    ASSERT_EQ(factory.GetExportSize(layout, &size), 0);
+    HeapDataBlock* const before = Block(size);
+    ASSERT_EQ(factory.Export(layout, before), 0);
+    Asked asked;
+    factory.RemapFonts(layout, &KeepEveryName, &asked);
+    factory.RemapFileReferences(layout, &KeepEveryName, &asked);
+    ASSERT_EQ(asked.names.size(), 1u); // one font name in three descriptions, no file references
+    HeapDataBlock* const after = Block(size);
+    ASSERT_EQ(factory.Export(layout, after), 0);
+    EXPECT_EQ(Bytes(before), Bytes(after));
+    factory.RemapFonts(nullptr, &KeepEveryName, &asked);
+    factory.RemapFonts(layout, nullptr, &asked);
+    EXPECT_EQ(asked.names.size(), 1u);
+}
+
+// A file of the older format that cannot be opened is a failure, not an empty layout.
+TEST_F(LayoutFactory, LegacyFilesThatCannotBeReadFail) {
+    Layout* out = nullptr;
+    EXPECT_EQ(factory.ImportLegacyFile("/nonexistent/title.lay", &out), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(factory.ImportLegacyFile(nullptr, &out), -30);
+    EXPECT_EQ(factory.ImportLegacyFileWithFlags("/nonexistent/title.lay", 0, nullptr), -30);
+}
+
+} // namespace
+} // namespace layout_tests
