@@ -96,23 +96,23 @@ inline uint16_t AddRectangle(LDLayout layout, double x, double y, double w, doub
     return id;
 }
 
-// A rectangle sized so that the document's content (which counts the look's shadow and outline
-// beyond the rectangle) ends at `end` along the scroll: the bottom for a roll, the right edge for a
-// crawl; false when the library cannot be brought there.
+// A rectangle placed so that the document's content (which counts the look's shadow and outline
+// beyond the rectangle, and starts at the frame's near edge) ends at `end` along the scroll: the bottom
+// for a roll, the right edge for a crawl; false when the library cannot be brought there.
 inline bool AddContent(LDLayout layout, double end, bool crawl) {
-    double size = end / 2, edges[4] = {};
-    const uint16_t id = AddRectangle(layout, 0, 0, size, size);
+    double at = 0, edges[4] = {};
+    const uint16_t id = AddRectangle(layout, 0, 0, 8, 8);
     if (id == 0) return false;
     for (int round = 0; round < 8; ++round) {
         LDUpdateContentExtent(layout);
         LDGetContentBounds(layout, edges);
         const double reached = crawl ? edges[2] : edges[3];
         if (std::fabs(reached - end) < 1e-6) return true;
-        size += end - reached;
+        at += end - reached;
         if (crawl)
-            LDSetObjectWidth(layout, id, size);
+            LDSetObjectX(layout, id, at);
         else
-            LDSetObjectHeight(layout, id, size);
+            LDSetObjectY(layout, id, at);
     }
     return false;
 }
