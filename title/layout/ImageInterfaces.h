@@ -30,7 +30,8 @@ using ImageAccessToken = void*;
 
 class ImageAccess {
 public:
-    virtual ImageAccessToken BeginAccess(uint8_t** address, int32_t* width, int32_t* height, int32_t* stride) = 0;
+    virtual ImageAccessToken BeginAccess(uint8_t** address, int32_t* width, int32_t* height,
+                                         int32_t* stride) = 0;
     virtual ImageAccessToken BeginAccessRect(int32_t x, int32_t y, int32_t width, int32_t height,
                                              uint8_t** address, int32_t* outWidth, int32_t* outHeight,
                                              int32_t* stride) = 0;

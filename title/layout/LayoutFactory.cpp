@@ -121,7 +121,8 @@ int32_t LayoutRecFactory::ImportInto(ReadOnlyDataBlock* block, Layout* layout) {
     WriteLock lock(holder);
     if (!lock.IsLocked() || holder->GetLayoutRec() == nullptr) return kFailed;
     const ReadableBlock readable(block);
-    if (readable.Get() == nullptr || LDLoadLayout(holder->GetLayoutRec(), readable.Get()) == 0) return kFailed;
+    if (readable.Get() == nullptr || LDLoadLayout(holder->GetLayoutRec(), readable.Get()) == 0)
+        return kFailed;
     NotifyLayoutChanged(layout);
     return 0;
 }
@@ -167,7 +168,8 @@ int32_t LayoutRecFactory::CopyLayout(Layout* source, Layout* destination, uint32
     int32_t result = kFailed;
     if (CopyLayoutInto(source, temporary, 0)) {
         bool copied = false;
-        if (HasLayoutRec* const target = EngineLayout(destination)) copied = target->CopyLayoutFrom(temporary, flags);
+        if (HasLayoutRec* const target = EngineLayout(destination))
+            copied = target->CopyLayoutFrom(temporary, flags);
         if (copied) {
             NotifyLayoutChanged(destination);
             result = 0;

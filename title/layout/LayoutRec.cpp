@@ -63,7 +63,8 @@ private:
     std::vector<uint16_t>& out_;
 };
 
-LayoutRecImpl::LayoutRecImpl(LDLayout handle, int32_t kind) : ReferenceCount("LayoutRecImpl"), layoutRec_(handle) {
+LayoutRecImpl::LayoutRecImpl(LDLayout handle, int32_t kind)
+    : ReferenceCount("LayoutRecImpl"), layoutRec_(handle) {
     shaderHook_ = {Erased(&ShaderHook), this};
     settingHook_ = {Erased(&SettingHook), this};
     listHook_ = {Erased(&ListHook), this};
@@ -150,8 +151,9 @@ int32_t LayoutRecImpl::GetTotalWidth() {
 
 int32_t LayoutRecImpl::GetTotalHeight() {
     ReadLock lock(this);
-    return lock.IsLocked() && layoutRec_ != nullptr ? Lumaret::Implementation::GetLayoutTotalHeight(layoutRec_)
-                                                    : 0;
+    return lock.IsLocked() && layoutRec_ != nullptr
+               ? Lumaret::Implementation::GetLayoutTotalHeight(layoutRec_)
+               : 0;
 }
 
 double LayoutRecImpl::GetScreenAspect() {

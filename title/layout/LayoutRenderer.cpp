@@ -174,7 +174,8 @@ int32_t LayoutRecRenderer::CrawlPageCount(Layout* layout) {
 }
 
 int32_t LayoutRecRenderer::RenderPage(Layout* layout, Image* image, int32_t page) {
-    if (image == nullptr || dynamic_cast<HasLayoutRec*>(layout) == nullptr || page < 0) return kRenderBadArgument;
+    if (image == nullptr || dynamic_cast<HasLayoutRec*>(layout) == nullptr || page < 0)
+        return kRenderBadArgument;
     const Snapshot snapshot(layout);
     if (snapshot.Get() == nullptr) return kRenderFailed;
     const LDLayout document = snapshot.Get();
@@ -189,18 +190,20 @@ int32_t LayoutRecRenderer::RenderPage(Layout* layout, Image* image, int32_t page
     return DrawIntoImage(document, image, nullptr);
 }
 
-SequenceRenderState* LayoutRecRenderer::CreateSequence(Layout* layout, int32_t fieldMode, uint32_t frameCount) {
+SequenceRenderState* LayoutRecRenderer::CreateSequence(Layout* layout, int32_t fieldMode,
+                                                       uint32_t frameCount) {
     return CreateSequenceEx(layout, fieldMode, frameCount, 15, 15, false, false);
 }
 
 SequenceRenderState* LayoutRecRenderer::CreateSequenceWithEnds(Layout* layout, int32_t fieldMode,
-                                                               uint32_t frameCount, bool blankStart, bool blankEnd) {
+                                                               uint32_t frameCount, bool blankStart,
+                                                               bool blankEnd) {
     return CreateSequenceEx(layout, fieldMode, frameCount, 15, 15, blankStart, blankEnd);
 }
 
-SequenceRenderState* LayoutRecRenderer::CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount,
-                                                         double easeIn, double easeOut, bool blankStart,
-                                                         bool blankEnd) {
+SequenceRenderState* LayoutRecRenderer::CreateSequenceEx(Layout* layout, int32_t fieldMode,
+                                                         uint32_t frameCount, double easeIn, double easeOut,
+                                                         bool blankStart, bool blankEnd) {
     if (dynamic_cast<HasLayoutRec*>(layout) == nullptr || fieldMode == 0 || frameCount == 0) return nullptr;
     Snapshot snapshot(layout);
     if (snapshot.Get() == nullptr) return nullptr;
@@ -220,7 +223,8 @@ void LayoutRecRenderer::CancelRenders() {
     RenderQueue::Flush();
 }
 
-int32_t RenderLayoutRegions(LDLayout layout, Image* image, const Box& region, const Box* first, const Box* end) {
+int32_t RenderLayoutRegions(LDLayout layout, Image* image, const Box& region, const Box* first,
+                            const Box* end) {
     if (first == end) return 0;
     if (image == nullptr) return kRenderFailed;
     const ImageLayer target(image);
@@ -241,16 +245,17 @@ int32_t RenderLayoutRegions(LDLayout layout, Image* image, const Box& region, co
     Box bounds{x0, y0, x1 - x0, y1 - y0};
     if (bounds.width < kThin || bounds.height < kThin) bounds = Box{};
     const auto near = [](double a, double b) { return std::fabs(a - b) <= kThin; };
-    const bool whole = near(bounds.x, region.x) && near(bounds.y, region.y) && near(bounds.width, region.width) &&
-                       near(bounds.height, region.height);
+    const bool whole = near(bounds.x, region.x) && near(bounds.y, region.y) &&
+                       near(bounds.width, region.width) && near(bounds.height, region.height);
     PLLayer layer = target.Layer();
     PLLayer clipped = nullptr;
     double originX = region.x, originY = region.y;
     if (!whole) {
         clipped = PLCreateClippedLayer(layer);
         if (clipped == nullptr) return kRenderFailed;
-        const LayerRect clip{int32_t(std::floor(bounds.x - region.x)), int32_t(std::floor(bounds.y - region.y)),
-                             int32_t(std::floor(bounds.width)), int32_t(std::floor(bounds.height))};
+        const LayerRect clip{int32_t(std::floor(bounds.x - region.x)),
+                             int32_t(std::floor(bounds.y - region.y)), int32_t(std::floor(bounds.width)),
+                             int32_t(std::floor(bounds.height))};
         PLSetClipRect(clipped, &clip);
         layer = clipped;
         originX = bounds.x;

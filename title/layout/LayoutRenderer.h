@@ -22,7 +22,8 @@ public:
     virtual uint32_t SetFrameCount(uint32_t count) = 0;
     virtual int32_t GetFrameSize(int32_t* width, int32_t* height) = 0;
     virtual int32_t RenderFrameToImage(Image* image, uint32_t frame) = 0;
-    virtual int32_t RenderFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint32_t frame) = 0;
+    virtual int32_t RenderFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                                uint32_t frame) = 0;
     // -30 for a frame beyond the frame count.
     virtual int32_t RenderEvenFieldToImage(Image* image, uint32_t frame) = 0;
     virtual int32_t RenderOddFieldToImage(Image* image, uint32_t frame) = 0;
@@ -57,8 +58,9 @@ public:
     virtual int32_t GetPageCount(Layout* layout) = 0;
     // Page index from 0, in the page list without blank entries.
     virtual int32_t RenderPage(Layout* layout, Image* image, int32_t page) = 0;
-    virtual SequenceRenderState* CreateSequenceWithEnds(Layout* layout, int32_t fieldMode, uint32_t frameCount,
-                                                        bool blankStart, bool blankEnd) = 0;
+    virtual SequenceRenderState* CreateSequenceWithEnds(Layout* layout, int32_t fieldMode,
+                                                        uint32_t frameCount, bool blankStart,
+                                                        bool blankEnd) = 0;
     // Null for a foreign layout, field mode or frame count 0, or a failed snapshot.
     virtual SequenceRenderState* CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount,
                                                   double easeIn, double easeOut, bool blankStart,
@@ -72,8 +74,9 @@ public:
     virtual SequenceRenderState* CreateSequence(Layout* layout, int32_t fieldMode, uint32_t frameCount) = 0;
     virtual int32_t GetPageCount(Layout* layout) = 0;
     virtual int32_t RenderPage(Layout* layout, Image* image, int32_t page) = 0;
-    virtual SequenceRenderState* CreateSequenceWithEnds(Layout* layout, int32_t fieldMode, uint32_t frameCount,
-                                                        bool blankStart, bool blankEnd) = 0;
+    virtual SequenceRenderState* CreateSequenceWithEnds(Layout* layout, int32_t fieldMode,
+                                                        uint32_t frameCount, bool blankStart,
+                                                        bool blankEnd) = 0;
     virtual SequenceRenderState* CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount,
                                                   double easeIn, double easeOut, bool blankStart,
                                                   bool blankEnd) = 0;
@@ -133,8 +136,9 @@ public:
     int32_t RenderPage(Layout* layout, Image* image, int32_t page) override;
     SequenceRenderState* CreateSequenceWithEnds(Layout* layout, int32_t fieldMode, uint32_t frameCount,
                                                 bool blankStart, bool blankEnd) override;
-    SequenceRenderState* CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount, double easeIn,
-                                          double easeOut, bool blankStart, bool blankEnd) override;
+    SequenceRenderState* CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount,
+                                          double easeIn, double easeOut, bool blankStart,
+                                          bool blankEnd) override;
 
     void WaitForRenders() override;
     void CancelRenders() override;
@@ -149,7 +153,8 @@ private:
 // The dirty rectangles of a document (x, y, width, height in layout coordinates) drawn into an image
 // that shows the region of the layout: 0 after drawing and at once for an empty list, -1 when the
 // image gives no pixel access.
-int32_t RenderLayoutRegions(LDLayout layout, Image* image, const Box& region, const Box* first, const Box* end);
+int32_t RenderLayoutRegions(LDLayout layout, Image* image, const Box& region, const Box* first,
+                            const Box* end);
 
 // A new temporary document holding a recalculated copy of the layout's document, or null: a foreign
 // layout, no temporary document or a failed copy. The caller destroys it (LDDestroyLayout).

@@ -10,7 +10,8 @@
 using namespace Lumaret::Implementation;
 
 bool PageOrigin(LDLayout document, int32_t row, int32_t column, int32_t* x, int32_t* y) {
-    if (row < 1 || column < 1 || row > GetLayoutPagesDown(document) || column > GetLayoutPagesAcross(document))
+    if (row < 1 || column < 1 || row > GetLayoutPagesDown(document) ||
+        column > GetLayoutPagesAcross(document))
         return false;
     Lumaret::Box content;
     GetLayoutContentExtent(document, &content);
@@ -19,10 +20,10 @@ bool PageOrigin(LDLayout document, int32_t row, int32_t column, int32_t* x, int3
     return true;
 }
 
-RollCrawlRenderState::RollCrawlRenderState(LDLayout snapshot, int32_t fieldMode, uint32_t frameCount, double easeIn,
-                                           double easeOut, bool blankStart, bool blankEnd)
-    : ReferenceCount("RollCrawlRenderState"), snapshot_(snapshot), fill_{snapshot, &pages_}, fieldMode_(fieldMode),
-      frameCount_(frameCount) {
+RollCrawlRenderState::RollCrawlRenderState(LDLayout snapshot, int32_t fieldMode, uint32_t frameCount,
+                                           double easeIn, double easeOut, bool blankStart, bool blankEnd)
+    : ReferenceCount("RollCrawlRenderState"), snapshot_(snapshot), fill_{snapshot, &pages_},
+      fieldMode_(fieldMode), frameCount_(frameCount) {
     width_ = GetLayoutWidth(snapshot_);
     height_ = GetLayoutHeight(snapshot_);
     const bool roll = IsRollLayout(snapshot_) != 0;
@@ -39,8 +40,8 @@ RollCrawlRenderState::RollCrawlRenderState(LDLayout snapshot, int32_t fieldMode,
     const double scroll = crawl ? content.width : content.height;
     const double screen = crawl ? width_ : height_;
     const double distance = scroll - screen + (blankStart ? screen : 0) + (blankEnd ? screen : 0);
-    sequence_ = CreateScrollSequence(width_, height_, fieldOrder, crawl, std::max(int32_t(distance), 0), easeIn,
-                                     easeOut, &RollCrawlRenderState::FillPage, &fill_);
+    sequence_ = CreateScrollSequence(width_, height_, fieldOrder, crawl, std::max(int32_t(distance), 0),
+                                     easeIn, easeOut, &RollCrawlRenderState::FillPage, &fill_);
 }
 
 RollCrawlRenderState::~RollCrawlRenderState() {
@@ -48,11 +49,11 @@ RollCrawlRenderState::~RollCrawlRenderState() {
     if (snapshot_ != nullptr) LDDestroyLayout(snapshot_);
 }
 
-void RollCrawlRenderState::FillPage(int32_t page, uint8_t* buffer, int32_t width, int32_t height, int32_t stride,
-                                    void* user) {
+void RollCrawlRenderState::FillPage(int32_t page, uint8_t* buffer, int32_t width, int32_t height,
+                                    int32_t stride, void* user) {
     const auto* const context = static_cast<const FillContext*>(user);
-    if (context == nullptr || context->snapshot == nullptr || buffer == nullptr || width <= 0 || height <= 0 ||
-        stride <= 0)
+    if (context == nullptr || context->snapshot == nullptr || buffer == nullptr || width <= 0 ||
+        height <= 0 || stride <= 0)
         return;
     const PLLayer layer = PLCreateLayerOnBuffer(buffer, width, height, stride, nullptr, nullptr);
     if (layer == nullptr) return;
@@ -138,9 +139,15 @@ int32_t RollCrawlRenderState::DrawIntoImage(Lumaret::Image* image, uint32_t fram
     int32_t result = -1;
     if (address != nullptr && width > 0 && height > 0 && stride != 0) {
         switch (drawn) {
-        case Drawn::Frame: result = RenderFrame(address, width, height, stride, frame); break;
-        case Drawn::EvenField: result = RenderEvenField(address, width, height, stride, frame); break;
-        case Drawn::OddField: result = RenderOddField(address, width, height, stride, frame); break;
+        case Drawn::Frame:
+            result = RenderFrame(address, width, height, stride, frame);
+            break;
+        case Drawn::EvenField:
+            result = RenderEvenField(address, width, height, stride, frame);
+            break;
+        case Drawn::OddField:
+            result = RenderOddField(address, width, height, stride, frame);
+            break;
         }
     }
     image->EndAccess(token);

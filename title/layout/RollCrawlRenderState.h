@@ -19,8 +19,8 @@ public:
     using Page = std::pair<int32_t, int32_t>; // (row, column) from 1; (-1, -1) a blank page
 
     // Takes the snapshot (destroyed with the state).
-    RollCrawlRenderState(LDLayout snapshot, int32_t fieldMode, uint32_t frameCount, double easeIn, double easeOut,
-                         bool blankStart, bool blankEnd);
+    RollCrawlRenderState(LDLayout snapshot, int32_t fieldMode, uint32_t frameCount, double easeIn,
+                         double easeOut, bool blankStart, bool blankEnd);
     ~RollCrawlRenderState() override;
 
     int32_t GetFieldMode() override;
@@ -28,11 +28,14 @@ public:
     uint32_t SetFrameCount(uint32_t count) override;
     int32_t GetFrameSize(int32_t* width, int32_t* height) override;
     int32_t RenderFrameToImage(Lumaret::Image* image, uint32_t frame) override;
-    int32_t RenderFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint32_t frame) override;
+    int32_t RenderFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                        uint32_t frame) override;
     int32_t RenderEvenFieldToImage(Lumaret::Image* image, uint32_t frame) override;
     int32_t RenderOddFieldToImage(Lumaret::Image* image, uint32_t frame) override;
-    int32_t RenderEvenField(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint32_t frame) override;
-    int32_t RenderOddField(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint32_t frame) override;
+    int32_t RenderEvenField(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                            uint32_t frame) override;
+    int32_t RenderOddField(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                           uint32_t frame) override;
 
     // For tests: the page list, the scroll distance and the sequence.
     const std::vector<Page>& Pages() const { return pages_; }
@@ -46,7 +49,8 @@ private:
     };
     enum class Drawn { Frame, EvenField, OddField };
 
-    static void FillPage(int32_t page, uint8_t* buffer, int32_t width, int32_t height, int32_t stride, void* user);
+    static void FillPage(int32_t page, uint8_t* buffer, int32_t width, int32_t height, int32_t stride,
+                         void* user);
     bool Usable(const uint8_t* pixels, int32_t width, int32_t stride) const;
     int32_t DrawIntoImage(Lumaret::Image* image, uint32_t frame, Drawn drawn);
 

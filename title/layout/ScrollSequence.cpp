@@ -139,11 +139,13 @@ void DrawPosition(FrameBufferSet& set, const LineRun& run, double x) {
     const int32_t pictureStride = set.PictureStride();
     int32_t row = 0;
     for (int32_t y = run.first; y < height; y += run.step, ++row) {
-        auto* const out = reinterpret_cast<uint32_t*>(run.pixels + size_t(run.packed ? row : y) * size_t(run.stride));
+        auto* const out =
+            reinterpret_cast<uint32_t*>(run.pixels + size_t(run.packed ? row : y) * size_t(run.stride));
         if (!set.Crawl()) {
             const int64_t rows = 2 * int64_t(pageHeight);
             const int64_t i = whole + y;
-            const auto* const a = reinterpret_cast<const uint32_t*>(picture + size_t(i % rows) * pictureStride);
+            const auto* const a =
+                reinterpret_cast<const uint32_t*>(picture + size_t(i % rows) * pictureStride);
             const auto* const b =
                 reinterpret_cast<const uint32_t*>(picture + size_t((i + 1) % rows) * pictureStride);
             title_layers::BlendRowsAlpha(out, a, b, width, 256 - weight, weight);
@@ -163,7 +165,8 @@ void DrawPosition(FrameBufferSet& set, const LineRun& run, double x) {
                 column += straight;
             }
             if (k < width) {
-                out[k++] = title_layers::AlphaWeightedPixel(source[columns - 1], source[0], 256 - weight, weight);
+                out[k++] =
+                    title_layers::AlphaWeightedPixel(source[columns - 1], source[0], 256 - weight, weight);
                 column = 0;
             }
         }
@@ -194,12 +197,13 @@ bool Drawable(const ScrollSequence* s, const uint8_t* pixels, int32_t width, int
 
 } // namespace
 
-void RenderScrollFrame(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                       double frame, double frameCount) {
+void RenderScrollFrame(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height,
+                       int32_t stride, double frame, double frameCount) {
     if (!Drawable(sequence, pixels, width, height, stride)) return;
     FrameBufferSet& set = *sequence->buffers;
     if (sequence->fieldOrder != 1 && sequence->fieldOrder != 2) {
-        DrawPosition(set, {pixels, width, height, stride, 0, 1, false}, FramePosition(*sequence, frame, frameCount));
+        DrawPosition(set, {pixels, width, height, stride, 0, 1, false},
+                     FramePosition(*sequence, frame, frameCount));
         return;
     }
     const FieldPositions fields = FieldsOf(*sequence, frame, frameCount);
@@ -208,8 +212,8 @@ void RenderScrollFrame(ScrollSequence* sequence, uint8_t* pixels, int32_t width,
     DrawPosition(set, {pixels, width, height, stride, 1 - earlierFirst, 2, false}, fields.later);
 }
 
-void RenderScrollField(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                       double frame, double frameCount, bool even) {
+void RenderScrollField(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height,
+                       int32_t stride, double frame, double frameCount, bool even) {
     if (!Drawable(sequence, pixels, width, height, stride)) return;
     double position = 0;
     if (sequence->fieldOrder == 1 || sequence->fieldOrder == 2) {

@@ -11,8 +11,8 @@
 
 // Renders page number page into the buffer (width × height pixels, stride in bytes, B, G, R, A); called
 // with the frame-buffer set's lock held.
-using ScrollFillCallback = void (*)(int32_t page, uint8_t* buffer, int32_t width, int32_t height, int32_t stride,
-                                    void* user);
+using ScrollFillCallback = void (*)(int32_t page, uint8_t* buffer, int32_t width, int32_t height,
+                                    int32_t stride, void* user);
 
 // The position on the motion curve of distance d, duration t (duration <= 0: at d), at time, with
 // the ease-in a and ease-out b (negative eases count as 0; they are shortened to fit the duration).
@@ -79,8 +79,8 @@ ScrollSequence* CreateScrollSequence(int32_t width, int32_t height, int32_t fiel
 void DestroyScrollSequence(ScrollSequence* sequence);
 
 // A buffer wider or taller than one page is drawn only over the page's width and height.
-void RenderScrollFrame(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                       double frame, double frameCount);
+void RenderScrollFrame(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height,
+                       int32_t stride, double frame, double frameCount);
 // Lines 0, 2, 4 ... (even) or 1, 3, 5 ... into consecutive rows of the buffer.
-void RenderScrollField(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                       double frame, double frameCount, bool even);
+void RenderScrollField(ScrollSequence* sequence, uint8_t* pixels, int32_t width, int32_t height,
+                       int32_t stride, double frame, double frameCount, bool even);

@@ -45,8 +45,7 @@ void MakeBands(GlyphRenderContext& pass, const std::vector<Bounds>& rectangles, 
         band.originX = x0;
         band.originY = y0;
         // Bottom row first (Valdric's pictures run upwards).
-        band.record.pixels =
-            target.address + ptrdiff_t(y1 - 1 - oy) * target.stride + ptrdiff_t(x0 - ox) * 4;
+        band.record.pixels = target.address + ptrdiff_t(y1 - 1 - oy) * target.stride + ptrdiff_t(x0 - ox) * 4;
         band.record.width = x1 - x0;
         band.record.height = y1 - y0;
         band.record.stride = -target.stride;

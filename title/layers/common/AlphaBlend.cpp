@@ -31,7 +31,8 @@ int32_t BlendRowsAlpha(uint32_t* destination, const uint32_t* rowA, const uint32
 int32_t ShiftAlpha(uint32_t* destination, const uint32_t* source, int32_t count, int32_t fraction) {
     if (destination == nullptr || count <= 0) return 0;
     const int64_t f = fraction & 0xFF;
-    for (int32_t i = 0; i < count; ++i) destination[i] = AlphaWeightedPixel(source[i], source[i + 1], 256 - f, f);
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = AlphaWeightedPixel(source[i], source[i + 1], 256 - f, f);
     return 1;
 }
 

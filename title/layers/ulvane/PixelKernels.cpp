@@ -176,9 +176,15 @@ void MmxLeave(KernelSaveArea*) {
 #endif
 }
 
-constexpr KernelTable kPlain = {&PlainCopy,       &PlainFill,           &PlainComposite,
-                                &PlainBlendRows,  &title_layers::BlendRowsAlpha, &PlainShift,
-                                &title_layers::ShiftAlpha, &NoKernelState,       &NoKernelState};
+constexpr KernelTable kPlain = {&PlainCopy,
+                                &PlainFill,
+                                &PlainComposite,
+                                &PlainBlendRows,
+                                &title_layers::BlendRowsAlpha,
+                                &PlainShift,
+                                &title_layers::ShiftAlpha,
+                                &NoKernelState,
+                                &NoKernelState};
 constexpr KernelTable kMmx = {&MmxCopy,  &MmxFill,  &MmxComposite,  &MmxBlendRows, &MmxBlendRows,
                               &MmxShift, &MmxShift, &NoKernelState, &MmxLeave};
 

@@ -99,7 +99,8 @@ TEST_F(LayoutFactory, ExportedXmlComesBackAsTheSameLayout) {
     Keep(target);
     int told = 0;
     dynamic_cast<LayoutRecInterface*>(target)->AddEventListener(
-        [](const Lumaret::LayoutEvent* event, void* user) { *static_cast<int*>(user) += event == nullptr; }, &told);
+        [](const Lumaret::LayoutEvent* event, void* user) { *static_cast<int*>(user) += event == nullptr; },
+        &told);
     ASSERT_EQ(factory.ImportInto(block, target), 0);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(target->GetWidth(), 160);

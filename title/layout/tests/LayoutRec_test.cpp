@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "title/framework/ScopedLocks.h"
@@ -153,8 +153,9 @@ TEST_F(LayoutRec, ListenerIdsShareOneCounterAcrossTheLists) {
     LayoutRecInterface* const layout = Make(40, 30, 0);
     EventLog log;
     EXPECT_EQ(layout->AddEventListener(&EventLog::Listen, &log), 1);
-    EXPECT_EQ(layout->AddObjectsChangedListener([](const ChangedObject*, const ChangedObject*, void*) {}, nullptr),
-              2);
+    EXPECT_EQ(
+        layout->AddObjectsChangedListener([](const ChangedObject*, const ChangedObject*, void*) {}, nullptr),
+        2);
     EXPECT_EQ(layout->AddKeysChangedListener([](const uint16_t*, const uint16_t*, void*) {}, nullptr), 3);
     EXPECT_EQ(layout->AddEventListener(&EventLog::Listen, &log), 4);
     layout->RemoveEventListener(99); // never issued: nothing changes
@@ -171,7 +172,8 @@ TEST_F(LayoutRec, HooksTurnNotificationsIntoEvents) {
     EventLog log;
     layout->AddEventListener(&EventLog::Listen, &log);
     void* const context = Impl(layout);
-    const uint32_t style2[2] = {9, 2}, style1[2] = {9, 1}, described[2] = {0x10007, 1}, shader[2] = {0x20005, 7};
+    const uint32_t style2[2] = {9, 2}, style1[2] = {9, 1}, described[2] = {0x10007, 1},
+                   shader[2] = {0x20005, 7};
     EXPECT_FALSE(LayoutRecImpl::OnStyleChanged(nullptr, style2, context));
     EXPECT_TRUE(log.events.empty());
     EXPECT_TRUE(LayoutRecImpl::OnStyleChanged(nullptr, style1, context));
@@ -242,7 +244,8 @@ TEST_F(LayoutRec, ChangeSetsReachTheirListenersSortedAndAreEmptiedAfterEachWrite
     EXPECT_TRUE(log.keys[0].empty());
     {
         WriteLock lock(layout);
-        for (const size_t n : {size_t(2), size_t(0), size_t(1)}) LDSetObjectX(document, ids[n], 10.0 + double(n));
+        for (const size_t n : {size_t(2), size_t(0), size_t(1)})
+            LDSetObjectX(document, ids[n], 10.0 + double(n));
     }
     ASSERT_EQ(log.objects.size(), 1u);
     std::vector<uint16_t> sorted = ids;

@@ -169,7 +169,8 @@ TEST_F(LayoutRenderer, PageListsAndDistances) {
     for (const Case& c : cases) {
         LayoutRecInterface* const layout = Make(80, 60, c.kind);
         ASSERT_TRUE(AddContent(layout->GetLayoutRec(), c.content, c.kind == 2)) << c.what;
-        SequenceRenderState* const state = roll.CreateSequenceEx(layout, 10, 20, 0, 0, c.blankStart, c.blankEnd);
+        SequenceRenderState* const state =
+            roll.CreateSequenceEx(layout, 10, 20, 0, 0, c.blankStart, c.blankEnd);
         ASSERT_NE(state, nullptr) << c.what;
         auto* const own = dynamic_cast<RollCrawlRenderState*>(state);
         EXPECT_EQ(own->Pages(), c.pages) << c.what;
@@ -215,7 +216,9 @@ TEST_F(LayoutRenderer, RollFramesAreThePagesStackedAndBlended) {
     SequenceRenderState* const state = roll.CreateSequenceEx(layout, 10, 4, 0, 0, false, false);
     TestImage frame(40, 30);
     ASSERT_EQ(state->RenderFrameToImage(&frame, 1), 0);
-    const auto row = [&](int32_t r) { return r < 30 ? &first.pixels[size_t(r) * 160] : &second.pixels[size_t(r - 30) * 160]; };
+    const auto row = [&](int32_t r) {
+        return r < 30 ? &first.pixels[size_t(r) * 160] : &second.pixels[size_t(r - 30) * 160];
+    };
     for (int32_t y = 0; y < 30; ++y) {
         std::vector<uint32_t> a(40), b(40), expected(40);
         std::memcpy(a.data(), row(7 + y), 160);

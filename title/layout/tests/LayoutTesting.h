@@ -50,7 +50,8 @@ public:
     int32_t NotificationState() override { return 0; }
     void NotificationReset() override {}
     void NotifyChanged(int32_t, int32_t, int32_t, int32_t) override {}
-    Lumaret::ImageAccessToken BeginAccess(uint8_t** address, int32_t* w, int32_t* h, int32_t* stride) override {
+    Lumaret::ImageAccessToken BeginAccess(uint8_t** address, int32_t* w, int32_t* h,
+                                          int32_t* stride) override {
         ++begun;
         if (refuse) return nullptr;
         *address = nullAddress ? nullptr : pixels.data();
@@ -59,8 +60,8 @@ public:
         *stride = rowBytes;
         return &token_;
     }
-    Lumaret::ImageAccessToken BeginAccessRect(int32_t, int32_t, int32_t, int32_t, uint8_t**, int32_t*, int32_t*,
-                                              int32_t*) override {
+    Lumaret::ImageAccessToken BeginAccessRect(int32_t, int32_t, int32_t, int32_t, uint8_t**, int32_t*,
+                                              int32_t*, int32_t*) override {
         return nullptr;
     }
     int32_t AccessValue3(int32_t, int32_t, int32_t) override { return 0; }

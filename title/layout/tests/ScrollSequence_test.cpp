@@ -34,7 +34,8 @@ TEST(ScrollCurve, WorkedValues) {
     for (int f = 0; f <= 10; ++f) EXPECT_NEAR(ScrollCurvePosition(100, 10, f, 0, 0), 10.0 * f, 1e-9) << f;
     // D 100, T 10, eases 15/15 become 5/5.
     const double shortened[] = {0, 2, 8, 18, 32, 50, 68, 82, 92, 98, 100};
-    for (int f = 0; f <= 10; ++f) EXPECT_NEAR(ScrollCurvePosition(100, 10, f, 15, 15), shortened[f], 1e-9) << f;
+    for (int f = 0; f <= 10; ++f)
+        EXPECT_NEAR(ScrollCurvePosition(100, 10, f, 15, 15), shortened[f], 1e-9) << f;
     // D 100, T 20, 15/15: ease-in 5, ease-out 15.
     EXPECT_NEAR(ScrollCurvePosition(100, 20, 5, 15, 15), 25, 1e-9);
     const Sample f6 = At(ScrollCurvePosition(100, 20, 6, 15, 15));
@@ -44,7 +45,8 @@ TEST(ScrollCurve, WorkedValues) {
     EXPECT_NEAR(ScrollCurvePosition(100, 20, 10, 15, 15), 66.6667, 1e-4);
     EXPECT_NEAR(ScrollCurvePosition(100, 20, 20, 15, 15), 100, 1e-9);
     // Fields of 25 frames with eases 15/15: T 50, a 30 → 20, b 30; frame 3's fields at t 6 and 7.
-    const Sample even = At(ScrollCurvePosition(100, 50, 6, 30, 30)), odd = At(ScrollCurvePosition(100, 50, 7, 30, 30));
+    const Sample even = At(ScrollCurvePosition(100, 50, 6, 30, 30)),
+                 odd = At(ScrollCurvePosition(100, 50, 7, 30, 30));
     EXPECT_NEAR(even.position, 3.6, 1e-9);
     EXPECT_EQ(even.weight, 153);
     EXPECT_NEAR(odd.position, 4.9, 1e-9);
@@ -143,7 +145,9 @@ TEST(ScrollAssembly, CrawlWrapsAcrossThePictureEdge) {
     Sequence seq(w, h, 0, true, 2 * w - 2, 0, 0, &log);
     const std::vector<uint32_t> out = Frame(seq.s, w, h, 26, 28);
     // Pages 1 (right half) and 2 (left half, in buffer 0) are resident.
-    const auto column = [&](int32_t c, int32_t y) { return c < w ? PagePixel(2, c, y) : PagePixel(1, c - w, y); };
+    const auto column = [&](int32_t c, int32_t y) {
+        return c < w ? PagePixel(2, c, y) : PagePixel(1, c - w, y);
+    };
     for (int32_t y = 0; y < h; ++y) {
         EXPECT_EQ(out[size_t(y * w + 0)], column(2 * w - 3, y));
         EXPECT_EQ(out[size_t(y * w + 1)], column(2 * w - 2, y));
@@ -247,9 +251,10 @@ std::vector<uint8_t> ShiftedByImageMagick(const Noise& noise, double x) {
     std::vector<uint8_t> bytes(noise.pixels.size() * 4);
     std::memcpy(bytes.data(), noise.pixels.data(), bytes.size());
     const std::string offset = std::to_string(-x);
-    return ImageMagickConvert(bytes, lw, lh, lw, lh,
-                              "-virtual-pixel tile -filter point -interpolate bilinear -distort SRT '0,0 1 0 " +
-                                  (noise.crawl ? offset + ",0'" : "0," + offset + "'"));
+    return ImageMagickConvert(
+        bytes, lw, lh, lw, lh,
+        "-virtual-pixel tile -filter point -interpolate bilinear -distort SRT '0,0 1 0 " +
+            (noise.crawl ? offset + ",0'" : "0," + offset + "'"));
 }
 
 TEST(ScrollMotion, EveryFrameMatchesImageMagicksShiftOfTheLongPicture) {
@@ -271,18 +276,21 @@ TEST(ScrollMotion, EveryFrameMatchesImageMagicksShiftOfTheLongPicture) {
                     const std::vector<uint32_t> ours = Frame(seq.s, w, h, f, frames);
                     for (int32_t y = 0; y < h; ++y) {
                         const bool earlier = y % 2 == 0;
-                        const double x = order == 0 ? ScrollCurvePosition(distance, frames, f, ease, ease)
-                                                    : ScrollCurvePosition(distance, 2 * frames, 2 * f + (earlier ? 0 : 1),
-                                                                          2 * ease, 2 * ease);
+                        const double x =
+                            order == 0 ? ScrollCurvePosition(distance, frames, f, ease, ease)
+                                       : ScrollCurvePosition(distance, 2 * frames, 2 * f + (earlier ? 0 : 1),
+                                                             2 * ease, 2 * ease);
                         auto found = shifted.find(x);
-                        if (found == shifted.end()) found = shifted.emplace(x, ShiftedByImageMagick(noise, x)).first;
+                        if (found == shifted.end())
+                            found = shifted.emplace(x, ShiftedByImageMagick(noise, x)).first;
                         const std::vector<uint8_t>& theirs = found->second;
                         ASSERT_FALSE(theirs.empty()) << "ImageMagick's convert (imagemagick) is needed";
                         const int32_t lw = crawl ? w * pages : w;
                         for (int32_t k = 0; k < w; ++k)
                             for (int c = 0; c < 3; ++c) {
                                 const int ourLevel = int(ours[size_t(y * w + k)] >> (8 * c) & 0xFF);
-                                const int theirLevel = theirs[(size_t(y) * size_t(lw) + size_t(k)) * 4 + size_t(c)];
+                                const int theirLevel =
+                                    theirs[(size_t(y) * size_t(lw) + size_t(k)) * 4 + size_t(c)];
                                 ASSERT_LE(std::abs(ourLevel - theirLevel), 2)
                                     << (crawl ? "crawl" : "roll") << " ease " << ease << " order " << order
                                     << " frame " << f << " row " << y << " pixel " << k << " x " << x;
