@@ -59,27 +59,33 @@ void RollCrawlRenderState::FillPage(int32_t page, uint8_t* buffer, int32_t width
     if (layer == nullptr) return;
     int32_t x = 0, y = 0;
     const std::vector<Page>& pages = *context->pages;
-    if (page >= 0 && size_t(page) < pages.size() &&
-        PageOrigin(context->snapshot, pages[size_t(page)].first, pages[size_t(page)].second, &x, &y)) {
+    const bool real =
+        page >= 0 && size_t(page) < pages.size() &&
+        PageOrigin(context->snapshot, pages[size_t(page)].first, pages[size_t(page)].second, &x, &y);
+    // The layer is cleared for every page: drawing composites over what the buffer held, and a slot
+    // still holds the page of the same parity it showed before.
+    ClearLayer(layer);
+    if (real) {
         LDSetRenderOrigin(context->snapshot, x, y);
         LDRenderLayout(context->snapshot, nullptr, 3, layer);
-    } else {
-        LayerAccess access;
-        if (PLBeginLayerAccess(&access, layer) != 0) {
-            const ulvane::RunProc clear = PLGetClearPixelsRoutine();
-            if (access.stride == access.width * 4) {
-                clear(reinterpret_cast<uint32_t*>(access.address), access.width * access.height);
-            } else {
-                for (int32_t row = 0; row < access.height; ++row)
-                    clear(reinterpret_cast<uint32_t*>(access.address + size_t(row) * size_t(access.stride)),
-                          access.width);
-            }
-            const LayerRect changed{access.x, access.y, access.width, access.height};
-            PLNotifyLayerChanged(layer, &changed);
-            PLEndLayerAccess(&access);
-        }
     }
     PLReleaseLayer(layer);
+}
+
+void RollCrawlRenderState::ClearLayer(PLLayer layer) {
+    LayerAccess access;
+    if (PLBeginLayerAccess(&access, layer) == 0) return;
+    const ulvane::RunProc clear = PLGetClearPixelsRoutine();
+    if (access.stride == access.width * 4) {
+        clear(reinterpret_cast<uint32_t*>(access.address), access.width * access.height);
+    } else {
+        for (int32_t row = 0; row < access.height; ++row)
+            clear(reinterpret_cast<uint32_t*>(access.address + size_t(row) * size_t(access.stride)),
+                  access.width);
+    }
+    const LayerRect changed{access.x, access.y, access.width, access.height};
+    PLNotifyLayerChanged(layer, &changed);
+    PLEndLayerAccess(&access);
 }
 
 // A buffer whose rows are narrower than the pixels drawn into them (the frame's width, or the buffer's

@@ -9,6 +9,7 @@
 
 #include "title/framework/NotThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
+#include "title/layers/ulvane/Ulvane.h"
 #include "title/layout/LayoutRenderer.h"
 #include "title/layout/ScrollSequence.h"
 
@@ -49,6 +50,8 @@ private:
     };
     enum class Drawn { Frame, EvenField, OddField };
 
+    // Clears the whole layer with the pixel layer library's clear routine and tells its observers.
+    static void ClearLayer(PLLayer layer);
     static void FillPage(int32_t page, uint8_t* buffer, int32_t width, int32_t height, int32_t stride,
                          void* user);
     bool Usable(const uint8_t* pixels, int32_t width, int32_t stride) const;

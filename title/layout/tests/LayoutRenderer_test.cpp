@@ -71,20 +71,23 @@ TEST_F(LayoutRenderer, ScoresAndPageCountsFollowEachSidesKind) {
 }
 
 TEST_F(LayoutRenderer, PagesDrawFromTheirOwnOrigin) {
-    LayoutRecInterface* const layout = Make(40, 30, 1);
-    ASSERT_TRUE(AddContent(layout->GetLayoutRec(), 45, false));
-    AddRectangle(layout->GetLayoutRec(), 5, 33, 10, 6); // on the second page
-    TestImage whole(40, 60), page(40, 30);
-    ASSERT_EQ(renderer.Render(layout, &whole), 0);
-    ASSERT_EQ(roll.RenderPage(layout, &page, 1), 0);
-    ASSERT_GT(InkedCount(page), 0u);
-    for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(page.At(x, y), whole.At(x, 30 + y)) << x << " " << y;
-    TestImage untouched(40, 30);
-    EXPECT_EQ(roll.RenderPage(layout, &untouched, 2), -30);
-    EXPECT_EQ(roll.RenderPage(layout, &untouched, -1), -30);
-    EXPECT_EQ(untouched.begun, 0);
-    EXPECT_EQ(InkedCount(untouched), 0u);
+    for (const bool across : {false, true}) {
+        LayoutRecInterface* const layout = Make(40, 30, across ? 2 : 1);
+        ASSERT_TRUE(AddContent(layout->GetLayoutRec(), across ? 60 : 45, across));     // 1.5 pages
+        AddRectangle(layout->GetLayoutRec(), across ? 44 : 5, across ? 5 : 33, 10, 6); // on the second page
+        TestImage whole(across ? 80 : 40, across ? 30 : 60), page(40, 30);
+        ASSERT_EQ(renderer.Render(layout, &whole), 0);
+        ASSERT_EQ(roll.RenderPage(layout, &page, 1), 0);
+        ASSERT_GT(InkedCount(page), 0u);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                ASSERT_EQ(page.At(x, y), whole.At(across ? 40 + x : x, across ? y : 30 + y)) << x << " " << y;
+        TestImage untouched(40, 30);
+        EXPECT_EQ(roll.RenderPage(layout, &untouched, 2), -30);
+        EXPECT_EQ(roll.RenderPage(layout, &untouched, -1), -30);
+        EXPECT_EQ(untouched.begun, 0);
+        EXPECT_EQ(InkedCount(untouched), 0u);
+    }
 }
 
 TEST_F(LayoutRenderer, RectanglesAndFittedDrawing) {
@@ -225,6 +228,29 @@ TEST_F(LayoutRenderer, RollFramesAreThePagesStackedAndBlended) {
         std::memcpy(b.data(), row(8 + y), 160);
         title_layers::BlendRowsAlpha(expected.data(), a.data(), b.data(), 40, 128, 128);
         for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(frame.At(x, y), expected[size_t(x)]) << x << " " << y;
+    }
+    state->Release();
+}
+
+// The last frame of a crawl of four pages: the slots of pages 0 and 1 take pages 2 and 3, which must
+// not show the earlier pages through their transparent pixels.
+TEST_F(LayoutRenderer, AFrameShowsOnlyThePagesItNeeds) {
+    LayoutRecInterface* const layout = Make(160, 90, 2);
+    AddRectangle(layout->GetLayoutRec(), 10, 10, 40, 30);
+    AddRectangle(layout->GetLayoutRec(), 230, 30, 40, 20);
+    ASSERT_TRUE(AddContent(layout->GetLayoutRec(), 560, true));
+    TestImage whole(640, 90);
+    ASSERT_EQ(renderer.Render(layout, &whole), 0);
+    SequenceRenderState* const state = crawl.CreateSequenceEx(layout, 10, 10, 0, 0, false, false);
+    const int32_t distance = dynamic_cast<RollCrawlRenderState*>(state)->Distance();
+    ASSERT_EQ(distance, 560 - 160);
+    TestImage frame(160, 90);
+    for (const uint32_t f : {0u, 10u}) {
+        ASSERT_EQ(state->RenderFrameToImage(&frame, f), 0);
+        const int32_t x0 = f == 0 ? 0 : distance;
+        for (int32_t y = 0; y < 90; ++y)
+            for (int32_t x = 0; x < 160; ++x)
+                ASSERT_EQ(frame.At(x, y), whole.At(x0 + x, y)) << f << ": " << x << " " << y;
     }
     state->Release();
 }

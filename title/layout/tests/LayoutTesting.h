@@ -101,8 +101,9 @@ inline uint16_t AddRectangle(LDLayout layout, double x, double y, double w, doub
 // beyond the rectangle, and starts at the frame's near edge) ends at `end` along the scroll: the bottom
 // for a roll, the right edge for a crawl; false when the library cannot be brought there.
 inline bool AddContent(LDLayout layout, double end, bool crawl) {
-    double at = 0, edges[4] = {};
-    const uint16_t id = AddRectangle(layout, 0, 0, 8, 8);
+    // Placed at the end first, so that it stays the content's far edge while it is moved back.
+    double at = end, edges[4] = {};
+    const uint16_t id = AddRectangle(layout, crawl ? at : 0, crawl ? 0 : at, 8, 8);
     if (id == 0) return false;
     for (int round = 0; round < 8; ++round) {
         LDUpdateContentExtent(layout);
