@@ -48,10 +48,11 @@ public:
     virtual ~RenderStill() = default;
 };
 
-// A roll's operations; a crawl's are the same with pages across and kind 2.
-class RenderRoll {
+// A roll's operations (kind 1); a crawl's (kind 2) are the same with pages across for pages down. One
+// template makes the two interfaces, so that an object can give each its own score and page count.
+template <int Kind> class RenderScroll {
 public:
-    // 100 for a layout of the renderer's kind, else 0.
+    // 100 for a layout of the interface's kind, else 0.
     virtual int32_t GetRenderScore(Layout* layout) = 0;
     // Ease-in and ease-out 15, no blank ends.
     virtual SequenceRenderState* CreateSequence(Layout* layout, int32_t fieldMode, uint32_t frameCount) = 0;
@@ -65,23 +66,10 @@ public:
     virtual SequenceRenderState* CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount,
                                                   double easeIn, double easeOut, bool blankStart,
                                                   bool blankEnd) = 0;
-    virtual ~RenderRoll() = default;
+    virtual ~RenderScroll() = default;
 };
-
-class RenderCrawl {
-public:
-    virtual int32_t GetRenderScore(Layout* layout) = 0;
-    virtual SequenceRenderState* CreateSequence(Layout* layout, int32_t fieldMode, uint32_t frameCount) = 0;
-    virtual int32_t GetPageCount(Layout* layout) = 0;
-    virtual int32_t RenderPage(Layout* layout, Image* image, int32_t page) = 0;
-    virtual SequenceRenderState* CreateSequenceWithEnds(Layout* layout, int32_t fieldMode,
-                                                        uint32_t frameCount, bool blankStart,
-                                                        bool blankEnd) = 0;
-    virtual SequenceRenderState* CreateSequenceEx(Layout* layout, int32_t fieldMode, uint32_t frameCount,
-                                                  double easeIn, double easeOut, bool blankStart,
-                                                  bool blankEnd) = 0;
-    virtual ~RenderCrawl() = default;
-};
+using RenderRoll = RenderScroll<1>;
+using RenderCrawl = RenderScroll<2>;
 
 class RenderAsync {
 public:

@@ -65,16 +65,6 @@ std::vector<uint8_t> ReadPng(const fs::path& file, int32_t w, int32_t h) {
     return pixels;
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
 // The text rows of the goldens (the line's band); everything else holds rectangles or nothing.
 bool InTextBand(int32_t y) {
     return y >= 50 && y < 80;
@@ -84,7 +74,8 @@ void ExpectLikeGolden(const TestImage& image, const fs::path& folder, const std:
     const fs::path png = folder / (name + ".png");
     Check(WritePng(png, image), "libpng could not write " + png.string());
     const fs::path golden = fs::path(CORVANE_SOURCE_DIR) / "title/layout/tests/data" / (name + ".png");
-    if (std::getenv("TITLE_LAYOUT_GOLDEN") != nullptr) fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+    if (std::getenv("TITLE_LAYOUT_GOLDEN") != nullptr)
+        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
     const std::vector<uint8_t> want = ReadPng(golden, image.width, image.height);
     Check(!want.empty(), "no golden " + golden.string());
     int beyond = 0;
@@ -98,8 +89,10 @@ void ExpectLikeGolden(const TestImage& image, const fs::path& folder, const std:
                                          " outside the text differs");
                 if (std::abs(ours - theirs) > 2) ++beyond;
             }
-    Check(beyond <= image.width * image.height / 200, name + ": " + std::to_string(beyond) + " text levels beyond 2");
-    const std::string psnr = Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
+    Check(beyond <= image.width * image.height / 200,
+          name + ": " + std::to_string(beyond) + " text levels beyond 2");
+    const std::string psnr = ruskade_test::CommandOutput("compare -metric PSNR " + golden.string() + " " +
+                                                         png.string() + " null: 2>&1");
     Check(!psnr.empty() && psnr.find("not found") == std::string::npos,
           "ImageMagick's compare (imagemagick) is needed");
     Check(psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 40.0, name + ": compare says " + psnr);
@@ -129,7 +122,8 @@ void AddTextLine(LDLayout document, const std::u16string& text) {
     Check(found, "DejaVu Sans is missing from the test font folder");
     byteorder::PutLE64(record.data() + 8, std::bit_cast<uint64_t>(20.0));
     byteorder::PutLE64(record.data() + 16, std::bit_cast<uint64_t>(20.0));
-    Check(LDSetTypeSpec(document, td, record.data(), 0) != 0, "DejaVu Sans is missing from the test font folder");
+    Check(LDSetTypeSpec(document, td, record.data(), 0) != 0,
+          "DejaVu Sans is missing from the test font folder");
     std::vector<uint8_t> back(368, 0);
     byteorder::PutLE32(back.data(), 368);
     byteorder::PutLE32(back.data() + 4, 3);
@@ -185,7 +179,8 @@ Lumaret::Layout* Title(Lumaret::LayoutFactory* factory, int32_t kind) {
 }
 
 void Frames(const fs::path& folder) {
-    Check(ruskade_test::InstallTestFontFolder().Ready(), "the test faces of scripts/packages.txt are not installed");
+    Check(ruskade_test::InstallTestFontFolder().Ready(),
+          "the test faces of scripts/packages.txt are not installed");
     Lumaret::Global* const environment = GetLumaretEnvironment();
     environment->StartUp();
     Lumaret::LayoutFactory* const factory = environment->GetLayoutFactory();
@@ -222,9 +217,10 @@ void Frames(const fs::path& folder) {
         Lumaret::RenderRoll& rolls = *renderer;
         Lumaret::RenderCrawl& crawls = *renderer;
         Lumaret::SequenceRenderState* const state =
-            run.kind == 1 ? rolls.CreateSequenceEx(layout, run.fieldMode, count, run.ease, run.ease, run.blanks,
-                                                   run.blanks)
-                          : crawls.CreateSequenceEx(layout, run.fieldMode, count, run.ease, run.ease, run.blanks, run.blanks);
+            run.kind == 1 ? rolls.CreateSequenceEx(layout, run.fieldMode, count, run.ease, run.ease,
+                                                   run.blanks, run.blanks)
+                          : crawls.CreateSequenceEx(layout, run.fieldMode, count, run.ease, run.ease,
+                                                    run.blanks, run.blanks);
         Check(state != nullptr, std::string(run.name) + ": no sequence");
         for (const uint32_t frame : run.frames) {
             TestImage image(kW, kH);
