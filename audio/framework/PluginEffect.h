@@ -148,8 +148,7 @@ protected:
     // The prepare of an effect whose DSP follows the connected inputs and outputs: a prepared
     // effect is unprepared and its DSP dropped; createDsp builds the new one only at rates within
     // the bounds (a rate that is no number, or beyond any audio interface, builds none).
-    template <class Dsp>
-    int32_t prepareDsp(std::unique_ptr<Dsp>& dsp, float lowestRate, float highestRate) {
+    template <class Dsp> int32_t prepareDsp(std::unique_ptr<Dsp>& dsp, float lowestRate, float highestRate) {
         if (isPrepared()) {
             unprepare();
             dsp.reset();
