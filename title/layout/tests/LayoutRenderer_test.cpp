@@ -255,6 +255,38 @@ TEST_F(LayoutRenderer, AFrameShowsOnlyThePagesItNeeds) {
     state->Release();
 }
 
+// Dirty rectangles of a document drawn into an image that shows a region of the layout: only their
+// bounding box is drawn, in the image's own place of it.
+TEST_F(LayoutRenderer, RegionsDrawOnlyTheirDirtyRectangles) {
+    LayoutRecInterface* const layout = Make(160, 90, 0);
+    AddRectangle(layout->GetLayoutRec(), 20, 20, 100, 40);
+    const LDLayout document = layout->GetLayoutRec();
+    TestImage full(160, 90);
+    ASSERT_EQ(renderer.Render(layout, &full), 0);
+    using Lumaret::Box;
+    const Box region{40, 10, 80, 60}; // the image shows x 40..120, y 10..70
+    const Box dirty[] = {{50, 20, 20, 20}, {90, 30, 10, 10}, {0, 0, 0, 50}}; // the last is thin
+    TestImage image(80, 60);
+    ASSERT_EQ(Lumaret::Implementation::RenderLayoutRegions(document, &image, region, dirty, dirty + 3), 0);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            const double lx = region.x + x, ly = region.y + y;
+            const bool inBox =
+                lx >= 50 && lx < 100 && ly >= 20 && ly < 40; // the dirty rectangles' bounding box
+            if (!inBox)
+                ASSERT_EQ(image.At(x, y), 0u) << x << " " << y;
+            else if (lx < 70 && ly < 40)
+                ASSERT_EQ(image.At(x, y), full.At(int32_t(lx), int32_t(ly))) << x << " " << y;
+        }
+    EXPECT_GT(InkedCount(image), 0u);
+    TestImage untouched(80, 60);
+    EXPECT_EQ(Lumaret::Implementation::RenderLayoutRegions(document, &untouched, region, dirty, dirty), 0);
+    EXPECT_EQ(untouched.begun, 0);
+    untouched.refuse = true;
+    EXPECT_EQ(Lumaret::Implementation::RenderLayoutRegions(document, &untouched, region, dirty, dirty + 1),
+              -1);
+}
+
 // Edits made while a sequence draws go to the layout, never into the sequence's snapshot, and wait for
 // nothing: the state holds no lock of the layout.
 TEST_F(LayoutRenderer, EditsNeitherWaitForNorShowInASequence) {
