@@ -1,7 +1,9 @@
 // The roll and crawl frame assembly (RenderScrollFrame) at 720 × 480 and 720 × 576 with both pages
 // resident: frames per second ("fps", real time is 29.97 or 25) and the time of a frame over a memcpy
 // of its bytes ("x_memcpy"). Opaque pages blend every pixel; pages with transparent areas take the
-// copy of identical pixels (roll) or the zero of an empty pair.
+// copy of identical pixels (roll) or the zero of an empty pair. And a whole three-page roll of 250
+// frames with its page renders, to set beside the DV encode of 250 frames (bench_host_nostrel's
+// BM_CompressDv250).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
+#include "title/document/Restrel.h"
+#include "title/layout/LayoutRec.h"
+#include "title/layout/LayoutRenderer.h"
 #include "title/layout/ScrollSequence.h"
 
 namespace {
@@ -59,3 +64,38 @@ BENCHMARK(BM_RenderScrollFrame)
     ->Args({576, 0, 1})
     ->Args({576, 1, 1})
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+using Lumaret::Implementation::CreateLayoutRec;
+using Lumaret::Implementation::LayoutRecInterface;
+
+// 250 frames of a roll three pages of 720 × 576 tall, drawn by the document library (rectangles of the
+// default look), its page renders included: one iteration makes the sequence and draws every frame.
+void BM_RollOfThreePagesWithPageRenders(benchmark::State& state) {
+    LDInitialize();
+    LayoutRecInterface* const layout = CreateLayoutRec(720, 576, 1.0, 1);
+    for (int n = 0; n < 9; ++n) {
+        const uint16_t id = LDCreateObject(layout->GetLayoutRec(), 0, 40.0 + 70 * n, 40.0 + 170 * n, 1);
+        LDSetObjectWidth(layout->GetLayoutRec(), id, 200);
+        LDSetObjectHeight(layout->GetLayoutRec(), id, 120);
+    }
+    LDUpdateContentExtent(layout->GetLayoutRec());
+    Lumaret::Implementation::LayoutRecRenderer renderer;
+    Lumaret::RenderRoll& roll = renderer;
+    std::vector<uint8_t> frame(720 * 576 * 4);
+    for (auto _ : state) {
+        Lumaret::SequenceRenderState* const sequence =
+            roll.CreateSequenceEx(layout, 10, 250, 15, 15, false, false);
+        for (uint32_t f = 0; f < 250; ++f) sequence->RenderFrame(frame.data(), 720, 576, 720 * 4, f);
+        benchmark::DoNotOptimize(frame.data());
+        sequence->Release();
+    }
+    state.counters["pages"] = double(roll.GetPageCount(layout));
+    layout->Release();
+    LDTerminate();
+}
+
+} // namespace
+
+BENCHMARK(BM_RollOfThreePagesWithPageRenders)->Unit(benchmark::kMillisecond)->Iterations(3);
