@@ -273,10 +273,11 @@ TEST_F(LayoutRenderer, RegionsDrawOnlyTheirDirtyRectangles) {
             const double lx = region.x + x, ly = region.y + y;
             const bool inBox =
                 lx >= 50 && lx < 100 && ly >= 20 && ly < 40; // the dirty rectangles' bounding box
-            if (!inBox)
+            if (!inBox) {
                 ASSERT_EQ(image.At(x, y), 0u) << x << " " << y;
-            else if (lx < 70 && ly < 40)
+            } else if (lx < 70) {
                 ASSERT_EQ(image.At(x, y), full.At(int32_t(lx), int32_t(ly))) << x << " " << y;
+            }
         }
     EXPECT_GT(InkedCount(image), 0u);
     TestImage untouched(80, 60);
