@@ -35,10 +35,10 @@ protected:
         return blocks_.back();
     }
     static LDLayout Rec(Layout* layout) { return dynamic_cast<HasLayoutRec*>(layout)->GetLayoutRec(); }
-    // A still with two rectangles, its XML in a block of exactly its size.
-    HeapDataBlock* ExportedStill(Layout** made = nullptr) {
+    // A still (or roll or crawl) with two rectangles, its XML in a block of exactly its size.
+    HeapDataBlock* ExportedStill(Layout** made = nullptr, int32_t kind = 0) {
         Layout* layout = nullptr;
-        EXPECT_EQ(factory.CreateStill(&layout, 160, 90, 1.0), 0);
+        EXPECT_EQ(factory.Create(&layout, 160, 90, 1.0, kind), 0);
         Keep(layout);
         AddRectangle(Rec(layout), 10, 10, 40, 20);
         AddRectangle(Rec(layout), 80, 40, 30, 30);
@@ -54,6 +54,10 @@ protected:
         block->Read(bytes.data(), uint32_t(bytes.size()));
         return bytes;
     }
+
+    // Truncated and bit-flipped copies of good through Import and ImportInto: -30 (out untouched) or
+    // -1, never a crash; a flip inside a value may leave readable XML.
+    void ExpectDamagedCopiesRefused(const std::vector<uint8_t>& good);
 
     LayoutRecFactory factory;
 
@@ -124,7 +128,10 @@ TEST_F(LayoutFactory, ExportsRefuseABlockTooSmallWithoutWritingIt) {
 }
 
 TEST_F(LayoutFactory, DamagedXmlIsRefusedAndLeavesTheOutPointer) {
-    const std::vector<uint8_t> good = Bytes(ExportedStill());
+    for (const int32_t kind : {0, 1, 2}) ExpectDamagedCopiesRefused(Bytes(ExportedStill(nullptr, kind)));
+}
+
+void LayoutFactory::ExpectDamagedCopiesRefused(const std::vector<uint8_t>& good) {
     std::vector<std::vector<uint8_t>> damaged = {{'n', 'o', 't', ' ', 'x', 'm', 'l'}};
     for (const size_t cut : {size_t(0), good.size() / 3, good.size() / 2, good.size() - 9})
         damaged.emplace_back(good.begin(), good.begin() + ptrdiff_t(cut));

@@ -133,6 +133,8 @@ TEST_F(LayoutRenderer, ImagesThatCannotBeDrawnIntoAreRefused) {
 
 TEST_F(LayoutRenderer, SequencesNeedAFrameCountAFieldModeAndAnEngineLayout) {
     LayoutRecInterface* const layout = Make(40, 30, 1);
+    AddRectangle(layout->GetLayoutRec(), 4, 4, 12, 12);
+    ASSERT_TRUE(AddContent(layout->GetLayoutRec(), 90, false)); // distance 60
     EXPECT_EQ(roll.CreateSequence(layout, 10, 0), nullptr);
     EXPECT_EQ(roll.CreateSequence(layout, 0, 10), nullptr);
     EXPECT_EQ(roll.CreateSequence(nullptr, 10, 10), nullptr);
@@ -148,6 +150,15 @@ TEST_F(LayoutRenderer, SequencesNeedAFrameCountAFieldModeAndAnEngineLayout) {
     EXPECT_EQ(state->RenderEvenField(nullptr, 40, 30, 160, 0), -30);
     std::vector<uint8_t> pixels(40 * 30 * 4);
     EXPECT_EQ(state->RenderFrame(pixels.data(), 40, 30, 100, 0), -30); // rows narrower than the frame
+    // No frames left: the curve stands at its end (no 0/0), and the frame is drawn as the last one.
+    std::vector<uint8_t> first(pixels.size(), 1), last(pixels.size(), 1);
+    ASSERT_EQ(state->RenderFrame(first.data(), 40, 30, 160, 0), 0);
+    ASSERT_EQ(state->RenderFrame(last.data(), 40, 30, 160, 10), 0);
+    ASSERT_NE(first, last);
+    EXPECT_EQ(state->SetFrameCount(0), 0u);
+    std::vector<uint8_t> none(pixels.size(), 2);
+    ASSERT_EQ(state->RenderFrame(none.data(), 40, 30, 160, 3), 0);
+    EXPECT_EQ(none, last);
     state->Release();
 }
 
