@@ -810,6 +810,12 @@ RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurv
                   (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
                   (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
+RESTREL_TEXT_CALL(restrel::SelectionGeometry*, LDCreateSelectionGeometry, CreateSelectionGeometry,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e), (l, f, e))
+RESTREL_TEXT_CALL(int32_t, LDTransformSelection, TransformSelection,
+                  (LDLayout l, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m,
+                   const restrel::SelectionGeometry* g),
+                  (l, h, p, k, m, g))
 #undef RESTREL_TEXT_CALL
 RESTREL_API uint8_t LDHitTestSelectionFrame(LDLayout l, const uint16_t* f, const uint16_t* e,
                                             restrel::Point2 p, const double* t) {
@@ -824,6 +830,15 @@ RESTREL_SELECTION_QUERY(LDGetSelectionCorners, GetSelectionCorners)
 RESTREL_SELECTION_QUERY(LDGetSelectionOrigin, GetSelectionOrigin)
 RESTREL_SELECTION_QUERY(LDGetSelectionSize, GetSelectionSize)
 RESTREL_SELECTION_QUERY(LDGetSelectionCenter, GetSelectionCenter)
+RESTREL_API void LDSetSelectionSize(LDLayout l, const uint16_t* f, const uint16_t* e, const double* size) {
+    GuardedVoid([&] { restrel::SetSelectionSize(l, f, e, size); });
+}
+RESTREL_API void LDMoveSelectionTo(LDLayout l, const uint16_t* f, const uint16_t* e, const double* point) {
+    GuardedVoid([&] { restrel::MoveSelectionTo(l, f, e, point); });
+}
+RESTREL_API void LDFreeSelectionGeometry(restrel::SelectionGeometry* g) {
+    GuardedVoid([&] { restrel::FreeSelectionGeometry(g); });
+}
 #undef RESTREL_SELECTION_QUERY
 RESTREL_API void LDFreeObjectGeometry(restrel::ObjectGeometry* g) {
     GuardedVoid([&] { restrel::FreeObjectGeometry(g); });

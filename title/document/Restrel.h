@@ -22,6 +22,7 @@
 #include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
 #include "title/document/model/SelectionFrame.h"
+#include "title/document/model/SelectionTransform.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
@@ -455,5 +456,12 @@ uint8_t LDHitTestSelectionFrame(LDLayout layout, const uint16_t* f, const uint16
 int32_t LDGetSelectionHandleCursor(LDLayout layout, const uint16_t* f, const uint16_t* e, int32_t c);
 uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
+// Resizing and placing a selection as one block: the snapshot taken when a drag of its frame starts.
+restrel::SelectionGeometry* LDCreateSelectionGeometry(LDLayout layout, const uint16_t* f, const uint16_t* e);
+void LDFreeSelectionGeometry(restrel::SelectionGeometry* g);
+int32_t LDTransformSelection(LDLayout layout, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m,
+                             const restrel::SelectionGeometry* g);
+void LDSetSelectionSize(LDLayout layout, const uint16_t* f, const uint16_t* e, const double* size);
+void LDMoveSelectionTo(LDLayout layout, const uint16_t* f, const uint16_t* e, const double* point);
 
 } // extern "C"
