@@ -16,6 +16,8 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/ControlPointEdits.h"
+#include "title/document/model/DrawAttributes.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutAccess.h"
@@ -1351,7 +1353,7 @@ private:
                 }
             }
         }
-        static_cast<void>(SetTextSplineData(layout_, id, &record));
+        static_cast<void>(SetSplineData(L(), id, record));
     }
 
     void DrawPage(const DOM_Node& page, uint32_t layer) {
@@ -1374,7 +1376,7 @@ private:
         static_cast<void>(SetGraphicPrimitive(L(), id, &record));
         const DOM_Node geometry = Child(element, "GraphicGeometry");
         if (!geometry.isNull()) Geometry(geometry, id);
-        if (read == 10 || read == 11) static_cast<void>(SetGraphicWinding(layout_, id, 1));
+        if (read == 10 || read == 11) static_cast<void>(SetGraphicWinding(L(), id, 1));
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "LineParameters")) {
                 LineParametersData line{};
@@ -1386,7 +1388,7 @@ private:
                 line.MiterLimit = RealAttribute(c, "MiterLimit");
                 const std::string wind = Attribute(c, "windBeziers");
                 line.windBeziers = !wind.empty() && ReadFlag(wind) ? 1 : 0;
-                static_cast<void>(SetLineParameters(layout_, id, &line));
+                static_cast<void>(SetLineParameters(L(), id, line, LineParametersRule::kAsStored));
             } else if (Named(c, "LogoFile")) {
                 uint32_t logo = 0;
                 for (const DOM_Node& r : Children(c))
@@ -1424,23 +1426,23 @@ private:
     void Geometry(const DOM_Node& geometry, uint16_t id) {
         for (const DOM_Node& c : Children(geometry)) {
             if (Named(c, "gRotate"))
-                static_cast<void>(SetGraphicRotation(layout_, id, Real(c)));
+                static_cast<void>(SetGraphicRotationValue(L(), id, Real(c)));
             else if (Named(c, "Fillets")) {
                 static constexpr const char* kNames[8] = {"fillet0", "fillet1", "fillet2", "fillet3",
                                                           "fillet4", "fillet5", "fillet6", "fillet7"};
                 double fillets[8];
                 for (size_t i = 0; i < 8; ++i) fillets[i] = RealAttribute(c, kNames[i]);
-                static_cast<void>(SetFillets(layout_, id, fillets));
+                static_cast<void>(SetFillets(L(), id, fillets));
             } else if (Named(c, "gAttribute"))
-                static_cast<void>(SetGraphicAttributes(layout_, id, ReadUnsigned(Value8(c))));
+                static_cast<void>(SetGraphicAttributeWord(L(), id, ReadUnsigned(Value8(c))));
             else if (Named(c, "gCrsrX"))
                 static_cast<void>(SetObjectX(L(), id, Real(c)));
             else if (Named(c, "gCrsrY"))
                 static_cast<void>(SetObjectY(L(), id, Real(c)));
             else if (Named(c, "gSizeX"))
-                static_cast<void>(SetGraphicWidth(layout_, id, Real(c)));
+                static_cast<void>(SetGraphicWidth(L(), id, Real(c)));
             else if (Named(c, "gSizeY"))
-                static_cast<void>(SetGraphicHeight(layout_, id, Real(c)));
+                static_cast<void>(SetGraphicHeight(L(), id, Real(c)));
             else if (Named(c, "Skew")) {
                 double h = 0.0, v = 0.0;
                 for (const DOM_Node& s : Children(c)) {
@@ -1451,13 +1453,13 @@ private:
                 }
                 static_cast<void>(SetSkew(L(), id, &h, &v));
             } else if (Named(c, "winding"))
-                static_cast<void>(SetGraphicWinding(layout_, id, ReadFlag(Value8(c))));
+                static_cast<void>(SetGraphicWinding(L(), id, ReadFlag(Value8(c))));
         }
         const DOM_Node fillet = Child(geometry, "gFillet");
         if (!fillet.isNull()) {
             double fillets[8];
             std::fill(std::begin(fillets), std::end(fillets), Real(fillet));
-            static_cast<void>(SetFillets(layout_, id, fillets));
+            static_cast<void>(SetFillets(L(), id, fillets));
         }
     }
 
