@@ -870,6 +870,27 @@ RESTREL_API uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first,
 RESTREL_API void LDSplitPlainChains(LDLayout layout) {
     GuardedVoid([&] { restrel::SplitPlainChains(layout); });
 }
+RESTREL_API void LDCopyObjectsFrom(LDLayout destination, uint32_t layer, LDLayout source,
+                                   const uint16_t* first, const uint16_t* end, uint32_t option,
+                                   restrel::CopiedObjectCallback callback, void* data) {
+    GuardedVoid(
+        [&] { restrel::CopyObjectsFrom(destination, layer, source, first, end, option, callback, data); });
+}
+RESTREL_API uint8_t LDCopyTextRangeFrom(LDLayout destination, uint32_t id, int32_t offset, LDLayout source,
+                                        uint32_t startId, int32_t startOffset, uint32_t endId,
+                                        int32_t endOffset, uint16_t* copyStartId, int32_t* copyStartOffset,
+                                        uint16_t* copyEndId, int32_t* copyEndOffset) {
+    return Guarded<uint8_t>([&] {
+        return restrel::CopyTextRangeFrom(destination, id, offset, source, startId, startOffset, endId,
+                                          endOffset, copyStartId, copyStartOffset, copyEndId, copyEndOffset);
+    });
+}
+RESTREL_API void LDUpdateLayoutFrom(LDLayout destination, LDLayout source, uint32_t flags) {
+    GuardedVoid([&] { restrel::UpdateLayoutFrom(destination, source, flags); });
+}
+RESTREL_API void LDUnlinkGroupedResources(LDLayout layout) {
+    GuardedVoid([&] { restrel::UnlinkGroupedResources(layout); });
+}
 RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
                                       const uint8_t* tabs, uint32_t count) {
     GuardedVoid([&] { restrel::WriteChainDefaultsEx(layout, row, record, tabs, count); });

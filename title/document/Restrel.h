@@ -15,6 +15,7 @@
 #include "title/document/model/GrabHandles.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/LayoutCopying.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
@@ -392,6 +393,16 @@ void LDShiftContent(LDLayout layout, double dx, double dy);
 void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom, uint32_t flags);
 uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end);
 void LDSplitPlainChains(LDLayout layout);
+// Copying objects and text between layouts, updating one from another, unlinking grouped resources.
+void LDCopyObjectsFrom(LDLayout destination, uint32_t layer, LDLayout source, const uint16_t* first,
+                       const uint16_t* end, uint32_t option, restrel::CopiedObjectCallback callback,
+                       void* data);
+uint8_t LDCopyTextRangeFrom(LDLayout destination, uint32_t id, int32_t offset, LDLayout source,
+                            uint32_t startId, int32_t startOffset, uint32_t endId, int32_t endOffset,
+                            uint16_t* copyStartId, int32_t* copyStartOffset, uint16_t* copyEndId,
+                            int32_t* copyEndOffset);
+void LDUpdateLayoutFrom(LDLayout destination, LDLayout source, uint32_t flags);
+void LDUnlinkGroupedResources(LDLayout layout);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 

@@ -126,10 +126,10 @@ uint16_t CreateGraphic(LayoutRecord& layout, uint32_t layer, double x, double y,
 
 // The references a copy uses for the source's: shared resources are held again, others duplicated the
 // first time they are met.
-class ReferenceTranslation {
+class ReferenceTranslation : public ReferenceMapping {
 public:
     explicit ReferenceTranslation(LayoutRecord& layout) : layout_(layout) {}
-    uint32_t Style(uint32_t source) {
+    uint32_t Style(uint32_t source) override {
         auto [at, fresh] = styles_.try_emplace(source, 0);
         if (!fresh) {
             static_cast<void>(RetainStyle(&layout_, at->second, kContentUse));
@@ -143,7 +143,7 @@ public:
         }
         return at->second = DuplicateStyle(&layout_, source);
     }
-    uint32_t TextDescription(uint32_t source) {
+    uint32_t TextDescription(uint32_t source) override {
         auto [at, fresh] = descriptions_.try_emplace(source, 0);
         if (!fresh) {
             static_cast<void>(RetainTextDescription(&layout_, at->second, 1));
@@ -157,50 +157,12 @@ public:
         }
         return at->second = DuplicateTextDescription(&layout_, source);
     }
+    uint32_t Logo(uint32_t source) override { return DuplicateLogoEntry(layout_, source); }
 
 private:
     LayoutRecord& layout_;
     std::map<uint32_t, uint32_t> styles_, descriptions_;
 };
-
-// A new logo entry with the content of the source's; 0 when the source has none.
-uint32_t CopyLogoEntry(LayoutRecord& layout, uint32_t source) {
-    const LogoRecord* from = FindLogo(&layout, source);
-    if (!from) return 0;
-    const LogoRecord content = *from;
-    const uint32_t id = CreateLogo(&layout);
-    if (LogoRecord* to = FindLogo(&layout, id)) {
-        *to = content;
-        to->id = id;
-    }
-    return id;
-}
-
-// The line takes the source's fields and records; its references are translated.
-void CopyLineContent(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source,
-                     ReferenceTranslation& refs) {
-    ClearTextObject(layout, line, false);
-    line.rotation = source.rotation;
-    line.objectLeading = source.objectLeading;
-    line.verticalText = source.verticalText;
-    line.enclosingType = source.enclosingType;
-    line.Alignment = source.Alignment;
-    line.controlPoints = source.controlPoints;
-    line.size = source.size;
-    line.offset = source.offset;
-    line.extra[0] = source.extra[0];
-    line.extra[1] = source.extra[1];
-    for (TextCharacter c : source.characters) {
-        c.style = refs.Style(c.style);
-        c.textDescription = refs.TextDescription(c.textDescription);
-        if (c.logoReference != 0) c.logoReference = int32_t(CopyLogoEntry(layout, uint32_t(c.logoReference)));
-        line.characters.push_back(c);
-    }
-    line.remeasure |= 3;
-    static_cast<void>(RemeasureTextObject(layout, line));
-    for (CachedBox& box : line.boxes) box.valid = 0;
-    line.contentChanged = 1;
-}
 
 uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, Point2 at) {
     TextChain* from = FindChainOfTextObject(layout, source.GetId(), nullptr);
@@ -208,17 +170,7 @@ uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, 
     TE_RECORD* line = LookupTextObject(layout, id);
     TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
     if (!from || !chain) return id;
-    chain->tabs = from->tabs;
-    chain->wordWrap = from->wordWrap;
-    chain->sizeX = from->sizeX;
-    chain->sizeY = from->sizeY;
-    chain->leading = from->leading;
-    chain->lockedLinesX = from->lockedLinesX;
-    chain->lockedLinesY = from->lockedLinesY;
-    chain->boxCanGrow = from->boxCanGrow;
-    chain->tabModeStyle = from->tabModeStyle;
-    chain->implicitTabSpacing = from->implicitTabSpacing;
-    chain->implicitTabType = from->implicitTabType;
+    CopyChainSettings(*chain, *from);
     ReferenceTranslation refs(layout);
     CopyLineContent(layout, *line, source, refs);
     if (IsBoxOrBlockLine(source)) {
@@ -240,6 +192,85 @@ uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, 
 }
 
 uint16_t DuplicateGraphic(LayoutRecord& layout, GE_RECORD& source, uint32_t layer, Point2 at) {
+    ReferenceTranslation refs(layout);
+    return CopyGraphicInto(layout, source, layer, at, refs);
+}
+
+void CopyGroupSettings(LayoutRecord& layout, const GenericRenderObject& source,
+                       const GenericRenderObject& copy) {
+    if (source.GetGroup() == 0 || copy.GetGroup() == 0) return;
+    GroupPropertiesData properties{};
+    properties.version = 2;
+    properties.opacity = 1.0;
+    if (GetGroupProperties(&layout, source.GetGroup(), &properties))
+        static_cast<void>(SetGroupProperties(&layout, copy.GetGroup(), &properties));
+}
+
+// Takes the line out of the layout: its records and their holds, its groups, its id and its record.
+void RemoveLine(LayoutRecord& layout, uint32_t layer, TextChain& chain, TE_RECORD& line) {
+    const uint16_t id = line.GetId();
+    ClearTextObject(layout, line, false);
+    RemoveObjectFromGroup(layout, layer, id, true);
+    static_cast<void>(ReleaseObjectId(layout, id));
+    chain.lines.erase(std::remove(chain.lines.begin(), chain.lines.end(), &line), chain.lines.end());
+    chain.positionCache.clear();
+    DeleteObjectRecord(layout, id);
+}
+
+} // namespace
+
+uint32_t DuplicateLogoEntry(LayoutRecord& layout, uint32_t source) {
+    const LogoRecord* from = FindLogo(&layout, source);
+    if (!from) return 0;
+    const LogoRecord content = *from;
+    const uint32_t id = CreateLogo(&layout);
+    if (LogoRecord* to = FindLogo(&layout, id)) {
+        *to = content;
+        to->id = id;
+    }
+    return id;
+}
+
+void CopyLineContent(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source, ReferenceMapping& refs) {
+    ClearTextObject(layout, line, false);
+    line.rotation = source.rotation;
+    line.objectLeading = source.objectLeading;
+    line.verticalText = source.verticalText;
+    line.enclosingType = source.enclosingType;
+    line.Alignment = source.Alignment;
+    line.controlPoints = source.controlPoints;
+    line.size = source.size;
+    line.offset = source.offset;
+    line.extra[0] = source.extra[0];
+    line.extra[1] = source.extra[1];
+    for (TextCharacter c : source.characters) {
+        c.style = refs.Style(c.style);
+        c.textDescription = refs.TextDescription(c.textDescription);
+        if (c.logoReference != 0) c.logoReference = int32_t(refs.Logo(uint32_t(c.logoReference)));
+        line.characters.push_back(c);
+    }
+    line.remeasure |= 3;
+    static_cast<void>(RemeasureTextObject(layout, line));
+    for (CachedBox& box : line.boxes) box.valid = 0;
+    line.contentChanged = 1;
+}
+
+void CopyChainSettings(TextChain& chain, const TextChain& from) {
+    chain.tabs = from.tabs;
+    chain.wordWrap = from.wordWrap;
+    chain.sizeX = from.sizeX;
+    chain.sizeY = from.sizeY;
+    chain.leading = from.leading;
+    chain.lockedLinesX = from.lockedLinesX;
+    chain.lockedLinesY = from.lockedLinesY;
+    chain.boxCanGrow = from.boxCanGrow;
+    chain.tabModeStyle = from.tabModeStyle;
+    chain.implicitTabSpacing = from.implicitTabSpacing;
+    chain.implicitTabType = from.implicitTabType;
+}
+
+uint16_t CopyGraphicInto(LayoutRecord& layout, const GE_RECORD& source, uint32_t layer, Point2 at,
+                         ReferenceMapping& refs) {
     const uint16_t id = AllocateObjectId(layout, 0);
     GE_RECORD* copy = id ? CreateGraphicObjectRecord(layout, id) : nullptr;
     if (!copy) return 0;
@@ -270,8 +301,7 @@ uint16_t DuplicateGraphic(LayoutRecord& layout, GE_RECORD& source, uint32_t laye
     static_cast<void>(MoveObjectTo(layout, *copy, Point2{copy->cursor.x, at.y}));
     static_cast<void>(MoveObjectTo(layout, *copy, at));
     if (source.logo != 0 && copy->primitive == kLogoPrimitive)
-        copy->logo = CopyLogoEntry(layout, source.logo);
-    ReferenceTranslation refs(layout);
+        copy->logo = refs.Logo(source.logo);
     if (const uint32_t mapped = refs.Style(source.style)) {
         const uint32_t old = copy->style;
         copy->style = mapped;
@@ -279,29 +309,6 @@ uint16_t DuplicateGraphic(LayoutRecord& layout, GE_RECORD& source, uint32_t laye
     }
     return id;
 }
-
-void CopyGroupSettings(LayoutRecord& layout, const GenericRenderObject& source,
-                       const GenericRenderObject& copy) {
-    if (source.GetGroup() == 0 || copy.GetGroup() == 0) return;
-    GroupPropertiesData properties{};
-    properties.version = 2;
-    properties.opacity = 1.0;
-    if (GetGroupProperties(&layout, source.GetGroup(), &properties))
-        static_cast<void>(SetGroupProperties(&layout, copy.GetGroup(), &properties));
-}
-
-// Takes the line out of the layout: its records and their holds, its groups, its id and its record.
-void RemoveLine(LayoutRecord& layout, uint32_t layer, TextChain& chain, TE_RECORD& line) {
-    const uint16_t id = line.GetId();
-    ClearTextObject(layout, line, false);
-    RemoveObjectFromGroup(layout, layer, id, true);
-    static_cast<void>(ReleaseObjectId(layout, id));
-    chain.lines.erase(std::remove(chain.lines.begin(), chain.lines.end(), &line), chain.lines.end());
-    chain.positionCache.clear();
-    DeleteObjectRecord(layout, id);
-}
-
-} // namespace
 
 uint16_t CreateObject(LayoutRecord* layout, uint32_t layer, double x, double y, uint32_t type,
                       uint32_t option) {

@@ -354,6 +354,10 @@ const OrdinalRow kOrdinals[] = {
     {820, "LDExtendLayout"},
     {93, "LDDeleteEmptyObjects"},
     {1008, "LDSplitPlainChains"},
+    {320, "LDCopyObjectsFrom"},
+    {321, "LDCopyTextRangeFrom"},
+    {800, "LDUpdateLayoutFrom"},
+    {822, "LDUnlinkGroupedResources"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
 };
