@@ -198,12 +198,12 @@ bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading) {
 
 bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record) {
     if (!Line(layout, id) || !record) return false;
-    LayoutTag tag;
+    LayoutTag* tag = AccessObjectTag(layout, kObjectTagKind, uint16_t(id), 1);
+    tag->fileString.clear();
     for (size_t i = 0; i < kLayoutTagUnits - 1 && record->fileString[i] != 0; ++i)
-        tag.fileString.push_back(record->fileString[i]);
-    tag.seClass = record->seClass;
-    tag.seCode = record->seCode;
-    layout.tables.layoutTags[uint32_t(uint16_t(id)) << 16 | 5] = std::move(tag);
+        tag->fileString.push_back(record->fileString[i]);
+    tag->seClass = record->seClass;
+    tag->seCode = record->seCode;
     return true;
 }
 

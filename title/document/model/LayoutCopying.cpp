@@ -97,8 +97,8 @@ void ChainSingleAttributes(const TextChain& chain, uint32_t& style, uint32_t& te
 
 // A new line of the destination chain that the source chain maps to (made and mapped the first time),
 // with the source line's content, settings and place.
-TE_RECORD* CopyLineInto(LayoutRecord& destination, uint32_t layer, const TextChain& from, const TE_RECORD& source,
-                    CopyContext& context, ReferenceMapping& refs) {
+TE_RECORD* CopyLineInto(LayoutRecord& destination, uint32_t layer, const TextChain& from,
+                        const TE_RECORD& source, CopyContext& context, ReferenceMapping& refs) {
     auto mapped = context.chains.find(from.key);
     TextChain* chain = mapped == context.chains.end() ? nullptr : FindChain(destination, mapped->second);
     if (!chain) {
@@ -225,7 +225,8 @@ std::vector<ChainPlace> ChainPlacesOf(Page& page) {
 // The destination chain's text replaced by the source chain's codes.
 void ReplaceChainText(LayoutRecord& destination, const ChainPlace& to, LayoutRecord& source,
                       const ChainPlace& from) {
-    const std::u16string text = ChainTextBetween(source, from.firstLine, 0, std::numeric_limits<int32_t>::max());
+    const std::u16string text =
+        ChainTextBetween(source, from.firstLine, 0, std::numeric_limits<int32_t>::max());
     const int32_t count = ChainCharacterCount(destination, uint32_t(to.key));
     if (count > 0) {
         const TextPosition end = TextPosition::FromChain(destination, uint32_t(to.key), count);
@@ -320,8 +321,7 @@ uint32_t CopyLogoEntryFrom(LayoutRecord& destination, LayoutRecord& source, uint
     *to = content;
     to->id = id;
     to->fileReference = 0;
-    const auto file =
-        source.tables.fileReferences.find(FileReferenceKey(uint16_t(content.fileReference), kLogoFile));
+    const auto file = FindFileReference(source, kLogoFile, uint16_t(content.fileReference));
     if (content.fileReference != 0 && file != source.tables.fileReferences.end())
         to->fileReference = AddFileReference(&destination, file->second.fileString.c_str(), kLogoFile);
     return id;
@@ -372,7 +372,8 @@ uint8_t CopyTextRangeFrom(LayoutRecord* destination, uint32_t object, int32_t of
     }
     std::set<TE_RECORD*> touched;
     for (uint32_t i = 0; i < count; ++i) {
-        const TextCharacter* read = ChainRecordAt(*source, from.chainKey, from.chainOffset + int32_t(i), nullptr);
+        const TextCharacter* read =
+            ChainRecordAt(*source, from.chainKey, from.chainOffset + int32_t(i), nullptr);
         TE_RECORD* line = nullptr;
         TextCharacter* written = ChainRecordAt(*destination, at.chainKey, at.chainOffset + int32_t(i), &line);
         if (!read || !written) continue;

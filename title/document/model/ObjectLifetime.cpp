@@ -8,6 +8,7 @@
 #include "title/document/model/Fonts.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/ModelUtilities.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/References.h"
@@ -271,11 +272,9 @@ void CopyChainSettings(TextChain& chain, const TextChain& from) {
 
 uint16_t CopyGraphicInto(LayoutRecord& layout, const GE_RECORD& source, uint32_t layer, Point2 at,
                          ReferenceMapping& refs) {
-    const uint16_t id = AllocateObjectId(layout, 0);
-    GE_RECORD* copy = id ? CreateGraphicObjectRecord(layout, id) : nullptr;
+    GE_RECORD* copy = CreateGraphicObject(layout, false, layer, 0);
     if (!copy) return 0;
-    layout.pages[layer]->drawObjects.push_back(copy);
-    static_cast<void>(CreateObjectGroup(&layout, layer, id));
+    const uint16_t id = copy->GetId();
     const uint32_t group = copy->group;
     const uint32_t style = copy->style;
     copy->rotation = source.rotation;
@@ -300,8 +299,7 @@ uint16_t CopyGraphicInto(LayoutRecord& layout, const GE_RECORD& source, uint32_t
     copy->anonymousID = NextAnonymousId(layout, *copy);
     static_cast<void>(MoveObjectTo(layout, *copy, Point2{copy->cursor.x, at.y}));
     static_cast<void>(MoveObjectTo(layout, *copy, at));
-    if (source.logo != 0 && copy->primitive == kLogoPrimitive)
-        copy->logo = refs.Logo(source.logo);
+    if (source.logo != 0 && copy->primitive == kLogoPrimitive) copy->logo = refs.Logo(source.logo);
     if (const uint32_t mapped = refs.Style(source.style)) {
         const uint32_t old = copy->style;
         copy->style = mapped;
@@ -382,7 +380,7 @@ uint8_t DeleteObject(LayoutRecord* layout, uint32_t id) {
         const auto at = std::find(list.begin(), list.end(), graphic);
         if (at == list.end()) return 0;
         RemoveObjectFromGroup(*layout, layer, uint16_t(id), true);
-        if (graphic->logo != 0) layout->tables.logos.erase(graphic->logo);
+        if (graphic->logo != 0) static_cast<void>(RemoveLogoEntries(*layout, graphic->logo));
         static_cast<void>(ReleaseGraphicObjectId(*layout, *graphic));
         list.erase(at);
         DeleteObjectRecord(*layout, uint16_t(id));
