@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/ControlPointEdits.h"
+#include "title/document/model/DrawAttributes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/LayoutQueries.h"
 
@@ -54,8 +56,18 @@ bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode);
 bool SetChainTabCount(LayoutRecord& layout, int32_t key, uint32_t count);
 bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_t* record);
 
-// The layout's default style as a graphic's style; false for an id that names no graphic. The other
-// attributes of a graphic are read in through the setters of DrawAttributes.h.
+// The layout's default style as a graphic's style; false for an id that names no graphic.
 bool SetGraphicDefaultStyle(LayoutRecord& layout, uint32_t id);
+// The reader's names for the model's own setters of a graphic's rotation and attribute word and of a
+// line's spline data.
+inline bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle) {
+    return SetGraphicRotationValue(&layout, id, angle);
+}
+inline bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value) {
+    return SetGraphicAttributeWord(&layout, id, value);
+}
+inline bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record) {
+    return record && SetSplineData(&layout, id, *record);
+}
 
 } // namespace restrel

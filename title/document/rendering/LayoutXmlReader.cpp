@@ -241,13 +241,13 @@ public:
     explicit HookSuspension(LayoutRecord& layout) : layout_(layout) {
         for (int slot = 0; slot < kHookSlots; ++slot)
             saved_[size_t(slot)] = SetHook(layout_, HookSlot(slot), nullptr);
-        SwapChangeListeners(layout_, list_);
+        SwapLayoutNotifyList(layout_, list_);
     }
     ~HookSuspension() {
         for (int slot = 0; slot < kHookSlots; ++slot)
             if (saved_[size_t(slot)] != nullptr)
                 static_cast<void>(SetHook(layout_, HookSlot(slot), saved_[size_t(slot)]));
-        SwapChangeListeners(layout_, list_);
+        SwapLayoutNotifyList(layout_, list_);
     }
     HookSuspension(const HookSuspension&) = delete;
     HookSuspension& operator=(const HookSuspension&) = delete;
@@ -1113,7 +1113,7 @@ private:
         TextContent(element, id);
         const DOM_Node enclosure = Child(element, "EnclosingObjectType");
         if (!enclosure.isNull())
-            static_cast<void>(SetEnclosingObjectType(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
+            static_cast<void>(SetTextEnclosure(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "BaseProperties"))
                 BaseProperties(c, id);
@@ -1126,7 +1126,7 @@ private:
             else if (Named(c, "BoxData")) {
                 for (const DOM_Node& a : Children(c))
                     if (Named(a, "active") && ReadFlag(Value8(a)))
-                        static_cast<void>(SetEnclosingObjectType(layout_, id, kBoxText));
+                        static_cast<void>(SetTextEnclosure(layout_, id, kBoxText));
             } else if (Named(c, "Alignment")) {
                 static_cast<void>(SetLineAlignment(L(), id, WordOf(c, kLineAlign)));
             } else if (Named(c, "tagName")) {
@@ -1139,7 +1139,7 @@ private:
             }
         }
         const int32_t version = ReadInteger(Attribute(element, "Version"));
-        if (version < 1) UnrotateTextX(layout_, id);
+        if (version < 1) ConvertRotatedTextPosition(layout_, id);
         if (version < 2) {
             const char16_t tab = 0x09;
             static_cast<void>(InsertLineText(layout_, id, 0, &tab, 1));
@@ -1327,7 +1327,7 @@ private:
         record.version = 2;
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "active")) {
-                if (ReadFlag(Value8(c))) static_cast<void>(SetEnclosingObjectType(layout_, id, kSplineText));
+                if (ReadFlag(Value8(c))) static_cast<void>(SetTextEnclosure(layout_, id, kSplineText));
             } else if (Named(c, "offset"))
                 record.offset = Real(c);
             else if (Named(c, "crsrX"))
@@ -1353,7 +1353,7 @@ private:
                 }
             }
         }
-        static_cast<void>(SetSplineData(L(), id, record));
+        static_cast<void>(SetTextSplineData(layout_, id, &record));
     }
 
     void DrawPage(const DOM_Node& page, uint32_t layer) {
@@ -1418,7 +1418,7 @@ private:
                         points.push_back(ControlPoint{d.cp, d.backward, d.forward, uint32_t(d.continuity)});
                     }
                 }
-                AppendControlPoints(layout_, id, points);
+                AddGraphicPoints(layout_, id, points);
             }
         }
     }
@@ -1426,7 +1426,7 @@ private:
     void Geometry(const DOM_Node& geometry, uint16_t id) {
         for (const DOM_Node& c : Children(geometry)) {
             if (Named(c, "gRotate"))
-                static_cast<void>(SetGraphicRotationValue(L(), id, Real(c)));
+                static_cast<void>(SetGraphicRotation(layout_, id, Real(c)));
             else if (Named(c, "Fillets")) {
                 static constexpr const char* kNames[8] = {"fillet0", "fillet1", "fillet2", "fillet3",
                                                           "fillet4", "fillet5", "fillet6", "fillet7"};
@@ -1434,7 +1434,7 @@ private:
                 for (size_t i = 0; i < 8; ++i) fillets[i] = RealAttribute(c, kNames[i]);
                 static_cast<void>(SetFillets(L(), id, fillets));
             } else if (Named(c, "gAttribute"))
-                static_cast<void>(SetGraphicAttributeWord(L(), id, ReadUnsigned(Value8(c))));
+                static_cast<void>(SetGraphicAttributes(layout_, id, ReadUnsigned(Value8(c))));
             else if (Named(c, "gCrsrX"))
                 static_cast<void>(SetObjectX(L(), id, Real(c)));
             else if (Named(c, "gCrsrY"))

@@ -115,8 +115,8 @@ TEST_F(SelectionTransformTest, PastTheAnchorTurnsOverUnlessAFreeLineIsSelected) 
     restrel::SelectionGeometry* m = LDCreateSelectionGeometry(layout_, mixed, mixed + 2);
     EXPECT_EQ(LDTransformSelection(layout_, 17, {origin[0] + size[0] + 20, origin[1]}, 0, 0, m), 1);
     EXPECT_FALSE(restrel::IsMirroredX(*restrel::LookupObject(*layout_, mixed[0])));
-    LDGetSelectionSize(layout_, mixed, mixed + 2, now);
-    EXPECT_LT(now[0], size[0]) << "clamped to 1 wide, not turned over";
+    const double graphicWidth = Frame(mixed[0])[2];
+    EXPECT_NEAR(graphicWidth, 40.0 / size[0], 1e-9) << "the selection is clamped to 1 wide, not turned over";
     LDFreeSelectionGeometry(m);
 }
 
