@@ -144,7 +144,7 @@ uint32_t GetControlPointCount(LayoutRecord* layout, uint32_t id) {
     return object && object->IsPathObject() ? uint32_t(object->controlPoints.size()) : 0;
 }
 
-bool GetControlPointWords(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record) {
+bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record) {
     const GE_RECORD* object = Graphic(layout, id);
     if (!object || !record || index >= object->controlPoints.size()) return false;
     const ControlPoint& point = object->controlPoints[index];
@@ -245,7 +245,7 @@ void ChainObjectsNext(ChainObjectCursor& cursor) {
     SkipLinesWithoutId(cursor);
 }
 
-bool GetTextBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {
+bool GetBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {
     if (!layout || !record) return false;
     const TE_RECORD* line = Line(layout, id);
     if (!line) return true;

@@ -652,7 +652,7 @@ private:
                 for (uint32_t i = 0; i < count; ++i) {
                     ControlPointData point{};
                     point.version = 1;
-                    if (GetControlPointWords(layout_, id, i, &point))
+                    if (GetControlPoint(layout_, id, i, &point))
                         WriteControlPoint(point.cp, point.forward, point.backward, point.continuity);
                 }
                 points.End();
@@ -789,7 +789,7 @@ private:
         out_.push_back(u'>');
         BasePropertiesData base{};
         base.version = 5;
-        static_cast<void>(GetTextBaseProperties(layout_, id, &base));
+        static_cast<void>(GetBaseProperties(layout_, id, &base));
         WriteBaseProperties(base);
         SplineDataRecord spline{};
         spline.version = 2;

@@ -227,7 +227,7 @@ TEST_F(LayoutAccessTest, FrameListenersAndPoints) {
     EXPECT_NEAR(g->size.y, 25.0, 1e-6);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"listener " + std::to_string(g->GetId())}));
     restrel::ControlPointData point{1, {}, {}, {}, 0};
-    ASSERT_TRUE(restrel::GetControlPointWords(layout, g->GetId(), 1, &point));
+    ASSERT_TRUE(restrel::GetControlPoint(layout, g->GetId(), 1, &point));
     EXPECT_EQ(point.backward.x, -5.0);
     EXPECT_EQ(point.continuity, 2);
     restrel::RemoveChangeListener(*layout, &listener);
@@ -248,7 +248,7 @@ TEST_F(LayoutAccessTest, TextBasePropertiesKindAndTurnedBackX) {
     EXPECT_FALSE(restrel::SetTextBaseProperties(layout, line->GetId(), nullptr));
     ASSERT_TRUE(restrel::SetTextBaseProperties(layout, line->GetId(), &base));
     restrel::BasePropertiesData read{5, 0, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(restrel::GetTextBaseProperties(layout, line->GetId(), &read));
+    ASSERT_TRUE(restrel::GetBaseProperties(layout, line->GetId(), &read));
     EXPECT_EQ(read.XPos, 100.0);
     EXPECT_EQ(read.txBase, 300.0);
     EXPECT_EQ(read.angle, 90.0);
