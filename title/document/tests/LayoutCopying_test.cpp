@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/References.h"
 #include "title/document/tests/DocumentTesting.h"
@@ -107,6 +108,7 @@ TEST_F(LayoutCopyingTest, TextRangeEitherWayRoundAndTheInsertionStyleReused) {
     const uint16_t into = Line(destination_, 50, 100, u"[]");
     const uint16_t other = Line(destination_, 50, 200, u"[]");
     const size_t styles = StyleCount(destination_);
+    const size_t descriptions = destination_->tables.textDescriptions.entries.size();
     uint16_t startId = 0, endId = 0;
     int32_t startOffset = -1, endOffset = -1;
     ASSERT_EQ(LDCopyTextRangeFrom(destination_, into, 1, source_, from, 6, from, 11, &startId, &startOffset,
@@ -124,6 +126,8 @@ TEST_F(LayoutCopyingTest, TextRangeEitherWayRoundAndTheInsertionStyleReused) {
     // point, which is reused.
     EXPECT_EQ(StyleCount(destination_), styles);
     EXPECT_EQ(StylesOf(destination_, into).size(), 1u);
+    EXPECT_EQ(destination_->tables.textDescriptions.entries.size(), descriptions)
+        << "and so is its description";
 
     EXPECT_EQ(LDCopyTextRangeFrom(destination_, 999, 0, source_, from, 0, from, 2, nullptr, nullptr, nullptr,
                                   nullptr),
@@ -131,6 +135,32 @@ TEST_F(LayoutCopyingTest, TextRangeEitherWayRoundAndTheInsertionStyleReused) {
     EXPECT_EQ(LDCopyTextRangeFrom(destination_, into, 0, source_, from, 0, 999, 2, nullptr, nullptr, nullptr,
                                   nullptr),
               0);
+}
+
+TEST_F(LayoutCopyingTest, ABoxChainsFirstLineBringsItsChain) {
+    const uint16_t first = LDCreateObject(source_, 0, 40, 60, 100);
+    restrel::TextCaret caret{first, 0, 0, 0};
+    const std::u16string text = u"one\ntwo\nthree";
+    ASSERT_EQ(LDInsertText(source_, &caret, text.data(), uint32_t(text.size()), 0), 1);
+    const restrel::TextChain* from = restrel::FindChainOfTextObject(*source_, first, nullptr);
+    ASSERT_NE(from, nullptr);
+    ASSERT_GE(from->lines.size(), 3u);
+    const uint16_t ids[1] = {first};
+    Copied copied;
+    LDCopyObjectsFrom(destination_, 0, source_, ids, ids + 1, 0, &Copied::Take, &copied);
+    ASSERT_EQ(copied.pairs.size(), 1u);
+    const uint32_t made = copied.pairs[0].second;
+    const restrel::TextChain* chain = restrel::FindChainOfTextObject(*destination_, made, nullptr);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->lines.size(), from->lines.size());
+    EXPECT_EQ(chain->lines.front()->GetId(), made);
+    EXPECT_EQ(Text(destination_, made), text);
+    EXPECT_EQ(chain->positionX, from->positionX);
+    EXPECT_EQ(chain->positionY, from->positionY);
+    EXPECT_EQ(chain->sizeX, from->sizeX);
+    const uint32_t group = LDGetObjectGroup(destination_, made);
+    ASSERT_NE(group, 0u);
+    for (const restrel::TE_RECORD* line : chain->lines) EXPECT_EQ(line->GetGroup(), group);
 }
 
 TEST_F(LayoutCopyingTest, GraphicsKeepTheirLogoFileAndTheirGroups) {
@@ -208,7 +238,13 @@ TEST_F(LayoutCopyingTest, GroupedObjectsGetUnlinkedCopies) {
     ASSERT_EQ(StylesOf(destination_, b).begin()->first, shared);
     const uint32_t usesBefore = ContentUses(destination_, shared);
     const uint32_t boxStyle = restrel::LookupGraphicObject(*destination_, box)->style;
+    const uint32_t description = restrel::LookupTextObject(*destination_, a)->characters[0].textDescription;
     LDUnlinkGroupedResources(destination_);
+    const uint32_t newDescription =
+        restrel::LookupTextObject(*destination_, a)->characters[0].textDescription;
+    EXPECT_NE(newDescription, description);
+    EXPECT_EQ(restrel::LookupTextObject(*destination_, b)->characters[0].textDescription, newDescription);
+    EXPECT_EQ(destination_->tables.textDescriptions.Find(newDescription)->linked, 0);
     const auto now = StylesOf(destination_, a);
     ASSERT_EQ(now.size(), 1u);
     const uint32_t copy = now.begin()->first;
