@@ -1,6 +1,7 @@
 // The layout factory.
 #include "title/layout/LayoutFactory.h"
 
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -161,21 +162,25 @@ int32_t LayoutRecFactory::ExportWithSize(Layout* layout, DataBlock* block, uint3
     return bytes <= block->GetSize() ? 0 : kNullArgument;
 }
 
-int32_t LayoutRecFactory::CopyLayout(Layout* source, Layout* destination, uint32_t flags) {
+int32_t LayoutRecFactory::ThroughTemporary(Layout* source, Layout* destination,
+                                           const std::function<bool(HasLayoutRec&, LDLayout)>& apply) {
     if (source == nullptr || destination == nullptr) return kNullArgument;
     const LDLayout temporary = LDCreateLayout(1);
     if (temporary == nullptr) return kFailed;
-    int32_t result = kFailed;
-    if (CopyLayoutInto(source, temporary, 0)) {
-        bool copied = false;
-        if (HasLayoutRec* const target = EngineLayout(destination))
-            copied = target->CopyLayoutFrom(temporary, flags);
-        if (copied) {
-            NotifyLayoutChanged(destination);
-            result = 0;
-        }
-    }
+    bool made = false;
+    if (CopyLayoutInto(source, temporary, 0))
+        if (HasLayoutRec* const target = EngineLayout(destination)) made = apply(*target, temporary);
     LDDestroyLayout(temporary);
+    return made ? 0 : kFailed;
+}
+
+int32_t LayoutRecFactory::CopyLayout(Layout* source, Layout* destination, uint32_t flags) {
+    const int32_t result =
+        ThroughTemporary(source, destination, [flags](HasLayoutRec& target, LDLayout temporary) {
+            return target.CopyLayoutFrom(temporary, flags);
+        });
+    // Sent after the destination's write lock was given back.
+    if (result == 0) NotifyLayoutChanged(destination);
     return result;
 }
 
@@ -187,10 +192,14 @@ int32_t LayoutRecFactory::CopyKeepingSize(Layout* source, Layout* destination) {
     return CopyLayout(source, destination, 2);
 }
 
-// The document library has no object-by-object update: nothing is brought up to date.
-int32_t LayoutRecFactory::UpdateFrom(Layout* source, Layout* destination, uint32_t) {
-    if (source == nullptr || destination == nullptr) return kNullArgument;
-    return kFailed;
+// Under the destination's write lock, without a change notification.
+int32_t LayoutRecFactory::UpdateFrom(Layout* source, Layout* destination, uint32_t flags) {
+    return ThroughTemporary(source, destination, [flags](HasLayoutRec& target, LDLayout temporary) {
+        WriteLock lock(&target);
+        if (!lock.IsLocked() || target.GetLayoutRec() == nullptr) return false;
+        LDUpdateLayoutFrom(target.GetLayoutRec(), temporary, flags);
+        return true;
+    });
 }
 
 void LayoutRecFactory::RemapFileReferences(Layout* layout, RenameCallback callback, void* user) {

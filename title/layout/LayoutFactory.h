@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "title/framework/DataBlocks.h"
 #include "title/framework/document/LayoutInterfaces.h"
@@ -90,6 +91,11 @@ private:
     int32_t Save(Layout* layout, DataBlock* block, uint32_t* size);
     // Wraps a new document (destroyed on failure) and checks its kind.
     int32_t Wrap(LDLayout document, Layout** out);
+    // The source's document copied into a temporary one under the source's read lock, then apply
+    // (destination, temporary document); 0 when it answered true, -30 for a null layout, else -1. The
+    // temporary document is destroyed in every case.
+    static int32_t ThroughTemporary(Layout* source, Layout* destination,
+                                    const std::function<bool(HasLayoutRec&, LDLayout)>& apply);
 };
 
 } // namespace Implementation

@@ -2,6 +2,7 @@
 // blocks (with damaged copies), copies, the rename passes and the older binary format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +179,56 @@ TEST_F(LayoutFactory, CopiesGoThroughATemporaryDocument) {
     EXPECT_EQ(factory.Copy(source, destination), 0);
     EXPECT_EQ(destination->GetWidth(), 160);
     EXPECT_EQ(factory.Copy(nullptr, destination), -30);
+}
+
+// A box chain with one line of text at (x, y); its first line's id.
+uint16_t AddText(LDLayout layout, double x, double y, const std::u16string& text) {
+    const uint16_t id = LDCreateObject(layout, 0, x, y, 100);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    if (id != 0) LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
+    return id;
+}
+
+// The texts of the layout's chains (first lines) in layer 0, in layer order.
+std::vector<std::u16string> Texts(LDLayout layout) {
+    std::vector<std::u16string> texts;
+    uint16_t next = 0;
+    for (uint16_t id = LDGetLayerFirstObject(layout, 0); id != 0; id = next) {
+        if (LDIsTextObject(layout, id)) {
+            std::u16string text(64, u'\0');
+            const int32_t n = LDGetChainText(layout, id, text.data(), uint32_t(text.size()));
+            if (n > 0) texts.emplace_back(text.c_str());
+        }
+        if (LDGetNextObjectInLayer(layout, id, &next) == 0) break;
+    }
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
+// The destination's chains brought up to date from the source's, chain by chain: paired texts replaced,
+// with flag 2 the chains the source lacks removed; no change notification either way.
+TEST_F(LayoutFactory, UpdateFromBringsChainsUpToDateWithoutANotification) {
+    for (const uint32_t flags : {0u, 2u}) {
+        Layout *source = nullptr, *destination = nullptr;
+        ASSERT_EQ(factory.CreateStill(&source, 160, 90, 1.0), 0);
+        ASSERT_EQ(factory.CreateStill(&destination, 160, 90, 1.0), 0);
+        Keep(source);
+        Keep(destination);
+        AddText(Rec(source), 10, 10, u"new");
+        AddText(Rec(destination), 12, 10, u"old");
+        AddText(Rec(destination), 10, 60, u"extra");
+        int told = 0;
+        dynamic_cast<LayoutRecInterface*>(destination)
+            ->AddEventListener([](const Lumaret::LayoutEvent*, void* user) { ++*static_cast<int*>(user); },
+                               &told);
+        ASSERT_EQ(factory.UpdateFrom(source, destination, flags), 0);
+        const std::vector<std::u16string> expected =
+            flags == 2 ? std::vector<std::u16string>{u"new"} : std::vector<std::u16string>{u"extra", u"new"};
+        EXPECT_EQ(Texts(Rec(destination)), expected) << flags;
+        EXPECT_EQ(told, 0);
+    }
+    EXPECT_EQ(factory.UpdateFrom(nullptr, nullptr, 0), -30);
 }
 
 struct Asked {
