@@ -90,17 +90,6 @@ bool ReadPages(Layout* layout, int32_t* kind, int32_t* across, int32_t* down) {
     return true;
 }
 
-int32_t PageCountOf(Layout* layout, int32_t wantedKind) {
-    int32_t kind = -1, across = 0, down = 0;
-    if (!ReadPages(layout, &kind, &across, &down) || kind != wantedKind) return 0;
-    return wantedKind == 1 ? down : across;
-}
-
-int32_t ScoreOf(Layout* layout, int32_t wantedKind) {
-    auto* const rec = dynamic_cast<LayoutRecInterface*>(layout);
-    return rec != nullptr && rec->GetLayoutKind() == wantedKind ? 100 : 0;
-}
-
 } // namespace
 
 LDLayout TakeLayoutSnapshot(Layout* layout) {
@@ -160,17 +149,15 @@ int32_t LayoutRecRenderer::RenderUnsupported(void* first, void*, void* third) {
     return first != nullptr && third != nullptr ? -40 : kRenderBadArgument;
 }
 
-int32_t LayoutRecRenderer::RollRenderScore(Layout* layout) {
-    return ScoreOf(layout, 1);
+int32_t ScrollRenderScore(Layout* layout, int32_t kind) {
+    auto* const rec = dynamic_cast<LayoutRecInterface*>(layout);
+    return rec != nullptr && rec->GetLayoutKind() == kind ? 100 : 0;
 }
-int32_t LayoutRecRenderer::CrawlRenderScore(Layout* layout) {
-    return ScoreOf(layout, 2);
-}
-int32_t LayoutRecRenderer::RollPageCount(Layout* layout) {
-    return PageCountOf(layout, 1);
-}
-int32_t LayoutRecRenderer::CrawlPageCount(Layout* layout) {
-    return PageCountOf(layout, 2);
+
+int32_t ScrollPageCount(Layout* layout, int32_t kind) {
+    int32_t found = -1, across = 0, down = 0;
+    if (!ReadPages(layout, &found, &across, &down) || found != kind) return 0;
+    return kind == 1 ? down : across;
 }
 
 int32_t LayoutRecRenderer::RenderPage(Layout* layout, Image* image, int32_t page) {

@@ -87,31 +87,23 @@ class LayoutRenderer : public virtual RenderStill,
 
 namespace Implementation {
 
-// The roll's and the crawl's score and page count, each given its own body.
+// 100 when the layout is an engine layout of the kind, else 0; and its page count for that kind's
+// direction (pages down of a roll, across of a crawl), 0 for another kind or a refused read lock.
+int32_t ScrollRenderScore(Layout* layout, int32_t kind);
+int32_t ScrollPageCount(Layout* layout, int32_t kind);
+
+// The score and page count of each scroll interface, given the body of its own kind.
 namespace RenderSides {
-class Roll : public virtual Lumaret::RenderRoll {
+template <int Kind> class Scroll : public virtual Lumaret::RenderScroll<Kind> {
 public:
-    int32_t GetRenderScore(Layout* layout) final { return RollRenderScore(layout); }
-    int32_t GetPageCount(Layout* layout) final { return RollPageCount(layout); }
-
-protected:
-    virtual int32_t RollRenderScore(Layout* layout) = 0;
-    virtual int32_t RollPageCount(Layout* layout) = 0;
-};
-class Crawl : public virtual Lumaret::RenderCrawl {
-public:
-    int32_t GetRenderScore(Layout* layout) final { return CrawlRenderScore(layout); }
-    int32_t GetPageCount(Layout* layout) final { return CrawlPageCount(layout); }
-
-protected:
-    virtual int32_t CrawlRenderScore(Layout* layout) = 0;
-    virtual int32_t CrawlPageCount(Layout* layout) = 0;
+    int32_t GetRenderScore(Layout* layout) final { return ScrollRenderScore(layout, Kind); }
+    int32_t GetPageCount(Layout* layout) final { return ScrollPageCount(layout, Kind); }
 };
 } // namespace RenderSides
 
 class LayoutRecRenderer final : public virtual Lumaret::LayoutRenderer,
-                                private RenderSides::Roll,
-                                private RenderSides::Crawl {
+                                private RenderSides::Scroll<1>,
+                                private RenderSides::Scroll<2> {
 public:
     int32_t GetLayoutSize(Layout* layout, int32_t* width, int32_t* height) override;
     int32_t Render(Layout* layout, Image* image) override;
@@ -130,12 +122,6 @@ public:
 
     void WaitForRenders() override;
     void CancelRenders() override;
-
-private:
-    int32_t RollRenderScore(Layout* layout) override;
-    int32_t RollPageCount(Layout* layout) override;
-    int32_t CrawlRenderScore(Layout* layout) override;
-    int32_t CrawlPageCount(Layout* layout) override;
 };
 
 // The dirty rectangles of a document (x, y, width, height in layout coordinates) drawn into an image
