@@ -247,6 +247,21 @@ RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
 RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
     return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
 }
+RESTREL_API int32_t LDImportLegacyLayout(LDLayout layout, const uint8_t* image, uint32_t codePage) {
+    if (!layout || !image) return 0;
+    return Guarded<int32_t>(
+        [&] { return restrel::ImportLegacyLayout(*layout, image, restrel::kLegacyImageSize, codePage); });
+}
+RESTREL_API int32_t LDImportLegacyLayoutDefault(LDLayout layout, const uint8_t* image) {
+    return LDImportLegacyLayout(layout, image, 0);
+}
+RESTREL_API uint8_t LDImportLegacyLayoutFile(LDLayout layout, const char* path, uint32_t codePage) {
+    if (!layout || !path) return 0;
+    return Guarded<uint8_t>([&] { return restrel::ImportLegacyLayoutFile(*layout, path, codePage); });
+}
+RESTREL_API uint8_t LDImportLegacyLayoutFileDefault(LDLayout layout, const char* path) {
+    return LDImportLegacyLayoutFile(layout, path, 0);
+}
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
 }

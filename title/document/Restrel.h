@@ -16,6 +16,7 @@
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
+#include "title/document/model/LegacyImport.h"
 #include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/ObjectResize.h"
@@ -178,6 +179,13 @@ void LDUpdateContentExtent(LDLayout layout);
 // Removes the text descriptions, styles, shaders, textures, logos and file references nothing uses;
 // 0 for a null layout.
 int32_t LDRecalculateLayout(LDLayout layout);
+// Imports an image of the older binary layout format (kLegacyImageSize bytes are read from it) with the
+// code page (0: the ANSI code page); the result of the recalculation at the end.
+int32_t LDImportLegacyLayout(LDLayout layout, const uint8_t* image, uint32_t codePage);
+int32_t LDImportLegacyLayoutDefault(LDLayout layout, const uint8_t* image);
+// Reads at most kLegacyImageSize bytes of the file and imports them; 0 only when it cannot be opened.
+uint8_t LDImportLegacyLayoutFile(LDLayout layout, const char* path, uint32_t codePage);
+uint8_t LDImportLegacyLayoutFileDefault(LDLayout layout, const char* path);
 // Visits the background and the objects that a region draws.
 void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 
