@@ -15,6 +15,7 @@
 #include "outside/win32/files/Kernel.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Fonts.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/LayoutBuilding.h"
 #include "title/document/model/LegacyLooks.h"
 #include "title/document/model/Looks.h"
@@ -35,7 +36,9 @@ namespace {
 
 // Header fields.
 constexpr size_t kWidthAt = 6, kHeightAt = 8, kEffectAt = 10;
-constexpr size_t kVerticalPagesAt = 60, kDrawHeadsAt = 62;
+constexpr size_t kBackgroundModeAt = 30, kBackgroundColour1At = 32, kBackgroundColour2At = 36;
+constexpr size_t kRampStartAt = 40, kRampEndAt = 42, kRampAngleAt = 48, kPictureFlagAt = 54;
+constexpr size_t kVerticalPagesAt = 60, kPictureModeAt = 61, kDrawHeadsAt = 62;
 constexpr size_t kGraphicColoursAt = 102, kGraphicValuesAt = 870;
 constexpr size_t kFreeTextHeadsAt = 2414;
 constexpr size_t kTextColoursAt = 2454, kTextValuesAt = 3606;
@@ -109,6 +112,7 @@ public:
         NameList();
         TextStyles();
         for (int page = 0; page < kPages; ++page) ConvertPage(page);
+        Background();
         Finish();
     }
 
@@ -295,8 +299,9 @@ private:
             image_.PutI16(at + kIdAt, 0);
             const auto [td, style] = TextPair(at, 0xFFF7 - i);
             if (i == 0) {
-                layout_.tables.defaultTextDescription = td;
-                layout_.tables.defaultStyle = style;
+                // The layout's defaults hold a use of their own.
+                SetDefaultTextDescription(&layout_, td);
+                SetDefaultStyle(&layout_, style);
             }
         }
     }
@@ -493,12 +498,83 @@ private:
         RebuildGraphicPath(line, aspect_);
     }
 
+    static bool IsTextRecord(uint32_t primitive) {
+        return primitive == kBoxTextPrimitive || primitive == kPathTextPrimitive;
+    }
+
+    // The group bit of the text whose head is given; none for a head that reaches no record.
+    std::optional<uint16_t> GroupOf(int16_t head) const {
+        size_t at = 0;
+        if (!image_.Record(head, kTextSize, at)) return std::nullopt;
+        return uint16_t(image_.U16(at + kFlagsAt) >> 5 & 1);
+    }
+
+    // When the page's free text carries the other group bit, the first text draw record from `from` on
+    // whose head carries the wanted one exchanges its head with it. A page without free text keeps its
+    // draw records' texts.
+    void OfferFreeTextHead(int page, int16_t from, uint16_t wanted) {
+        const size_t freeHead = kFreeTextHeadsAt + 2 * size_t(page);
+        const std::optional<uint16_t> group = GroupOf(image_.I16(freeHead));
+        if (!group || *group == wanted) return;
+        LegacyWalk draws(image_, from, kDrawSize, kDrawNext);
+        for (size_t at = 0; draws.Next(at);) {
+            if (!IsTextRecord(image_.U8(at) & 0x0F) || GroupOf(image_.I16(at + 12)) != wanted) continue;
+            const int16_t head = image_.I16(at + 12);
+            image_.PutI16(at + 12, image_.I16(freeHead));
+            image_.PutI16(freeHead, head);
+            return;
+        }
+    }
+
+    // The background: a shader; a picture texture from file reference (0, 0) for modes 1 and 2; a ramp
+    // between the two colours and the background on for any non-zero mode.
+    void Background() {
+        const uint32_t shader = CreateShader(&layout_, 0);
+        ShaderRecord* record = layout_.tables.shaders.Find(shader);
+        if (record == nullptr) return;
+        layout_.tables.backgroundShader = shader;
+        const uint8_t mode = image_.U8(kBackgroundModeAt);
+        bool textured = false;
+        const auto picture = layout_.tables.fileReferences.find(0);
+        if ((mode == 1 || mode == 2) && picture != layout_.tables.fileReferences.end()) {
+            const uint16_t file =
+                AddFileReference(&layout_, picture->second.fileString.c_str(), kTextureFile);
+            const uint32_t texture = layout_.tables.textures.FirstFreeId(1);
+            if (TextureRecord* made = file != 0 ? layout_.tables.textures.Insert(texture) : nullptr) {
+                made->id = texture;
+                made->textureNameRef = file;
+                made->pixelAspect = layout_.pSCREENAR;
+                made->scaleX = made->scaleY = 1.0;
+                made->tileX = made->tileY = (image_.U16(kPictureFlagAt) & 1) ? 0 : 1;
+                made->compositeRule = image_.U8(kPictureModeAt) != 0 ? 4 : 0;
+                made->textureOn = 1;
+                record->textureRef = texture;
+                textured = true;
+            }
+        }
+        if (mode == 0) return;
+        const auto colour = [textured](uint32_t packed) {
+            return ColorSpec{uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(packed),
+                             textured ? uint8_t(0) : uint8_t(packed >> 24)};
+        };
+        record->colorOption = 0;
+        record->rampType = 1;
+        record->colors[0] = colour(image_.U32(kBackgroundColour1At));
+        record->colors[2] = colour(image_.U32(kBackgroundColour2At));
+        record->rampPosTop = (image_.I16(kRampStartAt) + 192) * 100.0 / 255.0;
+        record->rampPosBottom = (image_.I16(kRampEndAt) + 64) * 100.0 / 255.0;
+        record->rampAngle = image_.I16(kRampAngleAt) / 2.0;
+        layout_.tables.backgroundOn = 1;
+    }
+
     void ConvertPage(int page) {
         image_.PutI16(kPageCounterAt, int16_t(page));
         layer_ = uint32_t(layout_.pages.size());
         layout_.pages.push_back(std::make_unique<restrel::Page>());
         verticalPage_ = page <= 7 && (image_.U8(kVerticalPagesAt) >> page & 1);
-        LegacyWalk draws(image_, image_.I16(kDrawHeadsAt + 2 * size_t(page)), kDrawSize, kDrawNext);
+        const int16_t head = image_.I16(kDrawHeadsAt + 2 * size_t(page));
+        OfferFreeTextHead(page, head, 0);
+        LegacyWalk draws(image_, head, kDrawSize, kDrawNext);
         for (size_t at = 0; draws.Next(at);) {
             if (image_.U8(at + 1) == kDeletedLook) continue;
             const uint32_t primitive = image_.U8(at) & 0x0F;
@@ -508,6 +584,7 @@ private:
                 BoxText(at);
             else if (primitive != 0)
                 Graphic(at);
+            if (IsTextRecord(primitive)) OfferFreeTextHead(page, image_.I16(at + kDrawNext), 0);
         }
         Text(image_.I16(kFreeTextHeadsAt + 2 * size_t(page)), 0);
         const restrel::Page& made = *layout_.pages.back();

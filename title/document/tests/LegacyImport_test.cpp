@@ -458,6 +458,113 @@ TEST_F(LegacyImport, LookNumbersPastTheTableGiveNoLookAndZeroSidesNoFillet) {
     for (const double f : flat->fillets) EXPECT_EQ(f, 0.0);
 }
 
+TEST_F(LegacyImport, BackgroundRampAndPicture) {
+    ImageBuilder ramp;
+    ramp.Put8(30, 3);
+    ramp.Put32(32, 0x80102030);
+    ramp.Put32(36, 0x00405060);
+    ramp.Put16(40, 10);
+    ramp.Put16(42, 20);
+    ramp.Put16(48, 90);
+    LDLayout layout = Import(ramp.bytes);
+    const restrel::ShaderRecord* shader = layout->tables.shaders.Find(layout->tables.backgroundShader);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(layout->tables.backgroundOn, 1);
+    EXPECT_EQ(shader->colors[0], (restrel::ColorSpec{0x10, 0x20, 0x30, 0x80}));
+    EXPECT_EQ(shader->colors[2], (restrel::ColorSpec{0x40, 0x50, 0x60, 0x00}));
+    EXPECT_DOUBLE_EQ(shader->rampPosTop, 202 * 100.0 / 255);
+    EXPECT_DOUBLE_EQ(shader->rampPosBottom, 84 * 100.0 / 255);
+    EXPECT_DOUBLE_EQ(shader->rampAngle, 45.0);
+    EXPECT_EQ(shader->textureRef, 0u);
+    // Mode 1 with the picture file (0, 0): a texture, repeated unless bit 0 of +54, colours opaque.
+    ImageBuilder picture = ramp;
+    picture.Put8(30, 1);
+    picture.Put8(61, 1);
+    picture.File(0, 0, "sky.tga");
+    layout = Import(picture.bytes);
+    shader = layout->tables.shaders.Find(layout->tables.backgroundShader);
+    ASSERT_NE(shader, nullptr);
+    const restrel::TextureRecord* texture = layout->tables.textures.Find(shader->textureRef);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->tileX, 1);
+    EXPECT_EQ(texture->tileY, 1);
+    EXPECT_EQ(texture->compositeRule, 4);
+    EXPECT_EQ(shader->colors[0].xpar, 0);
+    const auto file = layout->tables.fileReferences.find(uint32_t(texture->textureNameRef) << 16 | 2);
+    ASSERT_NE(file, layout->tables.fileReferences.end());
+    EXPECT_EQ(file->second.fileString, u"sky.tga");
+    // Mode 0: a shader, the background off.
+    layout = Import(ImageBuilder().bytes);
+    EXPECT_EQ(layout->tables.backgroundOn, 0);
+}
+
+TEST_F(LegacyImport, VerticalPagesAndFreeTextHeadsOfTheOtherGroup) {
+    ImageBuilder b;
+    b.Put8(60, 1 << 1); // page 1 is vertical
+    b.FreeText(1, {{.codes = {'v'}, .id = 9, .baseline = 100, .x = 50}});
+    // Page 0: its free text carries group bit 1, the box record's text group bit 0: they change places.
+    b.FreeText(0, {{.codes = {'F'}, .id = 20, .flags = 32}});
+    b.Draw(0, {.primitive = 13,
+               .look = 1,
+               .id = 30,
+               .width = 200,
+               .height = 50,
+               .text = b.Text({{.codes = {'B'}, .id = 31}})});
+    LDLayout layout = Import(b.bytes);
+    ExpectConsistent(layout);
+    const restrel::TE_RECORD* vertical = restrel::LookupTextObject(*layout, 9);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->verticalText, 1);
+    EXPECT_EQ(vertical->characters.front().code, u'v'); // no leading tab
+    const restrel::TE_RECORD* boxed = restrel::LookupTextObject(*layout, 20);
+    const restrel::TE_RECORD* free = restrel::LookupTextObject(*layout, 31);
+    ASSERT_NE(boxed, nullptr);
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(boxed->enclosingType, restrel::kBoxText);
+    EXPECT_EQ(free->enclosingType, restrel::kNormalText);
+    EXPECT_EQ(free->characters.front().code, 9);
+}
+
+TEST_F(LegacyImport, LogoCodesFollowTheHeaderBitAndUnusedLooksAreGone) {
+    struct Case {
+        uint8_t bit;
+        uint16_t code;
+        uint32_t logo; // 0: no logo
+        char16_t shown;
+    };
+    for (const Case c : {Case{0, 0xE805, 6, 0xA0}, Case{1, 0xFF05, 6, 0xA0}, Case{1, 0xE805, 0, 0xE8},
+                         Case{0, 0xFF05, 0, 0xFF}}) {
+        SCOPED_TRACE(c.code);
+        ImageBuilder b;
+        b.Put8(5215, c.bit);
+        b.FreeText(0, {{.codes = {c.code}, .id = 9}});
+        LDLayout layout = Import(b.bytes);
+        const restrel::TE_RECORD* line = restrel::LookupTextObject(*layout, 9);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->characters.size(), 3u);
+        const restrel::TextCharacter& shown = line->characters[1];
+        EXPECT_EQ(shown.code, c.shown);
+        const restrel::LogoRecord* logo = restrel::FindLogo(layout, uint32_t(shown.logoReference));
+        EXPECT_EQ(logo != nullptr ? logo->fileReference : 0u, c.logo);
+        // The import's own retains are all given back: each use count is what the objects hold.
+        std::map<uint32_t, uint32_t> styleUses{{layout->tables.defaultStyle, 1}},
+            textUses{{layout->tables.defaultTextDescription, 1}};
+        for (const auto& page : layout->pages) {
+            for (const restrel::TextChain& chain : page->chains)
+                for (const restrel::TE_RECORD* l : chain.lines)
+                    for (const restrel::TextCharacter& character : l->characters) {
+                        ++styleUses[character.style];
+                        ++textUses[character.textDescription];
+                    }
+            for (const restrel::GE_RECORD* g : page->drawObjects) ++styleUses[g->style];
+        }
+        for (const auto& entry : layout->tables.styles.entries)
+            EXPECT_EQ(entry.record.contentUses, styleUses[entry.key]) << "style " << entry.key;
+        for (const auto& entry : layout->tables.textDescriptions.entries)
+            EXPECT_EQ(entry.record.contentUses, textUses[entry.key]) << "text description " << entry.key;
+    }
+}
+
 TEST_F(LegacyImport, TrackingFollowsTheAbsoluteAndRelativeRules) {
     struct Case {
         int16_t height;
