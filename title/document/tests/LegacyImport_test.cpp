@@ -22,6 +22,7 @@
 #include "title/document/model/LegacyImport.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/FontFileGlyphs.h"
 
 namespace legacy_import_test {
 namespace {
@@ -563,6 +564,45 @@ TEST_F(LegacyImport, LogoCodesFollowTheHeaderBitAndUnusedLooksAreGone) {
         for (const auto& entry : layout->tables.textDescriptions.entries)
             EXPECT_EQ(entry.record.contentUses, textUses[entry.key]) << "text description " << entry.key;
     }
+}
+
+// What the user sees: an imported free line "Ag" in DejaVu Sans, drawn, has the ink box the font file's
+// glyph boxes give at its size (A from its x, g after A's advance), within a pixel.
+TEST_F(LegacyImport, AnImportedLineDrawsWhereTheFontPutsIt) {
+    constexpr int32_t kWidth = 160, kHeight = 48;
+    ImageBuilder b;
+    b.Put16(6, kWidth);
+    b.Put16(8, kHeight);
+    b.Name("DejaVu Sans", 4, 1);
+    // Look 0 of the text looks: an opaque white face.
+    b.Put32(2454, 0x00FFFFFF);
+    b.FreeText(0, {{.codes = {'A', 'g'}, .id = 9, .baseline = 38, .x = 8, .flags = 32, .height = 40}});
+    LDLayout layout = Import(b.bytes);
+    PLLayer layer = PLCreateLayer(kWidth, kHeight);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(LDRenderLayoutRect(layout, 0, 0, kWidth, kHeight, 3, layer), 1);
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    LayerAccess access;
+    ASSERT_TRUE(PLBeginLayerAccess(&access, layer));
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            if (access.address[ptrdiff_t(y) * access.stride + 4 * x + 3] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    PLEndLayerAccess(&access);
+    PLReleaseLayer(layer);
+    ASSERT_GE(right, 0) << "nothing was drawn";
+    document_test::FontFileGlyph a, g;
+    ASSERT_TRUE(document_test::DejaVuGlyph('A', a) && document_test::DejaVuGlyph('g', g));
+    const double s = 40.0 / a.units;
+    const double gx = 8.0 + a.advance * s;
+    EXPECT_NEAR(left, 8.0 + a.xMin * s, 1.25);
+    EXPECT_NEAR(right + 1, gx + g.xMax * s, 1.25);
+    EXPECT_NEAR(top, 38.0 - std::max(a.yMax, g.yMax) * s, 1.25);
+    EXPECT_NEAR(bottom + 1, 38.0 - std::min(a.yMin, g.yMin) * s, 1.25);
 }
 
 TEST_F(LegacyImport, TrackingFollowsTheAbsoluteAndRelativeRules) {
