@@ -350,6 +350,11 @@ const OrdinalRow kOrdinals[] = {
     {1008, "LDSplitPlainChains"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
+    // Import of the older binary layout format.
+    {243, "LDImportLegacyLayout"},
+    {241, "LDImportLegacyLayoutDefault"},
+    {242, "LDImportLegacyLayoutFile"},
+    {240, "LDImportLegacyLayoutFileDefault"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
