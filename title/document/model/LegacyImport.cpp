@@ -13,6 +13,7 @@
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
+#include "title/document/model/Bytes.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/GraphicKinds.h"
