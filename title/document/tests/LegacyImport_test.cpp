@@ -91,20 +91,28 @@ public:
     }
     static size_t At(int16_t index) { return 5378 + 8 * size_t(index); }
 
-    int16_t Characters(const std::vector<uint16_t>& codes) {
+    // A linked list of records of `size` bytes, one per item, each filled by `fill` at its offset and
+    // linked through the field at `next`: the head's index (-1 for no items).
+    template <class Item, class Fill>
+    int16_t List(const std::vector<Item>& items, size_t size, size_t next, Fill fill) {
         int16_t head = -1, previous = -1;
-        for (const uint16_t code : codes) {
-            const int16_t index = Alloc(8);
-            Put16(At(index), code);
-            Put16(At(index) + 2, 12);
-            Put16(At(index) + 6, -1);
+        for (const Item& item : items) {
+            const int16_t index = Alloc(size);
+            fill(At(index), item);
+            Put16(At(index) + next, -1);
             if (previous >= 0)
-                Put16(At(previous) + 6, index);
+                Put16(At(previous) + next, index);
             else
                 head = index;
             previous = index;
         }
         return head;
+    }
+    int16_t Characters(const std::vector<uint16_t>& codes) {
+        return List(codes, 8, 6, [this](size_t at, uint16_t code) {
+            Put16(at, code);
+            Put16(at + 2, 12);
+        });
     }
     void TextRecord(size_t at, const LineSpec& line) {
         Put16(at + 0, line.font);
@@ -119,35 +127,15 @@ public:
         Put16(at + 22, line.baseline);
         Put16(at + 24, line.x);
         Put16(at + 28, Characters(line.codes));
-        Put16(at + 30, -1);
     }
     int16_t Text(const std::vector<LineSpec>& lines) {
-        int16_t head = -1, previous = -1;
-        for (const LineSpec& line : lines) {
-            const int16_t index = Alloc(32);
-            TextRecord(At(index), line);
-            if (previous >= 0)
-                Put16(At(previous) + 30, index);
-            else
-                head = index;
-            previous = index;
-        }
-        return head;
+        return List(lines, 32, 30, [this](size_t at, const LineSpec& line) { TextRecord(at, line); });
     }
     int16_t Points(const std::vector<std::pair<int16_t, int16_t>>& points) {
-        int16_t head = -1, previous = -1;
-        for (const auto& [x, y] : points) {
-            const int16_t index = Alloc(8);
-            Put16(At(index), x);
-            Put16(At(index) + 2, y);
-            Put16(At(index) + 6, -1);
-            if (previous >= 0)
-                Put16(At(previous) + 6, index);
-            else
-                head = index;
-            previous = index;
-        }
-        return head;
+        return List(points, 8, 6, [this](size_t at, const std::pair<int16_t, int16_t>& point) {
+            Put16(at, point.first);
+            Put16(at + 2, point.second);
+        });
     }
     int16_t Draw(size_t page, const DrawSpec& d) {
         const int16_t index = Alloc(32);
@@ -713,6 +701,9 @@ TEST_F(LegacyImport, MutatedImagesNeverBreakTheLayout) {
                                {.codes = {'c'}, .id = 52, .flags = 32}})});
     b.Draw(0, {.primitive = 11, .look = 1, .id = 53, .points = b.Points({{0, 0}, {320, 320}, {640, 0}})});
     b.FreeText(0, {{.codes = {'H', 'i'}, .id = 60}, {.codes = {'y'}, .id = 61}});
+    // The header styles take look key 8 and no look of their own, so that each round makes only the
+    // lines' looks.
+    for (size_t i = 0; i < 24; ++i) b.Put8(4374 + 32 * i + 6, 8);
     const size_t end = b.End();
     std::mt19937 random(188194);
     for (int round = 0; round < 2000; ++round) {
