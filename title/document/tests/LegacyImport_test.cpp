@@ -706,7 +706,18 @@ TEST_F(LegacyImport, MutatedImagesNeverBreakTheLayout) {
     for (size_t i = 0; i < 24; ++i) b.Put8(4374 + 32 * i + 6, 8);
     const size_t end = b.End();
     std::mt19937 random(188194);
-    for (int round = 0; round < 2000; ++round) {
+    // The rounds look for bad reads (AddressSanitizer's and UBSan's findings); the import runs on one
+    // thread, so ThreadSanitizer's build takes a tenth of them.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    constexpr int kRounds = 200;
+#else
+    constexpr int kRounds = 2000;
+#endif
+#else
+    constexpr int kRounds = 2000;
+#endif
+    for (int round = 0; round < kRounds; ++round) {
         std::vector<uint8_t> image = b.bytes;
         const int kind = int(random() % 3);
         if (kind == 0) {

@@ -31,14 +31,16 @@ using TabStructureList = VectorList<Lumaret::Structure*>;
 
 } // namespace
 
-// The record behind the model's two keys.
+// The record behind the model's two keys. The tab-style enumeration is a key enumeration whose index
+// cell is the style value: its elements stand in the order of the tab mode codes.
 struct TabStyleRecord {
     Lumaret::DynamicList* tabs = nullptr;     // "list"
     Lumaret::Enumeration* tabStyle = nullptr; // "tab style"
-    int32_t styleValue = 0;                   // the chain's tab mode
+    int32_t styleValue = 0;                   // the chain's tab mode, the enumeration's index
     int32_t valueState = 2;                   // 2 no value, 1 read from the chain
     int32_t furtherInteger = 0;               // the enumeration record's further value fields
     double furtherReal = 1.0;
+    const char* styleName = nullptr; // the current element's name
 
     void Reset() {
         valueState = 2;
@@ -355,8 +357,9 @@ TabList* CreateTabList(int32_t tag, Lumaret::ReferenceCount* parentBall,
     ball->AddDestroyCallback(state, DeleteState);
     ball->AddDestroyCallback(style, DeleteStyleRecord);
 
-    style->tabStyle = EnumerationImpl<int32_t>::Create(ball, kTabStyleEnumeration, 0, &style->styleValue,
-                                                       nullptr, &state->changed, &style->valueState);
+    style->tabStyle =
+        EnumerationImpl<const char*>::Create(ball, kTabStyleEnumeration, 0, &style->styleName,
+                                             &style->styleValue, &state->changed, &style->valueState);
     if (style->tabStyle != nullptr)
         ball->AddReference(dynamic_cast<Lumaret::ReferenceCount*>(style->tabStyle));
 

@@ -306,6 +306,28 @@ TEST_F(TabListModel, TheListsOwnEditsReachTheModel) {
     static_cast<Lumaret::ReferenceCount*>(list)->Release();
 }
 
+TEST_F(TabListModel, TheTabStyleKeyReadsAndWritesTheChainsTabMode) {
+    const auto [id, key] = Chain({36.0});
+    ASSERT_EQ(LDSetChainTabMode(layout_, key, 0), 1);
+    model_->SetObjects({id});
+    Lumaret::Enumeration* style = nullptr;
+    Lumaret::KeyAccess::Read::HighLevelTypes* const keys = model_->GetStructure();
+    ASSERT_EQ(keys->GetEnumeration("tab style", &style), 0);
+    ASSERT_NE(style, nullptr);
+    // Before a load there is no value to change.
+    EXPECT_NE(style->SetIndex(1), 0);
+    model_->Load(layout_);
+    EXPECT_FALSE(model_->Changed());
+    // "Word Processor" chosen: the save writes its mode to the chain.
+    EXPECT_EQ(style->SetIndex(1), 0);
+    EXPECT_TRUE(model_->Changed());
+    model_->Save(layout_);
+    int32_t mode = -1;
+    ASSERT_EQ(LDGetChainTabMode(layout_, key, &mode), 1);
+    EXPECT_EQ(mode, 1);
+    static_cast<Lumaret::ReferenceCount*>(style)->Release();
+}
+
 TEST_F(TabListModel, ATabThatCannotBeParkedIsNotReportedRemoved) {
     Lumaret::Implementation::SetTabEditorFactory(&MakeUnplaced);
     ASSERT_TRUE(model_->AppendTab());
