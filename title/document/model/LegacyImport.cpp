@@ -283,8 +283,12 @@ private:
                 record->txKern = m > 0 ? 2048.0 / m * tracking / 8.0 : 0.0;
             }
         }
+        // A record with bit 7 of +14 takes an extended look of list A, which this library does not convert
+        // yet: such a line has no style of its own.
         uint32_t style = 0;
-        if (const auto look = Look(lookId, kTextColoursAt, kTextValuesAt, int32_t(key))) {
+        const bool extended = image_.U8(at + kSmallCapsAt) & 0x80;
+        if (const auto look =
+                extended ? std::nullopt : Look(lookId, kTextColoursAt, kTextValuesAt, int32_t(key))) {
             uint8_t bytes[kTextSize];
             image_.Copy(at, bytes, kTextSize);
             style = StyleFromLook(layout_, TextLookFromRecord(*look, bytes, &layout_), 0);

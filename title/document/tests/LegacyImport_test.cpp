@@ -614,6 +614,8 @@ TEST_F(LegacyImport, TrackingFollowsTheAbsoluteAndRelativeRules) {
             layout->tables.textDescriptions.Find(line->characters.front().textDescription);
         ASSERT_NE(td, nullptr);
         EXPECT_DOUBLE_EQ(td->txKern, c.kern);
+        // Bit 7 of +14 also names an extended look, which gives no style here.
+        EXPECT_EQ(line->characters.front().style == 0, (c.caps & 0x80) != 0);
     }
 }
 
