@@ -63,8 +63,9 @@ constexpr size_t kFileHeaderSize = 7, kFileNext = 0;
 constexpr size_t kNameTextBytes = 75;
 
 constexpr uint8_t kDeletedLook = 63;
-constexpr uint32_t kBoxTextPrimitive = 13, kPathTextPrimitive = 14, kLogoPrimitive = 12;
-constexpr uint32_t kPathPrimitive = 18;
+// Draw record primitives beside the graphic ones.
+constexpr uint32_t kBoxTextPrimitive = 13, kPathTextPrimitive = 14, kPolylinePrimitive = 10,
+                   kClosedPolylinePrimitive = 11;
 constexpr uint32_t kPathAttribute = 1; // the path flag of a graphic that took its points
 
 // Text record fields.
@@ -153,10 +154,8 @@ private:
 
     void AddFile(int16_t number, uint8_t kind, const std::string& name) {
         const uint16_t id = uint16_t(number + (kind == 1 || kind == 2 ? 1 : 0));
-        FileReference& reference = layout_.tables.fileReferences[uint32_t(id) << 16 | kind];
-        reference.fileString = Widen(name, 0);
-        reference.seCode = id;
-        reference.seClass = kind;
+        const auto reference = AccessFileReference(layout_, kind, id, 1);
+        if (reference != layout_.tables.fileReferences.end()) reference->second.fileString = Widen(name, 0);
     }
 
     void FileList() {
@@ -181,12 +180,10 @@ private:
                 Font(number, image_.U8(at),
                      Widen(image_.Text(at + start, kNameTextBytes - start), codePage_));
             } else if (kind == 5) {
-                const std::u16string name = Widen(image_.Text(at, kNameTextBytes), codePage_);
-                LayoutTag& tag = layout_.tables.layoutTags[uint32_t(uint16_t(number)) << 16 | 5];
-                tag.fileString = name.substr(0, 74);
-                tag.seClass = 5;
-                tag.seCode = uint16_t(number);
-                names_[uint16_t(number)] = tag.fileString;
+                const std::u16string name = Widen(image_.Text(at, kNameTextBytes), codePage_).substr(0, 74);
+                if (LayoutTag* tag = AccessObjectTag(layout_, kObjectTagKind, uint16_t(number), 1))
+                    tag->fileString = name;
+                names_[uint16_t(number)] = name;
             }
         }
     }
@@ -442,7 +439,7 @@ private:
         if (primitive == 0) return;
         const uint16_t angleAndFillet = image_.U16(at + 16);
         graphic->rotation = angleAndFillet & 0x1FF;
-        if (primitive == 5 || primitive == 6) {
+        if (primitive == kRoundCornerRectangle || primitive == kClippedCornerRectangle) {
             // A zero side gives no fillet rather than a division by zero.
             const double fillet = int8_t(image_.U8(at + 2));
             for (int i = 0; i < 4; ++i) graphic->fillets[i] = width != 0 ? fillet / width * 200.0 : 0.0;
@@ -459,11 +456,12 @@ private:
                 StyleFromLook(layout_, GraphicLookFromRecord(*look, bytes, primitive, &layout_), 0);
             if (style != 0 && RetainStyle(&layout_, style, kContentUse)) graphic->style = style;
         }
-        if (primitive == 10 || primitive == 11 || (primitive >= 16 && primitive <= 18)) {
+        if (primitive == kPolylinePrimitive || primitive == kClosedPolylinePrimitive ||
+            IsControlPointPrimitive(primitive)) {
             const std::vector<Point2> points = Points(image_.I16(at + 8));
-            graphic->controlPoints =
-                primitive == 11 ? ClosedPathControlPoints(points) : OpenPathControlPoints(points);
-            graphic->primitive = primitive = kPathPrimitive;
+            graphic->controlPoints = primitive == kClosedPolylinePrimitive ? ClosedPathControlPoints(points)
+                                                                           : OpenPathControlPoints(points);
+            graphic->primitive = primitive = kFilledBezier;
             graphic->attributes |= kPathAttribute;
             RebuildGraphicPath(*graphic, aspect_);
         }

@@ -30,7 +30,7 @@ namespace {
 using restrel::kLegacyImageSize;
 
 // One line of text: its character codes, id, baseline and x, and flags (bit 5: the group bit).
-struct LineSpec {
+struct LineFields {
     std::vector<uint16_t> codes;
     uint16_t id = 0;
     int16_t baseline = 100, x = 50;
@@ -43,7 +43,7 @@ struct LineSpec {
 };
 
 // A draw record's fields.
-struct DrawSpec {
+struct DrawFields {
     uint8_t primitive = 1;
     uint8_t look = 1;
     int8_t fillet = 0;
@@ -114,7 +114,7 @@ public:
             Put16(at + 2, 12);
         });
     }
-    void TextRecord(size_t at, const LineSpec& line) {
+    void TextRecord(size_t at, const LineFields& line) {
         Put16(at + 0, line.font);
         Put16(at + 2, 40);
         Put16(at + 4, line.height);
@@ -128,8 +128,8 @@ public:
         Put16(at + 24, line.x);
         Put16(at + 28, Characters(line.codes));
     }
-    int16_t Text(const std::vector<LineSpec>& lines) {
-        return List(lines, 32, 30, [this](size_t at, const LineSpec& line) { TextRecord(at, line); });
+    int16_t Text(const std::vector<LineFields>& lines) {
+        return List(lines, 32, 30, [this](size_t at, const LineFields& line) { TextRecord(at, line); });
     }
     int16_t Points(const std::vector<std::pair<int16_t, int16_t>>& points) {
         return List(points, 8, 6, [this](size_t at, const std::pair<int16_t, int16_t>& point) {
@@ -137,7 +137,7 @@ public:
             Put16(at + 2, point.second);
         });
     }
-    int16_t Draw(size_t page, const DrawSpec& d) {
+    int16_t Draw(size_t page, const DrawFields& d) {
         const int16_t index = Alloc(32);
         const size_t at = At(index);
         Put8(at, d.primitive);
@@ -160,7 +160,7 @@ public:
         lastDraw_[page] = index;
         return index;
     }
-    void FreeText(size_t page, const std::vector<LineSpec>& lines) { Put16(2414 + 2 * page, Text(lines)); }
+    void FreeText(size_t page, const std::vector<LineFields>& lines) { Put16(2414 + 2 * page, Text(lines)); }
     // A list B record: text, kind, number.
     void Name(const std::string& text, uint8_t kind, int16_t number, uint8_t style = 0) {
         const int16_t index = Alloc(80);
