@@ -593,6 +593,28 @@ TEST_F(LegacyImport, AnImportedLineDrawsWhereTheFontPutsIt) {
     EXPECT_NEAR(bottom + 1, 38.0 - std::min(a.yMin, g.yMin) * s, 1.25);
 }
 
+// A turned line is turned about the middle of its bounds instead of its origin: at 180 degrees its origin
+// moves to the mirror image of the origin in the middle of the box its unturned twin covers
+// (x' = 2 m - x = left + right - x), and its baseline stays.
+TEST_F(LegacyImport, TurnedLinesAreAnchoredAboutTheirMiddle) {
+    ImageBuilder b;
+    b.Name("DejaVu Sans", 4, 1);
+    b.FreeText(
+        0, {{.codes = {'A', 'g'}, .id = 9, .baseline = 200, .x = 300, .flags = 32},
+            {.codes = {'A', 'g'}, .id = 10, .baseline = 300, .x = 300, .flags = uint16_t(32 | 180 << 7)}});
+    LDLayout layout = Import(b.bytes);
+    restrel::TE_RECORD* twin = restrel::LookupTextObject(*layout, 9);
+    const restrel::TE_RECORD* turned = restrel::LookupTextObject(*layout, 10);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(twin->XPos, 300.0);
+    EXPECT_EQ(turned->rotation, 180.0);
+    const restrel::Bounds box = twin->GetBounds(*layout, 5);
+    ASSERT_LT(box.left, box.right);
+    EXPECT_NEAR(turned->XPos, box.left + box.right - 300.0, 1e-6);
+    EXPECT_NEAR(turned->txBase, 300.0, 1e-4); // sin(180 degrees) in floating point
+}
+
 TEST_F(LegacyImport, TrackingFollowsTheAbsoluteAndRelativeRules) {
     struct Case {
         int16_t height;
