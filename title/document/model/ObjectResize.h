@@ -4,10 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "title/document/model/Layout.h"
 
 namespace restrel {
+
+// The sizes a text description had when a snapshot was taken. The description is looked up again by
+// its id when the sizes are used, so that one deleted meanwhile is skipped.
+struct SnapshotTextSizes {
+    double txHeight = 0.0, txWidth = 0.0;
+    uint32_t textDescription = 0;
+};
 
 struct ObjectGeometry {
     Point2 origin; // top-left of the unrotated bounds
@@ -16,7 +25,41 @@ struct ObjectGeometry {
     double aspect = 1.0; // the proportion kept by keep-aspect resizing
     uint8_t mirroredX = 0, mirroredY = 0;
     double baselineOffset = 0.0;
+    // Every text description the object uses (a box or block line: every line of its chain), by id.
+    std::map<uint32_t, SnapshotTextSizes> textDescriptions;
 };
+
+struct ResizeFrame {
+    Point2 origin, size;
+};
+// The opposite handle's position on the frame (the centre for code 1), turned about the centre by -R;
+// a top handle of a line without scaled text keeps the baseline (offset from the frame's top) instead of
+// the bottom.
+Point2 GetResizeAnchor(const ResizeFrame& frame, int32_t handle, double degrees, Point2 centre,
+                       double baseline, bool scaleText, double aspect);
+// The size brought to the proportion q along the handle's axes; corners take the nearer candidate.
+Point2 KeepProportion(Point2 size, double q, int32_t handle);
+
+// Font sizes scaled by the ratio of a new size to a current one (each raised to at least 1), for the
+// text descriptions the lines use; nothing when the sizes are equal or a factor is 0.0001 or less.
+void ScaleTextDescriptions(LayoutRecord& layout, const std::vector<TE_RECORD*>& lines, Point2 size,
+                           Point2 current);
+// The same from the sizes a snapshot kept, so that drags from one snapshot never accumulate.
+void ScaleTextDescriptionsFromSnapshot(LayoutRecord& layout, Point2 size, const ObjectGeometry& geometry);
+// A block chain brought from size z to size w: its descriptions scaled from the snapshot, its lines
+// stacked again.
+void RescaleChainFromSnapshot(LayoutRecord& layout, TextChain& chain, Point2 w, Point2 z,
+                              const ObjectGeometry& geometry);
+void ResizeTextChain(LayoutRecord& layout, TextChain& chain, Point2 size, Point2 current);
+
+// The width (or height) setter the flat calls and the box application share; swap lets a vertical
+// line's width set its height and the reverse.
+bool SetObjectDimension(LayoutRecord& layout, GenericRenderObject& object, double value, bool width,
+                        bool swap);
+// Gives an object the box of its six selection points (pivot, left-top, right-top, left-bottom,
+// right-bottom, origin): its width and height from the corners turned back by its angle, its position
+// from the origin point turned back about the pivot. False for an unknown id or null points.
+uint8_t ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const double* points);
 
 // Transform results: bit 1 done, bit 2 turned over horizontally, bit 4 vertically.
 inline constexpr int32_t kResizeDone = 1, kResizeFlippedX = 2, kResizeFlippedY = 4;
