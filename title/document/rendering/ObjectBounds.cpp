@@ -193,6 +193,10 @@ CharacterBoxes BoxesOfCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t 
 
 } // namespace
 
+Bounds UnturnedCharacterCell(LayoutRecord& layout, TE_RECORD& line, uint32_t i) {
+    return i < MeasuredCharacterCount(line) ? BoxesOfCharacter(layout, line, i).cell : Bounds{};
+}
+
 Bounds ExtendedFaceOfCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t first, uint32_t end) {
     Bounds extended{};
     end = std::min(end, MeasuredCharacterCount(line));
