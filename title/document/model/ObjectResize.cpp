@@ -24,9 +24,6 @@ namespace restrel {
 
 namespace {
 
-// The unrotated bounds with tabs (a block line: its extended face): the frame a resize works on.
-constexpr uint32_t kResizeFrameBounds = 0xD;
-constexpr uint32_t kBlockBoundsFlag = 0x200;
 constexpr uint32_t kWidthBounds = 0x20D, kHeightBounds = 0x5;
 constexpr double kLeastDimension = 0.00015;
 
@@ -35,9 +32,7 @@ TE_RECORD* AsLine(GenericRenderObject& object) {
 }
 
 ResizeFrame CurrentFrame(LayoutRecord& layout, GenericRenderObject& object) {
-    const TE_RECORD* line = AsLine(object);
-    const uint32_t block = line && line->enclosingType == kBlockText ? kBlockBoundsFlag : 0;
-    const Bounds b = object.GetBounds(layout, kResizeFrameBounds | block);
+    const Bounds b = GetObjectBounds(layout, object, true);
     return {{b.left, b.top}, {b.right - b.left, b.bottom - b.top}};
 }
 

@@ -176,13 +176,11 @@ protected:
     // A free line in a chain of its own that does not wrap.
     TE_RECORD* FreeLine(const std::u16string& text, double y) {
         const int32_t boxKey = key_;
-        restrel::TextChain* box = chain_;
         key_ = restrel::CreateChain(*layout_, 0, 0);
         chain_ = restrel::FindChain(*layout_, key_);
         TE_RECORD* line = AddLine(text, y, restrel::kNormalText);
         key_ = boxKey;
         chain_ = restrel::FindChain(*layout_, key_);
-        static_cast<void>(box);
         return line;
     }
 };
