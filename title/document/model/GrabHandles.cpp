@@ -41,13 +41,6 @@ bool Near(Point2 q, Point2 at, double rx, double ry) {
     return std::fabs(q.x - at.x) < rx && std::fabs(q.y - at.y) < ry;
 }
 
-// A point turned into a path object's own frame: about its centre (cursor plus half its size) by +R.
-void TurnIntoObjectFrame(GenericRenderObject& object, Point2& p, double a) {
-    const Point2 cursor = object.GetCursor(), size = object.GetSize();
-    RotatePointAbout(p, {cursor.x + a * size.x / 2.0, cursor.y + size.y / 2.0},
-                     object.GetRotation() * kDegreesToRadians, a);
-}
-
 bool Contains(const Bounds& b, Point2 p) {
     return b.left <= p.x && p.x <= b.right && b.top <= p.y && p.y <= b.bottom;
 }
@@ -242,7 +235,7 @@ int32_t HitTestObjectControlPoints(LayoutRecord& layout, GenericRenderObject& ob
     if (!object.IsPathObject()) return 0;
     const double a = layout.pSCREENAR, tx = tolerance.x, ty = tolerance.y;
     Point2 q = point;
-    TurnIntoObjectFrame(object, q, a);
+    RotateByObject(object, q, a);
     const Point2 cursor = object.GetCursor();
     const ControlPoints& points = object.GetControlPoints();
     auto answer = [&](int32_t code, size_t i) {
@@ -310,7 +303,7 @@ bool HitTestSplineBand(LayoutRecord& layout, TE_RECORD& line, Point2 point, bool
     if (line.enclosingType != kSplineText || line.controlPoints.size() < 2) return false;
     const double a = layout.pSCREENAR;
     Point2 q = point;
-    TurnIntoObjectFrame(line, q, a);
+    RotateByObject(line, q, a);
     const LineTrace::Point local{q.x - line.cursor.x, q.y - line.cursor.y};
     LineTrace::Pathv path;
     BuildObjectPath(path, line, false, 1.0, a);

@@ -70,8 +70,8 @@ void MoveAnchorTo(LayoutRecord& layout, GenericRenderObject& object, Point2 want
     if (move.x != 0.0 || move.y != 0.0) MoveOrigin(layout, object, move);
 }
 
-// The top-left corner before a change, where the object is put back after it.
-Point2 CornerOf(LayoutRecord& layout, GenericRenderObject& object) {
+// The top-left corner before a change (the anchor of handle 14), where the object is put back after it.
+Point2 KeepCorner(LayoutRecord& layout, GenericRenderObject& object) {
     const ResizeFrame frame = CurrentFrame(layout, object);
     return GetResizeAnchor(frame, kBottomRightHandle, object.GetRotation(),
                            GetRotationCentre(layout, object, false), BaselineOffset(object, frame), false,
@@ -102,7 +102,7 @@ bool SetGraphicDimension(LayoutRecord& layout, GE_RECORD& graphic, double value,
     if (std::fabs(current / d - 1.0) <= 0.00001) return true;
     ChangeScopes scopes(layout);
     const ChangeRecord change = MakeChangeRecord(graphic);
-    const Point2 corner = CornerOf(layout, graphic);
+    const Point2 corner = KeepCorner(layout, graphic);
     if (!graphic.controlPoints.empty())
         ResizePathObject(graphic, aspect, width ? d : graphic.size.x, width ? graphic.size.y : value);
     else
@@ -116,7 +116,7 @@ bool SetLineDimension(LayoutRecord& layout, TE_RECORD& line, double value, bool 
     const double aspect = layout.pSCREENAR;
     ChangeScopes scopes(layout);
     const ChangeRecord change = MakeChangeRecord(line);
-    const Point2 corner = CornerOf(layout, line);
+    const Point2 corner = KeepCorner(layout, line);
     if (line.enclosingType == kSplineText) {
         const Point2 size = line.size;
         const double sx = width && size.x > 0.0 ? value / (aspect * size.x) : 1.0;
@@ -263,6 +263,8 @@ void ResizeTextChain(LayoutRecord& layout, TextChain& chain, Point2 size, Point2
     StackLines(layout, chain);
 }
 
+namespace {
+
 bool SetObjectDimension(LayoutRecord& layout, GenericRenderObject& object, double value, bool width,
                         bool swap) {
     value = std::max(value, kLeastDimension);
@@ -270,6 +272,16 @@ bool SetObjectDimension(LayoutRecord& layout, GenericRenderObject& object, doubl
         return SetGraphicDimension(layout, *graphic, value, width);
     if (TE_RECORD* line = AsLine(object)) return SetLineDimension(layout, *line, value, width, swap);
     return false;
+}
+
+} // namespace
+
+bool SetObjectWidth(LayoutRecord& layout, GenericRenderObject& object, double width, bool swap) {
+    return SetObjectDimension(layout, object, width, true, swap);
+}
+
+bool SetObjectHeight(LayoutRecord& layout, GenericRenderObject& object, double height, bool swap) {
+    return SetObjectDimension(layout, object, height, false, swap);
 }
 
 uint8_t ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const double* points) {
@@ -286,8 +298,8 @@ uint8_t ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const double* poi
     Point2 across = Subtracted(rightTop, leftTop), down = Subtracted(leftBottom, leftTop);
     RotatePointAbout(across, {}, cornerAngle * kDegreesToRadians, a);
     RotatePointAbout(down, {}, cornerAngle * kDegreesToRadians, a);
-    static_cast<void>(SetObjectDimension(layout, *object, across.x, true, false));
-    static_cast<void>(SetObjectDimension(layout, *object, down.y, false, false));
+    static_cast<void>(SetObjectWidth(layout, *object, across.x, false));
+    static_cast<void>(SetObjectHeight(layout, *object, down.y, false));
     Point2 origin{points[10], points[11]};
     if (!line || line->enclosingType == kSplineText)
         RotatePointAbout(origin, pivot, object->GetRotation() * kDegreesToRadians, a);
@@ -433,12 +445,12 @@ uint8_t GetObjectHeight(LayoutRecord* layout, uint32_t id, double* height) {
 
 uint8_t SetObjectWidth(LayoutRecord* layout, uint32_t id, double width) {
     GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
-    return object && SetObjectDimension(*layout, *object, width, true, true) ? 1 : 0;
+    return object && SetObjectWidth(*layout, *object, width, true) ? 1 : 0;
 }
 
 uint8_t SetObjectHeight(LayoutRecord* layout, uint32_t id, double height) {
     GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
-    return object && SetObjectDimension(*layout, *object, height, false, true) ? 1 : 0;
+    return object && SetObjectHeight(*layout, *object, height, true) ? 1 : 0;
 }
 
 } // namespace restrel

@@ -52,10 +52,11 @@ void RescaleChainFromSnapshot(LayoutRecord& layout, TextChain& chain, Point2 w, 
                               const ObjectGeometry& geometry);
 void ResizeTextChain(LayoutRecord& layout, TextChain& chain, Point2 size, Point2 current);
 
-// The width (or height) setter the flat calls and the box application share; swap lets a vertical
-// line's width set its height and the reverse.
-bool SetObjectDimension(LayoutRecord& layout, GenericRenderObject& object, double value, bool width,
-                        bool swap);
+// The width and height setters the flat calls and the box application share (values below 0.00015
+// are raised to it; the top-left corner stays); swap lets a vertical line's width set its height and
+// the reverse.
+bool SetObjectWidth(LayoutRecord& layout, GenericRenderObject& object, double width, bool swap);
+bool SetObjectHeight(LayoutRecord& layout, GenericRenderObject& object, double height, bool swap);
 // Gives an object the box of its six selection points (pivot, left-top, right-top, left-bottom,
 // right-bottom, origin): its width and height from the corners turned back by its angle, its position
 // from the origin point turned back about the pivot. False for an unknown id or null points.
