@@ -17,6 +17,7 @@ namespace {
 
 using restrel::HitTestFrame;
 using restrel::Point2;
+using restrel::TE_RECORD;
 
 constexpr double kTx = 0.5, kTy = 0.25;
 
