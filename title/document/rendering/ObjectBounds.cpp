@@ -305,11 +305,13 @@ Bounds GetGraphicBoundsByKind(LayoutRecord& layout, GE_RECORD* graphic, uint32_t
         Grow(box, m);
         GrowBox(box, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth);
         GrowBoxForPixel(box, aspect);
+        // The points with both ends of their handles: a handle may reach far outside the curve.
         if ((flags & kBoundControlPoints) && graphic->primitive >= 16 && graphic->primitive <= 18)
-            for (const ControlPoint& p : graphic->controlPoints) {
-                const Point2 q{at.x + p.point.x * aspect, at.y + p.point.y};
-                box = UnionBoxesPlain(box, Bounds{q.x, q.y, q.x, q.y});
-            }
+            for (const ControlPoint& p : graphic->controlPoints)
+                for (const Point2 offset : {Point2{}, p.in, p.out}) {
+                    const Point2 q{at.x + (p.point.x + offset.x) * aspect, at.y + p.point.y + offset.y};
+                    box = UnionBoxesPlain(box, Bounds{q.x, q.y, q.x, q.y});
+                }
     }
     if (!(flags & kBoundUnrotated)) RotatedBoxBounds(centre, graphic->rotation, aspect, box);
     return box;

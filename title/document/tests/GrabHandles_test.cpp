@@ -220,6 +220,30 @@ TEST_F(GrabHandlesTest, TheObjectWalkReportsEveryHitTopFirst) {
     EXPECT_EQ(LDForEachObjectPointAll(nullptr, both, &Collect, &r, tol), 0);
 }
 
+// A path whose handle reaches far outside what it draws: at the handle's end the walk reports a precise
+// hit; beside it, inside the frame of its points alone, it reports nothing.
+TEST_F(GrabHandlesTest, AHitThroughTheControlPointsAloneMustBePrecise) {
+    const uint16_t id = LDCreateObject(layout_, 0, 100, 80, 16);
+    restrel::GE_RECORD& g = *restrel::LookupGraphicObject(*layout_, id);
+    g.controlPoints = {restrel::ControlPoint{{0, 0}, {}, {0, -60}, 0},
+                       restrel::ControlPoint{{60, 0}, {}, {}, 0}};
+    restrel::RebuildGraphicPath(g, 1.0);
+    double anchor[2] = {}, forward[2] = {};
+    ASSERT_EQ(LDGetControlPoint(layout_, id, 0, anchor, forward, nullptr), 1);
+    const double end[2] = {anchor[0] + forward[0], anchor[1] + forward[1]};
+    double drawn[4] = {};
+    ASSERT_EQ(LDGetObjectBounds(layout_, id, drawn, 0x1E), 1);
+    ASSERT_LT(end[1], drawn[1] - 10) << "the handle's end lies well outside the drawn bounds";
+    const double tol[2] = {0.5, 0.5};
+    Reports r;
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, end, &Collect, &r, tol), 1);
+    EXPECT_EQ(r.calls, (std::vector<std::pair<int32_t, int32_t>>{{0, id}}));
+    r.calls.clear();
+    const double beside[2] = {end[0] + 20, end[1] + 2};
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, beside, &Collect, &r, tol), 1);
+    EXPECT_TRUE(r.calls.empty());
+}
+
 using TextShapeTest = document_test::ChainTest;
 
 // A line is hit in the cells of its characters; a path text within its ascent above the path and its
