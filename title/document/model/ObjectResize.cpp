@@ -1,4 +1,4 @@
-// The geometry snapshot, the resize transform and the width and height setters of draw objects.
+// The geometry snapshot, the resize transform, the width and height setters and the box of six points.
 #include "title/document/model/ObjectResize.h"
 
 #include <algorithm>
