@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/ModelUtilities.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/Outlines.h"
@@ -271,20 +272,6 @@ int32_t HitTestObjectControlPoints(LayoutRecord& layout, GenericRenderObject& ob
 } // namespace restrel
 
 namespace restrel {
-
-uint32_t BlockBoundsFlag(const GenericRenderObject& object) {
-    const auto* line = dynamic_cast<const TE_RECORD*>(&object);
-    return line && line->enclosingType == kBlockText ? 512 : 0;
-}
-
-Bounds GetObjectBounds(LayoutRecord& layout, GenericRenderObject& object, bool withBlockFlag) {
-    return object.GetBounds(layout, 13 | (withBlockFlag ? BlockBoundsFlag(object) : 0));
-}
-
-Point2 GetObjectExtent(LayoutRecord& layout, GenericRenderObject& object) {
-    const Bounds b = GetObjectBounds(layout, object, true);
-    return {b.right - b.left, b.bottom - b.top};
-}
 
 uint8_t GetHandleRect(LayoutRecord* layout, uint32_t id, int32_t code, double* point) {
     GenericRenderObject* object = layout && point ? LookupObject(*layout, id) : nullptr;

@@ -48,12 +48,6 @@ Point2 HandlePosition(const HandleFrame& frame, int32_t code);
 // Cursor of a handle code at a rotation: the single-object form, or the form of a selection's frame.
 int32_t CursorForHandle(int32_t code, double degrees, bool selection);
 
-// 512 for a line of a block chain (its frame is its extended face), else 0.
-uint32_t BlockBoundsFlag(const GenericRenderObject& object);
-// The unrotated bounds with tabs (bound kinds 13), with the block flag when asked, and their size.
-Bounds GetObjectBounds(LayoutRecord& layout, GenericRenderObject& object, bool withBlockFlag);
-Point2 GetObjectExtent(LayoutRecord& layout, GenericRenderObject& object);
-
 // The point an object turns about: without its own position a chained line turns about its chain's
 // position, another line not along a spline about its origin, anything else about its centre.
 Point2 GetRotationCentre(LayoutRecord& layout, GenericRenderObject& object, bool ownPosition);

@@ -10,6 +10,7 @@
 #include "title/document/model/DrawAttributes.h"
 #include "title/document/model/GrabHandles.h"
 #include "title/document/model/GraphicKinds.h"
+#include "title/document/model/ModelUtilities.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/Propagation.h"
@@ -284,23 +285,22 @@ bool SetObjectHeight(LayoutRecord& layout, GenericRenderObject& object, double h
     return SetObjectDimension(layout, object, height, false, swap);
 }
 
-uint8_t ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const double* points) {
-    GenericRenderObject* object = points ? LookupObject(layout, id) : nullptr;
-    if (!object) return 0;
+bool ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const Point2* six) {
+    GenericRenderObject* object = six ? LookupObject(layout, id) : nullptr;
+    if (!object) return false;
     const double a = layout.pSCREENAR;
     TE_RECORD* line = AsLine(*object);
     ChangeScopes scopes(layout);
     const ChangeRecord change = MakeChangeRecord(*object);
     // The corners were turned by the angle the object's corners show, the origin point by its rotation.
     const double cornerAngle = line ? EffectiveAngle(*line) : object->GetRotation();
-    const Point2 pivot{points[0], points[1]}, leftTop{points[2], points[3]}, rightTop{points[4], points[5]},
-        leftBottom{points[6], points[7]};
+    const Point2 pivot = six[0], leftTop = six[1], rightTop = six[2], leftBottom = six[3];
     Point2 across = Subtracted(rightTop, leftTop), down = Subtracted(leftBottom, leftTop);
     RotatePointAbout(across, {}, cornerAngle * kDegreesToRadians, a);
     RotatePointAbout(down, {}, cornerAngle * kDegreesToRadians, a);
     static_cast<void>(SetObjectWidth(layout, *object, across.x, false));
     static_cast<void>(SetObjectHeight(layout, *object, down.y, false));
-    Point2 origin{points[10], points[11]};
+    Point2 origin = six[5];
     if (!line || line->enclosingType == kSplineText)
         RotatePointAbout(origin, pivot, object->GetRotation() * kDegreesToRadians, a);
     GenericRenderObject* placed = object;
@@ -309,7 +309,7 @@ uint8_t ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const double* poi
             placed = chain->lines.front();
     static_cast<void>(MoveObjectTo(layout, *placed, origin));
     RecordObjectChange(layout, change);
-    return 1;
+    return true;
 }
 
 uint8_t SizeGraphicToLogo(LayoutRecord* layout, uint32_t id) {

@@ -60,7 +60,7 @@ bool SetObjectHeight(LayoutRecord& layout, GenericRenderObject& object, double h
 // Gives an object the box of its six selection points (pivot, left-top, right-top, left-bottom,
 // right-bottom, origin): its width and height from the corners turned back by its angle, its position
 // from the origin point turned back about the pivot. False for an unknown id or null points.
-uint8_t ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const double* points);
+bool ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const Point2* six);
 
 // Transform results: bit 1 done, bit 2 turned over horizontally, bit 4 vertically.
 inline constexpr int32_t kResizeDone = 1, kResizeFlippedX = 2, kResizeFlippedY = 4;

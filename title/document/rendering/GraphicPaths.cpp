@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/document/model/ModelUtilities.h"
+
 namespace restrel {
 
 namespace {
@@ -156,21 +158,12 @@ void RotatePointAbout(Point2& p, Point2 centre, double radians, double aspect) {
     p = {aspect * (u * c - v * s) + centre.x, u * s + v * c + centre.y};
 }
 
-namespace {
-
-Point2 CentreOfObject(const GenericRenderObject& object, double aspect) {
-    const Point2 cursor = object.GetCursor(), size = object.GetSize();
-    return {cursor.x + aspect * size.x / 2.0, cursor.y + size.y / 2.0};
-}
-
-} // namespace
-
 void RotateByObject(const GenericRenderObject& object, Point2& p, double aspect) {
-    RotatePointAbout(p, CentreOfObject(object, aspect), object.GetRotation() * kDegreesToRadians, aspect);
+    RotatePointAbout(p, GetObjectCenter(object, aspect), object.GetRotation() * kDegreesToRadians, aspect);
 }
 
 void UnrotateByObject(const GenericRenderObject& object, Point2& p, double aspect) {
-    RotatePointAbout(p, CentreOfObject(object, aspect), -object.GetRotation() * kDegreesToRadians, aspect);
+    RotatePointAbout(p, GetObjectCenter(object, aspect), -object.GetRotation() * kDegreesToRadians, aspect);
 }
 
 Point2 SideOffset(Point2 direction, double width) {

@@ -301,7 +301,7 @@ TEST_F(TextResizeTest, TheBoxOfSixPoints) {
         restrel::GenericRenderObject& object = *restrel::LookupObject(*layout_, id);
         const Point2 origin = object.GetOrigin();
         const std::vector<Point2> before = six(id);
-        ASSERT_EQ(restrel::ApplyTransformedBox(*layout_, id, &before[0].x), 1);
+        ASSERT_TRUE(restrel::ApplyTransformedBox(*layout_, id, before.data()));
         EXPECT_NEAR(object.GetOrigin().x, origin.x, 1e-9) << id;
         EXPECT_NEAR(object.GetOrigin().y, origin.y, 1e-9) << id;
     }
@@ -317,7 +317,7 @@ TEST_F(TextResizeTest, TheBoxOfSixPoints) {
         p.x = corner.x + 2.0 * (p.x - corner.x);
         restrel::RotatePointAbout(p, corner, -30.0 * restrel::kDegreesToRadians, 1.0);
     }
-    ASSERT_EQ(restrel::ApplyTransformedBox(*layout_, graphic, &stretched[0].x), 1);
+    ASSERT_TRUE(restrel::ApplyTransformedBox(*layout_, graphic, stretched.data()));
     EXPECT_NEAR(restrel::LookupGraphicObject(*layout_, graphic)->size.x, 200.0, 1e-9);
     EXPECT_NEAR(restrel::LookupGraphicObject(*layout_, graphic)->size.y, 50.0, 1e-9);
     const std::vector<Point2> after = six(graphic);
@@ -325,8 +325,8 @@ TEST_F(TextResizeTest, TheBoxOfSixPoints) {
         EXPECT_NEAR(after[i].x, stretched[i].x, 1e-9) << i;
         EXPECT_NEAR(after[i].y, stretched[i].y, 1e-9) << i;
     }
-    EXPECT_EQ(restrel::ApplyTransformedBox(*layout_, 999, &stretched[0].x), 0);
-    EXPECT_EQ(restrel::ApplyTransformedBox(*layout_, graphic, nullptr), 0);
+    EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, 999, stretched.data()));
+    EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, graphic, nullptr));
 }
 
 // The graphic drawn (default style, no background) before and after a corner drag, as ImageMagick sees
