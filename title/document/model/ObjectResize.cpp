@@ -49,15 +49,15 @@ TextChain* ChainOf(LayoutRecord& layout, const TE_RECORD& line) {
 
 // Moves the object's placing point (a chained line's: its chain box, through the chain's first line).
 void MoveOrigin(LayoutRecord& layout, GenericRenderObject& object, Point2 move) {
+    const Point2 to = Added(GetObjectOrigin(layout, object, 1), move);
     TE_RECORD* line = AsLine(object);
     if (line && IsBoxOrBlockLine(*line)) {
         TextChain* chain = ChainOf(layout, *line);
-        if (!chain || chain->lines.empty() || !chain->lines.front()) return;
-        static_cast<void>(MoveObjectTo(layout, *chain->lines.front(),
-                                       Added(Point2{chain->positionX, chain->positionY}, move)));
+        if (chain && !chain->lines.empty() && chain->lines.front())
+            static_cast<void>(MoveObjectTo(layout, *chain->lines.front(), to));
         return;
     }
-    static_cast<void>(SetObjectPosition(layout, object, Added(object.GetOrigin(), move), 1));
+    static_cast<void>(SetObjectPosition(layout, object, to, 1));
 }
 
 // Moves the object so that the anchor found now sits at the one given.
