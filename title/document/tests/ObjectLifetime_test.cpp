@@ -150,6 +150,25 @@ TEST_F(ObjectLifetimeTest, ACopiedChainCopiesEveryLine) {
     }
 }
 
+// A copied path text is a path text with the same points and text, standing at the point given.
+TEST_F(ObjectLifetimeTest, ACopiedPathTextStandsAtThePoint) {
+    const uint16_t path = LDCreateObject(layout_, 0, 50, 60, 14);
+    restrel::TextCaret caret{path, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout_, &caret, u"wave", 4, 0), 1);
+    const double at[2] = {200.0, 150.0};
+    const uint16_t copy = LDDuplicateObject(layout_, path, at);
+    ASSERT_NE(copy, 0);
+    const restrel::TE_RECORD& from = *restrel::LookupTextObject(*layout_, path);
+    const restrel::TE_RECORD& to = *restrel::LookupTextObject(*layout_, copy);
+    EXPECT_EQ(to.enclosingType, uint32_t(restrel::kSplineText));
+    EXPECT_EQ(to.controlPoints, from.controlPoints);
+    EXPECT_EQ(to.size, from.size);
+    EXPECT_EQ(to.GetOrigin(), (restrel::Point2{200.0, 150.0}));
+    ASSERT_EQ(to.characters.size(), from.characters.size());
+    for (size_t k = 0; k < to.characters.size(); ++k)
+        EXPECT_EQ(to.characters[k].code, from.characters[k].code);
+}
+
 TEST_F(ObjectLifetimeTest, ACopiedLogoGraphicShowsALogoOfItsOwn) {
     const uint16_t logo = LDCreateObject(layout_, 0, 40, 50, 12);
     ASSERT_NE(logo, 0);
