@@ -795,6 +795,16 @@ RESTREL_TEXT_CALL(int32_t, LDHitTestControlPoints, HitTestControlPoints,
 RESTREL_TEXT_CALL(int32_t, LDHitTestControlPointsDefault, HitTestControlPoints,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol),
                   (l, id, p, n, tol, nullptr))
+RESTREL_TEXT_CALL(uint8_t, LDGetHandleRect, GetHandleRect, (LDLayout l, uint32_t id, int32_t code, double* p),
+                  (l, id, code, p))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectPoint, ForEachObjectPoint,
+                  (LDLayout l, const double* p, restrel::ObjectPointCallback c, restrel::ObjectPointFilter f,
+                   void* user, const double* tol),
+                  (l, p, c, f, user, tol))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectPointAll, ForEachObjectPoint,
+                  (LDLayout l, const double* p, restrel::ObjectPointCallback c, void* user,
+                   const double* tol),
+                  (l, p, c, nullptr, user, tol))
 RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometry, CreateObjectGeometry,
                   (LDLayout l, uint32_t id), (l, id, false))
 RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometryScreenAspect, CreateObjectGeometry,

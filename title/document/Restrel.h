@@ -449,6 +449,12 @@ int32_t LDHitTestControlPoints(LDLayout layout, uint32_t id, const double* p, in
                                double* t);
 int32_t LDHitTestControlPointsDefault(LDLayout layout, uint32_t id, const double* p, int32_t* n,
                                       const double* tol);
+uint8_t LDGetHandleRect(LDLayout layout, uint32_t id, int32_t code, double* p);
+// Every object under a point, top layer first, handed to the callback with what was hit.
+uint8_t LDForEachObjectPoint(LDLayout layout, const double* p, restrel::ObjectPointCallback callback,
+                             restrel::ObjectPointFilter filter, void* user, const double* tol);
+uint8_t LDForEachObjectPointAll(LDLayout layout, const double* p, restrel::ObjectPointCallback callback,
+                                void* user, const double* tol);
 // Resizing one object by a handle from a snapshot taken when the drag starts; its width and height.
 restrel::ObjectGeometry* LDCreateObjectGeometry(LDLayout layout, uint32_t id);
 restrel::ObjectGeometry* LDCreateObjectGeometryScreenAspect(LDLayout layout, uint32_t id);

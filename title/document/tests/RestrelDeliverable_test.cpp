@@ -205,6 +205,9 @@ const OrdinalRow kOrdinals[] = {
     {69, "LDGetHandleCursor"},
     {63, "LDHitTestControlPoints"},
     {66, "LDHitTestControlPointsDefault"},
+    {58, "LDGetHandleRect"},
+    {56, "LDForEachObjectPoint"},
+    {57, "LDForEachObjectPointAll"},
     // Resizing one object.
     {55, "LDCreateObjectGeometry"},
     {71, "LDCreateObjectGeometryScreenAspect"},
