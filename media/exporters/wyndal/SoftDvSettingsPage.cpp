@@ -6,44 +6,28 @@
 namespace wyndal {
 
 SoftDvSettingsPage::SoftDvSettingsPage(WyndalExporter& exporter)
-    : SettingsPage(kIdBrowse), exporter_(exporter), commands_(*this) {
+    : SettingsPage(kIdBrowse), exporter_(exporter),
+      name_(kIdFileName, kTextDialogTitle, kTextFilter, kTextOverwrite),
+      commands_(*this, kIdFileName, kIdBrowse) {
     Handlers().Append(&commands_);
 }
 
 intptr_t SoftDvSettingsPage::DialogProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                                         win32::LParam lParam) {
-    if (message == win32::kWmInitDialog) {
-        // Before the handlers see the edit box's change notices.
-        overwriteConfirmed_ = false;
-    }
     const intptr_t answer = SettingsPage::DialogProc(window, message, wParam, lParam);
-    if (message == win32::kWmInitDialog) win32::SetDlgItemTextA(window, kIdFileName, exporter_.FileName());
+    if (message == win32::kWmInitDialog) {
+        name_.Forget();
+        win32::SetDlgItemTextA(window, kIdFileName, exporter_.FileName());
+    }
     return answer;
 }
 
 void SoftDvSettingsPage::FileNameChanged() {
-    char(&name)[zpi::kNameField] = exporter_.FileName();
-    const bool wasEmpty = name[0] == '\0';
-    zpi::CopyName(name, zpi::ControlText(Handle(), kIdFileName));
-    overwriteConfirmed_ = false;
-    if (wasEmpty != (name[0] == '\0')) NotifyParent();
+    if (name_.Changed(Handle(), exporter_.FileName())) NotifyParent();
 }
 
 void SoftDvSettingsPage::Browse() {
-    char path[zpi::kNameField] = {};
-    zpi::CopyName(path, exporter_.FileName());
-    if (!exporter_.Module().FileDialog(path, true, kTextDialogTitle, kTextFilter, "AVI", nullptr)) return;
-    overwriteConfirmed_ = false;
-    if (zpi::FileExists(path)) {
-        overwriteConfirmed_ = exporter_.Module().Ask(kTextOverwrite, path);
-        if (!overwriteConfirmed_) return;
-    }
-    // The edit's change notice copies the name into the exporter (and clears the flag): keep the answer.
-    const bool confirmed = overwriteConfirmed_;
-    win32::SetDlgItemTextA(Handle(), kIdFileName, path);
-    zpi::CopyName(exporter_.FileName(), path);
-    overwriteConfirmed_ = confirmed;
-    NotifyParent();
+    if (name_.Browse(Handle(), exporter_.Module(), exporter_.FileName())) NotifyParent();
 }
 
 bool SoftDvSettingsPage::Validate(int32_t level) {
@@ -53,27 +37,7 @@ bool SoftDvSettingsPage::Validate(int32_t level) {
     zpi::CopyName(name, typed);
     if (typed.empty()) return false;
     zpi::CopyName(name, zpi::WithAviExtension(typed));
-    if (overwriteConfirmed_ || !zpi::FileExists(name)) return true;
-    if (level == zpi::kZpiValidateSilently) return false;
-    overwriteConfirmed_ = exporter_.Module().Ask(kTextOverwrite, name);
-    return overwriteConfirmed_;
-}
-
-intptr_t SoftDvSettingsPage::Commands::OnMessage(win32::Hwnd window, uint32_t message, win32::WParam wParam,
-                                                 win32::LParam lParam) {
-    if (message == win32::kWmCommand) {
-        const auto id = static_cast<int32_t>(wParam & 0xFFFF);
-        const auto code = static_cast<uint16_t>(wParam >> 16);
-        if (id == kIdFileName && code == win32::kEnChange) {
-            page_.FileNameChanged();
-            return 1;
-        }
-        if (id == kIdBrowse && code == win32::kBnClicked) {
-            page_.Browse();
-            return 1;
-        }
-    }
-    return MessageHandler::OnMessage(window, message, wParam, lParam);
+    return name_.MayWrite(exporter_.Module(), name, level == zpi::kZpiValidateSilently);
 }
 
 } // namespace wyndal

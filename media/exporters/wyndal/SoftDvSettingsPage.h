@@ -5,6 +5,7 @@
 
 #include "media/exporters/wyndal/WyndalExporter.h"
 #include "media/exporters/zpi/DialogToolkit.h"
+#include "media/exporters/zpi/OutputName.h"
 
 namespace wyndal {
 
@@ -19,27 +20,16 @@ public:
 
     intptr_t DialogProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                         win32::LParam lParam) override;
-
-private:
-    bool Validate(int32_t level) override;
+    // The edit box changed; the "..." button.
     void FileNameChanged();
     void Browse();
 
-    // The page's own commands: the file name edit and the "..." button.
-    class Commands final : public zpi::MessageHandler {
-    public:
-        explicit Commands(SoftDvSettingsPage& page) : page_(page) {}
-        intptr_t OnMessage(win32::Hwnd window, uint32_t message, win32::WParam wParam,
-                           win32::LParam lParam) override;
-        intptr_t OnInitDialog(win32::Hwnd, win32::LParam) override { return 1; }
-
-    private:
-        SoftDvSettingsPage& page_;
-    };
+private:
+    bool Validate(int32_t level) override;
 
     WyndalExporter& exporter_;
-    bool overwriteConfirmed_ = false;
-    Commands commands_;
+    zpi::OutputNameField name_;
+    zpi::OutputNameCommands<SoftDvSettingsPage> commands_;
 };
 
 } // namespace wyndal

@@ -28,4 +28,32 @@ bool FileExists(const std::string& name) {
     return win32::GetFileAttributesA(name.c_str()) != win32::kInvalidFileAttributes;
 }
 
+bool OutputNameField::Changed(win32::Hwnd page, char (&field)[kNameField]) {
+    const bool wasEmpty = field[0] == '\0';
+    CopyName(field, ControlText(page, editId_));
+    overwriteConfirmed_ = false;
+    return wasEmpty != (field[0] == '\0');
+}
+
+bool OutputNameField::Browse(win32::Hwnd page, ZPIExporterModule& module, char (&field)[kNameField]) {
+    char path[kNameField] = {};
+    CopyName(path, field);
+    if (!module.FileDialog(path, true, titleText_, filterText_, "AVI", nullptr)) return false;
+    overwriteConfirmed_ = false;
+    if (FileExists(path) && !MayWrite(module, path, false)) return false;
+    // Setting the edit box's text may tell the page of a change: the answer stays with this name.
+    const bool confirmed = overwriteConfirmed_;
+    win32::SetDlgItemTextA(page, editId_, path);
+    CopyName(field, path);
+    overwriteConfirmed_ = confirmed;
+    return true;
+}
+
+bool OutputNameField::MayWrite(ZPIExporterModule& module, const std::string& name, bool silent) {
+    if (overwriteConfirmed_ || !FileExists(name)) return true;
+    if (silent) return false;
+    overwriteConfirmed_ = module.Ask(overwriteText_, name.c_str());
+    return overwriteConfirmed_;
+}
+
 } // namespace zpi
