@@ -1,6 +1,8 @@
-// The system DV Video Encoder of the video graph stand-in, as far as its callers set it up: its video
-// format, DV format and resolution (IDVEnc) and, on systems whose encoder has it, the RGB-219 mode that
-// says how it takes RGB input levels (IDVRGB219).
+// The system DV Video Encoder of the video graph stand-in: a filter whose "Input" takes 24-bit RGB
+// video of 720 × 480 or 720 × 576 pixels (rows bottom-up) and whose "Output" gives DV frames ('dvsd',
+// 120,000 or 144,000 bytes, the input's times) encoded by the DV codec module; its video format, DV
+// format and resolution (IDVEnc) and, on systems whose encoder has it, the RGB-219 mode that says how it
+// takes RGB input levels (IDVRGB219).
 #pragma once
 
 #include "outside/dshow/Graph.h"
