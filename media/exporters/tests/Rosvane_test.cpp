@@ -10,6 +10,7 @@
 
 #include "media/exporters/rosvane/DvSettingsPage.h"
 #include "media/exporters/rosvane/RosvaneExporter.h"
+#include "media/exporters/tests/ZpiPlugin.h"
 #include "media/exporters/zpi/ZpiRecords.h"
 #include "outside/dshow/DvEncoder.h"
 #include "outside/vfw/tests/VfwMedia.h"
@@ -23,21 +24,7 @@ namespace rosvane_tests {
 namespace {
 
 using namespace zpi;
-using ZpiExecuteFunction = int32_t (*)(uintptr_t handle, uint32_t command, uintptr_t a, void* b);
-
-std::vector<std::string> Texts() {
-    std::vector<std::string> texts;
-    for (const win32::MessageBoxCall& call : win32::MessageBoxCalls()) texts.push_back(call.text);
-    return texts;
-}
-
-std::vector<win32::LParam> g_pageNotices;
-
-win32::LResult PageHostProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
-                            win32::LParam lParam) {
-    if (message == kZpiPageMessage && wParam == 0) g_pageNotices.push_back(lParam);
-    return win32::DefWindowProcA(window, message, wParam, lParam);
-}
+using namespace zpitest;
 
 int32_t NoVideo(intptr_t, ZPIFrameRecord*) {
     return 2;
@@ -46,24 +33,14 @@ int32_t NoAudio(intptr_t, ZPIAudioRecord*) {
     return 2;
 }
 
-class RosvaneTest : public testing::Test {
+class RosvaneTest : public zpitest::ZpiPluginTest {
 protected:
-    static void SetUpTestSuite() {
-        library_ = win32::LoadLibraryA(PLUGIN_ROSVANE);
-        ASSERT_NE(library_, nullptr);
-        execute_ = reinterpret_cast<ZpiExecuteFunction>(win32::GetProcAddress(library_, "ZPIExecute"));
-        ASSERT_NE(execute_, nullptr);
-        win32::WndClassA hostClass;
-        hostClass.windowProc = &PageHostProc;
-        hostClass.className = "RosvaneTestHost";
-        win32::RegisterClassA(&hostClass);
-    }
-    static void TearDownTestSuite() { win32::FreeLibrary(library_); }
+    static void SetUpTestSuite() { LoadPlugin(PLUGIN_ROSVANE); }
     void SetUp() override {
         win32::ResetMessageBoxes();
         win32::ResetFileDialogs();
-        g_pageNotices.clear();
-        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object_), kZpiOk);
+        PageNotices().clear();
+        object_ = NewExporter();
     }
     void TearDown() override {
         EXPECT_EQ(execute_(object_, ZPICmd_Release, 0, nullptr), kZpiOk);
@@ -73,13 +50,6 @@ protected:
     }
     // The exporter of the deliverable (the same class as the tests').
     rosvane::RosvaneExporter& Exporter() { return *reinterpret_cast<rosvane::RosvaneExporter*>(object_); }
-    win32::Hwnd ShowPage(win32::Hwnd host) {
-        ZPISettingsRequest request{sizeof(ZPISettingsRequest), host, 0};
-        EXPECT_EQ(execute_(object_, ZPICmd_ShowSettings, 0, &request), kZpiOk);
-        win32::Msg message;
-        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) win32::DispatchMessageA(&message);
-        return request.page;
-    }
     // The box's own visible flag (the host's window is not shown).
     static bool Shown(win32::Hwnd page) {
         return (win32::GetWindowLongPtrA(win32::GetDlgItem(page, rosvane::kIdRgb219), win32::kGwlStyle) &
@@ -96,8 +66,6 @@ protected:
                             static_cast<win32::LParam>(win32::GetDlgItem(page, rosvane::kIdRgb219)));
     }
 
-    static inline win32::HMODULE library_ = nullptr;
-    static inline ZpiExecuteFunction execute_ = nullptr;
     uintptr_t object_ = 0;
 };
 
@@ -136,8 +104,7 @@ TEST_F(RosvaneTest, TakesOnlyTheTwoDvFormatsInEitherFieldOrder) {
     };
     for (const Row& row : rows) {
         win32::ResetMessageBoxes();
-        uintptr_t object = 0;
-        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object), kZpiOk);
+        const uintptr_t object = NewExporter();
         ZPIOutputRecord record;
         record.size = sizeof record;
         record.desc.width = row.width;
@@ -150,7 +117,8 @@ TEST_F(RosvaneTest, TakesOnlyTheTwoDvFormatsInEitherFieldOrder) {
                                   std::to_string(row.height) + " " + std::to_string(row.scale) + "/" +
                                   std::to_string(row.duration);
         EXPECT_EQ(execute_(object, ZPICmd_SetOutput, 0, &record), row.answer) << label;
-        EXPECT_EQ(Texts(), row.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.text})
+        EXPECT_EQ(MessageTexts(),
+                  row.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.text})
             << label;
         if (row.answer == kZpiOk) {
             EXPECT_EQ(reinterpret_cast<rosvane::RosvaneExporter*>(object)->DvFormat(), row.dvFormat) << label;
@@ -165,10 +133,9 @@ TEST_F(RosvaneTest, TakesOnlyTheTwoDvFormatsInEitherFieldOrder) {
 }
 
 TEST_F(RosvaneTest, TheRgb219BoxIsHiddenWhenTheEncoderLacksIt) {
-    const win32::Hwnd host =
-        win32::CreateWindowExA(0, "RosvaneTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr, nullptr);
+    const win32::Hwnd host = MakeHostWindow();
     win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("R:\\tape"));
-    const win32::Hwnd page = ShowPage(host);
+    const win32::Hwnd page = ShowPage(object_, host);
     ASSERT_NE(page, 0u);
     ASSERT_EQ(win32::FileDialogCalls().size(), 1u);
     const win32::FileDialogCall call = win32::FileDialogCalls()[0];
@@ -176,7 +143,7 @@ TEST_F(RosvaneTest, TheRgb219BoxIsHiddenWhenTheEncoderLacksIt) {
     EXPECT_EQ(call.title, "Save As DV");
     EXPECT_EQ(call.filterBytes, std::string("AVI File\0*.AVI\0All Files\0*.*\0\0", 30));
     EXPECT_EQ(call.defExt, "AVI");
-    EXPECT_EQ(g_pageNotices, std::vector<win32::LParam>{static_cast<win32::LParam>(page)});
+    EXPECT_EQ(PageNotices(), std::vector<win32::LParam>{static_cast<win32::LParam>(page)});
     EXPECT_FALSE(Shown(page));
     // Validating alone stores nothing; storing takes the name with ".AVI" and both flags 0.
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateAsking, 0), 1);
@@ -187,7 +154,7 @@ TEST_F(RosvaneTest, TheRgb219BoxIsHiddenWhenTheEncoderLacksIt) {
     EXPECT_EQ(Exporter().Settings().rgb219On, 0u);
     win32::SetDlgItemTextA(page, rosvane::kIdFileName, "");
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateSilently, 0), 0);
-    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(MessageTexts().empty());
     win32::DestroyWindow(host);
 }
 
@@ -202,10 +169,9 @@ TEST_F(RosvaneTest, TheRgb219BoxStoresItsStateWhenTheEncoderHasIt) {
     drive.hostFolder = folder.string();
     ASSERT_TRUE(win32::MapDrive('R', drive));
 
-    const win32::Hwnd host =
-        win32::CreateWindowExA(0, "RosvaneTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr, nullptr);
+    const win32::Hwnd host = MakeHostWindow();
     win32::QueueFileDialogAnswer(win32::FileDialogAnswer::Cancel());
-    const win32::Hwnd page = ShowPage(host);
+    const win32::Hwnd page = ShowPage(object_, host);
     ASSERT_NE(page, 0u);
     EXPECT_TRUE(Shown(page));
     EXPECT_FALSE(Checked(page));
@@ -224,7 +190,7 @@ TEST_F(RosvaneTest, TheRgb219BoxStoresItsStateWhenTheEncoderHasIt) {
     win32::QueueMessageBoxAnswer(win32::kIdYes);
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateAndStore, 0), 1);
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateSilently, 0), 1);
-    EXPECT_EQ(Texts(),
+    EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{
                   "The selected filename already exists!\nDo you want to overwrite it?\n(R:\\taken.avi)"});
     EXPECT_STREQ(Exporter().Settings().fileName, "R:\\taken.avi");
@@ -233,10 +199,9 @@ TEST_F(RosvaneTest, TheRgb219BoxStoresItsStateWhenTheEncoderHasIt) {
     // A page made again shows the stored state.
     dshow::SetDvEncoderRgb219(true);
     Exporter().TakeSettings(rosvane::DvSettings{{}, 1, 1});
-    const win32::Hwnd host2 =
-        win32::CreateWindowExA(0, "RosvaneTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr, nullptr);
+    const win32::Hwnd host2 = MakeHostWindow();
     win32::QueueFileDialogAnswer(win32::FileDialogAnswer::Cancel());
-    EXPECT_TRUE(Checked(ShowPage(host2)));
+    EXPECT_TRUE(Checked(ShowPage(object_, host2)));
     win32::DestroyWindow(host2);
     win32::UnmapDrive('R');
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "media/exporters/tests/ZpiPlugin.h"
 #include "media/exporters/wyndal/SoftDvSettingsPage.h"
 #include "media/exporters/wyndal/WyndalExporter.h"
 #include "media/exporters/zpi/ExporterModule.h"
@@ -33,7 +34,7 @@ namespace wyndal_tests {
 namespace {
 
 using namespace zpi;
-using ZpiExecuteFunction = int32_t (*)(uintptr_t handle, uint32_t command, uintptr_t a, void* b);
+using namespace zpitest;
 
 std::string Shell(const std::string& command, int* status = nullptr) {
     return vfw::testing::Run(command, status);
@@ -108,43 +109,19 @@ ZPIExportRequest Request(HostSide& host) {
                             &HostAudio};
 }
 
-std::vector<std::string> Texts() {
-    std::vector<std::string> texts;
-    for (const win32::MessageBoxCall& call : win32::MessageBoxCalls()) texts.push_back(call.text);
-    return texts;
-}
-
-std::vector<win32::LParam> g_pageNotices;
-
-win32::LResult PageHostProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
-                            win32::LParam lParam) {
-    if (message == kZpiPageMessage && wParam == 0) g_pageNotices.push_back(lParam);
-    return win32::DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The deliverable loaded as the host loads it, its files on drive W: (a scratch folder).
-class WyndalTest : public testing::Test {
+class WyndalTest : public zpitest::ZpiPluginTest {
 protected:
-    static void SetUpTestSuite() {
-        library_ = win32::LoadLibraryA(PLUGIN_WYNDAL);
-        ASSERT_NE(library_, nullptr);
-        execute_ = reinterpret_cast<ZpiExecuteFunction>(win32::GetProcAddress(library_, "ZPIExecute"));
-        ASSERT_NE(execute_, nullptr);
-        win32::WndClassA hostClass;
-        hostClass.windowProc = &PageHostProc;
-        hostClass.className = "WyndalTestHost";
-        win32::RegisterClassA(&hostClass);
-    }
-    static void TearDownTestSuite() { win32::FreeLibrary(library_); }
+    static void SetUpTestSuite() { LoadPlugin(PLUGIN_WYNDAL); }
     void SetUp() override {
         win32::ResetMessageBoxes();
         win32::ResetFileDialogs();
-        g_pageNotices.clear();
+        PageNotices().clear();
         folder_ = vfw::testing::Scratch() / "wyndal";
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         MapW();
-        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object_), kZpiOk);
+        object_ = ZpiPluginTest::NewExporter();
     }
     void TearDown() override {
         EXPECT_EQ(execute_(object_, ZPICmd_Release, 0, nullptr), kZpiOk);
@@ -163,19 +140,16 @@ protected:
     wyndal::WyndalExporter& Exporter() { return *reinterpret_cast<wyndal::WyndalExporter*>(object_); }
     void Name(const char* name) { std::strcpy(Exporter().FileName(), name); }
     std::string Host(const char* file) const { return (folder_ / file).string(); }
-    win32::Hwnd ShowPage(win32::Hwnd host) {
-        ZPISettingsRequest request{sizeof(ZPISettingsRequest), host, 0};
-        EXPECT_EQ(execute_(object_, ZPICmd_ShowSettings, 0, &request), kZpiOk);
-        win32::Msg message;
-        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) win32::DispatchMessageA(&message);
-        return request.page;
+    // A new exporter of the deliverable writing the file.
+    static uintptr_t NewExporter(const std::string& name) {
+        const uintptr_t object = ZpiPluginTest::NewExporter();
+        std::strcpy(reinterpret_cast<wyndal::WyndalExporter*>(object)->FileName(), name.c_str());
+        return object;
     }
     static std::string Probe(const std::string& entries, const std::string& file) {
         return Shell("ffprobe -v error " + entries + " -of csv=p=0 '" + file + "' 2>&1");
     }
 
-    static inline win32::HMODULE library_ = nullptr;
-    static inline ZpiExecuteFunction execute_ = nullptr;
     std::filesystem::path folder_;
     uintptr_t object_ = 0;
 };
@@ -209,13 +183,12 @@ TEST_F(WyndalTest, TheEntryAndTheDescriptionsItTakes) {
     };
     for (const Row& row : rows) {
         win32::ResetMessageBoxes();
-        uintptr_t object = 0;
-        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object), kZpiOk);
+        const uintptr_t object = ZpiPluginTest::NewExporter();
         ZPIOutputRecord record =
             Description(row.width, row.height, row.scale, row.duration, row.frames, true);
         EXPECT_EQ(execute_(object, ZPICmd_SetOutput, 0, &record), row.answer)
             << row.width << "x" << row.height;
-        EXPECT_EQ(Texts(),
+        EXPECT_EQ(MessageTexts(),
                   row.text != nullptr ? std::vector<std::string>{row.text} : std::vector<std::string>{})
             << row.width << "x" << row.height;
         // A refused description is not taken: Export still lacks its output.
@@ -227,14 +200,13 @@ TEST_F(WyndalTest, TheEntryAndTheDescriptionsItTakes) {
 }
 
 TEST_F(WyndalTest, ThePageEditsTheExportersNameInPlace) {
-    const win32::Hwnd hostWindow =
-        win32::CreateWindowExA(0, "WyndalTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr, nullptr);
+    const win32::Hwnd hostWindow = MakeHostWindow();
     std::FILE* file = std::fopen(Host("taken.avi").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     // The save dialog opens at once; the chosen name goes into the exporter and the host is told.
     win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("W:\\clip"));
-    const win32::Hwnd page = ShowPage(hostWindow);
+    const win32::Hwnd page = ShowPage(object_, hostWindow);
     ASSERT_NE(page, 0u);
     ASSERT_EQ(win32::FileDialogCalls().size(), 1u);
     const win32::FileDialogCall call = win32::FileDialogCalls()[0];
@@ -243,7 +215,7 @@ TEST_F(WyndalTest, ThePageEditsTheExportersNameInPlace) {
     EXPECT_EQ(call.filterBytes, std::string("Fenwright DV AVI File\0*.AVI\0All Files\0*.*\0\0", 43));
     EXPECT_EQ(call.defExt, "AVI");
     EXPECT_STREQ(Exporter().FileName(), "W:\\clip");
-    EXPECT_EQ(g_pageNotices, std::vector<win32::LParam>{static_cast<win32::LParam>(page)});
+    EXPECT_EQ(PageNotices(), std::vector<win32::LParam>{static_cast<win32::LParam>(page)});
     // Validating is storing: ".AVI" is appended in the exporter.
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateSilently, 0), 1);
     EXPECT_STREQ(Exporter().FileName(), "W:\\clip.AVI");
@@ -256,13 +228,13 @@ TEST_F(WyndalTest, ThePageEditsTheExportersNameInPlace) {
         "The selected filename already exists!\nDo you want to overwrite it?\n(W:\\taken.avi)";
     win32::SetDlgItemTextA(page, wyndal::kIdFileName, "W:\\taken.avi");
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateSilently, 0), 0);
-    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(MessageTexts().empty());
     win32::QueueMessageBoxAnswer(win32::kIdNo);
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateAsking, 0), 0);
     win32::QueueMessageBoxAnswer(win32::kIdYes);
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateAsking, 0), 1);
     EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateSilently, 0), 1);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{question, question}));
     EXPECT_EQ(win32::MessageBoxCalls()[0].style, win32::kMbIconQuestion | win32::kMbYesNo);
 
     // "...": No to an existing file leaves the edit box as it was; Yes takes it without asking again.
@@ -302,17 +274,14 @@ TEST_F(WyndalTest, ExportsDvAndPcmThatFfmpegReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        uintptr_t object = 0;
-        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object), kZpiOk);
-        const std::string name = std::string("W:\\") + c.name + ".avi";
-        std::strcpy(reinterpret_cast<wyndal::WyndalExporter*>(object)->FileName(), name.c_str());
+        const uintptr_t object = NewExporter(std::string("W:\\") + c.name + ".avi");
         ZPIOutputRecord record = Description(c.width, c.height, c.scale, c.duration, 31, true);
         ASSERT_EQ(execute_(object, ZPICmd_SetOutput, 0, &record), kZpiOk);
         HostSide host;
         ZPIExportRequest request = Request(host);
         ASSERT_EQ(execute_(object, ZPICmd_Export, 0, &request), kZpiOk);
         EXPECT_EQ(execute_(object, ZPICmd_Release, 0, nullptr), kZpiOk);
-        EXPECT_TRUE(Texts().empty());
+        EXPECT_TRUE(MessageTexts().empty());
 
         // Frames 0 to 30 in order into a top-down YUY2 buffer; audio before frames 0 and 30.
         ASSERT_EQ(host.videoFrames.size(), 31u);
@@ -382,7 +351,7 @@ TEST_F(WyndalTest, AsksAboutDiskSpaceAndReferenceFilesBeforeCreatingAnything) {
     MapW(1000000);
     win32::QueueMessageBoxAnswer(win32::kIdNo);
     EXPECT_EQ(execute_(object_, ZPICmd_Export, 0, &request), kZpiCannotCreate);
-    EXPECT_EQ(Texts(),
+    EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{
                   "There is not enough disk space available at the chosen location, continue ?\n\nW:\\\n"
                   "(Required Size: 1 MB, Available: 0 MB)"});
@@ -393,18 +362,16 @@ TEST_F(WyndalTest, AsksAboutDiskSpaceAndReferenceFilesBeforeCreatingAnything) {
     win32::ResetMessageBoxes();
     MapW(0, false);
     EXPECT_EQ(execute_(object_, ZPICmd_Export, 0, &request), kZpiOk);
-    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(MessageTexts().empty());
     EXPECT_EQ(host.videoFrames.size(), 10u);
 
     // 16,700 frames need more than 2,000,000,000 bytes: the reference AVI is asked for.
-    uintptr_t object = 0;
-    ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object), kZpiOk);
-    std::strcpy(reinterpret_cast<wyndal::WyndalExporter*>(object)->FileName(), "W:\\long.avi");
+    const uintptr_t object = NewExporter("W:\\long.avi");
     record = Description(720, 480, 30000, 1001, 16700, false);
     ASSERT_EQ(execute_(object, ZPICmd_SetOutput, 0, &record), kZpiOk);
     win32::QueueMessageBoxAnswer(win32::kIdNo);
     EXPECT_EQ(execute_(object, ZPICmd_Export, 0, &request), kZpiCannotCreate);
-    EXPECT_EQ(Texts(),
+    EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{
                   "The video is too long to be saved as a regular AVI file!\nThe file will be saved as a "
                   "Reference AVI which can't be moved afterwards!\nContinue?"});
@@ -439,10 +406,7 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
         win32::ResetMessageBoxes();
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove(entry);
         MapW(c.capacity);
-        uintptr_t object = 0;
-        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object), kZpiOk);
-        std::strcpy(reinterpret_cast<wyndal::WyndalExporter*>(object)->FileName(),
-                    (std::string("W:\\") + c.file).c_str());
+        const uintptr_t object = NewExporter(std::string("W:\\") + c.file);
         ZPIOutputRecord record = Description(720, 480, 30000, 1001, 60, true);
         ASSERT_EQ(execute_(object, ZPICmd_SetOutput, 0, &record), kZpiOk);
         HostSide host;
@@ -451,8 +415,8 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
         ZPIExportRequest request = Request(host);
         if (c.capacity != 0) win32::QueueMessageBoxAnswer(win32::kIdYes); // the disk-space question
         EXPECT_EQ(execute_(object, ZPICmd_Export, 0, &request), c.answer);
-        ASSERT_FALSE(Texts().empty());
-        EXPECT_EQ(Texts().back(), c.text);
+        ASSERT_FALSE(MessageTexts().empty());
+        EXPECT_EQ(MessageTexts().back(), c.text);
         EXPECT_EQ(win32::MessageBoxCalls().back().style, win32::kMbIconStop);
         EXPECT_EQ(execute_(object, ZPICmd_Release, 0, nullptr), kZpiOk);
         if (c.frames != nullptr)

@@ -5,11 +5,11 @@
 #include "outside/dshow/BaseClasses.h"
 #include "outside/dshow/DvEncoder.h"
 #include "outside/dshow/MediaType.h"
+#include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -150,28 +150,11 @@ private:
     ~PictureSource() override { StopStreaming(); }
 };
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    const int result = pclose(pipe);
-    if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
-}
-
-// PSNR in dB of the chroma planes (after the luma) of two yuv411p pictures.
+// PSNR in dB of the chroma planes (after the luma) of two yuv411p pictures of the same size.
 double ChromaPsnr(const std::string& a, const std::string& b) {
     const size_t luma = size_t(kWidth) * kHeight;
-    double sum = 0;
-    size_t count = 0;
-    for (size_t i = luma; i < a.size() && i < b.size(); ++i, ++count) {
-        const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
-        sum += d * d;
-    }
-    return sum == 0 ? 200 : 10 * std::log10(255.0 * 255.0 * double(count) / sum);
+    return vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(a.data()) + luma,
+                              reinterpret_cast<const uint8_t*>(b.data()) + luma, a.size() - luma);
 }
 
 TEST(DvEncoderStandIn, ItsFramesThroughTheAviMuxDecodeLikeFfmpegsOwn) {
@@ -237,12 +220,12 @@ TEST(DvEncoderStandIn, ItsFramesThroughTheAviMuxDecodeLikeFfmpegsOwn) {
     win32::UnmapDrive('V');
 
     const std::string avi = (folder / "dv.avi").string();
-    EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v -show_entries "
-                    "stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 '" +
-                    avi + "' 2>&1"),
+    EXPECT_EQ(vfw::testing::Run("ffprobe -v error -count_frames -select_streams v -show_entries "
+                                "stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 '" +
+                                avi + "' 2>&1"),
               "dvvideo,720,480,yuv411p," + std::to_string(kPictures) + "\n");
     int status = -1;
-    Shell("ffmpeg -nostdin -v error -threads 1 -xerror -i '" + avi + "' -f null - 2>&1", &status);
+    vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 -xerror -i '" + avi + "' -f null - 2>&1", &status);
     EXPECT_EQ(status, 0);
     // The pictures as FFmpeg converts them (the ideal), and as its own DV encoder gives them back.
     const std::string raw = (folder / "pictures.bgr").string();
@@ -255,12 +238,14 @@ TEST(DvEncoderStandIn, ItsFramesThroughTheAviMuxDecodeLikeFfmpegsOwn) {
     }
     const std::string input = "-f rawvideo -pix_fmt bgr24 -s 720x480 -r 30000/1001 -i '" + raw + "'";
     const std::string frame0 = " -frames:v 1 -pix_fmt yuv411p -f rawvideo - 2>/dev/null";
-    const std::string ideal = Shell("ffmpeg -nostdin -v error -threads 1 " + input + frame0);
+    const std::string ideal = vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 " + input + frame0);
     const std::string ffmpegDv = (folder / "ffmpeg.dv").string();
-    Shell("ffmpeg -nostdin -v error -threads 1 " + input + " -c:v dvvideo -pix_fmt yuv411p -f dv '" +
-          ffmpegDv + "' 2>&1");
-    const std::string theirs = Shell("ffmpeg -nostdin -v error -threads 1 -i '" + ffmpegDv + "'" + frame0);
-    const std::string ours = Shell("ffmpeg -nostdin -v error -threads 1 -i '" + avi + "'" + frame0);
+    vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 " + input +
+                      " -c:v dvvideo -pix_fmt yuv411p -f dv '" + ffmpegDv + "' 2>&1");
+    const std::string theirs =
+        vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 -i '" + ffmpegDv + "'" + frame0);
+    const std::string ours =
+        vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 -i '" + avi + "'" + frame0);
     ASSERT_EQ(ideal.size(), size_t(kWidth) * kHeight * 3 / 2);
     ASSERT_EQ(theirs.size(), ideal.size());
     ASSERT_EQ(ours.size(), ideal.size());
