@@ -22,6 +22,8 @@
 
 namespace {
 
+using com::GUID;
+using com::HRESULT;
 using dshow::Ref;
 namespace fs = std::filesystem;
 
