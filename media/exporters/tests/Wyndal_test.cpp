@@ -560,6 +560,28 @@ TEST_F(WyndalExporterTest, TheEncoderGetsAYuy2HeaderOfThePictureAndTheFileItsFra
     }
 }
 
+// Each audio block is 30 frames' worth of sample frames; at 192 kHz the product of rate, duration and 30
+// passes 32 bits (49,026 sample frames there, not 192,192).
+TEST_F(WyndalExporterTest, AudioBlocksHoldThirtyFramesOfSamplesAtEveryRate) {
+    struct Row {
+        int32_t sampleRate, height, scale, duration;
+        int32_t blockFrames;
+    };
+    const Row rows[] = {
+        {48000, 480, 30000, 1001, 48048}, {48000, 576, 25, 1, 57600}, {192000, 480, 30000, 1001, 192192}};
+    for (const Row& row : rows) {
+        g_encoder = EncoderCalls{};
+        g_encoder.frame.assign(row.height == 480 ? 120000 : 144000, 0);
+        wyndal::WyndalExporter exporter(*module_, SystemAviOutputs(), &RecordingEncode);
+        ZPIOutputRecord description = Description(720, row.height, row.scale, row.duration, 2, true);
+        description.desc.audio.sampleRate = row.sampleRate;
+        HostSide host;
+        ASSERT_EQ(Export(exporter, description, (folder_ / "rate.avi").string(), host), kZpiOk);
+        ASSERT_EQ(host.audioBlocks.size(), 1u);
+        EXPECT_EQ(host.audioBlocks[0].sampleFrames, row.blockFrames) << row.sampleRate;
+    }
+}
+
 TEST_F(WyndalExporterTest, AFrameTheEncoderRefusesEndsTheExportAsAWriteFailure) {
     wyndal::WyndalExporter exporter(*module_, SystemAviOutputs(), &RecordingEncode);
     g_encoder.failAt = 2;
