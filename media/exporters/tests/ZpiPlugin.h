@@ -51,7 +51,8 @@ protected:
     }
     static void TearDownTestSuite() { win32::FreeLibrary(library_); }
     static win32::Hwnd MakeHostWindow() {
-        return win32::CreateWindowExA(0, "ZpiPluginTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr, nullptr);
+        return win32::CreateWindowExA(0, "ZpiPluginTestHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr,
+                                      nullptr);
     }
     // The object's settings page inside host, after the messages it posted itself.
     static win32::Hwnd ShowPage(uintptr_t object, win32::Hwnd host) {
