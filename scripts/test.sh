@@ -17,6 +17,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # CORVANE_JOBS caps the parallel jobs (a machine shared by several builds); all cores by default.
 jobs=${CORVANE_JOBS:-$(nproc)}
+# Tests run one more at a time than there are jobs: many of them wait for outside programs (ffmpeg,
+# ffprobe, sox, a host) or a child process part of their time, in which another test uses the core.
+test_jobs=$((jobs + 1))
 root=${CORVANE_BUILD_ROOT:-build}
 # Let ccache share results between clones of the project on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -76,7 +79,7 @@ tsan_tests() {
     pattern=$(program_pattern "${tsan_targets[@]}")
     # Reports inside outside libraries that are not ours to mend: scripts/tsan-suppressions.txt.
     TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
-        "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
+        "${runner[@]}" ctest --test-dir "$root/tsan" -j "$test_jobs" --output-on-failure --timeout 900 -R "$pattern"
 }
 
 # The threaded and device programs once more in an optimised build by the other compiler (g++ -O2, no
@@ -90,7 +93,7 @@ opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platfo
              media_player_tests)
 
 opt_tests() {
-    ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
+    ctest --test-dir "$root/opt" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
 }
 
 # One program of each family in the dev preset, the g++ AddressSanitizer build the README gives
@@ -102,7 +105,7 @@ dev_targets=(outside_vxblock_tests recording_tests dvd_name_table_tests foundati
              encoder_shared_tests host_nostrel_tests title_hesker_tests audio_framework_tests)
 
 dev_tests() {
-    ctest --test-dir "$root/dev" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
+    ctest --test-dir "$root/dev" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
 }
 
 step "set-up" bash scripts/setup.sh
@@ -111,7 +114,7 @@ step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
-step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 900
+step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
