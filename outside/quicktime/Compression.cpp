@@ -30,19 +30,20 @@ struct SoundFormat {
 
 // The sound compression formats the stand-in knows, one row each.
 constexpr SoundFormat kSoundFormats[] = {
-    {0x72617720, "8-bit Offset Binary", 1, 0},   // 'raw '
-    {0x4E4F4E45, "Uncompressed", 1, 0},          // 'NONE'
-    {0x74776F73, "16-bit Big Endian", 1, 0},     // 'twos'
-    {0x736F7774, "16-bit Little Endian", 1, 0},  // 'sowt'
-    {0x696E3234, "24-bit Integer", 1, 3},        // 'in24'
-    {0x696E3332, "32-bit Integer", 1, 4},        // 'in32'
-    {0x666C3332, "32-bit Floating Point", 1, 4}, // 'fl32'
-    {0x666C3634, "64-bit Floating Point", 1, 8}, // 'fl64'
-    {0x696D6134, "IMA 4:1", 64, 34},             // 'ima4'
-    {0x4D414333, "MACE 3:1", 6, 2},              // 'MAC3'
-    {0x4D414336, "MACE 6:1", 6, 1},              // 'MAC6'
-    {0x756C6177, "mu-Law 2:1", 1, 1},            // 'ulaw'
-    {0x616C6177, "A-Law 2:1", 1, 1},             // 'alaw'
+    {0x72617720, "8-bit Offset Binary", 1, 0},    // 'raw '
+    {0x4E4F4E45, "Uncompressed", 1, 0},           // 'NONE'
+    {0x74776F73, "16-bit Big Endian", 1, 0},      // 'twos'
+    {0x736F7774, "16-bit Little Endian", 1, 0},   // 'sowt'
+    {0x696E3234, "24-bit Integer", 1, 3},         // 'in24'
+    {0x696E3332, "32-bit Integer", 1, 4},         // 'in32'
+    {0x666C3332, "32-bit Floating Point", 1, 4},  // 'fl32'
+    {0x666C3634, "64-bit Floating Point", 1, 8},  // 'fl64'
+    {0x696D6134, "IMA 4:1", 64, 34},              // 'ima4'
+    {0x6D730011, "IMA ADPCM Blocks", 2041, 1024}, // IMA ADPCM in 1024-byte blocks (one channel's)
+    {0x4D414333, "MACE 3:1", 6, 2},               // 'MAC3'
+    {0x4D414336, "MACE 6:1", 6, 1},               // 'MAC6'
+    {0x756C6177, "mu-Law 2:1", 1, 1},             // 'ulaw'
+    {0x616C6177, "A-Law 2:1", 1, 1},              // 'alaw'
 };
 
 const SoundFormat* FindSoundFormat(OSType format) {
@@ -290,10 +291,6 @@ ComponentResult SoundComponentGetInfo(MovieExportComponent, void*, OSType, void*
 
 ComponentResult SoundComponentSetInfo(MovieExportComponent, void*, OSType, void*) {
     return badComponentSelector;
-}
-
-OSErr SoundConverterSetInfo(SoundConverter converter, OSType, void*) {
-    return converter != nullptr ? siUnknownInfoType : paramErr;
 }
 
 namespace {

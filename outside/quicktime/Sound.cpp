@@ -20,6 +20,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
@@ -49,6 +50,8 @@ constexpr uint32_t kStdHeaderBytes = 22;
 constexpr uint16_t kBufferCmd = 0x8051;
 constexpr uint8_t kStdSH = 0x00;
 constexpr uint8_t kExtSH = 0xFF;
+// Packets of more sample frames than this are read whole.
+constexpr int kLongPacket = 256;
 
 void PutBE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * (count - 1 - i)) & 0xFF);
@@ -359,16 +362,23 @@ OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType
                                             ? std::static_pointer_cast<SoundReader>(movie->soundReader)
                                             : nullptr;
     movie->soundReader.reset();
+    // Sound of long packets (more than 256 frames) is read from the start of the packet holding the
+    // start: such a packet decodes only as a whole.
     auto firstOf = [&](const SoundReader& r) {
-        return int64_t(std::llround(double(start) / movie->scale * r.rate));
+        const AVCodecParameters* stored = r.format->streams[r.stream]->codecpar;
+        const int frames = PacketFramesOf(stored);
+        const int64_t packet = frames > kLongPacket && stored->sample_rate == r.rate ? frames : 1;
+        return int64_t(std::llround(double(start) / movie->scale * r.rate)) / packet * packet;
     };
     if (!kept || !kept->CanContinueAt(firstOf(*kept))) {
         kept = std::make_shared<SoundReader>();
         if (!kept->Open(movie->path, sound.index - 1)) return NoteMoviesError(invalidMovie);
     }
     SoundReader& reader = *kept;
+    // The range widened at its start to the packet's: it still ends where it was asked to.
     const int64_t first = firstOf(reader);
-    const int64_t count = int64_t(std::llround(double(duration) / movie->scale * reader.rate));
+    const int64_t count = int64_t(std::llround(double(start) / movie->scale * reader.rate)) - first +
+                          int64_t(std::llround(double(duration) / movie->scale * reader.rate));
     auto report = [&](int16_t message, double fraction) {
         if (movie->progressProc != nullptr)
             movie->progressProc(movie, message, progressOpFlatten, X2Fix(fraction), movie->progressRefcon);
@@ -481,6 +491,8 @@ struct SoundConverterRecord {
     AVPacket* packet = nullptr;
     std::vector<int16_t> waiting;
     int packetFrames = 1;
+    // The bytes of one packet of every channel.
+    int packetBytes = 1;
     int inRate = 0;
     int outRate = 0;
     bool begun = false;
@@ -495,9 +507,9 @@ struct SoundConverterRecord {
     }
 
     int InFrameBytes() const { return in.numChannels * (in.sampleSize / 8); }
+    // The bytes of an output frame (of a packet for a compressed output).
     int OutFrameBytes() const {
-        return encoder != nullptr ? out.numChannels * (out.format == kIma4Format ? 34 : 1)
-                                  : out.numChannels * (out.sampleSize / 8);
+        return encoder != nullptr ? packetBytes : out.numChannels * (out.sampleSize / 8);
     }
 
     // Encodes the whole packets of `made` new output frames (16-bit, interleaved), and with `flush` the
@@ -573,6 +585,8 @@ AVCodecID EncoderOf(OSType format) {
     switch (format) {
     case kIma4Format:
         return AV_CODEC_ID_ADPCM_IMA_QT;
+    case kImaBlockFormat:
+        return AV_CODEC_ID_ADPCM_IMA_WAV;
     case kMuLawFormat:
         return AV_CODEC_ID_PCM_MULAW;
     case kALawFormat:
@@ -638,12 +652,24 @@ OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundCompo
         if (record->encoder == nullptr || record->frame == nullptr || record->packet == nullptr)
             return badFormat;
         AVCodecContext* c = record->encoder;
-        c->sample_fmt = compressed == AV_CODEC_ID_ADPCM_IMA_QT ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
+        const bool planar = compressed == AV_CODEC_ID_ADPCM_IMA_QT || compressed == AV_CODEC_ID_ADPCM_IMA_WAV;
+        c->sample_fmt = planar ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
         c->sample_rate = record->outRate;
         av_channel_layout_default(&c->ch_layout, outputFormat->numChannels);
         c->thread_count = 1;
-        if (avcodec_open2(c, codec, nullptr) < 0) return badFormat;
-        record->packetFrames = compressed == AV_CODEC_ID_ADPCM_IMA_QT ? 64 : 1;
+        AVDictionary* options = nullptr;
+        if (compressed == AV_CODEC_ID_ADPCM_IMA_WAV) av_dict_set(&options, "block_size", "1024", 0);
+        const int opened = avcodec_open2(c, codec, &options);
+        av_dict_free(&options);
+        if (opened < 0) return badFormat;
+        // IMA 4:1 packs 64 frames into 34 bytes a channel, the block format its encoder's frames into
+        // one block; the others a frame a packet of a byte a channel.
+        record->packetFrames = compressed == AV_CODEC_ID_ADPCM_IMA_QT    ? 64
+                               : compressed == AV_CODEC_ID_ADPCM_IMA_WAV ? std::max(1, c->frame_size)
+                                                                         : 1;
+        record->packetBytes = compressed == AV_CODEC_ID_ADPCM_IMA_QT    ? 34 * outputFormat->numChannels
+                              : compressed == AV_CODEC_ID_ADPCM_IMA_WAV ? std::max(1, c->block_align)
+                                                                        : outputFormat->numChannels;
     }
     *converter = record.release();
     return noErr;
@@ -674,10 +700,46 @@ OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* inf
         info->recordSize = 20;
         info->format = converter->out.format;
         info->samplesPerPacket = uint16_t(converter->packetFrames);
-        info->bytesPerPacket = uint16_t(converter->encoder == nullptr          ? converter->out.sampleSize / 8
-                                        : converter->out.format == kIma4Format ? 34
-                                                                               : 1);
+        info->bytesPerPacket =
+            uint16_t(converter->encoder == nullptr
+                         ? converter->out.sampleSize / 8
+                         : converter->packetBytes / std::max<int>(1, converter->out.numChannels));
         info->bytesPerSample = 2;
+        return noErr;
+    }
+    if (selector == siDecompressionParams) {
+        auto* wave = static_cast<Handle*>(infoPtr);
+        *wave = nullptr;
+        if (converter->out.format != kImaBlockFormat) return siUnknownInfoType;
+        const AVCodecContext* c = converter->encoder;
+        std::vector<char> atoms;
+        const auto be = [&atoms](uint32_t v) {
+            for (int i = 0; i < 4; ++i) atoms.push_back(char(v >> (24 - 8 * i)));
+        };
+        const auto le = [&atoms](uint32_t v, int count) {
+            for (int i = 0; i < count; ++i) atoms.push_back(char(v >> (8 * i)));
+        };
+        be(12);
+        be(0x66726D61); // 'frma'
+        be(kImaBlockFormat);
+        be(8 + 20);
+        be(kImaBlockFormat);
+        const auto channels = uint32_t(c->ch_layout.nb_channels), rate = uint32_t(c->sample_rate);
+        const auto block = uint32_t(c->block_align), frames = uint32_t(c->frame_size);
+        le(0x11, 2);
+        le(channels, 2);
+        le(rate, 4);
+        le(frames > 0 ? uint32_t(uint64_t(rate) * block / frames) : 0, 4);
+        le(block, 2);
+        le(4, 2);
+        le(2, 2);
+        le(frames, 2);
+        be(8);
+        be(0);
+        Handle made = NewHandle(int32_t(atoms.size()));
+        if (made == nullptr) return memFullErr;
+        std::copy(atoms.begin(), atoms.end(), made->bytes.begin());
+        *wave = made;
         return noErr;
     }
     if (selector != siCompressionFactor) return siUnknownInfoType;
@@ -686,6 +748,28 @@ OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* inf
     factor[0] = 1;
     factor[1] = converter->InFrameBytes();
     return noErr;
+}
+
+OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, void* info) {
+    if (converter == nullptr) return paramErr;
+    if (selector != siDecompressionParams) return siUnknownInfoType;
+    const auto* wave = static_cast<const HandleRecord*>(info);
+    if (wave == nullptr) return paramErr;
+    // The atoms are walked within the handle; the first 'frma' must name the output's format.
+    const std::vector<char>& bytes = wave->bytes;
+    const auto be = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(bytes[at + i]);
+        return v;
+    };
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t size = be(at);
+        if (size < 8 || size > bytes.size() - at) break;
+        if (be(at + 4) == 0x66726D61) // 'frma'
+            return size >= 12 && be(at + 8) == converter->out.format ? noErr : badFormat;
+        at += size;
+    }
+    return badFormat;
 }
 
 void SetSoundConverterBeginFailsForTesting(bool fails) {

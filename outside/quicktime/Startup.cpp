@@ -39,9 +39,10 @@ ComponentRecord gComponents[] = {
     {{ImageCompressorComponentType, 0x63766964, 0x6170706C, 0, 0}, "Cinepak"},         // 'cvid'
     {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}, "Standard Compression"}, // 'imag'
     // Sound compressors, their flags the inputs they take: 8-bit 1, 16-bit 4, stereo 8.
-    {{SoundCompressorType, 0x696D6134, 0x6170706C, 4 | 8, 0}, "IMA 4:1"},        // 'ima4'
-    {{SoundCompressorType, 0x756C6177, 0x6170706C, 1 | 4 | 8, 0}, "mu-Law 2:1"}, // 'ulaw'
-    {{SoundCompressorType, 0x616C6177, 0x6170706C, 1 | 4 | 8, 0}, "A-Law 2:1"},  // 'alaw'
+    {{SoundCompressorType, 0x696D6134, 0x6170706C, 4 | 8, 0}, "IMA 4:1"},          // 'ima4'
+    {{SoundCompressorType, 0x6D730011, 0x6170706C, 4 | 8, 0}, "IMA ADPCM Blocks"}, // IMA in 1024-byte blocks
+    {{SoundCompressorType, 0x756C6177, 0x6170706C, 1 | 4 | 8, 0}, "mu-Law 2:1"},   // 'ulaw'
+    {{SoundCompressorType, 0x616C6177, 0x6170706C, 1 | 4 | 8, 0}, "A-Law 2:1"},    // 'alaw'
     {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}, "Alias Data Handler"},
 };
 

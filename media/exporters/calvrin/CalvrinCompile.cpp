@@ -31,7 +31,7 @@ constexpr int32_t kUnsupported = 9;
 // Compile record fields (byte offsets).
 constexpr size_t kWriteVideo = 8, kWriteAudio = 12, kCompression = 16, kDepthFlags = 20, kQuality = 24;
 constexpr size_t kRateLimit = 32, kRecompression = 36;
-constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
+constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundStateField = 53, kSoundFormat = 57;
 constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
 constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
 constexpr size_t kFileName = 644, kFileNameBytes = 260;
@@ -344,12 +344,64 @@ private:
         out.format = soundFormat_;
         if (const qt::OSErr opened = qtSoundConverterOpen(&in, &out, &converter_); opened != qt::noErr)
             return CompileAnswer(opened);
+        // The kept settings go to the converter as its decompression information.
+        if (const qt::Handle kept = HostBlockCopy(U32(kSoundStateField)); kept != nullptr) {
+            qtSoundConverterSetInfo(converter_, qt::siDecompressionParams, kept);
+            qtDisposeHandle(kept);
+        }
+        qt::Handle wave = nullptr;
+        if (qtSoundConverterGetInfo(converter_, qt::siDecompressionParams, &wave) != qt::noErr)
+            wave = nullptr;
         qt::CompressionInfo packets;
-        if (qtSoundConverterGetInfo(converter_, qt::siCompressionInfo, &packets) == qt::noErr)
+        if (qtSoundConverterGetInfo(converter_, qt::siCompressionInfo, &packets) == qt::noErr) {
             samplesPerPacket_ = std::max<int32_t>(1, packets.samplesPerPacket);
+            if (wave != nullptr) {
+                // A version-1 description: the packets' frames and bytes, then the 'wave' extension.
+                PutLe(soundDescription_, 0, uint32_t(qt::kSoundDescriptionV1Bytes), 4);
+                PutLe(soundDescription_, 16, 1, 2);
+                PutLe(soundDescription_, 36, packets.samplesPerPacket, 4);
+                PutLe(soundDescription_, 40, packets.bytesPerPacket, 4);
+                PutLe(soundDescription_, 44, uint32_t(channels_) * packets.bytesPerPacket, 4);
+                PutLe(soundDescription_, 48, packets.bytesPerSample, 4);
+                const qt::OSErr added =
+                    qtAddSoundDescriptionExtension(soundDescription_, wave, qt::siDecompressionParams);
+                qtDisposeHandle(wave);
+                if (added != qt::noErr) return CompileAnswer(added);
+                wave = nullptr;
+            }
+        }
+        qtDisposeHandle(wave);
+        // The chunk is shortened a frame at a time until the converter takes all but at most one
+        // frame's audio of it.
+        const int32_t frameBytes = channels_ * (sixteen_ ? 2 : 1);
+        const int64_t frameAudio = int64_t(audioRate_) * scale_ / rate_ * frameBytes;
+        while (chunkFrames_ > 1) {
+            const int64_t bytes = int64_t(chunkFrames_) * frameAudio;
+            uint32_t inFrames = 0, inBytes = 0, outBytes = 0;
+            if (bytes > INT32_MAX ||
+                qtSoundConverterGetBufferSizes(converter_, uint32_t(bytes), &inFrames, &inBytes, &outBytes) !=
+                    qt::noErr ||
+                bytes - int64_t(inBytes) <= frameAudio)
+                break;
+            --chunkFrames_;
+        }
         if (const qt::OSErr begun = qtSoundConverterBeginConversion(converter_); begun != qt::noErr)
             return CompileAnswer(begun);
         return kDone;
+    }
+
+    // A copy of a host memory block (a kept state) in a handle; null for none.
+    qt::Handle HostBlockCopy(uint32_t reference) const {
+        const host::MemoryFunctions* memory =
+            parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
+        if (reference == 0 || memory == nullptr || memory->address == nullptr || memory->size == nullptr)
+            return nullptr;
+        const auto* bytes = static_cast<const char*>(memory->address(reference));
+        const int32_t size = memory->size(reference);
+        if (bytes == nullptr || size <= 0) return nullptr;
+        qt::Handle copy = qtNewHandle(size);
+        if (copy != nullptr) std::copy(bytes, bytes + size, copy->bytes.begin());
+        return copy;
     }
 
     // Converted bytes of the input (null with 0 frames: the end, the rest padded to a whole packet)

@@ -37,6 +37,9 @@ uint32_t Code(const char* text) {
     return host::FourCC(text[0], text[1], text[2], text[3]);
 }
 
+// The sound compressor of IMA ADPCM in 1024-byte blocks ('ms', 0, 17).
+constexpr uint32_t kImaBlocks = 0x6D730011;
+
 std::string Resource(void* module, const char* type, uint16_t id) {
     const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(id), type);
     if (found == nullptr) return "";
@@ -196,7 +199,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
     }
     host::MqDisposeRef(rates);
     struct Row {
-        const char* format;
+        uint32_t format;
         const char* name;
         uint32_t mask; // 0: no list (every kind)
     };
@@ -204,7 +207,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
         for (size_t i = 0; i < rows.size(); ++i) {
             std::memset(record, 0xCD, sizeof record);
             ASSERT_EQ(host_->CallExporter(0, 3, record, reinterpret_cast<void*>(i + 1)), 0) << i;
-            EXPECT_EQ(GetLE32(record + 4), Code(rows[i].format)) << i;
+            EXPECT_EQ(GetLE32(record + 4), rows[i].format) << i;
             EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 9), std::strlen(rows[i].name)),
                       rows[i].name);
             EXPECT_EQ(record[8], 0) << i; // no options dialog
@@ -224,7 +227,10 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
         EXPECT_EQ(GetLE32(record + 4), 0xCDCDCDCDu);
     };
     // IMA takes 16-bit mono and stereo input only: 4 + 8.
-    offered({{"ima4", "IMA 4:1", 12}, {"ulaw", "mu-Law 2:1", 0}, {"alaw", "A-Law 2:1", 0}});
+    offered({{Code("ima4"), "IMA 4:1", 12},
+             {kImaBlocks, "IMA ADPCM Blocks", 12},
+             {Code("ulaw"), "mu-Law 2:1", 0},
+             {Code("alaw"), "A-Law 2:1", 0}});
     // The profile's decimal subtypes ('ima4' and 'ulaw'), spaces after the comma skipped.
     Unload();
     {
@@ -233,7 +239,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
     }
     Load("M:\\calvrin.ini");
     StartUp();
-    offered({{"alaw", "A-Law 2:1", 0}});
+    offered({{kImaBlocks, "IMA ADPCM Blocks", 12}, {Code("alaw"), "A-Law 2:1", 0}});
 }
 
 TEST_F(CalvrinTest, AnswersFiveToSelectorFourAndNineToOthers) {
@@ -549,14 +555,21 @@ TEST_F(CalvrinTest, StoredFramesOfAMovieSourceAreCopiedUnlessRecompressed) {
 TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
     StartUp();
     struct Case {
-        const char* format;
-        double snr; // decoded against the host's samples, in dB
+        uint32_t format;
+        const char* tag; // as ffprobe names it
+        size_t packet;   // sample frames a packet
+        double snr;      // decoded against the host's samples, in dB
     };
-    const Case cases[] = {{"ima4", 20.0}, {"ulaw", 30.0}, {"alaw", 30.0}};
+    // IMA in 1024-byte blocks (1017 stereo frames) goes in a version-1 description with its 'wave'
+    // information, the others in version-0 ones.
+    const Case cases[] = {{Code("ima4"), "ima4", 64, 20.0},
+                          {kImaBlocks, "ms[0][17]", 1017, 20.0},
+                          {Code("ulaw"), "ulaw", 1, 30.0},
+                          {Code("alaw"), "alaw", 1, 30.0}};
     for (const Case& c : cases) {
-        const std::string name = std::string("calvrin-") + c.format + ".mov";
+        const std::string name = "calvrin-sound-" + std::to_string(c.format) + ".mov";
         std::vector<uint8_t> record = CompileRecord(name, "raw ", 10);
-        PutLE32(record.data() + 57, Code(c.format));
+        PutLE32(record.data() + 57, c.format);
         ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
         const std::string path = (Scratch() / name).string();
         EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
@@ -564,11 +577,30 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
                        "stream=codec_tag_string,sample_rate,channels "
                        "-of csv=p=0 '" +
                        path + "'"),
-                  std::string(c.format) + ",48000,2\n=ok\n");
+                  std::string(c.tag) + ",48000,2\n=ok\n");
+        // The sound description: version 1 with the packet's frames and a 'wave' extension naming the
+        // format for the block format, version 0 for the others.
+        const std::vector<uint8_t> bytes = vfw::testing::Bytes(path);
+        const std::string file(bytes.begin(), bytes.end());
+        const size_t soun = file.find("soun");
+        const size_t entry = file.find("stsd", soun);
+        ASSERT_NE(entry, std::string::npos) << name;
+        const auto* d = reinterpret_cast<const uint8_t*>(file.data() + entry + 12);
+        const bool one = c.packet > 64;
+        EXPECT_EQ(byteorder::GetBE16(d + 16), one ? 1 : 0) << name;
+        if (one) {
+            EXPECT_EQ(byteorder::GetBE32(d + 36), c.packet) << name;
+            EXPECT_EQ(byteorder::GetBE32(d + 44), 1024u) << name;
+            EXPECT_EQ(file.substr(entry + 12 + 52 + 4, 16), std::string("wave\0\0\0\x0c"
+                                                                        "frma"
+                                                                        "ms\0\x11",
+                                                                        16))
+                << name;
+        }
         const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
-        // 0.4 s of sound (IMA's last packet of 64 frames padded out).
+        // 0.4 s of sound (the last packet padded out).
         ASSERT_GE(sound.size(), size_t(10 * 1920 * 4)) << name;
-        ASSERT_LT(sound.size(), size_t(10 * 1920 * 4 + 64 * 4)) << name;
+        ASSERT_LT(sound.size(), size_t(10 * 1920 * 4) + c.packet * 4) << name;
         double signal = 0, noise = 0;
         for (int64_t n = 0; n < 10 * 1920; ++n)
             for (int32_t ch = 0; ch < 2; ++ch) {
