@@ -75,7 +75,10 @@ constexpr size_t kHistoryLength = 120;
 constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
 constexpr size_t kVideoStateField = 44;
 constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
-constexpr int32_t kOverBudget = -100, kUnderBudget = -99;
+constexpr int32_t kOverBudget = -100, kUnderBudget = -99, kRollback = -200;
+// Key-frame states of queued pictures: a difference frame, a key frame the codec chose, one the host
+// asked for, one of the key-frame rate or an interval's start.
+constexpr int32_t kDifference = -1, kChosenKey = 0, kAskedKey = 1, kRateKey = 3;
 constexpr qt::CodecQ kBestQuality = 1023;
 // Progress at most every 10 ticks (1/60 s).
 constexpr uint32_t kProgressTicks = 10;
@@ -242,6 +245,13 @@ private:
             if (answer != kDone) break;
             int32_t covered = 1;
             if (video) answer = WritePicture(frame, end, &covered);
+            if (answer == kRollback) {
+                // Two key frames close together: the movie is rebuilt without the interval and its
+                // pictures are compressed again at the higher key-frame rate.
+                answer = Rollback();
+                frame = control_.intervalStart;
+                continue;
+            }
             frame += covered;
             // The interval so far is checked once the pictures reach the audio written (every picture
             // without audio); a redo moves back to its start.
@@ -504,23 +514,143 @@ private:
         return size <= 2 * budget / x;
     }
 
-    // One compressed picture waiting for its interval's check.
+    // One compressed picture waiting for its interval's check, with its key-frame state.
     struct Queued {
         qt::TimeValue duration = 0;
         std::vector<char> bytes;
         bool key = false;
+        int32_t state = kDifference;
     };
     struct RateControl {
         bool active = false;
         bool overrunAdjust = false;
-        bool improveLowRates = false, lowerFrameRate = false;
+        bool improveLowRates = false, lowerFrameRateOption = false, lowerFrameRate = false;
         bool redo = false, retry = false, qualitiesExhausted = false;
+        bool frameRateExhausted = false, frameRateLowered = false;
         int64_t target = 0, best = 0;
         int32_t rateParameter = 0, overrun = 0;
         qt::CodecQ spatial = kBestQuality, temporal = kBestQuality;
         int32_t intervalStart = 0;
+        // The key-frame rate in use and the record's; frames a written picture stands for.
+        int32_t keyFrameRate = 0, configuredKeyFrameRate = 0;
+        int32_t step = 1;
+        // The queue index of the last key frame of state 3 inside the interval, -1 for none.
+        int32_t forcedAt = -1;
+        // Where the file's data ended when the interval's first picture was made.
+        uint64_t cut = 0;
         std::vector<Queued> queue;
     };
+
+    // The file's current size: where the next sample's data goes.
+    uint64_t DataEnd() const {
+        struct stat info {};
+        return ::stat(spec_.path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
+    }
+
+    // After a queued key frame: one of state 3 inside the interval is remembered; one of another state
+    // within a quarter of the key-frame rate after it drops the interval and triples the rate (the
+    // rollback answer), else it sets the configured rate back.
+    int32_t KeyFrameRule() {
+        const auto last = int32_t(control_.queue.size()) - 1;
+        const Queued& made = control_.queue.back();
+        if (!made.key || last == 0) return kDone;
+        if (made.state == kRateKey) {
+            control_.forcedAt = last;
+            return kDone;
+        }
+        if (control_.forcedAt > 0 && last - control_.forcedAt <= control_.keyFrameRate / 4) {
+            control_.queue.clear();
+            control_.forcedAt = -1;
+            control_.keyFrameRate *= 3;
+            qtSetCSequenceKeyFrameRate(sequence_, control_.keyFrameRate);
+            return kRollback;
+        }
+        if (control_.keyFrameRate != control_.configuredKeyFrameRate) {
+            control_.keyFrameRate = control_.configuredKeyFrameRate;
+            qtSetCSequenceKeyFrameRate(sequence_, control_.keyFrameRate);
+        }
+        return kDone;
+    }
+
+    // A new movie over the same data file holding references to every sample stored before the
+    // interval's data, the old one disposed and the file cut back there.
+    int32_t Rollback() {
+        qt::Handle reference = nullptr;
+        qt::OSType referenceType = 0;
+        if (const qt::OSErr rc = qtGetMovieDefaultDataRef(movie_, &reference, &referenceType);
+            rc != qt::noErr)
+            return CompileAnswer(rc);
+        qt::Movie fresh = qtNewMovie(0);
+        qt::OSErr rc =
+            fresh != nullptr ? qtSetMovieDefaultDataRef(fresh, reference, referenceType) : qt::memFullErr;
+        qtDisposeHandle(reference);
+        if (rc != qt::noErr) {
+            qtDisposeMovie(fresh);
+            return CompileAnswer(rc);
+        }
+        qtSetMovieTimeScale(fresh, rate_);
+        struct Made {
+            qt::Track track{};
+            qt::Media media{};
+        };
+        const auto remake = [&](qt::Track& track, qt::Media& media, qt::Fixed width, qt::Fixed height,
+                                int16_t volume, qt::OSType type, qt::TimeScale scale) {
+            Made made;
+            made.track = qtNewMovieTrack(fresh, width, height, volume);
+            made.media = qtNewTrackMedia(made.track, type, scale, nullptr, 0);
+            if (qtGetMoviesError() != qt::noErr) return qtGetMoviesError();
+            qtBeginMediaEdits(made.media);
+            qt::Handle description = qtNewHandle(0);
+            if (description == nullptr) return qt::OSErr(qt::memFullErr);
+            const qt::TimeValue length = qtGetMediaDuration(media);
+            qt::OSErr copied = qt::noErr;
+            for (qt::TimeValue at = 0; at < length && copied == qt::noErr;) {
+                qt::wide offset{};
+                int32_t size = 0, count = 0, index = 0;
+                qt::TimeValue start = 0, each = 0;
+                int16_t flags = 0;
+                if (qtGetMediaSampleReference64(media, &offset, &size, at, &start, &each, description, &index,
+                                                1, &count, &flags) != qt::noErr ||
+                    each <= 0 || count <= 0)
+                    break;
+                const uint64_t from = uint64_t(uint32_t(offset.hi)) << 32 | offset.lo;
+                if (from >= control_.cut) break;
+                copied = qtAddMediaSampleReference64(made.media, &offset, uint32_t(size), each, description,
+                                                     count, flags, nullptr);
+                at = start + each * count;
+            }
+            qtDisposeHandle(description);
+            track = made.track;
+            media = made.media;
+            return copied;
+        };
+        if (pictureMedia_.index != 0)
+            rc = remake(pictureTrack_, pictureMedia_, width_ << 16, height_ << 16, 0, qt::kVideoMediaType,
+                        rate_);
+        if (rc == qt::noErr && soundMedia_.index != 0)
+            rc = remake(soundTrack_, soundMedia_, 0, 0, 256, qt::kSoundMediaType, audioRate_);
+        qtDisposeMovie(movie_);
+        movie_ = fresh;
+        if (rc != qt::noErr) return CompileAnswer(rc);
+        // The file's end moves back to the interval's data: through a data handler past 2 GiB.
+        if (control_.cut <= uint64_t(INT32_MAX)) {
+            int16_t fork = 0;
+            rc = qtFSpOpenDF(&spec_, qt::fsRdWrPerm, &fork);
+            if (rc == qt::noErr) {
+                rc = qtSetEOF(fork, int32_t(control_.cut));
+                qtFSClose(fork);
+            }
+        } else {
+            qt::DataHandler handler = nullptr;
+            rc = qtDHOpen(&spec_, 9, &handler);
+            if (rc == qt::noErr) {
+                const qt::wide size{uint32_t(control_.cut), int32_t(control_.cut >> 32)};
+                rc = qtDHSetEOF(handler, &size);
+                qtDHClose(handler);
+            }
+        }
+        return rc == qt::noErr ? kDone : CompileAnswer(rc);
+    }
 
     // Control is on for Cinepak with a data-rate limit and its options block: the target and the rate
     // parameter are the limit less the audio bytes of a chunk.
@@ -536,7 +666,9 @@ private:
         if (block == nullptr) return;
         control_.active = true;
         control_.improveLowRates = block[0] != 0;
+        control_.lowerFrameRateOption = block[1] != 0;
         control_.lowerFrameRate = block[2] == 0; // the mode starts so when increase compression is off
+        control_.keyFrameRate = control_.configuredKeyFrameRate = int32_t(U32(kKeyFrameRate));
         const int64_t chunkAudio =
             sound ? int64_t(chunkFrames_) * scale_ * audioRate_ / rate_ * channels_ * (sixteen_ ? 2 : 1) : 0;
         control_.target = limit * 1024 - chunkAudio;
@@ -582,15 +714,23 @@ private:
                 Remember(int32_t(q.bytes.size()));
             }
             if (control_.retry) {
-                // Committed after a retry: the best settings again for the next interval.
-                control_.spatial = control_.temporal = kBestQuality;
+                // Committed after a retry: the full frame rate or the best qualities again for the next
+                // interval.
+                if (control_.frameRateLowered) {
+                    control_.step = 1;
+                    control_.frameRateLowered = false;
+                } else {
+                    control_.spatial = control_.temporal = kBestQuality;
+                }
                 control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
                 control_.best = 0;
                 control_.retry = false;
+                if (control_.lowerFrameRateOption) control_.lowerFrameRate = true;
             }
             control_.intervalStart = next;
         }
         control_.queue.clear();
+        control_.forcedAt = -1;
         return answer;
     }
 
@@ -599,10 +739,24 @@ private:
     int32_t React(int32_t checked) {
         if (checked == kUnderBudget) {
             control_.rateParameter += kRateStep;
-        } else if (control_.lowerFrameRate || control_.qualitiesExhausted) {
-            // Lower frame rates are not tried here: as with every rate tried, control goes off.
+        } else if (control_.lowerFrameRate) {
+            // The next lower whole frame rate that divides the current one; after the lowest the frame
+            // rate is used up and control goes off.
+            const int32_t current = std::max(1, rate_ / scale_ / control_.step);
+            int32_t lower = current - 1;
+            while (lower > 0 && current % lower != 0) --lower;
+            if (lower > 0) {
+                control_.step *= current / lower;
+                control_.frameRateLowered = true;
+            } else {
+                control_.frameRateExhausted = true;
+                control_.active = false;
+                control_.step = 1;
+            }
+        } else if (control_.qualitiesExhausted) {
             control_.active = false;
         } else {
+            if (control_.lowerFrameRateOption && !control_.frameRateExhausted) control_.lowerFrameRate = true;
             qt::CodecQ& lowered =
                 control_.spatial >= control_.temporal ? control_.spatial : control_.temporal;
             lowered = lowered > qt::CodecQ(kQualityStep) ? lowered - kQualityStep : 0;
@@ -680,18 +834,25 @@ private:
         uint8_t similarity = 0;
         const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
         qt::CodecFlags flags = kFrameFlags | (repeat.keyFrame != 0 ? kForceKeyFrame : 0);
+        int32_t reason = kChosenKey;
+        const bool opening = control_.queue.empty();
         if (control_.active) {
-            // The first picture of an interval, and one after a redo, is a key frame; the codec gets the
-            // rate parameters and qualities of this try.
-            flags = qt::CodecFlags(kSequenceFlags |
-                                   (control_.queue.empty() || control_.redo ? kForceKeyFrame : 0) |
-                                   (repeat.keyFrame != 0 ? kForceKeyFrame : 0));
+            // A lowered frame rate writes one picture for each step of frames.
+            if (control_.step > 1) *covered = std::max(*covered, std::min(control_.step, end - frame));
+            // Key frames: the first picture of an interval, one the key-frame rate reaches past the
+            // interval's start, one after a redo (all state 3), one the host asks for (state 1).
+            const int32_t since = int32_t(control_.queue.size());
+            if (opening || (control_.keyFrameRate > 0 && since % control_.keyFrameRate == 0) || control_.redo)
+                reason = kRateKey;
+            else if (repeat.keyFrame != 0)
+                reason = kAskedKey;
+            flags = qt::CodecFlags(kSequenceFlags | (reason != kChosenKey ? kForceKeyFrame : 0));
             control_.redo = false;
             qt::DataRateParams params;
             params.dataRate = control_.rateParameter;
             params.dataOverrun = control_.overrun;
             params.frameDuration = int32_t(int64_t(scale_) * 1000 / rate_);
-            params.keyFrameRate = int32_t(U32(kKeyFrameRate));
+            params.keyFrameRate = control_.keyFrameRate;
             params.minSpatialQuality = params.minTemporalQuality = 256;
             qtSetCSequenceDataRateParams(sequence_, &params);
             qtSetCSequenceQuality(sequence_, control_.spatial, control_.temporal);
@@ -708,17 +869,21 @@ private:
         }
         // One sample for the picture: as long as the frames it stands for with optimised stills, else one
         // frame (the next step renders the next frame).
-        const qt::TimeValue duration = scale_ * (optimise ? repeats : 1);
-        if (const int32_t stop = Progress(frame); stop != kDone) return stop;
+        const qt::TimeValue duration = scale_ * (optimise || control_.step > 1 ? *covered : 1);
+        if (!control_.active && control_.queue.empty()) {
+            if (const int32_t stop = Progress(frame); stop != kDone) return stop;
+        }
         if (control_.active || !control_.queue.empty()) {
             // Under rate control the picture waits in the queue for its interval's check.
             Queued entry;
             entry.duration = duration;
             entry.bytes.assign(data_->bytes.begin(), data_->bytes.begin() + size);
             entry.key = similarity == 0;
+            entry.state = entry.key ? reason : kDifference;
+            if (opening) control_.cut = DataEnd();
             control_.queue.push_back(std::move(entry));
             if (control_.overrunAdjust) AdjustOverrun(size);
-            return kDone;
+            return KeyFrameRule();
         }
         const qt::OSErr added = qtAddMediaSample(pictureMedia_, data_, 0, size, duration, description_, 1,
                                                  similarity != 0 ? qt::mediaSampleNotSync : 0, nullptr);

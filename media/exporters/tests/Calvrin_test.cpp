@@ -64,7 +64,8 @@ protected:
               int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {},
               std::vector<std::pair<int32_t, int32_t>> stills = {},
               int32_t cancelAnswer = host::kSuiteErrAbort,
-              std::vector<host::TestHostConfig::StoredFrame> stored = {}) {
+              std::vector<host::TestHostConfig::StoredFrame> stored = {},
+              std::vector<int32_t> keyFrames = {}) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
@@ -80,6 +81,7 @@ protected:
         config.stills = std::move(stills);
         config.cancelAnswer = cancelAnswer;
         config.storedFrames = std::move(stored);
+        config.keyFrameRequests = std::move(keyFrames);
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -664,6 +666,70 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
             Tool("ffprobe -v quiet -select_streams v -show_entries packet=size -of csv=p=0 '" + path + "'");
         EXPECT_EQ(std::count(packets.begin(), packets.end(), '\n'), 11) << packets;
     }
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+// A Cinepak compile of ten frames under a data-rate limit with key frames every 4 pictures and the
+// given options block, through the stand-in's scripted frames (sizes, not pictures); the compressed
+// frames and the video packets' durations and flags as ffprobe reads them.
+struct CinepakRun {
+    std::vector<qt::CompressedFrameForTesting> frames;
+    std::string packets, sound;
+};
+CinepakRun CompileCinepak(host::TestHost& host, const std::string& name, uint32_t limit, uint8_t lower,
+                          uint8_t increase, int32_t chunk) {
+    std::vector<uint8_t> record = CompileRecord(name, "cvid", 10, 1, 128, 96);
+    const uint32_t options = host::MqNewRef(3);
+    auto* block = static_cast<uint8_t*>(host::MqRefAddress(options));
+    block[0] = 0, block[1] = lower, block[2] = increase;
+    PutLE32(record.data() + 32, limit);
+    PutLE32(record.data() + 40, 4);
+    PutLE32(record.data() + 44, options);
+    PutLE32(record.data() + 609, uint32_t(chunk));
+    qt::ResetCompressedFramesForTesting();
+    const int32_t answer = host.CallExporter(0, 8, record.data(), nullptr);
+    host::MqDisposeRef(options);
+    EXPECT_EQ(answer, 0) << name;
+    const std::string path = (Scratch() / name).string();
+    return {qt::CompressedFramesForTesting(),
+            Tool("ffprobe -v quiet -select_streams v -show_entries packet=duration_time,flags -of csv=p=0 '" +
+                 path + "'"),
+            Tool("ffprobe -v quiet -select_streams a -show_entries stream=codec_tag_string,duration_ts -of "
+                 "csv=p=0 '" +
+                 path + "'")};
+}
+
+// A key frame the host asks for one picture after one of the key-frame rate drops the interval: the
+// movie is rebuilt from what came before and the interval compressed again at three times the rate, so
+// that the host's key frame stands alone; it then sets the rate back.
+TEST_F(CalvrinTest, AKeyFrameRightAfterTheRatesOneRollsTheIntervalBack) {
+    Unload();
+    Load("", 0, 0, 128, 96, {}, {}, host::kSuiteErrAbort, {}, {5});
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    const CinepakRun run = CompileCinepak(*host_, "calvrin-cvid-rollback.mov", 2000, 0, 1, 8);
+    // Pictures 0-5, then 0-7 again, then 8 and 9.
+    ASSERT_EQ(run.frames.size(), 16u);
+    std::string keys;
+    for (const auto& f : run.frames) keys += f.key ? 'K' : '_';
+    EXPECT_EQ(keys, "K___KKK____K__K_");
+    EXPECT_EQ(run.packets, "0.040000,K_\n0.040000,__\n0.040000,__\n0.040000,__\n0.040000,__\n"
+                           "0.040000,K_\n0.040000,__\n0.040000,__\n0.040000,K_\n0.040000,__\n=ok\n");
+    // The rebuilt movie keeps the sound written before the interval.
+    EXPECT_EQ(run.sound, "sowt,19200\n=ok\n");
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+// In lower-frame-rate mode (increase compression off) an interval over the limit is redone at the next
+// lower frame rate that divides 25, 5 a second: one picture for five frames, which is kept.
+TEST_F(CalvrinTest, LowerFrameRatesWriteOnePictureForSeveralFrames) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    const CinepakRun run = CompileCinepak(*host_, "calvrin-cvid-lower.mov", 1, 1, 0, 5);
+    EXPECT_EQ(run.frames.size(), 12u);
+    EXPECT_EQ(run.packets, "0.200000,K_\n0.200000,K_\n=ok\n");
     qt::SetScriptedCinepakForTesting(false);
 }
 
