@@ -49,6 +49,8 @@ constexpr char kMakerText[] = "Created with Corvane Marquel 6.0";
 constexpr int32_t kQuickTimeGlobal = 165;
 constexpr int32_t kCompileGlobal = 186;
 constexpr int32_t kKeepOpenMovieGlobal = 381;
+// The host's cached frames of sound, freed after each chunk.
+constexpr int32_t kSoundFrames = 4;
 // The compression sequence's flag: the previous picture is kept for temporal compression.
 constexpr qt::CodecFlags kSequenceFlags = 64;
 constexpr qt::CodecFlags kFrameFlags = 4;
@@ -199,10 +201,12 @@ public:
 
     int32_t Run() {
         host::SetAGlobal(kCompileGlobal, 0);
+        host::PurgeBigFrames();
         const int32_t answer = Write();
         if (ref_ != 0) qtCloseMovieFile(ref_);
         const bool kept = answer == kDone || answer == kStopped;
-        if (!kept && created_) host::HDelete(0, 0, spec_.path.c_str());
+        if (!kept && created_) host::FSpDelete(0, 0, spec_.path.c_str());
+        host::PurgeBigFrames();
         host::SetAGlobal(kKeepOpenMovieGlobal, 0);
         return answer;
     }
@@ -241,10 +245,14 @@ private:
         int32_t answer = kDone;
         soundAt_ = first;
         for (int32_t frame = first; frame < end && answer == kDone;) {
-            if (sound && frame >= soundAt_) answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+            if (sound && frame >= soundAt_) {
+                answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+                host::PurgeTypeFrames(kSoundFrames);
+            }
             if (answer != kDone) break;
             int32_t covered = 1;
             if (video) answer = WritePicture(frame, end, &covered);
+            host::BenchmarkFrameAdd();
             if (answer == kRollback) {
                 // Two key frames close together: the movie is rebuilt without the interval and its
                 // pictures are compressed again at the higher key-frame rate.

@@ -304,8 +304,15 @@ TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
     StartUp();
     host::SetAGlobal(165, 0x400);
     std::vector<uint8_t> record = CompileRecord("calvrin-raw.mov", "raw ", 10);
+    host::ClearFrameCacheCallsForTesting();
     ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
     host::SetAGlobal(165, 0);
+    // The host's frame cache: its big frames freed before and after, its sound frames after the one
+    // chunk of a second, and each of the ten pictures counted.
+    std::vector<std::string> calls = {"PurgeBigFrames", "PurgeTypeFrames 4"};
+    calls.insert(calls.end(), 10, "BenchmarkFrameAdd");
+    calls.emplace_back("PurgeBigFrames");
+    EXPECT_EQ(host::FrameCacheCallsForTesting(), calls);
     const std::string path = (Scratch() / "calvrin-raw.mov").string();
     EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
     EXPECT_EQ(
