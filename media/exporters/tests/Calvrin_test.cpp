@@ -10,7 +10,10 @@
 #include "outside/host/TestHost.h"
 #include "outside/quicktime/Compression.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/Clock.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/Resources.h"
 
 #include <gtest/gtest.h>
@@ -250,22 +253,58 @@ TEST_F(CalvrinTest, AnswersFiveToSelectorFourAndNineToOthers) {
         EXPECT_EQ(host_->CallExporter(0, selector, nullptr, nullptr), 9) << selector;
 }
 
-TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaults) {
+// A text of the dialog as its windows hold it: in the process's code page.
+std::string Ansi(const std::u16string& text) {
+    char bytes[256] = {};
+    const int32_t made = win32::WideCharToMultiByte(win32::kCodePageAnsi, text.data(), int32_t(text.size()),
+                                                    bytes, sizeof bytes);
+    return std::string(bytes, size_t(std::max(made, 0)));
+}
+
+std::string ItemText(win32::Hwnd dialog, int32_t id) {
+    char text[256] = {};
+    win32::GetWindowTextA(id == 0 ? dialog : win32::GetDlgItem(dialog, id), text, sizeof text);
+    return text;
+}
+
+// Cinepak's options: the block starts with its defaults (0, 0, 1) and is shown in dialog 1000, whose
+// check boxes 4, 5 and 6 hold bytes 2, 1 and 0; OK stores them, Cancel leaves the block as it was.
+TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaultsAndTheDialogKeepsThem) {
+    // A Simplified-Chinese system's code page.
+    ASSERT_TRUE(win32::SetAnsiCodePage(936));
     StartUp();
     uint8_t record[8];
     PutLE32(record, Code("cvid"));
     PutLE32(record + 4, 0);
+    std::vector<std::string> shown;
+    win32::QueueDialogStep([&shown](win32::Hwnd dialog) {
+        for (const int32_t id : {0, 1, 2, 4, 5, 6, -1}) shown.push_back(ItemText(dialog, id));
+        for (const int32_t box : {4, 5, 6})
+            shown.push_back(
+                std::to_string(win32::SendDlgItemMessageA(dialog, box, win32::kBmGetCheck, 0, 0)));
+        return true;
+    });
+    win32::QueueDialogClick(4);
+    win32::QueueDialogClick(6);
+    win32::QueueDialogClick(1);
     ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{Ansi(u"电影选项"), Ansi(u"确定"), Ansi(u"取消"), Ansi(u"增加压缩"),
+                                        Ansi(u"较低帧率"), Ansi(u"提升低数据率(慢)"), Ansi(u"保持数据率在:"),
+                                        "1", "0", "0"}));
     const uint32_t block = GetLE32(record + 4);
     ASSERT_EQ(host::MqRefSize(block), 3);
     const auto* options = static_cast<const uint8_t*>(host::MqRefAddress(block));
-    EXPECT_EQ(options[0], 0);
-    EXPECT_EQ(options[1], 0);
-    EXPECT_EQ(options[2], 1);
-    // A kept block stays as it is.
+    EXPECT_EQ(std::vector<uint8_t>(options, options + 3), (std::vector<uint8_t>{1, 0, 0}));
+    // A kept block stays as it is; Cancel drops what the boxes show.
+    win32::QueueDialogClick(5);
+    win32::QueueDialogClick(2);
     ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
     EXPECT_EQ(GetLE32(record + 4), block);
+    EXPECT_EQ(std::vector<uint8_t>(options, options + 3), (std::vector<uint8_t>{1, 0, 0}));
+    win32::ResetDialogScript();
     host::MqDisposeRef(block);
+    win32::SetAnsiCodePage(1252);
 }
 
 // A compile record of `frames` 64 x 48 frames at 25 a second compressed by the type, and 16-bit stereo
