@@ -5,11 +5,15 @@
 #include "outside/quicktime/GWorldRecord.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -300,6 +304,11 @@ struct SequenceRecord {
     int32_t width = 0;
     int32_t height = 0;
     int16_t depth = 24;
+    // 8-bit 'raw ': the colour table as the description carries it, and its colours (red, green, blue).
+    std::vector<char> table;
+    std::vector<std::array<uint8_t, 3>> colours;
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    std::vector<uint8_t> rgb;
     CodecQ spatial = 0;
     CodecQ temporal = 0;
     int32_t keyFrameRate = 0;
@@ -384,7 +393,28 @@ void FillDescription(Handle description, const SequenceRecord& seq, const std::s
     description->bytes[50] = char(length);
     std::memcpy(description->bytes.data() + 51, name.data(), length);
     PutDescriptionLe(description, 82, uint32_t(seq.depth), 2);
-    PutDescriptionLe(description, 84, 0xFFFF, 2);
+    PutDescriptionLe(description, 84, seq.table.empty() ? 0xFFFF : 0, 2);
+    // An 8-bit picture's colour table (id 0) follows the fixed part.
+    if (!seq.table.empty() &&
+        SetHandleSize(description, int32_t(kImageDescriptionBytes + seq.table.size())) == noErr) {
+        std::copy(seq.table.begin(), seq.table.end(), description->bytes.begin() + kImageDescriptionBytes);
+        PutDescriptionLe(description, 0, uint32_t(description->bytes.size()), 4);
+    }
+}
+
+// The colours of a colour table handle (seed, flags, entries less one, then value and 16-bit red,
+// green and blue per entry, big-endian); empty for a table that is cut short or holds none.
+std::vector<std::array<uint8_t, 3>> TableColours(const std::vector<char>& table) {
+    const auto be16 = [&table](size_t at) {
+        return uint16_t(uint8_t(table[at]) << 8 | uint8_t(table[at + 1]));
+    };
+    if (table.size() < 8) return {};
+    const size_t count = size_t(be16(6)) + 1;
+    if (count > 256 || table.size() < 8 + 8 * count) return {};
+    std::vector<std::array<uint8_t, 3>> colours(count);
+    for (size_t n = 0; n < count; ++n)
+        for (size_t c = 0; c < 3; ++c) colours[n][c] = uint8_t(be16(8 + 8 * n + 2 + 2 * c) >> 8);
+    return colours;
 }
 
 OSErr OpenEncoder(SequenceRecord& seq) {
@@ -427,7 +457,7 @@ OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle
                             CodecType cType, CodecComponent codec, CodecQ spatialQuality,
                             CodecQ temporalQuality, int32_t keyFrameRate, CTabHandle table, CodecFlags flags,
                             Handle description) {
-    (void)previousPixMap, (void)previousRect, (void)codec, (void)table, (void)flags;
+    (void)previousPixMap, (void)previousRect, (void)codec, (void)flags;
     NoteMediaCallForTesting("CompressSequenceBegin");
     if (sequence == nullptr) return paramErr;
     *sequence = 0;
@@ -439,6 +469,14 @@ OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle
     seq->width = sourceRect->right - sourceRect->left;
     seq->height = sourceRect->bottom - sourceRect->top;
     seq->depth = cType == kRawCodecType && colorDepth == 32 ? 32 : 24;
+    if (cType == kRawCodecType && colorDepth == 8 && table != nullptr) {
+        // 8-bit 'raw ' pictures index the colour table given.
+        seq->colours = TableColours(table->bytes);
+        if (seq->colours.empty()) return paramErr;
+        seq->table.assign(table->bytes.begin(),
+                          table->bytes.begin() + std::ptrdiff_t(8 + 8 * seq->colours.size()));
+        seq->depth = 8;
+    }
     seq->spatial = spatialQuality;
     seq->temporal = temporalQuality;
     seq->keyFrameRate = keyFrameRate;
@@ -481,6 +519,36 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
         if (size > seq->maxSize) return codecErr;
         std::memset(data, key ? 'K' : 'D', size_t(size));
         *dataSize = size;
+    } else if (seq->encoder == nullptr && seq->depth == 8) {
+        // 8-bit 'raw ': each pixel the index of the table's nearest colour, rows unpadded.
+        if (int64_t(seq->width) * seq->height > seq->maxSize) return codecErr;
+        seq->scaler =
+            sws_getCachedContext(seq->scaler, seq->width, seq->height, PixelsOf(*world), seq->width,
+                                 seq->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        if (seq->scaler == nullptr) return codecErr;
+        seq->rgb.resize(size_t(seq->width) * size_t(seq->height) * 3);
+        uint8_t* planes[1] = {seq->rgb.data()};
+        const int strides[1] = {seq->width * 3};
+        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, planes, strides);
+        auto* out = reinterpret_cast<uint8_t*>(data);
+        for (size_t i = 0; i < size_t(seq->width) * size_t(seq->height); ++i) {
+            const uint8_t* p = seq->rgb.data() + 3 * i;
+            const uint32_t key = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            auto found = seq->nearest.find(key);
+            if (found == seq->nearest.end()) {
+                int32_t best = 0, bestDistance = INT32_MAX;
+                for (size_t n = 0; n < seq->colours.size(); ++n) {
+                    int32_t distance = 0;
+                    for (size_t c = 0; c < 3; ++c)
+                        distance +=
+                            (int32_t(p[c]) - seq->colours[n][c]) * (int32_t(p[c]) - seq->colours[n][c]);
+                    if (distance < bestDistance) bestDistance = distance, best = int32_t(n);
+                }
+                found = seq->nearest.emplace(key, uint8_t(best)).first;
+            }
+            out[i] = found->second;
+        }
+        *dataSize = seq->width * seq->height;
     } else if (seq->encoder == nullptr) {
         // 'raw ': rows as QuickTime's 24- or 32-bit pixels, unpadded.
         const int bytes = seq->depth / 8;

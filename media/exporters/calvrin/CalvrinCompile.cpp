@@ -31,7 +31,10 @@ constexpr int32_t kUnsupported = 9;
 // Compile record fields (byte offsets).
 constexpr size_t kWriteVideo = 8, kWriteAudio = 12, kCompression = 16, kDepthFlags = 20, kQuality = 24;
 constexpr size_t kRateLimit = 32, kRecompression = 36;
-constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundStateField = 53, kSoundFormat = 57;
+constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kPaletteField = 49, kSoundStateField = 53,
+                 kSoundFormat = 57;
+// The palette builder's work buffer: a lookup of every 5-5-5 colour.
+constexpr size_t kPaletteWork = 32768;
 constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
 constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
 constexpr size_t kFileName = 644, kFileNameBytes = 260;
@@ -197,6 +200,9 @@ public:
         qtDisposeHandle(soundDescription_);
         qtDisposeGWorld(world_);
         qtDisposeMovie(movie_);
+        qtDisposeHandle(colourTable_);
+        if (builtPalette_ != 0 && pictures_ != nullptr && pictures_->disposePalette != nullptr)
+            pictures_->disposePalette(builtPalette_);
     }
 
     int32_t Run() {
@@ -312,9 +318,12 @@ private:
         data_ = qtNewHandle(std::max(most, width_ * height_ * 4));
         description_ = qtNewHandle(0);
         if (data_ == nullptr || description_ == nullptr) return 10;
+        if (Depth(U32(kDepthFlags)) == 8) {
+            if (const int32_t rc = MakeColourTable(); rc != kDone) return rc;
+        }
         const qt::OSErr begun = qtCompressSequenceBegin(
             &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr,
-            quality, quality, int32_t(U32(kKeyFrameRate)), nullptr, kSequenceFlags, description_);
+            quality, quality, int32_t(U32(kKeyFrameRate)), colourTable_, kSequenceFlags, description_);
         if (begun != qt::noErr) return CompileAnswer(begun);
         // The pixel spacing, denominator then numerator.
         const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
@@ -327,6 +336,54 @@ private:
                 qtDisposeHandle(pasp);
             }
         }
+        return kDone;
+    }
+
+    // The 8-bit palette: the record's, else one the host's palette builder makes from every frame; set
+    // on the movie as a colour table of its entries (components x 257).
+    int32_t MakeColourTable() {
+        const host::MemoryFunctions* memory =
+            parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
+        if (memory == nullptr || pictures_ == nullptr || pictures_->getFrame == nullptr) return kUnsupported;
+        uint32_t palette = U32(kPaletteField);
+        if (palette == 0) {
+            if (pictures_->newBuilder == nullptr || pictures_->addPicture == nullptr ||
+                pictures_->makePalette == nullptr || pictures_->disposeBuilder == nullptr)
+                return kUnsupported;
+            const uint32_t builder = pictures_->newBuilder();
+            if (builder == 0) return 10;
+            int32_t answer = kDone;
+            for (int32_t frame = int32_t(U32(kFirstFrame)); frame < int32_t(U32(kEndFrame)); ++frame) {
+                void* pixels = nullptr;
+                int32_t rowBytes = 0;
+                host::RepeatRecord repeat{1, 0};
+                if (pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_) != 0 ||
+                    pixels == nullptr || rowBytes < width_ * 4 ||
+                    pictures_->addPicture(builder, pixels, rowBytes, width_, height_) != 0) {
+                    answer = kUnsupported;
+                    break;
+                }
+            }
+            std::vector<uint8_t> work(kPaletteWork);
+            if (answer == kDone) palette = builtPalette_ = pictures_->makePalette(builder, work.data(), 256);
+            pictures_->disposeBuilder(builder);
+            if (answer != kDone) return answer;
+        }
+        const auto* entries = palette != 0 ? static_cast<const uint8_t*>(memory->address(palette)) : nullptr;
+        const int32_t count = palette != 0 ? std::min(memory->size(palette) / 4, 256) : 0;
+        if (entries == nullptr || count <= 0) return kUnsupported;
+        colourTable_ = qtNewHandle(8 + 8 * count);
+        if (colourTable_ == nullptr) return 10;
+        auto* table = reinterpret_cast<uint8_t*>(colourTable_->bytes.data());
+        std::fill(table, table + 8, 0);
+        byteorder::PutBE16(table + 6, uint16_t(count - 1));
+        for (int32_t n = 0; n < count; ++n) {
+            uint8_t* entry = table + 8 + 8 * n;
+            byteorder::PutBE16(entry, uint16_t(n));
+            for (int32_t c = 0; c < 3; ++c)
+                byteorder::PutBE16(entry + 2 + 2 * c, uint16_t(entries[4 * n + c] * 257));
+        }
+        qtSetMovieColorTable(movie_, colourTable_);
         return kDone;
     }
 
@@ -1032,6 +1089,9 @@ private:
     qt::Media pictureMedia_{}, soundMedia_{};
     qt::GWorldPtr world_ = nullptr;
     qt::Handle data_ = nullptr, description_ = nullptr, soundDescription_ = nullptr;
+    // The 8-bit colour table, and the host palette made for it (disposed through the host).
+    qt::Handle colourTable_ = nullptr;
+    uint32_t builtPalette_ = 0;
     qt::ImageSequence sequence_ = 0;
     int32_t audioRate_ = 0, channels_ = 0, chunkFrames_ = 1, soundAt_ = 0;
     uint32_t soundFormat_ = 0;

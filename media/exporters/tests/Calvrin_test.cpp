@@ -662,6 +662,61 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
     }
 }
 
+// 8-bit 'raw ' output: the host's palette builder makes 256 colours from every frame, which the movie
+// carries as its pictures' colour table; a palette the record gives (black and white here) is used as
+// it is.
+TEST_F(CalvrinTest, EightBitPicturesIndexTheHostsPalette) {
+    StartUp();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> palette; // R, G, B, 0 entries; empty: built from the frames
+    };
+    const Case cases[] = {{"calvrin-pal8-built.mov", {}},
+                          {"calvrin-pal8-given.mov", {0, 0, 0, 0, 255, 255, 255, 0}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> record = CompileRecord(c.name, "raw ", 10);
+        PutLE32(record.data() + 20, 4);
+        uint32_t given = 0;
+        if (!c.palette.empty()) {
+            given = host::MqNewRef(int32_t(c.palette.size()));
+            std::memcpy(host::MqRefAddress(given), c.palette.data(), c.palette.size());
+            PutLE32(record.data() + 49, given);
+        }
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << c.name;
+        if (given != 0) host::MqDisposeRef(given);
+        const std::string path = (Scratch() / c.name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        EXPECT_EQ(
+            Tool("ffprobe -v error -select_streams v -show_entries stream=codec_tag_string,pix_fmt,nb_frames "
+                 "-of csv=p=0 '" +
+                 path + "'"),
+            "raw ,pal8,10\n=ok\n")
+            << c.name;
+        const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
+        ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3)) << c.name;
+        std::vector<uint8_t> host(pictures.size());
+        for (int32_t f = 0; f < 10; ++f)
+            for (int32_t y = 0; y < 48; ++y)
+                for (int32_t x = 0; x < 64; ++x) {
+                    uint8_t bgra[4];
+                    host::TestPixel(f, x, y, bgra);
+                    uint8_t* rgb = host.data() + ((size_t(f) * 48 + y) * 64 + x) * 3;
+                    rgb[0] = bgra[2], rgb[1] = bgra[1], rgb[2] = bgra[0];
+                }
+        const auto* decoded = reinterpret_cast<const uint8_t*>(pictures.data());
+        if (c.palette.empty()) {
+            // 256 colours of the pictures' 5-5-5 histogram: within 35 dB of the host's pictures.
+            EXPECT_GE(vfw::testing::Psnr(decoded, host.data(), host.size()), 35.0) << c.name;
+        } else {
+            // Every pixel is one of the two colours.
+            EXPECT_EQ(std::count_if(decoded, decoded + pictures.size(),
+                                    [](uint8_t v) { return v != 0 && v != 255; }),
+                      0)
+                << c.name;
+        }
+    }
+}
+
 // Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x
 // quality bytes, difference frames 500 + 8 x quality): intervals of five pictures, checked once per
 // five-frame audio chunk.
