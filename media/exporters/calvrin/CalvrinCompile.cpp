@@ -554,8 +554,9 @@ private:
         if (description->bytes.size() < size_t(qt::kImageDescriptionBytes) ||
             byteorder::GetLE32(reinterpret_cast<const uint8_t*>(description->bytes.data()) + 4) != type_)
             return false;
-        if (info.difference != 0 && (!copiedKey_ || info.keyFrameNumber != lastKeyNumber_ ||
-                                     info.sourceId != lastKeySource_ || info.sourceFrame != lastCopied_ + 1))
+        if (info.difference != 0 &&
+            (!history_.copiedKey || info.keyFrameNumber != history_.lastKeyNumber ||
+             info.sourceId != history_.lastKeySource || info.sourceFrame != history_.lastCopied + 1))
             return false;
         const int64_t limit = U32(kRateLimit);
         if (U32(kRecompression) != kCopyWithinLimit || limit <= 0) return true;
@@ -566,18 +567,31 @@ private:
         if (int32_t(U32(kKeyFrameRate)) < 2) return size <= most / x;
         for (const int64_t seconds : {4, 3, 2, 1}) {
             const auto earlier = size_t(x * seconds - 1);
-            if (history_.size() < earlier) continue;
+            if (history_.sizes.size() < earlier) continue;
             int64_t sum = size;
-            for (size_t i = 0; i < earlier; ++i) sum += history_[i];
+            for (size_t i = 0; i < earlier; ++i) sum += history_.sizes[i];
             return sum / seconds <= most;
         }
-        if (int64_t(history_.size()) * 2 >= x) {
+        if (int64_t(history_.sizes.size()) * 2 >= x) {
             int64_t sum = size;
-            for (const int32_t h : history_) sum += h;
-            return budget * 100 / 80 >= x * sum / int64_t(history_.size() + 1);
+            for (const int32_t h : history_.sizes) sum += h;
+            return budget * 100 / 80 >= x * sum / int64_t(history_.sizes.size() + 1);
         }
         return size <= 2 * budget / x;
     }
+
+    // The sizes of the last samples written (newest first, at most 120), and the last key frame copied
+    // from a source (its number and source identity) and the last frame copied.
+    struct FrameSizeHistory {
+        std::vector<int32_t> sizes;
+        bool copiedKey = false;
+        int32_t lastKeyNumber = 0, lastKeySource = 0, lastCopied = 0;
+    };
+
+    // Cinepak's options block: improve low data rates, lower frame rate, increase compression.
+    struct CinepakOptions {
+        bool improveLowDataRates = false, lowerFrameRate = false, increaseCompression = true;
+    };
 
     // One compressed picture waiting for its interval's check, with its key-frame state.
     struct Queued {
@@ -586,7 +600,9 @@ private:
         bool key = false;
         int32_t state = kDifference;
     };
-    struct RateControl {
+    // The pictures of the interval being tried, in order.
+    using FrameQueue = std::vector<Queued>;
+    struct RateControlState {
         bool active = false;
         bool overrunAdjust = false;
         bool improveLowRates = false, lowerFrameRateOption = false, lowerFrameRate = false;
@@ -603,7 +619,7 @@ private:
         int32_t forcedAt = -1;
         // Where the file's data ended when the interval's first picture was made.
         uint64_t cut = 0;
-        std::vector<Queued> queue;
+        FrameQueue queue;
     };
 
     // The file's current size: where the next sample's data goes.
@@ -729,10 +745,12 @@ private:
             return;
         const auto* block = static_cast<const uint8_t*>(memory->address(options));
         if (block == nullptr) return;
+        const CinepakOptions chosen{block[0] != 0, block[1] != 0, block[2] != 0};
         control_.active = true;
-        control_.improveLowRates = block[0] != 0;
-        control_.lowerFrameRateOption = block[1] != 0;
-        control_.lowerFrameRate = block[2] == 0; // the mode starts so when increase compression is off
+        control_.improveLowRates = chosen.improveLowDataRates;
+        control_.lowerFrameRateOption = chosen.lowerFrameRate;
+        // The mode starts as lower-frame-rate when increase compression is off.
+        control_.lowerFrameRate = !chosen.increaseCompression;
         control_.keyFrameRate = control_.configuredKeyFrameRate = int32_t(U32(kKeyFrameRate));
         const int64_t chunkAudio =
             sound ? int64_t(chunkFrames_) * scale_ * audioRate_ / rate_ * channels_ * (sixteen_ ? 2 : 1) : 0;
@@ -835,8 +853,8 @@ private:
     }
 
     void Remember(int32_t size) {
-        history_.insert(history_.begin(), size);
-        if (history_.size() > kHistoryLength) history_.pop_back();
+        history_.sizes.insert(history_.sizes.begin(), size);
+        if (history_.sizes.size() > kHistoryLength) history_.sizes.pop_back();
     }
 
     // The stored frame copied into the movie with the source's description; false when it could not be had.
@@ -863,11 +881,11 @@ private:
         qtDisposeHandle(description);
         if (*answer != kDone) return true;
         if (info.difference == 0) {
-            copiedKey_ = true;
-            lastKeyNumber_ = info.sourceFrame;
-            lastKeySource_ = info.sourceId;
+            history_.copiedKey = true;
+            history_.lastKeyNumber = info.sourceFrame;
+            history_.lastKeySource = info.sourceId;
         }
-        lastCopied_ = info.sourceFrame;
+        history_.lastCopied = info.sourceFrame;
         Remember(size);
         return true;
     }
@@ -1100,11 +1118,8 @@ private:
     bool sixteen_ = true;
     bool progressed_ = false;
     uint32_t lastProgress_ = 0;
-    // The sizes of the last samples written, newest first, and the last copied key frame and frame.
-    std::vector<int32_t> history_;
-    RateControl control_;
-    bool copiedKey_ = false;
-    int32_t lastKeyNumber_ = 0, lastKeySource_ = 0, lastCopied_ = 0;
+    FrameSizeHistory history_;
+    RateControlState control_;
 };
 
 } // namespace
