@@ -289,14 +289,6 @@ OSErr GetCompressionName(OSType format, uint8_t* name) {
     return row != nullptr ? noErr : siInvalidCompression;
 }
 
-ComponentResult SoundComponentGetInfo(MovieExportComponent, void*, OSType, void*) {
-    return badComponentSelector;
-}
-
-ComponentResult SoundComponentSetInfo(MovieExportComponent, void*, OSType, void*) {
-    return badComponentSelector;
-}
-
 namespace {
 
 struct SequenceRecord {

@@ -201,10 +201,5 @@ OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChanne
 // the table does not know.
 inline constexpr OSErr siInvalidCompression = -223;
 OSErr GetCompressionName(OSType format, uint8_t* name);
-// Sound component settings: no sound components open here, so badComponentSelector.
-ComponentResult SoundComponentGetInfo(MovieExportComponent instance, void* source, OSType selector,
-                                      void* info);
-ComponentResult SoundComponentSetInfo(MovieExportComponent instance, void* source, OSType selector,
-                                      void* info);
 
 } // namespace qt

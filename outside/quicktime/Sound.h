@@ -34,6 +34,8 @@ inline constexpr OSType siCompressionInfo = 0x636D6661;   // 'cmfa'
 // The converter's decompression information: a handle of atoms a movie keeps in a 'wave' extension of
 // the sound description ('frma' naming the format, the format's own atom, an 8-byte terminator).
 inline constexpr OSType siDecompressionParams = 0x77617665; // 'wave'
+// A sound compressor's options dialog: whether it has one, and running it.
+inline constexpr OSType kOptionsDialogInfo = 0x6F707464; // 'optd'
 // Flag of SoundComponentData: the input data sits in a locked block (the converter reads it in place).
 inline constexpr int32_t kSoundDataLocked = 0x80;
 
@@ -49,11 +51,28 @@ struct SoundComponentData {
     int32_t reserved = 0;
 };
 
-// The movie exporter of 'snd ' resources ('spit' 'snd '): OpenDefaultComponent gives an instance for that
-// type and subtype only (null otherwise), which takes the sound description it is to write.
+// The movie exporter of 'snd ' resources ('spit' 'snd '), which takes the sound description it is to
+// write, and the sound compressors ('scom' and a subtype of the component table): OpenDefaultComponent
+// gives an instance of those (null otherwise).
 struct MovieExportRecord;
 using MovieExportComponent = MovieExportRecord*;
 MovieExportComponent OpenDefaultComponent(OSType componentType, OSType componentSubType);
+
+// A sound compressor's settings. GetInfo 'optd' (info an int32_t*) tells whether it has an options
+// dialog (the IMA block format has: its block size, 256 to 4096 bytes a power of two; the others none),
+// 'wave' (info a Handle, resized) its decompression information: 'frma' naming the format, the block
+// format's atom of a block description holding only the block bytes at 12, and a terminator. SetInfo
+// 'wave' (info a Handle) takes such information back (badFormat when its 'frma' names another
+// format or its block size is none of those), 'optd' (info null) runs the options dialog: the choice
+// SetSoundOptionsChoiceForTesting scripted, userCanceledErr when none is (or the compressor has no
+// dialog). badComponentSelector for other selectors and other instances; paramErr for null ones.
+inline constexpr OSErr userCanceledErr = -128;
+ComponentResult SoundComponentGetInfo(MovieExportComponent instance, void* source, OSType selector,
+                                      void* info);
+ComponentResult SoundComponentSetInfo(MovieExportComponent instance, void* source, OSType selector,
+                                      void* info);
+// The block size the next options dialog ends with; 0: the user cancels it.
+void SetSoundOptionsChoiceForTesting(int32_t blockBytes);
 // The description to write, from a 36-byte sound description in QuickTime's memory layout (format at 4,
 // channels at 24, sample size at 26, little-endian): 'raw ' (offset binary) or 'twos' samples of 8 or
 // 16 bits of the track's channels (badFormat for others, paramErr for a short handle, another media
@@ -99,8 +118,10 @@ OSErr SoundConverterGetBufferSizes(SoundConverter converter, uint32_t inputBytes
 // channels, rate, bytes a second, block bytes, 4 bits, 2 extra bytes, sample frames a block), and for
 // the other formats no handle and siUnknownInfoType; siUnknownInfoType for other selectors.
 OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* infoPtr);
-// 'wave' (info a Handle) takes kept decompression information: noErr when its 'frma' atom names the
-// output's format, badFormat otherwise; siUnknownInfoType for other selectors.
+// 'wave' (info a Handle) takes kept decompression information before the conversion begins: noErr
+// when its 'frma' atom names the output's format (a block description's block bytes, when it has one
+// of 256 to 4096 a power of two, become the block format's), badFormat otherwise; siUnknownInfoType for
+// other selectors.
 OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, void* info);
 OSErr SoundConverterBeginConversion(SoundConverter converter);
 // Converts the frames; the output is what the resampler gives so far.

@@ -320,8 +320,15 @@ int32_t SoundSettings(const host::HostStandardParams* parms, uint8_t* record) {
     const host::MemoryFunctions* memory = Memory(parms);
     qt::MovieExportComponent compressor = qtOpenDefaultComponent(kSoundCompressor, GetLE32(record));
     if (compressor == nullptr) return kDone;
-    std::vector<uint8_t> state = KeptState(memory, GetLE32(record + 4));
-    if (!state.empty()) qtSoundComponentSetInfo(compressor, nullptr, kWaveInfo, state.data());
+    // The kept state goes to the compressor as its 'wave' information, in a handle of its bytes.
+    const std::vector<uint8_t> state = KeptState(memory, GetLE32(record + 4));
+    if (!state.empty()) {
+        if (qt::Handle kept = qtNewHandle(int32_t(state.size())); kept != nullptr) {
+            std::copy(state.begin(), state.end(), kept->bytes.begin());
+            qtSoundComponentSetInfo(compressor, nullptr, kWaveInfo, kept);
+            qtDisposeHandle(kept);
+        }
+    }
     if (qtSoundComponentSetInfo(compressor, nullptr, kOptionsDialog, nullptr) == 0) {
         qt::Handle wave = qtNewHandle(0);
         if (wave != nullptr && qtSoundComponentGetInfo(compressor, nullptr, kWaveInfo, wave) == 0)

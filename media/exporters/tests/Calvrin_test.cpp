@@ -207,6 +207,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
         uint32_t format;
         const char* name;
         uint32_t mask; // 0: no list (every kind)
+        uint8_t dialog = 0;
     };
     const auto offered = [&](const std::vector<Row>& rows) {
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -215,7 +216,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
             EXPECT_EQ(GetLE32(record + 4), rows[i].format) << i;
             EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 9), std::strlen(rows[i].name)),
                       rows[i].name);
-            EXPECT_EQ(record[8], 0) << i; // no options dialog
+            EXPECT_EQ(record[8], rows[i].dialog) << i; // whether it has an options dialog
             const uint32_t list = GetLE32(record + 265);
             if (rows[i].mask == 0) {
                 EXPECT_EQ(list, 0u) << i;
@@ -233,7 +234,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
     };
     // IMA takes 16-bit mono and stereo input only: 4 + 8.
     offered({{Code("ima4"), "IMA 4:1", 12},
-             {kImaBlocks, "IMA ADPCM Blocks", 12},
+             {kImaBlocks, "IMA ADPCM Blocks", 12, 1},
              {Code("ulaw"), "mu-Law 2:1", 0},
              {Code("alaw"), "A-Law 2:1", 0}});
     // The profile's decimal subtypes ('ima4' and 'ulaw'), spaces after the comma skipped.
@@ -244,7 +245,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
     }
     Load("M:\\calvrin.ini");
     StartUp();
-    offered({{kImaBlocks, "IMA ADPCM Blocks", 12}, {Code("alaw"), "A-Law 2:1", 0}});
+    offered({{kImaBlocks, "IMA ADPCM Blocks", 12, 1}, {Code("alaw"), "A-Law 2:1", 0}});
 }
 
 TEST_F(CalvrinTest, AnswersFiveToSelectorFourAndNineToOthers) {
@@ -715,6 +716,43 @@ TEST_F(CalvrinTest, EightBitPicturesIndexTheHostsPalette) {
                 << c.name;
         }
     }
+}
+
+// A sound compressor's options dialog (the IMA block format's block size, chosen by the script) keeps
+// its 'wave' information as the state block; a cancelled dialog keeps the block as it was; a compile
+// hands the state to the converter, whose blocks then have that size.
+TEST_F(CalvrinTest, SoundSettingsKeepTheCompressorsChoiceForTheCompile) {
+    StartUp();
+    uint8_t settings[8];
+    PutLE32(settings, kImaBlocks);
+    PutLE32(settings + 4, 0);
+    qt::SetSoundOptionsChoiceForTesting(512);
+    ASSERT_EQ(host_->CallExporter(0, 7, settings, nullptr), 0);
+    const uint32_t state = GetLE32(settings + 4);
+    ASSERT_NE(state, 0u);
+    const auto* kept = static_cast<const char*>(host::MqRefAddress(state));
+    const std::string wave(kept, size_t(host::MqRefSize(state)));
+    // 'frma' naming the format, its block description with 512 bytes a block, the terminator.
+    ASSERT_EQ(wave.size(), size_t(12 + 28 + 8));
+    EXPECT_EQ(wave.substr(0, 12), std::string("\0\0\0\x0c"
+                                              "frma"
+                                              "ms\0\x11",
+                                              12));
+    EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(kept) + 12 + 8 + 12) & 0xFFFF, 512u);
+    qt::SetSoundOptionsChoiceForTesting(0);
+    ASSERT_EQ(host_->CallExporter(0, 7, settings, nullptr), 0);
+    EXPECT_EQ(GetLE32(settings + 4), state);
+
+    std::vector<uint8_t> record = CompileRecord("calvrin-imablocks-512.mov", "raw ", 10);
+    PutLE32(record.data() + 57, kImaBlocks);
+    PutLE32(record.data() + 53, state);
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::MqDisposeRef(state);
+    const std::string path = (Scratch() / "calvrin-imablocks-512.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    EXPECT_EQ(Tool("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 '" + path +
+                   "' | sort -u"),
+              "512\n=ok\n");
 }
 
 // Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x
