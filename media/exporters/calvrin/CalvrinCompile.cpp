@@ -953,9 +953,8 @@ private:
         // One sample for the picture: as long as the frames it stands for with optimised stills, else one
         // frame (the next step renders the next frame).
         const qt::TimeValue duration = scale_ * (optimise || control_.step > 1 ? *covered : 1);
-        if (!control_.active && control_.queue.empty()) {
-            if (const int32_t stop = Progress(frame); stop != kDone) return stop;
-        }
+        // Progress is asked under rate control too, so that a rate-controlled export can be stopped.
+        if (const int32_t stop = Progress(frame); stop != kDone) return stop;
         if (control_.active || !control_.queue.empty()) {
             // Under rate control the picture waits in the queue for its interval's check.
             Queued entry;
