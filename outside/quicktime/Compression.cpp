@@ -162,8 +162,9 @@ OSErr GetCodecInfo(CodecInfo* info, CodecType cType, CodecComponent codec) {
     info->decompressFlags = codecInfoDoes32;
     info->compressFlags = codecInfoDoes32;
     info->formatFlags = codecInfoDepth24;
-    // 'raw ' also keeps 32-bit pixels; Cinepak compresses temporally and keeps to a data rate.
-    if (d.componentSubType == kRawCodecType) info->formatFlags |= codecInfoDepth32;
+    // 'raw ' also keeps 32-bit pixels and 8-bit ones through a colour table; Cinepak compresses
+    // temporally and keeps to a data rate.
+    if (d.componentSubType == kRawCodecType) info->formatFlags |= codecInfoDepth32 | codecInfoDepth8;
     if (d.componentSubType == kCinepakCodecType)
         info->compressFlags |= codecInfoDoesTemporal | codecInfoDoesRateConstrain;
     return noErr;

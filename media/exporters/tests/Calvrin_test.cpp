@@ -156,10 +156,10 @@ TEST_F(CalvrinTest, DescribesEachVideoCompressor) {
         uint32_t depths;
         uint8_t rateConstrain, temporal;
     };
-    // The codec table's compressors in its order: depth flags 24 bits (16), and 32 (32) for 'raw ';
+    // The codec table's compressors in its order: depth flags 24 bits (16), and 8 (4) and 32 (32) for 'raw ';
     // Cinepak alone keeps to a data rate and compresses temporally.
     const Row rows[] = {
-        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 48, 0, 0},
+        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 52, 0, 0},
         {"jpeg", "Photo - JPEG", 16, 0, 0}, {"png ", "PNG", 16, 0, 0},      {"cvid", "Cinepak", 16, 1, 1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {

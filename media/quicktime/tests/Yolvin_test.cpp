@@ -546,14 +546,14 @@ TEST(YolvinCodecs, TheTableNamesEachCompressorAndItsLargestFrame) {
                   expected[i].second);
     }
     EXPECT_EQ(qtDisposeCodecNameList(list), qt::noErr);
-    // Cinepak alone compresses temporally and keeps to a data rate; 'raw ' alone keeps 32 bits.
+    // Cinepak alone compresses temporally and keeps to a data rate; 'raw ' alone keeps 32 and 8 bits.
     qt::CodecInfo info;
     ASSERT_EQ(qtGetCodecInfo(&info, qt::kCinepakCodecType, nullptr), qt::noErr);
     EXPECT_EQ(info.compressFlags & (1u << 23 | 1u << 10), 1u << 23 | 1u << 10);
     EXPECT_EQ(info.formatFlags, 64u);
     ASSERT_EQ(qtGetCodecInfo(&info, qt::kRawCodecType, nullptr), qt::noErr);
     EXPECT_EQ(info.compressFlags & (1u << 23 | 1u << 10), 0u);
-    EXPECT_EQ(info.formatFlags, 64u | 32u);
+    EXPECT_EQ(info.formatFlags, 64u | 32u | 8u);
     struct Case {
         qt::CodecType type;
         qt::Rect box;
