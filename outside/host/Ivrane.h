@@ -111,7 +111,7 @@ void ClearHostMessagesForTesting();
 // Deletes the file of the path (volume and folder name the folder the host keeps it in; the path is
 // full here): 0, or -43 when there is no such file to delete.
 int16_t HDelete(int16_t volume, int32_t folder, const char* path);
-// The same for a file specification's volume, folder and name.
+// The same for the volume, folder and name of a file record.
 int16_t FSpDelete(int16_t volume, int32_t folder, const char* name);
 
 // The host's rendered-frame cache: exporters free its large frames around an export and the frames of
