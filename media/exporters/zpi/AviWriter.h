@@ -87,6 +87,8 @@ public:
     int LastError() const { return error_; }
 
     bool ReferenceMode() const { return reference_; }
+    // A main file is open (until Close).
+    bool IsOpen() const { return main_ != nullptr; }
 
 private:
     struct AudioEntry {
