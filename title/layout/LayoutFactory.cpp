@@ -109,10 +109,16 @@ int32_t LayoutRecFactory::ImportLegacyFile(const char* fileName, Layout** out) {
     return ImportLegacyFileWithFlags(fileName, 0, out);
 }
 
-// The document library has no reader of the older binary format: no file can be opened.
-int32_t LayoutRecFactory::ImportLegacyFileWithFlags(const char* fileName, uint32_t, Layout** out) {
+// A file that cannot be opened fails the import (rather than giving a layout of the defaults).
+int32_t LayoutRecFactory::ImportLegacyFileWithFlags(const char* fileName, uint32_t flags, Layout** out) {
     if (fileName == nullptr || out == nullptr) return kNullArgument;
-    return kFailed;
+    const LDLayout document = LDCreateLayout(1);
+    if (document == nullptr) return kFailed;
+    if (LDImportLegacyLayoutFile(document, fileName, flags) == 0) {
+        LDDestroyLayout(document);
+        return kFailed;
+    }
+    return Wrap(document, out);
 }
 
 int32_t LayoutRecFactory::ImportInto(ReadOnlyDataBlock* block, Layout* layout) {

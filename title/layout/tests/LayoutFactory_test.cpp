@@ -2,8 +2,13 @@
 // blocks (with damaged copies), copies, the rename passes and the older binary format.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 namespace layout_tests {
 namespace {
 
+namespace fs = std::filesystem;
 using Lumaret::Layout;
 using Lumaret::Implementation::HasLayoutRec;
 using Lumaret::Implementation::LayoutRecFactory;
@@ -263,13 +269,46 @@ TEST_F(LayoutFactory, ARenameThatKeepsEveryNameChangesNothingAndAsksEachNameOnce
     EXPECT_EQ(asked.names.size(), 1u);
 }
 
-// A file of the older format that cannot be opened is a failure, not an empty layout.
-TEST_F(LayoutFactory, LegacyFilesThatCannotBeReadFail) {
+// Files of the older binary format: a sample imports; a file that cannot be opened is a failure, not
+// a layout of the defaults; empty, truncated and overlong files give a result, never a crash.
+TEST_F(LayoutFactory, LegacyFilesImportAndBadOnesGiveAResult) {
+    const fs::path sample =
+        fs::path(CORVANE_SOURCE_DIR) / "fuzz/corpus/legacy_layout_fuzz/draws_and_text.bin";
+    std::ifstream in(sample, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u) << sample;
     Layout* out = nullptr;
-    EXPECT_EQ(factory.ImportLegacyFile("/nonexistent/title.lay", &out), -1);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(factory.ImportLegacyFile(nullptr, &out), -30);
-    EXPECT_EQ(factory.ImportLegacyFileWithFlags("/nonexistent/title.lay", 0, nullptr), -30);
+    ASSERT_EQ(factory.ImportLegacyFile(sample.c_str(), &out), 0);
+    Keep(out);
+    EXPECT_GE(out->GetLayoutKind(), 0);
+    EXPECT_GT(out->GetWidth(), 0);
+
+    const fs::path folder = fs::temp_directory_path() / ("title-legacy-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::vector<uint8_t> overlong = bytes;
+    overlong.resize(261378 + 4096, 0xEE);
+    const std::pair<const char*, std::vector<uint8_t>> files[] = {
+        {"empty.lay", {}},
+        {"truncated.lay", std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(bytes.size() / 3))},
+        {"overlong.lay", overlong},
+    };
+    for (const auto& [name, content] : files) {
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+        Layout* layout = nullptr;
+        const int32_t result = factory.ImportLegacyFileWithFlags(file.c_str(), 0, &layout);
+        EXPECT_TRUE(result == 0 || result == -1) << name << " " << result;
+        if (result == 0) Keep(layout);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+
+    Layout* missing = nullptr;
+    EXPECT_EQ(factory.ImportLegacyFile((folder / "missing.lay").c_str(), &missing), -1);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(factory.ImportLegacyFile(nullptr, &missing), -30);
+    EXPECT_EQ(factory.ImportLegacyFileWithFlags(sample.c_str(), 0, nullptr), -30);
 }
 
 } // namespace
