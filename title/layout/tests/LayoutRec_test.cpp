@@ -122,6 +122,28 @@ TEST_F(LayoutRec, WithoutADocumentEveryReadGivesItsFailureValue) {
     layout->Release();
 }
 
+// The layout's last release unregisters its own change check before its commit observer: neither
+// removal's write lock hands the change sets to listeners while the layout is being destroyed.
+TEST_F(LayoutRec, DestructionCallsNoListener) {
+    static int calls = 0;
+    LayoutRecInterface* const layout = CreateLayoutRec(40, 30, 1.0, 0);
+    layout->AddKeysChangedListener([](const uint16_t*, const uint16_t*, void*) { ++calls; }, nullptr);
+    layout->AddObjectsChangedListener([](const ChangedObject*, const ChangedObject*, void*) { ++calls; },
+                                      nullptr);
+    AddRectangle(layout->GetLayoutRec(), 2, 2, 4, 4); // changed objects waiting in the sets
+    calls = 0;
+    layout->Release();
+    EXPECT_EQ(calls, 0);
+}
+
+// A layout of no pixels or lines has no pages (no division by its size).
+TEST_F(LayoutRec, AZeroSizedLayoutHasNoPages) {
+    LayoutRecInterface* const layout = Make(0, 0, 1);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetTotalHeight(), 0);
+    EXPECT_EQ(Lumaret::Implementation::GetLayoutPagesDown(layout->GetLayoutRec()), 0);
+}
+
 TEST_F(LayoutRec, ASecondOwnerReleasesTheFirstOnce) {
     LayoutRecInterface* const layout = Make(40, 30, 0);
     auto* const a = new CountingOwner;
