@@ -1,0 +1,314 @@
+// Exports through the deliverable Opalen as the second interface's host drives it: settings stored
+// through the settings page, the output described, the frames pulled from the host's callback on the
+// graph's streaming thread; ffprobe and ffmpeg judge the AVI files.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/exporters/opalen/AviSettingsPage.h"
+#include "media/exporters/opalen/OpalenExporter.h"
+#include "media/exporters/tests/HostPictures.h"
+#include "media/exporters/tests/PluginDrives.h"
+#include "media/exporters/zpi/ExporterModule.h"
+#include "outside/com/Com.h"
+#include "outside/dshow/VideoCompressors.h"
+#include "outside/win32-ui/FileDialogs.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/Modules.h"
+
+namespace {
+
+using namespace zpi;
+using vfw::testing::Scratch;
+using ZpiExecuteFunction = int32_t (*)(uintptr_t handle, uint32_t command, uintptr_t a, void* b);
+
+constexpr int32_t kWidth = 96;
+constexpr int32_t kHeight = 64;
+constexpr int32_t kFrames = 5;
+
+// The host's side of one export: what its video callback answers and what it was asked.
+struct HostExport {
+    int32_t failAt = -1; // the frame answered with failAnswer
+    int32_t failAnswer = 0;
+    const std::atomic<bool>* holdUntil = nullptr; // frame 1 waits until it is set
+    std::mutex mutex;
+    std::vector<int32_t> frames;
+    std::vector<ZPIFrameRecord> records;
+};
+
+int32_t HostVideo(intptr_t hostValue, ZPIFrameRecord* frame) {
+    auto& host = *reinterpret_cast<HostExport*>(hostValue);
+    {
+        std::lock_guard hold(host.mutex);
+        host.frames.push_back(frame->frame);
+        host.records.push_back(*frame);
+    }
+    if (frame->frame == host.failAt) return host.failAnswer;
+    if (frame->frame == 1 && host.holdUntil != nullptr)
+        while (!host.holdUntil->load()) std::this_thread::yield();
+    // The picture top-down through the negative stride.
+    const int32_t bytes = frame->bitsPerPixel / 8;
+    for (int32_t y = 0; y < frame->height; ++y) {
+        uint8_t* row = frame->topRow + static_cast<intptr_t>(frame->stride) * y;
+        for (int32_t x = 0; x < frame->width; ++x) {
+            uint8_t bgra[4];
+            host::TestPixel(frame->frame, x, y, bgra);
+            std::memcpy(row + bytes * x, bgra, static_cast<size_t>(bytes));
+        }
+    }
+    return 0;
+}
+
+int32_t HostAudio(intptr_t, ZPIAudioRecord*) {
+    ADD_FAILURE() << "Opalen asked for sound";
+    return 1;
+}
+
+ZPIOutputRecord Description(int32_t frames) {
+    ZPIOutputRecord record;
+    record.size = sizeof record;
+    record.desc.width = kWidth;
+    record.desc.height = kHeight;
+    record.desc.frameCount = frames;
+    record.desc.timeScale = 30000;
+    record.desc.frameDuration = 1001;
+    return record;
+}
+
+class OpalenExportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        exporters::testing::MapPluginDrives(PLUGIN_OPALEN, "opalen-export");
+        library_ = win32::LoadLibraryA(PLUGIN_OPALEN);
+        ASSERT_NE(library_, nullptr);
+        execute_ = reinterpret_cast<ZpiExecuteFunction>(win32::GetProcAddress(library_, "ZPIExecute"));
+        ASSERT_NE(execute_, nullptr);
+        win32::WndClassA hostClass;
+        hostClass.windowProc = &win32::DefWindowProcA;
+        hostClass.className = "OpalenExportHost";
+        win32::RegisterClassA(&hostClass);
+    }
+    static void TearDownTestSuite() {
+        win32::FreeLibrary(library_);
+        exporters::testing::UnmapPluginDrives();
+    }
+    void SetUp() override {
+        ASSERT_GE(com::CoInitialize(nullptr), 0);
+        dshow::ClearDevices();
+        dshow::AddStandInCompressors();
+        win32::ResetMessageBoxes();
+        win32::ResetFileDialogs();
+        host_ = win32::CreateWindowExA(0, "OpalenExportHost", "", 0xCF0000, 0, 0, 640, 480, 0, 0, nullptr,
+                                       nullptr);
+        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object_), kZpiOk);
+    }
+    void TearDown() override {
+        EXPECT_EQ(execute_(object_, ZPICmd_Release, 0, nullptr), kZpiOk);
+        win32::DestroyWindow(host_);
+        dshow::ClearDevices();
+        win32::ResetMessageBoxes();
+        win32::ResetFileDialogs();
+        com::CoUninitialize();
+    }
+
+    // The page opened with the file chosen in its save dialog, the codec list entry selected (0 is
+    // uncompressed), and the settings stored as the host asks; the page.
+    win32::Hwnd Configure(const std::string& file, int32_t codecEntry) {
+        win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile(file));
+        ZPISettingsRequest request{sizeof(ZPISettingsRequest), host_, 0};
+        EXPECT_EQ(execute_(object_, ZPICmd_ShowSettings, 0, &request), kZpiOk);
+        win32::Msg message;
+        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) win32::DispatchMessageA(&message);
+        const win32::Hwnd page = request.page;
+        EXPECT_NE(page, 0u);
+        if (codecEntry > 0) {
+            win32::SendDlgItemMessageA(page, opalen::kIdCodecList, win32::kCbSetCurSel,
+                                       static_cast<win32::WParam>(codecEntry), 0);
+            win32::SendMessageA(page, win32::kWmCommand,
+                                static_cast<win32::WParam>(win32::kCbnSelChange) << 16 | opalen::kIdCodecList,
+                                0);
+        }
+        EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateAndStore, 0), 1);
+        return page;
+    }
+    int32_t Export(HostExport& host, int32_t frames = kFrames) {
+        ZPIOutputRecord output = Description(frames);
+        EXPECT_EQ(execute_(object_, ZPICmd_SetOutput, 0, &output), kZpiOk);
+        ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
+                                 &HostAudio};
+        return execute_(object_, ZPICmd_Export, 0, &request);
+    }
+    static std::string Texts() {
+        std::string texts;
+        for (const win32::MessageBoxCall& call : win32::MessageBoxCalls()) texts += call.text + "|";
+        return texts;
+    }
+    static std::string Probe(const std::string& path) {
+        return vfw::testing::Run(
+            "ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,pix_fmt,width,height,"
+            "r_frame_rate,nb_read_frames -of default=nw=1 '" +
+            path + "' 2>&1");
+    }
+    static std::string Decoded(const std::string& path) {
+        return vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 -i '" + path +
+                                 "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null");
+    }
+
+    static inline win32::HMODULE library_ = nullptr;
+    static inline ZpiExecuteFunction execute_ = nullptr;
+    uintptr_t object_ = 0;
+    win32::Hwnd host_ = 0;
+};
+
+TEST_F(OpalenExportTest, UncompressedFramesReadAsBgraAtTheNtscRate) {
+    const win32::Hwnd page = Configure("M:\\opalen-plain", 0);
+    HostExport host;
+    ASSERT_EQ(Export(host), kZpiOk) << Texts();
+    win32::DestroyWindow(page);
+    EXPECT_EQ(Texts(), "");
+    // Frames 0 to 4 were asked for, each in a 32-bit bottom-up record whose top row is the buffer's last.
+    EXPECT_EQ(host.frames, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    ASSERT_FALSE(host.records.empty());
+    const ZPIFrameRecord& record = host.records[0];
+    // The record's size is its own: its address field makes it 48 bytes in 64-bit code.
+    EXPECT_EQ(record.size, sizeof(ZPIFrameRecord));
+    EXPECT_EQ(record.pixelFormat, kZpiPixelBgra);
+    EXPECT_EQ(record.width, kWidth);
+    EXPECT_EQ(record.height, kHeight);
+    EXPECT_EQ(record.stride, -4 * kWidth);
+    EXPECT_EQ(record.bitsPerPixel, 32);
+    EXPECT_EQ(record.constant3, 3);
+    // The name without a dot got ".AVI"; the file holds video alone.
+    const std::string avi = (Scratch() / "opalen-plain.AVI").string();
+    EXPECT_EQ(Probe(avi), "codec_name=rawvideo\ncodec_type=video\nwidth=96\nheight=64\npix_fmt=bgra\n"
+                          "r_frame_rate=30000/1001\nnb_read_frames=5\n");
+    EXPECT_TRUE(Decoded(avi) == exporters::testing::HostPictures(kFrames, kWidth, kHeight))
+        << "the decoded pictures differ from the host's";
+}
+
+TEST_F(OpalenExportTest, CompressorsWriteMotionJpegThatDecodesStrictly) {
+    // Entry 1 takes RGB and has quality and boxes; entry 2 takes only YUY2, so the graph converts.
+    struct Case {
+        int32_t entry;
+        const char* file;
+        bool qualityEnabled;
+    };
+    const Case cases[] = {{1, "opalen-mjpg", true}, {2, "opalen-yuv", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.entry == 2) {
+            EXPECT_EQ(execute_(object_, ZPICmd_Release, 0, nullptr), kZpiOk);
+            ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object_), kZpiOk);
+        }
+        const win32::Hwnd page = Configure(std::string("M:\\") + c.file + ".avi", c.entry);
+        EXPECT_EQ(win32::IsWindowEnabled(win32::GetDlgItem(page, opalen::kIdQualitySlider)),
+                  c.qualityEnabled);
+        EXPECT_EQ(win32::IsWindowEnabled(win32::GetDlgItem(page, opalen::kIdConfig)), c.qualityEnabled);
+        if (c.qualityEnabled) {
+            // The compressor's default quality, 75 %, and key-frame rate, 15.
+            char text[8] = {};
+            win32::GetWindowTextA(win32::GetDlgItem(page, opalen::kIdQualityEdit), text, sizeof text);
+            EXPECT_STREQ(text, " 75");
+            win32::SendMessageA(page, win32::kWmCommand,
+                                static_cast<win32::WParam>(win32::kBnClicked) << 16 | opalen::kIdConfig, 0);
+            EXPECT_EQ(dshow::TakeShownCompressorBoxes(), "config");
+        }
+        HostExport host;
+        ASSERT_EQ(Export(host), kZpiOk) << Texts();
+        win32::DestroyWindow(page);
+        ASSERT_FALSE(host.records.empty());
+        // 24-bit frames for a compressor: rows of 3 × 96 bytes.
+        EXPECT_EQ(host.records[0].pixelFormat, kZpiPixelBgr);
+        EXPECT_EQ(host.records[0].stride, -288);
+        const std::string avi = (Scratch() / (std::string(c.file) + ".avi")).string();
+        EXPECT_EQ(vfw::testing::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + avi +
+                                    "' -f null - 2>&1 && echo =ok"),
+                  "=ok\n");
+        const std::string probed = Probe(avi);
+        EXPECT_NE(probed.find("codec_name=mjpeg"), std::string::npos) << probed;
+        EXPECT_NE(probed.find("r_frame_rate=30000/1001\nnb_read_frames=5\n"), std::string::npos) << probed;
+        EXPECT_GT(exporters::testing::Psnr(Decoded(avi),
+                                           exporters::testing::HostPictures(kFrames, kWidth, kHeight)),
+                  28.0);
+    }
+}
+
+TEST_F(OpalenExportTest, CancelAndFailedFramesAnswerTheirCodesAfterTheirMessages) {
+    struct Case {
+        int32_t answer;
+        int32_t result;
+        const char* texts;
+    };
+    const Case cases[] = {{7, kZpiCancelled, "Writing frame failed|Operation was canceled!|"},
+                          {1, kZpiFailed, "Writing frame failed|"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(execute_(object_, ZPICmd_Release, 0, nullptr), kZpiOk);
+        ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object_), kZpiOk);
+        win32::ResetMessageBoxes();
+        const win32::Hwnd page = Configure("M:\\opalen-stopped-" + std::to_string(c.answer) + ".avi", 0);
+        HostExport host;
+        host.failAt = 2;
+        host.failAnswer = c.answer;
+        EXPECT_EQ(Export(host, 50), c.result);
+        win32::DestroyWindow(page);
+        EXPECT_EQ(Texts(), c.texts);
+        // Nothing was asked for after the failing frame.
+        EXPECT_EQ(host.frames, (std::vector<int32_t>{0, 1, 2}));
+    }
+}
+
+TEST_F(OpalenExportTest, AFileThatCannotBeCreatedAnswers9AfterNamingIt) {
+    const win32::Hwnd page = Configure("M:\\missing-folder\\clip.avi", 0);
+    HostExport host;
+    EXPECT_EQ(Export(host), kZpiCannotCreate);
+    win32::DestroyWindow(page);
+    EXPECT_EQ(Texts(), "Can't create file M:\\missing-folder\\clip.avi.|");
+    EXPECT_TRUE(host.frames.empty());
+}
+
+// The watchdog through an exporter of the test's own module, whose time-out a test may shorten.
+TEST(OpalenWatchdog, AHostThatStopsAskingForFramesEndsTheExportWith2) {
+    exporters::testing::MapPluginDrives(PLUGIN_OPALEN, "opalen-watchdog");
+    ASSERT_GE(com::CoInitialize(nullptr), 0);
+    win32::ResetMessageBoxes();
+    ZPIEntry entry;
+    entry.create = &opalen::OpalenExporter::Make;
+    auto module = std::make_unique<ZPIExporterModule>(nullptr, 0, entry);
+    uintptr_t object = 0;
+    ASSERT_EQ(Execute(1, ZPICmd_CreateExporter, 0, &object), kZpiOk);
+    auto& exporter = *reinterpret_cast<opalen::OpalenExporter*>(object);
+    opalen::AviSettings settings;
+    std::strcpy(settings.fileName, "M:\\opalen-watchdog.avi");
+    exporter.TakeSettings(settings);
+    exporter.SetWatchdogTimeout(50);
+    ZPIOutputRecord output = Description(kFrames);
+    ASSERT_EQ(Execute(object, ZPICmd_SetOutput, 0, &output), kZpiOk);
+    // The host keeps frame 1 until the watchdog has given up on it.
+    std::atomic<bool> timedOut{false};
+    HostExport host;
+    host.holdUntil = &timedOut;
+    std::thread watcher([&] {
+        while (!exporter.TimedOut()) std::this_thread::yield();
+        timedOut = true;
+    });
+    ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
+                             &HostAudio};
+    EXPECT_EQ(Execute(object, ZPICmd_Export, 0, &request), kZpiFailed);
+    watcher.join();
+    EXPECT_TRUE(exporter.TimedOut());
+    EXPECT_TRUE(win32::MessageBoxCalls().empty());
+    EXPECT_EQ(Execute(object, ZPICmd_Release, 0, nullptr), kZpiOk);
+    module.reset();
+    com::CoUninitialize();
+    exporters::testing::UnmapPluginDrives();
+}
+
+} // namespace
