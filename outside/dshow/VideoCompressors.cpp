@@ -114,7 +114,7 @@ public:
     bool Convert(const PictureLayout& from, const uint8_t* bytes, AVPixelFormat to, int32_t width,
                  int32_t height, uint8_t* const rows[4], const int strides[4]) {
         scaler_ = sws_getCachedContext(scaler_, from.width, from.height, from.format, width, height, to,
-                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (scaler_ == nullptr) return false;
         const uint8_t* top = from.bottomUp ? bytes + size_t(from.stride) * size_t(from.height - 1) : bytes;
         const uint8_t* source[4] = {top, nullptr, nullptr, nullptr};
