@@ -309,6 +309,30 @@ void ExportGraph::EventThread() {
     win32::SetEvent(eventThreadEnded_);
 }
 
+std::vector<dshow::Ref<dshow::IBaseFilter>> ExportGraph::Filters() const {
+    std::vector<dshow::Ref<dshow::IBaseFilter>> filters;
+    dshow::Ref<dshow::IEnumFilters> walk;
+    if (!graph_ || com::Failed(graph_->EnumFilters(walk.Out())) || !walk) return filters;
+    dshow::IBaseFilter* each = nullptr;
+    while (walk->Next(1, &each, nullptr) == com::kSOk) {
+        dshow::Ref<dshow::IBaseFilter> held;
+        held.Attach(each);
+        filters.push_back(held);
+    }
+    return filters;
+}
+
+std::vector<std::u16string> ExportGraph::FilterNames() const {
+    std::vector<std::u16string> names;
+    for (const dshow::Ref<dshow::IBaseFilter>& filter : Filters()) {
+        dshow::FilterInfo info;
+        if (com::Failed(filter->QueryFilterInfo(&info))) continue;
+        names.push_back(info.name);
+        if (info.graph != nullptr) info.graph->Release();
+    }
+    return names;
+}
+
 int32_t ExportGraph::TearDown() {
     using namespace dshow;
     if (source_ && watchdogStarted_) source_->Pin().StopWatchdog();
@@ -323,19 +347,7 @@ int32_t ExportGraph::TearDown() {
         for (int attempt = 0; attempt < 10; ++attempt)
             if (control_->GetState(1000, &state) == com::kSOk && state == kStateStopped) break;
     }
-    if (graph_) {
-        std::vector<Ref<IBaseFilter>> filters;
-        Ref<IEnumFilters> walk;
-        if (com::Succeeded(graph_->EnumFilters(walk.Out())) && walk) {
-            IBaseFilter* each = nullptr;
-            while (walk->Next(1, &each, nullptr) == com::kSOk) {
-                Ref<IBaseFilter> held;
-                held.Attach(each);
-                filters.push_back(held);
-            }
-        }
-        for (Ref<IBaseFilter>& filter : filters) graph_->RemoveFilter(filter.Get());
-    }
+    for (Ref<IBaseFilter>& filter : Filters()) graph_->RemoveFilter(filter.Get());
     converter_.Reset();
     compressor_.Reset();
     mux_.Reset();

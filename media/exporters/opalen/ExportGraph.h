@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "media/exporters/opalen/OpalenExporter.h"
 #include "media/exporters/zpi/FrameBuffer.h"
@@ -92,8 +94,13 @@ public:
     // Stops the graph and releases every part; 0, or 2 when it would not stop.
     int32_t TearDown();
     bool TimedOut() const { return timedOut_.load(); }
+    // The names of the graph's filters, in the order they were added (none before Run or after
+    // TearDown), for diagnostics.
+    std::vector<std::u16string> FilterNames() const;
 
 private:
+    // The graph's filters, each with a reference; none without a graph.
+    std::vector<dshow::Ref<dshow::IBaseFilter>> Filters() const;
     static void GraphStatus(void* self, int32_t code);
     void EventThread();
 

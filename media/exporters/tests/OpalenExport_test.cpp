@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "media/exporters/opalen/AviSettingsPage.h"
+#include "media/exporters/opalen/CompressorList.h"
+#include "media/exporters/opalen/ExportGraph.h"
 #include "media/exporters/opalen/OpalenExporter.h"
 #include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/PluginDrives.h"
@@ -309,6 +311,124 @@ TEST(OpalenWatchdog, AHostThatStopsAskingForFramesEndsTheExportWith2) {
     module.reset();
     com::CoUninitialize();
     exporters::testing::UnmapPluginDrives();
+}
+
+} // namespace
+
+// ---- The push source and the export graph, in the test's own process.
+
+namespace {
+
+using opalen::ExportGraph;
+
+// Takes every sample at once and keeps its times.
+class TimesRenderer final : public dshow::RendererFilter {
+public:
+    TimesRenderer() : RendererFilter(com::GUID{}) { AddPin(dshow::kPinInput, u"In"); }
+    com::HRESULT Receive(dshow::BasePin&, const dshow::StreamSample& sample) override {
+        std::lock_guard hold(mutex_);
+        times_.push_back({sample.time, sample.stop, sample.syncPoint ? 1 : 0, sample.size});
+        return com::kSOk;
+    }
+    std::vector<std::vector<int64_t>> Times() {
+        std::lock_guard hold(mutex_);
+        return times_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<int64_t>> times_;
+};
+
+class OpalenGraphTest : public testing::Test {
+protected:
+    void SetUp() override {
+        exporters::testing::MapPluginDrives(PLUGIN_OPALEN, "opalen-graph");
+        ASSERT_GE(com::CoInitialize(nullptr), 0);
+        dshow::ClearDevices();
+        dshow::AddStandInCompressors();
+        entry_.create = &opalen::OpalenExporter::Make;
+        module_ = std::make_unique<ZPIExporterModule>(nullptr, 0, entry_);
+    }
+    void TearDown() override {
+        module_.reset();
+        dshow::ClearDevices();
+        com::CoUninitialize();
+        exporters::testing::UnmapPluginDrives();
+    }
+    static void Ignore(void*, int32_t) {}
+
+    ZPIEntry entry_;
+    std::unique_ptr<ZPIExporterModule> module_;
+};
+
+TEST_F(OpalenGraphTest, ThePinStampsEachFrameAndEndsTheStreamAfterTheLast) {
+    // 721 pixels of 3 bytes: rows of 2164 bytes; 30000/1001: frames of 333,666 units.
+    dshow::Ref<opalen::PushVideoSource> source;
+    source.Attach(new opalen::PushVideoSource());
+    ZPIOutputDesc desc = Description(3).desc;
+    desc.width = 721;
+    HostExport host;
+    const ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
+                                   &HostAudio};
+    ASSERT_TRUE(source->Pin().Prepare(desc, 24, request, &OpalenGraphTest::Ignore, nullptr));
+    EXPECT_EQ(source->Pin().Record().stride, -2164);
+    EXPECT_EQ(source->Pin().Record().pixelFormat, kZpiPixelBgr);
+    dshow::Ref<dshow::IGraphBuilder> graph;
+    ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIGraphBuilder, graph.OutVoid()),
+              com::kSOk);
+    auto* renderer = new TimesRenderer();
+    ASSERT_EQ(graph->AddFilter(source.Get(), u"My Video Source Filter"), com::kSOk);
+    ASSERT_EQ(graph->AddFilter(renderer, u"Times"), com::kSOk);
+    renderer->Release();
+    ASSERT_EQ(graph->Connect(&source->Pin(), renderer->Pins()[0].get()), com::kSOk);
+    dshow::Ref<dshow::IMediaControl> control;
+    dshow::Ref<dshow::IMediaEvent> events;
+    ASSERT_EQ(graph->QueryInterface(dshow::kIidIMediaControl, control.OutVoid()), com::kSOk);
+    ASSERT_EQ(graph->QueryInterface(dshow::kIidIMediaEvent, events.OutVoid()), com::kSOk);
+    ASSERT_EQ(control->Run(), com::kSOk);
+    int32_t code = 0;
+    EXPECT_EQ(events->WaitForCompletion(-1, &code), com::kSOk);
+    EXPECT_EQ(code, dshow::kEcComplete);
+    EXPECT_EQ(control->Stop(), com::kSOk);
+    EXPECT_EQ(host.frames, (std::vector<int32_t>{0, 1, 2}));
+    const int64_t bytes = 2164 * kHeight;
+    EXPECT_EQ(renderer->Times(),
+              (std::vector<std::vector<int64_t>>{
+                  {0, 333666, 1, bytes}, {333666, 667332, 1, bytes}, {667332, 1000998, 1, bytes}}));
+    graph->RemoveFilter(source.Get());
+}
+
+TEST_F(OpalenGraphTest, UncompressedFramesNeedNeitherCompressorNorConverter) {
+    struct Case {
+        const char* handler; // none: uncompressed
+        std::vector<std::u16string> filters;
+    };
+    const Case cases[] = {
+        {nullptr, {u"AVI Mux", u"File Writer", u"My Video Source Filter"}},
+        {"mjpy",
+         {u"AVI Mux", u"File Writer", u"My Video Source Filter", u"Video Compressor", u"Color Converter"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler != nullptr ? c.handler : "DIB ");
+        opalen::AviSettings settings;
+        std::strcpy(settings.fileName, "M:\\opalen-graph.avi");
+        if (c.handler != nullptr) {
+            settings.codec = opalen::HandlerCode(c.handler);
+            settings.compressor = opalen::FindCompressor(settings.codec);
+            ASSERT_TRUE(settings.compressor);
+        }
+        ExportGraph graph(*module_, Description(2).desc, settings, &OpalenGraphTest::Ignore, nullptr);
+        HostExport host;
+        const ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host),
+                                       &HostVideo, &HostAudio};
+        EXPECT_EQ(graph.Run(request), kZpiOk);
+        EXPECT_EQ(graph.FilterNames(), c.filters);
+        EXPECT_EQ(graph.TearDown(), kZpiOk);
+        EXPECT_TRUE(graph.FilterNames().empty());
+        EXPECT_EQ(host.frames, (std::vector<int32_t>{0, 1}));
+    }
 }
 
 } // namespace
