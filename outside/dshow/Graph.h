@@ -244,8 +244,10 @@ struct IMediaEvent : IUnknown {
     // A manual-reset event (a kernel stand-in handle) that is set while events are pending; the graph
     // owns it.
     virtual HRESULT GetEventHandle(intptr_t* handle) = 0;
-    // The graph handles no event itself here: every code is queued for the caller either way.
+    // The graph handles no event itself here: every code is queued for the caller either way, with
+    // its default handling cancelled or restored.
     virtual HRESULT CancelDefaultHandling(int32_t code) = 0;
+    virtual HRESULT RestoreDefaultHandling(int32_t code) = 0;
 
 protected:
     ~IMediaEvent() = default;

@@ -273,7 +273,7 @@ int32_t ExportGraph::Run(const zpi::ZPIExportRequest& request) {
         com::Failed(events_->GetEventHandle(&handle)) || handle == 0)
         return zpi::kZpiFailed;
     graphEvent_ = reinterpret_cast<win32::Handle>(handle);
-    events_->CancelDefaultHandling(kEcComplete);
+    events_->RestoreDefaultHandling(kEcComplete);
     wake_ = win32::CreateEvent(true, false);
     eventThreadEnded_ = win32::CreateEvent(true, false);
     if (wake_ == nullptr || eventThreadEnded_ == nullptr) return zpi::kZpiFailed;
