@@ -176,12 +176,20 @@ public:
         }
         const int index = streamOf_[&input == Pins()[0].get() ? 0 : 1];
         if (index < 0 || sample.data == nullptr || sample.size <= 0) return com::kSOk;
+        // One stream is written at once, from the sample's own bytes; two are interleaved, which
+        // keeps packets for later, so those get a copy of their own.
+        const bool direct = format_->nb_streams == 1;
         AVPacket* packet = av_packet_alloc();
-        if (packet == nullptr || av_new_packet(packet, sample.size) < 0) {
+        if (packet == nullptr || (!direct && av_new_packet(packet, sample.size) < 0)) {
             av_packet_free(&packet);
             return com::kEOutOfMemory;
         }
-        std::memcpy(packet->data, sample.data, size_t(sample.size));
+        if (direct) {
+            packet->data = const_cast<uint8_t*>(sample.data);
+            packet->size = sample.size;
+        } else {
+            std::memcpy(packet->data, sample.data, size_t(sample.size));
+        }
         AVStream* stream = format_->streams[index];
         const bool audio = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         packet->stream_index = index;
@@ -195,8 +203,8 @@ public:
         if (audio || sample.syncPoint || stream->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO ||
             stream->codecpar->codec_id == AV_CODEC_ID_DVVIDEO)
             packet->flags |= AV_PKT_FLAG_KEY;
-        const int written = format_->nb_streams > 1 ? av_interleaved_write_frame(format_, packet)
-                                                    : av_write_frame(format_, packet);
+        const int written =
+            direct ? av_write_frame(format_, packet) : av_interleaved_write_frame(format_, packet);
         av_packet_free(&packet);
         return written < 0 || delivery_ < 0 ? com::kEFail : com::kSOk;
     }

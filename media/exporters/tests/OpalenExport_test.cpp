@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,7 @@
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ struct HostExport {
     int32_t failAt = -1; // the frame answered with failAnswer
     int32_t failAnswer = 0;
     const std::atomic<bool>* holdUntil = nullptr; // frame 1 waits until it is set
+    bool blank = false;                           // every pixel 0
     std::mutex mutex;
     std::vector<int32_t> frames;
     std::vector<ZPIFrameRecord> records;
@@ -55,6 +59,12 @@ int32_t HostVideo(intptr_t hostValue, ZPIFrameRecord* frame) {
     if (frame->frame == host.failAt) return host.failAnswer;
     if (frame->frame == 1 && host.holdUntil != nullptr)
         while (!host.holdUntil->load()) std::this_thread::yield();
+    if (host.blank) {
+        const size_t rowBytes = static_cast<size_t>(-frame->stride);
+        std::memset(frame->topRow - rowBytes * static_cast<size_t>(frame->height - 1), 0,
+                    rowBytes * static_cast<size_t>(frame->height));
+        return 0;
+    }
     // The picture top-down through the negative stride.
     const int32_t bytes = frame->bitsPerPixel / 8;
     for (int32_t y = 0; y < frame->height; ++y) {
@@ -274,6 +284,46 @@ TEST_F(OpalenExportTest, AFileThatCannotBeCreatedAnswers9AfterNamingIt) {
     win32::DestroyWindow(page);
     EXPECT_EQ(Texts(), "Can't create file M:\\missing-folder\\clip.avi.|");
     EXPECT_TRUE(host.frames.empty());
+}
+
+// Past 4 GiB (a sparse file of blank frames): the AVI continues in OpenDML's further RIFF lists,
+// and ffprobe counts every frame from the indexes.
+TEST_F(OpalenExportTest, FilesPastFourGibibytesContinueAsOpenDml) {
+    win32::SetZeroBlocksAsHolesForTesting(true);
+    const win32::Hwnd page = Configure("M:\\opalen-large.avi", 0);
+    HostExport host;
+    host.blank = true;
+    ZPIOutputRecord output = Description(66);
+    output.desc.width = 4096;
+    output.desc.height = 4096; // 64 MiB frames, 4.125 GiB in all
+    ASSERT_EQ(execute_(object_, ZPICmd_SetOutput, 0, &output), kZpiOk);
+    ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
+                             &HostAudio};
+    EXPECT_EQ(execute_(object_, ZPICmd_Export, 0, &request), kZpiOk) << Texts();
+    win32::SetZeroBlocksAsHolesForTesting(false);
+    win32::DestroyWindow(page);
+    const std::string avi = (Scratch() / "opalen-large.avi").string();
+    EXPECT_GT(std::filesystem::file_size(avi), uint64_t{4} << 30);
+    // The RIFF lists one after the other: "AVI " first, then "AVIX" for each further GiB.
+    std::ifstream file(avi, std::ios::binary);
+    std::vector<std::string> lists;
+    for (uint64_t at = 0; lists.size() < 10;) {
+        char head[12];
+        if (!file.seekg(std::streamoff(at)) || !file.read(head, sizeof head) ||
+            std::string(head, 4) != "RIFF")
+            break;
+        lists.emplace_back(head + 8, 4);
+        at += 8 + (uint64_t(uint8_t(head[4])) | uint64_t(uint8_t(head[5])) << 8 |
+                   uint64_t(uint8_t(head[6])) << 16 | uint64_t(uint8_t(head[7])) << 24);
+    }
+    ASSERT_GE(lists.size(), 5u);
+    EXPECT_EQ(lists[0], "AVI ");
+    for (size_t n = 1; n < lists.size(); ++n) EXPECT_EQ(lists[n], "AVIX") << n;
+    EXPECT_EQ(vfw::testing::Run("ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames "
+                                "-of default=nw=1 '" +
+                                avi + "'"),
+              "codec_name=rawvideo\nwidth=4096\nheight=4096\nnb_frames=66\n");
+    std::filesystem::remove(avi);
 }
 
 // The watchdog through an exporter of the test's own module, whose time-out a test may shorten.
