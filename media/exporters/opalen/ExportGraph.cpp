@@ -185,9 +185,8 @@ PushVideoSource::~PushVideoSource() {
 // ---- The graph.
 
 ExportGraph::ExportGraph(zpi::ZPIExporterModule& module, const zpi::ZPIOutputDesc& desc,
-                         const AviSettings& settings, StatusCallback status, void* user, uint32_t watchdogMs)
-    : module_(module), desc_(desc), settings_(settings), status_(status), user_(user),
-      watchdogMs_(watchdogMs) {}
+                         const AviSettings& settings, StatusCallback status, void* user)
+    : module_(module), desc_(desc), settings_(settings), status_(status), user_(user) {}
 
 ExportGraph::~ExportGraph() {
     if (graph_ || eventThread_.joinable()) (void)TearDown();
@@ -214,7 +213,9 @@ int32_t ExportGraph::Run(const zpi::ZPIExportRequest& request) {
     if (com::Succeeded(sink_->QueryInterface(kIidIFileSinkFilter2, sink2.OutVoid())))
         sink2->SetMode(kFileOverwrite);
 
-    const bool uncompressed = settings_.codec == kCodecUncompressed || !settings_.compressor;
+    const bool uncompressed = settings_.codec == kCodecUncompressed;
+    // A compressor's code without the compressor made for it cannot be written.
+    if (!uncompressed && !settings_.compressor) return zpi::kZpiFailed;
     const int32_t bits = uncompressed ? 32 : 24;
     source_.Attach(new (std::nothrow) PushVideoSource());
     if (!source_) return zpi::kZpiFailed;
@@ -283,7 +284,7 @@ int32_t ExportGraph::Run(const zpi::ZPIExportRequest& request) {
         return zpi::kZpiFailed;
     }
     if (com::Failed(control_->Run())) return zpi::kZpiFailed;
-    watchdogStarted_ = source_->Pin().StartWatchdog(watchdogMs_);
+    watchdogStarted_ = source_->Pin().StartWatchdog(kWatchdogMs);
     if (!watchdogStarted_) return zpi::kZpiFailed;
     // The call's thread waits for the event thread, waking it when the watchdog has timed out.
     while (win32::WaitForSingleObject(eventThreadEnded_, kPollMs) != win32::kWaitObject0)

@@ -83,7 +83,7 @@ public:
 class ExportGraph {
 public:
     ExportGraph(zpi::ZPIExporterModule& module, const zpi::ZPIOutputDesc& desc, const AviSettings& settings,
-                StatusCallback status, void* user, uint32_t watchdogMs = kWatchdogMs);
+                StatusCallback status, void* user);
     ~ExportGraph();
     ExportGraph(const ExportGraph&) = delete;
     ExportGraph& operator=(const ExportGraph&) = delete;
@@ -109,7 +109,6 @@ private:
     AviSettings settings_;
     StatusCallback status_;
     void* user_;
-    uint32_t watchdogMs_;
     dshow::Ref<dshow::ICaptureGraphBuilder2> builder_;
     dshow::Ref<dshow::IGraphBuilder> graph_;
     dshow::Ref<dshow::IBaseFilter> mux_;

@@ -41,7 +41,7 @@ int32_t OpalenExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     com::CoInitialize(nullptr);
     int32_t ran = zpi::kZpiFailed;
     {
-        ExportGraph graph(Module(), Output(), settings_, &OpalenExporter::Status, this, watchdogMs_);
+        ExportGraph graph(Module(), Output(), settings_, &OpalenExporter::Status, this);
         ran = graph.Run(request);
         (void)graph.TearDown();
     }

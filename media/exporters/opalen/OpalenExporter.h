@@ -42,8 +42,6 @@ public:
     // The settings block a settings page stores.
     void TakeSettings(const AviSettings& settings) { settings_ = settings; }
     bool TimedOut() const { return timedOut_.load(); }
-    // How long an export waits for the host to ask for a frame (60 seconds unless a test shortens it).
-    void SetWatchdogTimeout(uint32_t milliseconds) { watchdogMs_ = milliseconds; }
 
     static zpi::ZPIExporter* Make(zpi::ZPIExporterModule& module);
 
@@ -58,7 +56,6 @@ private:
 
     AviSettings settings_;
     std::atomic<bool> timedOut_{false};
-    uint32_t watchdogMs_ = kWatchdogMs;
 };
 
 } // namespace opalen

@@ -25,6 +25,7 @@
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/files/Files.h"
 
@@ -133,6 +134,9 @@ protected:
     // The page opened with the file chosen in its save dialog, the codec list entry selected (0 is
     // uncompressed), and the settings stored as the host asks; the page.
     win32::Hwnd Configure(const std::string& file, int32_t codecEntry) {
+        // Each export writes a new file (a file left by an earlier run would be asked about).
+        const std::string name = opalen::WithAviExtension(file.substr(3));
+        std::filesystem::remove(Scratch() / name);
         win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile(file));
         ZPISettingsRequest request{sizeof(ZPISettingsRequest), host_, 0};
         EXPECT_EQ(execute_(object_, ZPICmd_ShowSettings, 0, &request), kZpiOk);
@@ -326,7 +330,8 @@ TEST_F(OpalenExportTest, FilesPastFourGibibytesContinueAsOpenDml) {
     std::filesystem::remove(avi);
 }
 
-// The watchdog through an exporter of the test's own module, whose time-out a test may shorten.
+// The watchdog through an exporter of the test's own module, whose flags the host's thread watches;
+// its 60 seconds pass at once (the stand-in's timed waits elapse).
 TEST(OpalenWatchdog, AHostThatStopsAskingForFramesEndsTheExportWith2) {
     exporters::testing::MapPluginDrives(PLUGIN_OPALEN, "opalen-watchdog");
     ASSERT_GE(com::CoInitialize(nullptr), 0);
@@ -340,7 +345,7 @@ TEST(OpalenWatchdog, AHostThatStopsAskingForFramesEndsTheExportWith2) {
     opalen::AviSettings settings;
     std::strcpy(settings.fileName, "M:\\opalen-watchdog.avi");
     exporter.TakeSettings(settings);
-    exporter.SetWatchdogTimeout(50);
+    win32::SetTimedWaitsElapseForTesting(true);
     ZPIOutputRecord output = Description(kFrames);
     ASSERT_EQ(Execute(object, ZPICmd_SetOutput, 0, &output), kZpiOk);
     // The host keeps frame 1 until the watchdog has given up on it.
@@ -354,6 +359,7 @@ TEST(OpalenWatchdog, AHostThatStopsAskingForFramesEndsTheExportWith2) {
     ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
                              &HostAudio};
     EXPECT_EQ(Execute(object, ZPICmd_Export, 0, &request), kZpiFailed);
+    win32::SetTimedWaitsElapseForTesting(false);
     watcher.join();
     EXPECT_TRUE(exporter.TimedOut());
     EXPECT_TRUE(win32::MessageBoxCalls().empty());
