@@ -487,4 +487,26 @@ TEST_F(OpalenGraphTest, UncompressedFramesNeedNeitherCompressorNorConverter) {
     }
 }
 
+TEST_F(OpalenGraphTest, AStreamTheCompressorCannotTakeIsRefusedWithText16) {
+    // The YUY2 compressor behind a picture of odd width: no converter can make YUY2 of it.
+    win32::ResetMessageBoxes();
+    opalen::AviSettings settings;
+    std::strcpy(settings.fileName, "M:\\opalen-odd.avi");
+    settings.codec = opalen::HandlerCode("mjpy");
+    settings.compressor = opalen::FindCompressor(settings.codec);
+    ZPIOutputDesc desc = Description(2).desc;
+    desc.width = 97;
+    ExportGraph graph(*module_, desc, settings, &OpalenGraphTest::Ignore, nullptr);
+    HostExport host;
+    const ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
+                                   &HostAudio};
+    EXPECT_EQ(graph.Run(request), kZpiFailed);
+    EXPECT_EQ(graph.TearDown(), kZpiOk);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text,
+              "The configured frame size is not supported for this exporter!");
+    EXPECT_TRUE(host.frames.empty());
+    win32::ResetMessageBoxes();
+}
+
 } // namespace
