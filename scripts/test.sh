@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every check CI runs: the source format, the includes against the link
 # rows (scripts/check-layers.py), that the sources and headers the change touched compile on their own
-# (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples and
-# fuzz targets (ci) with every test, the threaded programs again under ThreadSanitizer (tsan), the
-# threaded and device programs again in an optimised g++ build (opt, see opt_targets) that also builds the
-# benchmark programs (built, not run; the libraries only they link are not optimised there), one program
-# of each family in the dev preset (g++ with ASan, see dev_targets), and the fuzz targets for a few
-# seconds each over their seeds.
+# (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples,
+# fuzz targets and benchmark programs (ci; the benchmarks are built there, over the libraries the tree
+# builds anyway, and not run) with every test, the threaded programs again under ThreadSanitizer (tsan),
+# the threaded and device programs again in an optimised g++ build (opt, see opt_targets), one program of
+# each family in the dev preset (g++ with ASan, see dev_targets), and the fuzz targets for a few seconds
+# each over their seeds.
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
@@ -107,7 +107,7 @@ dev_tests() {
 
 step "set-up" bash scripts/setup.sh
 step "format check" bash scripts/format-check.sh
-step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh
+step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
@@ -118,8 +118,8 @@ step "tests (tsan)" tsan_tests
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
-    -DCORVANE_BENCH=ON -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0
-step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}" benchmarks
+    -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0
+step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
 step "tests (opt)" opt_tests
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"

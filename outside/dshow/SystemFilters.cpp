@@ -8,6 +8,7 @@
 #include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/Decoding.h"
 #include "outside/dshow/Devices.h"
+#include "outside/dshow/DvEncoder.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
@@ -851,6 +852,7 @@ void RegisterSystemClasses() {
     av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
     RegisterOutsideDecoders();
+    RegisterDvVideoEncoder();
     RegisterStreamFilters();
     RegisterOverlayFilters();
     RegisterAcmWrapper();

@@ -182,8 +182,10 @@ bool AviWriter::WriteVideo(const void* frame, uint32_t frameNumber) {
         if (!WriteMain(header, 8) || !WriteMain(frame, video_.frameSize)) return false;
     } else {
         if (!referenceFile_) {
+            // Three digits name a thousand files; another would replace the first one's frames.
+            if (referenceCounter_ > 999) return Fail(kAviReferenceCreateFailed);
             char digits[8];
-            std::snprintf(digits, sizeof digits, "%03u", referenceCounter_ % 1000);
+            std::snprintf(digits, sizeof digits, "%03u", referenceCounter_);
             referenceName_.replace(numberAt_, std::string::npos, digits);
             ++referenceCounter_;
             referenceFile_ = outputs_.CreateReference(referenceName_);

@@ -89,6 +89,8 @@ public:
     int LastError() const { return error_; }
 
     bool ReferenceMode() const { return reference_; }
+    // A main file is open (until Close).
+    bool IsOpen() const { return main_ != nullptr; }
 
 private:
     static constexpr size_t kIndexStep = 10; // entries the indexes grow by
