@@ -3,6 +3,7 @@
 #include "outside/dshow/VideoCompressors.h"
 
 #include "outside/com/Com.h"
+#include "outside/dshow/DvEncoder.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
 
@@ -470,8 +471,17 @@ void AddStandInCompressors() {
                         CompressorTraits{});
     AddCompressorDevice("Stand-in YUV MJPEG", "mjpy", "{6E0F1A21-5B1C-4C8E-9B61-7A4D2E8F0C11}",
                         CompressorTraits{false, true, false, false});
-    AddCompressorDevice("Stand-in DV Video Encoder", "dvsd", "{13AA3650-BB6F-11D0-AFB9-00AA00B67A42}",
-                        CompressorTraits{});
+    DeviceEntry dv;
+    dv.friendlyName = "DV Video Encoder";
+    dv.makeFilter = [] {
+        IBaseFilter* encoder = nullptr;
+        return com::Succeeded(com::CoCreateInstance(kClsidDvVideoEnc, nullptr, com::kClsctxInprocServer,
+                                                    kIidIBaseFilter, reinterpret_cast<void**>(&encoder)))
+                   ? encoder
+                   : nullptr;
+    };
+    AddDevice(kCategoryVideoCompressor, std::move(dv),
+              {{"FccHandler", "dvsd"}, {"CLSID", "{13AA3650-BB6F-11D0-AFB9-00AA00B67A42}"}});
     AddCompressorDevice("Stand-in H.261", "m261", "{6E0F1A22-5B1C-4C8E-9B61-7A4D2E8F0C11}",
                         CompressorTraits{});
 }

@@ -54,7 +54,6 @@ protected:
 inline constexpr GUID kIidIAMVideoCompression    {0xC6E13343, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
 inline constexpr GUID kIidIAMVfwCompressDialogs  {0xD8D715A3, 0x6E5E, 0x11D0, {0xB3, 0xF0, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
 inline constexpr GUID kClsidColorSpaceConverter  {0x1643E180, 0x90F5, 0x11CE, {0x97, 0xD5, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
-inline constexpr GUID kClsidDvVideoEncoder       {0x13AA3650, 0xBB6F, 0x11D0, {0xAF, 0xB9, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 // clang-format on
 
 // A stand-in compressor: "Input" takes uncompressed video of the formats it names, "Output" gives
@@ -70,9 +69,10 @@ struct CompressorTraits {
 };
 IBaseFilter* MakeStandInCompressor(const CompressorTraits& traits);
 
-// Puts the stand-in compressors in the video compressor category, in this order: "Fenwick MJPEG"
-// ("mjpg", both interfaces, RGB), "Fenwick YUV MJPEG" ("mjpy", YUY2 only, no quality or dialogs),
-// a DV encoder under the system DV Video Encoder's class id ("dvsd"), and "Fenwick H.261" ("m261").
+// Puts the stand-in compressors in the video compressor category, in this order: "Stand-in MJPEG"
+// ("mjpg", both interfaces, RGB), "Stand-in YUV MJPEG" ("mjpy", YUY2 only, no quality or dialogs),
+// the system DV Video Encoder ("dvsd", under its class id, bound to the DV encoder of DvEncoder.h), and
+// "Stand-in H.261" ("m261", a Motion JPEG compressor under that handler).
 // ClearDevices removes them.
 void AddStandInCompressors();
 
