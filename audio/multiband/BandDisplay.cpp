@@ -251,6 +251,9 @@ CBandDisplay::CBandDisplay(const CRect& size, vstgui::CControlListener* listener
     if (background_ != nullptr) background_->remember();
     frequencyAxis_.setLabelEveryTick(false);
     levelAxis_.setLabelEveryTick(false);
+    // Both rulers are drawn in the background colour.
+    frequencyAxis_.setColour(backgroundColour_);
+    levelAxis_.setColour(backgroundColour_);
     label_.setFrameColour(CColor{141, 115, 35, 255});
     label_.setMode(1);
     grid_.plot = plot_;

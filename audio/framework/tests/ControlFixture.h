@@ -71,12 +71,14 @@ inline std::string PictureFolder() {
 }
 
 // The frame's whole window drawn redraws times into an offscreen picture of its size (meters move a
-// step per redraw), written as PPM.
-inline void WriteWindow(vstgui::CFrame* frame, const std::string& path, int32_t redraws = 1) {
+// step per redraw), written as PPM; answers the pixels, row by row from the top.
+inline std::vector<uint32_t> WriteWindow(vstgui::CFrame* frame, const std::string& path,
+                                         int32_t redraws = 1) {
     const vstgui::CRect& size = frame->getViewSize();
     vstgui::COffscreenContext window(frame, size.width(), size.height());
     for (int32_t i = 0; i < redraws; ++i) frame->draw(&window);
     WritePpm(path, window.pixels(), size.width(), size.height());
+    return std::vector<uint32_t>(window.pixels(), window.pixels() + size.width() * size.height());
 }
 
 // A bitmap drawn alone into a picture of its size, written as PPM.
