@@ -292,6 +292,13 @@ void CBandDisplay::setLevelRange(float min, float max) {
     layout();
 }
 
+void CBandDisplay::setBackgroundColour(const CColor& colour) {
+    backgroundColour_ = colour;
+    frequencyAxis_.setColour(colour);
+    levelAxis_.setColour(colour);
+    setDirty(true);
+}
+
 void CBandDisplay::setGridColours(const CColor& lines, const CColor& frame) {
     grid_.lineColour = lines;
     grid_.frameColour = frame;

@@ -167,6 +167,15 @@ public:
     void setGridColours(const vstgui::CColor& lines, const vstgui::CColor& frame);
     void setEnabledColour(const vstgui::CColor& colour) { enabledColour_ = colour; }
     void setSelectionColour(const vstgui::CColor& colour) { selectionColour_ = colour; }
+    // The ground without a bitmap, also the rulers' colour.
+    void setBackgroundColour(const vstgui::CColor& colour);
+    void setDisabledColour(const vstgui::CColor& colour) { disabledColour_ = colour; }
+    void setHandleColours(const vstgui::CColor& frame, const vstgui::CColor& fill) {
+        handleFrame_ = frame;
+        handleFill_ = fill;
+    }
+    void setHandleMarkColour(const vstgui::CColor& colour) { handleMark_ = colour; }
+    void setLabelColour(const vstgui::CColor& colour) { label_.setFrameColour(colour); }
 
     void mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, int32_t buttons = -1) override;
     void draw(vstgui::CDrawContext* context) override;
@@ -228,6 +237,7 @@ protected:
     vstgui::CColor disabledColour_{150, 150, 150, 255};
     vstgui::CColor handleFrame_{100, 100, 100, 255};
     vstgui::CColor handleFill_{200, 200, 200, 255};
+    vstgui::CColor handleMark_{250, 250, 0, 255};
 };
 
 // The band display over two gain sets (set 0 active from the start).

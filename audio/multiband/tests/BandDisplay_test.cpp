@@ -245,4 +245,20 @@ TEST(ScaleAxisMapping, DecibelsPlaceTicksByAmplitude) {
     EXPECT_NEAR(axis.position(-60, 101), 0.0f, 1e-4);
 }
 
+// Without a bitmap the ground and the rulers take the background colour; handles their own two.
+TEST_F(BandDisplayTest, DrawsInTheColoursItIsGiven) {
+    display.setBackgroundColour(vstgui::CColor{1, 2, 3, 255});
+    display.setHandleColours(vstgui::CColor{4, 5, 6, 255}, vstgui::CColor{7, 8, 9, 255});
+    display.draw(&context);
+    const auto at = [&](int32_t x, int32_t y) { return context.pixels()[y * 300 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(1, 1), 0x010203u) << "the ground";
+    EXPECT_EQ(
+        at(display.plot().left, display.plot().bottom - 1 - int32_t(display.levelAxis().position(-12, 108))),
+        0x010203u)
+        << "a level tick";
+    const CPoint g = display.gainPoint(1);
+    EXPECT_EQ(at(g.x, g.y), 0x070809u) << "a handle's fill";
+    EXPECT_EQ(at(g.x, g.y - 6), 0x040506u) << "its frame";
+}
+
 } // namespace
