@@ -264,9 +264,7 @@ TEST_F(DynamicsEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
     audio::testing::WriteWindow(editor->getFrame(), dir + "window.ppm", 30);
     const auto place = [&](int32_t id, int32_t w, int32_t h, int32_t fromX, int32_t fromY, int32_t x,
                            int32_t y) {
-        return " \\( " + bitmap(id) + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-               std::to_string(fromX) + "+" + std::to_string(fromY) + " +repage \\) -geometry +" +
-               std::to_string(x) + "+" + std::to_string(y) + " -composite";
+        return audio::testing::PlacedCrop(bitmap(id), w, h, fromX, fromY, x, y);
     };
     std::string golden = "/usr/bin/convert " + bitmap(1003);
     golden += place(1010, 20, 40, 0, 0, 280, 40);
@@ -281,15 +279,9 @@ TEST_F(DynamicsEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
                              "EditERatio", "EditLThresh", "EditLRelease"}) {
         const ControlRecord* r = editor->findControlRecord(name);
         ASSERT_NE(r, nullptr) << name;
-        mask += " -draw 'rectangle " + std::to_string(r->x) + "," + std::to_string(r->y) + " " +
-                std::to_string(r->x + r->width - 1) + "," + std::to_string(r->y + r->height - 1) + "'";
+        mask += audio::testing::FilledBox(r->x, r->y, r->x + r->width - 1, r->y + r->height - 1, "black");
     }
-    audio::testing::RunCommand(golden + " -fill black" + mask + " " + dir + "golden.png");
-    audio::testing::RunCommand("/usr/bin/convert " + dir + "window.ppm -fill black" + mask + " " + dir +
-                               "window.png");
-    EXPECT_EQ(audio::testing::RunCommand("/usr/bin/compare -metric AE " + dir + "window.png " + dir +
-                                         "golden.png null:"),
-              "0");
+    EXPECT_EQ(audio::testing::MaskedDifference(dir + "window.ppm", golden, mask), "0");
 }
 
 } // namespace

@@ -89,6 +89,30 @@ inline void WriteBitmap(vstgui::CBitmap* bitmap, const std::string& path) {
     WritePpm(path, picture.pixels(), bitmap->getWidth(), bitmap->getHeight());
 }
 
+// ImageMagick arguments that composite the w x h crop at (fromX, fromY) of a picture file at (x, y).
+inline std::string PlacedCrop(const std::string& file, int32_t w, int32_t h, int32_t fromX, int32_t fromY,
+                              int32_t x, int32_t y) {
+    return " \\( " + file + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+           std::to_string(fromX) + "+" + std::to_string(fromY) + " +repage \\) -geometry +" +
+           std::to_string(x) + "+" + std::to_string(y) + " -composite";
+}
+
+// ImageMagick arguments that fill the box with both corners (x0, y0) and (x1, y1) inside.
+inline std::string FilledBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::string& colour) {
+    return " -fill '" + colour + "' -draw 'rectangle " + std::to_string(x0) + "," + std::to_string(y0) + " " +
+           std::to_string(x1) + "," + std::to_string(y1) + "'";
+}
+
+// The same mask (ImageMagick draw arguments) over our window picture and over the golden picture that
+// the convert command goldenCommand builds; answers compare's count of differing pixels.
+inline std::string MaskedDifference(const std::string& window, const std::string& goldenCommand,
+                                    const std::string& mask) {
+    const std::string ours = window + "-masked.png", golden = window + "-golden.png";
+    RunCommand(goldenCommand + " +antialias" + mask + " " + golden);
+    RunCommand("/usr/bin/convert " + window + " +antialias" + mask + " " + ours);
+    return RunCommand("/usr/bin/compare -metric AE " + ours + " " + golden + " null:");
+}
+
 class ControlTest : public ::testing::Test {
 protected:
     static constexpr int32_t kScreenWidth = 160;

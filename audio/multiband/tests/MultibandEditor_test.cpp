@@ -202,14 +202,11 @@ TEST_F(MultibandEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
         return path;
     };
     const auto place = [&](int32_t id, int32_t w, int32_t h, int32_t fromX, int32_t x, int32_t y) {
-        return " \\( " + bitmap(id) + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-               std::to_string(fromX) + "+0 +repage \\) -geometry +" + std::to_string(x) + "+" +
-               std::to_string(y) + " -composite";
+        return audio::testing::PlacedCrop(bitmap(id), w, h, fromX, 0, x, y);
     };
-    // Filled boxes (both corners inside) in the display's coordinates, which start at (10, 10).
+    // Filled boxes in the display's coordinates, which start at (10, 10).
     const auto box = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::string& colour) {
-        return " -fill '" + colour + "' -draw 'rectangle " + std::to_string(x0 + 10) + "," +
-               std::to_string(y0 + 10) + " " + std::to_string(x1 + 10) + "," + std::to_string(y1 + 10) + "'";
+        return audio::testing::FilledBox(x0 + 10, y0 + 10, x1 + 10, y1 + 10, colour);
     };
     const std::string white = "rgb(255,255,255)", grey = "rgb(197,197,197)", ruler = "rgb(61,61,61)";
 
@@ -293,12 +290,7 @@ TEST_F(MultibandEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
         ASSERT_NE(r, nullptr) << name;
         mask += box(r->x - 10, r->y - 10, r->x + r->width - 11, r->y + r->height - 11, "black");
     }
-    audio::testing::RunCommand(golden + " +antialias" + mask + " " + dir + "golden.png");
-    audio::testing::RunCommand("/usr/bin/convert " + dir + "window.ppm +antialias" + mask + " " + dir +
-                               "window.png");
-    EXPECT_EQ(audio::testing::RunCommand("/usr/bin/compare -metric AE " + dir + "window.png " + dir +
-                                         "golden.png null:"),
-              "0");
+    EXPECT_EQ(audio::testing::MaskedDifference(dir + "window.ppm", golden, mask), "0");
 }
 
 } // namespace
