@@ -3,7 +3,6 @@
 // version once), and its formats.
 #include "media/importers/tests/ImportTesting.h"
 
-#include "media/importers/kobrane/QtImport.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/IvraneWindows.h"
 #include "outside/quicktime/Memory.h"
@@ -645,20 +644,19 @@ void AddClipRegion(const std::string& path, const std::vector<uint16_t>& words) 
         .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// The movie's clip region: read from the file as handles hold it (16-bit words little-endian), kept
-// by the flattened copy the description makes, and noted; a region whose size word is not its atom's
-// is none.
-TEST_F(KobraneTest, NotesTheClipRegionOfAMovieThatHasOne) {
+// The movie's clip region: read from the file as handles hold it (16-bit words little-endian); a
+// region whose size word is not its atom's is none. The importer describes each movie (its flattened
+// copy asks for the region and releases it).
+TEST_F(KobraneTest, HandsOutTheClipRegionAMovieCarries) {
     struct Case {
         std::string name;
         std::vector<uint16_t> words; // empty: no clip atom
         std::vector<char> region;    // as GetMovieClipRgn hands it out, empty for none
-        uint8_t noted;
     };
     const Case cases[] = {
-        {"clip-none.mov", {}, {}, 0},
-        {"clip-rect.mov", {10, 2, 4, 40, 60}, {10, 0, 2, 0, 4, 0, 40, 0, 60, 0}, 1},
-        {"clip-bad-size.mov", {12, 2, 4, 40, 60}, {}, 0},
+        {"clip-none.mov", {}, {}},
+        {"clip-rect.mov", {10, 2, 4, 40, 60}, {10, 0, 2, 0, 4, 0, 40, 0, 60, 0}},
+        {"clip-bad-size.mov", {12, 2, 4, 40, 60}, {}},
     };
     for (const Case& c : cases) {
         const std::string path =
@@ -677,16 +675,20 @@ TEST_F(KobraneTest, NotesTheClipRegionOfAMovieThatHasOne) {
         ASSERT_EQ(qt::OpenMovieFile(&spec, &ref), qt::noErr);
         ASSERT_EQ(qt::NewMovieFromFile(&movie, ref), qt::noErr);
         qt::CloseMovieFile(ref);
-        qt::RgnHandle region = qt::GetMovieClipRgn(movie);
-        EXPECT_EQ(region != nullptr ? region->bytes : std::vector<char>{}, c.region) << c.name;
-        qt::DisposeHandle(region);
+        // The movie's own region, and a new movie's once the settings are copied to it.
+        qt::Movie copy = qt::NewMovie(0);
+        ASSERT_EQ(qt::CopyMovieSettings(movie, copy), qt::noErr);
+        for (const qt::Movie asked : {movie, copy}) {
+            qt::RgnHandle region = qt::GetMovieClipRgn(asked);
+            EXPECT_EQ(region != nullptr ? region->bytes : std::vector<char>{}, c.region) << c.name;
+            qt::DisposeHandle(region);
+        }
+        qt::DisposeMovie(copy);
         qt::DisposeMovie(movie);
 
         QtFile file;
         ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
         ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
-        EXPECT_EQ((*static_cast<kobrane::QtImportPrivate* const*>(file.privateCell))->hadClipRegion, c.noted)
-            << c.name;
         EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
