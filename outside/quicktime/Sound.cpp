@@ -409,22 +409,18 @@ bool ImageCompressorSettingsOf(const void* codec, OSType* type, JpegSampling* sa
 }
 
 MovieExportComponent OpenDefaultComponent(OSType componentType, OSType componentSubType) {
-    if (componentType == SoundCompressorType) {
+    if (componentType == SoundCompressorType || componentType == ImageCompressorComponentType) {
+        // A compressor of the component table.
         ComponentDescription looking;
-        looking.componentType = SoundCompressorType;
-        looking.componentSubType = componentSubType;
-        if (componentSubType == 0 || FindNextComponent(nullptr, &looking) == nullptr) return nullptr;
-        auto* made = new (std::nothrow) MovieExportRecord;
-        if (made != nullptr) made->compressor = componentSubType;
-        return made;
-    }
-    if (componentType == ImageCompressorComponentType) {
-        ComponentDescription looking;
-        looking.componentType = ImageCompressorComponentType;
+        looking.componentType = componentType;
         looking.componentSubType = componentSubType;
         if (componentSubType == 0 || FindNextComponent(nullptr, &looking) == nullptr) return nullptr;
         auto* made = new (std::nothrow) MovieExportRecord;
         if (made == nullptr) return nullptr;
+        if (componentType == SoundCompressorType) {
+            made->compressor = componentSubType;
+            return made;
+        }
         made->imageCompressor = componentSubType;
         const std::lock_guard<std::mutex> hold(gImageInstancesLock);
         gImageInstances.insert(made);
