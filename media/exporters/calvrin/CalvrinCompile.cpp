@@ -339,6 +339,16 @@ private:
             &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, compressor,
             quality, quality, int32_t(U32(kKeyFrameRate)), colourTable_, kSequenceFlags, description_);
         if (begun != qt::noErr) return CompileAnswer(begun);
+        // A data-rate limit in bytes a second, with the frame duration in milliseconds.
+        if (const int64_t limit = U32(kRateLimit); limit > 0) {
+            qt::DataRateParams params;
+            params.dataRate = int32_t(std::min<int64_t>(limit * 1024, INT32_MAX));
+            params.dataOverrun = 0;
+            params.frameDuration = int32_t(int64_t(scale_) * 1000 / rate_);
+            params.keyFrameRate = int32_t(U32(kKeyFrameRate));
+            params.minSpatialQuality = params.minTemporalQuality = 256;
+            qtSetCSequenceDataRateParams(sequence_, &params);
+        }
         // The pixel spacing, denominator then numerator.
         const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
         if (numerator != 0 && denominator != 0) {

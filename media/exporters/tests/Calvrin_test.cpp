@@ -817,6 +817,18 @@ TEST_F(CalvrinTest, ImageCodecSettingsChosenInTheirDialogReachTheCompiledMovie) 
     host::MqDisposeRef(state);
 }
 
+// A data-rate limit (in KiB a second) is handed to the sequence of any compressor as bytes a second.
+TEST_F(CalvrinTest, ADataRateLimitIsHandedToTheSequence) {
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-jpeg-limit.mov", "jpeg", 3);
+    PutLE32(record.data() + 32, 100);
+    qt::ResetCompressedFramesForTesting();
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+    ASSERT_EQ(frames.size(), 3u);
+    for (const qt::CompressedFrameForTesting& frame : frames) EXPECT_EQ(frame.dataRate, 102400);
+}
+
 // Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x
 // quality bytes, difference frames 500 + 8 x quality): intervals of five pictures, checked once per
 // five-frame audio chunk.
