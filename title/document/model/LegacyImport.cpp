@@ -61,6 +61,7 @@ constexpr size_t kLookSize = kLegacyLookRecordSize, kLookNext = 62;
 constexpr size_t kNameSize = 80, kNameNext = 78;
 constexpr size_t kFileHeaderSize = 7, kFileNext = 0;
 constexpr size_t kNameTextBytes = 75;
+constexpr uint8_t kExtendedLookKind = 8;
 
 constexpr uint8_t kDeletedLook = 63;
 // Draw record primitives beside the graphic ones.
@@ -241,6 +242,20 @@ private:
         return look;
     }
 
+    // The extended look (list A, kind 8) numbered `number`, copied from +7 with bytes past the image
+    // read as 0; false when list A has none.
+    bool ExtendedLook(int16_t number, uint8_t (&out)[kLegacyExtendedLookSize]) const {
+        const int16_t head = image_.I16(kListAAt);
+        if (head == 0) return false;
+        LegacyWalk walk(image_, head, kFileHeaderSize, kFileNext);
+        for (size_t at = 0; walk.Next(at);) {
+            if (image_.U8(at + 6) != kExtendedLookKind || image_.I16(at + 4) != number) continue;
+            image_.Copy(at + kFileHeaderSize, out, kLegacyExtendedLookSize);
+            return true;
+        }
+        return false;
+    }
+
     void HoldUntilTheEnd(uint32_t td, uint32_t style) {
         if (td != 0 && RetainTextDescription(&layout_, td, 1)) heldTextDescriptions_.push_back(td);
         if (style != 0 && RetainStyle(&layout_, style, kContentUse)) heldStyles_.push_back(style);
@@ -280,14 +295,20 @@ private:
                 record->txKern = m > 0 ? 2048.0 / m * tracking / 8.0 : 0.0;
             }
         }
-        // A record with bit 7 of +14 takes an extended look of list A, which this library does not convert
-        // yet: such a line has no style of its own.
+        // A record with bit 7 of +14 takes an extended look of list A; the look record still gives the
+        // colours and values the extended look refers to.
         uint32_t style = 0;
-        const bool extended = image_.U8(at + kSmallCapsAt) & 0x80;
-        if (const auto look =
-                extended ? std::nullopt : Look(lookId, kTextColoursAt, kTextValuesAt, int32_t(key))) {
-            uint8_t bytes[kTextSize];
-            image_.Copy(at, bytes, kTextSize);
+        uint8_t bytes[kTextSize];
+        image_.Copy(at, bytes, kTextSize);
+        const auto look = Look(lookId, kTextColoursAt, kTextValuesAt, int32_t(key));
+        if (image_.U8(at + kSmallCapsAt) & 0x80) {
+            uint8_t extended[kLegacyExtendedLookSize];
+            if (ExtendedLook(int16_t(lookId), extended) || ExtendedLook(int16_t(~key), extended)) {
+                if (const auto made = ExtendedLookFromRecord(look.value_or(LegacyLookRecord{}), extended,
+                                                             double(int8_t(bytes[11])), &layout_))
+                    style = StyleFromLook(layout_, *made, 0);
+            }
+        } else if (look) {
             style = StyleFromLook(layout_, TextLookFromRecord(*look, bytes, &layout_), 0);
         }
         HoldUntilTheEnd(td, style);
