@@ -122,8 +122,8 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
         const double width = c.advance - c.advanceAdjustment;
         if (onPath) {
             const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
-            x += SpacingOnPath(path.flattened, x, width, td ? td->txHeight : 0.0, layout.pSCREENAR, previous,
-                               havePrevious);
+            x += SpacingOnSpline(path.flattened, x, width, td ? td->txHeight : 0.0, layout.pSCREENAR,
+                                 previous, havePrevious);
         }
         cache.extents.emplace_back(x, x + width);
         x += width + kerning(c, line.characters[i + 1]);
