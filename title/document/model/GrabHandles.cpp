@@ -193,16 +193,12 @@ int32_t CursorForHandle(int32_t code, double degrees, bool selection) {
 }
 
 Point2 GetRotationCentre(LayoutRecord& layout, GenericRenderObject& object, bool ownPosition) {
-    auto* line = dynamic_cast<TE_RECORD*>(&object);
-    const bool spline = line && line->enclosingType == kSplineText;
-    if (line && !ownPosition && IsBoxOrBlockLine(*line)) {
-        const TextChain* chain = FindChainOfTextObject(layout, line->GetId(), nullptr);
-        return chain ? Point2{chain->positionX, chain->positionY} : Point2{};
-    }
-    if (line && !spline) return line->GetOrigin();
-    double centre[2] = {};
-    static_cast<void>(GetObjectCenter(&layout, object.GetId(), centre));
-    return {centre[0], centre[1]};
+    // Text not on a spline turns about its origin (a chained line, unless asked for its own, about its
+    // chain's position); everything else about the middle of its box.
+    const auto* line = dynamic_cast<const TE_RECORD*>(&object);
+    if (line && line->enclosingType != kSplineText)
+        return GetObjectOrigin(layout, object, ownPosition ? 0 : 1);
+    return GetObjectCenter(object, layout.pSCREENAR);
 }
 
 int32_t HitTestObjectHandles(LayoutRecord* layout, uint32_t id, const double* point, int32_t* cursor,

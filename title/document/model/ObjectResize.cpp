@@ -34,7 +34,7 @@ TE_RECORD* AsLine(GenericRenderObject& object) {
 
 ResizeFrame CurrentFrame(LayoutRecord& layout, GenericRenderObject& object) {
     const Bounds b = GetObjectBounds(layout, object, true);
-    return {{b.left, b.top}, {b.right - b.left, b.bottom - b.top}};
+    return {{b.left, b.top}, GetObjectExtent(layout, object)};
 }
 
 // How far a free line's baseline sits below the frame's top; 0 for every other object.

@@ -325,6 +325,13 @@ TEST_F(TextResizeTest, TheBoxOfSixPoints) {
         EXPECT_NEAR(after[i].x, stretched[i].x, 1e-9) << i;
         EXPECT_NEAR(after[i].y, stretched[i].y, 1e-9) << i;
     }
+    // A box line's six stretched twice as wide and half again as high: its chain's box follows.
+    std::vector<Point2> wider = six(boxed->id);
+    const Point2 top = wider[1];
+    for (Point2& p : wider) p = {top.x + 2.0 * (p.x - top.x), top.y + 1.5 * (p.y - top.y)};
+    ASSERT_TRUE(restrel::ApplyTransformedBox(*layout_, boxed->id, wider.data()));
+    EXPECT_NEAR(chain_->sizeX, 1200.0, 1e-9);
+    EXPECT_NEAR(chain_->sizeY, 300.0, 1e-9);
     EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, 999, stretched.data()));
     EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, graphic, nullptr));
 }
