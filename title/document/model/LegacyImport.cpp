@@ -361,7 +361,7 @@ private:
 
     int32_t NewChain(size_t first, uint8_t wordWrap) {
         const int32_t key = CreateTextChain(layout_, layer_);
-        if (TextChain* chain = FindChain(layout_, key)) {
+        if (TextChain* chain = FindChainOfObject(layout_, key)) {
             chain->wordWrap = wordWrap;
             chain->leading = int8_t(image_.U8(first + kLeadingAt));
             chain->tabs = layout_.defaults.chainDefaults[0].tabs;
@@ -382,10 +382,10 @@ private:
         do {
             if ((image_.U16(at + kFlagsAt) >> 5 & 1) != group) continue;
             const uint16_t id = image_.U16(at + kIdAt);
-            TextChain* chain = FindChain(layout_, chains.back());
+            TextChain* chain = FindChainOfObject(layout_, chains.back());
             if (group == 0 && names_.count(id) && chain != nullptr && !chain->lines.empty()) {
                 chains.push_back(NewChain(at, wordWrap));
-                chain = FindChain(layout_, chains.back());
+                chain = FindChainOfObject(layout_, chains.back());
             }
             if (chain == nullptr) break;
             // A taken id gets a fresh one: no two records under one key.
@@ -493,7 +493,7 @@ private:
         const std::vector<int32_t> chains = Text(image_.I16(at + 12), 1);
         const double x = image_.I16(at + 22), y = image_.I16(at + 24);
         for (const int32_t key : chains) {
-            TextChain* chain = FindChain(layout_, key);
+            TextChain* chain = FindChainOfObject(layout_, key);
             if (chain == nullptr) continue;
             chain->positionX = x;
             chain->positionY = y;
@@ -512,7 +512,7 @@ private:
     void PathText(size_t at) {
         const std::vector<int32_t> chains = Text(image_.I16(at + 12), 0);
         if (chains.empty()) return;
-        TextChain* chain = FindChain(layout_, chains.back());
+        TextChain* chain = FindChainOfObject(layout_, chains.back());
         if (chain == nullptr || chain->lines.empty()) return;
         TE_RECORD& line = *chain->lines.back();
         line.enclosingType = kSplineText;

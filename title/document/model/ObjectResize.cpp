@@ -193,7 +193,7 @@ void ScaleDescription(LayoutRecord& layout, uint32_t id, double height, double w
 void ReflowChains(LayoutRecord& layout, const std::vector<int32_t>& chains) {
     if (!layout.state || layout.state->batchNesting != 0) return;
     for (const int32_t key : chains)
-        if (TextChain* chain = FindChain(layout, key)) static_cast<void>(ReflowChain(layout, *chain));
+        if (TextChain* chain = FindChainOfObject(layout, key)) static_cast<void>(ReflowChain(layout, *chain));
 }
 
 // The lines whose descriptions a snapshot of the line keeps: a box or block line's whole chain.

@@ -48,7 +48,7 @@ protected:
     // A free line at (x, y) filled with the text one character at a time.
     restrel::TE_RECORD* Line(const std::u16string& text, double x, double y, uint32_t description = 0) {
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
-        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        restrel::TextChain* chain = restrel::FindChainOfObject(*layout, key);
         EXPECT_NE(chain, nullptr);
         restrel::TE_RECORD* line = restrel::AddTextObjectToChain(*chain, *layout, 0, nullptr, 0);
         EXPECT_NE(line, nullptr);

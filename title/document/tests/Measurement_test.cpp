@@ -380,7 +380,7 @@ TEST_F(MeasurementTest, VerticalTextTakesTheSlantAsAShiftAlongTheColumn) {
 // a box chain stretch together.
 TEST_F(MeasurementTest, AScaledLineStretchesItsLayoutUntilItIsBuiltAgain) {
     const int32_t key = restrel::CreateChain(*layout_, 0, 1);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     std::vector<TE_RECORD*> lines;
     for (uint16_t id : {uint16_t(201), uint16_t(202)}) {
         TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, id);
@@ -415,7 +415,7 @@ TEST_F(MeasurementTest, AScaledLineStretchesItsLayoutUntilItIsBuiltAgain) {
 // a quiet one, does not.
 TEST_F(MeasurementTest, ARebuildThatChangesTheLayoutLaysTheChainOutAgain) {
     const int32_t key = restrel::CreateChain(*layout_, 0, 1);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout_, 301);
     line.characters = Measured(u"AV").characters;
     line.chainKey = key;

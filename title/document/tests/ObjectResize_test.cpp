@@ -177,10 +177,10 @@ protected:
     TE_RECORD* FreeLine(const std::u16string& text, double y) {
         const int32_t boxKey = key_;
         key_ = restrel::CreateChain(*layout_, 0, 0);
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         TE_RECORD* line = AddLine(text, y, restrel::kNormalText);
         key_ = boxKey;
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         return line;
     }
 };
