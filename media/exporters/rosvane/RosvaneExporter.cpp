@@ -3,7 +3,9 @@
 
 #include <new>
 
+#include "media/exporters/rosvane/DvExportGraph.h"
 #include "media/exporters/rosvane/DvSettingsPage.h"
+#include "outside/com/Com.h"
 #include "outside/win32/Resources.h"
 
 namespace rosvane {
@@ -38,9 +40,29 @@ win32::Hwnd RosvaneExporter::CreateSettingsPage(win32::Hwnd parent) {
     return zpi::SettingsPage::Open(page, Module().Instance(), parent, win32::MakeIntResourceA(kPageTemplate));
 }
 
-int32_t RosvaneExporter::WriteOutput(const zpi::ZPIExportRequest&) {
-    // The export graph is not built yet: the export fails rather than report a file it did not write.
-    return zpi::kZpiFailed;
+void RosvaneExporter::Status(void* self, int32_t code) {
+    auto* exporter = static_cast<RosvaneExporter*>(self);
+    if (code == zpi::kStatusCancelled) exporter->cancelled_.store(true);
+    if (code == zpi::kStatusFailed) exporter->failed_.store(true);
+}
+
+int32_t RosvaneExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
+    cancelled_.store(false);
+    failed_.store(false);
+    if (Output().frameCount == 0) return zpi::kZpiOk;
+    com::CoInitialize(nullptr);
+    int32_t ran = zpi::kZpiFailed;
+    {
+        DvExportGraph graph(Module(), Output(), settings_, dvFormat_, &RosvaneExporter::Status, this);
+        ran = graph.Run(request);
+        (void)graph.TearDown();
+    }
+    com::CoUninitialize();
+    if (ran != zpi::kZpiOk)
+        return Module().Fail(zpi::kZpiCannotCreate, kTextCannotCreate, settings_.fileName);
+    if (cancelled_.load()) return Module().Fail(zpi::kZpiCancelled, kTextCancelled);
+    if (failed_.load()) return zpi::kZpiFailed;
+    return zpi::kZpiOk;
 }
 
 } // namespace rosvane

@@ -420,8 +420,8 @@ protected:
 
 TEST_F(OpalenGraphTest, ThePinStampsEachFrameAndEndsTheStreamAfterTheLast) {
     // 721 pixels of 3 bytes: rows of 2164 bytes; 30000/1001: frames of 333,666 units.
-    dshow::Ref<opalen::PushVideoSource> source;
-    source.Attach(new opalen::PushVideoSource());
+    dshow::Ref<zpi::PushVideoSource> source;
+    source.Attach(new zpi::PushVideoSource());
     ZPIOutputDesc desc = Description(3).desc;
     desc.width = 721;
     HostExport host;
