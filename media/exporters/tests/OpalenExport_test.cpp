@@ -20,6 +20,7 @@
 #include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/PluginDrives.h"
 #include "media/exporters/zpi/ExporterModule.h"
+#include "media/exporters/zpi/OutputName.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/VideoCompressors.h"
 #include "outside/win32-ui/FileDialogs.h"
@@ -135,7 +136,7 @@ protected:
     // uncompressed), and the settings stored as the host asks; the page.
     win32::Hwnd Configure(const std::string& file, int32_t codecEntry) {
         // Each export writes a new file (a file left by an earlier run would be asked about).
-        const std::string name = opalen::WithAviExtension(file.substr(3));
+        const std::string name = zpi::WithAviExtension(file.substr(3));
         std::filesystem::remove(Scratch() / name);
         win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile(file));
         ZPISettingsRequest request{sizeof(ZPISettingsRequest), host_, 0};
