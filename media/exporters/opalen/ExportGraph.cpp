@@ -10,7 +10,8 @@ namespace opalen {
 
 ExportGraph::ExportGraph(zpi::ZPIExporterModule& module, const zpi::ZPIOutputDesc& desc,
                          const AviSettings& settings, StatusCallback status, void* user)
-    : module_(module), desc_(desc), settings_(settings), core_(module, status, user, kTextWritingFailed, nullptr) {}
+    : module_(module), desc_(desc), settings_(settings),
+      core_(module, status, user, kTextWritingFailed, nullptr) {}
 
 ExportGraph::~ExportGraph() {
     (void)TearDown();
@@ -38,8 +39,8 @@ int32_t ExportGraph::Run(const zpi::ZPIExportRequest& request) {
     }
     PushVideoSource* source = core_.Source();
     if (source->GetPinCount() != 1 ||
-        com::Failed(core_.Builder()->RenderStream(nullptr, &kMediaTypeVideo, static_cast<IBaseFilter*>(source),
-                                                  compressor_.Get(), core_.Mux()))) {
+        com::Failed(core_.Builder()->RenderStream(
+            nullptr, &kMediaTypeVideo, static_cast<IBaseFilter*>(source), compressor_.Get(), core_.Mux()))) {
         module_.Error(kTextFrameSize);
         return zpi::kZpiFailed;
     }
@@ -48,8 +49,8 @@ int32_t ExportGraph::Run(const zpi::ZPIExportRequest& request) {
         Ref<IAMStreamConfig> stream;
         MediaType* format = nullptr;
         bool configured = false;
-        if (com::Succeeded(core_.Builder()->FindInterface(nullptr, nullptr, compressor_.Get(), kIidIAMStreamConfig,
-                                                   stream.OutVoid())) &&
+        if (com::Succeeded(core_.Builder()->FindInterface(nullptr, nullptr, compressor_.Get(),
+                                                          kIidIAMStreamConfig, stream.OutVoid())) &&
             stream && com::Succeeded(stream->GetFormat(&format)) && format != nullptr) {
             if (format->formatType == kFormatVideoInfo && format->format != nullptr &&
                 format->formatSize >= sizeof(VideoInfoHeader)) {

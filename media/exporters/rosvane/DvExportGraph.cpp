@@ -30,7 +30,8 @@ dshow::Ref<dshow::IPin> FirstUnconnectedPin(dshow::IBaseFilter* filter, dshow::P
 } // namespace
 
 DvExportGraph::DvExportGraph(zpi::ZPIExporterModule& module, const zpi::ZPIOutputDesc& desc,
-                             const DvSettings& settings, int32_t dvFormat, zpi::StatusCallback status, void* user)
+                             const DvSettings& settings, int32_t dvFormat, zpi::StatusCallback status,
+                             void* user)
     : desc_(desc), settings_(settings), dvFormat_(dvFormat),
       core_(module, status, user, kTextWritingFailed, settings_.fileName) {}
 
@@ -40,7 +41,8 @@ DvExportGraph::~DvExportGraph() {
 
 int32_t DvExportGraph::Run(const zpi::ZPIExportRequest& request) {
     using namespace dshow;
-    if (!core_.CreateOutput(settings_.fileName) || !core_.AddSource(desc_, 24, request)) return zpi::kZpiFailed;
+    if (!core_.CreateOutput(settings_.fileName) || !core_.AddSource(desc_, 24, request))
+        return zpi::kZpiFailed;
     IBaseFilter* mux = core_.Mux();
     Ref<IConfigAviMux> config;
     if (com::Succeeded(mux->QueryInterface(kIidIConfigAviMux, config.OutVoid())))
@@ -51,8 +53,8 @@ int32_t DvExportGraph::Run(const zpi::ZPIExportRequest& request) {
 
     // The encoder takes the chosen DV video format as DVSD at full resolution.
     Ref<IDVEnc> settings;
-    if (com::Failed(com::CoCreateInstance(kClsidDvVideoEnc, nullptr, com::kClsctxInprocServer, kIidIBaseFilter,
-                                          encoder_.OutVoid())) ||
+    if (com::Failed(com::CoCreateInstance(kClsidDvVideoEnc, nullptr, com::kClsctxInprocServer,
+                                          kIidIBaseFilter, encoder_.OutVoid())) ||
         com::Failed(encoder_->QueryInterface(kIidIDVEnc, settings.OutVoid())) ||
         com::Failed(settings->put_IFormatResolution(dvFormat_, kDvEncDvsd, kDvEncFullResolution, 0, nullptr)))
         return zpi::kZpiFailed;
@@ -68,7 +70,8 @@ int32_t DvExportGraph::Run(const zpi::ZPIExportRequest& request) {
     // Source to encoder to multiplexer, without filters between them.
     Ref<IPin> sourceOut = FirstUnconnectedPin(core_.Source(), kPinOutput);
     Ref<IPin> encoderIn = FirstUnconnectedPin(encoder_.Get(), kPinInput);
-    if (!sourceOut || !encoderIn || com::Failed(graph->ConnectDirect(sourceOut.Get(), encoderIn.Get(), nullptr)))
+    if (!sourceOut || !encoderIn ||
+        com::Failed(graph->ConnectDirect(sourceOut.Get(), encoderIn.Get(), nullptr)))
         return zpi::kZpiFailed;
     Ref<IPin> encoderOut = FirstUnconnectedPin(encoder_.Get(), kPinOutput);
     Ref<IPin> muxIn = FirstUnconnectedPin(mux, kPinInput);

@@ -5,7 +5,6 @@
 
 #include "media/exporters/rosvane/DvExportGraph.h"
 #include "media/exporters/rosvane/DvSettingsPage.h"
-#include "outside/com/Com.h"
 #include "outside/win32/Resources.h"
 
 namespace rosvane {
@@ -50,19 +49,10 @@ int32_t RosvaneExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     cancelled_.store(false);
     failed_.store(false);
     if (Output().frameCount == 0) return zpi::kZpiOk;
-    com::CoInitialize(nullptr);
-    int32_t ran = zpi::kZpiFailed;
-    {
-        DvExportGraph graph(Module(), Output(), settings_, dvFormat_, &RosvaneExporter::Status, this);
-        ran = graph.Run(request);
-        (void)graph.TearDown();
-    }
-    com::CoUninitialize();
-    if (ran != zpi::kZpiOk)
-        return Module().Fail(zpi::kZpiCannotCreate, kTextCannotCreate, settings_.fileName);
-    if (cancelled_.load()) return Module().Fail(zpi::kZpiCancelled, kTextCancelled);
-    if (failed_.load()) return zpi::kZpiFailed;
-    return zpi::kZpiOk;
+    const int32_t ran = zpi::RunGraphExport<DvExportGraph>(request, Module(), Output(), settings_, dvFormat_,
+                                                           &RosvaneExporter::Status, this);
+    return zpi::GraphExportAnswer(Module(), ran, cancelled_.load(), failed_.load(), kTextCannotCreate,
+                                  settings_.fileName, kTextCancelled);
 }
 
 } // namespace rosvane

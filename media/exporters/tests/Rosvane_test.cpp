@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "media/exporters/rosvane/DvSettingsPage.h"
-#include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/rosvane/RosvaneExporter.h"
+#include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/ZpiPlugin.h"
 #include "media/exporters/zpi/ZpiRecords.h"
 #include "outside/dshow/DvEncoder.h"
@@ -307,7 +307,7 @@ TEST_F(RosvaneExportTest, WritesDvAviThatFfmpegReadsAsCloseAsItsOwnEncode) {
     struct Case {
         const char* name;
         int32_t height, scale, duration;
-        bool offered, on; // the encoder's RGB-219 mode
+        bool offered, on;   // the encoder's RGB-219 mode
         const char* pixels; // the decoder's pixel format
         const char* video;  // ffprobe's codec, tag, size, pixel format, rate, frames
         const char* frame;  // the first frame's sample aspect, interlacing, top field first
@@ -315,10 +315,10 @@ TEST_F(RosvaneExportTest, WritesDvAviThatFfmpegReadsAsCloseAsItsOwnEncode) {
     };
     constexpr int32_t kFrames = 12;
     const Case cases[] = {
-        {"ntsc.avi", 480, 30000, 1001, false, false, "yuv411p", "dvvideo,dvsd,720,480,yuv411p,30000/1001,12\n",
-         "8:9,1,0\n", 2000, -1},
-        {"pal.avi", 576, 25, 1, true, false, "yuv420p", "dvvideo,dvsd,720,576,yuv420p,25/1,12\n", "16:15,1,0\n",
-         2001, 0},
+        {"ntsc.avi", 480, 30000, 1001, false, false, "yuv411p",
+         "dvvideo,dvsd,720,480,yuv411p,30000/1001,12\n", "8:9,1,0\n", 2000, -1},
+        {"pal.avi", 576, 25, 1, true, false, "yuv420p", "dvvideo,dvsd,720,576,yuv420p,25/1,12\n",
+         "16:15,1,0\n", 2001, 0},
         {"studio.avi", 576, 25, 1, true, true, "yuv420p", "dvvideo,dvsd,720,576,yuv420p,25/1,12\n",
          "16:15,1,0\n", 2001, 1},
     };
@@ -371,12 +371,13 @@ TEST_F(RosvaneExportTest, WritesDvAviThatFfmpegReadsAsCloseAsItsOwnEncode) {
         if (c.on)
             for (char& level : pictures)
                 level = char(std::clamp(((int32_t(uint8_t(level)) - 16) * 255 + 109) / 219, 0, 255));
-        const std::string raw = exporters::testing::WriteRaw(Host((std::string(c.name) + ".bgr").c_str()), pictures);
+        const std::string raw =
+            exporters::testing::WriteRaw(Host((std::string(c.name) + ".bgr").c_str()), pictures);
         const std::string theirs = Host((std::string(c.name) + ".dv").c_str());
         int status = -1;
         vfw::testing::Run("ffmpeg -nostdin -v error -y -threads 1 -f rawvideo -pix_fmt bgr24 -s 720x" +
-                              std::to_string(c.height) + " -i '" + raw + "' -c:v dvvideo -pix_fmt " + c.pixels +
-                              " '" + theirs + "' 2>&1",
+                              std::to_string(c.height) + " -i '" + raw + "' -c:v dvvideo -pix_fmt " +
+                              c.pixels + " '" + theirs + "' 2>&1",
                           &status);
         ASSERT_EQ(status, 0);
         const std::string ours = vfw::testing::Decode(file, "-pix_fmt bgr24 -f rawvideo");
@@ -400,7 +401,13 @@ TEST_F(RosvaneExportTest, CancelsFailuresAndFilesItCannotCreate) {
     };
     const std::string writing = "Writing frame failed\n(file: V:\\";
     const Case cases[] = {
-        {"cancel.avi", 10, 3, kZpiCancelled, kZpiCancelled, {writing + "cancel.avi)", "Operation was canceled!"}, 4,
+        {"cancel.avi",
+         10,
+         3,
+         kZpiCancelled,
+         kZpiCancelled,
+         {writing + "cancel.avi)", "Operation was canceled!"},
+         4,
          true},
         {"failed.avi", 10, 3, 1, kZpiFailed, {writing + "failed.avi)"}, 4, true},
         {"missing\\x.avi", 10, -1, 0, kZpiCannotCreate, {"Can't create file V:\\missing\\x.avi."}, 0, false},

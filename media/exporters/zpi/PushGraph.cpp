@@ -42,8 +42,8 @@ PushVideoPin::~PushVideoPin() {
     CloseEvent(stop_);
 }
 
-bool PushVideoPin::Prepare(const ZPIOutputDesc& desc, int32_t bitsPerPixel,
-                           const ZPIExportRequest& request, StatusCallback status, void* user) {
+bool PushVideoPin::Prepare(const ZPIOutputDesc& desc, int32_t bitsPerPixel, const ZPIExportRequest& request,
+                           StatusCallback status, void* user) {
     std::lock_guard hold(lock_);
     const int32_t format = bitsPerPixel == 32 ? kZpiPixelBgra : kZpiPixelBgr;
     frameTime_ = FrameTime(desc);
@@ -208,7 +208,8 @@ bool PushGraph::CreateOutput(const char* fileName) {
     if (win32::MultiByteToWideChar(win32::kCodePageAnsi, fileName, -1, wide, 260) == 0) return false;
     if (com::Failed(builder_->SetOutputFileName(&kSubtypeAvi, wide, mux_.Out(), sink_.Out()))) return false;
     Ref<IFileSinkFilter2> sink2;
-    if (com::Succeeded(sink_->QueryInterface(kIidIFileSinkFilter2, sink2.OutVoid()))) sink2->SetMode(kFileOverwrite);
+    if (com::Succeeded(sink_->QueryInterface(kIidIFileSinkFilter2, sink2.OutVoid())))
+        sink2->SetMode(kFileOverwrite);
     return com::Succeeded(builder_->GetFiltergraph(graph_.Out())) &&
            com::Succeeded(graph_->QueryInterface(kIidIMediaControl, control_.OutVoid()));
 }
@@ -318,6 +319,13 @@ int32_t PushGraph::TearDown() {
     CloseEvent(eventThreadEnded_);
     graphEvent_ = nullptr;
     return kZpiOk;
+}
+
+int32_t GraphExportAnswer(ZPIExporterModule& module, int32_t ran, bool cancelled, bool failed,
+                          uint32_t cannotCreateText, const char* fileName, uint32_t cancelledText) {
+    if (ran != kZpiOk) return module.Fail(kZpiCannotCreate, cannotCreateText, fileName);
+    if (cancelled) return module.Fail(kZpiCancelled, cancelledText);
+    return failed ? kZpiFailed : kZpiOk;
 }
 
 } // namespace zpi

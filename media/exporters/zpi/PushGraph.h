@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/exporters/zpi/ExporterModule.h"
 #include "media/exporters/zpi/FrameBuffer.h"
+#include "outside/com/Com.h"
 #include "outside/dshow/AviWriting.h"
 #include "outside/dshow/BaseClasses.h"
 #include "outside/win32/files/Kernel.h"
@@ -138,5 +140,25 @@ private:
     bool watchdogStarted_ = false;
     std::atomic<bool> timedOut_{false};
 };
+
+// One export through a graph of the Graph type (made of the arguments, with Run(request) and TearDown()),
+// with COM initialised for the call and uninitialised before the answer: Run's answer.
+template <typename Graph, typename... Arguments>
+int32_t RunGraphExport(const ZPIExportRequest& request, Arguments&&... arguments) {
+    com::CoInitialize(nullptr);
+    int32_t ran = kZpiFailed;
+    {
+        Graph graph(std::forward<Arguments>(arguments)...);
+        ran = graph.Run(request);
+        (void)graph.TearDown();
+    }
+    com::CoUninitialize();
+    return ran;
+}
+
+// The answer of a graph export: 9 after text cannotCreateText with the file name when the graph did not
+// run, 7 after text cancelledText when the host cancelled, 2 when a frame failed, else 0.
+int32_t GraphExportAnswer(ZPIExporterModule& module, int32_t ran, bool cancelled, bool failed,
+                          uint32_t cannotCreateText, const char* fileName, uint32_t cancelledText);
 
 } // namespace zpi
