@@ -11,6 +11,7 @@
 
 #include "bench/AvcodecDvEncode.h"
 #include "bench/BenchHostFolder.h"
+#include "bench/BenchZpiExport.h"
 #include "media/exporters/rosvane/RosvaneExporter.h"
 #include "media/exporters/zpi/ExporterModule.h"
 #include "media/exporters/zpi/LibraryEntry.h"
@@ -49,10 +50,6 @@ int32_t HostVideo(intptr_t, zpi::ZPIFrameRecord* frame) {
     return 0;
 }
 
-int32_t HostAudio(intptr_t, zpi::ZPIAudioRecord*) {
-    return 1;
-}
-
 void BM_RosvaneExportPal250(benchmark::State& state) {
     static const BenchHostFolder folder("dv-graph-export-bench", 'B');
     if (com::CoInitialize(nullptr) < 0) std::abort();
@@ -65,19 +62,14 @@ void BM_RosvaneExportPal250(benchmark::State& state) {
         rosvane::DvSettings settings;
         std::strcpy(settings.fileName, "B:\\rosvane.avi");
         reinterpret_cast<rosvane::RosvaneExporter*>(object)->TakeSettings(settings);
-        zpi::ZPIOutputRecord output;
-        output.size = sizeof output;
-        output.desc.width = kWidth;
-        output.desc.height = kHeight;
-        output.desc.fieldOrder = 2;
-        output.desc.frameCount = kFrames;
-        output.desc.timeScale = 25;
-        output.desc.frameDuration = 1;
-        zpi::ZPIExportRequest request{sizeof request, 0, 1, &HostVideo, &HostAudio};
-        if (zpi::Execute(object, zpi::ZPICmd_SetOutput, 0, &output) != zpi::kZpiOk ||
-            zpi::Execute(object, zpi::ZPICmd_Export, 0, &request) != zpi::kZpiOk ||
-            zpi::Execute(object, zpi::ZPICmd_Release, 0, nullptr) != zpi::kZpiOk)
-            std::abort();
+        zpi::ZPIOutputDesc desc;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.fieldOrder = 2;
+        desc.frameCount = kFrames;
+        desc.timeScale = 25;
+        desc.frameDuration = 1;
+        BenchZpiExport(object, desc, &HostVideo);
     }
     module.reset();
     com::CoUninitialize();
