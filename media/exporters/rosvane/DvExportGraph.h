@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "media/exporters/rosvane/RosvaneExporter.h"
 #include "media/exporters/zpi/PushGraph.h"
@@ -22,6 +24,9 @@ public:
     int32_t Run(const zpi::ZPIExportRequest& request);
     // Stops the graph and releases every part; 0, or 2 when it would not stop.
     int32_t TearDown();
+    // The names of the graph's filters in the order they were added (none after TearDown), for
+    // diagnostics.
+    std::vector<std::u16string> FilterNames() const { return core_.FilterNames(); }
 
 private:
     zpi::ZPIOutputDesc desc_;

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "media/exporters/rosvane/DvExportGraph.h"
 #include "media/exporters/rosvane/DvSettingsPage.h"
 #include "media/exporters/rosvane/RosvaneExporter.h"
 #include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/ZpiPlugin.h"
+#include "media/exporters/zpi/LibraryEntry.h"
 #include "media/exporters/zpi/ZpiRecords.h"
+#include "outside/com/Com.h"
 #include "outside/dshow/DvEncoder.h"
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32-ui/FileDialogs.h"
@@ -430,6 +433,38 @@ TEST_F(RosvaneExportTest, CancelsFailuresAndFilesItCannotCreate) {
         std::replace(hostName.begin(), hostName.end(), '\\', '/');
         EXPECT_EQ(std::filesystem::exists(folder_ / hostName), c.written);
     }
+}
+
+// The graph holds the source, the encoder and the builder's multiplexer and file writer, nothing between
+// them; torn down, it holds nothing.
+TEST_F(RosvaneExportTest, TheSourceFeedsTheEncoderAndTheEncoderTheMuxDirectly) {
+    ZPIExporterModule module(nullptr, 0, EntryOf<rosvane::RosvaneExporter>());
+    ZPIOutputDesc desc;
+    desc.width = 720;
+    desc.height = 480;
+    desc.fieldOrder = 1;
+    desc.timeScale = 30000;
+    desc.frameDuration = 1001;
+    desc.frameCount = 2;
+    rosvane::DvSettings settings;
+    std::strcpy(settings.fileName, "V:\\graph.avi");
+    com::CoInitialize(nullptr);
+    {
+        rosvane::DvExportGraph graph(module, desc, settings, rosvane::kDvFormatNtsc, nullptr, nullptr);
+        HostSide host;
+        const ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host),
+                                       &HostVideo, &HostAudio};
+        EXPECT_EQ(graph.Run(request), kZpiOk);
+        EXPECT_EQ(graph.FilterNames(),
+                  (std::vector<std::u16string>{u"AVI Mux", u"File Writer", u"My Video Source Filter",
+                                               u"DV Video Encoder"}));
+        EXPECT_EQ(graph.TearDown(), kZpiOk);
+        EXPECT_TRUE(graph.FilterNames().empty());
+        EXPECT_EQ(host.frames, (std::vector<int32_t>{0, 1}));
+    }
+    com::CoUninitialize();
+    EXPECT_EQ(Probe("-count_frames -show_entries stream=codec_name,nb_read_frames", Host("graph.avi")),
+              "dvvideo,2\n");
 }
 
 } // namespace
