@@ -23,12 +23,12 @@
 #include "title/document/model/Module.h"
 #include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
-#include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/LayoutLoading.h"
 #include "title/document/rendering/LayoutXmlReader.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
+#include "title/framework/DataBlocks.h"
 #include "title/glyphs/Valdric.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))

@@ -191,9 +191,10 @@ uint8_t LDImportLegacyLayoutFileDefault(LDLayout layout, const char* path);
 // Visits the background and the objects that a region draws.
 void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 
-// Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The rectangle of two corners
-// (either order) is clipped to the layer; 0 for a null layout or layer. A null rectangle draws the whole
-// layer placed at the render origin.
+// Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The layer shows the layout
+// from the render origin (the layout point, on whole pixels, drawn at the layer's first pixel). The
+// rectangle of two corners (either order, layout coordinates) is clipped to the layer; 0 for a null
+// layout or layer. A null rectangle draws the whole layer.
 int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1, uint32_t flags,
                            PLLayer layer);
 void LDRenderLayout(LDLayout layout, const double* rect, uint32_t flags, PLLayer layer);
