@@ -333,6 +333,7 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
         std::atomic<int32_t>& count;
         ~Leave() { --count; }
     } leave{inFlight_};
+    const std::lock_guard delivering(deliveryLock_);
     const int32_t state = playback_.state.load();
     const PlayerSettings& settings = playback_.active;
     if (sample == nullptr || state == kStateIdle || settings[kVideoOnDevice] == 0) return 1;
@@ -386,10 +387,11 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
         }
         delivered = true;
     }
-    if (state == kStateStopping && valid != kNoFrame) {
+    // The first frame delivered while stopping ends the stop, unless Stop's own wait ended first.
+    int32_t stopping = kStateStopping;
+    if (state == kStateStopping && valid != kNoFrame &&
+        playback_.state.compare_exchange_strong(stopping, kStateCued))
         playback_.position = int64_t(valid) * tpf;
-        playback_.state = kStateCued;
-    }
     if (!delivered) return 1;
     return playing ? 0 : 2;
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "outside/gdi/Gdi.h"
@@ -218,6 +219,11 @@ private:
     PlayerSettings stored_ = DefaultPlayerSettings();
     bool active_ = false;
     std::atomic<int32_t> inFlight_{0};
+    // Held by each delivery to the device and by the end of a desktop step while they hand the
+    // stopping transport over (state 5 to 1 with the position): Stop takes it once its wait ends, so
+    // that a delivery begun while playing has stepped the clock and left before Stop reads the clock,
+    // empties the queue and shows the position.
+    std::mutex deliveryLock_;
     DvDeviceManager* manager_ = nullptr;
     DvDeviceGraph* graph_ = nullptr; // this instance's reference to the shared graph
     media::dshow::IAvSource* source_ = nullptr;

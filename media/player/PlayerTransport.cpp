@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace delvar {
@@ -203,11 +204,17 @@ int32_t Delvar::PlaySel_Stop() {
         playback_.state = kStateStopping;
         for (int32_t waits = 0; waits < kStopWaits && playback_.state.load() == kStateStopping; ++waits)
             win32::Sleep(1);
-        if (playback_.state.load() != kStateCued) {
-            const int32_t frame = FrameDue();
-            if (frame != kNoFrame && frame >= 0)
-                playback_.position = int64_t(frame) * playback_.ticksPerFrame;
-            playback_.state = kStateCued;
+        {
+            // Still stopping: the clock gives the position. Either way a delivery begun before has
+            // left, with its clock step, before the clock is read and the queue emptied.
+            int32_t stopping = kStateStopping;
+            const bool byClock = playback_.state.compare_exchange_strong(stopping, kStateCued);
+            const std::lock_guard delivered(deliveryLock_);
+            if (byClock) {
+                const int32_t frame = FrameDue();
+                if (frame != kNoFrame && frame >= 0)
+                    playback_.position = int64_t(frame) * playback_.ticksPerFrame;
+            }
         }
         audio->stop(playback_.instanceId);
         if (timerId_ != 0) {
@@ -358,8 +365,10 @@ void Delvar::DesktopStep() {
               " queue item counter:", shown->GetUseStamp());
     }
     if (state == kStateStopping && f != kNoFrame) {
-        playback_.position = int64_t(f) * playback_.ticksPerFrame;
-        playback_.state = kStateCued;
+        const std::lock_guard handing(deliveryLock_);
+        int32_t stopping = kStateStopping;
+        if (playback_.state.compare_exchange_strong(stopping, kStateCued))
+            playback_.position = int64_t(f) * playback_.ticksPerFrame;
     }
 }
 

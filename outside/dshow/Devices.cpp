@@ -35,6 +35,8 @@ struct DeviceTables {
     // Samples paced decks may still take, and whether they take freely again.
     int32_t allowance = 0;
     bool unpaced = false;
+    // Samples waiting at paced decks' inputs for their turn.
+    int32_t waiting = 0;
 };
 
 DeviceTables& Devices() {
@@ -227,8 +229,11 @@ public:
             // time, so that a test that forgets to let it through cannot hang).
             DeviceTables& tables = Devices();
             std::unique_lock<std::mutex> hold(tables.lock);
+            ++tables.waiting;
+            tables.recorded.notify_all();
             tables.recorded.wait_for(hold, std::chrono::seconds(20),
                                      [&] { return tables.unpaced || tables.allowance > 0; });
+            --tables.waiting;
             if (tables.allowance > 0) --tables.allowance;
         }
         if (!script_.recordPath.empty() && sample.data != nullptr && sample.size > 0) {
@@ -378,6 +383,13 @@ void LetCamcordersTake(int32_t samples) {
 
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script) {
     return new Camcorder(script);
+}
+
+bool WaitForSampleAtCamcorder(int32_t timeoutMs) {
+    DeviceTables& tables = Devices();
+    std::unique_lock<std::mutex> hold(tables.lock);
+    return tables.recorded.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return tables.waiting > 0 && tables.allowance == 0; });
 }
 
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs) {

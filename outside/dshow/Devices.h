@@ -142,6 +142,9 @@ std::vector<std::vector<uint8_t>> CamcorderCommands();
 // Samples the camcorders received on their inputs since the last ClearDevices; waits up to
 // timeoutMs (real time) for at least `count`, answering how many there are.
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
+// Waits up to timeoutMs (real time) until a sample waits at a paced camcorder's input with no turn
+// left to take it, as a deck's source has handed on its next frame; true when one does.
+bool WaitForSampleAtCamcorder(int32_t timeoutMs);
 // Lets paced camcorders take that many more samples between them; a negative count lets them take
 // every sample from now on (until the next ClearDevices).
 void LetCamcordersTake(int32_t samples);

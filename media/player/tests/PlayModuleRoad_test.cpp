@@ -118,10 +118,7 @@ int32_t GreyOf(int32_t frame) {
     return 30 + 4 * (frame % 45);
 }
 
-// Off for now: about one run in eight on a loaded machine the deck never gets the frame cued again after
-// Stop, and the failed run then ends with a call through a released callback while the module is torn
-// down. Both have to be found before this road runs in CI.
-TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
+TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     dshow::CamcorderScript deck;
     deck.recordPath = recorded_;
     deck.pacedByTest = true;
@@ -148,6 +145,20 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
     ASSERT_NE(cell, nullptr);
     const win32::Hwnd shown =
         win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
+    // A step that fails still ends as the host ends: the deck let go, the instance disposed and the
+    // library shut down before the module is unloaded (its stream thread would call into it).
+    const auto end = [this, &cell, shown] {
+        dshow::LetCamcordersTake(-1);
+        if (cell != nullptr) {
+            Call(12, cell, 0);
+            Call(2, nullptr, 0);
+        }
+        win32::DestroyWindow(shown);
+    };
+    struct Ending {
+        const decltype(end)& run;
+        ~Ending() { run(); }
+    } ending{end};
     delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
     EXPECT_EQ(Call(5, cell, intptr_t(&place)), delvar::kPlayOk);
     EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
@@ -173,6 +184,9 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
         win32::TickMultimediaTimersForTesting();
         ASSERT_EQ(Call(11, cell, 0), delvar::kPlayOk);
     }
+    // The source has handed on its next frame before the host stops (the deck's clock would have
+    // asked for it within a frame; the test's waits pass at once).
+    ASSERT_TRUE(dshow::WaitForSampleAtCamcorder(20000)) << "the frame due as the stop comes";
     ASSERT_EQ(Call(10, cell, 0), delvar::kPlayOk);
     ASSERT_TRUE(take()) << "the frame taken as the stop came";
     ASSERT_TRUE(take()) << "cued again: the frame due, once";
@@ -196,8 +210,8 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
     }
     dshow::LetCamcordersTake(-1);
     EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
     EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
-    win32::DestroyWindow(shown);
 
     bool ok = false;
     const std::string seen = playertest::RunTool(
