@@ -11,6 +11,7 @@
 #include "media/player/PlaybackClock.h"
 #include "media/player/PlayerSettings.h"
 #include "media/player/RenderSegments.h"
+#include "outside/host/PlayRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -236,6 +237,7 @@ private:
     DxDisplay* gdi_ = nullptr;
     int32_t displayKind_ = 0;
     bool desktopEnabled_ = false;
+    host::TapeFrameReport tapeReport_ = nullptr; // from the host's callback table
     const void* suites_[7] = {}; // render, playmod audio, time, audio, device control, pixel buffer, creator
     win32::Hwnd targetWindow_ = 0;
     gdi::Rect targetRect_{};

@@ -181,6 +181,22 @@ const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable() {
     return &kDeviceControlTable;
 }
 
+const HostCallbackTable* PlaymodCallbackTable() {
+    static const PaletteFunctions video = [] {
+        PaletteFunctions record{};
+        const TapeFrameReport report = [](int32_t, int32_t difference) {
+            PlaymodAudioCall call;
+            call.slot = kTapeReportSlot;
+            call.value = difference;
+            return RecordAudioCall(call);
+        };
+        record.makePalette = reinterpret_cast<decltype(record.makePalette)>(report);
+        return record;
+    }();
+    static const HostCallbackTable table{nullptr, nullptr, &video, nullptr, nullptr, nullptr, nullptr};
+    return &table;
+}
+
 void ScriptPlaymodAudioTime(std::vector<int64_t> times) {
     PlaymodAudioState& s = PlaymodAudio();
     std::lock_guard<std::mutex> hold(s.lock);

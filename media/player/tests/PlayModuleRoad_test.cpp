@@ -176,6 +176,14 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     // A 10-second timeline from its start; the host's renders come in at once.
     host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
     ASSERT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
+    // The sound goes out in the DV stream: the host is asked once to pull it at 48 kHz, the device's
+    // six frames ahead.
+    std::vector<std::vector<uint8_t>> pulls;
+    for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
+        if (call.slot == 1) pulls.push_back(call.record);
+    EXPECT_EQ(pulls, std::vector<std::vector<uint8_t>>(
+                         {{0x02, 0, 0, 0, 0x00, 0x80, 0x3B, 0x47, 0x00, 0x08, 0,    0, 0, 0,
+                           0,    0, 0, 0, 0,    0,    0x00, 0x82, 0x22, 0xD7, 0x0B, 0, 0, 0}}));
     host::PlayPrerollRec preroll{};
     ASSERT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
     constexpr int32_t kPlayed = 60;

@@ -37,6 +37,7 @@ protected:
         for (const char* category : {"Delvar.Preroll", "Delvar.Prefetch"})
             host::EnableHostTraces(category, true);
         instance_ = std::make_unique<Delvar>();
+        parms_.callbacks = host::PlaymodCallbackTable();
         ASSERT_EQ(instance_->SetUp(&parms_), delvar::kPlayNoDevice) << "no deck here: the desktop plays";
         ASSERT_EQ(instance_->Playback().ticksPerFrame, kFrame525);
         instance_->StoredSettings() = delvar::DesktopOnlySettings(delvar::DefaultPlayerSettings());
@@ -326,6 +327,64 @@ TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     p.state = delvar::kStateCued;
     counted->Release();
     allocator.Decommit();
+}
+
+// An export to tape: Play prepares and arms the device with the host's device-control value, the
+// preroll prerolls it with the record's argument, every frame sent in place of the one due is told to
+// the host through its callback table, and Stop ends the recording.
+TEST_F(TransportTest, AnExportToTapeDrivesTheDeviceControlAndReportsFramesSentInPlaceOfTheDueOnes) {
+    host::SetPlaymodRendersInline(true);
+    host::PlayStartRec start = Start(0, 300, 10);
+    start.exportToTape = 1;
+    start.deviceControl = 5;
+    ASSERT_EQ(instance_->PlaySel_Play(start), delvar::kPlayOk);
+    host::PlayPrerollRec preroll{};
+    preroll.deviceControl = 9;
+    ASSERT_EQ(instance_->PlaySel_Preroll(preroll), delvar::kPlayOk);
+    EXPECT_EQ(Messages("Delvar.Preroll"),
+              std::vector<std::string>({"10 Preroll completed in milliseconds:0"}));
+
+    // The device pulls while the queue lacks frames 12 and 14 on: the nearest frame below goes out
+    // and the host hears by how many frames it is behind; with none at all, the frame due itself.
+    delvar::PlaybackState& p = instance_->Playback();
+    p.active = delvar::DefaultPlayerSettings();
+    p.played = kNoTime;
+    instance_->Prefetch().Queue().EmptyQueue();
+    for (int32_t n : {10, 11, 13}) Queue(n);
+    dshow::CMemAllocator allocator;
+    dshow::AllocatorProperties properties;
+    properties.buffers = 1;
+    properties.bufferSize = 120000;
+    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
+    ASSERT_EQ(allocator.Commit(), com::kSOk);
+    dshow::CMediaSample* sample = nullptr;
+    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    std::vector<int64_t> sent;
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_EQ(instance_->FillSample(sample), 0) << k;
+        int64_t begin = -1, end = -1;
+        sample->GetMediaTime(&begin, &end);
+        sent.push_back(end - 65536);
+    }
+    EXPECT_EQ(sent, std::vector<int64_t>({10, 11, 11, 13, 13, 13}));
+    instance_->Prefetch().Queue().EmptyQueue();
+    EXPECT_EQ(instance_->FillSample(sample), 1) << "frame 16 due, none queued";
+    sample->Release();
+    allocator.Decommit();
+
+    ASSERT_EQ(instance_->PlaySel_Stop(), delvar::kPlayOk);
+    std::vector<std::pair<int32_t, int64_t>> told;
+    for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
+        if (call.slot >= 100) told.emplace_back(call.slot, call.value);
+    EXPECT_EQ(told, (std::vector<std::pair<int32_t, int64_t>>({{100, 5},
+                                                               {101, 5},
+                                                               {102, 9},
+                                                               {host::kTapeReportSlot, 1},
+                                                               {host::kTapeReportSlot, 1},
+                                                               {host::kTapeReportSlot, 2},
+                                                               {host::kTapeReportSlot, 16},
+                                                               {103, 5}})));
+    EXPECT_FALSE(p.exportToTape) << "the export ends with the stop";
 }
 
 // With the sound on the device the frame carries the host's own samples, as many as the frame's place
