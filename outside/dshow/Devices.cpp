@@ -201,6 +201,7 @@ private:
     Camcorder* deck_;
     uint32_t sampleSize_;
     int32_t lostAfter_;
+    bool playOnce_;
     std::vector<uint8_t> frames_;
     size_t next_ = 0;
     int64_t count_ = 0;
@@ -306,7 +307,8 @@ private:
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)
     : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"), deck_(filter),
-      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), frames_(script.frames) {}
+      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), playOnce_(script.playOnce),
+      frames_(script.frames) {}
 
 HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
     if (position < 0) return com::kEInvalidArg;
@@ -324,7 +326,10 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
     uint8_t* bytes = nullptr;
     sample->GetPointer(&bytes);
     if (size_t(sample->GetSize()) < sampleSize_) return com::kEFail;
-    if (next_ + sampleSize_ > frames_.size()) next_ = 0;
+    if (next_ + sampleSize_ > frames_.size()) {
+        if (playOnce_) return com::kSFalse;
+        next_ = 0;
+    }
     std::memcpy(bytes, frames_.data() + next_, sampleSize_);
     next_ += sampleSize_;
     sample->SetActualDataLength(int32_t(sampleSize_));

@@ -135,6 +135,9 @@ struct CamcorderScript {
     // The deck takes a sample on its input only when the test lets it (LetCamcordersTake), as a
     // deck paced by its own frame clock, so that a test decides how many frames it plays.
     bool pacedByTest = false;
+    // The deck plays its frames once and ends its stream, as a tape that runs out (else it starts
+    // them again).
+    bool playOnce = false;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.

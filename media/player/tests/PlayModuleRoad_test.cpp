@@ -5,6 +5,10 @@
 // its picture, and the timeline's 16:9.
 #include "media/player/PlayEntry.h"
 
+#include "media/player/DvDeviceGraph.h"
+#include "media/player/DvDeviceManager.h"
+#include "media/support/HostServices.h"
+
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/player/tests/InstanceTesting.h"
 #include "outside/dshow/Devices.h"
@@ -18,11 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace moduleroad {
@@ -39,6 +46,7 @@ class PlayModuleRoad : public playertest::InstanceSetUpTest {
 protected:
     static void SetUpTestSuite() {
         wendrel_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
+        jovrin_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_JOVRIN).c_str());
         // The host's plug-ins folder holds the play module.
         std::filesystem::create_directories(folder_);
         std::filesystem::create_symlink(PLUGIN_DELVAR, std::filesystem::path(folder_) / "Delvar.prm");
@@ -48,19 +56,23 @@ protected:
     }
     static void TearDownTestSuite() {
         host_.reset();
-        if (wendrel_ != nullptr) win32::FreeLibrary(wendrel_);
-        wendrel_ = nullptr;
+        for (win32::HMODULE* library : {&wendrel_, &jovrin_}) {
+            if (*library != nullptr) win32::FreeLibrary(*library);
+            *library = nullptr;
+        }
         if (mapped_) win32::UnmapDrive('P');
         std::filesystem::remove_all(folder_);
     }
     void SetUp() override {
         InstanceSetUpTest::SetUp();
-        ASSERT_NE(wendrel_, nullptr);
         ASSERT_TRUE(mapped_);
-        const auto registerServer =
-            reinterpret_cast<com::HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), com::kSOk);
+        for (const win32::HMODULE library : {wendrel_, jovrin_}) {
+            ASSERT_NE(library, nullptr);
+            const auto registerServer =
+                reinterpret_cast<com::HRESULT (*)()>(win32::GetProcAddress(library, "DllRegisterServer"));
+            ASSERT_NE(registerServer, nullptr);
+            ASSERT_EQ(registerServer(), com::kSOk);
+        }
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
         if (host_ == nullptr) {
@@ -109,6 +121,7 @@ protected:
     static inline std::unique_ptr<host::TestHost> host_;
     const std::string recorded_ = playertest::ScratchPath("deck-recorded.dv");
     static inline win32::HMODULE wendrel_ = nullptr;
+    static inline win32::HMODULE jovrin_ = nullptr; // the device-control filter of a capture
     static inline const std::string folder_ = playertest::ScratchPath("play-modules");
     static inline bool mapped_ = false;
 };
@@ -304,6 +317,126 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
             EXPECT_TRUE(silent || tone) << "deck frame " << k;
     }
     EXPECT_EQ(pair * 4, sound.size());
+}
+
+// A capture as the host makes one beside the player: the host sets up a player instance through the
+// entry, which leaves the module's device manager in the host's class data; the host's capture takes
+// it from there and records eight frames of the camcorder's tape (ffmpeg's frames with a tone, time
+// codes from 00:00:10;00) from the time code 00:00:10;02 on, through the device-control filter, into
+// an AVI. ffprobe reads DV video and 16-bit PCM and exactly eight pictures; they are the tape's third
+// to tenth frames byte for byte, the sound theirs sample for sample, and the file decodes strictly.
+TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
+    const std::string tape = playertest::ScratchPath("camcorder-tape.dv");
+    bool ok = false;
+    const std::string made = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=frequency=440:sample_rate=48000 -frames:v 14 -pix_fmt yuv411p -ac 2 -timecode '00:00:10;00' "
+        "-threads 1 -f dv -y '" +
+            tape + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << made;
+    dshow::CamcorderScript camcorder;
+    // The muxer holds back the last frames it has no whole sound for: twelve of the fourteen made.
+    camcorder.frames = playertest::ReadFile(tape);
+    ASSERT_GE(camcorder.frames.size(), size_t(12) * 120000);
+    camcorder.frames.resize(size_t(12) * 120000);
+    playertest::WriteFile(tape, camcorder.frames);
+    camcorder.playOnce = true;
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice, {true, "DV Camcorder", [camcorder] {
+                                                            return dshow::MakeSimulatedCamcorder(camcorder);
+                                                        }});
+
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    const auto end = [this, &cell, &tape] {
+        if (cell != nullptr) {
+            Call(12, cell, 0);
+            Call(2, nullptr, 0);
+        }
+        std::remove(tape.c_str());
+    };
+    struct Ending {
+        const decltype(end)& run;
+        ~Ending() { run(); }
+    } ending{end};
+    auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+        media::hostlib::GetClassData(delvar::kManagerClassDataKey));
+    ASSERT_NE(manager, nullptr) << "the module's device manager, shared through the host";
+    delvar::DvDeviceGraph* graph = nullptr;
+    ASSERT_EQ(manager->CreateGraph(&graph), com::kSOk);
+    graph->SetStandard(delvar::kStandard525);
+    graph->SetPriority(40);
+    ASSERT_EQ(graph->Acquire(40), com::kSOk);
+    const std::string avi = playertest::ScratchPath("captured.avi");
+    std::remove(avi.c_str());
+    graph->SetFileName(win32::HostPathToDriveC(avi).c_str());
+    ASSERT_EQ(graph->Build(0x3), com::kSOk);
+    // Frame 302 of the drop-frame count (00:00:10;02) and the seven after it.
+    ASSERT_EQ(graph->StartDeviceControl(1, 302, 1, 8), com::kSOk);
+    // The tape runs out after its twelve frames: the ten from the start on are counted, all but the
+    // eight of the limit held back (at most 20 s of real time for them to pass).
+    int32_t counts[2] = {0, 0};
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((graph->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 10) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    EXPECT_EQ(counts[0], 10);
+    EXPECT_EQ(graph->StopAll(), com::kSOk);
+    EXPECT_EQ(graph->Dismantle(0x0F), com::kSOk);
+    graph->Release();
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
+
+    EXPECT_EQ(playertest::RunTool(
+                  "ffprobe -v error -threads 1 -show_entries stream=codec_name,sample_rate,channels "
+                  "-of csv=p=0 '" +
+                      avi + "' 2>&1",
+                  &ok),
+              "dvvideo\npcm_s16le,48000,2\n");
+    EXPECT_EQ(
+        playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                            "stream=nb_read_frames -of csv=p=0 '" +
+                                avi + "' 2>&1",
+                            &ok),
+        "8\n");
+    const std::string strict =
+        playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
+                            "-xerror -i '" +
+                                avi + "' -f null - 2>&1",
+                            &ok);
+    EXPECT_TRUE(ok) << strict;
+    // Picture packets hashed as they stand, and the sound decoded, from the tape and from the file.
+    const auto pictures = [&ok](const std::string& input, const char* format) {
+        std::string hashes =
+            playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" + input +
+                                    "' -map 0:v:0 -c copy -f framemd5 - 2>&1 | grep -v '^#'",
+                                &ok);
+        std::string sums;
+        for (size_t at = 0, line; (line = hashes.find('\n', at)) != std::string::npos; at = line + 1)
+            sums += hashes.substr(hashes.rfind(',', line) + 1, line - hashes.rfind(',', line) - 1) + "\n";
+        return sums;
+    };
+    const std::string cut = playertest::ScratchPath("camcorder-cut.dv");
+    playertest::WriteFile(cut, std::vector<uint8_t>(camcorder.frames.begin() + 2 * 120000,
+                                                    camcorder.frames.begin() + 10 * 120000));
+    const std::string tapePictures = pictures(cut, "-f dv");
+    EXPECT_EQ(std::count(tapePictures.begin(), tapePictures.end(), '\n'), 8);
+    EXPECT_EQ(pictures(avi, ""), tapePictures);
+    const auto sound = [&ok](const std::string& input, const char* format) {
+        return playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" + input +
+                                       "' -map 0:a:0 -f s16le - 2>/dev/null",
+                                   &ok);
+    };
+    const std::string tapeSound = sound(cut, "-f dv");
+    // Frames 2 to 9 of 48 kHz at 29.97 frames a second: 1,600 samples in the first frame of every
+    // five (frame 5 here), 1,602 in the others.
+    EXPECT_EQ(tapeSound.size(), size_t(7 * 1602 + 1600) * 4);
+    EXPECT_TRUE(sound(avi, "") == tapeSound) << "the tape's sound, sample for sample";
+    std::remove(cut.c_str());
+    std::remove(avi.c_str());
 }
 
 } // namespace moduleroad
