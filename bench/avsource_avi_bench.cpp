@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/StreamRest.h"
+#include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "outside/com/Server.h"
@@ -33,23 +34,9 @@ constexpr int kFrames = 250;
 constexpr size_t kPalFrame = 144000;
 
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("avsource_avi_bench-" + std::to_string(getpid()));
-        fs::create_directories(made);
-        win32::DriveConfig drive;
-        drive.hostFolder = made.string();
-        win32::MapDrive('B', drive);
-        return made;
-    }();
-    return folder;
+    static const BenchHostFolder folder("avsource_avi_bench", 'B');
+    return folder.path();
 }
-
-struct Removal {
-    ~Removal() {
-        std::error_code error;
-        fs::remove_all(Folder(), error);
-    }
-} g_removal;
 
 // The raw DV file ffmpeg makes once per run; empty when it cannot.
 const std::vector<uint8_t>& DvBytes() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
@@ -27,31 +28,12 @@ constexpr int kFrames = 250;
 
 // The scratch folder with the media (drive M:) and the plug-ins (drive P:), made once per run.
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        const fs::path made =
-            fs::temp_directory_path() / ("importer_frames_bench-" + std::to_string(getpid()));
-        fs::create_directories(made / "Plug-ins");
-        for (const char* plugin : {BenchPath("IMPORTER_BENCH_TREVANE"), BenchPath("IMPORTER_BENCH_BOSTRANE"),
-                                   BenchPath("IMPORTER_BENCH_OSTVANE"), BenchPath("IMPORTER_BENCH_KOBRANE")})
-            fs::copy_file(plugin, made / "Plug-ins" / fs::path(plugin).filename(),
-                          fs::copy_options::overwrite_existing);
-        win32::DriveConfig media;
-        media.hostFolder = made.string();
-        win32::MapDrive('M', media);
-        win32::DriveConfig plugins;
-        plugins.hostFolder = (made / "Plug-ins").string();
-        win32::MapDrive('P', plugins);
-        return made;
-    }();
-    return folder;
+    static const BenchHostFolder folder(
+        "importer_frames_bench", 'M',
+        {BenchPath("IMPORTER_BENCH_TREVANE"), BenchPath("IMPORTER_BENCH_BOSTRANE"),
+         BenchPath("IMPORTER_BENCH_OSTVANE"), BenchPath("IMPORTER_BENCH_KOBRANE")});
+    return folder.path();
 }
-
-struct Removal {
-    ~Removal() {
-        std::error_code error;
-        fs::remove_all(Folder(), error);
-    }
-} g_removal;
 
 // A file made by ffmpeg in the folder; false when it could not be made.
 bool Made(const std::string& name, const std::string& arguments) {

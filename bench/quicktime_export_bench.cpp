@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
@@ -28,30 +29,9 @@ constexpr int kExportFrames = 250;
 constexpr uint32_t kDvFrameBytes = 144000;
 
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        const fs::path made =
-            fs::temp_directory_path() / ("quicktime_export_bench-" + std::to_string(getpid()));
-        fs::create_directories(made / "Plug-ins");
-        const char* plugin = BenchPath("EXPORT_BENCH_CALVRIN");
-        fs::copy_file(plugin, made / "Plug-ins" / fs::path(plugin).filename(),
-                      fs::copy_options::overwrite_existing);
-        win32::DriveConfig media;
-        media.hostFolder = made.string();
-        win32::MapDrive('M', media);
-        win32::DriveConfig plugins;
-        plugins.hostFolder = (made / "Plug-ins").string();
-        win32::MapDrive('P', plugins);
-        return made;
-    }();
-    return folder;
+    static const BenchHostFolder folder("quicktime_export_bench", 'M', {BenchPath("EXPORT_BENCH_CALVRIN")});
+    return folder.path();
 }
-
-struct Removal {
-    ~Removal() {
-        std::error_code error;
-        fs::remove_all(Folder(), error);
-    }
-} g_removal;
 
 void Put32(std::vector<uint8_t>& record, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) record[at + size_t(i)] = uint8_t(value >> (8 * i));

@@ -5,7 +5,8 @@
 // ten lines of 48-pixel DejaVu Sans into a layer, per glyph, with the rasteriser's caches cold and warm,
 // beside FreeType's 48-pixel render; typing 1,000 characters one by one into a box chain, per
 // keystroke (insertion and flow); pasting 10 KB of text into a box chain through the caret call, per
-// paste; and hit-testing points over a 50-line box chain, per call.
+// paste; hit-testing points over a 50-line box chain, per call; and resizing a selection of 200 turned
+// graphics from one snapshot, per mouse move.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -235,6 +236,37 @@ void BM_HitTest50LineChain(benchmark::State& state) {
     LDTerminate();
 }
 BENCHMARK(BM_HitTest50LineChain)->Unit(benchmark::kMicrosecond);
+
+// 200 graphics of a 20 x 10 grid at a common rotation of 15 degrees; each move drags the bottom-right
+// handle of their frame to another point from the one snapshot taken before.
+void BM_TransformSelection200PerMouseMove(benchmark::State& state) {
+    StartLibrary();
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < 200; ++i) {
+        const uint16_t id = LDCreateObject(layout, 0, 20.0 + 30.0 * (i % 20), 20.0 + 40.0 * (i / 20), 1);
+        LDSetObjectWidth(layout, id, 24.0);
+        LDSetObjectHeight(layout, id, 30.0);
+        LDSetObjectRotation(layout, id, 15.0);
+        ids.push_back(id);
+    }
+    const uint16_t* first = ids.data();
+    const uint16_t* last = first + ids.size();
+    double corners[8] = {};
+    LDGetSelectionCorners(layout, first, last, corners);
+    restrel::SelectionGeometry* snapshot = LDCreateSelectionGeometry(layout, first, last);
+    double step = 0.0;
+    for (auto _ : state) {
+        step = step > 40.0 ? 0.0 : step + 1.0;
+        benchmark::DoNotOptimize(
+            LDTransformSelection(layout, 14, {corners[4] + step, corners[5] + step / 2.0}, 0, 0, snapshot));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 200);
+    LDFreeSelectionGeometry(snapshot);
+    LDDestroyLayout(layout);
+    LDTerminate();
+}
+BENCHMARK(BM_TransformSelection200PerMouseMove)->Unit(benchmark::kMillisecond);
 
 void BM_FreeTypeRender48(benchmark::State& state) {
     benchfreetype::RenderGlyphs48(state, PrintableCodes(94));

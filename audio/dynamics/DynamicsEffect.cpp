@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "audio/dynamics/DynamicsEditor.h"
@@ -139,27 +138,11 @@ void CDynamicsEffect::processBlock(float** inputs, float** outputs, int32_t fram
 }
 
 void CDynamicsEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {
-    try {
-        dsp_ = std::make_unique<CDynamicsDsp>(channels, sampleRate, outputs, std::max(getBlockSize(), 1));
-    } catch (const std::bad_alloc&) {
-        dsp_.reset();
-    }
+    dsp_ = makeDsp<CDynamicsDsp>(channels, sampleRate, outputs);
 }
 
 int32_t CDynamicsEffect::prepare() {
-    if (isPrepared()) {
-        unprepare();
-        dsp_.reset();
-    }
-    const float rate = getSampleRate();
-    // A rate that is no number or beyond any audio interface would make the DSP's integer rate
-    // undefined or its one-second dry line enormous: no DSP then.
-    if (rate >= kLowestRate && rate <= kHighestRate) {
-        createDsp(inputsInUse(), static_cast<int32_t>(rate), outputsInUse());
-    } else {
-        dsp_.reset();
-    }
-    return completePrepare(dsp_.get());
+    return prepareDsp(dsp_, kLowestRate, kHighestRate);
 }
 
 void CDynamicsEffect::beforeProcess() {

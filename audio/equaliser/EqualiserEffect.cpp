@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "audio/equaliser/EqualiserBank.h"
 #include "audio/equaliser/EqualiserEditor.h"
@@ -175,11 +174,7 @@ void CEqualizerEffect::processBlock(float** inputs, float** outputs, int32_t fra
 }
 
 void CEqualizerEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {
-    try {
-        dsp_ = std::make_unique<CEqualizerDsp>(channels, sampleRate, outputs, std::max(getBlockSize(), 1));
-    } catch (const std::bad_alloc&) {
-        dsp_.reset();
-    }
+    dsp_ = makeDsp<CEqualizerDsp>(channels, sampleRate, outputs);
 }
 
 int32_t CEqualizerEffect::prepare() {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "audio/framework/ProgramStore.h"
 #include "outside/vst2/AudioEffect.h"
@@ -133,6 +134,32 @@ protected:
     // beforeProcess hands it the parameters and the effect is prepared; then every tracked record is
     // marked, so that the first block applies all of them. Answers 1 when prepared, else 0.
     int32_t completePrepare(CPluginDsp* dsp);
+    // An effect's DSP for the given channels and rate and the host's block size (at least 1);
+    // null when memory runs out, so that the effect stays unprepared instead of failing the host.
+    template <class Dsp>
+    std::unique_ptr<Dsp> makeDsp(int32_t channels, int32_t sampleRate, int32_t outputs) const {
+        try {
+            const int32_t block = getBlockSize() > 1 ? getBlockSize() : 1;
+            return std::make_unique<Dsp>(channels, sampleRate, outputs, block);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    // The prepare of an effect whose DSP follows the connected inputs and outputs: a prepared
+    // effect is unprepared and its DSP dropped; createDsp builds the new one only at rates within
+    // the bounds (a rate that is no number, or beyond any audio interface, builds none).
+    template <class Dsp> int32_t prepareDsp(std::unique_ptr<Dsp>& dsp, float lowestRate, float highestRate) {
+        if (isPrepared()) {
+            unprepare();
+            dsp.reset();
+        }
+        const float rate = getSampleRate();
+        if (rate >= lowestRate && rate <= highestRate)
+            createDsp(inputsInUse(), static_cast<int32_t>(rate), outputsInUse());
+        else
+            dsp.reset();
+        return completePrepare(dsp.get());
+    }
     CPluginEditor* pluginEditor() const;
 
 private:

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "audio/multiband/MultibandEditor.h"
 
@@ -209,25 +208,11 @@ void CMultibandEffect::recallProgram(int32_t program) {
 }
 
 void CMultibandEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {
-    try {
-        dsp_ = std::make_unique<CMultibandDsp>(channels, sampleRate, outputs, std::max(getBlockSize(), 1));
-    } catch (const std::bad_alloc&) {
-        dsp_.reset();
-    }
+    dsp_ = makeDsp<CMultibandDsp>(channels, sampleRate, outputs);
 }
 
 int32_t CMultibandEffect::prepare() {
-    if (isPrepared()) {
-        unprepare();
-        dsp_.reset();
-    }
-    const float rate = getSampleRate();
-    // Outside the rates the crossovers are designed for no DSP is built.
-    if (rate >= kLowestRate && rate <= kHighestRate)
-        createDsp(inputsInUse(), static_cast<int32_t>(rate), outputsInUse());
-    else
-        dsp_.reset();
-    return completePrepare(dsp_.get());
+    return prepareDsp(dsp_, kLowestRate, kHighestRate);
 }
 
 void CMultibandEffect::beforeProcess() {

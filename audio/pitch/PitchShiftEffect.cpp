@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "audio/pitch/PitchShiftEditor.h"
@@ -114,12 +113,7 @@ void CPitchShiftEffect::processBlock(float** inputs, float** outputs, int32_t fr
 }
 
 void CPitchShiftEffect::createDsp(int32_t channelCount, int32_t sampleRate, int32_t outputs) {
-    try {
-        dsp_ =
-            std::make_unique<CPitchShiftDsp>(channelCount, sampleRate, outputs, std::max(getBlockSize(), 1));
-    } catch (const std::bad_alloc&) {
-        dsp_.reset();
-    }
+    dsp_ = makeDsp<CPitchShiftDsp>(channelCount, sampleRate, outputs);
 }
 
 int32_t CPitchShiftEffect::prepare() {

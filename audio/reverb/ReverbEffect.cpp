@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "audio/framework/VersionInfo.h"
 #include "audio/reverb/ReverbEditor.h"
@@ -98,24 +97,11 @@ void CReverbEffect::processBlock(float** inputs, float** outputs, int32_t frames
 }
 
 void CReverbEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {
-    try {
-        dsp_ = std::make_unique<CReverbDsp>(channels, sampleRate, outputs, std::max(getBlockSize(), 1));
-    } catch (const std::bad_alloc&) {
-        dsp_.reset();
-    }
+    dsp_ = makeDsp<CReverbDsp>(channels, sampleRate, outputs);
 }
 
 int32_t CReverbEffect::prepare() {
-    if (isPrepared()) {
-        unprepare();
-        dsp_.reset();
-    }
-    const float rate = getSampleRate();
-    if (rate >= kLowestRate && rate <= kHighestRate)
-        createDsp(inputsInUse(), static_cast<int32_t>(rate), outputsInUse());
-    else
-        dsp_.reset();
-    return completePrepare(dsp_.get());
+    return prepareDsp(dsp_, kLowestRate, kHighestRate);
 }
 
 void CReverbEffect::beforeProcess() {

@@ -21,6 +21,8 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "outside/win32/Modules.h"
 #include "outside/win32/Sync.h"
@@ -137,6 +139,44 @@ struct SwapSettings {
 SwapSettings& Swap() {
     static SwapSettings* settings = new SwapSettings; // outlives every static destructor's calls
     return *settings;
+}
+
+// The folders of the swap sets this process made and has not destroyed yet. A process that ends
+// without destroying its sets (a module never unloaded) has them removed by an exit handler; only
+// those its own process id made, so that a forked child that exits leaves its parent's sets alone.
+struct OpenSwapFolders {
+    std::mutex mutex;
+    std::vector<std::pair<pid_t, std::string>> folders;
+};
+
+OpenSwapFolders& SwapFolders() {
+    static OpenSwapFolders* folders = new OpenSwapFolders; // outlives every static destructor's calls
+    return *folders;
+}
+
+void RemoveSetFolder(const std::string& folder);
+
+void RemoveOpenSwapFolders() {
+    OpenSwapFolders& open = SwapFolders();
+    std::lock_guard guard(open.mutex);
+    const pid_t self = ::getpid();
+    for (const auto& [maker, folder] : open.folders)
+        if (maker == self) RemoveSetFolder(folder);
+    open.folders.clear();
+}
+
+void RememberSwapFolder(const std::string& folder) {
+    static const bool registered = std::atexit(&RemoveOpenSwapFolders) == 0;
+    (void)registered;
+    OpenSwapFolders& open = SwapFolders();
+    std::lock_guard guard(open.mutex);
+    open.folders.emplace_back(::getpid(), folder);
+}
+
+void ForgetSwapFolder(const std::string& folder) {
+    OpenSwapFolders& open = SwapFolders();
+    std::lock_guard guard(open.mutex);
+    std::erase_if(open.folders, [&](const auto& entry) { return entry.second == folder; });
 }
 
 // A plain name within a set: no folder part, not empty, ".", "..", nor longer than a name may be.
@@ -377,6 +417,7 @@ int32_t MLCreateSwapSet(SysHandle* handle, const char*) {
         if (::mkdtemp(pattern.data()) == nullptr) return 0;
         auto object = std::make_shared<SysObject>(Kind::kSwapSet);
         object->folder = pattern;
+        RememberSwapFolder(pattern);
         *handle = Enter(std::move(object));
         return 1;
     } catch (const std::bad_alloc&) {
@@ -387,6 +428,7 @@ int32_t MLCreateSwapSet(SysHandle* handle, const char*) {
 int32_t MLDestroySwapSet(SysHandle set) {
     const auto object = Find(set, Kind::kSwapSet);
     if (!object || Close(set, Kind::kSwapSet) == 0) return 0;
+    ForgetSwapFolder(object->folder);
     RemoveSetFolder(object->folder);
     return 1;
 }

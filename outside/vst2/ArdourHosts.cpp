@@ -159,6 +159,54 @@ std::string LuaSessionStart(const std::string& home) {
            "ARDOUR.TrackMode.Normal, true):front ()\n";
 }
 
+std::string LuaSourceScript(const std::string& name, const std::string& description,
+                            const std::string& statement) {
+    return "ardour { [\"type\"] = \"dsp\", name = \"" + name +
+           "\", category = \"Utility\", license = \"MIT\",\n"
+           "  author = \"Corvane\", description = [[" +
+           description +
+           "]] }\n"
+           "function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end\n"
+           "function dsp_run (ins, outs, n)\n"
+           "  local a = {}\n"
+           "  local t = Session:transport_sample ()\n"
+           "  for s = 1, n do\n"
+           "    " +
+           statement +
+           "\n"
+           "    t = t + 1\n"
+           "  end\n"
+           "  for c = 1, #outs do outs[c]:set_table (a, n) end\n"
+           "end\n";
+}
+
+std::string LuaSourceAndEffect(const std::string& source, const std::string& effect) {
+    return "local source = ARDOUR.LuaAPI.new_luaproc (s, \"" + source +
+           "\")\n"
+           "print (\"source\", source:isnil ())\n"
+           "track:add_processor_by_index (source, 0, nil, true)\n"
+           "local effect = ARDOUR.LuaAPI.new_plugin (s, \"" +
+           effect +
+           "\", ARDOUR.PluginType.LXVST, \"\")\n"
+           "print (\"effect\", effect:isnil ())\n"
+           "track:add_processor_by_index (effect, 1, nil, true)\n";
+}
+
+LuaSessionRun RunLuaSession(const std::string& module, const std::string& moduleFile,
+                            const std::string& scriptFile, const std::string& script,
+                            std::string (*session)(const std::string& home)) {
+    LuaSessionRun result;
+    std::string copied;
+    const ArdourRun ardour = MakeLuaHome(module, moduleFile, scriptFile, script, &copied);
+    result.home = ardour.home;
+    if (result.home.empty()) return result;
+    const std::filesystem::path home = result.home;
+    std::ofstream(home / "session.lua") << session(result.home);
+    result.scan = ScanWithArdour(copied, ardour);
+    result.output = RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    return result;
+}
+
 std::string LuaExport(const std::string& home, const std::string& name, long samples) {
     return "do\n"
            "  local export = s:simple_export ()\n"

@@ -42,6 +42,31 @@ std::string ScanBuiltModule(const std::string& module, const std::string& plainM
 ArdourRun MakeLuaHome(const std::string& module, const std::string& moduleFile, const std::string& scriptFile,
                       const std::string& script, std::string* copiedModule);
 
+// A Lua DSP script named name for the user's script folder: for every sample of a block it runs
+// statement with t the session's transport position, then writes the block a to every output.
+std::string LuaSourceScript(const std::string& name, const std::string& description,
+                            const std::string& statement);
+
+// Lua lines after LuaSessionStart: the Lua source named source in the track's first slot as "source"
+// and the VST effect named effect in its second as "effect", printing "source false" and
+// "effect false" when both were made.
+std::string LuaSourceAndEffect(const std::string& source, const std::string& effect);
+
+// What a Lua session with a module gave: the scanner's report, the interpreter's output up to "done",
+// and the home with the exports in "<home>/out" (the caller removes it; "" when none was made).
+struct LuaSessionRun {
+    std::string scan;
+    std::string output;
+    std::string home;
+};
+
+// The whole road of a Lua session test: a home of MakeLuaHome with the module and the source script,
+// the session script session makes for that home, Ardour's scanner over the module's copy and the
+// interpreter over the session until it prints "done".
+LuaSessionRun RunLuaSession(const std::string& module, const std::string& moduleFile,
+                            const std::string& scriptFile, const std::string& script,
+                            std::string (*session)(const std::string& home));
+
 // Runs the Lua script with ardour7-lua; answers what it printed up to the marker line.
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
 

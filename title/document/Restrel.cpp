@@ -810,6 +810,12 @@ RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointOnCurve, InsertControlPointOnCurv
                   (LDLayout l, uint32_t id, const double* p, int32_t* n), (l, id, p, n))
 RESTREL_TEXT_CALL(uint8_t, LDInsertControlPointAtParameter, InsertControlPointAtParameter,
                   (LDLayout l, uint32_t id, uint32_t k, double t), (l, id, k, t))
+RESTREL_TEXT_CALL(restrel::SelectionGeometry*, LDCreateSelectionGeometry, CreateSelectionGeometry,
+                  (LDLayout l, const uint16_t* f, const uint16_t* e), (l, f, e))
+RESTREL_TEXT_CALL(int32_t, LDTransformSelection, TransformSelection,
+                  (LDLayout l, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m,
+                   const restrel::SelectionGeometry* g),
+                  (l, h, p, k, m, g))
 #undef RESTREL_TEXT_CALL
 RESTREL_API uint8_t LDHitTestSelectionFrame(LDLayout l, const uint16_t* f, const uint16_t* e,
                                             restrel::Point2 p, const double* t) {
@@ -824,6 +830,15 @@ RESTREL_SELECTION_QUERY(LDGetSelectionCorners, GetSelectionCorners)
 RESTREL_SELECTION_QUERY(LDGetSelectionOrigin, GetSelectionOrigin)
 RESTREL_SELECTION_QUERY(LDGetSelectionSize, GetSelectionSize)
 RESTREL_SELECTION_QUERY(LDGetSelectionCenter, GetSelectionCenter)
+RESTREL_API void LDSetSelectionSize(LDLayout l, const uint16_t* f, const uint16_t* e, const double* size) {
+    GuardedVoid([&] { restrel::SetSelectionSize(l, f, e, size); });
+}
+RESTREL_API void LDMoveSelectionTo(LDLayout l, const uint16_t* f, const uint16_t* e, const double* point) {
+    GuardedVoid([&] { restrel::MoveSelectionTo(l, f, e, point); });
+}
+RESTREL_API void LDFreeSelectionGeometry(restrel::SelectionGeometry* g) {
+    GuardedVoid([&] { restrel::FreeSelectionGeometry(g); });
+}
 #undef RESTREL_SELECTION_QUERY
 RESTREL_API void LDFreeObjectGeometry(restrel::ObjectGeometry* g) {
     GuardedVoid([&] { restrel::FreeObjectGeometry(g); });
@@ -854,6 +869,27 @@ RESTREL_API uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first,
 }
 RESTREL_API void LDSplitPlainChains(LDLayout layout) {
     GuardedVoid([&] { restrel::SplitPlainChains(layout); });
+}
+RESTREL_API void LDCopyObjectsFrom(LDLayout destination, uint32_t layer, LDLayout source,
+                                   const uint16_t* first, const uint16_t* end, uint32_t option,
+                                   restrel::CopiedObjectCallback callback, void* data) {
+    GuardedVoid(
+        [&] { restrel::CopyObjectsFrom(destination, layer, source, first, end, option, callback, data); });
+}
+RESTREL_API uint8_t LDCopyTextRangeFrom(LDLayout destination, uint32_t id, int32_t offset, LDLayout source,
+                                        uint32_t startId, int32_t startOffset, uint32_t endId,
+                                        int32_t endOffset, uint16_t* copyStartId, int32_t* copyStartOffset,
+                                        uint16_t* copyEndId, int32_t* copyEndOffset) {
+    return Guarded<uint8_t>([&] {
+        return restrel::CopyTextRangeFrom(destination, id, offset, source, startId, startOffset, endId,
+                                          endOffset, copyStartId, copyStartOffset, copyEndId, copyEndOffset);
+    });
+}
+RESTREL_API void LDUpdateLayoutFrom(LDLayout destination, LDLayout source, uint32_t flags) {
+    GuardedVoid([&] { restrel::UpdateLayoutFrom(destination, source, flags); });
+}
+RESTREL_API void LDUnlinkGroupedResources(LDLayout layout) {
+    GuardedVoid([&] { restrel::UnlinkGroupedResources(layout); });
 }
 RESTREL_API void LDSetChainDefaultsEx(LDLayout layout, uint32_t row, const restrel::TextChainDefaults* record,
                                       const uint8_t* tabs, uint32_t count) {

@@ -15,6 +15,7 @@
 #include "title/document/model/GrabHandles.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/LayoutCopying.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
@@ -22,6 +23,7 @@
 #include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
 #include "title/document/model/SelectionFrame.h"
+#include "title/document/model/SelectionTransform.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
@@ -391,6 +393,16 @@ void LDShiftContent(LDLayout layout, double dx, double dy);
 void LDExtendLayout(LDLayout layout, double left, double top, double right, double bottom, uint32_t flags);
 uint8_t LDDeleteEmptyObjects(LDLayout layout, const uint16_t* first, const uint16_t* end);
 void LDSplitPlainChains(LDLayout layout);
+// Copying objects and text between layouts, updating one from another, unlinking grouped resources.
+void LDCopyObjectsFrom(LDLayout destination, uint32_t layer, LDLayout source, const uint16_t* first,
+                       const uint16_t* end, uint32_t option, restrel::CopiedObjectCallback callback,
+                       void* data);
+uint8_t LDCopyTextRangeFrom(LDLayout destination, uint32_t id, int32_t offset, LDLayout source,
+                            uint32_t startId, int32_t startOffset, uint32_t endId, int32_t endOffset,
+                            uint16_t* copyStartId, int32_t* copyStartOffset, uint16_t* copyEndId,
+                            int32_t* copyEndOffset);
+void LDUpdateLayoutFrom(LDLayout destination, LDLayout source, uint32_t flags);
+void LDUnlinkGroupedResources(LDLayout layout);
 int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                          Lumaret::DataBlock* block);
 
@@ -455,5 +467,12 @@ uint8_t LDHitTestSelectionFrame(LDLayout layout, const uint16_t* f, const uint16
 int32_t LDGetSelectionHandleCursor(LDLayout layout, const uint16_t* f, const uint16_t* e, int32_t c);
 uint8_t LDInsertControlPointOnCurve(LDLayout layout, uint32_t id, const double* p, int32_t* n);
 uint8_t LDInsertControlPointAtParameter(LDLayout layout, uint32_t id, uint32_t k, double t);
+// Resizing and placing a selection as one block: the snapshot taken when a drag of its frame starts.
+restrel::SelectionGeometry* LDCreateSelectionGeometry(LDLayout layout, const uint16_t* f, const uint16_t* e);
+void LDFreeSelectionGeometry(restrel::SelectionGeometry* g);
+int32_t LDTransformSelection(LDLayout layout, int32_t h, restrel::Point2 p, uint8_t k, uint8_t m,
+                             const restrel::SelectionGeometry* g);
+void LDSetSelectionSize(LDLayout layout, const uint16_t* f, const uint16_t* e, const double* size);
+void LDMoveSelectionTo(LDLayout layout, const uint16_t* f, const uint16_t* e, const double* point);
 
 } // extern "C"

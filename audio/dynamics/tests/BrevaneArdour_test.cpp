@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "outside/vst2/ArdourHosts.h"
@@ -27,33 +26,17 @@ TEST(BrevaneArdour, ArdoursScannerReadsIt) {
 }
 
 // A square wave of exactly +-0.31623 (-10 dBFS, constant magnitude), 100 Hz.
-constexpr char kLuaSquare[] =
-    R"lua(ardour { ["type"] = "dsp", name = "CorvaneSquare", category = "Utility", license = "MIT",
-  author = "Corvane", description = [[100 Hz square of 0.31623]] }
-function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
-function dsp_run (ins, outs, n)
-  local a = {}
-  local t = Session:transport_sample ()
-  for s = 1, n do
-    if (t % 480) < 240 then a[s] = 0.31623 else a[s] = -0.31623 end
-    t = t + 1
-  end
-  for c = 1, #outs do outs[c]:set_table (a, n) end
-end
-)lua";
+std::string LuaSquare() {
+    return vst2::LuaSourceScript("CorvaneSquare", "100 Hz square of 0.31623",
+                                 "if (t % 480) < 240 then a[s] = 0.31623 else a[s] = -0.31623 end");
+}
 
 // The track with the square source and the effect (gate off; compressor threshold -20 dB in -60..0,
 // ratio 4 in 1..20, as the host's normalised values), exported with the effect, then without.
 std::string LuaSession(const std::string& home) {
     const long samples = static_cast<long>(kSeconds) * kSessionRate;
-    return vst2::LuaSessionStart(home) +
-           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSquare")
-print ("source", source:isnil ())
-track:add_processor_by_index (source, 0, nil, true)
-local effect = ARDOUR.LuaAPI.new_plugin (s, "Dynamics", ARDOUR.PluginType.LXVST, "")
-print ("effect", effect:isnil ())
-track:add_processor_by_index (effect, 1, nil, true)
-ARDOUR.LuaAPI.set_processor_param (effect, 0, 0)
+    return vst2::LuaSessionStart(home) + vst2::LuaSourceAndEffect("CorvaneSquare", "Dynamics") +
+           R"lua(ARDOUR.LuaAPI.set_processor_param (effect, 0, 0)
 ARDOUR.LuaAPI.set_processor_param (effect, 6, 40 / 60)
 ARDOUR.LuaAPI.set_processor_param (effect, 7, 3 / 19)
 )lua" + vst2::LuaExport(home, "wet", samples) +
@@ -61,15 +44,12 @@ ARDOUR.LuaAPI.set_processor_param (effect, 7, 3 / 19)
 }
 
 TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
-    std::string module;
-    const vst2::ArdourRun ardour =
-        vst2::MakeLuaHome(BREVANE_FOR_LUA, "Brevane.so", "corvane_square.lua", kLuaSquare, &module);
-    ASSERT_FALSE(ardour.home.empty());
-    const std::filesystem::path home = ardour.home;
-    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
-
-    const std::string scan = vst2::ScanWithArdour(module, ardour);
-    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const vst2::LuaSessionRun run =
+        vst2::RunLuaSession(BREVANE_FOR_LUA, "Brevane.so", "corvane_square.lua", LuaSquare(), LuaSession);
+    ASSERT_FALSE(run.home.empty());
+    const std::filesystem::path home = run.home;
+    const std::string& scan = run.scan;
+    const std::string& output = run.output;
     const double wet = vst2::SoxRms((home / "out/wet.wav").string());
     const double dry = vst2::SoxRms((home / "out/dry.wav").string());
     std::filesystem::remove_all(home);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "outside/vst2/ArdourHosts.h"
@@ -25,33 +24,17 @@ TEST(YarnelArdour, ArdoursScannerReadsIt) {
         EXPECT_NE(output.find(field), std::string::npos) << field << "\n" << output;
 }
 
-constexpr char kLuaSine[] =
-    R"lua(ardour { ["type"] = "dsp", name = "CorvaneSine", category = "Utility", license = "MIT",
-  author = "Corvane", description = [[1 kHz sine of 0.25]] }
-function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
-function dsp_run (ins, outs, n)
-  local a = {}
-  local t = Session:transport_sample ()
-  for s = 1, n do
-    a[s] = 0.25 * math.sin (2 * math.pi * 1000 * t / 48000)
-    t = t + 1
-  end
-  for c = 1, #outs do outs[c]:set_table (a, n) end
-end
-)lua";
+std::string LuaSine() {
+    return vst2::LuaSourceScript("CorvaneSine", "1 kHz sine of 0.25",
+                                 "a[s] = 0.25 * math.sin (2 * math.pi * 1000 * t / 48000)");
+}
 
 // The effect as the host's normalised values of the skin's ranges: every band off but mid 1, output
 // gain 0 dB in -20..20, mid 1 at 1000 Hz in 20..20000, +6 dB in -20..20, 1 octave in 0.1..10.
 std::string LuaSession(const std::string& home) {
     const long samples = static_cast<long>(kSeconds) * kSessionRate;
-    return vst2::LuaSessionStart(home) +
-           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
-print ("source", source:isnil ())
-track:add_processor_by_index (source, 0, nil, true)
-local effect = ARDOUR.LuaAPI.new_plugin (s, "EQ", ARDOUR.PluginType.LXVST, "")
-print ("effect", effect:isnil ())
-track:add_processor_by_index (effect, 1, nil, true)
-for _, off in ipairs ({1, 9, 13, 17}) do ARDOUR.LuaAPI.set_processor_param (effect, off, 0) end
+    return vst2::LuaSessionStart(home) + vst2::LuaSourceAndEffect("CorvaneSine", "EQ") +
+           R"lua(for _, off in ipairs ({1, 9, 13, 17}) do ARDOUR.LuaAPI.set_processor_param (effect, off, 0) end
 ARDOUR.LuaAPI.set_processor_param (effect, 0, 0.5)
 ARDOUR.LuaAPI.set_processor_param (effect, 5, 1)
 ARDOUR.LuaAPI.set_processor_param (effect, 6, 980 / 19980)
@@ -62,15 +45,12 @@ ARDOUR.LuaAPI.set_processor_param (effect, 8, 0.9 / 9.9)
 }
 
 TEST(YarnelArdour, ArdoursLuaHostRaisesTheMidBandsCentre) {
-    std::string module;
-    const vst2::ArdourRun ardour =
-        vst2::MakeLuaHome(YARNEL_FOR_LUA, "Yarnel.so", "corvane_sine.lua", kLuaSine, &module);
-    ASSERT_FALSE(ardour.home.empty());
-    const std::filesystem::path home = ardour.home;
-    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
-
-    const std::string scan = vst2::ScanWithArdour(module, ardour);
-    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const vst2::LuaSessionRun run =
+        vst2::RunLuaSession(YARNEL_FOR_LUA, "Yarnel.so", "corvane_sine.lua", LuaSine(), LuaSession);
+    ASSERT_FALSE(run.home.empty());
+    const std::filesystem::path home = run.home;
+    const std::string& scan = run.scan;
+    const std::string& output = run.output;
     const double wet = vst2::SoxRms((home / "out/wet.wav").string());
     const double dry = vst2::SoxRms((home / "out/dry.wav").string());
     std::filesystem::remove_all(home);

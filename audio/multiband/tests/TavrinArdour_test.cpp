@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "outside/vst2/ArdourHosts.h"
@@ -27,33 +26,18 @@ TEST(TavrinArdour, ArdoursScannerReadsIt) {
 }
 
 // A 1 kHz sine of amplitude 0.5 on every channel.
-constexpr char kLuaSine[] =
-    R"lua(ardour { ["type"] = "dsp", name = "CorvaneSine", category = "Utility", license = "MIT",
-  author = "Corvane", description = [[1 kHz sine of 0.5]] }
-function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
-function dsp_run (ins, outs, n)
-  local a = {}
-  local t = Session:transport_sample ()
-  for s = 1, n do
-    a[s] = 0.5 * math.sin (2 * math.pi * 1000 * t / Session:nominal_sample_rate ())
-    t = t + 1
-  end
-  for c = 1, #outs do outs[c]:set_table (a, n) end
-end
-)lua";
+std::string LuaSine() {
+    return vst2::LuaSourceScript(
+        "CorvaneSine", "1 kHz sine of 0.5",
+        "a[s] = 0.5 * math.sin (2 * math.pi * 1000 * t / Session:nominal_sample_rate ())");
+}
 
 // The track with the sine source and the effect, every band's threshold at 0 dB (normalised 1 of
 // -60..0) and ratio 1 (normalised 0 of 1..20), exported with the effect, then without.
 std::string LuaSession(const std::string& home) {
     const long samples = static_cast<long>(kSeconds) * kSessionRate;
-    std::string session = vst2::LuaSessionStart(home) +
-                          R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
-print ("source", source:isnil ())
-track:add_processor_by_index (source, 0, nil, true)
-local effect = ARDOUR.LuaAPI.new_plugin (s, "Multiband", ARDOUR.PluginType.LXVST, "")
-print ("effect", effect:isnil ())
-track:add_processor_by_index (effect, 1, nil, true)
-for band = 0, 2 do
+    std::string session = vst2::LuaSessionStart(home) + vst2::LuaSourceAndEffect("CorvaneSine", "Multiband") +
+                          R"lua(for band = 0, 2 do
   ARDOUR.LuaAPI.set_processor_param (effect, 5 + 5 * band, 1)
   ARDOUR.LuaAPI.set_processor_param (effect, 6 + 5 * band, 0)
 end
@@ -65,15 +49,12 @@ print ("latency", ok and latency or -1)
 }
 
 TEST(TavrinArdour, IdentitySettingsLeaveTheSineAtItsLevel) {
-    std::string module;
-    const vst2::ArdourRun ardour =
-        vst2::MakeLuaHome(TAVRIN_FOR_LUA, "Tavrin.so", "corvane_sine.lua", kLuaSine, &module);
-    ASSERT_FALSE(ardour.home.empty());
-    const std::filesystem::path home = ardour.home;
-    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
-
-    const std::string scan = vst2::ScanWithArdour(module, ardour);
-    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const vst2::LuaSessionRun run =
+        vst2::RunLuaSession(TAVRIN_FOR_LUA, "Tavrin.so", "corvane_sine.lua", LuaSine(), LuaSession);
+    ASSERT_FALSE(run.home.empty());
+    const std::filesystem::path home = run.home;
+    const std::string& scan = run.scan;
+    const std::string& output = run.output;
     const double wet = vst2::SoxRms((home / "out/wet.wav").string());
     const double dry = vst2::SoxRms((home / "out/dry.wav").string());
     std::filesystem::remove_all(home);

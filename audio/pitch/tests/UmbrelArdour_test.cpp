@@ -19,26 +19,9 @@ namespace {
 constexpr int kSessionRate = 48000;
 constexpr int kSeconds = 3;
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define CORVANE_THREAD_SANITIZER 1
-#endif
-#endif
-
 TEST(UmbrelArdour, ArdoursScannerReadsIt) {
-    vst2::ArdourRun run;
-    run.home = vst2::MakeTemporaryFolder();
-    ASSERT_FALSE(run.home.empty());
-#ifdef CORVANE_THREAD_SANITIZER
-    // The scanner crashes with the ThreadSanitizer runtime preloaded: it reads the module's copy built
-    // without sanitizers.
-    const std::string module = UMBREL_FOR_LUA;
-#else
-    run.preload = CORVANE_SANITIZER_RUNTIME;
-    const std::string module = PLUGIN_UMBREL;
-#endif
-    const std::string output = vst2::ScanWithArdour(module, run);
-    std::filesystem::remove_all(run.home);
+    const std::string output =
+        vst2::ScanBuiltModule(PLUGIN_UMBREL, UMBREL_FOR_LUA, CORVANE_SANITIZER_RUNTIME);
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
     for (const char* field : {"name=\"Pitch Shifter\"", "creator=\"Orvelle GmbH\"", "n_inputs=\"6\"",
                               "n_outputs=\"6\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
@@ -46,33 +29,17 @@ TEST(UmbrelArdour, ArdoursScannerReadsIt) {
 }
 
 // A 440 Hz sine of level 0.5 from the session's transport position.
-constexpr char kLuaSine[] =
-    R"lua(ardour { ["type"] = "dsp", name = "CorvaneSine", category = "Utility", license = "MIT",
-  author = "Corvane", description = [[440 Hz sine of 0.5]] }
-function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
-function dsp_run (ins, outs, n)
-  local a = {}
-  local t = Session:transport_sample ()
-  for s = 1, n do
-    a[s] = 0.5 * math.sin (2 * math.pi * 440 * t / 48000)
-    t = t + 1
-  end
-  for c = 1, #outs do outs[c]:set_table (a, n) end
-end
-)lua";
+std::string LuaSine() {
+    return vst2::LuaSourceScript("CorvaneSine", "440 Hz sine of 0.5",
+                                 "a[s] = 0.5 * math.sin (2 * math.pi * 440 * t / 48000)");
+}
 
 // The track with the sine source and the effect at +12 semitones (range -12..12, so normalised 1),
 // fine tuning 0 (normalised 0.5) and the switch off, exported.
 std::string LuaSession(const std::string& home) {
     const long samples = static_cast<long>(kSeconds) * kSessionRate;
-    return vst2::LuaSessionStart(home) +
-           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
-print ("source", source:isnil ())
-track:add_processor_by_index (source, 0, nil, true)
-local effect = ARDOUR.LuaAPI.new_plugin (s, "Pitch Shifter", ARDOUR.PluginType.LXVST, "")
-print ("effect", effect:isnil ())
-track:add_processor_by_index (effect, 1, nil, true)
-ARDOUR.LuaAPI.set_processor_param (effect, 0, 1)
+    return vst2::LuaSessionStart(home) + vst2::LuaSourceAndEffect("CorvaneSine", "Pitch Shifter") +
+           R"lua(ARDOUR.LuaAPI.set_processor_param (effect, 0, 1)
 ARDOUR.LuaAPI.set_processor_param (effect, 1, 0.5)
 ARDOUR.LuaAPI.set_processor_param (effect, 2, 0)
 )lua" + vst2::LuaExport(home, "wet", samples) +
@@ -100,15 +67,12 @@ long SoxSamples(const std::string& wav) {
 }
 
 TEST(UmbrelArdour, ArdoursLuaHostHearsAnOctaveUp) {
-    std::string module;
-    const vst2::ArdourRun ardour =
-        vst2::MakeLuaHome(UMBREL_FOR_LUA, "Umbrel.so", "corvane_sine.lua", kLuaSine, &module);
-    ASSERT_FALSE(ardour.home.empty());
-    const std::filesystem::path home = ardour.home;
-    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
-
-    const std::string scan = vst2::ScanWithArdour(module, ardour);
-    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const vst2::LuaSessionRun run =
+        vst2::RunLuaSession(UMBREL_FOR_LUA, "Umbrel.so", "corvane_sine.lua", LuaSine(), LuaSession);
+    ASSERT_FALSE(run.home.empty());
+    const std::filesystem::path home = run.home;
+    const std::string& scan = run.scan;
+    const std::string& output = run.output;
     const double dominant = SoxDominant((home / "out/wet.wav").string());
     const long samples = SoxSamples((home / "out/wet.wav").string());
     std::filesystem::remove_all(home);

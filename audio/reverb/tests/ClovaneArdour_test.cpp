@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,33 +76,17 @@ TEST(ClovaneArdour, ArdoursScannerReadsIt) {
 }
 
 // Noise of 0.25 for the first 200 ms of the session, then silence.
-constexpr char kLuaBurst[] =
-    R"lua(ardour { ["type"] = "dsp", name = "CorvaneBurst", category = "Utility", license = "MIT",
-  author = "Corvane", description = [[200 ms noise burst]] }
-function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
-function dsp_run (ins, outs, n)
-  local a = {}
-  local t = Session:transport_sample ()
-  for s = 1, n do
-    if t < 9600 then a[s] = 0.5 * math.random () - 0.25 else a[s] = 0 end
-    t = t + 1
-  end
-  for c = 1, #outs do outs[c]:set_table (a, n) end
-end
-)lua";
+std::string LuaBurst() {
+    return vst2::LuaSourceScript("CorvaneBurst", "200 ms noise burst",
+                                 "if t < 9600 then a[s] = 0.5 * math.random () - 0.25 else a[s] = 0 end");
+}
 
 // The effect as the host's normalised values of the skin's ranges: no pre-delay, absorption 0.5,
 // size 80 %, density 100 %, no damping, mix 100 %.
 std::string LuaSession(const std::string& home) {
     const long samples = static_cast<long>(kSeconds) * kSessionRate;
-    return vst2::LuaSessionStart(home) +
-           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneBurst")
-print ("source", source:isnil ())
-track:add_processor_by_index (source, 0, nil, true)
-local effect = ARDOUR.LuaAPI.new_plugin (s, "Reverb", ARDOUR.PluginType.LXVST, "")
-print ("effect", effect:isnil ())
-track:add_processor_by_index (effect, 1, nil, true)
-local values = {0, 0.5, 0.8, 1, 1, 1, 1}
+    return vst2::LuaSessionStart(home) + vst2::LuaSourceAndEffect("CorvaneBurst", "Reverb") +
+           R"lua(local values = {0, 0.5, 0.8, 1, 1, 1, 1}
 for i, v in ipairs (values) do ARDOUR.LuaAPI.set_processor_param (effect, i - 1, v) end
 )lua" + vst2::LuaExport(home, "wet", samples) +
            "print (\"done\")\n";
@@ -112,14 +95,12 @@ for i, v in ipairs (values) do ARDOUR.LuaAPI.set_processor_param (effect, i - 1,
 TEST(ClovaneArdour, ArdoursExportedTailFallsAtTheImpulseResponsesRate) {
     const double expected = ImpulseDecayRate();
     ASSERT_LT(expected, -5.0);
-    std::string module;
-    const vst2::ArdourRun ardour =
-        vst2::MakeLuaHome(CLOVANE_FOR_LUA, "Clovane.so", "corvane_burst.lua", kLuaBurst, &module);
-    ASSERT_FALSE(ardour.home.empty());
-    const std::filesystem::path home = ardour.home;
-    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
-    const std::string scan = vst2::ScanWithArdour(module, ardour);
-    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const vst2::LuaSessionRun run =
+        vst2::RunLuaSession(CLOVANE_FOR_LUA, "Clovane.so", "corvane_burst.lua", LuaBurst(), LuaSession);
+    ASSERT_FALSE(run.home.empty());
+    const std::filesystem::path home = run.home;
+    const std::string& scan = run.scan;
+    const std::string& output = run.output;
     const std::string wav = (home / "out/wet.wav").string();
     // Windows of 100 ms from 100 ms after the burst, while the tail stays within 40 dB of the first.
     std::vector<double> t, db;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/StreamRest.h"
@@ -50,13 +51,24 @@ std::string RunTool(const std::string& command) {
     return pclose(pipe) == 0 ? out : std::string();
 }
 
-// A scratch folder of this process.
+// The scratch folder of the test program, named by its process id when it starts, so that the child
+// processes of the checks share it; removed by the program (not by a child) at its end.
+struct ScratchFolder {
+    ScratchFolder() {
+        const char* base = std::getenv("TMPDIR");
+        path = std::filesystem::path(base != nullptr ? base : "/tmp") / ("yolvin-" + std::to_string(owner));
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        if (getpid() == owner) std::filesystem::remove_all(path, error);
+    }
+    const pid_t owner = getpid();
+    std::filesystem::path path;
+} g_scratch;
+
 std::filesystem::path Scratch() {
-    const char* base = std::getenv("TMPDIR");
-    std::filesystem::path folder =
-        std::filesystem::path(base != nullptr ? base : "/tmp") / ("yolvin-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder;
+    std::filesystem::create_directories(g_scratch.path);
+    return g_scratch.path;
 }
 
 // Runs the checks in a child process whose QuickTime answers 'qtim' with the version; the child's

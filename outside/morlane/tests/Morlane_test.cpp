@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -443,6 +444,25 @@ TEST_F(SwapSetTest, FilesRoundTripAsItemsAndGoWithTheSet) {
     EXPECT_FALSE(std::filesystem::exists(folder)) << "the set's files go with it";
     EXPECT_EQ(MLDestroySwapSet(set_), 0);
     set_ = 0;
+}
+
+TEST_F(SwapSetTest, SetsLeftOpenGoWhenTheirOwnProcessExits) {
+    const std::string parents = SwapSetFolderForTesting(set_);
+    // A child that makes a set and exits without destroying it: its exit removes that set's folder,
+    // and not the parent's, which the child inherited.
+    EXPECT_EXIT(
+        {
+            SysHandle child = 0;
+            if (MLCreateSwapSet(&child, "CG Cache") == 0 || SwapSetFolderForTesting(child) == parents)
+                _exit(2);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(root_))
+        left.push_back(entry.path().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], parents);
 }
 
 TEST_F(SwapSetTest, RefusesNamesOutsideTheSetModesAndLinks) {

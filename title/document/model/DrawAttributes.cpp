@@ -49,22 +49,27 @@ bool SetGraphicExtent(LayoutRecord* layout, uint32_t id, double value, bool hori
 
 } // namespace
 
-uint8_t SetLineParametersRecord(LayoutRecord* layout, uint32_t id, const uint8_t* record) {
+bool SetLineParameters(LayoutRecord* layout, uint32_t id, const LineParametersData& data,
+                       LineParametersRule rule) {
     GE_RECORD* graphic = DrawObjectOf(layout, id);
-    if (!graphic || !record) return 0;
-    const LineParametersData data = UnpackLineParameters(record);
+    if (!graphic) return false;
     ChangeScopes scopes(*layout);
     const ChangeRecord change = MakeChangeRecord(*graphic);
     graphic->endCaps = data.EndCaps;
     graphic->joinType = data.JoinType;
     graphic->lineWidth = data.LineWidth;
     graphic->miterLimit = data.MiterLimit;
+    const bool stroked = graphic->primitive == 16 || graphic->primitive == 17;
     if (data.version >= 2)
-        graphic->windBeziers =
-            data.windBeziers != 0 && (graphic->primitive == 16 || graphic->primitive == 17);
-    RebuildGraphicPath(*graphic, layout->pSCREENAR);
+        graphic->windBeziers = data.windBeziers != 0 && (rule == LineParametersRule::kAsStored || stroked);
+    if (rule == LineParametersRule::kEdited) RebuildGraphicPath(*graphic, layout->pSCREENAR);
     RecordObjectChange(*layout, change);
-    return 1;
+    return true;
+}
+
+uint8_t SetLineParametersRecord(LayoutRecord* layout, uint32_t id, const uint8_t* record) {
+    if (!record) return 0;
+    return SetLineParameters(layout, id, UnpackLineParameters(record), LineParametersRule::kEdited) ? 1 : 0;
 }
 
 uint8_t GetLineParametersRecord(LayoutRecord* layout, uint32_t id, uint8_t* record) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutQueries.h"
 
 namespace restrel {
 
@@ -14,6 +15,12 @@ inline constexpr uint32_t kLineParametersBytes = 29;
 inline constexpr uint32_t kMirroredX = 0x40;
 inline constexpr uint32_t kMirroredY = 0x20;
 
+// How line parameters are taken: as the property editor sets them (the winding flag only for the stroked
+// paths, the path rebuilt), or as a layout file stores them (the flag for any path, which the writer
+// takes from the record of a filled path as well, and no rebuild: the read lays everything out after).
+enum class LineParametersRule { kEdited, kAsStored };
+bool SetLineParameters(LayoutRecord* layout, uint32_t id, const LineParametersData& data,
+                       LineParametersRule rule);
 // Copies the four line fields; from version 2 the winding flag becomes 1 for a set flag on an open or
 // closed stroked path, else 0. The path is rebuilt. 0 for a missing graphic or record.
 uint8_t SetLineParametersRecord(LayoutRecord* layout, uint32_t id, const uint8_t* record);

@@ -26,7 +26,7 @@ void ChangePrimitive(LayoutRecord& layout, GE_RECORD& graphic, uint32_t n) {
     if (n == kLogoPrimitive) {
         graphic.logo = CreateLogo(&layout);
     } else {
-        if (graphic.logo != 0) layout.tables.logos.erase(graphic.logo);
+        if (graphic.logo != 0) static_cast<void>(RemoveLogoEntries(layout, graphic.logo));
         graphic.logo = 0;
     }
     const GraphicObjectDefaults& defaults = layout.defaults.graphics;

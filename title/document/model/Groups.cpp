@@ -43,9 +43,9 @@ RenderGroup* GroupById(LayoutRecord* layout, uint32_t group) {
 // The group of the layer whose members hold the object.
 RenderGroup* GroupHolding(LayoutRecord& layout, uint32_t layer, uint16_t object) {
     if (layer >= layout.pages.size()) return nullptr;
-    for (RenderGroup& group : layout.pages[layer]->groups)
-        if (std::binary_search(group.members.begin(), group.members.end(), object)) return &group;
-    return nullptr;
+    Page& page = *layout.pages[layer];
+    const auto at = FindGroupOfObject(page, object);
+    return at == page.groups.end() ? nullptr : &*at;
 }
 
 // The layer of an object the layout holds.
@@ -64,19 +64,9 @@ TextChain* SharedGroupChain(LayoutRecord& layout, const TE_RECORD& line) {
     return chain && !chain->lines.empty() && chain->lines.front() == &line ? chain : nullptr;
 }
 
-bool AddMember(RenderGroup& group, uint16_t object) {
-    auto at = std::lower_bound(group.members.begin(), group.members.end(), object);
-    if (at != group.members.end() && *at == object) return false;
-    group.members.insert(at, object);
-    return true;
-}
-
 bool JoinGroup(LayoutRecord& layout, uint32_t layer, uint32_t group, uint16_t object) {
     RemoveObjectFromGroup(layout, layer, object, false);
-    RenderGroup* target = nullptr;
-    for (RenderGroup& g : layout.pages[layer]->groups)
-        if (g.id == group) target = &g;
-    const bool joined = target && AddMember(*target, object);
+    const bool joined = AddObjectToGroupMembers(*layout.pages[layer], group, object);
     static_cast<void>(SetObjectGroup(layout, object, joined ? group : 0));
     return joined;
 }
@@ -87,6 +77,37 @@ void CopyProperties(GroupPropertiesData& to, const RenderGroup& from) {
 }
 
 } // namespace
+
+std::vector<RenderGroup>::iterator FindGroupOfObject(Page& layer, uint16_t object) {
+    return std::find_if(layer.groups.begin(), layer.groups.end(), [&](const RenderGroup& group) {
+        return std::binary_search(group.members.begin(), group.members.end(), object);
+    });
+}
+
+uint32_t GetGroupIdOfObject(Page& layer, uint16_t object) {
+    const auto at = FindGroupOfObject(layer, object);
+    return at == layer.groups.end() ? 0 : at->id;
+}
+
+std::vector<RenderGroup>::iterator FindGroupById(Page& layer, uint32_t group) {
+    return std::find_if(layer.groups.begin(), layer.groups.end(),
+                        [&](const RenderGroup& g) { return g.id == group; });
+}
+
+bool AddObjectToGroupMembers(Page& layer, uint32_t group, uint16_t object) {
+    const auto target = FindGroupById(layer, group);
+    if (target == layer.groups.end()) return false;
+    std::vector<uint16_t>& members = target->members;
+    const auto at = std::lower_bound(members.begin(), members.end(), object);
+    if (at == members.end() || *at != object) members.insert(at, object);
+    return true;
+}
+
+void MoveLastGroupTo(Page& layer, size_t index) {
+    std::vector<RenderGroup>& groups = layer.groups;
+    if (groups.empty() || index >= groups.size() - 1) return;
+    std::rotate(groups.begin() + ptrdiff_t(index), groups.end() - 1, groups.end());
+}
 
 uint32_t GetLayerCount(LayoutRecord* layout) {
     return layout ? uint32_t(layout->pages.size()) : 0;
@@ -256,11 +277,9 @@ uint32_t InsertGroup(LayoutRecord* layout, uint32_t layer, uint32_t position, ui
     const uint32_t id = NewGroup(*layout, layer, 0);
     if (id == 0) return 0;
     std::vector<RenderGroup>& groups = layout->pages[layer]->groups;
-    RenderGroup made = groups.back();
-    groups.pop_back();
-    made.punchThrough = model.punchThrough;
-    made.opacity = model.opacity;
-    groups.insert(groups.begin() + ptrdiff_t(position), made);
+    groups.back().punchThrough = model.punchThrough;
+    groups.back().opacity = model.opacity;
+    MoveLastGroupTo(*layout->pages[layer], position);
     if (object != 0) static_cast<void>(JoinGroup(*layout, layer, id, uint16_t(object)));
     return id;
 }

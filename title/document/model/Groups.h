@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "title/document/model/Layout.h"
 
@@ -44,6 +45,18 @@ uint8_t AddObjectToGroup(LayoutRecord* layout, uint32_t group, uint32_t object);
 uint32_t CreateObjectGroup(LayoutRecord* layout, uint32_t layer, uint32_t object);
 uint32_t InsertGroup(LayoutRecord* layout, uint32_t layer, uint32_t position, uint32_t object);
 uint8_t MoveGroup(LayoutRecord* layout, uint32_t group, uint32_t position);
+
+// Group membership within one layer: the first group (in stacking order) whose members hold the object,
+// or the end; its id (0 for none); the first group of an id, or the end.
+std::vector<RenderGroup>::iterator FindGroupOfObject(Page& layer, uint16_t object);
+uint32_t GetGroupIdOfObject(Page& layer, uint16_t object);
+std::vector<RenderGroup>::iterator FindGroupById(Page& layer, uint32_t group);
+// False when the layer has no such group; else the object is among its sorted members (inserted when it
+// was not) and true.
+bool AddObjectToGroupMembers(Page& layer, uint32_t group, uint16_t object);
+// The last group of the layer moved to the index, the groups from there on one place up; nothing when
+// the index is not below the last group's.
+void MoveLastGroupTo(Page& layer, size_t index);
 
 // Sets the object's group reference (the whole chain for the first line of a box or block chain);
 // answers the previous one.

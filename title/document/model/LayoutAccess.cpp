@@ -21,7 +21,7 @@ bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record)
     return true;
 }
 
-void AppendControlPoints(LayoutRecord& layout, uint16_t id, const ControlPoints& points) {
+void AddGraphicPoints(LayoutRecord& layout, uint16_t id, const ControlPoints& points) {
     GE_RECORD* g = LookupGraphicObject(layout, id);
     if (!g || points.empty()) return;
     ObjectBatchScope batch(layout);
@@ -38,7 +38,7 @@ bool SetTextBaseProperties(LayoutRecord* layout, uint16_t id, const BaseProperti
     return true;
 }
 
-bool SetEnclosingObjectType(LayoutRecord& layout, uint16_t id, uint32_t type) {
+bool SetTextEnclosure(LayoutRecord& layout, uint16_t id, uint32_t type) {
     TE_RECORD* line = LookupTextObject(layout, id);
     if (!line || type > kSplineText) return false;
     line->enclosingType = type;
@@ -50,7 +50,7 @@ bool SetEnclosingObjectType(LayoutRecord& layout, uint16_t id, uint32_t type) {
     return true;
 }
 
-void UnrotateTextX(LayoutRecord& layout, uint16_t id) {
+void ConvertRotatedTextPosition(LayoutRecord& layout, uint16_t id) {
     TE_RECORD* line = LookupTextObject(layout, id);
     if (!line || line->enclosingType == kSplineText || line->verticalText ||
         !(std::fabs(line->rotation) > 1e-6))
@@ -62,7 +62,7 @@ void UnrotateTextX(LayoutRecord& layout, uint16_t id) {
     static_cast<void>(SetObjectPosition(layout, *line, base, 0));
 }
 
-void SwapChangeListeners(LayoutRecord& layout, std::vector<ChangeListener*>& listeners) {
+void SwapLayoutNotifyList(LayoutRecord& layout, std::vector<ChangeListener*>& listeners) {
     layout.listeners.swap(listeners);
 }
 

@@ -17,8 +17,6 @@ namespace restrel {
 
 namespace building {
 
-constexpr double kLeastGraphicSize = 0.0001;
-
 TE_RECORD* Line(LayoutRecord& layout, uint32_t id) {
     return id ? LookupTextObject(layout, id) : nullptr;
 }
@@ -200,28 +198,12 @@ bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading) {
 
 bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record) {
     if (!Line(layout, id) || !record) return false;
-    LayoutTag tag;
+    LayoutTag* tag = AccessObjectTag(layout, kObjectTagKind, uint16_t(id), 1);
+    tag->fileString.clear();
     for (size_t i = 0; i < kLayoutTagUnits - 1 && record->fileString[i] != 0; ++i)
-        tag.fileString.push_back(record->fileString[i]);
-    tag.seClass = record->seClass;
-    tag.seCode = record->seCode;
-    layout.tables.layoutTags[uint32_t(uint16_t(id)) << 16 | 5] = std::move(tag);
-    return true;
-}
-
-bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || !record) return false;
-    line->enclosingType = record->points.empty() ? kNormalText : kSplineText;
-    line->offset = record->offset;
-    line->size = {record->sizeX, record->sizeY};
-    line->controlPoints = record->points;
-    if (record->points.empty()) {
-        line->XPos = record->crsrX;
-        line->txBase = record->crsrY;
-    }
-    line->cursor = {record->crsrX, record->crsrY};
-    Invalidate(*line);
+        tag->fileString.push_back(record->fileString[i]);
+    tag->seClass = record->seClass;
+    tag->seCode = record->seCode;
     return true;
 }
 
@@ -255,78 +237,8 @@ bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_
     return true;
 }
 
-bool SetGraphicWinding(LayoutRecord& layout, uint32_t id, uint8_t flag) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic) return false;
-    graphic->windBeziers = uint8_t(flag != 0);
-    return true;
-}
-
-bool SetLineParameters(LayoutRecord& layout, uint32_t id, const LineParametersData* record) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic || !record) return false;
-    graphic->endCaps = record->EndCaps;
-    graphic->joinType = record->JoinType;
-    graphic->lineWidth = record->LineWidth;
-    graphic->miterLimit = record->MiterLimit;
-    if (record->version >= 2) graphic->windBeziers = uint8_t(record->windBeziers != 0);
-    return true;
-}
-
 bool SetGraphicDefaultStyle(LayoutRecord& layout, uint32_t id) {
     return Graphic(layout, id) && SetGraphicStyle(&layout, id, GetDefaultStyle(&layout)) != 0;
-}
-
-bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic) return false;
-    graphic->rotation = angle;
-    return true;
-}
-
-bool SetFillets(LayoutRecord& layout, uint32_t id, const double* fillets) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic || !fillets) return false;
-    std::copy(fillets, fillets + 8, graphic->fillets);
-    return true;
-}
-
-bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic) return false;
-    graphic->attributes = value;
-    return true;
-}
-
-namespace building {
-
-// One side of a graphic's size, its points scaled along that axis by new over old.
-bool SetGraphicExtent(LayoutRecord& layout, uint32_t id, double value, bool horizontal) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic) return false;
-    if (!(value >= building::kLeastGraphicSize)) value = building::kLeastGraphicSize;
-    double& side = horizontal ? graphic->size.x : graphic->size.y;
-    if (side > 0.0 && std::isfinite(value / side) && !graphic->controlPoints.empty()) {
-        const double factor = value / side;
-        const double origin = horizontal ? graphic->cursor.x : graphic->cursor.y;
-        for (ControlPoint& p : graphic->controlPoints)
-            for (Point2* q : {&p.point, &p.in, &p.out}) {
-                double& c = horizontal ? q->x : q->y;
-                c = origin + (c - origin) * factor;
-            }
-    }
-    side = value;
-    return true;
-}
-
-} // namespace building
-
-bool SetGraphicWidth(LayoutRecord& layout, uint32_t id, double value) {
-    return building::SetGraphicExtent(layout, id, value, true);
-}
-
-bool SetGraphicHeight(LayoutRecord& layout, uint32_t id, double value) {
-    return building::SetGraphicExtent(layout, id, value, false);
 }
 
 } // namespace restrel

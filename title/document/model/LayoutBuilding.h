@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/ControlPointEdits.h"
+#include "title/document/model/DrawAttributes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/LayoutQueries.h"
 
@@ -48,23 +50,24 @@ bool SetCharacterValues(LayoutRecord& layout, uint32_t id, uint32_t flags, const
 double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x);
 bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading);
 bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record);
-bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record);
 
 // Chains, by key.
 bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode);
 bool SetChainTabCount(LayoutRecord& layout, int32_t key, uint32_t count);
 bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_t* record);
 
-// Graphics; each answers false for an id that names no graphic.
-bool SetGraphicWinding(LayoutRecord& layout, uint32_t id, uint8_t flag);
-bool SetLineParameters(LayoutRecord& layout, uint32_t id, const LineParametersData* record);
-// The layout's default style.
+// The layout's default style as a graphic's style; false for an id that names no graphic.
 bool SetGraphicDefaultStyle(LayoutRecord& layout, uint32_t id);
-bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle);
-bool SetFillets(LayoutRecord& layout, uint32_t id, const double* fillets);
-bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value);
-// At least 0.0001; points scaled by new over old size.
-bool SetGraphicWidth(LayoutRecord& layout, uint32_t id, double value);
-bool SetGraphicHeight(LayoutRecord& layout, uint32_t id, double value);
+// The reader's names for the model's own setters of a graphic's rotation and attribute word and of a
+// line's spline data.
+inline bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle) {
+    return SetGraphicRotationValue(&layout, id, angle);
+}
+inline bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value) {
+    return SetGraphicAttributeWord(&layout, id, value);
+}
+inline bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record) {
+    return record && SetSplineData(&layout, id, *record);
+}
 
 } // namespace restrel

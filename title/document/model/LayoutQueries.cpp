@@ -5,6 +5,7 @@
 
 #include "title/document/model/Bytes.h"
 #include "title/document/model/ObjectMap.h"
+#include "title/document/model/References.h"
 #include "title/document/model/Styles.h"
 
 namespace restrel {
@@ -143,7 +144,7 @@ uint32_t GetControlPointCount(LayoutRecord* layout, uint32_t id) {
     return object && object->IsPathObject() ? uint32_t(object->controlPoints.size()) : 0;
 }
 
-bool GetControlPointWords(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record) {
+bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record) {
     const GE_RECORD* object = Graphic(layout, id);
     if (!object || !record || index >= object->controlPoints.size()) return false;
     const ControlPoint& point = object->controlPoints[index];
@@ -244,7 +245,7 @@ void ChainObjectsNext(ChainObjectCursor& cursor) {
     SkipLinesWithoutId(cursor);
 }
 
-bool GetTextBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {
+bool GetBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {
     if (!layout || !record) return false;
     const TE_RECORD* line = Line(layout, id);
     if (!line) return true;
@@ -285,9 +286,9 @@ bool GetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t* alignment) {
 
 bool GetLayoutTag(LayoutRecord* layout, uint32_t id, LayoutTagData* record) {
     if (!Line(layout, id) || !record) return false;
-    const auto found = layout->tables.layoutTags.find(uint32_t(uint16_t(id)) << 16 | 5);
-    if (found == layout->tables.layoutTags.end()) return false;
-    const LayoutTag& tag = found->second;
+    const LayoutTag* found = AccessObjectTag(*layout, kObjectTagKind, uint16_t(id), 0);
+    if (!found) return false;
+    const LayoutTag& tag = *found;
     const size_t n = std::min(tag.fileString.size(), kLayoutTagUnits - 1);
     std::copy_n(tag.fileString.data(), n, record->fileString);
     record->fileString[n] = 0;

@@ -79,7 +79,7 @@ struct ControlPointData {
     Point2 cp, forward, backward;
     int32_t continuity;
 };
-bool GetControlPointWords(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record);
+bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record);
 
 // Chains of a layer, in the layer's order, and the lines of a chain. A line without an id (0) is passed
 // over rather than ending the walk, so the lines and chains after it are still reached; a chain with no
@@ -118,7 +118,7 @@ struct BasePropertiesData {
     double objectLeading; // from version 5
 };
 // True whenever layout and record are given; an unknown id leaves the record as it was.
-bool GetTextBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record);
+bool GetBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record);
 struct SplineDataRecord {
     uint32_t version;
     double offset;

@@ -8,6 +8,7 @@
 #include "title/document/model/Fonts.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/ModelUtilities.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/References.h"
@@ -126,10 +127,10 @@ uint16_t CreateGraphic(LayoutRecord& layout, uint32_t layer, double x, double y,
 
 // The references a copy uses for the source's: shared resources are held again, others duplicated the
 // first time they are met.
-class ReferenceTranslation {
+class ReferenceTranslation : public ReferenceMapping {
 public:
     explicit ReferenceTranslation(LayoutRecord& layout) : layout_(layout) {}
-    uint32_t Style(uint32_t source) {
+    uint32_t Style(uint32_t source) override {
         auto [at, fresh] = styles_.try_emplace(source, 0);
         if (!fresh) {
             static_cast<void>(RetainStyle(&layout_, at->second, kContentUse));
@@ -143,7 +144,7 @@ public:
         }
         return at->second = DuplicateStyle(&layout_, source);
     }
-    uint32_t TextDescription(uint32_t source) {
+    uint32_t TextDescription(uint32_t source) override {
         auto [at, fresh] = descriptions_.try_emplace(source, 0);
         if (!fresh) {
             static_cast<void>(RetainTextDescription(&layout_, at->second, 1));
@@ -157,50 +158,12 @@ public:
         }
         return at->second = DuplicateTextDescription(&layout_, source);
     }
+    uint32_t Logo(uint32_t source) override { return DuplicateLogoEntry(layout_, source); }
 
 private:
     LayoutRecord& layout_;
     std::map<uint32_t, uint32_t> styles_, descriptions_;
 };
-
-// A new logo entry with the content of the source's; 0 when the source has none.
-uint32_t CopyLogoEntry(LayoutRecord& layout, uint32_t source) {
-    const LogoRecord* from = FindLogo(&layout, source);
-    if (!from) return 0;
-    const LogoRecord content = *from;
-    const uint32_t id = CreateLogo(&layout);
-    if (LogoRecord* to = FindLogo(&layout, id)) {
-        *to = content;
-        to->id = id;
-    }
-    return id;
-}
-
-// The line takes the source's fields and records; its references are translated.
-void CopyLineContent(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source,
-                     ReferenceTranslation& refs) {
-    ClearTextObject(layout, line, false);
-    line.rotation = source.rotation;
-    line.objectLeading = source.objectLeading;
-    line.verticalText = source.verticalText;
-    line.enclosingType = source.enclosingType;
-    line.Alignment = source.Alignment;
-    line.controlPoints = source.controlPoints;
-    line.size = source.size;
-    line.offset = source.offset;
-    line.extra[0] = source.extra[0];
-    line.extra[1] = source.extra[1];
-    for (TextCharacter c : source.characters) {
-        c.style = refs.Style(c.style);
-        c.textDescription = refs.TextDescription(c.textDescription);
-        if (c.logoReference != 0) c.logoReference = int32_t(CopyLogoEntry(layout, uint32_t(c.logoReference)));
-        line.characters.push_back(c);
-    }
-    line.remeasure |= 3;
-    static_cast<void>(RemeasureTextObject(layout, line));
-    for (CachedBox& box : line.boxes) box.valid = 0;
-    line.contentChanged = 1;
-}
 
 uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, Point2 at) {
     TextChain* from = FindChainOfTextObject(layout, source.GetId(), nullptr);
@@ -208,17 +171,7 @@ uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, 
     TE_RECORD* line = LookupTextObject(layout, id);
     TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
     if (!from || !chain) return id;
-    chain->tabs = from->tabs;
-    chain->wordWrap = from->wordWrap;
-    chain->sizeX = from->sizeX;
-    chain->sizeY = from->sizeY;
-    chain->leading = from->leading;
-    chain->lockedLinesX = from->lockedLinesX;
-    chain->lockedLinesY = from->lockedLinesY;
-    chain->boxCanGrow = from->boxCanGrow;
-    chain->tabModeStyle = from->tabModeStyle;
-    chain->implicitTabSpacing = from->implicitTabSpacing;
-    chain->implicitTabType = from->implicitTabType;
+    CopyChainSettings(*chain, *from);
     ReferenceTranslation refs(layout);
     CopyLineContent(layout, *line, source, refs);
     if (IsBoxOrBlockLine(source)) {
@@ -240,44 +193,8 @@ uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, 
 }
 
 uint16_t DuplicateGraphic(LayoutRecord& layout, GE_RECORD& source, uint32_t layer, Point2 at) {
-    const uint16_t id = AllocateObjectId(layout, 0);
-    GE_RECORD* copy = id ? CreateGraphicObjectRecord(layout, id) : nullptr;
-    if (!copy) return 0;
-    layout.pages[layer]->drawObjects.push_back(copy);
-    static_cast<void>(CreateObjectGroup(&layout, layer, id));
-    const uint32_t group = copy->group;
-    const uint32_t style = copy->style;
-    copy->rotation = source.rotation;
-    copy->skewHorizontal = source.skewHorizontal;
-    copy->skewVertical = source.skewVertical;
-    std::copy(std::begin(source.fillets), std::end(source.fillets), copy->fillets);
-    copy->endCaps = source.endCaps;
-    copy->joinType = source.joinType;
-    copy->lineWidth = source.lineWidth;
-    copy->miterLimit = source.miterLimit;
-    copy->windBeziers = source.windBeziers;
-    copy->cursor = source.cursor;
-    copy->size = source.size;
-    copy->primitive = source.primitive;
-    copy->attributes = source.attributes;
-    copy->controlPoints = source.controlPoints;
-    copy->path = source.path;
-    copy->name = source.name;
-    copy->group = group;
-    copy->style = style;
-    copy->logo = 0;
-    copy->anonymousID = NextAnonymousId(layout, *copy);
-    static_cast<void>(MoveObjectTo(layout, *copy, Point2{copy->cursor.x, at.y}));
-    static_cast<void>(MoveObjectTo(layout, *copy, at));
-    if (source.logo != 0 && copy->primitive == kLogoPrimitive)
-        copy->logo = CopyLogoEntry(layout, source.logo);
     ReferenceTranslation refs(layout);
-    if (const uint32_t mapped = refs.Style(source.style)) {
-        const uint32_t old = copy->style;
-        copy->style = mapped;
-        static_cast<void>(ReleaseStyle(&layout, old, kContentUse));
-    }
-    return id;
+    return CopyGraphicInto(layout, source, layer, at, refs);
 }
 
 void CopyGroupSettings(LayoutRecord& layout, const GenericRenderObject& source,
@@ -302,6 +219,94 @@ void RemoveLine(LayoutRecord& layout, uint32_t layer, TextChain& chain, TE_RECOR
 }
 
 } // namespace
+
+uint32_t DuplicateLogoEntry(LayoutRecord& layout, uint32_t source) {
+    const LogoRecord* from = FindLogo(&layout, source);
+    if (!from) return 0;
+    const LogoRecord content = *from;
+    const uint32_t id = CreateLogo(&layout);
+    if (LogoRecord* to = FindLogo(&layout, id)) {
+        *to = content;
+        to->id = id;
+    }
+    return id;
+}
+
+void CopyLineContent(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source, ReferenceMapping& refs) {
+    ClearTextObject(layout, line, false);
+    line.rotation = source.rotation;
+    line.objectLeading = source.objectLeading;
+    line.verticalText = source.verticalText;
+    line.enclosingType = source.enclosingType;
+    line.Alignment = source.Alignment;
+    line.controlPoints = source.controlPoints;
+    line.size = source.size;
+    line.offset = source.offset;
+    line.extra[0] = source.extra[0];
+    line.extra[1] = source.extra[1];
+    for (TextCharacter c : source.characters) {
+        c.style = refs.Style(c.style);
+        c.textDescription = refs.TextDescription(c.textDescription);
+        if (c.logoReference != 0) c.logoReference = int32_t(refs.Logo(uint32_t(c.logoReference)));
+        line.characters.push_back(c);
+    }
+    line.remeasure |= 3;
+    static_cast<void>(RemeasureTextObject(layout, line));
+    for (CachedBox& box : line.boxes) box.valid = 0;
+    line.contentChanged = 1;
+}
+
+void CopyChainSettings(TextChain& chain, const TextChain& from) {
+    chain.tabs = from.tabs;
+    chain.wordWrap = from.wordWrap;
+    chain.sizeX = from.sizeX;
+    chain.sizeY = from.sizeY;
+    chain.leading = from.leading;
+    chain.lockedLinesX = from.lockedLinesX;
+    chain.lockedLinesY = from.lockedLinesY;
+    chain.boxCanGrow = from.boxCanGrow;
+    chain.tabModeStyle = from.tabModeStyle;
+    chain.implicitTabSpacing = from.implicitTabSpacing;
+    chain.implicitTabType = from.implicitTabType;
+}
+
+uint16_t CopyGraphicInto(LayoutRecord& layout, const GE_RECORD& source, uint32_t layer, Point2 at,
+                         ReferenceMapping& refs) {
+    GE_RECORD* copy = CreateGraphicObject(layout, false, layer, 0);
+    if (!copy) return 0;
+    const uint16_t id = copy->GetId();
+    const uint32_t group = copy->group;
+    const uint32_t style = copy->style;
+    copy->rotation = source.rotation;
+    copy->skewHorizontal = source.skewHorizontal;
+    copy->skewVertical = source.skewVertical;
+    std::copy(std::begin(source.fillets), std::end(source.fillets), copy->fillets);
+    copy->endCaps = source.endCaps;
+    copy->joinType = source.joinType;
+    copy->lineWidth = source.lineWidth;
+    copy->miterLimit = source.miterLimit;
+    copy->windBeziers = source.windBeziers;
+    copy->cursor = source.cursor;
+    copy->size = source.size;
+    copy->primitive = source.primitive;
+    copy->attributes = source.attributes;
+    copy->controlPoints = source.controlPoints;
+    copy->path = source.path;
+    copy->name = source.name;
+    copy->group = group;
+    copy->style = style;
+    copy->logo = 0;
+    copy->anonymousID = NextAnonymousId(layout, *copy);
+    static_cast<void>(MoveObjectTo(layout, *copy, Point2{copy->cursor.x, at.y}));
+    static_cast<void>(MoveObjectTo(layout, *copy, at));
+    if (source.logo != 0 && copy->primitive == kLogoPrimitive) copy->logo = refs.Logo(source.logo);
+    if (const uint32_t mapped = refs.Style(source.style)) {
+        const uint32_t old = copy->style;
+        copy->style = mapped;
+        static_cast<void>(ReleaseStyle(&layout, old, kContentUse));
+    }
+    return id;
+}
 
 uint16_t CreateObject(LayoutRecord* layout, uint32_t layer, double x, double y, uint32_t type,
                       uint32_t option) {
@@ -375,7 +380,7 @@ uint8_t DeleteObject(LayoutRecord* layout, uint32_t id) {
         const auto at = std::find(list.begin(), list.end(), graphic);
         if (at == list.end()) return 0;
         RemoveObjectFromGroup(*layout, layer, uint16_t(id), true);
-        if (graphic->logo != 0) layout->tables.logos.erase(graphic->logo);
+        if (graphic->logo != 0) static_cast<void>(RemoveLogoEntries(*layout, graphic->logo));
         static_cast<void>(ReleaseGraphicObjectId(*layout, *graphic));
         list.erase(at);
         DeleteObjectRecord(*layout, uint16_t(id));

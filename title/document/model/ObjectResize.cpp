@@ -22,36 +22,9 @@ namespace {
 constexpr uint32_t kResizeFrameBounds = 0xD;
 constexpr uint32_t kWidthBounds = 0x20D, kHeightBounds = 0x5;
 
-struct ResizeFrame {
-    Point2 origin, size;
-};
-
 ResizeFrame CurrentFrame(LayoutRecord& layout, GenericRenderObject& object) {
     const Bounds b = object.GetBounds(layout, kResizeFrameBounds);
     return {{b.left, b.top}, {b.right - b.left, b.bottom - b.top}};
-}
-
-// The opposite handle's position on the frame (the centre for code 1), turned about the centre by -R;
-// a top handle of a line without scaled text keeps the baseline instead of the bottom.
-Point2 GetResizeAnchor(const ResizeFrame& frame, int32_t handle, double degrees, Point2 centre,
-                       double baseline, bool scaleText, double aspect) {
-    const int32_t opposite = handle == kInsideFrame ? kInsideFrame : MirrorHandle(handle, 6);
-    double height = frame.size.y;
-    if (!scaleText && IsTopHandle(handle) && baseline > 0.0001) height = baseline;
-    Point2 p = HandlePosition(
-        {frame.origin.x, frame.origin.y, frame.origin.x + frame.size.x, frame.origin.y + height}, opposite);
-    RotatePointAbout(p, centre, -degrees * kDegreesToRadians, aspect);
-    return p;
-}
-
-Point2 KeepProportion(Point2 w, double q, int32_t handle) {
-    if (!(q > 0.0001)) return w;
-    const int32_t axes = HandleAxes(handle);
-    if (axes == 0) return {w.x, w.x / q};
-    if (axes == 1) return {w.y * q, w.y};
-    const Point2 fromWidth{w.x, w.x / q}, fromHeight{w.y * q, w.y};
-    auto distance = [&](Point2 c) { return (c.x - w.x) * (c.x - w.x) + (c.y - w.y) * (c.y - w.y); };
-    return distance(fromHeight) < distance(fromWidth) ? fromHeight : fromWidth;
 }
 
 // Moves the object so that the anchor found now sits at the one given.
@@ -121,6 +94,29 @@ GE_RECORD* LogoGraphic(LayoutRecord* layout, uint32_t id) {
 }
 
 } // namespace
+
+// The opposite handle's position on the frame (the centre for code 1), turned about the centre by -R;
+// a top handle of a line without scaled text keeps the baseline instead of the bottom.
+Point2 GetResizeAnchor(const ResizeFrame& frame, int32_t handle, double degrees, Point2 centre,
+                       double baseline, bool scaleText, double aspect) {
+    const int32_t opposite = handle == kInsideFrame ? kInsideFrame : MirrorHandle(handle, 6);
+    double height = frame.size.y;
+    if (!scaleText && IsTopHandle(handle) && baseline > 0.0001) height = baseline;
+    Point2 p = HandlePosition(
+        {frame.origin.x, frame.origin.y, frame.origin.x + frame.size.x, frame.origin.y + height}, opposite);
+    RotatePointAbout(p, centre, -degrees * kDegreesToRadians, aspect);
+    return p;
+}
+
+Point2 KeepProportion(Point2 w, double q, int32_t handle) {
+    if (!(q > 0.0001)) return w;
+    const int32_t axes = HandleAxes(handle);
+    if (axes == 0) return {w.x, w.x / q};
+    if (axes == 1) return {w.y * q, w.y};
+    const Point2 fromWidth{w.x, w.x / q}, fromHeight{w.y * q, w.y};
+    auto distance = [&](Point2 c) { return (c.x - w.x) * (c.x - w.x) + (c.y - w.y) * (c.y - w.y); };
+    return distance(fromHeight) < distance(fromWidth) ? fromHeight : fromWidth;
+}
 
 uint8_t SizeGraphicToLogo(LayoutRecord* layout, uint32_t id) {
     GE_RECORD* graphic = LogoGraphic(layout, id);

@@ -21,6 +21,18 @@ struct ObjectGeometry {
 // Transform results: bit 1 done, bit 2 turned over horizontally, bit 4 vertically.
 inline constexpr int32_t kResizeDone = 1, kResizeFlippedX = 2, kResizeFlippedY = 4;
 
+// An unrotated frame: its top-left corner and its size.
+struct ResizeFrame {
+    Point2 origin, size;
+};
+// The point a drag of the handle keeps in place: the opposite handle's position on the frame (the centre
+// for code 1), turned about the centre by -degrees; a top handle of a line without scaled text keeps
+// the baseline (a baseline offset above 0.0001) instead of the bottom.
+Point2 GetResizeAnchor(const ResizeFrame& frame, int32_t handle, double degrees, Point2 centre,
+                       double baseline, bool scaleText, double aspect);
+// The size brought to the proportion q along the handle's axes (the nearer of the two for a corner).
+Point2 KeepProportion(Point2 w, double q, int32_t handle);
+
 // Null for an unknown id. With screenAspect the kept proportion is the layout's screen aspect.
 ObjectGeometry* CreateObjectGeometry(LayoutRecord* layout, uint32_t id, bool screenAspect);
 void FreeObjectGeometry(ObjectGeometry* geometry);

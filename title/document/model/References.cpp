@@ -8,6 +8,47 @@
 
 namespace restrel {
 
+FileReferenceMap::iterator FindFileReference(LayoutRecord& layout, uint8_t kind, uint16_t id) {
+    return layout.tables.fileReferences.find(FileReferenceKey(id, kind));
+}
+
+FileReferenceMap::iterator AccessFileReference(LayoutRecord& layout, uint8_t kind, uint16_t id,
+                                               uint32_t mode) {
+    FileReferenceMap& references = layout.tables.fileReferences;
+    auto at = FindFileReference(layout, kind, id);
+    if (at != references.end()) {
+        if (mode == 3) {
+            references.erase(at);
+            return references.end();
+        }
+        return at;
+    }
+    if (mode != 1 && mode != 2) return references.end();
+    return references.emplace(FileReferenceKey(id, kind), FileReference{u"", id, kind}).first;
+}
+
+LayoutTag* AccessObjectTag(LayoutRecord& layout, uint8_t kind, uint16_t object, uint32_t mode) {
+    auto& tags = layout.tables.layoutTags;
+    const uint32_t key = uint32_t(object) << 16 | kind;
+    auto at = tags.find(key);
+    if (at != tags.end()) {
+        if (mode == 3) {
+            tags.erase(at);
+            return nullptr;
+        }
+        return mode <= 1 ? &at->second : nullptr;
+    }
+    if (mode != 1) return nullptr;
+    LayoutTag& made = tags[key];
+    made.seClass = kind;
+    made.seCode = object;
+    return &made;
+}
+
+size_t RemoveLogoEntries(LayoutRecord& layout, uint32_t logo) {
+    return layout.tables.logos.erase(logo);
+}
+
 LogoRecord* FindLogo(LayoutRecord* layout, uint32_t id) {
     if (!layout) return nullptr;
     auto at = layout->tables.logos.find(id);
@@ -103,7 +144,7 @@ uint16_t AddFileReference(LayoutRecord* layout, const char16_t* path, uint8_t ki
 
 uint8_t GetFileReference(LayoutRecord* layout, uint32_t id, uint8_t kind, FileReferenceData* record) {
     if (!layout || !record || id > 0xFFFFu) return 0;
-    auto at = layout->tables.fileReferences.find(FileReferenceKey(uint16_t(id), kind));
+    auto at = FindFileReference(*layout, kind, uint16_t(id));
     if (at == layout->tables.fileReferences.end()) return 0;
     record->seClass = at->second.seClass;
     record->seCode = at->second.seCode;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "title/document/model/Layout.h"
@@ -65,6 +66,21 @@ struct GraphicDefaultsData {
     int32_t windBeziers; // from version 2
 };
 static_assert(sizeof(GraphicDefaultsData) == 168);
+
+// Keyed maps of the layout: (id << 16) | kind. Modes: 0 find, 1 find or make, 2 (file references
+// only) find or make, 3 remove.
+using FileReferenceMap = std::map<uint32_t, FileReference>;
+FileReferenceMap::iterator FindFileReference(LayoutRecord& layout, uint8_t kind, uint16_t id);
+// A made entry has an empty path, the kind and the id; the end when none is found or made (and always
+// for mode 3).
+FileReferenceMap::iterator AccessFileReference(LayoutRecord& layout, uint8_t kind, uint16_t id,
+                                               uint32_t mode);
+// A text line's layout tag (kind 5); a made one has an empty text, the kind as its class and the object
+// id as its code. Null when none is found or made.
+LayoutTag* AccessObjectTag(LayoutRecord& layout, uint8_t kind, uint16_t object, uint32_t mode);
+inline constexpr uint8_t kObjectTagKind = 5;
+// Removes every logo of that id; how many went.
+size_t RemoveLogoEntries(LayoutRecord& layout, uint32_t logo);
 
 // The logo of that id; null when the layout has none.
 LogoRecord* FindLogo(LayoutRecord* layout, uint32_t id);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "title/document/model/GrabHandles.h"
+#include "title/document/model/ModelUtilities.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/rendering/GraphicPaths.h"
@@ -43,11 +44,6 @@ double ReducedQuarter(double degrees) {
     while (degrees >= 90.0) degrees -= 90.0;
     while (degrees < 0.0) degrees += 90.0;
     return degrees;
-}
-
-Point2 TurnedCorner(Point2 corner, SelectionBox box, double degrees, double aspect) {
-    RotatePointAbout(corner, {box.x0, box.y0}, -degrees * kDegreesToRadians, aspect);
-    return corner;
 }
 
 } // namespace
@@ -147,11 +143,11 @@ void GetSelectionCorners(LayoutRecord* layout, const uint16_t* first, const uint
     if (!layout || !corners) return;
     const SelectionBox box = GetSelectionFrame(*layout, first, last);
     const double degrees = GetCommonRotation(layout, first, last);
-    const Point2 four[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+    BoxCorners four = CornersOfBox({box.x0, box.y0, box.x1, box.y1});
+    RotateCorners(four, {box.x0, box.y0}, -degrees * kDegreesToRadians, layout->pSCREENAR);
     for (size_t i = 0; i < 4; ++i) {
-        const Point2 p = TurnedCorner(four[i], box, degrees, layout->pSCREENAR);
-        corners[2 * i] = p.x;
-        corners[2 * i + 1] = p.y;
+        corners[2 * i] = four[i].x;
+        corners[2 * i + 1] = four[i].y;
     }
 }
 

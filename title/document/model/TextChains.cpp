@@ -7,6 +7,7 @@
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/ObjectMap.h"
+#include "title/document/model/References.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/rendering/Measurement.h"
@@ -197,7 +198,7 @@ void ClearTextObject(LayoutRecord& layout, TE_RECORD& line, bool releaseId) {
         static_cast<void>(ReleaseTextDescription(&layout, record.textDescription, 1));
     }
     EmptySets(line);
-    layout.tables.layoutTags.erase(uint32_t(line.GetId()) << 16 | 5);
+    static_cast<void>(AccessObjectTag(layout, kObjectTagKind, line.GetId(), 3));
     if (releaseId) static_cast<void>(ReleaseTextObjectId(layout, line));
 }
 

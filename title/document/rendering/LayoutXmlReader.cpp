@@ -16,6 +16,8 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/ControlPointEdits.h"
+#include "title/document/model/DrawAttributes.h"
 #include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutAccess.h"
@@ -239,13 +241,13 @@ public:
     explicit HookSuspension(LayoutRecord& layout) : layout_(layout) {
         for (int slot = 0; slot < kHookSlots; ++slot)
             saved_[size_t(slot)] = SetHook(layout_, HookSlot(slot), nullptr);
-        SwapChangeListeners(layout_, list_);
+        SwapLayoutNotifyList(layout_, list_);
     }
     ~HookSuspension() {
         for (int slot = 0; slot < kHookSlots; ++slot)
             if (saved_[size_t(slot)] != nullptr)
                 static_cast<void>(SetHook(layout_, HookSlot(slot), saved_[size_t(slot)]));
-        SwapChangeListeners(layout_, list_);
+        SwapLayoutNotifyList(layout_, list_);
     }
     HookSuspension(const HookSuspension&) = delete;
     HookSuspension& operator=(const HookSuspension&) = delete;
@@ -1111,7 +1113,7 @@ private:
         TextContent(element, id);
         const DOM_Node enclosure = Child(element, "EnclosingObjectType");
         if (!enclosure.isNull())
-            static_cast<void>(SetEnclosingObjectType(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
+            static_cast<void>(SetTextEnclosure(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "BaseProperties"))
                 BaseProperties(c, id);
@@ -1124,7 +1126,7 @@ private:
             else if (Named(c, "BoxData")) {
                 for (const DOM_Node& a : Children(c))
                     if (Named(a, "active") && ReadFlag(Value8(a)))
-                        static_cast<void>(SetEnclosingObjectType(layout_, id, kBoxText));
+                        static_cast<void>(SetTextEnclosure(layout_, id, kBoxText));
             } else if (Named(c, "Alignment")) {
                 static_cast<void>(SetLineAlignment(L(), id, WordOf(c, kLineAlign)));
             } else if (Named(c, "tagName")) {
@@ -1137,7 +1139,7 @@ private:
             }
         }
         const int32_t version = ReadInteger(Attribute(element, "Version"));
-        if (version < 1) UnrotateTextX(layout_, id);
+        if (version < 1) ConvertRotatedTextPosition(layout_, id);
         if (version < 2) {
             const char16_t tab = 0x09;
             static_cast<void>(InsertLineText(layout_, id, 0, &tab, 1));
@@ -1325,7 +1327,7 @@ private:
         record.version = 2;
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "active")) {
-                if (ReadFlag(Value8(c))) static_cast<void>(SetEnclosingObjectType(layout_, id, kSplineText));
+                if (ReadFlag(Value8(c))) static_cast<void>(SetTextEnclosure(layout_, id, kSplineText));
             } else if (Named(c, "offset"))
                 record.offset = Real(c);
             else if (Named(c, "crsrX"))
@@ -1374,7 +1376,7 @@ private:
         static_cast<void>(SetGraphicPrimitive(L(), id, &record));
         const DOM_Node geometry = Child(element, "GraphicGeometry");
         if (!geometry.isNull()) Geometry(geometry, id);
-        if (read == 10 || read == 11) static_cast<void>(SetGraphicWinding(layout_, id, 1));
+        if (read == 10 || read == 11) static_cast<void>(SetGraphicWinding(L(), id, 1));
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "LineParameters")) {
                 LineParametersData line{};
@@ -1386,7 +1388,7 @@ private:
                 line.MiterLimit = RealAttribute(c, "MiterLimit");
                 const std::string wind = Attribute(c, "windBeziers");
                 line.windBeziers = !wind.empty() && ReadFlag(wind) ? 1 : 0;
-                static_cast<void>(SetLineParameters(layout_, id, &line));
+                static_cast<void>(SetLineParameters(L(), id, line, LineParametersRule::kAsStored));
             } else if (Named(c, "LogoFile")) {
                 uint32_t logo = 0;
                 for (const DOM_Node& r : Children(c))
@@ -1416,7 +1418,7 @@ private:
                         points.push_back(ControlPoint{d.cp, d.backward, d.forward, uint32_t(d.continuity)});
                     }
                 }
-                AppendControlPoints(layout_, id, points);
+                AddGraphicPoints(layout_, id, points);
             }
         }
     }
@@ -1430,7 +1432,7 @@ private:
                                                           "fillet4", "fillet5", "fillet6", "fillet7"};
                 double fillets[8];
                 for (size_t i = 0; i < 8; ++i) fillets[i] = RealAttribute(c, kNames[i]);
-                static_cast<void>(SetFillets(layout_, id, fillets));
+                static_cast<void>(SetFillets(L(), id, fillets));
             } else if (Named(c, "gAttribute"))
                 static_cast<void>(SetGraphicAttributes(layout_, id, ReadUnsigned(Value8(c))));
             else if (Named(c, "gCrsrX"))
@@ -1438,9 +1440,9 @@ private:
             else if (Named(c, "gCrsrY"))
                 static_cast<void>(SetObjectY(L(), id, Real(c)));
             else if (Named(c, "gSizeX"))
-                static_cast<void>(SetGraphicWidth(layout_, id, Real(c)));
+                static_cast<void>(SetGraphicWidth(L(), id, Real(c)));
             else if (Named(c, "gSizeY"))
-                static_cast<void>(SetGraphicHeight(layout_, id, Real(c)));
+                static_cast<void>(SetGraphicHeight(L(), id, Real(c)));
             else if (Named(c, "Skew")) {
                 double h = 0.0, v = 0.0;
                 for (const DOM_Node& s : Children(c)) {
@@ -1451,13 +1453,13 @@ private:
                 }
                 static_cast<void>(SetSkew(L(), id, &h, &v));
             } else if (Named(c, "winding"))
-                static_cast<void>(SetGraphicWinding(layout_, id, ReadFlag(Value8(c))));
+                static_cast<void>(SetGraphicWinding(L(), id, ReadFlag(Value8(c))));
         }
         const DOM_Node fillet = Child(geometry, "gFillet");
         if (!fillet.isNull()) {
             double fillets[8];
             std::fill(std::begin(fillets), std::end(fillets), Real(fillet));
-            static_cast<void>(SetFillets(layout_, id, fillets));
+            static_cast<void>(SetFillets(L(), id, fillets));
         }
     }
 

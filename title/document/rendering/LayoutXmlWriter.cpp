@@ -471,12 +471,15 @@ private:
 
     void WriteShaderList(uint32_t style) {
         XmlElementWriter element(out_, u"ShaderList", u"Version", u"1");
-        for (int32_t painter : kListedPainters) {
-            XmlElementWriter ref(out_, u"ShaderRef", u"PainterNumber", Signed(painter));
-            Uint(u"shaderRef", GetStylePainterShader(layout_, style, painter));
-            ref.End();
-        }
+        for (int32_t painter : kListedPainters)
+            WriteShaderRef(painter, GetStylePainterShader(layout_, style, painter));
         element.End();
+    }
+
+    void WriteShaderRef(int32_t painter, uint32_t shader) {
+        XmlElementWriter ref(out_, u"ShaderRef", u"PainterNumber", Signed(painter));
+        Uint(u"shaderRef", shader);
+        ref.End();
     }
 
     void WriteShaders(const std::vector<uint32_t>& ids) {
@@ -630,22 +633,11 @@ private:
         XmlElementWriter element(out_, u"DrawObject", u"objectID", Unsigned(id));
         uint32_t style = 0;
         if (GetGraphicStyle(layout_, id, &style)) {
-            {
-                XmlElementWriter base(out_, u"BaseID", true);
-                Uint16(u"ID", id);
-                Uint(u"styleRef", style);
-                base.End();
-            }
+            WriteBaseId(id, style);
             GraphicPrimitiveData primitive{12, 1, 0};
             if (GetGraphicPrimitive(layout_, id, &primitive)) {
-                XmlElementWriter graphic(out_, u"GraphicSpec", u"Version", u"1");
-                Uint(u"gPrimitive", primitive.primitive);
-                graphic.End();
-                if (primitive.primitive == 12) {
-                    XmlElementWriter logo(out_, u"LogoFile", true);
-                    Uint(u"reference", GetGraphicLogo(layout_, id));
-                    logo.End();
-                }
+                WriteGraphicSpec(primitive.primitive);
+                if (primitive.primitive == 12) WriteLogoFile(GetGraphicLogo(layout_, id));
             }
             GraphicGeometryData geometry{};
             geometry.version = 3;
@@ -653,22 +645,14 @@ private:
             LineParametersData line{};
             line.version = 2;
             line.JoinType = 1;
-            if (GetLineParameters(layout_, id, &line)) {
-                XmlElementWriter parameters(out_, u"LineParameters", false);
-                parameters.AddAttribute(u"EndCaps", Signed(line.EndCaps));
-                parameters.AddAttribute(u"JoinType", Signed(line.JoinType));
-                parameters.AddAttribute(u"LineWidth", Real(line.LineWidth));
-                parameters.AddAttribute(u"MiterLimit", Real(line.MiterLimit));
-                parameters.AddAttribute(u"windBeziers", line.windBeziers != 0 ? u"true" : u"false");
-                out_.append(u" />");
-            }
+            if (GetLineParameters(layout_, id, &line)) WriteLineParameters(line);
             const uint32_t count = GetControlPointCount(layout_, id);
             if (count > 0) {
                 XmlElementWriter points(out_, u"PolyPoints", true);
                 for (uint32_t i = 0; i < count; ++i) {
                     ControlPointData point{};
                     point.version = 1;
-                    if (GetControlPointWords(layout_, id, i, &point))
+                    if (GetControlPoint(layout_, id, i, &point))
                         WriteControlPoint(point.cp, point.forward, point.backward, point.continuity);
                 }
                 points.End();
@@ -677,23 +661,55 @@ private:
         element.End();
     }
 
+    void WriteBaseId(uint16_t id, uint32_t style) {
+        XmlElementWriter base(out_, u"BaseID", true);
+        Uint16(u"ID", id);
+        Uint(u"styleRef", style);
+        base.End();
+    }
+
+    void WriteGraphicSpec(uint32_t primitive) {
+        XmlElementWriter graphic(out_, u"GraphicSpec", u"Version", u"1");
+        Uint(u"gPrimitive", primitive);
+        graphic.End();
+    }
+
+    void WriteLogoFile(uint32_t logo) {
+        XmlElementWriter element(out_, u"LogoFile", true);
+        Uint(u"reference", logo);
+        element.End();
+    }
+
+    void WriteLineParameters(const LineParametersData& line) {
+        XmlElementWriter parameters(out_, u"LineParameters", false);
+        parameters.AddAttribute(u"EndCaps", Signed(line.EndCaps));
+        parameters.AddAttribute(u"JoinType", Signed(line.JoinType));
+        parameters.AddAttribute(u"LineWidth", Real(line.LineWidth));
+        parameters.AddAttribute(u"MiterLimit", Real(line.MiterLimit));
+        parameters.AddAttribute(u"windBeziers", line.windBeziers != 0 ? u"true" : u"false");
+        out_.append(u" />");
+    }
+
+    void WriteFillets(const double* values) {
+        static constexpr std::array<const char16_t*, 8> kFillets{
+            u"fillet0", u"fillet1", u"fillet2", u"fillet3", u"fillet4", u"fillet5", u"fillet6", u"fillet7"};
+        XmlElementWriter fillets(out_, u"Fillets", false);
+        for (size_t i = 0; i < 8; ++i) fillets.AddAttribute(kFillets[i], Real(values[i]));
+        out_.append(u" />");
+    }
+
+    void WriteSkew(double horizontal, double vertical) {
+        XmlElementWriter skew(out_, u"Skew", true);
+        RealElement(u"horizontal", horizontal);
+        RealElement(u"vertical", vertical);
+        skew.End();
+    }
+
     void WriteGraphicGeometry(const GraphicGeometryData& g) {
         XmlElementWriter element(out_, u"GraphicGeometry", u"Version", u"3");
         RealElement(u"gRotate", g.gRotate);
-        {
-            static constexpr std::array<const char16_t*, 8> kFillets{u"fillet0", u"fillet1", u"fillet2",
-                                                                     u"fillet3", u"fillet4", u"fillet5",
-                                                                     u"fillet6", u"fillet7"};
-            XmlElementWriter fillets(out_, u"Fillets", false);
-            for (size_t i = 0; i < 8; ++i) fillets.AddAttribute(kFillets[i], Real(g.fillets[i]));
-            out_.append(u" />");
-        }
-        {
-            XmlElementWriter skew(out_, u"Skew", true);
-            RealElement(u"horizontal", g.horizontal);
-            RealElement(u"vertical", g.vertical);
-            skew.End();
-        }
+        WriteFillets(g.fillets);
+        WriteSkew(g.horizontal, g.vertical);
         Uint(u"gAttribute", g.gAttribute);
         RealElement(u"gCrsrX", g.gCrsrX);
         RealElement(u"gCrsrY", g.gCrsrY);
@@ -751,6 +767,11 @@ private:
 
     void WriteChainTabs(int32_t key) {
         XmlElementWriter element(out_, u"ChainTabs", true);
+        WriteTabList(key);
+        element.End();
+    }
+
+    void WriteTabList(int32_t key) {
         XmlElementWriter list(out_, u"TabList", true);
         uint32_t count = 0;
         if (GetChainTabCount(layout_, key, &count) && count > 0) {
@@ -759,7 +780,6 @@ private:
             });
         }
         list.End();
-        element.End();
     }
 
     void WriteTextLine(uint16_t id) {
@@ -769,34 +789,13 @@ private:
         out_.push_back(u'>');
         BasePropertiesData base{};
         base.version = 5;
-        static_cast<void>(GetTextBaseProperties(layout_, id, &base));
-        {
-            XmlElementWriter properties(out_, u"BaseProperties", u"Version", u"5");
-            RealElement(u"txBase", base.txBase);
-            RealElement(u"XPos", base.XPos);
-            RealElement(u"angle", base.angle);
-            Bool(u"verticalText", base.verticalText);
-            RealElement(u"objectLeading", base.objectLeading);
-            properties.End();
-        }
+        static_cast<void>(GetBaseProperties(layout_, id, &base));
+        WriteBaseProperties(base);
         SplineDataRecord spline{};
         spline.version = 2;
-        if (GetSplineData(layout_, id, &spline)) {
-            XmlElementWriter data(out_, u"SplineData", u"Version", u"2");
-            RealElement(u"offset", spline.offset);
-            RealElement(u"crsrX", spline.crsrX);
-            RealElement(u"crsrY", spline.crsrY);
-            RealElement(u"sizeX", spline.sizeX);
-            RealElement(u"sizeY", spline.sizeY);
-            XmlElementWriter points(out_, u"PolyPoints", true);
-            for (const ControlPoint& point : spline.points)
-                WriteControlPoint(point.point, point.out, point.in, int32_t(point.kind));
-            points.End();
-            data.End();
-        }
+        if (GetSplineData(layout_, id, &spline)) WriteSplineData(spline);
         uint32_t enclosing = 0;
-        if (GetEnclosingObjectType(layout_, id, &enclosing))
-            Enum(u"EnclosingObjectType", kEnclosing, enclosing);
+        if (GetEnclosingObjectType(layout_, id, &enclosing)) WriteEnclosingObjectType(enclosing);
         int32_t alignment = 0;
         if (GetLineAlignment(layout_, id, &alignment)) Enum(u"Alignment", kLineAlign, alignment);
         LayoutTagData tag{};
@@ -813,6 +812,32 @@ private:
         WriteTagName(id);
         element.End();
     }
+
+    void WriteBaseProperties(const BasePropertiesData& base) {
+        XmlElementWriter properties(out_, u"BaseProperties", u"Version", u"5");
+        RealElement(u"txBase", base.txBase);
+        RealElement(u"XPos", base.XPos);
+        RealElement(u"angle", base.angle);
+        Bool(u"verticalText", base.verticalText);
+        RealElement(u"objectLeading", base.objectLeading);
+        properties.End();
+    }
+
+    void WriteSplineData(const SplineDataRecord& spline) {
+        XmlElementWriter data(out_, u"SplineData", u"Version", u"2");
+        RealElement(u"offset", spline.offset);
+        RealElement(u"crsrX", spline.crsrX);
+        RealElement(u"crsrY", spline.crsrY);
+        RealElement(u"sizeX", spline.sizeX);
+        RealElement(u"sizeY", spline.sizeY);
+        XmlElementWriter points(out_, u"PolyPoints", true);
+        for (const ControlPoint& point : spline.points)
+            WriteControlPoint(point.point, point.out, point.in, int32_t(point.kind));
+        points.End();
+        data.End();
+    }
+
+    void WriteEnclosingObjectType(uint32_t enclosing) { Enum(u"EnclosingObjectType", kEnclosing, enclosing); }
 
     void WriteLineContent(uint32_t count, uint16_t id) {
         std::vector<char16_t> text(count);

@@ -70,8 +70,15 @@ TEST_F(DrawAttributesTest, LineParametersByVersionAndKind) {
     Graphic(unstroked).windBeziers = 1;
     ASSERT_EQ(LDSetLineParameters(layout_, unstroked, r.data()), 1);
     EXPECT_EQ(Graphic(unstroked).windBeziers, 0) << "an unstroked path is cleared whatever the record says";
+    // A layout file stores the flag of a filled path in its line parameters: read back, it stays.
+    restrel::LineParametersData stored{2, 0, 1, 0.0, 0.0, 1};
+    ASSERT_TRUE(
+        restrel::SetLineParameters(layout_, unstroked, stored, restrel::LineParametersRule::kAsStored));
+    EXPECT_EQ(Graphic(unstroked).windBeziers, 1);
+    Graphic(unstroked).windBeziers = 0;
     EXPECT_EQ(log.lines, (std::vector<std::string>{"listener " + std::to_string(stroked),
                                                    "listener " + std::to_string(stroked),
+                                                   "listener " + std::to_string(unstroked),
                                                    "listener " + std::to_string(unstroked)}));
 
     // Reading the unstroked path fills the winding byte only: bytes 4 to 27 stay as the caller left them.

@@ -202,10 +202,10 @@ TEST_F(LayoutAccessTest, FrameListenersAndPoints) {
     document_test::LogListener listener(log);
     restrel::AddChangeListener(*layout, &listener);
     std::vector<restrel::ChangeListener*> kept;
-    restrel::SwapChangeListeners(*layout, kept);
+    restrel::SwapLayoutNotifyList(*layout, kept);
     EXPECT_TRUE(layout->listeners.empty());
     ASSERT_EQ(kept.size(), 1u);
-    restrel::SwapChangeListeners(*layout, kept);
+    restrel::SwapLayoutNotifyList(*layout, kept);
     EXPECT_EQ(layout->listeners.size(), 1u);
     EXPECT_TRUE(kept.empty());
 
@@ -219,15 +219,15 @@ TEST_F(LayoutAccessTest, FrameListenersAndPoints) {
     b.point = {50, 25};
     b.in = {-5, 0};
     b.kind = 2;
-    restrel::AppendControlPoints(*layout, g->GetId(), {});
+    restrel::AddGraphicPoints(*layout, g->GetId(), {});
     EXPECT_TRUE(g->controlPoints.empty());
     EXPECT_TRUE(log.lines.empty());
-    restrel::AppendControlPoints(*layout, g->GetId(), {a, b});
+    restrel::AddGraphicPoints(*layout, g->GetId(), {a, b});
     ASSERT_EQ(g->controlPoints.size(), 2u);
     EXPECT_NEAR(g->size.y, 25.0, 1e-6);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"listener " + std::to_string(g->GetId())}));
     restrel::ControlPointData point{1, {}, {}, {}, 0};
-    ASSERT_TRUE(restrel::GetControlPointWords(layout, g->GetId(), 1, &point));
+    ASSERT_TRUE(restrel::GetControlPoint(layout, g->GetId(), 1, &point));
     EXPECT_EQ(point.backward.x, -5.0);
     EXPECT_EQ(point.continuity, 2);
     restrel::RemoveChangeListener(*layout, &listener);
@@ -248,7 +248,7 @@ TEST_F(LayoutAccessTest, TextBasePropertiesKindAndTurnedBackX) {
     EXPECT_FALSE(restrel::SetTextBaseProperties(layout, line->GetId(), nullptr));
     ASSERT_TRUE(restrel::SetTextBaseProperties(layout, line->GetId(), &base));
     restrel::BasePropertiesData read{5, 0, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(restrel::GetTextBaseProperties(layout, line->GetId(), &read));
+    ASSERT_TRUE(restrel::GetBaseProperties(layout, line->GetId(), &read));
     EXPECT_EQ(read.XPos, 100.0);
     EXPECT_EQ(read.txBase, 300.0);
     EXPECT_EQ(read.angle, 90.0);
@@ -263,13 +263,13 @@ TEST_F(LayoutAccessTest, TextBasePropertiesKindAndTurnedBackX) {
     for (restrel::CachedBox& box : line->boxes) box.valid = 0;
     const restrel::Bounds face = line->GetBounds(*layout, 0x5);
     const double middle = (face.left + face.right) / 2.0;
-    restrel::UnrotateTextX(*layout, line->GetId());
+    restrel::ConvertRotatedTextPosition(*layout, line->GetId());
     EXPECT_NEAR(line->XPos, middle, 1e-3);
     EXPECT_NEAR(line->txBase, 300.0 + middle - 100.0, 1e-3);
 
-    EXPECT_FALSE(restrel::SetEnclosingObjectType(*layout, line->GetId(), 4));
+    EXPECT_FALSE(restrel::SetTextEnclosure(*layout, line->GetId(), 4));
     line->controlPoints.push_back(restrel::ControlPoint{});
-    ASSERT_TRUE(restrel::SetEnclosingObjectType(*layout, line->GetId(), restrel::kSplineText));
+    ASSERT_TRUE(restrel::SetTextEnclosure(*layout, line->GetId(), restrel::kSplineText));
     EXPECT_TRUE(line->controlPoints.empty());
     EXPECT_NE(line->remeasure & 1u, 0u);
     uint32_t kind = 0;

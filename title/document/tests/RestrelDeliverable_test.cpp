@@ -226,6 +226,12 @@ const OrdinalRow kOrdinals[] = {
     {848, "LDHitTestSelectionHandles"},
     {840, "LDHitTestSelectionFrame"},
     {849, "LDGetSelectionHandleCursor"},
+    // Resizing and placing a selection.
+    {851, "LDCreateSelectionGeometry"},
+    {852, "LDFreeSelectionGeometry"},
+    {850, "LDTransformSelection"},
+    {844, "LDSetSelectionSize"},
+    {846, "LDMoveSelectionTo"},
     // Text editing.
     {280, "LDInsertText"},
     {286, "LDInsertLineBreak"},
@@ -348,6 +354,10 @@ const OrdinalRow kOrdinals[] = {
     {820, "LDExtendLayout"},
     {93, "LDDeleteEmptyObjects"},
     {1008, "LDSplitPlainChains"},
+    {320, "LDCopyObjectsFrom"},
+    {321, "LDCopyTextRangeFrom"},
+    {800, "LDUpdateLayoutFrom"},
+    {822, "LDUnlinkGroupedResources"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
 };
