@@ -95,6 +95,9 @@ void FailPlaymodAudioSlot(int32_t slot); // -1 fails none
 // Slot 3 gives the test host's tone (TestSample) at this rate, each call the next samples from 0;
 // 0 (the default) gives no sound.
 void SetPlaymodAudioSound(int32_t sampleRate);
+// Runs on the player's thread each time slot 3 is asked, before it answers (none after a reset): a
+// test holds a delivery there to see what the host's thread does meanwhile.
+void SetPlaymodFrameSoundHook(std::function<void()> hook);
 std::vector<PlaymodAudioCall> PlaymodAudioCalls();
 void ResetPlaymodAudio();
 

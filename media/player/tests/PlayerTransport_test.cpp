@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -326,6 +329,52 @@ TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     p.exportToTape = false;
     p.state = delvar::kStateCued;
     counted->Release();
+    allocator.Decommit();
+}
+
+// A stop that comes while the device's stream is inside a delivery begun in playback waits for it:
+// the delivery's clock step and frame are in before Stop takes the position from the clock, stops the
+// host's sound and empties the queue. The delivery is held in the host's sound call until Stop has
+// ended the stopping state, then for 100 ms more, watching whether Stop stops the sound meanwhile.
+TEST_F(TransportTest, AStopWaitsForADeliveryBegunWhilePlaying) {
+    delvar::PlaybackState& p = instance_->Playback();
+    p.active = delvar::DefaultPlayerSettings();
+    p.outTime = 1000 * kFrame525;
+    p.played = 40 * kFrame525;
+    p.state = delvar::kStatePlaying;
+    for (int32_t n = 40; n <= 50; ++n) Queue(n);
+    host::SetPlaymodAudioSound(48000);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> stoppedMeanwhile{false};
+    host::SetPlaymodFrameSoundHook([&] {
+        inside = true;
+        while (p.state.load() != delvar::kStateCued) std::this_thread::yield();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!stoppedMeanwhile && std::chrono::steady_clock::now() < limit) {
+            for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
+                stoppedMeanwhile = stoppedMeanwhile || call.slot == 8;
+            std::this_thread::yield();
+        }
+    });
+    dshow::CMemAllocator allocator;
+    dshow::AllocatorProperties properties;
+    properties.buffers = 1;
+    properties.bufferSize = 120000;
+    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
+    ASSERT_EQ(allocator.Commit(), com::kSOk);
+    dshow::CMediaSample* sample = nullptr;
+    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    int32_t delivered = -1;
+    std::thread stream([&] { delivered = instance_->FillSample(sample); });
+    while (!inside) std::this_thread::yield();
+    EXPECT_EQ(instance_->PlaySel_Stop(), delvar::kPlayOk);
+    stream.join();
+    host::SetPlaymodFrameSoundHook(nullptr);
+    EXPECT_FALSE(stoppedMeanwhile) << "Stop stopped the sound while the delivery was still inside";
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(p.played.load(), 41 * kFrame525) << "the delivery's clock step";
+    EXPECT_EQ(p.position, 47 * kFrame525) << "the frame it sent, the device's lead ahead";
+    sample->Release();
     allocator.Decommit();
 }
 
