@@ -378,6 +378,41 @@ TEST_F(TransportTest, AStopWaitsForADeliveryBegunWhilePlaying) {
     allocator.Decommit();
 }
 
+// A still picture from the host: refused with 15 untouched while idle or playing; copied and, at a
+// frame size of the timeline's standard, made the device's frame (flag bit 1), else answered 0 and
+// shown nowhere; a copy the host refuses answers 99.
+TEST_F(TransportTest, AStillPictureOfAFrameSizeBecomesTheDevicesFrame) {
+    delvar::PlaybackState& p = instance_->Playback();
+    const struct {
+        int32_t state, width, height, flags, answer;
+        bool copied, deviceFrame;
+    } cases[] = {
+        {delvar::kStateIdle, 720, 480, 3, 15, false, false},
+        {delvar::kStatePrerolling, 720, 480, 3, 15, false, false},
+        {delvar::kStatePlaying, 720, 480, 3, 15, false, false},
+        {delvar::kStateCued, 704, 480, 3, 0, true, false},
+        {delvar::kStateCued, 720, 576, 3, 0, true, false},
+        {delvar::kStateCued, 720, 480, 2, 15, true, true},
+        {delvar::kStateCued, 360, 240, 2, 15, true, true},
+        {delvar::kStateCued, 720, 480, 1, 15, true, false},
+        {delvar::kStateCued, 0, 0, 2, 99, false, false},
+    };
+    instance_->Prefetch().Queue().TakeDeviceFrame(); // set-up's black frame
+    for (const auto& c : cases) {
+        p.state = c.state;
+        host::Vrpix* picture = c.width != 0 ? host::vrpixNew(c.width, c.height) : nullptr;
+        host::PlayStillRec still{{}, picture, c.flags};
+        const int32_t copies = host::VrpixCopiesMade();
+        EXPECT_EQ(instance_->PlaySel_ShowStill(still), c.answer) << c.state << " " << c.width;
+        EXPECT_EQ(host::VrpixCopiesMade() - copies, c.copied ? 1 : 0) << c.state << " " << c.width;
+        const delvar::PlayerFrameHandle frame = instance_->Prefetch().Queue().TakeDeviceFrame();
+        EXPECT_EQ(frame != nullptr, c.deviceFrame) << c.state << " " << c.width;
+        if (frame) EXPECT_EQ(frame->GetFrameNumber(), 7);
+        if (picture != nullptr) host::vrpixDispose(picture);
+    }
+    p.state = delvar::kStateCued;
+}
+
 // An export to tape: Play prepares and arms the device with the host's device-control value, the
 // preroll prerolls it with the record's argument, every frame sent in place of the one due is told to
 // the host through its callback table, and Stop ends the recording.
