@@ -319,6 +319,44 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     EXPECT_EQ(pair * 4, sound.size());
 }
 
+// The host deactivates a playing instance (another program takes the deck): playback stops as the host
+// would stop it, the renders cancelled and the host's sound stopped, and the device goes.
+TEST_F(PlayModuleRoad, DeactivatingAPlayingInstanceStopsThePlayback) {
+    dshow::AddDevice(
+        dshow::kCategoryVideoInputDevice,
+        {true, "DV Deck", [] { return dshow::MakeSimulatedCamcorder(dshow::CamcorderScript{}); }});
+    host::SetPlaymodRendersInline(true);
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    delvar::PlaySetActiveRec active{1, {}, 0};
+    EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
+    host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
+    EXPECT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
+    host::PlayPrerollRec preroll{};
+    EXPECT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
+    host::PlayPositionRec where{};
+    EXPECT_EQ(Call(57, cell, intptr_t(&where)), delvar::kPlayOk);
+    EXPECT_EQ(where.playing, 1);
+    const auto stops = [] {
+        int32_t count = 0;
+        for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls()) count += call.slot == 8 ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(stops(), 0);
+    const int32_t cancels = host::PlaymodCancels();
+
+    active.active = 0;
+    EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
+    EXPECT_EQ(stops(), 1) << "the host's sound stopped";
+    EXPECT_EQ(host::PlaymodCancels(), cancels + 1) << "the outstanding renders cancelled";
+    EXPECT_EQ(Call(57, cell, intptr_t(&where)), delvar::kPlayOk);
+    EXPECT_EQ(where.playing, 0);
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
+}
+
 // A capture as the host makes one beside the player: the host sets up a player instance through the
 // entry, which leaves the module's device manager in the host's class data; the host's capture takes
 // it from there and records eight frames of the camcorder's tape (ffmpeg's frames with a tone, time
