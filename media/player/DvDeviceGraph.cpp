@@ -577,14 +577,7 @@ win32::LResult ColourKeyProcedure(win32::Hwnd window, uint32_t message, win32::W
 }
 
 bool RegisterColourKeyClass() {
-    static const ModuleWindowClass registration([] {
-        win32::WndClassA windowClass;
-        windowClass.windowProc = &ColourKeyProcedure;
-        windowClass.cursor = win32::LoadCursorA(nullptr, win32::kIdcArrow);
-        windowClass.background = win32::HBrush(win32::kColorBtnFace + 1);
-        windowClass.className = kColourKeyClass;
-        return windowClass;
-    }());
+    static const ModuleWindowClass registration(kColourKeyClass, &ColourKeyProcedure);
     return registration.Registered();
 }
 

@@ -9,8 +9,9 @@ namespace delvar {
 
 class ModuleWindowClass {
 public:
-    explicit ModuleWindowClass(const win32::WndClassA& windowClass)
-        : name_(windowClass.className), registered_(win32::RegisterClassA(&windowClass) != 0) {}
+    // The class of the name with the procedure, the arrow cursor and the button-face background.
+    ModuleWindowClass(const char* name, win32::WndProc procedure)
+        : name_(name), registered_(Register(name, procedure)) {}
     ModuleWindowClass(const ModuleWindowClass&) = delete;
     ModuleWindowClass& operator=(const ModuleWindowClass&) = delete;
     // Given back as the module goes (its static objects end when it is unloaded).
@@ -21,6 +22,15 @@ public:
     bool Registered() const { return registered_; }
 
 private:
+    static bool Register(const char* name, win32::WndProc procedure) {
+        win32::WndClassA windowClass;
+        windowClass.windowProc = procedure;
+        windowClass.cursor = win32::LoadCursorA(nullptr, win32::kIdcArrow);
+        windowClass.background = win32::HBrush(win32::kColorBtnFace + 1);
+        windowClass.className = name;
+        return win32::RegisterClassA(&windowClass) != 0;
+    }
+
     const char* name_;
     bool registered_;
 };

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace moduleroad {
@@ -111,6 +112,14 @@ protected:
         return record;
     }
 
+    // What the host does last with an instance still in its cell (a step that failed left it): dispose
+    // of it and shut the library down before the module is unloaded, which its threads would call.
+    void EndHost(delvar::Delvar* cell) {
+        if (cell == nullptr) return;
+        Call(12, cell, 0);
+        Call(2, nullptr, 0);
+    }
+
     // The play module's entry as the host calls it, with the host's own standard parameters.
     int32_t Call(int32_t selector, void* third, intptr_t fourth) {
         return host_->CallPlayModule(0, selector, &parms_, third, fourth);
@@ -125,6 +134,25 @@ protected:
     static inline const std::string folder_ = playertest::ScratchPath("play-modules");
     static inline bool mapped_ = false;
 };
+
+// Runs its work when the scope ends, however it ends.
+template <typename Work> class AtEnd {
+public:
+    explicit AtEnd(Work work) : work_(std::move(work)) {}
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+    ~AtEnd() { work_(); }
+
+private:
+    Work work_;
+};
+
+// ffmpeg's strict decoding of a file (its format given or found): what it says, ok when it took all.
+std::string StrictDecode(const std::string& format, const std::string& path, bool* ok) {
+    return playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror " +
+                                   format + " -i '" + path + "' -f null - 2>&1",
+                               ok);
+}
 
 // The grey level of the host's picture of frame n: a flat field DV keeps within a step or two.
 int32_t GreyOf(int32_t frame) {
@@ -160,18 +188,11 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
         win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
     // A step that fails still ends as the host ends: the deck let go, the instance disposed and the
     // library shut down before the module is unloaded (its stream thread would call into it).
-    const auto end = [this, &cell, shown] {
+    const AtEnd ending([this, &cell, shown] {
         dshow::LetCamcordersTake(-1);
-        if (cell != nullptr) {
-            Call(12, cell, 0);
-            Call(2, nullptr, 0);
-        }
+        EndHost(cell);
         win32::DestroyWindow(shown);
-    };
-    struct Ending {
-        const decltype(end)& run;
-        ~Ending() { run(); }
-    } ending{end};
+    });
     delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
     EXPECT_EQ(Call(5, cell, intptr_t(&place)), delvar::kPlayOk);
     EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
@@ -246,11 +267,7 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     // What the deck recorded: the cued frame, the start frame held while prerolling, the played
     // frames 0 to 58, frame 59 taken as the stop came and once more cued; a DV stream that decodes
     // strictly, 16:9.
-    const std::string strict =
-        playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
-                            "-xerror -f dv -i '" +
-                                recorded_ + "' -f null - 2>&1",
-                            &ok);
+    const std::string strict = StrictDecode("-f dv", recorded_, &ok);
     EXPECT_TRUE(ok) << strict;
     EXPECT_EQ(
         playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
@@ -388,17 +405,10 @@ TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
     const std::vector<uint8_t> setup = Setup(648);
     delvar::Delvar* cell = nullptr;
     ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
-    const auto end = [this, &cell, &tape] {
-        if (cell != nullptr) {
-            Call(12, cell, 0);
-            Call(2, nullptr, 0);
-        }
+    const AtEnd ending([this, &cell, &tape] {
+        EndHost(cell);
         std::remove(tape.c_str());
-    };
-    struct Ending {
-        const decltype(end)& run;
-        ~Ending() { run(); }
-    } ending{end};
+    });
     auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
         media::hostlib::GetClassData(delvar::kManagerClassDataKey));
     ASSERT_NE(manager, nullptr) << "the module's device manager, shared through the host";
@@ -440,11 +450,7 @@ TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
                                 avi + "' 2>&1",
                             &ok),
         "8\n");
-    const std::string strict =
-        playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
-                            "-xerror -i '" +
-                                avi + "' -f null - 2>&1",
-                            &ok);
+    const std::string strict = StrictDecode("", avi, &ok);
     EXPECT_TRUE(ok) << strict;
     // Picture packets hashed as they stand, and the sound decoded, from the tape and from the file.
     const auto pictures = [&ok](const std::string& input, const char* format) {

@@ -52,6 +52,8 @@ protected:
         ASSERT_TRUE(instance_->Prefetch().RegisterCompletion());
     }
     void TearDown() override {
+        if (sample_ != nullptr) sample_->Release();
+        allocator_.Decommit();
         host::CompletePlaymodRenders(1000, false, false);
         if (instance_) {
             instance_->PlaySel_Stop();
@@ -96,7 +98,31 @@ protected:
         return frame;
     }
 
+    // Playing to the device with the stored settings (video and sound on it), the clock at `played`.
+    delvar::PlaybackState& PlayingToTheDevice(int64_t played) {
+        delvar::PlaybackState& p = instance_->Playback();
+        p.active = delvar::DefaultPlayerSettings();
+        p.outTime = 1000 * kFrame525;
+        p.played = played;
+        p.state = delvar::kStatePlaying;
+        return p;
+    }
+    // The stream's one sample, of a 525/60 frame, from the test's own allocator.
+    dshow::CMediaSample* Sample() {
+        if (sample_ == nullptr) {
+            dshow::AllocatorProperties properties;
+            properties.buffers = 1;
+            properties.bufferSize = 120000;
+            if (allocator_.SetProperties(properties, nullptr) == com::kSOk &&
+                allocator_.Commit() == com::kSOk)
+                allocator_.GetBuffer(&sample_);
+        }
+        return sample_;
+    }
+
     std::unique_ptr<Delvar> instance_;
+    dshow::CMemAllocator allocator_;
+    dshow::CMediaSample* sample_ = nullptr;
 };
 
 TEST_F(TransportTest, PlayPrefetchesStartsTheHostAudioAndPrerollWaitsAtMost700Milliseconds) {
@@ -269,20 +295,11 @@ TEST_F(TransportTest, PositionChangesWaitOutThePrerollAndMoveTheAudio) {
 // prerolling.
 TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     delvar::PlaybackState& p = instance_->Playback();
-    p.active = delvar::DefaultPlayerSettings();
+    PlayingToTheDevice(kNoTime);
     p.startTime = 30 * kFrame525;
-    p.outTime = 1000 * kFrame525;
-    p.played = kNoTime;
-    p.state = delvar::kStatePlaying;
     for (int32_t n = 24; n <= 40; ++n) Queue(n);
-    dshow::CMemAllocator allocator;
-    dshow::AllocatorProperties properties;
-    properties.buffers = 1;
-    properties.bufferSize = 120000;
-    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
-    ASSERT_EQ(allocator.Commit(), com::kSOk);
-    dshow::CMediaSample* counted = nullptr;
-    ASSERT_EQ(allocator.GetBuffer(&counted), com::kSOk);
+    dshow::CMediaSample* counted = Sample();
+    ASSERT_NE(counted, nullptr);
     dshow::CMediaSample& sample = *counted;
     std::vector<int64_t> ends;
     for (int k = 0; k < 9; ++k) {
@@ -328,8 +345,6 @@ TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     EXPECT_EQ(std::memcmp(bytes + 80 * 6 + 80, black->GetDVData() + 80 * 6 + 80, 80), 0) << "black video";
     p.exportToTape = false;
     p.state = delvar::kStateCued;
-    counted->Release();
-    allocator.Decommit();
 }
 
 // A stop that comes while the device's stream is inside a delivery begun in playback waits for it:
@@ -337,11 +352,7 @@ TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
 // host's sound and empties the queue. The delivery is held in the host's sound call until Stop has
 // ended the stopping state, then for 100 ms more, watching whether Stop stops the sound meanwhile.
 TEST_F(TransportTest, AStopWaitsForADeliveryBegunWhilePlaying) {
-    delvar::PlaybackState& p = instance_->Playback();
-    p.active = delvar::DefaultPlayerSettings();
-    p.outTime = 1000 * kFrame525;
-    p.played = 40 * kFrame525;
-    p.state = delvar::kStatePlaying;
+    delvar::PlaybackState& p = PlayingToTheDevice(40 * kFrame525);
     for (int32_t n = 40; n <= 50; ++n) Queue(n);
     host::SetPlaymodAudioSound(48000);
     std::atomic<bool> inside{false};
@@ -356,14 +367,8 @@ TEST_F(TransportTest, AStopWaitsForADeliveryBegunWhilePlaying) {
             std::this_thread::yield();
         }
     });
-    dshow::CMemAllocator allocator;
-    dshow::AllocatorProperties properties;
-    properties.buffers = 1;
-    properties.bufferSize = 120000;
-    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
-    ASSERT_EQ(allocator.Commit(), com::kSOk);
-    dshow::CMediaSample* sample = nullptr;
-    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    dshow::CMediaSample* sample = Sample();
+    ASSERT_NE(sample, nullptr);
     int32_t delivered = -1;
     std::thread stream([&] { delivered = instance_->FillSample(sample); });
     while (!inside) std::this_thread::yield();
@@ -374,8 +379,6 @@ TEST_F(TransportTest, AStopWaitsForADeliveryBegunWhilePlaying) {
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(p.played.load(), 41 * kFrame525) << "the delivery's clock step";
     EXPECT_EQ(p.position, 47 * kFrame525) << "the frame it sent, the device's lead ahead";
-    sample->Release();
-    allocator.Decommit();
 }
 
 // A still picture from the host: refused with 15 untouched while idle or playing; copied and, at a
@@ -435,14 +438,8 @@ TEST_F(TransportTest, AnExportToTapeDrivesTheDeviceControlAndReportsFramesSentIn
     p.played = kNoTime;
     instance_->Prefetch().Queue().EmptyQueue();
     for (int32_t n : {10, 11, 13}) Queue(n);
-    dshow::CMemAllocator allocator;
-    dshow::AllocatorProperties properties;
-    properties.buffers = 1;
-    properties.bufferSize = 120000;
-    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
-    ASSERT_EQ(allocator.Commit(), com::kSOk);
-    dshow::CMediaSample* sample = nullptr;
-    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    dshow::CMediaSample* sample = Sample();
+    ASSERT_NE(sample, nullptr);
     std::vector<int64_t> sent;
     for (int k = 0; k < 6; ++k) {
         ASSERT_EQ(instance_->FillSample(sample), 0) << k;
@@ -453,8 +450,6 @@ TEST_F(TransportTest, AnExportToTapeDrivesTheDeviceControlAndReportsFramesSentIn
     EXPECT_EQ(sent, std::vector<int64_t>({10, 11, 11, 13, 13, 13}));
     instance_->Prefetch().Queue().EmptyQueue();
     EXPECT_EQ(instance_->FillSample(sample), 1) << "frame 16 due, none queued";
-    sample->Release();
-    allocator.Decommit();
 
     ASSERT_EQ(instance_->PlaySel_Stop(), delvar::kPlayOk);
     std::vector<std::pair<int32_t, int64_t>> told;
@@ -474,21 +469,11 @@ TEST_F(TransportTest, AnExportToTapeDrivesTheDeviceControlAndReportsFramesSentIn
 // With the sound on the device the frame carries the host's own samples, as many as the frame's place
 // in the 48 kHz stream holds: ffmpeg decodes them back sample for sample.
 TEST_F(TransportTest, TheFrameCarriesTheHostsSoundSampleForSample) {
-    delvar::PlaybackState& p = instance_->Playback();
-    p.active = delvar::DefaultPlayerSettings();
-    p.outTime = 1000 * kFrame525;
-    p.played = 10 * kFrame525;
-    p.state = delvar::kStatePlaying;
+    delvar::PlaybackState& p = PlayingToTheDevice(10 * kFrame525);
     host::SetPlaymodAudioSound(48000);
     for (int32_t n = 15; n <= 18; ++n) Queue(n);
-    dshow::CMemAllocator allocator;
-    dshow::AllocatorProperties properties;
-    properties.buffers = 1;
-    properties.bufferSize = 120000;
-    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
-    ASSERT_EQ(allocator.Commit(), com::kSOk);
-    dshow::CMediaSample* sample = nullptr;
-    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    dshow::CMediaSample* sample = Sample();
+    ASSERT_NE(sample, nullptr);
     ASSERT_EQ(instance_->FillSample(sample), 0);
     int64_t start = 0, stop = 0;
     sample->GetMediaTime(&start, &stop);
@@ -497,8 +482,6 @@ TEST_F(TransportTest, TheFrameCarriesTheHostsSoundSampleForSample) {
     sample->GetPointer(&bytes);
     const std::string path = playertest::ScratchPath("host-sound.dv");
     playertest::WriteFile(path, std::vector<uint8_t>(bytes, bytes + 120000));
-    sample->Release();
-    allocator.Decommit();
     p.state = delvar::kStateCued;
 
     bool ok = false;
