@@ -237,6 +237,30 @@ void BM_HitTest50LineChain(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTest50LineChain)->Unit(benchmark::kMicrosecond);
 
+// One mouse move over a layer of 1,000 boxes in a 40 x 25 grid: every object is tested, top first.
+void BM_ObjectWalk1000PerMouseMove(benchmark::State& state) {
+    StartLibrary();
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    for (int i = 0; i < 1000; ++i) {
+        const uint16_t id = LDCreateObject(layout, 0, 10.0 + 17.0 * (i % 40), 10.0 + 18.0 * (i / 40), 1);
+        const double width = 14.0, height = 12.0;
+        LDSetObjectWidth(layout, id, width);
+        LDSetObjectHeight(layout, id, height);
+    }
+    const double tolerance[2] = {1.0, 1.0};
+    int32_t hits = 0;
+    const auto count = [](int32_t, int32_t, void* user) { ++*static_cast<int32_t*>(user); };
+    double point[2] = {0.0, 200.0};
+    for (auto _ : state) {
+        point[0] = point[0] > 690.0 ? 0.0 : point[0] + 3.0;
+        benchmark::DoNotOptimize(LDForEachObjectPointAll(layout, point, count, &hits, tolerance));
+    }
+    benchmark::DoNotOptimize(hits);
+    LDDestroyLayout(layout);
+    LDTerminate();
+}
+BENCHMARK(BM_ObjectWalk1000PerMouseMove)->Unit(benchmark::kMicrosecond);
+
 // 200 graphics of a 20 x 10 grid at a common rotation of 15 degrees; each move drags the bottom-right
 // handle of their frame to another point from the one snapshot taken before.
 void BM_TransformSelection200PerMouseMove(benchmark::State& state) {

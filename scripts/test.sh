@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every check CI runs: the source format, the includes against the link
 # rows (scripts/check-layers.py), that the sources and headers the change touched compile on their own
-# (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples and
-# fuzz targets (ci) with every test, the threaded programs again under ThreadSanitizer (tsan), the
-# threaded and device programs again in an optimised g++ build (opt, see opt_targets) that also builds the
-# benchmark programs (built, not run; the libraries only they link are not optimised there), one program
-# of each family in the dev preset (g++ with ASan, see dev_targets), and the fuzz targets for a few
-# seconds each over their seeds.
+# (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples,
+# fuzz targets and benchmark programs (ci; the benchmarks are built there, over the libraries the tree
+# builds anyway, and not run) with every test, the threaded programs again under ThreadSanitizer (tsan),
+# the threaded and device programs again in an optimised g++ build (opt, see opt_targets), one program of
+# each family in the dev preset (g++ with ASan, see dev_targets), and the fuzz targets for a few seconds
+# each over their seeds.
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
@@ -17,6 +17,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # CORVANE_JOBS caps the parallel jobs (a machine shared by several builds); all cores by default.
 jobs=${CORVANE_JOBS:-$(nproc)}
+# Tests run one more at a time than there are jobs: many of them wait for outside programs (ffmpeg,
+# ffprobe, sox, a host) or a child process part of their time, in which another test uses the core.
+test_jobs=$((jobs + 1))
 root=${CORVANE_BUILD_ROOT:-build}
 # Let ccache share results between clones of the project on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -76,7 +79,7 @@ tsan_tests() {
     pattern=$(program_pattern "${tsan_targets[@]}")
     # Reports inside outside libraries that are not ours to mend: scripts/tsan-suppressions.txt.
     TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
-        "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
+        "${runner[@]}" ctest --test-dir "$root/tsan" -j "$test_jobs" --output-on-failure --timeout 900 -R "$pattern"
 }
 
 # The threaded and device programs once more in an optimised build by the other compiler (g++ -O2, no
@@ -90,7 +93,7 @@ opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platfo
              media_player_tests)
 
 opt_tests() {
-    ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
+    ctest --test-dir "$root/opt" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
 }
 
 # One program of each family in the dev preset, the g++ AddressSanitizer build the README gives
@@ -102,24 +105,24 @@ dev_targets=(outside_vxblock_tests recording_tests dvd_name_table_tests foundati
              encoder_shared_tests host_nostrel_tests title_hesker_tests audio_framework_tests)
 
 dev_tests() {
-    ctest --test-dir "$root/dev" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
+    ctest --test-dir "$root/dev" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
 }
 
 step "set-up" bash scripts/setup.sh
 step "format check" bash scripts/format-check.sh
-step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh
+step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
-step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 900
+step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
-    -DCORVANE_BENCH=ON -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0
-step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}" benchmarks
+    -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0
+step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
 step "tests (opt)" opt_tests
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"

@@ -10,8 +10,10 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/opt.h>
 }
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,8 +27,10 @@ constexpr int kAviBufferSize = 64 * 1024;
 constexpr AVRational kHundredNanoseconds{1, 10000000};
 
 // How the input's video goes into the file: DV by its frame size, uncompressed video by its bitmap
-// header; false for anything else.
-bool DescribeVideo(const MediaType& type, int32_t firstSampleSize, AVCodecParameters& codec) {
+// header, compressed video by its code; false for anything else.
+// bottomUp (when given) is set for uncompressed rows stored bottom-up (a positive height).
+bool DescribeVideo(const MediaType& type, int32_t firstSampleSize, AVCodecParameters& codec,
+                   bool* bottomUp = nullptr) {
     if (type.subtype == kSubtypeDvsd) {
         codec.codec_type = AVMEDIA_TYPE_VIDEO;
         codec.codec_id = AV_CODEC_ID_DVVIDEO;
@@ -40,7 +44,20 @@ bool DescribeVideo(const MediaType& type, int32_t firstSampleSize, AVCodecParame
         return false;
     gdi::BitmapInfoHeader header;
     std::memcpy(&header, type.format + offsetof(VideoInfoHeader, header), sizeof header);
-    if (header.compression != 0 || (header.bitCount != 24 && header.bitCount != 32)) return false;
+    if (header.compression != 0) {
+        // Compressed video by its four-character code, as AVI files name it.
+        const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+        const AVCodecID id = av_codec_get_id(tags, header.compression);
+        if (id == AV_CODEC_ID_NONE || id == AV_CODEC_ID_RAWVIDEO || header.width <= 0 || header.height == 0)
+            return false;
+        codec.codec_type = AVMEDIA_TYPE_VIDEO;
+        codec.codec_id = id;
+        codec.codec_tag = header.compression;
+        codec.width = header.width;
+        codec.height = header.height < 0 ? -header.height : header.height;
+        return true;
+    }
+    if (header.bitCount != 24 && header.bitCount != 32) return false;
     codec.codec_type = AVMEDIA_TYPE_VIDEO;
     codec.codec_id = AV_CODEC_ID_RAWVIDEO;
     codec.codec_tag = 0;
@@ -48,6 +65,7 @@ bool DescribeVideo(const MediaType& type, int32_t firstSampleSize, AVCodecParame
     codec.bits_per_coded_sample = header.bitCount;
     codec.width = header.width;
     codec.height = header.height < 0 ? -header.height : header.height;
+    if (bottomUp != nullptr) *bottomUp = header.height > 0;
     return true;
 }
 
@@ -158,12 +176,20 @@ public:
         }
         const int index = streamOf_[&input == Pins()[0].get() ? 0 : 1];
         if (index < 0 || sample.data == nullptr || sample.size <= 0) return com::kSOk;
+        // One stream is written at once, from the sample's own bytes; two are interleaved, which
+        // keeps packets for later, so those get a copy of their own.
+        const bool direct = format_->nb_streams == 1;
         AVPacket* packet = av_packet_alloc();
-        if (packet == nullptr || av_new_packet(packet, sample.size) < 0) {
+        if (packet == nullptr || (!direct && av_new_packet(packet, sample.size) < 0)) {
             av_packet_free(&packet);
             return com::kEOutOfMemory;
         }
-        std::memcpy(packet->data, sample.data, size_t(sample.size));
+        if (direct) {
+            packet->data = const_cast<uint8_t*>(sample.data);
+            packet->size = sample.size;
+        } else {
+            std::memcpy(packet->data, sample.data, size_t(sample.size));
+        }
         AVStream* stream = format_->streams[index];
         const bool audio = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         packet->stream_index = index;
@@ -174,9 +200,11 @@ public:
         if (packet->pts <= last) packet->pts = packet->dts = last + 1;
         packet->duration = audio ? sample.size / stream->codecpar->block_align : 1;
         last = packet->pts + packet->duration - 1;
-        packet->flags |= AV_PKT_FLAG_KEY;
-        const int written = format_->nb_streams > 1 ? av_interleaved_write_frame(format_, packet)
-                                                    : av_write_frame(format_, packet);
+        if (audio || sample.syncPoint || stream->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO ||
+            stream->codecpar->codec_id == AV_CODEC_ID_DVVIDEO)
+            packet->flags |= AV_PKT_FLAG_KEY;
+        const int written =
+            direct ? av_write_frame(format_, packet) : av_interleaved_write_frame(format_, packet);
         av_packet_free(&packet);
         return written < 0 || delivery_ < 0 ? com::kEFail : com::kSOk;
     }
@@ -225,9 +253,12 @@ private:
                 continue;
             }
             const bool own = &input == &from;
+            bool bottomUp = false;
             if (!DescribeVideo(input.Type(), own ? sample.size : int32_t(input.Type().sampleSize),
-                               *stream->codecpar))
+                               *stream->codecpar, &bottomUp))
                 return false;
+            // The header then says the rows run bottom-up, as they came.
+            if (bottomUp && av_opt_set_int(format_->priv_data, "flipped_raw_rgb", 1, 0) < 0) return false;
             int64_t duration = own && sample.stop > sample.time ? sample.stop - sample.time : 0;
             if (duration <= 0 && input.Type().formatType == kFormatVideoInfo &&
                 input.Type().format != nullptr && input.Type().formatSize >= sizeof(VideoInfoHeader)) {
@@ -236,7 +267,13 @@ private:
                 duration = info.averageTimePerFrame;
             }
             if (duration <= 0) duration = 400000;
-            const AVRational period = av_d2q(double(duration) / 10000000.0, 30000);
+            // Frame times in whole 100-ns units cut the NTSC rates' periods (1001/30000 s is
+            // 333,666.67 units): a period within a unit of such a rate is that rate's.
+            const int64_t thousands = std::llround(10010000.0 / double(duration));
+            AVRational period = AVRational{1001, int(thousands * 1000)};
+            if (thousands <= 0 || thousands > 1000 ||
+                std::abs(10010000.0 / double(thousands) - double(duration)) >= 1.0)
+                period = av_d2q(double(duration) / 10000000.0, 30000);
             stream->time_base = period;
             stream->avg_frame_rate = stream->r_frame_rate = av_inv_q(period);
         }
@@ -356,17 +393,22 @@ public:
     bool AcceptsType(const BasePin&, const MediaType& type) override {
         return type.majorType == kMediaTypeStream;
     }
-    void StartStreaming(StreamContext& context) override {
+    void StartStreaming(StreamContext& context) override { (void)TryStartStreaming(context); }
+    // A file that cannot be created or opened fails the start, so the graph does not run.
+    HRESULT TryStartStreaming(StreamContext& context) override {
         RendererFilter::StartStreaming(context);
         std::lock_guard hold(mutex_);
         CloseFile();
-        if (name_.empty()) return;
+        if (name_.empty()) return com::kSOk;
         char path[520];
-        if (win32::WideCharToMultiByte(0, name_.c_str(), -1, path, int32_t(sizeof path)) == 0) return;
+        if (win32::WideCharToMultiByte(0, name_.c_str(), -1, path, int32_t(sizeof path)) == 0)
+            return com::kEFail;
         const win32::Handle file = win32::CreateFileA(
             path, win32::kGenericWrite, 0, nullptr,
             (mode_ & kFileOverwrite) != 0 ? win32::kCreateAlways : win32::kOpenAlways, 0, nullptr);
-        if (file != win32::kInvalidHandleValue) file_ = file;
+        if (file == win32::kInvalidHandleValue) return com::kEFail;
+        file_ = file;
+        return com::kSOk;
     }
     void StopStreaming() override {
         {

@@ -366,11 +366,13 @@ void CSourceStream::ThreadProc(std::promise<HRESULT>& created) {
             continue;
         }
         sample->Release();
-        DeliverEndOfStream();
+        // A failure is told before the end of the stream reaches the renderers, so that the graph's
+        // events name the abort ahead of the completion the end brings.
         if (filled != com::kSFalse) {
             if (StreamContext* context = m_pFilter->Context(); context != nullptr)
                 context->Notify(kEcErrorAbort, filled);
         }
+        DeliverEndOfStream();
         break;
     }
     OnThreadDestroy();

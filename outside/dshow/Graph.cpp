@@ -200,6 +200,7 @@ public:
         return eventHandle_ != nullptr ? com::kSOk : com::kEFail;
     }
     HRESULT CancelDefaultHandling(int32_t) override { return com::kSOk; }
+    HRESULT RestoreDefaultHandling(int32_t) override { return com::kSOk; }
     HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
     HRESULT SetNotifyWindow(OaHwnd window, int32_t message, intptr_t instanceData) override {
         std::lock_guard lock(streamMutex_);

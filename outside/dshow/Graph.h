@@ -244,8 +244,10 @@ struct IMediaEvent : IUnknown {
     // A manual-reset event (a kernel stand-in handle) that is set while events are pending; the graph
     // owns it.
     virtual HRESULT GetEventHandle(intptr_t* handle) = 0;
-    // The graph handles no event itself here: every code is queued for the caller either way.
+    // The graph handles no event itself here: every code is queued for the caller either way, with
+    // its default handling cancelled or restored.
     virtual HRESULT CancelDefaultHandling(int32_t code) = 0;
+    virtual HRESULT RestoreDefaultHandling(int32_t code) = 0;
 
 protected:
     ~IMediaEvent() = default;
@@ -456,12 +458,27 @@ protected:
 
 inline constexpr uint32_t kLookDownstreamOnly = 2;
 
+struct IFileSinkFilter;
+
 struct ICaptureGraphBuilder2 : IUnknown {
     virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;
+    // The graph set or made (with a reference); E_UNEXPECTED while there is none.
+    virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0;
+    // For the AVI file type (kSubtypeAvi): makes the graph when none is set, adds an AVI Mux ("AVI
+    // Mux") and a File Writer ("File Writer") writing the file (a Windows path), connects them and
+    // answers both with a reference each (either output may be null). E_INVALIDARG for another type.
+    virtual HRESULT SetOutputFileName(const Guid* type, const char16_t* file, IBaseFilter** mux,
+                                      IFileSinkFilter** sink) = 0;
     // Walks downstream from filter along connected pins (media type of the connection matching
     // type when not null) to the first filter, or its input pin, exposing iid.
     virtual HRESULT FindInterface(const GUID* category, const Guid* type, IBaseFilter* filter,
                                   const GUID& iid, void** object) = 0;
+    // Connects a free output of source (a filter, or an output pin) through intermediate (when not
+    // null) into sink: each step directly, else through a free converter already in the graph or a
+    // new colour space converter added as "Color Space Converter". Category and type are not read.
+    // VFW_E_CANNOT_CONNECT when a step cannot be made (what was connected stays connected).
+    virtual HRESULT RenderStream(const GUID* category, const Guid* type, IUnknown* source,
+                                 IBaseFilter* intermediate, IBaseFilter* sink) = 0;
 
 protected:
     ~ICaptureGraphBuilder2() = default;

@@ -8,6 +8,7 @@
 #include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/Decoding.h"
 #include "outside/dshow/Devices.h"
+#include "outside/dshow/DvEncoder.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
@@ -15,6 +16,7 @@
 #include "outside/dshow/OverlayFilters.h"
 #include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/Timeline.h"
+#include "outside/dshow/VideoCompressors.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
@@ -493,15 +495,103 @@ std::vector<Ref<IPin>> FilterPins(IBaseFilter* filter) {
     return pins;
 }
 
+PinDirection DirectionOfPin(IPin* pin) {
+    PinDirection direction = kPinInput;
+    pin->QueryDirection(&direction);
+    return direction;
+}
+
+// The filter's first unconnected pin of the direction; null when it has none.
+Ref<IPin> FreePin(IBaseFilter* filter, PinDirection direction) {
+    for (Ref<IPin>& pin : FilterPins(filter)) {
+        Ref<IPin> peer;
+        if (DirectionOfPin(pin.Get()) == direction && pin->ConnectedTo(peer.Out()) != com::kSOk) return pin;
+    }
+    return Ref<IPin>();
+}
+
 class CaptureGraphBuilder final : public CountedObject<ICaptureGraphBuilder2> {
 public:
     HRESULT SetFiltergraph(IGraphBuilder* graph) override {
         graph_ = graph;
         return com::kSOk;
     }
+    HRESULT GetFiltergraph(IGraphBuilder** graph) override {
+        if (!graph) return com::kEPointer;
+        *graph = graph_.Get();
+        if (!graph_) return com::kEUnexpected;
+        graph_->AddRef();
+        return com::kSOk;
+    }
 
-    // With a pin category, an output pin of the filter itself first (every output of the stand-in's
-    // devices is of the capture category); then breadth first over the filters downstream of filter,
+    HRESULT SetOutputFileName(const Guid* type, const char16_t* file, IBaseFilter** mux,
+                              IFileSinkFilter** sink) override {
+        if (mux) *mux = nullptr;
+        if (sink) *sink = nullptr;
+        if (!type || !file) return com::kEPointer;
+        if (*type != kSubtypeAvi) return com::kEInvalidArg;
+        if (!graph_) {
+            Ref<IGraphBuilder> made;
+            const HRESULT created = com::CoCreateInstance(
+                kClsidFilterGraph, nullptr, com::kClsctxInprocServer, kIidIGraphBuilder, made.OutVoid());
+            if (com::Failed(created)) return created;
+            graph_ = made;
+        }
+        Ref<IBaseFilter> muxer, writer;
+        Ref<IFileSinkFilter> fileSink;
+        HRESULT result = com::CoCreateInstance(kClsidAviMux, nullptr, com::kClsctxInprocServer,
+                                               kIidIBaseFilter, muxer.OutVoid());
+        if (com::Succeeded(result))
+            result = com::CoCreateInstance(kClsidFileWriter, nullptr, com::kClsctxInprocServer,
+                                           kIidIBaseFilter, writer.OutVoid());
+        if (com::Succeeded(result)) result = writer->QueryInterface(kIidIFileSinkFilter, fileSink.OutVoid());
+        if (com::Succeeded(result)) result = fileSink->SetFileName(file, nullptr);
+        if (com::Succeeded(result)) result = graph_->AddFilter(muxer.Get(), u"AVI Mux");
+        if (com::Failed(result)) return result;
+        result = graph_->AddFilter(writer.Get(), u"File Writer");
+        Ref<IPin> out = FreePin(muxer.Get(), kPinOutput), in = FreePin(writer.Get(), kPinInput);
+        if (com::Succeeded(result))
+            result = out && in ? graph_->ConnectDirect(out.Get(), in.Get(), nullptr) : kVfwECannotConnect;
+        if (com::Failed(result)) {
+            graph_->RemoveFilter(writer.Get());
+            graph_->RemoveFilter(muxer.Get());
+            return result;
+        }
+        if (mux) {
+            muxer->AddRef();
+            *mux = muxer.Get();
+        }
+        if (sink) {
+            fileSink->AddRef();
+            *sink = fileSink.Get();
+        }
+        return com::kSOk;
+    }
+
+    HRESULT RenderStream(const GUID*, const Guid*, IUnknown* source, IBaseFilter* intermediate,
+                         IBaseFilter* sink) override {
+        if (!source || !sink) return com::kEPointer;
+        if (!graph_) return com::kEUnexpected;
+        Ref<IPin> output;
+        if (com::Failed(source->QueryInterface(kIidIPin, output.OutVoid()))) {
+            Ref<IBaseFilter> filter;
+            if (com::Failed(source->QueryInterface(kIidIBaseFilter, filter.OutVoid())))
+                return com::kENoInterface;
+            output = FreePin(filter.Get(), kPinOutput);
+        }
+        if (!output || DirectionOfPin(output.Get()) != kPinOutput) return kVfwECannotConnect;
+        if (intermediate) {
+            const HRESULT step = ConnectInto(output.Get(), intermediate);
+            if (com::Failed(step)) return step;
+            output = FreePin(intermediate, kPinOutput);
+            if (!output) return kVfwECannotConnect;
+        }
+        return ConnectInto(output.Get(), sink);
+    }
+
+    // With the capture category, an output pin of the filter itself first (every output of the
+    // stand-in's devices is of the capture category); with none, the filter and its pins; then
+    // breadth first over the filters downstream of filter,
     // each visited once.
     HRESULT FindInterface(const GUID* category, const Guid* type, IBaseFilter* filter, const GUID& iid,
                           void** object) override {
@@ -515,6 +605,12 @@ public:
                 if (direction == kPinOutput && com::Succeeded(pin->QueryInterface(iid, object)))
                     return com::kSOk;
             }
+        }
+        // Without a category the filter itself and its own pins come first.
+        if (category == nullptr) {
+            if (com::Succeeded(filter->QueryInterface(iid, object))) return com::kSOk;
+            for (Ref<IPin>& pin : FilterPins(filter))
+                if (com::Succeeded(pin->QueryInterface(iid, object))) return com::kSOk;
         }
         std::vector<Ref<IBaseFilter>> queue{Ref<IBaseFilter>(filter)};
         for (size_t at = 0; at < queue.size(); ++at) {
@@ -553,6 +649,46 @@ protected:
     const GUID& InterfaceId() const override { return kIidICaptureGraphBuilder2; }
 
 private:
+    // The output into a free input of target: directly, else through a converter, one already in the
+    // graph with both pins free or a new colour space converter.
+    HRESULT ConnectInto(IPin* output, IBaseFilter* target) {
+        Ref<IPin> input = FreePin(target, kPinInput);
+        if (!input) return kVfwECannotConnect;
+        if (com::Succeeded(output->Connect(input.Get(), nullptr))) return com::kSOk;
+        Ref<IEnumFilters> filters;
+        std::vector<Ref<IBaseFilter>> candidates;
+        if (com::Succeeded(graph_->EnumFilters(filters.Out())) && filters) {
+            IBaseFilter* each = nullptr;
+            while (filters->Next(1, &each, nullptr) == com::kSOk) {
+                Ref<IBaseFilter> held;
+                held.Attach(each);
+                GUID clsid{};
+                if (held.Get() != target && com::Succeeded(held->GetClassID(&clsid)) &&
+                    clsid == kClsidColorSpaceConverter)
+                    candidates.push_back(held);
+            }
+        }
+        for (Ref<IBaseFilter>& converter : candidates)
+            if (Through(output, converter.Get(), input.Get())) return com::kSOk;
+        Ref<IBaseFilter> converter;
+        if (com::Failed(com::CoCreateInstance(kClsidColorSpaceConverter, nullptr, com::kClsctxInprocServer,
+                                              kIidIBaseFilter, converter.OutVoid())) ||
+            com::Failed(graph_->AddFilter(converter.Get(), u"Color Space Converter")))
+            return kVfwECannotConnect;
+        if (Through(output, converter.Get(), input.Get())) return com::kSOk;
+        graph_->RemoveFilter(converter.Get());
+        return kVfwECannotConnect;
+    }
+    // Output into the converter and the converter into input; undone when the second step fails.
+    static bool Through(IPin* output, IBaseFilter* converter, IPin* input) {
+        Ref<IPin> in = FreePin(converter, kPinInput), out = FreePin(converter, kPinOutput);
+        if (!in || !out || com::Failed(output->Connect(in.Get(), nullptr))) return false;
+        if (com::Succeeded(out->Connect(input, nullptr))) return true;
+        output->Disconnect();
+        in->Disconnect();
+        return false;
+    }
+
     Ref<IGraphBuilder> graph_;
 };
 
@@ -716,10 +852,12 @@ void RegisterSystemClasses() {
     av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
     RegisterOutsideDecoders();
+    RegisterDvVideoEncoder();
     RegisterStreamFilters();
     RegisterOverlayFilters();
     RegisterAcmWrapper();
     RegisterAviWriting();
+    RegisterVideoCompressors();
     RegisterDeviceEnumerator();
 }
 

@@ -520,6 +520,41 @@ int16_t HDelete(int16_t volume, int32_t folder, const char* path) {
     return path != nullptr && win32::DeleteFileA(path) ? 0 : -43;
 }
 
+int16_t FSpDelete(int16_t volume, int32_t folder, const char* name) {
+    return HDelete(volume, folder, name);
+}
+
+namespace {
+std::mutex g_frameCacheMutex;
+std::vector<std::string> g_frameCacheCalls;
+void NoteFrameCacheCall(std::string call) {
+    std::lock_guard lock(g_frameCacheMutex);
+    g_frameCacheCalls.push_back(std::move(call));
+}
+} // namespace
+
+void PurgeBigFrames() {
+    NoteFrameCacheCall("PurgeBigFrames");
+}
+
+void PurgeTypeFrames(int32_t type) {
+    NoteFrameCacheCall("PurgeTypeFrames " + std::to_string(type));
+}
+
+void BenchmarkFrameAdd() {
+    NoteFrameCacheCall("BenchmarkFrameAdd");
+}
+
+std::vector<std::string> FrameCacheCallsForTesting() {
+    std::lock_guard lock(g_frameCacheMutex);
+    return g_frameCacheCalls;
+}
+
+void ClearFrameCacheCallsForTesting() {
+    std::lock_guard lock(g_frameCacheMutex);
+    g_frameCacheCalls.clear();
+}
+
 int32_t NewHostFileID(const std::string& path) {
     std::lock_guard lock(g_hostMutex);
     g_files.emplace_back(path, 0);

@@ -111,6 +111,17 @@ void ClearHostMessagesForTesting();
 // Deletes the file of the path (volume and folder name the folder the host keeps it in; the path is
 // full here): 0, or -43 when there is no such file to delete.
 int16_t HDelete(int16_t volume, int32_t folder, const char* path);
+// The same for the volume, folder and name of a file record.
+int16_t FSpDelete(int16_t volume, int32_t folder, const char* name);
+
+// The host's rendered-frame cache: exporters free its large frames around an export and the frames of
+// a type after each audio chunk, and count each frame they add for the host's speed figures. This host
+// keeps no frames; it counts the calls (by name, with the type for PurgeTypeFrames) for tests.
+void PurgeBigFrames();
+void PurgeTypeFrames(int32_t type);
+void BenchmarkFrameAdd();
+std::vector<std::string> FrameCacheCallsForTesting();
+void ClearFrameCacheCallsForTesting();
 
 // Host file identifiers: the host numbers the files it hands to plug-ins (from 1).
 int32_t NewHostFileID(const std::string& path);

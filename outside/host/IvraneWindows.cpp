@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "outside/win32-ui/ColourDialog.h"
+#include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/Monitors.h"
+#include "outside/win32/Resources.h"
 
 namespace host {
 
@@ -93,6 +95,12 @@ int32_t vrpixToScreen(Vrpix* pixels, gdi::HDC dc, const Rect* bounds, const win3
                            target->bottom - target->top, bounds->left, ySource, width, height,
                            vrpixGetPixels(pixels), &header, gdi::kDibRgbColors, gdi::kSrcCopy);
     return lines > 0 ? 0 : -1;
+}
+
+intptr_t zdmModalDialog(win32::HInstance module, int32_t dialogId, win32::DlgProc procedure,
+                        win32::LParam value) {
+    const char* name = win32::MakeIntResourceA(uint16_t(dialogId));
+    return win32::DialogBoxParamA(module, name, win32::GetLastActivePopup(GetMainWnd()), procedure, value);
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 
 #include "outside/gdi/Gdi.h"
 #include "outside/host/Ivrane.h"
+#include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/Windows.h"
 
 namespace host {
@@ -13,6 +14,11 @@ namespace host {
 // The host's main window, a visible top-level window of 1024 x 768 pixels at the screen's top left,
 // made on the first call (0 when it cannot be made); the same on every call.
 win32::Hwnd GetMainWnd();
+// Shows the module's dialog template `dialogId` modally over the host's frontmost window, its
+// procedure given `value` with WM_INITDIALOG; answers what the procedure ends it with (-1 when the
+// template is missing).
+intptr_t zdmModalDialog(win32::HInstance module, int32_t dialogId, win32::DlgProc procedure,
+                        win32::LParam value);
 
 // Places the window centred across the main window (the primary work area when there is none) and
 // a third of the free height down from its top, keeping its size.

@@ -215,7 +215,10 @@ struct HostCalls {
             win32::SetClockOffsetForTesting(host.renderClock_ += host.config_.renderMilliseconds);
         *pixels = info.pixels;
         *rowBytes = info.rowBytes;
-        if (repeat != nullptr) *repeat = RepeatRecord{1 + following, 0};
+        const std::vector<int32_t>& asked = host.config_.keyFrameRequests;
+        if (repeat != nullptr)
+            *repeat = RepeatRecord{1 + following,
+                                   std::find(asked.begin(), asked.end(), frame) != asked.end() ? 1 : 0};
         return kSuiteErrNone;
     }
     static int32_t CompileFrameInformation(int32_t frame, CompileFrameInformation* information,

@@ -64,7 +64,8 @@ struct TestHostConfig {
         void* description = nullptr; // the older compile selector's: the source's sample description
     };
     std::vector<StoredFrame> storedFrames;
-    int32_t cancelAtProgressCall = 0; // that call (from 1) answers cancelAnswer; 0 never
+    std::vector<int32_t> keyFrameRequests; // frames whose repeat record asks for a key frame
+    int32_t cancelAtProgressCall = 0;      // that call (from 1) answers cancelAnswer; 0 never
     int32_t cancelAnswer = kSuiteErrAbort;
     int32_t compileAudioFrames = 10; // the older compile selector's audio ends after these timeline frames
     // Each picture of the older compile selector moves the stand-in clocks on by these milliseconds, as

@@ -5,11 +5,15 @@
 #include "outside/quicktime/GWorldRecord.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,19 +34,20 @@ struct SoundFormat {
 
 // The sound compression formats the stand-in knows, one row each.
 constexpr SoundFormat kSoundFormats[] = {
-    {0x72617720, "8-bit Offset Binary", 1, 0},   // 'raw '
-    {0x4E4F4E45, "Uncompressed", 1, 0},          // 'NONE'
-    {0x74776F73, "16-bit Big Endian", 1, 0},     // 'twos'
-    {0x736F7774, "16-bit Little Endian", 1, 0},  // 'sowt'
-    {0x696E3234, "24-bit Integer", 1, 3},        // 'in24'
-    {0x696E3332, "32-bit Integer", 1, 4},        // 'in32'
-    {0x666C3332, "32-bit Floating Point", 1, 4}, // 'fl32'
-    {0x666C3634, "64-bit Floating Point", 1, 8}, // 'fl64'
-    {0x696D6134, "IMA 4:1", 64, 34},             // 'ima4'
-    {0x4D414333, "MACE 3:1", 6, 2},              // 'MAC3'
-    {0x4D414336, "MACE 6:1", 6, 1},              // 'MAC6'
-    {0x756C6177, "mu-Law 2:1", 1, 1},            // 'ulaw'
-    {0x616C6177, "A-Law 2:1", 1, 1},             // 'alaw'
+    {0x72617720, "8-bit Offset Binary", 1, 0},    // 'raw '
+    {0x4E4F4E45, "Uncompressed", 1, 0},           // 'NONE'
+    {0x74776F73, "16-bit Big Endian", 1, 0},      // 'twos'
+    {0x736F7774, "16-bit Little Endian", 1, 0},   // 'sowt'
+    {0x696E3234, "24-bit Integer", 1, 3},         // 'in24'
+    {0x696E3332, "32-bit Integer", 1, 4},         // 'in32'
+    {0x666C3332, "32-bit Floating Point", 1, 4},  // 'fl32'
+    {0x666C3634, "64-bit Floating Point", 1, 8},  // 'fl64'
+    {0x696D6134, "IMA 4:1", 64, 34},              // 'ima4'
+    {0x6D730011, "IMA ADPCM Blocks", 2041, 1024}, // IMA ADPCM in 1024-byte blocks (one channel's)
+    {0x4D414333, "MACE 3:1", 6, 2},               // 'MAC3'
+    {0x4D414336, "MACE 6:1", 6, 1},               // 'MAC6'
+    {0x756C6177, "mu-Law 2:1", 1, 1},             // 'ulaw'
+    {0x616C6177, "A-Law 2:1", 1, 1},              // 'alaw'
 };
 
 const SoundFormat* FindSoundFormat(OSType format) {
@@ -157,8 +162,9 @@ OSErr GetCodecInfo(CodecInfo* info, CodecType cType, CodecComponent codec) {
     info->decompressFlags = codecInfoDoes32;
     info->compressFlags = codecInfoDoes32;
     info->formatFlags = codecInfoDepth24;
-    // 'raw ' also keeps 32-bit pixels; Cinepak compresses temporally and keeps to a data rate.
-    if (d.componentSubType == kRawCodecType) info->formatFlags |= codecInfoDepth32;
+    // 'raw ' also keeps 32-bit pixels and 8-bit ones through a colour table; Cinepak compresses
+    // temporally and keeps to a data rate.
+    if (d.componentSubType == kRawCodecType) info->formatFlags |= codecInfoDepth32 | codecInfoDepth8;
     if (d.componentSubType == kCinepakCodecType)
         info->compressFlags |= codecInfoDoesTemporal | codecInfoDoesRateConstrain;
     return noErr;
@@ -284,18 +290,6 @@ OSErr GetCompressionName(OSType format, uint8_t* name) {
     return row != nullptr ? noErr : siInvalidCompression;
 }
 
-ComponentResult SoundComponentGetInfo(MovieExportComponent, void*, OSType, void*) {
-    return badComponentSelector;
-}
-
-ComponentResult SoundComponentSetInfo(MovieExportComponent, void*, OSType, void*) {
-    return badComponentSelector;
-}
-
-OSErr SoundConverterSetInfo(SoundConverter converter, OSType, void*) {
-    return converter != nullptr ? siUnknownInfoType : paramErr;
-}
-
 namespace {
 
 struct SequenceRecord {
@@ -303,6 +297,11 @@ struct SequenceRecord {
     int32_t width = 0;
     int32_t height = 0;
     int16_t depth = 24;
+    // 8-bit 'raw ': the colour table as the description carries it, and its colours (red, green, blue).
+    std::vector<char> table;
+    std::vector<std::array<uint8_t, 3>> colours;
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    std::vector<uint8_t> rgb;
     CodecQ spatial = 0;
     CodecQ temporal = 0;
     int32_t keyFrameRate = 0;
@@ -387,7 +386,28 @@ void FillDescription(Handle description, const SequenceRecord& seq, const std::s
     description->bytes[50] = char(length);
     std::memcpy(description->bytes.data() + 51, name.data(), length);
     PutDescriptionLe(description, 82, uint32_t(seq.depth), 2);
-    PutDescriptionLe(description, 84, 0xFFFF, 2);
+    PutDescriptionLe(description, 84, seq.table.empty() ? 0xFFFF : 0, 2);
+    // An 8-bit picture's colour table (id 0) follows the fixed part.
+    if (!seq.table.empty() &&
+        SetHandleSize(description, int32_t(kImageDescriptionBytes + seq.table.size())) == noErr) {
+        std::copy(seq.table.begin(), seq.table.end(), description->bytes.begin() + kImageDescriptionBytes);
+        PutDescriptionLe(description, 0, uint32_t(description->bytes.size()), 4);
+    }
+}
+
+// The colours of a colour table handle (seed, flags, entries less one, then value and 16-bit red,
+// green and blue per entry, big-endian); empty for a table that is cut short or holds none.
+std::vector<std::array<uint8_t, 3>> TableColours(const std::vector<char>& table) {
+    const auto be16 = [&table](size_t at) {
+        return uint16_t(uint8_t(table[at]) << 8 | uint8_t(table[at + 1]));
+    };
+    if (table.size() < 8) return {};
+    const size_t count = size_t(be16(6)) + 1;
+    if (count > 256 || table.size() < 8 + 8 * count) return {};
+    std::vector<std::array<uint8_t, 3>> colours(count);
+    for (size_t n = 0; n < count; ++n)
+        for (size_t c = 0; c < 3; ++c) colours[n][c] = uint8_t(be16(8 + 8 * n + 2 + 2 * c) >> 8);
+    return colours;
 }
 
 OSErr OpenEncoder(SequenceRecord& seq) {
@@ -430,7 +450,7 @@ OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle
                             CodecType cType, CodecComponent codec, CodecQ spatialQuality,
                             CodecQ temporalQuality, int32_t keyFrameRate, CTabHandle table, CodecFlags flags,
                             Handle description) {
-    (void)previousPixMap, (void)previousRect, (void)codec, (void)table, (void)flags;
+    (void)previousPixMap, (void)previousRect, (void)codec, (void)flags;
     NoteMediaCallForTesting("CompressSequenceBegin");
     if (sequence == nullptr) return paramErr;
     *sequence = 0;
@@ -442,6 +462,14 @@ OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle
     seq->width = sourceRect->right - sourceRect->left;
     seq->height = sourceRect->bottom - sourceRect->top;
     seq->depth = cType == kRawCodecType && colorDepth == 32 ? 32 : 24;
+    if (cType == kRawCodecType && colorDepth == 8 && table != nullptr) {
+        // 8-bit 'raw ' pictures index the colour table given.
+        seq->colours = TableColours(table->bytes);
+        if (seq->colours.empty()) return paramErr;
+        seq->table.assign(table->bytes.begin(),
+                          table->bytes.begin() + std::ptrdiff_t(8 + 8 * seq->colours.size()));
+        seq->depth = 8;
+    }
     seq->spatial = spatialQuality;
     seq->temporal = temporalQuality;
     seq->keyFrameRate = keyFrameRate;
@@ -484,6 +512,36 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
         if (size > seq->maxSize) return codecErr;
         std::memset(data, key ? 'K' : 'D', size_t(size));
         *dataSize = size;
+    } else if (seq->encoder == nullptr && seq->depth == 8) {
+        // 8-bit 'raw ': each pixel the index of the table's nearest colour, rows unpadded.
+        if (int64_t(seq->width) * seq->height > seq->maxSize) return codecErr;
+        seq->scaler =
+            sws_getCachedContext(seq->scaler, seq->width, seq->height, PixelsOf(*world), seq->width,
+                                 seq->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        if (seq->scaler == nullptr) return codecErr;
+        seq->rgb.resize(size_t(seq->width) * size_t(seq->height) * 3);
+        uint8_t* planes[1] = {seq->rgb.data()};
+        const int strides[1] = {seq->width * 3};
+        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, planes, strides);
+        auto* out = reinterpret_cast<uint8_t*>(data);
+        for (size_t i = 0; i < size_t(seq->width) * size_t(seq->height); ++i) {
+            const uint8_t* p = seq->rgb.data() + 3 * i;
+            const uint32_t key = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            auto found = seq->nearest.find(key);
+            if (found == seq->nearest.end()) {
+                int32_t best = 0, bestDistance = INT32_MAX;
+                for (size_t n = 0; n < seq->colours.size(); ++n) {
+                    int32_t distance = 0;
+                    for (size_t c = 0; c < 3; ++c)
+                        distance +=
+                            (int32_t(p[c]) - seq->colours[n][c]) * (int32_t(p[c]) - seq->colours[n][c]);
+                    if (distance < bestDistance) bestDistance = distance, best = int32_t(n);
+                }
+                found = seq->nearest.emplace(key, uint8_t(best)).first;
+            }
+            out[i] = found->second;
+        }
+        *dataSize = seq->width * seq->height;
     } else if (seq->encoder == nullptr) {
         // 'raw ': rows as QuickTime's 24- or 32-bit pixels, unpadded.
         const int bytes = seq->depth / 8;

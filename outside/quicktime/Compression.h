@@ -90,7 +90,9 @@ OSErr AddSoundDescriptionExtension(Handle description, Handle extension, OSType 
 
 // Compression sequences: the source is a pixel map of GetGWorldPixMap, compressed by the codec of the
 // type over libavcodec ('raw ': the pixels as they are, 24-bit R, G, B or, at depth 32, A, R, G, B rows
-// without padding; 'jpeg', 'png ', 'cvid' and DV by their encoders; DV frames are 720 × 480 for 'dvc '
+// without padding, or at depth 8 with a colour table the index of the table's nearest colour, the table
+// then following the description's fixed part with colour table id 0 (paramErr for a table cut short);
+// 'jpeg', 'png ', 'cvid' and DV by their encoders; DV frames are 720 × 480 for 'dvc '
 // and 720 × 576 for both). Begin fills the description handle (GetMediaSampleDescription's picture
 // layout: the codec's type, name and depth, the qualities at 20 and 24); noCodecErr for a type the table
 // lacks, paramErr for a pixel map of no buffer or a rectangle of another size than DV needs. Each frame
@@ -199,12 +201,5 @@ OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChanne
 // the table does not know.
 inline constexpr OSErr siInvalidCompression = -223;
 OSErr GetCompressionName(OSType format, uint8_t* name);
-// Sound component settings: no sound components open here, so badComponentSelector; the converter
-// takes no settings (siUnknownInfoType for every selector).
-ComponentResult SoundComponentGetInfo(MovieExportComponent instance, void* source, OSType selector,
-                                      void* info);
-ComponentResult SoundComponentSetInfo(MovieExportComponent instance, void* source, OSType selector,
-                                      void* info);
-OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, void* info);
 
 } // namespace qt

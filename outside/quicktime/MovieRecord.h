@@ -21,6 +21,14 @@ namespace qt {
 // The time scale of a movie whose picture track gives none of its own.
 inline constexpr TimeScale kDefaultTimeScale = 600;
 
+// The sample frames of one packet of stored sound: the stream's frame size, else what one block of
+// its block bytes decodes to; 0 for sound not stored in blocks.
+inline int PacketFramesOf(const AVCodecParameters* stored) {
+    if (stored->block_align <= 0) return 0;
+    if (stored->frame_size > 0) return stored->frame_size;
+    return av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(stored), stored->block_align);
+}
+
 // Records the error of the last movie call on this thread and answers it.
 OSErr NoteMoviesError(OSErr error);
 // The path of a movie file reference opened read-write, empty for none.

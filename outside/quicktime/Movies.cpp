@@ -693,8 +693,9 @@ void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* des
         description->dataFormat = FormatCode(stream);
         if (description->dataFormat == 0) description->dataFormat = 0x736F756E; // 'soun'
         description->numChannels = int16_t(stream->codecpar->ch_layout.nb_channels);
+        // Compressed sound (fewer bits than a byte a sample, or none stated) decodes to 16 bits.
         const int bits = av_get_bits_per_sample(stream->codecpar->codec_id);
-        description->sampleSize = int16_t(bits > 0 ? bits : 16);
+        description->sampleSize = int16_t(bits >= 8 ? bits : 16);
         description->sampleRate = uint32_t(stream->codecpar->sample_rate) << 16;
     }
     Note(noErr);
@@ -758,13 +759,25 @@ OSErr GetMediaSampleDescription(Media media, int32_t index, Handle description) 
     if (IsKind(stream, AVMEDIA_TYPE_AUDIO)) {
         SoundDescription sound;
         GetMediaSampleDescription(media, index, &sound);
-        bytes.assign(size_t(kSoundDescriptionBytes), 0);
-        PutLE(bytes, 0, uint32_t(kSoundDescriptionBytes), 4);
+        const AVCodecParameters* par = stream->codecpar;
+        const int packetFrames = PacketFramesOf(par);
+        const bool packets = packetFrames > 1;
+        const int32_t size = packets ? kSoundDescriptionV1Bytes : kSoundDescriptionBytes;
+        bytes.assign(size_t(size), 0);
+        PutLE(bytes, 0, uint32_t(size), 4);
         PutLE(bytes, 4, sound.dataFormat, 4);
         PutLE(bytes, 14, 1, 2);
         PutLE(bytes, 24, uint16_t(sound.numChannels), 2);
         PutLE(bytes, 26, uint16_t(sound.sampleSize), 2);
         PutLE(bytes, 32, sound.sampleRate, 4);
+        if (packets) {
+            const int channels = std::max(1, int(sound.numChannels));
+            PutLE(bytes, 16, 1, 2);
+            PutLE(bytes, 36, uint32_t(packetFrames), 4);
+            PutLE(bytes, 40, uint32_t(par->block_align / channels), 4);
+            PutLE(bytes, 44, uint32_t(par->block_align), 4);
+            PutLE(bytes, 48, 2, 4);
+        }
         return Note(noErr);
     }
     return Note(paramErr);

@@ -210,9 +210,13 @@ void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* des
 // 24 at 82 and colour table -1 at 84; then its extensions as atoms (big-endian size and type): 'pasp'
 // with the container's pixel spacing (two big-endian 32-bit terms) when the file states one. A sound's:
 // size 36 at 0, format at 4, data reference index 1 at 14, channels at 24, sample size at 26, the rate
-// as 16.16 at 32. paramErr for a null handle, an index other than 1 or a track of another kind.
+// as 16.16 at 32; sound stored in packets of several frames (IMA and the like) has a version-1
+// description of 52 bytes: version 1 at 16, then sample frames a packet at 36, bytes a packet of one
+// channel at 40, of every channel at 44 and 2 bytes a decoded sample at 48. paramErr for a null handle,
+// an index other than 1 or a track of another kind.
 inline constexpr int32_t kImageDescriptionBytes = 86;
 inline constexpr int32_t kSoundDescriptionBytes = 36;
+inline constexpr int32_t kSoundDescriptionV1Bytes = 52;
 inline constexpr OSType kPixelAspectExtension = 0x70617370; // 'pasp'
 OSErr GetMediaSampleDescription(Media media, int32_t index, Handle description);
 // A copy of the index-th (from 1) extension of the type of a picture description (its payload, without

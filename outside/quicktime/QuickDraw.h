@@ -49,8 +49,9 @@ void SetGDevice(GDHandle device);
 GDHandle GetGDeviceForTesting();
 void SetDeviceAttribute(GDHandle device, int16_t attribute, bool value);
 
-// Colour tables are handles; the buffers here are all direct colour, so a changed table changes
-// nothing drawn.
+// Colour tables are handles holding the table as a movie file does: 32-bit seed, 16-bit flags, 16-bit
+// entry count less one, then per entry a 16-bit value and 16-bit red, green and blue, all big-endian.
+// The buffers here are all direct colour, so a changed table changes nothing drawn.
 using CTabHandle = Handle;
 void CTabChanged(CTabHandle table);
 

@@ -7,6 +7,7 @@
 #include "outside/quicktime/Startup.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -14,12 +15,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
@@ -49,6 +52,8 @@ constexpr uint32_t kStdHeaderBytes = 22;
 constexpr uint16_t kBufferCmd = 0x8051;
 constexpr uint8_t kStdSH = 0x00;
 constexpr uint8_t kExtSH = 0xFF;
+// Packets of more sample frames than this are read whole.
+constexpr int kLongPacket = 256;
 
 void PutBE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * (count - 1 - i)) & 0xFF);
@@ -304,16 +309,150 @@ struct SoundReader {
 };
 } // namespace
 
+namespace {
+
+constexpr OSType kFormatAtom = 0x66726D61; // 'frma'
+// The block sizes of the IMA block format: 256 to 4096 bytes, a power of two.
+bool GoodBlockBytes(int32_t bytes) {
+    return bytes >= 256 && bytes <= 4096 && (bytes & (bytes - 1)) == 0;
+}
+
+// Decompression information: 'frma' naming the format, the block format's atom holding its 20-byte
+// little-endian block description, and the terminator.
+Handle WaveAtoms(OSType format, const std::array<uint8_t, 20>* block) {
+    std::vector<char> atoms;
+    const auto be = [&atoms](uint32_t v) {
+        for (int i = 0; i < 4; ++i) atoms.push_back(char(v >> (24 - 8 * i)));
+    };
+    be(12);
+    be(kFormatAtom);
+    be(format);
+    if (block != nullptr) {
+        be(8 + 20);
+        be(format);
+        atoms.insert(atoms.end(), block->begin(), block->end());
+    }
+    be(8);
+    be(0);
+    Handle made = NewHandle(int32_t(atoms.size()));
+    if (made != nullptr) std::copy(atoms.begin(), atoms.end(), made->bytes.begin());
+    return made;
+}
+
+// The block description's fields, little-endian: tag 17, channels, rate, bytes a second, block bytes,
+// 4 bits, 2 extra bytes, sample frames a block.
+std::array<uint8_t, 20> BlockDescription(uint32_t channels, uint32_t rate, uint32_t block, uint32_t frames) {
+    std::array<uint8_t, 20> d{};
+    size_t at = 0;
+    const auto le = [&d, &at](uint32_t v, int count) {
+        for (int i = 0; i < count; ++i) d[at++] = uint8_t(v >> (8 * i));
+    };
+    le(0x11, 2);
+    le(channels, 2);
+    le(rate, 4);
+    le(frames > 0 ? uint32_t(uint64_t(rate) * block / frames) : 0, 4);
+    le(block, 2);
+    le(4, 2);
+    le(2, 2);
+    le(frames, 2);
+    return d;
+}
+
+// Reads decompression information (atoms walked within the handle): noErr when its 'frma' names the
+// format; the block bytes of the format's atom, 0 without one. badFormat otherwise.
+OSErr ReadWaveAtoms(const HandleRecord* wave, OSType format, int32_t* blockBytes) {
+    *blockBytes = 0;
+    if (wave == nullptr) return paramErr;
+    const std::vector<char>& bytes = wave->bytes;
+    const auto be = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(bytes[at + i]);
+        return v;
+    };
+    bool named = false;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t size = be(at);
+        if (size < 8 || size > bytes.size() - at) break;
+        const uint32_t type = be(at + 4);
+        if (type == kFormatAtom) {
+            if (size < 12 || be(at + 8) != format) return badFormat;
+            named = true;
+        } else if (type == format && size >= 8 + 14) {
+            *blockBytes = int32_t(uint8_t(bytes[at + 8 + 12]) | uint8_t(bytes[at + 8 + 13]) << 8);
+        }
+        at += size;
+    }
+    return named ? noErr : badFormat;
+}
+
+std::atomic<int32_t> gOptionsChoice{0};
+
+} // namespace
+
 struct MovieExportRecord {
     bool described = false;
     OSType format = kTwosComplement;
     int16_t sampleSize = 16;
+    // A sound compressor's instance: its format, and the block size of the IMA block format.
+    OSType compressor = 0;
+    int32_t blockBytes = 1024;
 };
 
 MovieExportComponent OpenDefaultComponent(OSType componentType, OSType componentSubType) {
+    if (componentType == SoundCompressorType) {
+        ComponentDescription looking;
+        looking.componentType = SoundCompressorType;
+        looking.componentSubType = componentSubType;
+        if (componentSubType == 0 || FindNextComponent(nullptr, &looking) == nullptr) return nullptr;
+        auto* made = new (std::nothrow) MovieExportRecord;
+        if (made != nullptr) made->compressor = componentSubType;
+        return made;
+    }
     if (componentType != GraphicsExporterComponentType || componentSubType != SoundDataHandleType)
         return nullptr;
     return new (std::nothrow) MovieExportRecord;
+}
+
+void SetSoundOptionsChoiceForTesting(int32_t blockBytes) {
+    gOptionsChoice = blockBytes;
+}
+
+ComponentResult SoundComponentGetInfo(MovieExportComponent instance, void*, OSType selector, void* info) {
+    if (instance == nullptr || info == nullptr) return paramErr;
+    if (instance->compressor == 0) return badComponentSelector;
+    const bool blocks = instance->compressor == kImaBlockFormat;
+    if (selector == kOptionsDialogInfo) {
+        *static_cast<int32_t*>(info) = blocks ? 1 : 0;
+        return noErr;
+    }
+    if (selector != siDecompressionParams) return badComponentSelector;
+    const std::array<uint8_t, 20> block = BlockDescription(0, 0, uint32_t(instance->blockBytes), 0);
+    Handle made = WaveAtoms(instance->compressor, blocks ? &block : nullptr);
+    if (made == nullptr) return memFullErr;
+    auto* target = static_cast<HandleRecord*>(info);
+    target->bytes = std::move(made->bytes);
+    DisposeHandle(made);
+    return noErr;
+}
+
+ComponentResult SoundComponentSetInfo(MovieExportComponent instance, void*, OSType selector, void* info) {
+    if (instance == nullptr) return paramErr;
+    if (instance->compressor == 0) return badComponentSelector;
+    if (selector == kOptionsDialogInfo) {
+        // The dialog ends with the scripted block size, or is cancelled.
+        const int32_t chosen = gOptionsChoice;
+        if (instance->compressor != kImaBlockFormat || !GoodBlockBytes(chosen)) return userCanceledErr;
+        instance->blockBytes = chosen;
+        return noErr;
+    }
+    if (selector != siDecompressionParams) return badComponentSelector;
+    int32_t bytes = 0;
+    if (const OSErr rc = ReadWaveAtoms(static_cast<const HandleRecord*>(info), instance->compressor, &bytes);
+        rc != noErr)
+        return rc;
+    if (bytes != 0 && !GoodBlockBytes(bytes)) return badFormat;
+    if (bytes != 0) instance->blockBytes = bytes;
+    return noErr;
 }
 
 OSErr MovieExportSetSampleDescription(MovieExportComponent exporter, Handle description, OSType mediaType) {
@@ -359,16 +498,23 @@ OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType
                                             ? std::static_pointer_cast<SoundReader>(movie->soundReader)
                                             : nullptr;
     movie->soundReader.reset();
+    // Sound of long packets (more than 256 frames) is read from the start of the packet holding the
+    // start: such a packet decodes only as a whole.
     auto firstOf = [&](const SoundReader& r) {
-        return int64_t(std::llround(double(start) / movie->scale * r.rate));
+        const AVCodecParameters* stored = r.format->streams[r.stream]->codecpar;
+        const int frames = PacketFramesOf(stored);
+        const int64_t packet = frames > kLongPacket && stored->sample_rate == r.rate ? frames : 1;
+        return int64_t(std::llround(double(start) / movie->scale * r.rate)) / packet * packet;
     };
     if (!kept || !kept->CanContinueAt(firstOf(*kept))) {
         kept = std::make_shared<SoundReader>();
         if (!kept->Open(movie->path, sound.index - 1)) return NoteMoviesError(invalidMovie);
     }
     SoundReader& reader = *kept;
+    // The range widened at its start to the packet's: it still ends where it was asked to.
     const int64_t first = firstOf(reader);
-    const int64_t count = int64_t(std::llround(double(duration) / movie->scale * reader.rate));
+    const int64_t count = int64_t(std::llround(double(start) / movie->scale * reader.rate)) - first +
+                          int64_t(std::llround(double(duration) / movie->scale * reader.rate));
     auto report = [&](int16_t message, double fraction) {
         if (movie->progressProc != nullptr)
             movie->progressProc(movie, message, progressOpFlatten, X2Fix(fraction), movie->progressRefcon);
@@ -481,6 +627,8 @@ struct SoundConverterRecord {
     AVPacket* packet = nullptr;
     std::vector<int16_t> waiting;
     int packetFrames = 1;
+    // The bytes of one packet of every channel.
+    int packetBytes = 1;
     int inRate = 0;
     int outRate = 0;
     bool begun = false;
@@ -495,9 +643,9 @@ struct SoundConverterRecord {
     }
 
     int InFrameBytes() const { return in.numChannels * (in.sampleSize / 8); }
+    // The bytes of an output frame (of a packet for a compressed output).
     int OutFrameBytes() const {
-        return encoder != nullptr ? out.numChannels * (out.format == kIma4Format ? 34 : 1)
-                                  : out.numChannels * (out.sampleSize / 8);
+        return encoder != nullptr ? packetBytes : out.numChannels * (out.sampleSize / 8);
     }
 
     // Encodes the whole packets of `made` new output frames (16-bit, interleaved), and with `flush` the
@@ -573,6 +721,8 @@ AVCodecID EncoderOf(OSType format) {
     switch (format) {
     case kIma4Format:
         return AV_CODEC_ID_ADPCM_IMA_QT;
+    case kImaBlockFormat:
+        return AV_CODEC_ID_ADPCM_IMA_WAV;
     case kMuLawFormat:
         return AV_CODEC_ID_PCM_MULAW;
     case kALawFormat:
@@ -580,6 +730,38 @@ AVCodecID EncoderOf(OSType format) {
     default:
         return AV_CODEC_ID_NONE;
     }
+}
+
+// The encoder of a compressed output (again, when the block format's block size changes): IMA 4:1
+// packs 64 frames into 34 bytes a channel, the block format its encoder's frames into one block of
+// `blockBytes`; the others a frame a packet of a byte a channel.
+OSErr OpenSoundEncoder(SoundConverterRecord& record, int blockBytes) {
+    const AVCodecID compressed = EncoderOf(record.out.format);
+    avcodec_free_context(&record.encoder);
+    const AVCodec* codec = avcodec_find_encoder(compressed);
+    record.encoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+    if (record.frame == nullptr) record.frame = av_frame_alloc();
+    if (record.packet == nullptr) record.packet = av_packet_alloc();
+    if (record.encoder == nullptr || record.frame == nullptr || record.packet == nullptr) return badFormat;
+    AVCodecContext* c = record.encoder;
+    const bool planar = compressed == AV_CODEC_ID_ADPCM_IMA_QT || compressed == AV_CODEC_ID_ADPCM_IMA_WAV;
+    c->sample_fmt = planar ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
+    c->sample_rate = record.outRate;
+    av_channel_layout_default(&c->ch_layout, record.out.numChannels);
+    c->thread_count = 1;
+    AVDictionary* options = nullptr;
+    if (compressed == AV_CODEC_ID_ADPCM_IMA_WAV)
+        av_dict_set(&options, "block_size", std::to_string(blockBytes).c_str(), 0);
+    const int opened = avcodec_open2(c, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) return badFormat;
+    record.packetFrames = compressed == AV_CODEC_ID_ADPCM_IMA_QT    ? 64
+                          : compressed == AV_CODEC_ID_ADPCM_IMA_WAV ? std::max(1, c->frame_size)
+                                                                    : 1;
+    record.packetBytes = compressed == AV_CODEC_ID_ADPCM_IMA_QT    ? 34 * record.out.numChannels
+                         : compressed == AV_CODEC_ID_ADPCM_IMA_WAV ? std::max(1, c->block_align)
+                                                                   : record.out.numChannels;
+    return noErr;
 }
 
 bool Supported(const SoundComponentData& format) {
@@ -631,19 +813,7 @@ OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundCompo
     av_channel_layout_uninit(&outLayout);
     if (rc < 0 || swr_init(record->swr) < 0) return badFormat;
     if (compressed != AV_CODEC_ID_NONE) {
-        const AVCodec* codec = avcodec_find_encoder(compressed);
-        record->encoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
-        record->frame = av_frame_alloc();
-        record->packet = av_packet_alloc();
-        if (record->encoder == nullptr || record->frame == nullptr || record->packet == nullptr)
-            return badFormat;
-        AVCodecContext* c = record->encoder;
-        c->sample_fmt = compressed == AV_CODEC_ID_ADPCM_IMA_QT ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
-        c->sample_rate = record->outRate;
-        av_channel_layout_default(&c->ch_layout, outputFormat->numChannels);
-        c->thread_count = 1;
-        if (avcodec_open2(c, codec, nullptr) < 0) return badFormat;
-        record->packetFrames = compressed == AV_CODEC_ID_ADPCM_IMA_QT ? 64 : 1;
+        if (const OSErr opened = OpenSoundEncoder(*record, 1024); opened != noErr) return opened;
     }
     *converter = record.release();
     return noErr;
@@ -674,17 +844,43 @@ OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* inf
         info->recordSize = 20;
         info->format = converter->out.format;
         info->samplesPerPacket = uint16_t(converter->packetFrames);
-        info->bytesPerPacket = uint16_t(converter->encoder == nullptr          ? converter->out.sampleSize / 8
-                                        : converter->out.format == kIma4Format ? 34
-                                                                               : 1);
+        info->bytesPerPacket =
+            uint16_t(converter->encoder == nullptr
+                         ? converter->out.sampleSize / 8
+                         : converter->packetBytes / std::max<int>(1, converter->out.numChannels));
         info->bytesPerSample = 2;
         return noErr;
+    }
+    if (selector == siDecompressionParams) {
+        auto* wave = static_cast<Handle*>(infoPtr);
+        *wave = nullptr;
+        if (converter->out.format != kImaBlockFormat) return siUnknownInfoType;
+        const AVCodecContext* c = converter->encoder;
+        const std::array<uint8_t, 20> block =
+            BlockDescription(uint32_t(c->ch_layout.nb_channels), uint32_t(c->sample_rate),
+                             uint32_t(c->block_align), uint32_t(c->frame_size));
+        *wave = WaveAtoms(kImaBlockFormat, &block);
+        return *wave != nullptr ? noErr : memFullErr;
     }
     if (selector != siCompressionFactor) return siUnknownInfoType;
     // One frame in, one frame out: bytes per frame and frames per packet of the input.
     int32_t* factor = static_cast<int32_t*>(infoPtr);
     factor[0] = 1;
     factor[1] = converter->InFrameBytes();
+    return noErr;
+}
+
+OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, void* info) {
+    if (converter == nullptr) return paramErr;
+    if (selector != siDecompressionParams) return siUnknownInfoType;
+    int32_t bytes = 0;
+    if (const OSErr rc = ReadWaveAtoms(static_cast<const HandleRecord*>(info), converter->out.format, &bytes);
+        rc != noErr)
+        return rc;
+    // A block size of the block format's reopens its encoder (before the conversion begins).
+    if (converter->out.format == kImaBlockFormat && GoodBlockBytes(bytes) && !converter->begun &&
+        bytes != converter->packetBytes)
+        return OpenSoundEncoder(*converter, bytes);
     return noErr;
 }
 

@@ -24,25 +24,29 @@ bool gQTMLFails = false;
 bool gMoviesFail = false;
 std::vector<std::string> gLog;
 
+// The maker code of every component here: this stand-in's own.
+constexpr OSType kMaker = 0x73746E64; // 'stnd'
+
 ComponentRecord gComponents[] = {
-    {{GraphicsExporterComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}, "BMP"},
-    {{GraphicsExporterComponentType, 0x504E4766, 0x6170706C, 0, 0}, "PNG"},   // 'PNGf'
-    {{GraphicsExporterComponentType, 0x4A504547, 0x6170706C, 0, 0}, "JPEG"},  // 'JPEG'
-    {{GraphicsExporterComponentType, 0x736E6420, 0x6170706C, 0, 0}, "Sound"}, // 'snd '
-    {{GrexComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}, "BMP"},
-    {{GrexComponentType, 0x504E4766, 0x6170706C, 0, 0}, "PNG"},
-    {{ImageCompressorComponentType, 0x64766320, 0x6170706C, 0, 0}, "DV - NTSC"},       // 'dvc '
-    {{ImageCompressorComponentType, 0x64766370, 0x6170706C, 0, 0}, "DV - PAL"},        // 'dvcp'
-    {{ImageCompressorComponentType, 0x72617720, 0x6170706C, 0, 0}, "None"},            // 'raw '
-    {{ImageCompressorComponentType, 0x6A706567, 0x6170706C, 0, 0}, "Photo - JPEG"},    // 'jpeg'
-    {{ImageCompressorComponentType, 0x706E6720, 0x6170706C, 0, 0}, "PNG"},             // 'png '
-    {{ImageCompressorComponentType, 0x63766964, 0x6170706C, 0, 0}, "Cinepak"},         // 'cvid'
-    {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}, "Standard Compression"}, // 'imag'
+    {{GraphicsExporterComponentType, kQTFileTypeBMP, kMaker, 0, 0}, "BMP"},
+    {{GraphicsExporterComponentType, 0x504E4766, kMaker, 0, 0}, "PNG"},   // 'PNGf'
+    {{GraphicsExporterComponentType, 0x4A504547, kMaker, 0, 0}, "JPEG"},  // 'JPEG'
+    {{GraphicsExporterComponentType, 0x736E6420, kMaker, 0, 0}, "Sound"}, // 'snd '
+    {{GrexComponentType, kQTFileTypeBMP, kMaker, 0, 0}, "BMP"},
+    {{GrexComponentType, 0x504E4766, kMaker, 0, 0}, "PNG"},
+    {{ImageCompressorComponentType, 0x64766320, kMaker, 0, 0}, "DV - NTSC"},       // 'dvc '
+    {{ImageCompressorComponentType, 0x64766370, kMaker, 0, 0}, "DV - PAL"},        // 'dvcp'
+    {{ImageCompressorComponentType, 0x72617720, kMaker, 0, 0}, "None"},            // 'raw '
+    {{ImageCompressorComponentType, 0x6A706567, kMaker, 0, 0}, "Photo - JPEG"},    // 'jpeg'
+    {{ImageCompressorComponentType, 0x706E6720, kMaker, 0, 0}, "PNG"},             // 'png '
+    {{ImageCompressorComponentType, 0x63766964, kMaker, 0, 0}, "Cinepak"},         // 'cvid'
+    {{StandardCompressionType, 0x696D6167, kMaker, 0, 0}, "Standard Compression"}, // 'imag'
     // Sound compressors, their flags the inputs they take: 8-bit 1, 16-bit 4, stereo 8.
-    {{SoundCompressorType, 0x696D6134, 0x6170706C, 4 | 8, 0}, "IMA 4:1"},        // 'ima4'
-    {{SoundCompressorType, 0x756C6177, 0x6170706C, 1 | 4 | 8, 0}, "mu-Law 2:1"}, // 'ulaw'
-    {{SoundCompressorType, 0x616C6177, 0x6170706C, 1 | 4 | 8, 0}, "A-Law 2:1"},  // 'alaw'
-    {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}, "Alias Data Handler"},
+    {{SoundCompressorType, 0x696D6134, kMaker, 4 | 8, 0}, "IMA 4:1"},          // 'ima4'
+    {{SoundCompressorType, 0x6D730011, kMaker, 4 | 8, 0}, "IMA ADPCM Blocks"}, // IMA in 1024-byte blocks
+    {{SoundCompressorType, 0x756C6177, kMaker, 1 | 4 | 8, 0}, "mu-Law 2:1"},   // 'ulaw'
+    {{SoundCompressorType, 0x616C6177, kMaker, 1 | 4 | 8, 0}, "A-Law 2:1"},    // 'alaw'
+    {{DataHandlerType, rAliasType, kMaker, 0, 0}, "Alias Data Handler"},
 };
 
 bool gGrexPresent = true;

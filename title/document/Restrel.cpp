@@ -23,12 +23,12 @@
 #include "title/document/model/Module.h"
 #include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
-#include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/LayoutLoading.h"
 #include "title/document/rendering/LayoutXmlReader.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
+#include "title/framework/DataBlocks.h"
 #include "title/glyphs/Valdric.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))
@@ -246,6 +246,21 @@ RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
 }
 RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
     return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
+}
+RESTREL_API int32_t LDImportLegacyLayout(LDLayout layout, const uint8_t* image, uint32_t codePage) {
+    if (!layout || !image) return 0;
+    return Guarded<int32_t>(
+        [&] { return restrel::ImportLegacyLayout(*layout, image, restrel::kLegacyImageSize, codePage); });
+}
+RESTREL_API int32_t LDImportLegacyLayoutDefault(LDLayout layout, const uint8_t* image) {
+    return LDImportLegacyLayout(layout, image, 0);
+}
+RESTREL_API uint8_t LDImportLegacyLayoutFile(LDLayout layout, const char* path, uint32_t codePage) {
+    if (!layout || !path) return 0;
+    return Guarded<uint8_t>([&] { return restrel::ImportLegacyLayoutFile(*layout, path, codePage); });
+}
+RESTREL_API uint8_t LDImportLegacyLayoutFileDefault(LDLayout layout, const char* path) {
+    return LDImportLegacyLayoutFile(layout, path, 0);
 }
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
@@ -780,6 +795,16 @@ RESTREL_TEXT_CALL(int32_t, LDHitTestControlPoints, HitTestControlPoints,
 RESTREL_TEXT_CALL(int32_t, LDHitTestControlPointsDefault, HitTestControlPoints,
                   (LDLayout l, uint32_t id, const double* p, int32_t* n, const double* tol),
                   (l, id, p, n, tol, nullptr))
+RESTREL_TEXT_CALL(uint8_t, LDGetHandleRect, GetHandleRect, (LDLayout l, uint32_t id, int32_t code, double* p),
+                  (l, id, code, p))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectPoint, ForEachObjectPoint,
+                  (LDLayout l, const double* p, restrel::ObjectPointCallback c, restrel::ObjectPointFilter f,
+                   void* user, const double* tol),
+                  (l, p, c, f, user, tol))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectPointAll, ForEachObjectPoint,
+                  (LDLayout l, const double* p, restrel::ObjectPointCallback c, void* user,
+                   const double* tol),
+                  (l, p, c, nullptr, user, tol))
 RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometry, CreateObjectGeometry,
                   (LDLayout l, uint32_t id), (l, id, false))
 RESTREL_TEXT_CALL(restrel::ObjectGeometry*, LDCreateObjectGeometryScreenAspect, CreateObjectGeometry,

@@ -17,6 +17,7 @@
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutCopying.h"
 #include "title/document/model/LayoutFrame.h"
+#include "title/document/model/LegacyImport.h"
 #include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/ObjectResize.h"
@@ -180,12 +181,20 @@ void LDUpdateContentExtent(LDLayout layout);
 // Removes the text descriptions, styles, shaders, textures, logos and file references nothing uses;
 // 0 for a null layout.
 int32_t LDRecalculateLayout(LDLayout layout);
+// Imports an image of the older binary layout format (kLegacyImageSize bytes are read from it) with the
+// code page (0: the ANSI code page); the result of the recalculation at the end.
+int32_t LDImportLegacyLayout(LDLayout layout, const uint8_t* image, uint32_t codePage);
+int32_t LDImportLegacyLayoutDefault(LDLayout layout, const uint8_t* image);
+// Reads at most kLegacyImageSize bytes of the file and imports them; 0 only when it cannot be opened.
+uint8_t LDImportLegacyLayoutFile(LDLayout layout, const char* path, uint32_t codePage);
+uint8_t LDImportLegacyLayoutFileDefault(LDLayout layout, const char* path);
 // Visits the background and the objects that a region draws.
 void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 
-// Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The rectangle of two corners
-// (either order) is clipped to the layer; 0 for a null layout or layer. A null rectangle draws the whole
-// layer placed at the render origin.
+// Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The layer shows the layout
+// from the render origin (the layout point, on whole pixels, drawn at the layer's first pixel). The
+// rectangle of two corners (either order, layout coordinates) is clipped to the layer; 0 for a null
+// layout or layer. A null rectangle draws the whole layer.
 int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1, uint32_t flags,
                            PLLayer layer);
 void LDRenderLayout(LDLayout layout, const double* rect, uint32_t flags, PLLayer layer);
@@ -441,6 +450,12 @@ int32_t LDHitTestControlPoints(LDLayout layout, uint32_t id, const double* p, in
                                double* t);
 int32_t LDHitTestControlPointsDefault(LDLayout layout, uint32_t id, const double* p, int32_t* n,
                                       const double* tol);
+uint8_t LDGetHandleRect(LDLayout layout, uint32_t id, int32_t code, double* p);
+// Every object under a point, top layer first, handed to the callback with what was hit.
+uint8_t LDForEachObjectPoint(LDLayout layout, const double* p, restrel::ObjectPointCallback callback,
+                             restrel::ObjectPointFilter filter, void* user, const double* tol);
+uint8_t LDForEachObjectPointAll(LDLayout layout, const double* p, restrel::ObjectPointCallback callback,
+                                void* user, const double* tol);
 // Resizing one object by a handle from a snapshot taken when the drag starts; its width and height.
 restrel::ObjectGeometry* LDCreateObjectGeometry(LDLayout layout, uint32_t id);
 restrel::ObjectGeometry* LDCreateObjectGeometryScreenAspect(LDLayout layout, uint32_t id);

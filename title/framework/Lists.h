@@ -26,8 +26,8 @@ class VectorList_base : public HasDestroyCode,
                         public virtual Lumaret::ThreadSafety,
                         public virtual ReportBackerSimple {
 public:
-    // Each under the list's read lock; iterators carry one reference for the caller and keep a lock
-    // on the list until they end.
+    // CreateIterator, the read-only GetAt and GetCount under the list's read lock, the others under its
+    // write lock; iterators carry one reference for the caller and keep a lock on the list until they end.
     Lumaret::ReadOnlyDataIterator* CreateIterator() override;
     Lumaret::DataIterator* CreateReadWriteIterator() override;
     Lumaret::DynamicDataIterator* CreateDynamicIterator() override;

@@ -310,7 +310,7 @@ using IntersectionWrites = MixInKeyAccessor<StructureIntersection_base>;
 
 namespace {
 
-template <class T> bool Equal(const T& a, const T& b) {
+template <class T> bool ValuesEqual(const T& a, const T& b) {
     return a == b;
 }
 bool RealsAgree(const double& reference, const double& later) {
@@ -326,11 +326,11 @@ bool NamesAgree(const char* const& reference, const char* const& later) {
 
 int32_t IntersectionReads::GetBoolean(const char* key, bool* out) {
     return ReadRule(
-        out, [key](Lumaret::Structure& m, bool* v) { return m.GetBoolean(key, v); }, Equal<bool>);
+        out, [key](Lumaret::Structure& m, bool* v) { return m.GetBoolean(key, v); }, ValuesEqual<bool>);
 }
 int32_t IntersectionReads::GetInteger(const char* key, int32_t* out) {
     return ReadRule(
-        out, [key](Lumaret::Structure& m, int32_t* v) { return m.GetInteger(key, v); }, Equal<int32_t>);
+        out, [key](Lumaret::Structure& m, int32_t* v) { return m.GetInteger(key, v); }, ValuesEqual<int32_t>);
 }
 int32_t IntersectionReads::GetReal(const char* key, double* out) {
     return ReadRule(
@@ -338,7 +338,7 @@ int32_t IntersectionReads::GetReal(const char* key, double* out) {
 }
 int32_t IntersectionReads::GetIdentifier(const char* key, Guid* out) {
     return ReadRule(
-        out, [key](Lumaret::Structure& m, Guid* v) { return m.GetIdentifier(key, v); }, Equal<Guid>);
+        out, [key](Lumaret::Structure& m, Guid* v) { return m.GetIdentifier(key, v); }, ValuesEqual<Guid>);
 }
 int32_t IntersectionReads::GetAlias(const char* key, const char** out) {
     return ReadRule(
@@ -346,7 +346,7 @@ int32_t IntersectionReads::GetAlias(const char* key, const char** out) {
 }
 int32_t IntersectionReads::GetOpaque(const char* key, int32_t* out) {
     return ReadRule(
-        out, [key](Lumaret::Structure& m, int32_t* v) { return m.GetOpaque(key, v); }, Equal<int32_t>);
+        out, [key](Lumaret::Structure& m, int32_t* v) { return m.GetOpaque(key, v); }, ValuesEqual<int32_t>);
 }
 int32_t IntersectionReads::Get(const char* key, char* buffer, int32_t capacity) {
     StringBuffer record{buffer != nullptr ? capacity : 0, buffer};

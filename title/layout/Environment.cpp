@@ -99,6 +99,14 @@ Lumaret::CustomImageManager* Global::GetCustomImageManager() {
     return ChosenServices().CustomImages();
 }
 
+Lumaret::LayoutFactory* Global::GetLayoutFactory() {
+    return ChosenServices().Factory();
+}
+
+Lumaret::LayoutRenderer* Global::GetLayoutRenderer() {
+    return ChosenServices().Renderer();
+}
+
 void Global::StartUp() {
     WriteLock lock(this);
     if (startCount_.load() == 0) {

@@ -38,15 +38,9 @@ public:
     virtual ~CustomImageManager() = default;
 };
 
-// The layout factory and renderer, as the environment hands them out.
-class LayoutFactory {
-public:
-    virtual ~LayoutFactory() = default;
-};
-class LayoutRenderer {
-public:
-    virtual ~LayoutRenderer() = default;
-};
+// The layout factory and renderer (the layout engine's library makes them).
+class LayoutFactory;
+class LayoutRenderer;
 
 // The process-wide registries. Pointers stay valid until the process ends; callers never release them.
 class GlobalData {
@@ -122,6 +116,9 @@ public:
     // The process's font list and the environment's custom image manager; none here.
     virtual Lumaret::FontManager* Fonts() { return nullptr; }
     virtual Lumaret::CustomImageManager* CustomImages() { return nullptr; }
+    // The layout factory and renderer; none here.
+    virtual Lumaret::LayoutFactory* Factory() { return nullptr; }
+    virtual Lumaret::LayoutRenderer* Renderer() { return nullptr; }
     virtual ~EngineServices() = default;
 };
 
@@ -140,8 +137,9 @@ public:
     Lumaret::StructureManager* GetStructureManager() override;
     Lumaret::FontManager* GetFontManager() override;
     Lumaret::CustomImageManager* GetCustomImageManager() override;
-    Lumaret::LayoutFactory* GetLayoutFactory() override { return &factory_; }
-    Lumaret::LayoutRenderer* GetLayoutRenderer() override { return &renderer_; }
+    // The installed services' (null without the layout engine's library).
+    Lumaret::LayoutFactory* GetLayoutFactory() override;
+    Lumaret::LayoutRenderer* GetLayoutRenderer() override;
     // Null until the dialogs and displays are built.
     UIDialog* CreateDialog() override { return nullptr; }
     UIDialog* CreateAttachedDialog(UIAttachLayout*) override { return nullptr; }
@@ -166,11 +164,6 @@ public:
     static Lumaret::StructureManager* StructureManagerInstance();
 
 private:
-    class LayoutRecFactory final : public Lumaret::LayoutFactory {};
-    class LayoutRecRenderer final : public Lumaret::LayoutRenderer {};
-
-    LayoutRecFactory factory_;
-    LayoutRecRenderer renderer_;
     std::atomic<int32_t> startCount_{0};
     std::atomic<bool> tasksRunning_{false}; // the deferred-task worker was made and not yet stopped
     bool librariesLive_ = false;            // initialised and not terminated since

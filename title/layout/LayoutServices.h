@@ -4,6 +4,8 @@
 
 #include "title/layout/CustomImageManager.h"
 #include "title/layout/Environment.h"
+#include "title/layout/LayoutFactory.h"
+#include "title/layout/LayoutRenderer.h"
 
 class LayoutServices : public Lumaret::Implementation::EngineServices {
 public:
@@ -22,7 +24,11 @@ public:
     void TerminateXml() override;
     Lumaret::FontManager* Fonts() override;
     Lumaret::CustomImageManager* CustomImages() override { return &images_; }
+    Lumaret::LayoutFactory* Factory() override { return &factory_; }
+    Lumaret::LayoutRenderer* Renderer() override { return &renderer_; }
 
 private:
     TrivialCustomImageManager images_;
+    Lumaret::Implementation::LayoutRecFactory factory_;
+    Lumaret::Implementation::LayoutRecRenderer renderer_;
 };

@@ -135,6 +135,13 @@ void RenderQueue::Cancel(QueuedRender* entry) {
     morlane::SysWaitForObject(entry->GetIdleEvent(), morlane::kSysNoTimeLimit);
 }
 
+std::vector<QueuedRender*> RenderQueue::WaitingEntries() {
+    RenderQueue* const queue = Instance();
+    WriteLock queueLock(&queue->lock_);
+    if (!queueLock.IsLocked()) return {};
+    return {queue->entries_.begin(), queue->entries_.end()};
+}
+
 void RenderQueue::Dispose(QueuedRender* entry) {
     if (entry == nullptr) return;
     {

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "outside/morlane/Morlane.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ThreadSafety.h"
-#include "title/layout/LayoutTypes.h"
+#include "title/framework/document/LayoutTypes.h"
 
 namespace Lumaret {
 
@@ -77,6 +78,9 @@ public:
     // Marks the entry disposed, cancels it, then destroys it on the deferred-task worker once no pass of
     // it runs; at once when the deferred-task worker has stopped.
     static void Dispose(QueuedRender* entry);
+    // A copy of the entries waiting in the queue, in queue order, taken under the queue lock (the queue
+    // keeps them).
+    static std::vector<QueuedRender*> WaitingEntries();
     // One step of the worker; true when a command was taken.
     static bool ProcessOne(RenderQueue* queue);
 

@@ -31,7 +31,10 @@ constexpr int32_t kUnsupported = 9;
 // Compile record fields (byte offsets).
 constexpr size_t kWriteVideo = 8, kWriteAudio = 12, kCompression = 16, kDepthFlags = 20, kQuality = 24;
 constexpr size_t kRateLimit = 32, kRecompression = 36;
-constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kSoundFormat = 57;
+constexpr size_t kKeyFrameRate = 40, kOptimiseStills = 48, kPaletteField = 49, kSoundStateField = 53,
+                 kSoundFormat = 57;
+// The palette builder's work buffer: a lookup of every 5-5-5 colour.
+constexpr size_t kPaletteWork = 32768;
 constexpr size_t kWidth = 573, kHeight = 577, kRate = 581, kScale = 585;
 constexpr size_t kAudioRate = 597, kSampleBits = 601, kStereo = 605, kChunkFrames = 609;
 constexpr size_t kFileName = 644, kFileNameBytes = 260;
@@ -49,6 +52,8 @@ constexpr char kMakerText[] = "Created with Corvane Marquel 6.0";
 constexpr int32_t kQuickTimeGlobal = 165;
 constexpr int32_t kCompileGlobal = 186;
 constexpr int32_t kKeepOpenMovieGlobal = 381;
+// The host's cached frames of sound, freed after each chunk.
+constexpr int32_t kSoundFrames = 4;
 // The compression sequence's flag: the previous picture is kept for temporal compression.
 constexpr qt::CodecFlags kSequenceFlags = 64;
 constexpr qt::CodecFlags kFrameFlags = 4;
@@ -75,7 +80,10 @@ constexpr size_t kHistoryLength = 120;
 constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
 constexpr size_t kVideoStateField = 44;
 constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
-constexpr int32_t kOverBudget = -100, kUnderBudget = -99;
+constexpr int32_t kOverBudget = -100, kUnderBudget = -99, kRollback = -200;
+// Key-frame states of queued pictures: a difference frame, a key frame the codec chose, one the host
+// asked for, one of the key-frame rate or an interval's start.
+constexpr int32_t kDifference = -1, kChosenKey = 0, kAskedKey = 1, kRateKey = 3;
 constexpr qt::CodecQ kBestQuality = 1023;
 // Progress at most every 10 ticks (1/60 s).
 constexpr uint32_t kProgressTicks = 10;
@@ -192,14 +200,19 @@ public:
         qtDisposeHandle(soundDescription_);
         qtDisposeGWorld(world_);
         qtDisposeMovie(movie_);
+        qtDisposeHandle(colourTable_);
+        if (builtPalette_ != 0 && pictures_ != nullptr && pictures_->disposePalette != nullptr)
+            pictures_->disposePalette(builtPalette_);
     }
 
     int32_t Run() {
         host::SetAGlobal(kCompileGlobal, 0);
+        host::PurgeBigFrames();
         const int32_t answer = Write();
         if (ref_ != 0) qtCloseMovieFile(ref_);
         const bool kept = answer == kDone || answer == kStopped;
-        if (!kept && created_) host::HDelete(0, 0, spec_.path.c_str());
+        if (!kept && created_) host::FSpDelete(0, 0, spec_.path.c_str());
+        host::PurgeBigFrames();
         host::SetAGlobal(kKeepOpenMovieGlobal, 0);
         return answer;
     }
@@ -238,10 +251,21 @@ private:
         int32_t answer = kDone;
         soundAt_ = first;
         for (int32_t frame = first; frame < end && answer == kDone;) {
-            if (sound && frame >= soundAt_) answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+            if (sound && frame >= soundAt_) {
+                answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+                host::PurgeTypeFrames(kSoundFrames);
+            }
             if (answer != kDone) break;
             int32_t covered = 1;
             if (video) answer = WritePicture(frame, end, &covered);
+            host::BenchmarkFrameAdd();
+            if (answer == kRollback) {
+                // Two key frames close together: the movie is rebuilt without the interval and its
+                // pictures are compressed again at the higher key-frame rate.
+                answer = Rollback();
+                frame = control_.intervalStart;
+                continue;
+            }
             frame += covered;
             // The interval so far is checked once the pictures reach the audio written (every picture
             // without audio); a redo moves back to its start.
@@ -294,9 +318,12 @@ private:
         data_ = qtNewHandle(std::max(most, width_ * height_ * 4));
         description_ = qtNewHandle(0);
         if (data_ == nullptr || description_ == nullptr) return 10;
+        if (Depth(U32(kDepthFlags)) == 8) {
+            if (const int32_t rc = MakeColourTable(); rc != kDone) return rc;
+        }
         const qt::OSErr begun = qtCompressSequenceBegin(
             &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr,
-            quality, quality, int32_t(U32(kKeyFrameRate)), nullptr, kSequenceFlags, description_);
+            quality, quality, int32_t(U32(kKeyFrameRate)), colourTable_, kSequenceFlags, description_);
         if (begun != qt::noErr) return CompileAnswer(begun);
         // The pixel spacing, denominator then numerator.
         const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
@@ -309,6 +336,54 @@ private:
                 qtDisposeHandle(pasp);
             }
         }
+        return kDone;
+    }
+
+    // The 8-bit palette: the record's, else one the host's palette builder makes from every frame; set
+    // on the movie as a colour table of its entries (components x 257).
+    int32_t MakeColourTable() {
+        const host::MemoryFunctions* memory =
+            parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
+        if (memory == nullptr || pictures_ == nullptr || pictures_->getFrame == nullptr) return kUnsupported;
+        uint32_t palette = U32(kPaletteField);
+        if (palette == 0) {
+            if (pictures_->newBuilder == nullptr || pictures_->addPicture == nullptr ||
+                pictures_->makePalette == nullptr || pictures_->disposeBuilder == nullptr)
+                return kUnsupported;
+            const uint32_t builder = pictures_->newBuilder();
+            if (builder == 0) return 10;
+            int32_t answer = kDone;
+            for (int32_t frame = int32_t(U32(kFirstFrame)); frame < int32_t(U32(kEndFrame)); ++frame) {
+                void* pixels = nullptr;
+                int32_t rowBytes = 0;
+                host::RepeatRecord repeat{1, 0};
+                if (pictures_->getFrame(frame, &pixels, &rowBytes, &repeat, 0, hostValue_) != 0 ||
+                    pixels == nullptr || rowBytes < width_ * 4 ||
+                    pictures_->addPicture(builder, pixels, rowBytes, width_, height_) != 0) {
+                    answer = kUnsupported;
+                    break;
+                }
+            }
+            std::vector<uint8_t> work(kPaletteWork);
+            if (answer == kDone) palette = builtPalette_ = pictures_->makePalette(builder, work.data(), 256);
+            pictures_->disposeBuilder(builder);
+            if (answer != kDone) return answer;
+        }
+        const auto* entries = palette != 0 ? static_cast<const uint8_t*>(memory->address(palette)) : nullptr;
+        const int32_t count = palette != 0 ? std::min(memory->size(palette) / 4, 256) : 0;
+        if (entries == nullptr || count <= 0) return kUnsupported;
+        colourTable_ = qtNewHandle(8 + 8 * count);
+        if (colourTable_ == nullptr) return 10;
+        auto* table = reinterpret_cast<uint8_t*>(colourTable_->bytes.data());
+        std::fill(table, table + 8, 0);
+        byteorder::PutBE16(table + 6, uint16_t(count - 1));
+        for (int32_t n = 0; n < count; ++n) {
+            uint8_t* entry = table + 8 + 8 * n;
+            byteorder::PutBE16(entry, uint16_t(n));
+            for (int32_t c = 0; c < 3; ++c)
+                byteorder::PutBE16(entry + 2 + 2 * c, uint16_t(entries[4 * n + c] * 257));
+        }
+        qtSetMovieColorTable(movie_, colourTable_);
         return kDone;
     }
 
@@ -344,12 +419,64 @@ private:
         out.format = soundFormat_;
         if (const qt::OSErr opened = qtSoundConverterOpen(&in, &out, &converter_); opened != qt::noErr)
             return CompileAnswer(opened);
+        // The kept settings go to the converter as its decompression information.
+        if (const qt::Handle kept = HostBlockCopy(U32(kSoundStateField)); kept != nullptr) {
+            qtSoundConverterSetInfo(converter_, qt::siDecompressionParams, kept);
+            qtDisposeHandle(kept);
+        }
+        qt::Handle wave = nullptr;
+        if (qtSoundConverterGetInfo(converter_, qt::siDecompressionParams, &wave) != qt::noErr)
+            wave = nullptr;
         qt::CompressionInfo packets;
-        if (qtSoundConverterGetInfo(converter_, qt::siCompressionInfo, &packets) == qt::noErr)
+        if (qtSoundConverterGetInfo(converter_, qt::siCompressionInfo, &packets) == qt::noErr) {
             samplesPerPacket_ = std::max<int32_t>(1, packets.samplesPerPacket);
+            if (wave != nullptr) {
+                // A version-1 description: the packets' frames and bytes, then the 'wave' extension.
+                PutLe(soundDescription_, 0, uint32_t(qt::kSoundDescriptionV1Bytes), 4);
+                PutLe(soundDescription_, 16, 1, 2);
+                PutLe(soundDescription_, 36, packets.samplesPerPacket, 4);
+                PutLe(soundDescription_, 40, packets.bytesPerPacket, 4);
+                PutLe(soundDescription_, 44, uint32_t(channels_) * packets.bytesPerPacket, 4);
+                PutLe(soundDescription_, 48, packets.bytesPerSample, 4);
+                const qt::OSErr added =
+                    qtAddSoundDescriptionExtension(soundDescription_, wave, qt::siDecompressionParams);
+                qtDisposeHandle(wave);
+                if (added != qt::noErr) return CompileAnswer(added);
+                wave = nullptr;
+            }
+        }
+        qtDisposeHandle(wave);
+        // The chunk is shortened a frame at a time until the converter takes all but at most one
+        // frame's audio of it.
+        const int32_t frameBytes = channels_ * (sixteen_ ? 2 : 1);
+        const int64_t frameAudio = int64_t(audioRate_) * scale_ / rate_ * frameBytes;
+        while (chunkFrames_ > 1) {
+            const int64_t bytes = int64_t(chunkFrames_) * frameAudio;
+            uint32_t inFrames = 0, inBytes = 0, outBytes = 0;
+            if (bytes > INT32_MAX ||
+                qtSoundConverterGetBufferSizes(converter_, uint32_t(bytes), &inFrames, &inBytes, &outBytes) !=
+                    qt::noErr ||
+                bytes - int64_t(inBytes) <= frameAudio)
+                break;
+            --chunkFrames_;
+        }
         if (const qt::OSErr begun = qtSoundConverterBeginConversion(converter_); begun != qt::noErr)
             return CompileAnswer(begun);
         return kDone;
+    }
+
+    // A copy of a host memory block (a kept state) in a handle; null for none.
+    qt::Handle HostBlockCopy(uint32_t reference) const {
+        const host::MemoryFunctions* memory =
+            parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
+        if (reference == 0 || memory == nullptr || memory->address == nullptr || memory->size == nullptr)
+            return nullptr;
+        const auto* bytes = static_cast<const char*>(memory->address(reference));
+        const int32_t size = memory->size(reference);
+        if (bytes == nullptr || size <= 0) return nullptr;
+        qt::Handle copy = qtNewHandle(size);
+        if (copy != nullptr) std::copy(bytes, bytes + size, copy->bytes.begin());
+        return copy;
     }
 
     // Converted bytes of the input (null with 0 frames: the end, the rest padded to a whole packet)
@@ -427,8 +554,9 @@ private:
         if (description->bytes.size() < size_t(qt::kImageDescriptionBytes) ||
             byteorder::GetLE32(reinterpret_cast<const uint8_t*>(description->bytes.data()) + 4) != type_)
             return false;
-        if (info.difference != 0 && (!copiedKey_ || info.keyFrameNumber != lastKeyNumber_ ||
-                                     info.sourceId != lastKeySource_ || info.sourceFrame != lastCopied_ + 1))
+        if (info.difference != 0 &&
+            (!history_.copiedKey || info.keyFrameNumber != history_.lastKeyNumber ||
+             info.sourceId != history_.lastKeySource || info.sourceFrame != history_.lastCopied + 1))
             return false;
         const int64_t limit = U32(kRateLimit);
         if (U32(kRecompression) != kCopyWithinLimit || limit <= 0) return true;
@@ -439,36 +567,171 @@ private:
         if (int32_t(U32(kKeyFrameRate)) < 2) return size <= most / x;
         for (const int64_t seconds : {4, 3, 2, 1}) {
             const auto earlier = size_t(x * seconds - 1);
-            if (history_.size() < earlier) continue;
+            if (history_.sizes.size() < earlier) continue;
             int64_t sum = size;
-            for (size_t i = 0; i < earlier; ++i) sum += history_[i];
+            for (size_t i = 0; i < earlier; ++i) sum += history_.sizes[i];
             return sum / seconds <= most;
         }
-        if (int64_t(history_.size()) * 2 >= x) {
+        if (int64_t(history_.sizes.size()) * 2 >= x) {
             int64_t sum = size;
-            for (const int32_t h : history_) sum += h;
-            return budget * 100 / 80 >= x * sum / int64_t(history_.size() + 1);
+            for (const int32_t h : history_.sizes) sum += h;
+            return budget * 100 / 80 >= x * sum / int64_t(history_.sizes.size() + 1);
         }
         return size <= 2 * budget / x;
     }
 
-    // One compressed picture waiting for its interval's check.
+    // The sizes of the last samples written (newest first, at most 120), and the last key frame copied
+    // from a source (its number and source identity) and the last frame copied.
+    struct FrameSizeHistory {
+        std::vector<int32_t> sizes;
+        bool copiedKey = false;
+        int32_t lastKeyNumber = 0, lastKeySource = 0, lastCopied = 0;
+    };
+
+    // Cinepak's options block: improve low data rates, lower frame rate, increase compression.
+    struct CinepakOptions {
+        bool improveLowDataRates = false, lowerFrameRate = false, increaseCompression = true;
+    };
+
+    // One compressed picture waiting for its interval's check, with its key-frame state.
     struct Queued {
         qt::TimeValue duration = 0;
         std::vector<char> bytes;
         bool key = false;
+        int32_t state = kDifference;
     };
-    struct RateControl {
+    // The pictures of the interval being tried, in order.
+    using FrameQueue = std::vector<Queued>;
+    struct RateControlState {
         bool active = false;
         bool overrunAdjust = false;
-        bool improveLowRates = false, lowerFrameRate = false;
+        bool improveLowRates = false, lowerFrameRateOption = false, lowerFrameRate = false;
         bool redo = false, retry = false, qualitiesExhausted = false;
+        bool frameRateExhausted = false, frameRateLowered = false;
         int64_t target = 0, best = 0;
         int32_t rateParameter = 0, overrun = 0;
         qt::CodecQ spatial = kBestQuality, temporal = kBestQuality;
         int32_t intervalStart = 0;
-        std::vector<Queued> queue;
+        // The key-frame rate in use and the record's; frames a written picture stands for.
+        int32_t keyFrameRate = 0, configuredKeyFrameRate = 0;
+        int32_t step = 1;
+        // The queue index of the last key frame of state 3 inside the interval, -1 for none.
+        int32_t forcedAt = -1;
+        // Where the file's data ended when the interval's first picture was made.
+        uint64_t cut = 0;
+        FrameQueue queue;
     };
+
+    // The file's current size: where the next sample's data goes.
+    uint64_t DataEnd() const {
+        struct stat info {};
+        return ::stat(spec_.path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
+    }
+
+    // After a queued key frame: one of state 3 inside the interval is remembered; one of another state
+    // within a quarter of the key-frame rate after it drops the interval and triples the rate (the
+    // rollback answer), else it sets the configured rate back.
+    int32_t KeyFrameRule() {
+        const auto last = int32_t(control_.queue.size()) - 1;
+        const Queued& made = control_.queue.back();
+        if (!made.key || last == 0) return kDone;
+        if (made.state == kRateKey) {
+            control_.forcedAt = last;
+            return kDone;
+        }
+        if (control_.forcedAt > 0 && last - control_.forcedAt <= control_.keyFrameRate / 4) {
+            control_.queue.clear();
+            control_.forcedAt = -1;
+            control_.keyFrameRate *= 3;
+            qtSetCSequenceKeyFrameRate(sequence_, control_.keyFrameRate);
+            return kRollback;
+        }
+        if (control_.keyFrameRate != control_.configuredKeyFrameRate) {
+            control_.keyFrameRate = control_.configuredKeyFrameRate;
+            qtSetCSequenceKeyFrameRate(sequence_, control_.keyFrameRate);
+        }
+        return kDone;
+    }
+
+    // A new movie over the same data file holding references to every sample stored before the
+    // interval's data, the old one disposed and the file cut back there.
+    int32_t Rollback() {
+        qt::Handle reference = nullptr;
+        qt::OSType referenceType = 0;
+        if (const qt::OSErr rc = qtGetMovieDefaultDataRef(movie_, &reference, &referenceType);
+            rc != qt::noErr)
+            return CompileAnswer(rc);
+        qt::Movie fresh = qtNewMovie(0);
+        qt::OSErr rc =
+            fresh != nullptr ? qtSetMovieDefaultDataRef(fresh, reference, referenceType) : qt::memFullErr;
+        qtDisposeHandle(reference);
+        if (rc != qt::noErr) {
+            qtDisposeMovie(fresh);
+            return CompileAnswer(rc);
+        }
+        qtSetMovieTimeScale(fresh, rate_);
+        struct Made {
+            qt::Track track{};
+            qt::Media media{};
+        };
+        const auto remake = [&](qt::Track& track, qt::Media& media, qt::Fixed width, qt::Fixed height,
+                                int16_t volume, qt::OSType type, qt::TimeScale scale) {
+            Made made;
+            made.track = qtNewMovieTrack(fresh, width, height, volume);
+            made.media = qtNewTrackMedia(made.track, type, scale, nullptr, 0);
+            if (qtGetMoviesError() != qt::noErr) return qtGetMoviesError();
+            qtBeginMediaEdits(made.media);
+            qt::Handle description = qtNewHandle(0);
+            if (description == nullptr) return qt::OSErr(qt::memFullErr);
+            const qt::TimeValue length = qtGetMediaDuration(media);
+            qt::OSErr copied = qt::noErr;
+            for (qt::TimeValue at = 0; at < length && copied == qt::noErr;) {
+                qt::wide offset{};
+                int32_t size = 0, count = 0, index = 0;
+                qt::TimeValue start = 0, each = 0;
+                int16_t flags = 0;
+                if (qtGetMediaSampleReference64(media, &offset, &size, at, &start, &each, description, &index,
+                                                1, &count, &flags) != qt::noErr ||
+                    each <= 0 || count <= 0)
+                    break;
+                const uint64_t from = uint64_t(uint32_t(offset.hi)) << 32 | offset.lo;
+                if (from >= control_.cut) break;
+                copied = qtAddMediaSampleReference64(made.media, &offset, uint32_t(size), each, description,
+                                                     count, flags, nullptr);
+                at = start + each * count;
+            }
+            qtDisposeHandle(description);
+            track = made.track;
+            media = made.media;
+            return copied;
+        };
+        if (pictureMedia_.index != 0)
+            rc = remake(pictureTrack_, pictureMedia_, width_ << 16, height_ << 16, 0, qt::kVideoMediaType,
+                        rate_);
+        if (rc == qt::noErr && soundMedia_.index != 0)
+            rc = remake(soundTrack_, soundMedia_, 0, 0, 256, qt::kSoundMediaType, audioRate_);
+        qtDisposeMovie(movie_);
+        movie_ = fresh;
+        if (rc != qt::noErr) return CompileAnswer(rc);
+        // The file's end moves back to the interval's data: through a data handler past 2 GiB.
+        if (control_.cut <= uint64_t(INT32_MAX)) {
+            int16_t fork = 0;
+            rc = qtFSpOpenDF(&spec_, qt::fsRdWrPerm, &fork);
+            if (rc == qt::noErr) {
+                rc = qtSetEOF(fork, int32_t(control_.cut));
+                qtFSClose(fork);
+            }
+        } else {
+            qt::DataHandler handler = nullptr;
+            rc = qtDHOpen(&spec_, 9, &handler);
+            if (rc == qt::noErr) {
+                const qt::wide size{uint32_t(control_.cut), int32_t(control_.cut >> 32)};
+                rc = qtDHSetEOF(handler, &size);
+                qtDHClose(handler);
+            }
+        }
+        return rc == qt::noErr ? kDone : CompileAnswer(rc);
+    }
 
     // Control is on for Cinepak with a data-rate limit and its options block: the target and the rate
     // parameter are the limit less the audio bytes of a chunk.
@@ -482,9 +745,13 @@ private:
             return;
         const auto* block = static_cast<const uint8_t*>(memory->address(options));
         if (block == nullptr) return;
+        const CinepakOptions chosen{block[0] != 0, block[1] != 0, block[2] != 0};
         control_.active = true;
-        control_.improveLowRates = block[0] != 0;
-        control_.lowerFrameRate = block[2] == 0; // the mode starts so when increase compression is off
+        control_.improveLowRates = chosen.improveLowDataRates;
+        control_.lowerFrameRateOption = chosen.lowerFrameRate;
+        // The mode starts as lower-frame-rate when increase compression is off.
+        control_.lowerFrameRate = !chosen.increaseCompression;
+        control_.keyFrameRate = control_.configuredKeyFrameRate = int32_t(U32(kKeyFrameRate));
         const int64_t chunkAudio =
             sound ? int64_t(chunkFrames_) * scale_ * audioRate_ / rate_ * channels_ * (sixteen_ ? 2 : 1) : 0;
         control_.target = limit * 1024 - chunkAudio;
@@ -530,15 +797,23 @@ private:
                 Remember(int32_t(q.bytes.size()));
             }
             if (control_.retry) {
-                // Committed after a retry: the best settings again for the next interval.
-                control_.spatial = control_.temporal = kBestQuality;
+                // Committed after a retry: the full frame rate or the best qualities again for the next
+                // interval.
+                if (control_.frameRateLowered) {
+                    control_.step = 1;
+                    control_.frameRateLowered = false;
+                } else {
+                    control_.spatial = control_.temporal = kBestQuality;
+                }
                 control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
                 control_.best = 0;
                 control_.retry = false;
+                if (control_.lowerFrameRateOption) control_.lowerFrameRate = true;
             }
             control_.intervalStart = next;
         }
         control_.queue.clear();
+        control_.forcedAt = -1;
         return answer;
     }
 
@@ -547,10 +822,24 @@ private:
     int32_t React(int32_t checked) {
         if (checked == kUnderBudget) {
             control_.rateParameter += kRateStep;
-        } else if (control_.lowerFrameRate || control_.qualitiesExhausted) {
-            // Lower frame rates are not tried here: as with every rate tried, control goes off.
+        } else if (control_.lowerFrameRate) {
+            // The next lower whole frame rate that divides the current one; after the lowest the frame
+            // rate is used up and control goes off.
+            const int32_t current = std::max(1, rate_ / scale_ / control_.step);
+            int32_t lower = current - 1;
+            while (lower > 0 && current % lower != 0) --lower;
+            if (lower > 0) {
+                control_.step *= current / lower;
+                control_.frameRateLowered = true;
+            } else {
+                control_.frameRateExhausted = true;
+                control_.active = false;
+                control_.step = 1;
+            }
+        } else if (control_.qualitiesExhausted) {
             control_.active = false;
         } else {
+            if (control_.lowerFrameRateOption && !control_.frameRateExhausted) control_.lowerFrameRate = true;
             qt::CodecQ& lowered =
                 control_.spatial >= control_.temporal ? control_.spatial : control_.temporal;
             lowered = lowered > qt::CodecQ(kQualityStep) ? lowered - kQualityStep : 0;
@@ -564,8 +853,8 @@ private:
     }
 
     void Remember(int32_t size) {
-        history_.insert(history_.begin(), size);
-        if (history_.size() > kHistoryLength) history_.pop_back();
+        history_.sizes.insert(history_.sizes.begin(), size);
+        if (history_.sizes.size() > kHistoryLength) history_.sizes.pop_back();
     }
 
     // The stored frame copied into the movie with the source's description; false when it could not be had.
@@ -592,11 +881,11 @@ private:
         qtDisposeHandle(description);
         if (*answer != kDone) return true;
         if (info.difference == 0) {
-            copiedKey_ = true;
-            lastKeyNumber_ = info.sourceFrame;
-            lastKeySource_ = info.sourceId;
+            history_.copiedKey = true;
+            history_.lastKeyNumber = info.sourceFrame;
+            history_.lastKeySource = info.sourceId;
         }
-        lastCopied_ = info.sourceFrame;
+        history_.lastCopied = info.sourceFrame;
         Remember(size);
         return true;
     }
@@ -628,18 +917,25 @@ private:
         uint8_t similarity = 0;
         const qt::Rect box{0, 0, int16_t(height_), int16_t(width_)};
         qt::CodecFlags flags = kFrameFlags | (repeat.keyFrame != 0 ? kForceKeyFrame : 0);
+        int32_t reason = kChosenKey;
+        const bool opening = control_.queue.empty();
         if (control_.active) {
-            // The first picture of an interval, and one after a redo, is a key frame; the codec gets the
-            // rate parameters and qualities of this try.
-            flags = qt::CodecFlags(kSequenceFlags |
-                                   (control_.queue.empty() || control_.redo ? kForceKeyFrame : 0) |
-                                   (repeat.keyFrame != 0 ? kForceKeyFrame : 0));
+            // A lowered frame rate writes one picture for each step of frames.
+            if (control_.step > 1) *covered = std::max(*covered, std::min(control_.step, end - frame));
+            // Key frames: the first picture of an interval, one the key-frame rate reaches past the
+            // interval's start, one after a redo (all state 3), one the host asks for (state 1).
+            const int32_t since = int32_t(control_.queue.size());
+            if (opening || (control_.keyFrameRate > 0 && since % control_.keyFrameRate == 0) || control_.redo)
+                reason = kRateKey;
+            else if (repeat.keyFrame != 0)
+                reason = kAskedKey;
+            flags = qt::CodecFlags(kSequenceFlags | (reason != kChosenKey ? kForceKeyFrame : 0));
             control_.redo = false;
             qt::DataRateParams params;
             params.dataRate = control_.rateParameter;
             params.dataOverrun = control_.overrun;
             params.frameDuration = int32_t(int64_t(scale_) * 1000 / rate_);
-            params.keyFrameRate = int32_t(U32(kKeyFrameRate));
+            params.keyFrameRate = control_.keyFrameRate;
             params.minSpatialQuality = params.minTemporalQuality = 256;
             qtSetCSequenceDataRateParams(sequence_, &params);
             qtSetCSequenceQuality(sequence_, control_.spatial, control_.temporal);
@@ -656,7 +952,8 @@ private:
         }
         // One sample for the picture: as long as the frames it stands for with optimised stills, else one
         // frame (the next step renders the next frame).
-        const qt::TimeValue duration = scale_ * (optimise ? repeats : 1);
+        const qt::TimeValue duration = scale_ * (optimise || control_.step > 1 ? *covered : 1);
+        // Progress is asked under rate control too, so that a rate-controlled export can be stopped.
         if (const int32_t stop = Progress(frame); stop != kDone) return stop;
         if (control_.active || !control_.queue.empty()) {
             // Under rate control the picture waits in the queue for its interval's check.
@@ -664,9 +961,11 @@ private:
             entry.duration = duration;
             entry.bytes.assign(data_->bytes.begin(), data_->bytes.begin() + size);
             entry.key = similarity == 0;
+            entry.state = entry.key ? reason : kDifference;
+            if (opening) control_.cut = DataEnd();
             control_.queue.push_back(std::move(entry));
             if (control_.overrunAdjust) AdjustOverrun(size);
-            return kDone;
+            return KeyFrameRule();
         }
         const qt::OSErr added = qtAddMediaSample(pictureMedia_, data_, 0, size, duration, description_, 1,
                                                  similarity != 0 ? qt::mediaSampleNotSync : 0, nullptr);
@@ -807,6 +1106,9 @@ private:
     qt::Media pictureMedia_{}, soundMedia_{};
     qt::GWorldPtr world_ = nullptr;
     qt::Handle data_ = nullptr, description_ = nullptr, soundDescription_ = nullptr;
+    // The 8-bit colour table, and the host palette made for it (disposed through the host).
+    qt::Handle colourTable_ = nullptr;
+    uint32_t builtPalette_ = 0;
     qt::ImageSequence sequence_ = 0;
     int32_t audioRate_ = 0, channels_ = 0, chunkFrames_ = 1, soundAt_ = 0;
     uint32_t soundFormat_ = 0;
@@ -815,11 +1117,8 @@ private:
     bool sixteen_ = true;
     bool progressed_ = false;
     uint32_t lastProgress_ = 0;
-    // The sizes of the last samples written, newest first, and the last copied key frame and frame.
-    std::vector<int32_t> history_;
-    RateControl control_;
-    bool copiedKey_ = false;
-    int32_t lastKeyNumber_ = 0, lastKeySource_ = 0, lastCopied_ = 0;
+    FrameSizeHistory history_;
+    RateControlState control_;
 };
 
 } // namespace

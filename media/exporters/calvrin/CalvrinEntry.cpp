@@ -6,11 +6,14 @@
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
+#include "outside/host/IvraneWindows.h"
+#include "outside/win32/Modules.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvrin {
@@ -55,6 +58,11 @@ constexpr uint32_t kEveryKind = 15;
 constexpr uint32_t kTakes8Bit = 1, kTakes16Bit = 4, kTakesStereo = 8;
 // Cinepak's options block: improve low data rates, lower frame rate, increase compression.
 constexpr uint8_t kCinepakDefaults[3] = {0, 0, 1};
+// Its dialog: OK and Cancel, and the check boxes of increase compression, lower frame rate and improve
+// low data rates with the block's bytes they show.
+constexpr int32_t kCinepakDialog = 1000;
+constexpr int32_t kDialogOk = 1, kDialogCancel = 2;
+constexpr std::pair<int32_t, size_t> kCinepakBoxes[] = {{4, 2}, {5, 1}, {6, 0}};
 
 // Compressor-description and sound-format record fields.
 constexpr size_t kDepthsField = 265;
@@ -246,15 +254,49 @@ void KeepState(const host::MemoryFunctions* memory, uint8_t* record, const std::
     PutLE32(record + 4, made);
 }
 
+// Cinepak's options dialog over the 3-byte block (its address the dialog's user data): check boxes 4,
+// 5 and 6 show bytes 2, 1 and 0; OK stores them and closes, Cancel closes.
+intptr_t CinepakDialogProc(win32::Hwnd dialog, uint32_t message, win32::WParam wParam, win32::LParam lParam) {
+    if (message == win32::kWmInitDialog) {
+        win32::SetWindowLongPtrA(dialog, win32::kGwlUserData, lParam);
+        const auto* block = reinterpret_cast<const uint8_t*>(lParam);
+        for (const auto& [box, byte] : kCinepakBoxes)
+            win32::SendDlgItemMessageA(dialog, box, win32::kBmSetCheck,
+                                       block[byte] != 0 ? win32::kBstChecked : win32::kBstUnchecked, 0);
+        return 1;
+    }
+    if (message != win32::kWmCommand) return 0;
+    const auto id = int32_t(wParam & 0xFFFF);
+    if (id == kDialogOk) {
+        auto* block = reinterpret_cast<uint8_t*>(win32::GetWindowLongPtrA(dialog, win32::kGwlUserData));
+        for (const auto& [box, byte] : kCinepakBoxes)
+            block[byte] =
+                win32::SendDlgItemMessageA(dialog, box, win32::kBmGetCheck, 0, 0) == win32::kBstChecked;
+        win32::EndDialog(dialog, kDialogOk);
+        return 1;
+    }
+    if (id == kDialogCancel) {
+        win32::EndDialog(dialog, kDialogCancel);
+        return 1;
+    }
+    return 0;
+}
+
 int32_t VideoSettings(const host::HostStandardParams* parms, uint8_t* record) {
     if (record == nullptr) return kFailed;
     const host::MemoryFunctions* memory = Memory(parms);
     const uint32_t type = GetLE32(record);
     std::vector<uint8_t> state = KeptState(memory, GetLE32(record + 4));
     if (type == kCinepak) {
-        // Cinepak's own options: the block is made with its defaults when missing.
+        // Cinepak's own options: the block is made with its defaults when missing, then shown in the
+        // exporter's dialog.
         if (state.size() != sizeof kCinepakDefaults)
             KeepState(memory, record, {std::begin(kCinepakDefaults), std::end(kCinepakDefaults)});
+        const uint32_t kept = GetLE32(record + 4);
+        auto* block = kept != 0 && memory != nullptr ? static_cast<uint8_t*>(memory->address(kept)) : nullptr;
+        if (block != nullptr)
+            host::zdmModalDialog(win32::ModuleOfAddress(reinterpret_cast<const void*>(&CinepakDialogProc)),
+                                 kCinepakDialog, &CinepakDialogProc, win32::LParam(block));
         return kDone;
     }
     qt::MovieExportComponent codec = qtOpenDefaultComponent(kImageCompressor, type);
@@ -278,8 +320,15 @@ int32_t SoundSettings(const host::HostStandardParams* parms, uint8_t* record) {
     const host::MemoryFunctions* memory = Memory(parms);
     qt::MovieExportComponent compressor = qtOpenDefaultComponent(kSoundCompressor, GetLE32(record));
     if (compressor == nullptr) return kDone;
-    std::vector<uint8_t> state = KeptState(memory, GetLE32(record + 4));
-    if (!state.empty()) qtSoundComponentSetInfo(compressor, nullptr, kWaveInfo, state.data());
+    // The kept state goes to the compressor as its 'wave' information, in a handle of its bytes.
+    const std::vector<uint8_t> state = KeptState(memory, GetLE32(record + 4));
+    if (!state.empty()) {
+        if (qt::Handle kept = qtNewHandle(int32_t(state.size())); kept != nullptr) {
+            std::copy(state.begin(), state.end(), kept->bytes.begin());
+            qtSoundComponentSetInfo(compressor, nullptr, kWaveInfo, kept);
+            qtDisposeHandle(kept);
+        }
+    }
     if (qtSoundComponentSetInfo(compressor, nullptr, kOptionsDialog, nullptr) == 0) {
         qt::Handle wave = qtNewHandle(0);
         if (wave != nullptr && qtSoundComponentGetInfo(compressor, nullptr, kWaveInfo, wave) == 0)

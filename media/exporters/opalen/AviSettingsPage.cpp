@@ -71,14 +71,10 @@ void AviSettingsPage::Open(win32::Hwnd window) {
             if (entry.code == working_.codec) selected = index;
         }
     win32::SendMessageA(list, win32::kCbSetCurSel, static_cast<win32::WParam>(selected), 0);
-    quality_.SetValue(working_.quality / 100.0);
-    keyFrames_.SetValue(working_.keyFrameRate);
-    // With uncompressed frames there is nothing to set.
-    const bool compressed = working_.codec != kCodecUncompressed;
-    quality_.Enable(compressed);
-    keyFrames_.Enable(compressed);
-    win32::EnableWindow(win32::GetDlgItem(window, kIdConfig), false);
-    win32::EnableWindow(win32::GetDlgItem(window, kIdAbout), false);
+    // A compressor chosen before is probed again for its controls, keeping the stored quality and
+    // key-frame rate.
+    probed_ = working_.codec != kCodecUncompressed && compressors_.Probe(working_.codec);
+    ShowCodecState();
 }
 
 void AviSettingsPage::SelectCodec() {
@@ -89,15 +85,26 @@ void AviSettingsPage::SelectCodec() {
         win32::SendMessageA(list, win32::kCbGetItemData, static_cast<win32::WParam>(index), 0));
     if (code == working_.codec) return;
     working_.codec = code;
-    // No compressor can be probed yet: the values and controls of a failed probe.
-    working_.quality = 1000;
-    working_.keyFrameRate = 1;
+    probed_ = compressors_.Probe(code);
+    if (probed_) {
+        if (compressors_.QualitySettable())
+            working_.quality = static_cast<int32_t>(std::floor(compressors_.DefaultQuality() * 10000 + 0.5));
+        if (compressors_.KeyFrameRateSettable()) working_.keyFrameRate = compressors_.DefaultKeyFrameRate();
+    } else {
+        // 'DIB ' or a compressor that cannot be probed: nothing to set.
+        working_.quality = 1000;
+        working_.keyFrameRate = 1;
+    }
+    ShowCodecState();
+}
+
+void AviSettingsPage::ShowCodecState() {
     quality_.SetValue(working_.quality / 100.0);
     keyFrames_.SetValue(working_.keyFrameRate);
-    quality_.Enable(false);
-    keyFrames_.Enable(false);
-    win32::EnableWindow(win32::GetDlgItem(Handle(), kIdConfig), false);
-    win32::EnableWindow(win32::GetDlgItem(Handle(), kIdAbout), false);
+    quality_.Enable(probed_ && compressors_.QualitySettable());
+    keyFrames_.Enable(probed_ && compressors_.KeyFrameRateSettable());
+    win32::EnableWindow(win32::GetDlgItem(Handle(), kIdConfig), probed_ && compressors_.HasConfigBox());
+    win32::EnableWindow(win32::GetDlgItem(Handle(), kIdAbout), probed_ && compressors_.HasAboutBox());
 }
 
 void AviSettingsPage::FileNameChanged() {
@@ -138,8 +145,15 @@ bool AviSettingsPage::Validate(int32_t level) {
     settings.quality = static_cast<int32_t>(std::floor(quality_.Value() * 100 + 0.5));
     settings.keyFrameRate = static_cast<int32_t>(keyFrames_.Value());
     if (level != zpi::kZpiValidateAndStore) return true;
-    if (settings.codec != kCodecUncompressed) return false; // no compressor can be made yet
-    settings.inputFormats = 4;
+    if (settings.codec == kCodecUncompressed) {
+        settings.compressor.Reset();
+        settings.inputFormats = 4;
+    } else {
+        settings.compressor =
+            compressors_.CreateConfigured(settings.codec, settings.quality, settings.keyFrameRate);
+        if (!settings.compressor) return false;
+        settings.inputFormats = compressors_.InputFormats();
+    }
     working_ = settings;
     exporter_.TakeSettings(settings);
     return true;
@@ -160,6 +174,14 @@ intptr_t AviSettingsPage::Commands::OnMessage(win32::Hwnd window, uint32_t messa
         }
         if (id == kIdBrowse && code == win32::kBnClicked) {
             page_.Browse();
+            return 1;
+        }
+        if ((id == kIdConfig || id == kIdAbout) && code == win32::kBnClicked) {
+            const auto parent = static_cast<intptr_t>(page_.Handle());
+            if (id == kIdConfig)
+                page_.compressors_.ShowConfig(parent);
+            else
+                page_.compressors_.ShowAbout(parent);
             return 1;
         }
     }

@@ -38,6 +38,8 @@ private:
     bool Validate(int32_t level) override;
     void Open(win32::Hwnd window);
     void SelectCodec();
+    // The sliders' values and which sliders and buttons the current codec's probe enables.
+    void ShowCodecState();
     void FileNameChanged();
     void Browse();
     static bool FileExists(const std::string& name);
@@ -57,6 +59,7 @@ private:
     OpalenExporter& exporter_;
     AviSettings working_;
     bool overwriteConfirmed_ = false;
+    bool probed_ = false; // the current codec's probe succeeded
     CompressorList compressors_;
     zpi::SliderControl quality_;
     zpi::SliderControl keyFrames_;

@@ -1,5 +1,6 @@
 // The video compressor list of Opalen's settings page.
 #include "media/exporters/opalen/CompressorList.h"
+#include "media/exporters/opalen/OpalenExporter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +8,8 @@
 
 #include "outside/com/Automation.h"
 #include "outside/dshow/Devices.h"
+#include "outside/dshow/MediaSubtypes.h"
+#include "outside/dshow/VideoCompressors.h"
 #include "outside/win32/CodePages.h"
 
 namespace opalen {
@@ -57,7 +60,152 @@ BagText ReadText(dshow::IPropertyBag* bag, const char16_t* name) {
     return result;
 }
 
+// The first pin of the direction.
+dshow::Ref<dshow::IPin> FirstPin(dshow::IBaseFilter* filter, dshow::PinDirection direction) {
+    dshow::Ref<dshow::IEnumPins> pins;
+    if (com::Failed(filter->EnumPins(pins.Out())) || !pins) return {};
+    dshow::IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == com::kSOk) {
+        dshow::Ref<dshow::IPin> held;
+        held.Attach(pin);
+        dshow::PinDirection each = dshow::kPinInput;
+        if (com::Succeeded(pin->QueryDirection(&each)) && each == direction) return held;
+    }
+    return {};
+}
+
+// The compression settings of the compressor's output pin; null when it has none.
+dshow::Ref<dshow::IAMVideoCompression> CompressionOf(dshow::IBaseFilter* filter) {
+    dshow::Ref<dshow::IAMVideoCompression> compression;
+    if (filter == nullptr) return compression;
+    const dshow::Ref<dshow::IPin> output = FirstPin(filter, dshow::kPinOutput);
+    if (output) (void)dshow::QueryRef(output.Get(), dshow::kIidIAMVideoCompression, compression);
+    return compression;
+}
+
+dshow::Ref<dshow::IAMVfwCompressDialogs> DialogsOf(dshow::IBaseFilter* filter) {
+    dshow::Ref<dshow::IAMVfwCompressDialogs> dialogs;
+    if (filter != nullptr) (void)dshow::QueryRef(filter, dshow::kIidIAMVfwCompressDialogs, dialogs);
+    return dialogs;
+}
+
 } // namespace
+
+dshow::Ref<dshow::IBaseFilter> FindCompressor(uint32_t code) {
+    dshow::Ref<dshow::IBaseFilter> found;
+    dshow::Ref<dshow::ICreateDevEnum> enumerator;
+    dshow::Ref<dshow::IEnumMoniker> monikers;
+    if (com::CoCreateInstance(dshow::kClsidSystemDeviceEnum, nullptr, 1, dshow::kIidICreateDevEnum,
+                              enumerator.OutVoid()) != com::kSOk ||
+        !enumerator ||
+        enumerator->CreateClassEnumerator(dshow::kCategoryVideoCompressor, monikers.Out(), 0) != com::kSOk ||
+        !monikers)
+        return found;
+    dshow::IMoniker* moniker = nullptr;
+    uint32_t fetched = 0;
+    while (!found && monikers->Next(1, &moniker, &fetched) == com::kSOk && fetched == 1) {
+        dshow::Ref<dshow::IMoniker> held;
+        held.Attach(moniker);
+        dshow::Ref<dshow::IPropertyBag> bag;
+        if (moniker->BindToStorage(nullptr, nullptr, dshow::kIidIPropertyBag, bag.OutVoid()) != com::kSOk ||
+            !bag)
+            continue;
+        const BagText handler = ReadText(bag.Get(), u"FccHandler");
+        if (handler.present && handler.converted && HandlerCode(handler.text) == code)
+            (void)moniker->BindToObject(nullptr, nullptr, dshow::kIidIBaseFilter, found.OutVoid());
+    }
+    return found;
+}
+
+bool CompressorList::Probe(uint32_t code) {
+    probe_.Reset();
+    hasConfig_ = hasAbout_ = canQuality_ = canKeyFrame_ = false;
+    inputFormats_ = 0;
+    if (code == kCodecUncompressed) return false;
+    probe_ = FindCompressor(code);
+    if (!probe_) return false;
+    const dshow::Ref<dshow::IPin> output = FirstPin(probe_.Get(), dshow::kPinOutput);
+    const dshow::Ref<dshow::IPin> input = FirstPin(probe_.Get(), dshow::kPinInput);
+    if (!output || !input) {
+        probe_.Reset();
+        return false;
+    }
+    if (const dshow::Ref<dshow::IAMVideoCompression> compression = CompressionOf(probe_.Get())) {
+        int32_t capabilities = 0;
+        if (com::Succeeded(compression->GetInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                &capabilities))) {
+            canQuality_ = (capabilities & dshow::kCompressionCanQuality) != 0;
+            canKeyFrame_ = (capabilities & dshow::kCompressionCanKeyFrame) != 0;
+        }
+    }
+    if (const dshow::Ref<dshow::IAMVfwCompressDialogs> dialogs = DialogsOf(probe_.Get())) {
+        hasConfig_ = dialogs->ShowDialog(dshow::kCompressDialogQueryConfig, 0) == com::kSOk;
+        hasAbout_ = dialogs->ShowDialog(dshow::kCompressDialogQueryAbout, 0) == com::kSOk;
+    }
+    dshow::Ref<dshow::IEnumMediaTypes> types;
+    if (com::Succeeded(input->EnumMediaTypes(types.Out())) && types) {
+        dshow::MediaType* type = nullptr;
+        while (types->Next(1, &type, nullptr) == com::kSOk) {
+            if (type->subtype == dshow::kSubtypeYUY2) inputFormats_ |= 1;
+            if (type->subtype == dshow::kSubtypeRGB24 || type->subtype == dshow::kSubtypeRGB32)
+                inputFormats_ |= 2;
+            dshow::DeleteMediaType(type);
+        }
+    }
+    return true;
+}
+
+void CompressorList::Defaults(double& quality, int32_t& keyFrameRate) {
+    if (const dshow::Ref<dshow::IAMVideoCompression> compression = CompressionOf(probe_.Get()))
+        (void)compression->GetInfo(nullptr, nullptr, nullptr, nullptr, &keyFrameRate, nullptr, &quality,
+                                   nullptr);
+}
+
+double CompressorList::DefaultQuality() {
+    double quality = 0.1;
+    int32_t keyFrameRate = 1;
+    Defaults(quality, keyFrameRate);
+    return quality;
+}
+
+int32_t CompressorList::DefaultKeyFrameRate() {
+    double quality = 0.1;
+    int32_t keyFrameRate = 1;
+    Defaults(quality, keyFrameRate);
+    return keyFrameRate;
+}
+
+void CompressorList::ShowConfig(intptr_t parent) {
+    if (const dshow::Ref<dshow::IAMVfwCompressDialogs> dialogs = DialogsOf(probe_.Get());
+        dialogs && hasConfig_)
+        (void)dialogs->ShowDialog(dshow::kCompressDialogConfig, parent);
+}
+
+void CompressorList::ShowAbout(intptr_t parent) {
+    if (const dshow::Ref<dshow::IAMVfwCompressDialogs> dialogs = DialogsOf(probe_.Get());
+        dialogs && hasAbout_)
+        (void)dialogs->ShowDialog(dshow::kCompressDialogAbout, parent);
+}
+
+dshow::Ref<dshow::IBaseFilter> CompressorList::CreateConfigured(uint32_t code, int32_t quality,
+                                                                int32_t keyFrameRate) {
+    dshow::Ref<dshow::IBaseFilter> made = FindCompressor(code);
+    if (!made) return made;
+    if (hasConfig_) {
+        // Choices made in the probe compressor's configuration box carry over.
+        const dshow::Ref<dshow::IAMVfwCompressDialogs> from = DialogsOf(probe_.Get());
+        const dshow::Ref<dshow::IAMVfwCompressDialogs> to = DialogsOf(made.Get());
+        int32_t size = 0;
+        if (from && to && com::Succeeded(from->GetState(nullptr, &size)) && size > 0 && size <= 1 << 20) {
+            std::vector<uint8_t> state(static_cast<size_t>(size));
+            if (com::Succeeded(from->GetState(state.data(), &size))) (void)to->SetState(state.data(), size);
+        }
+    }
+    const dshow::Ref<dshow::IAMVideoCompression> compression = CompressionOf(made.Get());
+    if (compression && canQuality_) (void)compression->put_Quality(quality / 10000.0);
+    if (compression && canKeyFrame_) (void)compression->put_KeyFrameRate(keyFrameRate);
+    return made;
+}
 
 uint32_t HandlerCode(const std::string& handler) {
     uint32_t code = 0;

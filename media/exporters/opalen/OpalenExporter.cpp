@@ -4,7 +4,9 @@
 #include <new>
 
 #include "media/exporters/opalen/AviSettingsPage.h"
+#include "media/exporters/opalen/ExportGraph.h"
 #include "media/exporters/zpi/FrameBuffer.h"
+#include "outside/com/Com.h"
 #include "outside/win32/Resources.h"
 
 namespace opalen {
@@ -25,9 +27,30 @@ win32::Hwnd OpalenExporter::CreateSettingsPage(win32::Hwnd parent) {
     return zpi::SettingsPage::Open(page, Module().Instance(), parent, win32::MakeIntResourceA(kPageTemplate));
 }
 
-int32_t OpalenExporter::WriteOutput(const zpi::ZPIExportRequest&) {
-    // The export graph is not built yet: the export fails rather than report a file it did not write.
-    return zpi::kZpiFailed;
+void OpalenExporter::Status(void* self, int32_t code) {
+    auto* exporter = static_cast<OpalenExporter*>(self);
+    if (code == kStatusCancelled) exporter->cancelled_.store(true);
+    if (code == kStatusFailed) exporter->failed_.store(true);
+    if (code == kStatusTimedOut) exporter->timedOut_.store(true);
+}
+
+int32_t OpalenExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
+    cancelled_.store(false);
+    failed_.store(false);
+    timedOut_.store(false);
+    com::CoInitialize(nullptr);
+    int32_t ran = zpi::kZpiFailed;
+    {
+        ExportGraph graph(Module(), Output(), settings_, &OpalenExporter::Status, this);
+        ran = graph.Run(request);
+        (void)graph.TearDown();
+    }
+    com::CoUninitialize();
+    if (ran != zpi::kZpiOk)
+        return Module().Fail(zpi::kZpiCannotCreate, kTextCannotCreate, settings_.fileName);
+    if (cancelled_.load()) return Module().Fail(zpi::kZpiCancelled, kTextCancelled);
+    if (failed_.load() || timedOut_.load()) return zpi::kZpiFailed;
+    return zpi::kZpiOk;
 }
 
 } // namespace opalen

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/exporters/zpi/ExporterModule.h"
+#include "outside/dshow/Graph.h"
 
 namespace opalen {
 
@@ -16,6 +17,9 @@ inline constexpr uint32_t kTextWritingFailed = 15;
 inline constexpr uint32_t kTextFrameSize = 16;
 inline constexpr uint32_t kTextCancelled = 30;
 
+// How long an export's watchdog waits for the host to ask for a frame.
+inline constexpr uint32_t kWatchdogMs = 60000;
+
 // 'DIB ': uncompressed frames (first character in the most significant byte).
 inline constexpr uint32_t kCodecUncompressed = 0x44494220;
 
@@ -24,7 +28,9 @@ struct AviSettings {
     char fileName[260] = {};
     uint32_t codec = kCodecUncompressed;
     int32_t keyFrameRate = 0;
-    int32_t quality = 10000;  // hundredths of a percent
+    int32_t quality = 10000; // hundredths of a percent
+    // The compressor made for the export (none for uncompressed frames); the exporter owns it.
+    dshow::Ref<dshow::IBaseFilter> compressor;
     uint8_t inputFormats = 4; // bit 0 YUY2, bit 1 RGB; 4 for uncompressed
 };
 
@@ -45,6 +51,8 @@ private:
     int32_t CheckOutput(const zpi::ZPIOutputDesc& desc) override;
     win32::Hwnd CreateSettingsPage(win32::Hwnd parent) override;
     int32_t WriteOutput(const zpi::ZPIExportRequest& request) override;
+    // The export threads' status: 0 cancelled, 2 failed, 3 timed out.
+    static void Status(void* self, int32_t code);
 
     AviSettings settings_;
     std::atomic<bool> timedOut_{false};

@@ -406,6 +406,23 @@ TEST(AviWriter, AnswersItsErrorCodes) {
         EXPECT_EQ(writer.LastError(), 16);
     }
     {
+        // Frames that each fill a reference file: after "999" no name is left, and the first file's
+        // frames are not replaced.
+        MemoryOutputs outputs;
+        outputs.countOnly = true;
+        AviWriter writer(outputs);
+        AviVideoInfo huge = DvVideo(480, 30000, 1001, 1001);
+        huge.frameSize = 2000000000;
+        ASSERT_TRUE(writer.Open("x.avi", false));
+        ASSERT_TRUE(writer.Begin(&huge, nullptr));
+        for (uint32_t i = 0; i < 1000; ++i) ASSERT_TRUE(writer.WriteVideo(frame.data(), i)) << i;
+        EXPECT_EQ(outputs.created.back(), "x.999");
+        EXPECT_FALSE(writer.WriteVideo(frame.data(), 1000));
+        EXPECT_EQ(writer.LastError(), 16);
+        EXPECT_EQ(outputs.created.size(), 1001u);
+        EXPECT_TRUE(writer.Close());
+    }
+    {
         MemoryOutputs outputs;
         outputs.countOnly = true;
         outputs.failAfter = 100;

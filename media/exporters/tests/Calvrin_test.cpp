@@ -10,7 +10,10 @@
 #include "outside/host/TestHost.h"
 #include "outside/quicktime/Compression.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/Clock.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/Resources.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,9 @@ uint32_t Code(const char* text) {
     return host::FourCC(text[0], text[1], text[2], text[3]);
 }
 
+// The sound compressor of IMA ADPCM in 1024-byte blocks ('ms', 0, 17).
+constexpr uint32_t kImaBlocks = 0x6D730011;
+
 std::string Resource(void* module, const char* type, uint16_t id) {
     const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(id), type);
     if (found == nullptr) return "";
@@ -61,7 +67,8 @@ protected:
               int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {},
               std::vector<std::pair<int32_t, int32_t>> stills = {},
               int32_t cancelAnswer = host::kSuiteErrAbort,
-              std::vector<host::TestHostConfig::StoredFrame> stored = {}) {
+              std::vector<host::TestHostConfig::StoredFrame> stored = {},
+              std::vector<int32_t> keyFrames = {}) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
@@ -77,6 +84,7 @@ protected:
         config.stills = std::move(stills);
         config.cancelAnswer = cancelAnswer;
         config.storedFrames = std::move(stored);
+        config.keyFrameRequests = std::move(keyFrames);
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -148,10 +156,10 @@ TEST_F(CalvrinTest, DescribesEachVideoCompressor) {
         uint32_t depths;
         uint8_t rateConstrain, temporal;
     };
-    // The codec table's compressors in its order: depth flags 24 bits (16), and 32 (32) for 'raw ';
+    // The codec table's compressors in its order: depth flags 24 bits (16), and 8 (4) and 32 (32) for 'raw ';
     // Cinepak alone keeps to a data rate and compresses temporally.
     const Row rows[] = {
-        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 48, 0, 0},
+        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 52, 0, 0},
         {"jpeg", "Photo - JPEG", 16, 0, 0}, {"png ", "PNG", 16, 0, 0},      {"cvid", "Cinepak", 16, 1, 1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -196,18 +204,19 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
     }
     host::MqDisposeRef(rates);
     struct Row {
-        const char* format;
+        uint32_t format;
         const char* name;
         uint32_t mask; // 0: no list (every kind)
+        uint8_t dialog = 0;
     };
     const auto offered = [&](const std::vector<Row>& rows) {
         for (size_t i = 0; i < rows.size(); ++i) {
             std::memset(record, 0xCD, sizeof record);
             ASSERT_EQ(host_->CallExporter(0, 3, record, reinterpret_cast<void*>(i + 1)), 0) << i;
-            EXPECT_EQ(GetLE32(record + 4), Code(rows[i].format)) << i;
+            EXPECT_EQ(GetLE32(record + 4), rows[i].format) << i;
             EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 9), std::strlen(rows[i].name)),
                       rows[i].name);
-            EXPECT_EQ(record[8], 0) << i; // no options dialog
+            EXPECT_EQ(record[8], rows[i].dialog) << i; // whether it has an options dialog
             const uint32_t list = GetLE32(record + 265);
             if (rows[i].mask == 0) {
                 EXPECT_EQ(list, 0u) << i;
@@ -224,7 +233,10 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
         EXPECT_EQ(GetLE32(record + 4), 0xCDCDCDCDu);
     };
     // IMA takes 16-bit mono and stereo input only: 4 + 8.
-    offered({{"ima4", "IMA 4:1", 12}, {"ulaw", "mu-Law 2:1", 0}, {"alaw", "A-Law 2:1", 0}});
+    offered({{Code("ima4"), "IMA 4:1", 12},
+             {kImaBlocks, "IMA ADPCM Blocks", 12, 1},
+             {Code("ulaw"), "mu-Law 2:1", 0},
+             {Code("alaw"), "A-Law 2:1", 0}});
     // The profile's decimal subtypes ('ima4' and 'ulaw'), spaces after the comma skipped.
     Unload();
     {
@@ -233,7 +245,7 @@ TEST_F(CalvrinTest, ListsTheSoundFormatsAndLeavesOutExcludedCompressors) {
     }
     Load("M:\\calvrin.ini");
     StartUp();
-    offered({{"alaw", "A-Law 2:1", 0}});
+    offered({{kImaBlocks, "IMA ADPCM Blocks", 12, 1}, {Code("alaw"), "A-Law 2:1", 0}});
 }
 
 TEST_F(CalvrinTest, AnswersFiveToSelectorFourAndNineToOthers) {
@@ -242,22 +254,58 @@ TEST_F(CalvrinTest, AnswersFiveToSelectorFourAndNineToOthers) {
         EXPECT_EQ(host_->CallExporter(0, selector, nullptr, nullptr), 9) << selector;
 }
 
-TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaults) {
+// A text of the dialog as its windows hold it: in the process's code page.
+std::string Ansi(const std::u16string& text) {
+    char bytes[256] = {};
+    const int32_t made = win32::WideCharToMultiByte(win32::kCodePageAnsi, text.data(), int32_t(text.size()),
+                                                    bytes, sizeof bytes);
+    return std::string(bytes, size_t(std::max(made, 0)));
+}
+
+std::string ItemText(win32::Hwnd dialog, int32_t id) {
+    char text[256] = {};
+    win32::GetWindowTextA(id == 0 ? dialog : win32::GetDlgItem(dialog, id), text, sizeof text);
+    return text;
+}
+
+// Cinepak's options: the block starts with its defaults (0, 0, 1) and is shown in dialog 1000, whose
+// check boxes 4, 5 and 6 hold bytes 2, 1 and 0; OK stores them, Cancel leaves the block as it was.
+TEST_F(CalvrinTest, CinepakSettingsStartWithTheirDefaultsAndTheDialogKeepsThem) {
+    // A Simplified-Chinese system's code page.
+    ASSERT_TRUE(win32::SetAnsiCodePage(936));
     StartUp();
     uint8_t record[8];
     PutLE32(record, Code("cvid"));
     PutLE32(record + 4, 0);
+    std::vector<std::string> shown;
+    win32::QueueDialogStep([&shown](win32::Hwnd dialog) {
+        for (const int32_t id : {0, 1, 2, 4, 5, 6, -1}) shown.push_back(ItemText(dialog, id));
+        for (const int32_t box : {4, 5, 6})
+            shown.push_back(
+                std::to_string(win32::SendDlgItemMessageA(dialog, box, win32::kBmGetCheck, 0, 0)));
+        return true;
+    });
+    win32::QueueDialogClick(4);
+    win32::QueueDialogClick(6);
+    win32::QueueDialogClick(1);
     ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{Ansi(u"电影选项"), Ansi(u"确定"), Ansi(u"取消"), Ansi(u"增加压缩"),
+                                        Ansi(u"较低帧率"), Ansi(u"提升低数据率(慢)"), Ansi(u"保持数据率在:"),
+                                        "1", "0", "0"}));
     const uint32_t block = GetLE32(record + 4);
     ASSERT_EQ(host::MqRefSize(block), 3);
     const auto* options = static_cast<const uint8_t*>(host::MqRefAddress(block));
-    EXPECT_EQ(options[0], 0);
-    EXPECT_EQ(options[1], 0);
-    EXPECT_EQ(options[2], 1);
-    // A kept block stays as it is.
+    EXPECT_EQ(std::vector<uint8_t>(options, options + 3), (std::vector<uint8_t>{1, 0, 0}));
+    // A kept block stays as it is; Cancel drops what the boxes show.
+    win32::QueueDialogClick(5);
+    win32::QueueDialogClick(2);
     ASSERT_EQ(host_->CallExporter(0, 6, record, nullptr), 0);
     EXPECT_EQ(GetLE32(record + 4), block);
+    EXPECT_EQ(std::vector<uint8_t>(options, options + 3), (std::vector<uint8_t>{1, 0, 0}));
+    win32::ResetDialogScript();
     host::MqDisposeRef(block);
+    win32::SetAnsiCodePage(1252);
 }
 
 // A compile record of `frames` 64 x 48 frames at 25 a second compressed by the type, and 16-bit stereo
@@ -296,8 +344,15 @@ TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
     StartUp();
     host::SetAGlobal(165, 0x400);
     std::vector<uint8_t> record = CompileRecord("calvrin-raw.mov", "raw ", 10);
+    host::ClearFrameCacheCallsForTesting();
     ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
     host::SetAGlobal(165, 0);
+    // The host's frame cache: its big frames freed before and after, its sound frames after the one
+    // chunk of a second, and each of the ten pictures counted.
+    std::vector<std::string> calls = {"PurgeBigFrames", "PurgeTypeFrames 4"};
+    calls.insert(calls.end(), 10, "BenchmarkFrameAdd");
+    calls.emplace_back("PurgeBigFrames");
+    EXPECT_EQ(host::FrameCacheCallsForTesting(), calls);
     const std::string path = (Scratch() / "calvrin-raw.mov").string();
     EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
     EXPECT_EQ(
@@ -549,14 +604,21 @@ TEST_F(CalvrinTest, StoredFramesOfAMovieSourceAreCopiedUnlessRecompressed) {
 TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
     StartUp();
     struct Case {
-        const char* format;
-        double snr; // decoded against the host's samples, in dB
+        uint32_t format;
+        const char* tag; // as ffprobe names it
+        size_t packet;   // sample frames a packet
+        double snr;      // decoded against the host's samples, in dB
     };
-    const Case cases[] = {{"ima4", 20.0}, {"ulaw", 30.0}, {"alaw", 30.0}};
+    // IMA in 1024-byte blocks (1017 stereo frames) goes in a version-1 description with its 'wave'
+    // information, the others in version-0 ones.
+    const Case cases[] = {{Code("ima4"), "ima4", 64, 20.0},
+                          {kImaBlocks, "ms[0][17]", 1017, 20.0},
+                          {Code("ulaw"), "ulaw", 1, 30.0},
+                          {Code("alaw"), "alaw", 1, 30.0}};
     for (const Case& c : cases) {
-        const std::string name = std::string("calvrin-") + c.format + ".mov";
+        const std::string name = "calvrin-sound-" + std::to_string(c.format) + ".mov";
         std::vector<uint8_t> record = CompileRecord(name, "raw ", 10);
-        PutLE32(record.data() + 57, Code(c.format));
+        PutLE32(record.data() + 57, c.format);
         ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
         const std::string path = (Scratch() / name).string();
         EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
@@ -564,11 +626,30 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
                        "stream=codec_tag_string,sample_rate,channels "
                        "-of csv=p=0 '" +
                        path + "'"),
-                  std::string(c.format) + ",48000,2\n=ok\n");
+                  std::string(c.tag) + ",48000,2\n=ok\n");
+        // The sound description: version 1 with the packet's frames and a 'wave' extension naming the
+        // format for the block format, version 0 for the others.
+        const std::vector<uint8_t> bytes = vfw::testing::Bytes(path);
+        const std::string file(bytes.begin(), bytes.end());
+        const size_t soun = file.find("soun");
+        const size_t entry = file.find("stsd", soun);
+        ASSERT_NE(entry, std::string::npos) << name;
+        const auto* d = reinterpret_cast<const uint8_t*>(file.data() + entry + 12);
+        const bool one = c.packet > 64;
+        EXPECT_EQ(byteorder::GetBE16(d + 16), one ? 1 : 0) << name;
+        if (one) {
+            EXPECT_EQ(byteorder::GetBE32(d + 36), c.packet) << name;
+            EXPECT_EQ(byteorder::GetBE32(d + 44), 1024u) << name;
+            EXPECT_EQ(file.substr(entry + 12 + 52 + 4, 16), std::string("wave\0\0\0\x0c"
+                                                                        "frma"
+                                                                        "ms\0\x11",
+                                                                        16))
+                << name;
+        }
         const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
-        // 0.4 s of sound (IMA's last packet of 64 frames padded out).
+        // 0.4 s of sound (the last packet padded out).
         ASSERT_GE(sound.size(), size_t(10 * 1920 * 4)) << name;
-        ASSERT_LT(sound.size(), size_t(10 * 1920 * 4 + 64 * 4)) << name;
+        ASSERT_LT(sound.size(), size_t(10 * 1920 * 4) + c.packet * 4) << name;
         double signal = 0, noise = 0;
         for (int64_t n = 0; n < 10 * 1920; ++n)
             for (int32_t ch = 0; ch < 2; ++ch) {
@@ -580,6 +661,98 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
             }
         EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), c.snr) << name;
     }
+}
+
+// 8-bit 'raw ' output: the host's palette builder makes 256 colours from every frame, which the movie
+// carries as its pictures' colour table; a palette the record gives (black and white here) is used as
+// it is.
+TEST_F(CalvrinTest, EightBitPicturesIndexTheHostsPalette) {
+    StartUp();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> palette; // R, G, B, 0 entries; empty: built from the frames
+    };
+    const Case cases[] = {{"calvrin-pal8-built.mov", {}},
+                          {"calvrin-pal8-given.mov", {0, 0, 0, 0, 255, 255, 255, 0}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> record = CompileRecord(c.name, "raw ", 10);
+        PutLE32(record.data() + 20, 4);
+        uint32_t given = 0;
+        if (!c.palette.empty()) {
+            given = host::MqNewRef(int32_t(c.palette.size()));
+            std::memcpy(host::MqRefAddress(given), c.palette.data(), c.palette.size());
+            PutLE32(record.data() + 49, given);
+        }
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << c.name;
+        if (given != 0) host::MqDisposeRef(given);
+        const std::string path = (Scratch() / c.name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        EXPECT_EQ(
+            Tool("ffprobe -v error -select_streams v -show_entries stream=codec_tag_string,pix_fmt,nb_frames "
+                 "-of csv=p=0 '" +
+                 path + "'"),
+            "raw ,pal8,10\n=ok\n")
+            << c.name;
+        const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
+        ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3)) << c.name;
+        std::vector<uint8_t> host(pictures.size());
+        for (int32_t f = 0; f < 10; ++f)
+            for (int32_t y = 0; y < 48; ++y)
+                for (int32_t x = 0; x < 64; ++x) {
+                    uint8_t bgra[4];
+                    host::TestPixel(f, x, y, bgra);
+                    uint8_t* rgb = host.data() + ((size_t(f) * 48 + y) * 64 + x) * 3;
+                    rgb[0] = bgra[2], rgb[1] = bgra[1], rgb[2] = bgra[0];
+                }
+        const auto* decoded = reinterpret_cast<const uint8_t*>(pictures.data());
+        if (c.palette.empty()) {
+            // 256 colours of the pictures' 5-5-5 histogram: within 35 dB of the host's pictures.
+            EXPECT_GE(vfw::testing::Psnr(decoded, host.data(), host.size()), 35.0) << c.name;
+        } else {
+            // Every pixel is one of the two colours.
+            EXPECT_EQ(std::count_if(decoded, decoded + pictures.size(),
+                                    [](uint8_t v) { return v != 0 && v != 255; }),
+                      0)
+                << c.name;
+        }
+    }
+}
+
+// A sound compressor's options dialog (the IMA block format's block size, chosen by the script) keeps
+// its 'wave' information as the state block; a cancelled dialog keeps the block as it was; a compile
+// hands the state to the converter, whose blocks then have that size.
+TEST_F(CalvrinTest, SoundSettingsKeepTheCompressorsChoiceForTheCompile) {
+    StartUp();
+    uint8_t settings[8];
+    PutLE32(settings, kImaBlocks);
+    PutLE32(settings + 4, 0);
+    qt::SetSoundOptionsChoiceForTesting(512);
+    ASSERT_EQ(host_->CallExporter(0, 7, settings, nullptr), 0);
+    const uint32_t state = GetLE32(settings + 4);
+    ASSERT_NE(state, 0u);
+    const auto* kept = static_cast<const char*>(host::MqRefAddress(state));
+    const std::string wave(kept, size_t(host::MqRefSize(state)));
+    // 'frma' naming the format, its block description with 512 bytes a block, the terminator.
+    ASSERT_EQ(wave.size(), size_t(12 + 28 + 8));
+    EXPECT_EQ(wave.substr(0, 12), std::string("\0\0\0\x0c"
+                                              "frma"
+                                              "ms\0\x11",
+                                              12));
+    EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(kept) + 12 + 8 + 12) & 0xFFFF, 512u);
+    qt::SetSoundOptionsChoiceForTesting(0);
+    ASSERT_EQ(host_->CallExporter(0, 7, settings, nullptr), 0);
+    EXPECT_EQ(GetLE32(settings + 4), state);
+
+    std::vector<uint8_t> record = CompileRecord("calvrin-imablocks-512.mov", "raw ", 10);
+    PutLE32(record.data() + 57, kImaBlocks);
+    PutLE32(record.data() + 53, state);
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::MqDisposeRef(state);
+    const std::string path = (Scratch() / "calvrin-imablocks-512.mov").string();
+    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    EXPECT_EQ(Tool("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 '" + path +
+                   "' | sort -u"),
+              "512\n=ok\n");
 }
 
 // Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x
@@ -632,6 +805,70 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
             Tool("ffprobe -v quiet -select_streams v -show_entries packet=size -of csv=p=0 '" + path + "'");
         EXPECT_EQ(std::count(packets.begin(), packets.end(), '\n'), 11) << packets;
     }
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+// A Cinepak compile of ten frames under a data-rate limit with key frames every 4 pictures and the
+// given options block, through the stand-in's scripted frames (sizes, not pictures); the compressed
+// frames and the video packets' durations and flags as ffprobe reads them.
+struct CinepakRun {
+    std::vector<qt::CompressedFrameForTesting> frames;
+    std::string packets, sound;
+};
+CinepakRun CompileCinepak(host::TestHost& host, const std::string& name, uint32_t limit, uint8_t lower,
+                          uint8_t increase, int32_t chunk) {
+    std::vector<uint8_t> record = CompileRecord(name, "cvid", 10, 1, 128, 96);
+    const uint32_t options = host::MqNewRef(3);
+    auto* block = static_cast<uint8_t*>(host::MqRefAddress(options));
+    block[0] = 0, block[1] = lower, block[2] = increase;
+    PutLE32(record.data() + 32, limit);
+    PutLE32(record.data() + 40, 4);
+    PutLE32(record.data() + 44, options);
+    PutLE32(record.data() + 609, uint32_t(chunk));
+    qt::ResetCompressedFramesForTesting();
+    const int32_t answer = host.CallExporter(0, 8, record.data(), nullptr);
+    host::MqDisposeRef(options);
+    EXPECT_EQ(answer, 0) << name;
+    const std::string path = (Scratch() / name).string();
+    return {qt::CompressedFramesForTesting(),
+            Tool("ffprobe -v quiet -select_streams v -show_entries packet=duration_time,flags -of csv=p=0 '" +
+                 path + "'"),
+            Tool("ffprobe -v quiet -select_streams a -show_entries stream=codec_tag_string,duration_ts -of "
+                 "csv=p=0 '" +
+                 path + "'")};
+}
+
+// A key frame the host asks for one picture after one of the key-frame rate drops the interval: the
+// movie is rebuilt from what came before and the interval compressed again at three times the rate, so
+// that the host's key frame stands alone; it then sets the rate back.
+TEST_F(CalvrinTest, AKeyFrameRightAfterTheRatesOneRollsTheIntervalBack) {
+    Unload();
+    Load("", 0, 0, 128, 96, {}, {}, host::kSuiteErrAbort, {}, {5});
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    const CinepakRun run = CompileCinepak(*host_, "calvrin-cvid-rollback.mov", 2000, 0, 1, 8);
+    // Pictures 0-5, then 0-7 again, then 8 and 9.
+    ASSERT_EQ(run.frames.size(), 16u);
+    std::string keys;
+    for (const auto& f : run.frames) keys += f.key ? 'K' : '_';
+    EXPECT_EQ(keys, "K___KKK____K__K_");
+    EXPECT_EQ(run.packets, "0.040000,K_\n0.040000,__\n0.040000,__\n0.040000,__\n0.040000,__\n"
+                           "0.040000,K_\n0.040000,__\n0.040000,__\n0.040000,K_\n0.040000,__\n=ok\n");
+    // The rebuilt movie keeps the sound written before the interval.
+    EXPECT_EQ(run.sound, "sowt,19200\n=ok\n");
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+// In lower-frame-rate mode (increase compression off) an interval over the limit is redone at the next
+// lower frame rate that divides 25, 5 a second: one picture for five frames, which is kept.
+TEST_F(CalvrinTest, LowerFrameRatesWriteOnePictureForSeveralFrames) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    const CinepakRun run = CompileCinepak(*host_, "calvrin-cvid-lower.mov", 1, 1, 0, 5);
+    EXPECT_EQ(run.frames.size(), 12u);
+    EXPECT_EQ(run.packets, "0.200000,K_\n0.200000,K_\n=ok\n");
     qt::SetScriptedCinepakForTesting(false);
 }
 

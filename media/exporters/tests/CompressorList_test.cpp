@@ -7,6 +7,7 @@
 
 #include "outside/com/Com.h"
 #include "outside/dshow/Devices.h"
+#include "outside/dshow/VideoCompressors.h"
 
 namespace {
 
@@ -66,6 +67,69 @@ TEST_F(CompressorListTest, HoldsTheFirst260) {
     dshow::ClearDevices();
     ASSERT_TRUE(list.Enumerate());
     EXPECT_TRUE(list.Entries().empty());
+}
+
+// The stand-in compressors: two of the four offered; each probed for what it can do.
+TEST_F(CompressorListTest, ProbesReadEachCompressorsCapabilitiesAndDefaults) {
+    dshow::AddStandInCompressors();
+    CompressorList list;
+    ASSERT_TRUE(list.Enumerate());
+    ASSERT_EQ(list.Entries().size(), 2u);
+    EXPECT_EQ(list.Entries()[0].name, "Stand-in MJPEG");
+    EXPECT_EQ(list.Entries()[1].name, "Stand-in YUV MJPEG");
+    struct Row {
+        const char* handler;
+        bool probed, quality, keyFrames, boxes;
+        uint8_t inputs;
+        double defaultQuality;
+        int32_t defaultKeyFrames;
+    };
+    // Without compression settings the presets stand: 0.1 and 1.
+    const Row rows[] = {{"mjpg", true, true, true, true, 2, 0.75, 15},
+                        {"mjpy", true, false, false, false, 1, 0.1, 1},
+                        {"DIB ", false, false, false, false, 0, 0.1, 1},
+                        {"none", false, false, false, false, 0, 0.1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handler);
+        EXPECT_EQ(list.Probe(opalen::HandlerCode(row.handler)), row.probed);
+        EXPECT_EQ(list.QualitySettable(), row.quality);
+        EXPECT_EQ(list.KeyFrameRateSettable(), row.keyFrames);
+        EXPECT_EQ(list.HasConfigBox(), row.boxes);
+        EXPECT_EQ(list.HasAboutBox(), row.boxes);
+        EXPECT_EQ(list.InputFormats(), row.inputs);
+        EXPECT_EQ(list.DefaultQuality(), row.defaultQuality);
+        EXPECT_EQ(list.DefaultKeyFrameRate(), row.defaultKeyFrames);
+    }
+    // The search by code does not skip the DV encoder.
+    EXPECT_TRUE(opalen::FindCompressor(opalen::HandlerCode("dvsd")));
+}
+
+TEST_F(CompressorListTest, AConfiguredCompressorTakesTheQualityAndKeyFrameRate) {
+    dshow::AddStandInCompressors();
+    CompressorList list;
+    ASSERT_TRUE(list.Probe(opalen::HandlerCode("mjpg")));
+    list.ShowConfig(0);
+    list.ShowAbout(0);
+    EXPECT_EQ(dshow::TakeShownCompressorBoxes(), "config about");
+    const dshow::Ref<dshow::IBaseFilter> made = list.CreateConfigured(opalen::HandlerCode("mjpg"), 4000, 25);
+    ASSERT_TRUE(made);
+    dshow::Ref<dshow::IEnumPins> pins;
+    ASSERT_EQ(made->EnumPins(pins.Out()), com::kSOk);
+    dshow::IPin* pin = nullptr;
+    dshow::Ref<dshow::IAMVideoCompression> compression;
+    while (!compression && pins->Next(1, &pin, nullptr) == com::kSOk) {
+        (void)dshow::QueryRef(pin, dshow::kIidIAMVideoCompression, compression);
+        pin->Release();
+    }
+    ASSERT_TRUE(compression);
+    double quality = 0;
+    int32_t keyFrames = 0;
+    ASSERT_EQ(compression->get_Quality(&quality), com::kSOk);
+    ASSERT_EQ(compression->get_KeyFrameRate(&keyFrames), com::kSOk);
+    EXPECT_EQ(quality, 0.4); // 4000 hundredths of a percent
+    EXPECT_EQ(keyFrames, 25);
+    // A code no device has makes nothing.
+    EXPECT_FALSE(list.CreateConfigured(opalen::HandlerCode("none"), 4000, 25));
 }
 
 } // namespace

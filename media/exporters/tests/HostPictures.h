@@ -3,6 +3,8 @@
 
 #include "outside/host/TestHost.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -26,6 +28,17 @@ inline std::string HostPictures(int32_t frames, int32_t width, int32_t height) {
 inline std::string WriteRaw(const std::string& path, const std::string& pictures) {
     std::ofstream(path, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
     return path;
+}
+
+// The peak signal-to-noise ratio of decoded B, G, R bytes against the pictures (0 for sizes that differ).
+inline double Psnr(const std::string& decoded, const std::string& pictures) {
+    if (decoded.size() != pictures.size() || pictures.empty()) return 0;
+    double squares = 0;
+    for (size_t n = 0; n < pictures.size(); ++n) {
+        const double d = double(uint8_t(decoded[n])) - double(uint8_t(pictures[n]));
+        squares += d * d;
+    }
+    return 10 * std::log10(255.0 * 255.0 / std::max(squares / double(pictures.size()), 1e-9));
 }
 
 } // namespace exporters::testing

@@ -367,17 +367,6 @@ TEST_F(LunskTest, FailuresAndTheSizeLimit) {
     }
 }
 
-// The peak signal-to-noise ratio of decoded B, G, R bytes against the pictures (0 for sizes that differ).
-double Psnr(const std::string& decoded, const std::string& pictures) {
-    if (decoded.size() != pictures.size() || pictures.empty()) return 0;
-    double squares = 0;
-    for (size_t n = 0; n < pictures.size(); ++n) {
-        const double d = double(uint8_t(decoded[n])) - double(uint8_t(pictures[n]));
-        squares += d * d;
-    }
-    return 10 * std::log10(255.0 * 255.0 / std::max(squares / double(pictures.size()), 1e-9));
-}
-
 // DV through the image renderer: FFmpeg decodes every frame strictly, as close to the host's pictures
 // as its own DV encoder comes, with the audio beside it.
 TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
@@ -413,8 +402,10 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
                                      std::to_string(row.rate) + "/" + std::to_string(row.scale) + " -i '" +
                                      raw + "' -c:v dvvideo -pix_fmt yuv411p");
         ASSERT_FALSE(reference.empty());
-        const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-        const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double ours =
+            exporters::testing::Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double theirs =
+            exporters::testing::Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
         EXPECT_GE(ours, theirs - 0.5) << name;
         EXPECT_GE(ours, 32.0) << name;
         const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
@@ -463,8 +454,10 @@ TEST_F(LunskTest, InstalledCompressorsDecodeCloseToTheHostsPictures) {
             vfw::testing::Make(std::string("reference-") + row.name,
                                "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' " + row.reference);
         ASSERT_FALSE(reference.empty());
-        const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-        const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double ours =
+            exporters::testing::Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double theirs =
+            exporters::testing::Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
         EXPECT_GE(ours, theirs - 0.5) << row.name;
         EXPECT_GE(ours, row.least) << row.name;
         EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4) << row.name;
@@ -639,7 +632,7 @@ TEST_F(LunskTest, EightBitFramesUseTheRecordsPaletteOrOneBuiltFromTheFrames) {
                 most = std::max(most, std::abs(int32_t(uint8_t(shown[n])) - int32_t(uint8_t(pictures[n]))));
             EXPECT_LE(most, 26 + 7);
         } else {
-            EXPECT_GE(Psnr(shown, pictures), 30.0) << name;
+            EXPECT_GE(exporters::testing::Psnr(shown, pictures), 30.0) << name;
         }
         std::vector<int32_t> rendered;
         for (int32_t pass = recordPalette ? 1 : 0; pass < 2; ++pass)

@@ -16,7 +16,6 @@ using byteorder::PutLE16;
 using byteorder::PutLE32;
 
 constexpr size_t kNameCapacity = 260;
-constexpr size_t kIndexStep = 10;
 // The index's size field is 32 bits wide: no more entries than that can describe.
 constexpr uint64_t kIndexEntryLimit = 0xFFFFFFFFu / 16;
 // The "movi" type field, the origin of the index offsets.
@@ -28,17 +27,6 @@ void PutCode(uint8_t* at, const char* code) {
 
 uint32_t Rounded(uint64_t numerator, uint64_t denominator) {
     return denominator == 0 ? 0 : uint32_t((2 * numerator + denominator) / (2 * denominator));
-}
-
-// Capacity in whole growth steps of at least count entries.
-template <typename T> void ReserveSteps(std::vector<T>& array, uint64_t count) {
-    if (count > kIndexEntryLimit) throw std::bad_alloc();
-    array.reserve(size_t((count + kIndexStep - 1) / kIndexStep * kIndexStep));
-}
-
-template <typename T> void Append(std::vector<T>& array, const T& value) {
-    if (array.size() == array.capacity()) ReserveSteps(array, array.size() + 1);
-    array.push_back(value);
 }
 
 class SystemOutput final : public AviOutput {
@@ -154,16 +142,16 @@ bool AviWriter::Begin(const AviVideoInfo* video, const AviAudioInfo* audio) {
     const bool withAudio = audioCopy.channels != 0;
     if (EstimateSize(&videoCopy, withAudio ? &audioCopy : nullptr, &referenceNeeded) == 0)
         return Fail(kAviWrongState);
-    try {
-        videoIndex_.clear();
-        ReserveSteps(videoIndex_, videoCopy.frames);
-        audioIndex_.clear();
-        if (withAudio && audioCopy.chunkBytes != 0)
-            ReserveSteps(audioIndex_,
-                         uint64_t(audioCopy.blockAlign) * audioCopy.sampleFrames / audioCopy.chunkBytes);
-    } catch (const std::bad_alloc&) {
-        videoIndex_ = {};
-        audioIndex_ = {};
+    videoIndex_.Clear();
+    audioIndex_.Clear();
+    const uint64_t audioChunks =
+        withAudio && audioCopy.chunkBytes != 0
+            ? uint64_t(audioCopy.blockAlign) * audioCopy.sampleFrames / audioCopy.chunkBytes
+            : 0;
+    if (videoCopy.frames > kIndexEntryLimit || audioChunks > kIndexEntryLimit ||
+        !videoIndex_.Reserve(size_t(videoCopy.frames)) || !audioIndex_.Reserve(size_t(audioChunks))) {
+        videoIndex_.Clear();
+        audioIndex_.Clear();
         return Fail(kAviOutOfMemory);
     }
     video_ = videoCopy;
@@ -194,8 +182,10 @@ bool AviWriter::WriteVideo(const void* frame, uint32_t frameNumber) {
         if (!WriteMain(header, 8) || !WriteMain(frame, video_.frameSize)) return false;
     } else {
         if (!referenceFile_) {
+            // Three digits name a thousand files; another would replace the first one's frames.
+            if (referenceCounter_ > 999) return Fail(kAviReferenceCreateFailed);
             char digits[8];
-            std::snprintf(digits, sizeof digits, "%03u", referenceCounter_ % 1000);
+            std::snprintf(digits, sizeof digits, "%03u", referenceCounter_);
             referenceName_.replace(numberAt_, std::string::npos, digits);
             ++referenceCounter_;
             referenceFile_ = outputs_.CreateReference(referenceName_);
@@ -213,11 +203,7 @@ bool AviWriter::WriteVideo(const void* frame, uint32_t frameNumber) {
         referenceBytes_ += int64_t(video_.frameSize) + 8;
         if (referenceBytes_ >= kAviReferenceLimit) referenceFile_.reset();
     }
-    try {
-        Append(videoIndex_, position);
-    } catch (const std::bad_alloc&) {
-        return Fail(kAviOutOfMemory);
-    }
+    if (!videoIndex_.Append(position)) return Fail(kAviOutOfMemory);
     ++video_.frames;
     return true;
 }
@@ -232,11 +218,7 @@ bool AviWriter::WriteAudio(const void* samples, uint32_t firstSampleFrame, uint3
     PutCode(header, "01wb");
     PutLE32(header + 4, uint32_t(bytes));
     if (!WriteMain(header, 8) || !WriteMain(samples, uint32_t(bytes))) return false;
-    try {
-        Append(audioIndex_, AudioEntry{position, firstSampleFrame, count});
-    } catch (const std::bad_alloc&) {
-        return Fail(kAviOutOfMemory);
-    }
+    if (!audioIndex_.Append(AudioEntry{position, firstSampleFrame, count})) return Fail(kAviOutOfMemory);
     audio_.sampleFrames += count;
     return true;
 }
@@ -249,8 +231,8 @@ bool AviWriter::Close() {
         done = Finish();
         main_.reset();
     }
-    videoIndex_ = {};
-    audioIndex_ = {};
+    videoIndex_.Clear();
+    audioIndex_.Clear();
     writing_ = false;
     streams_ = 0;
     reference_ = false;
@@ -260,7 +242,7 @@ bool AviWriter::Close() {
 bool AviWriter::Finish() {
     const int64_t indexAt = main_->Position();
     if (indexAt < 0) return Fail(kAviMainWriteFailed);
-    const size_t entries = videoIndex_.size() + audioIndex_.size();
+    const size_t entries = videoIndex_.Count() + audioIndex_.Count();
     std::vector<uint8_t> index(8 + 16 * entries, 0);
     PutCode(index.data(), "idx1");
     PutLE32(index.data() + 4, uint32_t(16 * entries));
@@ -269,9 +251,9 @@ bool AviWriter::Finish() {
     size_t v = 0;
     size_t a = 0;
     // The two indexes merged by chunk position.
-    while (v < videoIndex_.size() || a < audioIndex_.size()) {
-        const bool takeVideo =
-            a == audioIndex_.size() || (v < videoIndex_.size() && videoIndex_[v] <= audioIndex_[a].position);
+    while (v < videoIndex_.Count() || a < audioIndex_.Count()) {
+        const bool takeVideo = a == audioIndex_.Count() ||
+                               (v < videoIndex_.Count() && videoIndex_[v] <= audioIndex_[a].position);
         if (takeVideo) {
             PutCode(entry, "00db");
             PutLE32(entry + 4, 0x10);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "media/exporters/zpi/GrowableArray.h"
+
 namespace zpi {
 
 // What the caller says of the video; zero fields are filled in by EstimateSize.
@@ -87,8 +89,11 @@ public:
     int LastError() const { return error_; }
 
     bool ReferenceMode() const { return reference_; }
+    // A main file is open (until Close).
+    bool IsOpen() const { return main_ != nullptr; }
 
 private:
+    static constexpr size_t kIndexStep = 10; // entries the indexes grow by
     struct AudioEntry {
         int64_t position;
         uint32_t firstSampleFrame;
@@ -115,8 +120,8 @@ private:
     AviVideoInfo video_;          // frames: frames written
     AviAudioInfo audio_;          // sampleFrames: sample frames written
     uint32_t streams_ = 0;
-    std::vector<int64_t> videoIndex_;
-    std::vector<AudioEntry> audioIndex_;
+    GrowableArray<int64_t> videoIndex_{kIndexStep};
+    GrowableArray<AudioEntry> audioIndex_{kIndexStep};
 };
 
 } // namespace zpi

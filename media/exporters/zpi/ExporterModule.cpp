@@ -1,5 +1,6 @@
 // ZPIExecute's dispatch, the module, the exporter object's common commands and the message functions.
 #include "media/exporters/zpi/ExporterModule.h"
+#include "media/exporters/zpi/GrowableArray.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -22,13 +23,15 @@ constexpr size_t kPathCapacity = 260;
 
 // Formats the template with the arguments into at least 1024 bytes and twice its length.
 std::string FormatArguments(const std::string& format, va_list arguments) {
-    std::vector<char> buffer(std::max<size_t>(1024, 2 * format.size() + 1));
+    // The text buffer: a growable array of single characters.
+    GrowableArray<char> buffer(1);
+    if (!buffer.SetCount(std::max<size_t>(1024, 2 * format.size() + 1))) return std::string();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int written = std::vsnprintf(buffer.data(), buffer.size(), format.c_str(), arguments);
+    const int written = std::vsnprintf(buffer.Data(), buffer.Count(), format.c_str(), arguments);
 #pragma GCC diagnostic pop
     if (written < 0) return std::string();
-    return std::string(buffer.data(), std::min<size_t>(static_cast<size_t>(written), buffer.size() - 1));
+    return std::string(buffer.Data(), std::min<size_t>(static_cast<size_t>(written), buffer.Count() - 1));
 }
 
 // Copies the text into a caller's buffer of capacity characters, cut and terminated.

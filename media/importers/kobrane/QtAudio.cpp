@@ -32,6 +32,8 @@ constexpr int32_t kExportTenths = 15;
 constexpr size_t kEncodingByte = 40;
 constexpr size_t kStandardData = 42;
 constexpr size_t kExtendedData = 84;
+// Packets of more sample frames than this are exported whole.
+constexpr int32_t kLongPacket = 256;
 
 void PutLe(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
@@ -86,6 +88,11 @@ int32_t DescribeSound(QtImportPrivate& file, host::ImportFileInfoRec& info) {
     file.soundTrack = track.index;
     file.audioRate = int32_t(LeField(bytes, 32, 4) >> 16);
     file.originalFormat = LeField(bytes, 4, 4);
+    // A description longer than the 36 bytes of version 0 tells the frames of its packets.
+    file.packetFrames = LeField(bytes, 0, 4) > uint32_t(qt::kSoundDescriptionBytes) &&
+                                bytes.size() >= size_t(qt::kSoundDescriptionV1Bytes)
+                            ? int32_t(LeField(bytes, 36, 4))
+                            : 0;
     file.stereo = LeField(bytes, 24, 2) == 2 ? 1 : 0;
     file.sixteenBit = int16_t(LeField(bytes, 26, 2)) > 8 ? 1 : 0;
     uint32_t format = file.originalFormat;
@@ -164,7 +171,11 @@ int32_t ReadSound(void* privateData, ImporterAudioCache* cache, int64_t first, i
         }
         const std::vector<char>& bytes = exported.handle->bytes;
         const size_t data = bytes[kEncodingByte] != 0 ? kExtendedData : kStandardData;
-        const int64_t offset = int64_t(data) + (position - second * rate) * frameBytes;
+        // The export of sound in long packets begins at the packet holding the second's start.
+        int64_t exportedFrom = second * rate;
+        if (file.packetFrames > kLongPacket)
+            exportedFrom = exportedFrom / file.packetFrames * file.packetFrames;
+        const int64_t offset = int64_t(data) + (position - exportedFrom) * frameBytes;
         const int64_t available = int64_t(bytes.size()) - offset;
         if (available <= 0) break;
         const size_t copied =

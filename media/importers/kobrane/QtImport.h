@@ -42,6 +42,7 @@ struct QtImportPrivate {
     int32_t isSigned;                 // signed samples
     uint32_t exportFormat;            // what the sound exporter delivers: 'twos' or 'raw '
     uint32_t originalFormat;          // the track's own format
+    int32_t packetFrames;             // sample frames a packet of a description over 36 bytes, else 0
     void* exporter;                   // the 'spit' 'snd ' exporter, null for none
     int16_t readThroughExporter;      // 1 while the sound is read through the exporter
     uint8_t hadClipRegion;            // 1 when the movie had a clip region when it was described

@@ -500,6 +500,7 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
     struct Case {
         std::string name, arguments;
         int32_t rate, channels, sampleType;
+        int32_t padding = 0; // frames ffmpeg decodes past the track's length (a last packet's)
     };
     // 16-bit 'twos' beside DV, 8-bit offset-binary and 'twos' sound alone, 16-bit little-endian 'sowt'.
     const Case cases[] = {
@@ -514,6 +515,10 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
          "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=frequency=700:sample_rate=32000 -t 1.4 "
          "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le",
          32000, 1, 3},
+        // IMA ADPCM in 1024-byte blocks of 2041 frames: a version-1 description; each second's export
+        // starts at the block holding it.
+        {"imablocks.mov", "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 2.3 -c:a adpcm_ima_wav", 22050,
+         1, 3, 2041},
     };
     for (const Case& c : cases) {
         const std::string path = Make(c.name, c.arguments);
@@ -531,7 +536,8 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
         EXPECT_EQ(file.info.sequentialAudio, 0);
         // The length covers what ffmpeg decodes, rounded up to whole frames at most.
         const auto total = int64_t(file.info.sampleFrames);
-        EXPECT_GE(total, int64_t(decodedFrames)) << c.name;
+        EXPECT_GE(total + c.padding, int64_t(decodedFrames)) << c.name;
+        const size_t compared = std::min(decodedFrames, size_t(total));
         EXPECT_LE(total, int64_t(decodedFrames) + c.rate / 25) << c.name;
 
         // Read in slices across the one-second exports, then once more at a position far in.
@@ -550,7 +556,7 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
             ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk) << at;
         }
         size_t differing = 0;
-        for (size_t i = 0; i < decodedFrames; ++i)
+        for (size_t i = 0; i < compared; ++i)
             for (int ch = 0; ch < c.channels; ++ch)
                 differing += channels[size_t(ch)][i] != expected[i * size_t(c.channels) + size_t(ch)] ? 1 : 0;
         EXPECT_EQ(differing, 0u) << c.name;
@@ -559,14 +565,14 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
         std::vector<float*> againBuffers;
         for (int ch = 0; ch < c.channels; ++ch) againBuffers.push_back(again.data() + ch * 300);
         host::ImportAudioRec request{};
-        request.start = int64_t(decodedFrames) - 1000;
+        request.start = int64_t(compared) - 1000;
         request.frames = 300;
         request.buffers = againBuffers.data();
         request.privateData = file.privateCell;
         ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
         for (int ch = 0; ch < c.channels; ++ch)
             EXPECT_EQ(again[size_t(ch) * 300 + 17],
-                      expected[(decodedFrames - 1000 + 17) * size_t(c.channels) + size_t(ch)])
+                      expected[(compared - 1000 + 17) * size_t(c.channels) + size_t(ch)])
                 << c.name;
 
         // At the end: silence and 0; after it: 1.

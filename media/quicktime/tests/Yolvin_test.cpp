@@ -546,14 +546,14 @@ TEST(YolvinCodecs, TheTableNamesEachCompressorAndItsLargestFrame) {
                   expected[i].second);
     }
     EXPECT_EQ(qtDisposeCodecNameList(list), qt::noErr);
-    // Cinepak alone compresses temporally and keeps to a data rate; 'raw ' alone keeps 32 bits.
+    // Cinepak alone compresses temporally and keeps to a data rate; 'raw ' alone keeps 32 and 8 bits.
     qt::CodecInfo info;
     ASSERT_EQ(qtGetCodecInfo(&info, qt::kCinepakCodecType, nullptr), qt::noErr);
     EXPECT_EQ(info.compressFlags & (1u << 23 | 1u << 10), 1u << 23 | 1u << 10);
     EXPECT_EQ(info.formatFlags, 64u);
     ASSERT_EQ(qtGetCodecInfo(&info, qt::kRawCodecType, nullptr), qt::noErr);
     EXPECT_EQ(info.compressFlags & (1u << 23 | 1u << 10), 0u);
-    EXPECT_EQ(info.formatFlags, 64u | 32u);
+    EXPECT_EQ(info.formatFlags, 64u | 32u | 8u);
     struct Case {
         qt::CodecType type;
         qt::Rect box;
@@ -1096,3 +1096,88 @@ TEST(YolvinMovieWriting, SamplesPastFourGibibytesTakeSixtyFourBitOffsets) {
 }
 
 } // namespace
+
+namespace {
+
+// Decompression information as atoms: 'frma' naming the format, then the atoms given.
+qt::Handle WaveHandle(qt::OSType format, const std::string& more) {
+    std::string bytes("\0\0\0\x0c"
+                      "frma",
+                      8);
+    for (int i = 0; i < 4; ++i) bytes += char(format >> (24 - 8 * i));
+    bytes += more;
+    qt::Handle h = qtNewHandle(int32_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), h->bytes.begin());
+    return h;
+}
+
+// The block format's atom of a block description holding the block bytes.
+std::string BlockAtom(uint16_t blockBytes) {
+    std::string atom("\0\0\0\x1c"
+                     "ms\0\x11",
+                     8);
+    atom += std::string(12, '\0');
+    atom += char(blockBytes & 0xFF);
+    atom += char(blockBytes >> 8);
+    atom += std::string(6, '\0');
+    return atom;
+}
+
+} // namespace
+
+// A sound compressor's kept 'wave' information is outside input: only information naming its format
+// with a block size of 256 to 4096 bytes (a power of two) is taken; atoms running past the handle end
+// the walk. The options dialog's choice comes back as the compressor's information.
+TEST(YolvinSoundCompressor, TakesOnlyItsOwnDecompressionInformation) {
+    constexpr qt::OSType kBlocks = 0x6D730011;
+    EXPECT_EQ(qtOpenDefaultComponent(qt::SoundCompressorType, 0x78787878), nullptr);
+    qt::MovieExportComponent compressor = qtOpenDefaultComponent(qt::SoundCompressorType, kBlocks);
+    ASSERT_NE(compressor, nullptr);
+    int32_t dialog = 0;
+    EXPECT_EQ(qtSoundComponentGetInfo(compressor, nullptr, qt::kOptionsDialogInfo, &dialog), 0);
+    EXPECT_EQ(dialog, 1);
+    struct Case {
+        qt::OSType format;
+        std::string more;
+        qt::ComponentResult answer;
+    };
+    const Case cases[] = {
+        {kBlocks, BlockAtom(2048), qt::noErr},
+        {qt::kIma4Format, BlockAtom(512), qt::badFormat},
+        {kBlocks, BlockAtom(300), qt::badFormat},
+        {kBlocks, BlockAtom(8192), qt::badFormat},
+        // An atom whose size runs past the handle: the walk ends, the format is named, no block size.
+        {kBlocks,
+         std::string("\0\0\x10\0"
+                     "ms\0\x11",
+                     8),
+         qt::noErr},
+    };
+    for (const Case& c : cases) {
+        qt::Handle wave = WaveHandle(c.format, c.more);
+        EXPECT_EQ(qtSoundComponentSetInfo(compressor, nullptr, qt::siDecompressionParams, wave), c.answer);
+        qtDisposeHandle(wave);
+    }
+    qt::Handle cut = qtNewHandle(6);
+    EXPECT_EQ(qtSoundComponentSetInfo(compressor, nullptr, qt::siDecompressionParams, cut), qt::badFormat);
+    qtDisposeHandle(cut);
+    // The 2048 of the first case stays; a cancelled dialog keeps it, a chosen size replaces it.
+    const auto blockOf = [compressor]() {
+        qt::Handle wave = qtNewHandle(0);
+        EXPECT_EQ(qtSoundComponentGetInfo(compressor, nullptr, qt::siDecompressionParams, wave), 0);
+        const auto* b = reinterpret_cast<const uint8_t*>(wave->bytes.data());
+        const int32_t bytes = wave->bytes.size() >= 34 ? b[32] | b[33] << 8 : -1;
+        qtDisposeHandle(wave);
+        return bytes;
+    };
+    EXPECT_EQ(blockOf(), 2048);
+    qt::SetSoundOptionsChoiceForTesting(0);
+    EXPECT_EQ(qtSoundComponentSetInfo(compressor, nullptr, qt::kOptionsDialogInfo, nullptr),
+              qt::userCanceledErr);
+    EXPECT_EQ(blockOf(), 2048);
+    qt::SetSoundOptionsChoiceForTesting(256);
+    EXPECT_EQ(qtSoundComponentSetInfo(compressor, nullptr, qt::kOptionsDialogInfo, nullptr), 0);
+    EXPECT_EQ(blockOf(), 256);
+    qt::SetSoundOptionsChoiceForTesting(0);
+    qtCloseComponent(compressor);
+}

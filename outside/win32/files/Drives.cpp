@@ -104,6 +104,10 @@ struct DiskBytes {
 };
 
 bool DiskBytesOf(const DriveConfig& drive, DiskBytes* bytes) {
+    if (!drive.sizesKnown) {
+        SetLastError(kErrorNotSupported);
+        return false;
+    }
     if (drive.capacityBytes != 0) {
         const uint64_t used = BytesBelow(drive.hostFolder);
         bytes->total = drive.capacityBytes;

@@ -38,6 +38,8 @@ struct DriveConfig {
     // Total size in bytes; 0 takes the host file system's sizes. With a capacity, writes that
     // would make the files below the host folder larger than it fail with kErrorDiskFull.
     uint64_t capacityBytes = 0;
+    // false: the volume does not report its sizes; the free-space calls fail with kErrorNotSupported.
+    bool sizesKnown = true;
 };
 
 // Maps a letter (either case) to a drive, replacing an earlier mapping. False for a letter

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -29,6 +30,16 @@ namespace {
 
 std::atomic<OverlappedCompletion> g_completion{OverlappedCompletion::Immediate};
 std::atomic<uint32_t> g_overlappedWriteLimit{0};
+std::atomic<bool> g_zeroBlocksAsHoles{false};
+
+bool AllZero(const unsigned char* bytes, uint32_t length) {
+    static const unsigned char zeros[4096] = {};
+    for (uint32_t at = 0; at < length; at += sizeof zeros) {
+        const uint32_t part = std::min<uint32_t>(length - at, sizeof zeros);
+        if (std::memcmp(bytes + at, zeros, part) != 0) return false;
+    }
+    return true;
+}
 std::atomic<uint64_t> g_writeFileCalls{0};
 std::atomic<uint32_t> g_lastWriteFileLength{0};
 
@@ -141,6 +152,14 @@ Outcome Transfer(const FileObject& file, bool write, void* buffer, uint32_t leng
         outcome.error = CheckCapacity(file, end > size ? end - size : 0);
         if (outcome.error == 0 && end > size && PastFileSizeLimit(end)) outcome.error = kErrorFileTooLarge;
         if (outcome.error != 0) return outcome;
+        if (g_zeroBlocksAsHoles.load() && length > 0 && offset >= size &&
+            AllZero(static_cast<const unsigned char*>(buffer), length)) {
+            if (ftruncate(file.fd(), static_cast<off_t>(end)) != 0)
+                outcome.error = ErrorFromErrno(errno);
+            else
+                outcome.count = length;
+            return outcome;
+        }
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (outcome.count < length) {
@@ -236,6 +255,10 @@ bool ReadOrWrite(Handle handle, bool write, void* buffer, uint32_t length, uint3
 } // namespace detail
 
 using namespace detail;
+
+void SetZeroBlocksAsHolesForTesting(bool on) {
+    g_zeroBlocksAsHoles.store(on);
+}
 
 void SetShortOverlappedWritesForTesting(uint32_t mostBytes) {
     g_overlappedWriteLimit.store(mostBytes);

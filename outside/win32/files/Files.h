@@ -117,6 +117,10 @@ void SetOverlappedCompletion(OverlappedCompletion mode);
 // a device that accepts less than it is given does; 0 (the start state) takes all. Process-wide,
 // for tests of callers' short-write paths.
 void SetShortOverlappedWritesForTesting(uint32_t mostBytes);
+// With on set, a write of nothing but zero bytes that starts at or past the end of its file only
+// moves the end (the host file gets a hole, which reads as zeros) instead of storing the zeros, so
+// that a test writes files of many gigabytes that take no disk. Process-wide; off at start.
+void SetZeroBlocksAsHolesForTesting(bool on);
 // What WriteFile has been asked for since the process started: the calls (failed ones counted) and
 // the length of the latest. Process-wide, for tests that count the writes a caller makes.
 struct WriteFileCalls {

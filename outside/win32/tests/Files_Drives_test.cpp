@@ -83,6 +83,15 @@ TEST_F(FilesDrives, FreeSpaceOfTheHostAndTheSystemFolder) {
     EXPECT_LE(freeBytes, total);
     EXPECT_FALSE(GetDiskFreeSpaceExA("T:\\missing\\", &freeBytes, &total, nullptr));
     EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+    // A volume that does not report its sizes.
+    DriveConfig silent = Config();
+    silent.sizesKnown = false;
+    ASSERT_TRUE(MapDrive('S', silent));
+    EXPECT_FALSE(GetDiskFreeSpaceExA("S:\\", &freeBytes, &total, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorNotSupported);
+    uint32_t clusters = 0;
+    EXPECT_FALSE(GetDiskFreeSpaceA("S:\\", nullptr, nullptr, &clusters, nullptr));
+    EXPECT_TRUE(UnmapDrive('S'));
     char system[64];
     EXPECT_EQ(GetSystemDirectoryA(system, sizeof system), 19u);
     EXPECT_STREQ(system, "C:\\WINDOWS\\system32");

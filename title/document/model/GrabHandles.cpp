@@ -1,16 +1,22 @@
 // Handle frames, cursors and control-point hits.
 #include "title/document/model/GrabHandles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/ModelUtilities.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectPlacement.h"
+#include "title/document/model/Outlines.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/Measurement.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/document/rendering/PathQueries.h"
+#include "title/document/rendering/Placement.h"
 
 namespace restrel {
 
@@ -35,6 +41,17 @@ Point2 OutwardOf(int32_t handle) {
 bool Near(Point2 q, Point2 at, double rx, double ry) {
     return std::fabs(q.x - at.x) < rx && std::fabs(q.y - at.y) < ry;
 }
+
+bool Contains(const Bounds& b, Point2 p) {
+    return b.left <= p.x && p.x <= b.right && b.top <= p.y && p.y <= b.bottom;
+}
+
+// The walk's frames: effects with tabs, unrotated, unsnapped; the same with the control points.
+constexpr uint32_t kDrawnFrameBounds = 0x1E, kDrawnFrameWithPoints = 0x11E;
+// A chain's line under a point: its effects alone, and exactly its face alone.
+constexpr uint32_t kLineAreaBounds = 0x96, kLineFaceBounds = 0x85;
+// A spline text measured as a line: its ascent and descent about its origin.
+constexpr uint32_t kLineAsLineBounds = 0x25;
 
 } // namespace
 
@@ -209,13 +226,19 @@ int32_t GetHandleCursor(LayoutRecord* layout, uint32_t id, int32_t code) {
 int32_t HitTestControlPoints(LayoutRecord* layout, uint32_t id, const double* point, int32_t* index,
                              const double* tolerance, double* t) {
     GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
-    if (!object || !point || !tolerance || !object->IsPathObject()) return 0;
-    const double a = layout->pSCREENAR, tx = tolerance[0], ty = tolerance[1];
-    const Point2 cursor = object->GetCursor(), size = object->GetSize();
-    Point2 q{point[0], point[1]};
-    RotatePointAbout(q, {cursor.x + a * size.x / 2.0, cursor.y + size.y / 2.0},
-                     object->GetRotation() * kDegreesToRadians, a);
-    const ControlPoints& points = object->GetControlPoints();
+    if (!object || !point || !tolerance) return 0;
+    return HitTestObjectControlPoints(*layout, *object, {point[0], point[1]}, {tolerance[0], tolerance[1]},
+                                      index, t);
+}
+
+int32_t HitTestObjectControlPoints(LayoutRecord& layout, GenericRenderObject& object, Point2 point,
+                                   Point2 tolerance, int32_t* index, double* t) {
+    if (!object.IsPathObject()) return 0;
+    const double a = layout.pSCREENAR, tx = tolerance.x, ty = tolerance.y;
+    Point2 q = point;
+    RotateByObject(object, q, a);
+    const Point2 cursor = object.GetCursor();
+    const ControlPoints& points = object.GetControlPoints();
     auto answer = [&](int32_t code, size_t i) {
         if (index) *index = int32_t(i);
         return code;
@@ -224,7 +247,7 @@ int32_t HitTestControlPoints(LayoutRecord* layout, uint32_t id, const double* po
         const ControlPoint& cp = points[i];
         const Point2 anchor{a * cp.point.x + cursor.x, cp.point.y + cursor.y};
         if (Near(q, anchor, 4.0 * tx, 4.0 * ty)) return answer(1, i);
-        if (!object->HasControlPoints()) continue;
+        if (!object.HasControlPoints()) continue;
         // A handle of no length sits on its point; it is reached 6 pixels to the side instead.
         Point2 forward{a * (cp.point.x + cp.out.x) + cursor.x, cp.point.y + cp.out.y + cursor.y};
         if (std::hypot(cp.out.x, cp.out.y) < 0.0001) forward.x += 6.0 * tx;
@@ -235,15 +258,158 @@ int32_t HitTestControlPoints(LayoutRecord* layout, uint32_t id, const double* po
     }
     // The outline: the object's path at scale 1, x in layout units, from its cursor.
     LineTrace::Pathv path;
-    BuildObjectPath(path, *object, false, 1.0, a);
+    BuildObjectPath(path, object, false, 1.0, a);
     const LineTrace::Point local{q.x - cursor.x, q.y - cursor.y};
     const LineTrace::CurveHit hit = LineTrace::HitCurve(path, local, 4.2, tx, ty);
     if (hit.hit) {
         if (t) *t = hit.t;
         return answer(4, hit.curve);
     }
-    const std::vector<double>& area = object->HasLineParameters() ? path.outline : path.flattened;
+    const std::vector<double>& area = object.HasLineParameters() ? path.outline : path.flattened;
     return LineTrace::InsideTest(local, area, path.fillRule != 0) == LineTrace::kInside ? 5 : 0;
+}
+
+} // namespace restrel
+
+namespace restrel {
+
+uint8_t GetHandleRect(LayoutRecord* layout, uint32_t id, int32_t code, double* point) {
+    GenericRenderObject* object = layout && point ? LookupObject(*layout, id) : nullptr;
+    if (!object) return 0;
+    const Bounds b = GetObjectBounds(*layout, *object, true);
+    const Point2 size = GetObjectExtent(*layout, *object);
+    Point2 p = HandlePosition({b.left, b.top, b.left + size.x, b.top + size.y}, code);
+    RotatePointAbout(p, GetRotationCentre(*layout, *object, false),
+                     -object->GetRotation() * kDegreesToRadians, layout->pSCREENAR);
+    point[0] = p.x;
+    point[1] = p.y;
+    return 1;
+}
+
+bool HitTestSplineBand(LayoutRecord& layout, TE_RECORD& line, Point2 point, bool upperOnly) {
+    if (line.enclosingType != kSplineText || line.controlPoints.size() < 2) return false;
+    const double a = layout.pSCREENAR;
+    Point2 q = point;
+    RotateByObject(line, q, a);
+    const LineTrace::Point local{q.x - line.cursor.x, q.y - line.cursor.y};
+    LineTrace::Pathv path;
+    BuildObjectPath(path, line, false, 1.0, a);
+    const Bounds b = line.GetBounds(layout, kLineAsLineBounds);
+    const double origin = line.GetOrigin().y;
+    const double distance = LineTrace::NearestPoint(path, local, 1.0, 1.0).distance;
+    // On the screen y grows downwards: the upper side of the path's direction is its right-hand side.
+    const int32_t side = LineTrace::SideOfPath(path.flattened, local);
+    if (side == LineTrace::kOnPath) return true;
+    if (side == LineTrace::kRightSide) return distance <= origin - b.top;
+    return !upperOnly && distance <= b.bottom - origin;
+}
+
+namespace {
+
+// The line of the object's chain under a point: one whose face alone holds it wins over one whose
+// drawn area alone does.
+TE_RECORD* ChainLineAt(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
+    TextChain* chain =
+        IsBoxOrBlockLine(line) ? FindChainOfTextObject(layout, line.GetId(), nullptr) : nullptr;
+    if (!chain) return &line;
+    TE_RECORD* fallback = nullptr;
+    for (TE_RECORD* each : chain->lines) {
+        if (!each) continue;
+        const Point2 p = TurnPoint(point, each->GetOrigin(), EffectiveAngle(*each), layout.pSCREENAR);
+        if (!Contains(each->GetBounds(layout, kLineAreaBounds), p)) continue;
+        if (Contains(each->GetBounds(layout, kLineFaceBounds), p)) return each;
+        if (!fallback) fallback = each;
+    }
+    return fallback;
+}
+
+bool HitTestLineCharacters(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
+    const uint32_t count = MeasuredCharacterCount(line);
+    if (count == 0) return false;
+    const Point2 p = TurnPoint(point, line.GetOrigin(), EffectiveAngle(line), layout.pSCREENAR);
+    const uint32_t at = std::min(CharacterAtPoint(layout, line, point), count - 1);
+    for (uint32_t i = at > 0 ? at - 1 : 0; i <= at + 1 && i < count; ++i)
+        if (Contains(UnturnedCharacterCell(layout, line, i), p)) return true;
+    return false;
+}
+
+bool HitTestPathCharacters(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
+    LineTrace::Pathv path;
+    TracePathOfLine(layout, line, path);
+    const Point2 origin = line.GetOrigin();
+    for (uint32_t i = 0; i < MeasuredCharacterCount(line); ++i) {
+        CharacterQuad quad;
+        if (!PathCharacterQuad(layout, line, path, i, quad)) continue;
+        // The four corners and the first again: the inside test walks only the segments it is given.
+        std::vector<double> record{12.0, 1.0};
+        for (size_t k = 0; k <= quad.size(); ++k) {
+            record.push_back(quad[k % quad.size()].x + origin.x);
+            record.push_back(quad[k % quad.size()].y + origin.y);
+        }
+        if (LineTrace::InsideTest({point.x, point.y}, record, false) != LineTrace::kOutside) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HitTestObjectShape(LayoutRecord& layout, GenericRenderObject& object, Point2 point, Point2 tolerance) {
+    if (auto* graphic = dynamic_cast<GE_RECORD*>(&object)) {
+        if (graphic->IsPathObject())
+            return HitTestObjectControlPoints(layout, *graphic, point, tolerance, nullptr, nullptr) != 0;
+        GE_RECORD copy(*graphic);
+        ConvertPrimitiveToPath(18, copy);
+        RebuildGraphicPath(copy, layout.pSCREENAR);
+        return HitTestObjectControlPoints(layout, copy, point, tolerance, nullptr, nullptr) != 0;
+    }
+    auto* line = dynamic_cast<TE_RECORD*>(&object);
+    if (!line) return false;
+    if (line->enclosingType == kSplineText)
+        return HitTestObjectControlPoints(layout, *line, point, tolerance, nullptr, nullptr) != 0 ||
+               HitTestPathCharacters(layout, *line, point);
+    TE_RECORD* under = ChainLineAt(layout, *line, point);
+    return under && HitTestLineCharacters(layout, *under, point);
+}
+
+int32_t HitTestObject(LayoutRecord& layout, GenericRenderObject& object, Point2 point, Point2 tolerance) {
+    const double a = layout.pSCREENAR, degrees = object.GetRotation();
+    const Point2 centre = GetRotationCentre(layout, object, false);
+    auto frameHit = [&](uint32_t flags) {
+        const Bounds b = object.GetBounds(layout, flags);
+        return HitTestFrame(point, {b.left, b.top, b.right, b.bottom}, degrees, centre, a, tolerance);
+    };
+    const bool inDrawn = frameHit(kDrawnFrameBounds) != kNoHandle;
+    if (!inDrawn && !(object.IsPathObject() && frameHit(kDrawnFrameWithPoints) != kNoHandle))
+        return kNotReported;
+    int32_t report = inDrawn ? kInDrawnBounds : kNotReported;
+    const double at[2] = {point.x, point.y}, tol[2] = {tolerance.x, tolerance.y};
+    const int32_t code = HitTestObjectHandles(&layout, object.GetId(), at, nullptr, tol);
+    if ((code >= kTopLeftHandle && code <= kLeftHandle) ||
+        (code >= kRotationZone && code <= kRotationZone + 7))
+        return kPreciseHit;
+    if (code == kInsideFrame || code == kOnFrameEdge)
+        return HitTestObjectShape(layout, object, point, tolerance) ? kPreciseHit : kInHandleFrame;
+    if (object.IsPathObject() && HitTestObjectShape(layout, object, point, tolerance)) report = kPreciseHit;
+    return report;
+}
+
+uint8_t ForEachObjectPoint(LayoutRecord* layout, const double* point, ObjectPointCallback callback,
+                           ObjectPointFilter filter, void* user, const double* tolerance) {
+    if (!layout || !point || !callback || !tolerance) return 0;
+    const Point2 p{point[0], point[1]}, tol{tolerance[0], tolerance[1]};
+    for (size_t layer = layout->pages.size(); layer-- > 0;) {
+        // A copy: a callback may change the layout under the walk.
+        const std::vector<RenderGroup> groups = layout->pages[layer]->groups;
+        for (auto group = groups.rbegin(); group != groups.rend(); ++group)
+            for (auto id = group->members.rbegin(); id != group->members.rend(); ++id) {
+                if (filter && !filter(int32_t(*id), user)) continue;
+                GenericRenderObject* object = LookupObject(*layout, *id);
+                if (!object) continue;
+                const int32_t report = HitTestObject(*layout, *object, p, tol);
+                if (report != kNotReported) callback(report, int32_t(object->GetBaseId()), user);
+            }
+    }
+    return 1;
 }
 
 } // namespace restrel

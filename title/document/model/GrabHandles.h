@@ -60,5 +60,35 @@ int32_t GetHandleCursor(LayoutRecord* layout, uint32_t id, int32_t code);
 // the curve from 1, t its parameter), 5 inside the outline.
 int32_t HitTestControlPoints(LayoutRecord* layout, uint32_t id, const double* point, int32_t* index,
                              const double* tolerance, double* t);
+// The same for an object that need not be in the layout's map (a converted copy).
+int32_t HitTestObjectControlPoints(LayoutRecord& layout, GenericRenderObject& object, Point2 point,
+                                   Point2 tolerance, int32_t* index, double* t);
+// The layout position of a handle of the object's frame, turned with the object; false for an unknown
+// id or a null output.
+uint8_t GetHandleRect(LayoutRecord* layout, uint32_t id, int32_t code, double* point);
+
+// Whether a point lies on a spline text: within its ascent of the traced path on the upper side or
+// (unless upperOnly) within its descent on the lower side.
+bool HitTestSplineBand(LayoutRecord& layout, TE_RECORD& line, Point2 point, bool upperOnly);
+// Whether the point hits the object itself: a path's points or outline, a converted copy of another
+// graphic, the cells of a spline text's characters, or the cell of a line's character under the point.
+bool HitTestObjectShape(LayoutRecord& layout, GenericRenderObject& object, Point2 point, Point2 tolerance);
+
+// What the object walk reports of an object: 0 a precise hit, 1 inside its handle frame only, 3 inside
+// its drawn bounds only; 4 for no report.
+enum ObjectPointReport : int32_t {
+    kPreciseHit = 0,
+    kInHandleFrame = 1,
+    kInDrawnBounds = 3,
+    kNotReported = 4
+};
+int32_t HitTestObject(LayoutRecord& layout, GenericRenderObject& object, Point2 point, Point2 tolerance);
+using ObjectPointCallback = void (*)(int32_t report, int32_t baseId, void* user);
+using ObjectPointFilter = uint8_t (*)(int32_t id, void* user);
+// Tests every object the filter accepts (all with no filter), top layer, last group and last member
+// first, and reports each hit; never stops early. False only for a null layout, point, callback or
+// tolerance.
+uint8_t ForEachObjectPoint(LayoutRecord* layout, const double* point, ObjectPointCallback callback,
+                           ObjectPointFilter filter, void* user, const double* tolerance);
 
 } // namespace restrel

@@ -186,7 +186,8 @@ bool SetCharacterValues(LayoutRecord& layout, uint32_t id, uint32_t flags, const
 
 double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x) {
     TE_RECORD* line = Line(layout, id);
-    return line && !line->characters.empty() ? x - line->characters.front().leftOffset : x;
+    const TextChain* chain = line ? FindChainOfTextObject(layout, line->GetId(), nullptr) : nullptr;
+    return chain && !chain->tabs.empty() ? x - chain->tabs.front().tabPos : x;
 }
 
 bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading) {

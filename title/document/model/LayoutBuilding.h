@@ -46,7 +46,8 @@ bool InsertLineText(LayoutRecord& layout, uint32_t id, uint32_t offset, const ch
 bool SetLineMarker(LayoutRecord& layout, uint32_t id);
 // Values[i] to record i of one attribute (kKerningArray, kPostKerningArray or kBaselineArray).
 bool SetCharacterValues(LayoutRecord& layout, uint32_t id, uint32_t flags, const double* values, uint32_t n);
-// x less the horizontal offset of the line's first record.
+// A legacy top-left x: x less the position of the first tab stop of the line's chain (x itself when
+// the chain has none).
 double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x);
 bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading);
 bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record);

@@ -208,9 +208,14 @@ void CopyGroupSettings(LayoutRecord& layout, const GenericRenderObject& source,
 }
 
 // Takes the line out of the layout: its records and their holds, its groups, its id and its record.
-void RemoveLine(LayoutRecord& layout, uint32_t layer, TextChain& chain, TE_RECORD& line) {
+// Each line of a chain that goes tells the batch of its own deletion; the line asked for is told last,
+// by the caller.
+void RemoveLine(LayoutRecord& layout, uint32_t layer, TextChain& chain, TE_RECORD& line, uint16_t asked) {
     const uint16_t id = line.GetId();
+    ChangeRecord gone = MakeChangeRecord(line);
+    gone.kind = 2;
     ClearTextObject(layout, line, false);
+    if (id != asked) RecordObjectChange(layout, gone);
     RemoveObjectFromGroup(layout, layer, id, true);
     static_cast<void>(ReleaseObjectId(layout, id));
     chain.lines.erase(std::remove(chain.lines.begin(), chain.lines.end(), &line), chain.lines.end());
@@ -234,8 +239,10 @@ uint32_t DuplicateLogoEntry(LayoutRecord& layout, uint32_t source) {
 
 void CopyLineContent(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source, ReferenceMapping& refs) {
     ClearTextObject(layout, line, false);
+    line.name = source.name;
     line.rotation = source.rotation;
     line.objectLeading = source.objectLeading;
+    line.directionCode = source.directionCode;
     line.verticalText = source.verticalText;
     line.enclosingType = source.enclosingType;
     line.Alignment = source.Alignment;
@@ -369,10 +376,10 @@ uint8_t DeleteObject(LayoutRecord* layout, uint32_t id) {
                     each->remeasure |= 3;
                     static_cast<void>(RemeasureTextObjectRecorded(*layout, *each));
                 }
-                RemoveLine(*layout, layer, *chain, *each);
+                RemoveLine(*layout, layer, *chain, *each, uint16_t(id));
             }
         } else {
-            RemoveLine(*layout, layer, *chain, *line);
+            RemoveLine(*layout, layer, *chain, *line, uint16_t(id));
         }
         if (chain->lines.empty()) static_cast<void>(RemoveEmptyChainAnywhere(*layout, uint32_t(key)));
     } else if (auto* graphic = dynamic_cast<GE_RECORD*>(object)) {

@@ -19,13 +19,6 @@ constexpr uint32_t kFaceUnturned = kBoundLineAlone | kBoundUnrotated;
 constexpr uint32_t kCornerFlags = 0x209 | kBoundUnrotated;
 constexpr double kSkewTolerance = 9.999999999999999e-6;
 
-Point2 Added(Point2 a, Point2 b) {
-    return {a.x + b.x, a.y + b.y};
-}
-Point2 Subtracted(Point2 a, Point2 b) {
-    return {a.x - b.x, a.y - b.y};
-}
-
 TextChain* ChainOfObject(LayoutRecord& layout, const TE_RECORD& line) {
     return FindChainOfTextObject(layout, line.GetId(), nullptr);
 }

@@ -9,6 +9,13 @@
 
 namespace restrel {
 
+inline Point2 Added(Point2 a, Point2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Point2 Subtracted(Point2 a, Point2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+
 // The next anonymous id of the object's kind: graphics count by primitive type, other objects in
 // counter 13.
 uint32_t NextAnonymousId(LayoutRecord& layout, const GenericRenderObject& object);

@@ -4,10 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "title/document/model/Layout.h"
 
 namespace restrel {
+
+// The sizes a text description had when a snapshot was taken. The description is looked up again by
+// its id when the sizes are used, so that one deleted meanwhile is skipped.
+struct SnapshotTextSizes {
+    double txHeight = 0.0, txWidth = 0.0;
+    uint32_t textDescription = 0;
+};
 
 struct ObjectGeometry {
     Point2 origin; // top-left of the unrotated bounds
@@ -16,22 +25,45 @@ struct ObjectGeometry {
     double aspect = 1.0; // the proportion kept by keep-aspect resizing
     uint8_t mirroredX = 0, mirroredY = 0;
     double baselineOffset = 0.0;
+    // Every text description the object uses (a box or block line: every line of its chain), by id.
+    std::map<uint32_t, SnapshotTextSizes> textDescriptions;
 };
 
-// Transform results: bit 1 done, bit 2 turned over horizontally, bit 4 vertically.
-inline constexpr int32_t kResizeDone = 1, kResizeFlippedX = 2, kResizeFlippedY = 4;
-
-// An unrotated frame: its top-left corner and its size.
 struct ResizeFrame {
     Point2 origin, size;
 };
-// The point a drag of the handle keeps in place: the opposite handle's position on the frame (the centre
-// for code 1), turned about the centre by -degrees; a top handle of a line without scaled text keeps
-// the baseline (a baseline offset above 0.0001) instead of the bottom.
+// The opposite handle's position on the frame (the centre for code 1), turned about the centre by -R;
+// a top handle of a line without scaled text keeps the baseline (offset from the frame's top) instead of
+// the bottom.
 Point2 GetResizeAnchor(const ResizeFrame& frame, int32_t handle, double degrees, Point2 centre,
                        double baseline, bool scaleText, double aspect);
-// The size brought to the proportion q along the handle's axes (the nearer of the two for a corner).
-Point2 KeepProportion(Point2 w, double q, int32_t handle);
+// The size brought to the proportion q along the handle's axes; corners take the nearer candidate.
+Point2 KeepProportion(Point2 size, double q, int32_t handle);
+
+// Font sizes scaled by the ratio of a new size to a current one (each raised to at least 1), for the
+// text descriptions the lines use; nothing when the sizes are equal or a factor is 0.0001 or less.
+void ScaleTextDescriptions(LayoutRecord& layout, const std::vector<TE_RECORD*>& lines, Point2 size,
+                           Point2 current);
+// The same from the sizes a snapshot kept, so that drags from one snapshot never accumulate.
+void ScaleTextDescriptionsFromSnapshot(LayoutRecord& layout, Point2 size, const ObjectGeometry& geometry);
+// A block chain brought from size z to size w: its descriptions scaled from the snapshot, its lines
+// stacked again.
+void RescaleChainFromSnapshot(LayoutRecord& layout, TextChain& chain, Point2 w, Point2 z,
+                              const ObjectGeometry& geometry);
+void ResizeTextChain(LayoutRecord& layout, TextChain& chain, Point2 size, Point2 current);
+
+// The width and height setters the flat calls and the box application share (values below 0.00015
+// are raised to it; the top-left corner stays); swap lets a vertical line's width set its height and
+// the reverse.
+bool SetObjectWidth(LayoutRecord& layout, GenericRenderObject& object, double width, bool swap);
+bool SetObjectHeight(LayoutRecord& layout, GenericRenderObject& object, double height, bool swap);
+// Gives an object the box of its six selection points (pivot, left-top, right-top, left-bottom,
+// right-bottom, origin): its width and height from the corners turned back by its angle, its position
+// from the origin point turned back about the pivot. False for an unknown id or null points.
+bool ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const Point2* six);
+
+// Transform results: bit 1 done, bit 2 turned over horizontally, bit 4 vertically.
+inline constexpr int32_t kResizeDone = 1, kResizeFlippedX = 2, kResizeFlippedY = 4;
 
 // Null for an unknown id. With screenAspect the kept proportion is the layout's screen aspect.
 ObjectGeometry* CreateObjectGeometry(LayoutRecord* layout, uint32_t id, bool screenAspect);

@@ -23,12 +23,6 @@ Point2 Turned(Point2 p, Point2 centre, double degrees, double aspect) {
     return p;
 }
 
-// The angle an object's corners are turned by.
-double CornerAngle(GenericRenderObject& object) {
-    if (auto* line = dynamic_cast<TE_RECORD*>(&object)) return EffectiveAngle(*line);
-    return object.GetRotation();
-}
-
 struct PointExtent {
     double minX, minY, maxX, maxY;
 };
@@ -71,25 +65,6 @@ void MoveSelection(LayoutRecord& layout, const uint16_t* first, const uint16_t* 
 }
 
 } // namespace
-
-bool ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const Point2* six) {
-    GenericRenderObject* object = LookupObject(layout, id);
-    if (!object) return false;
-    const double aspect = layout.pSCREENAR, degrees = CornerAngle(*object);
-    ChangeScopes scopes(layout);
-    const ChangeRecord change = MakeChangeRecord(*object);
-    const Point2 centre = six[0], a = six[1], b = six[2], c = six[3];
-    const Point2 across = Turned({b.x - a.x, b.y - a.y}, {}, degrees, aspect);
-    const Point2 down = Turned({c.x - a.x, c.y - a.y}, {}, degrees, aspect);
-    static_cast<void>(SetObjectWidth(&layout, id, across.x));
-    static_cast<void>(SetObjectHeight(&layout, id, down.y));
-    Point2 origin = six[5];
-    if (object->IsPathObject() || dynamic_cast<GE_RECORD*>(object))
-        origin = Turned(origin, centre, degrees, aspect);
-    static_cast<void>(MoveObjectTo(layout, *object, origin));
-    RecordObjectChange(layout, change);
-    return true;
-}
 
 void ApplySelectionPoints(LayoutRecord& layout, const uint16_t* first, const uint16_t* last, double degrees,
                           const GroupPointsByObject& group) {

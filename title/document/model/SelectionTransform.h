@@ -24,10 +24,6 @@ struct SelectionGeometry {
     double aspect = 1.0;
 };
 
-// Gives the object the box of six points in the order the point feed hands them out (rotation centre,
-// corners left-top, right-top, left-bottom, right-bottom, origin): the width and height of the corners
-// turned back by the object's rotation, then the move to the origin. False when the id names nothing.
-bool ApplyTransformedBox(LayoutRecord& layout, uint32_t id, const Point2* six);
 // Turns the points back by -degrees and hands each object that exists its own six.
 void ApplySelectionPoints(LayoutRecord& layout, const uint16_t* first, const uint16_t* last, double degrees,
                           const GroupPointsByObject& group);

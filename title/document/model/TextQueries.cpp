@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/GrabHandles.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/GraphicPaths.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t kHitBoundFlags = 133;
 constexpr uint32_t kSplineFaceFlags = 5;
+constexpr uint32_t kSplineAreaFlags = 278;
 
 bool SideClass(int32_t c) {
     return c == 2 || c == 4;
@@ -66,14 +68,13 @@ bool Crossing(Point2 a, Point2 b, Point2 c, Point2 d) {
 LineHit ClassifyLineHit(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
     LineHit hit;
     if (line.enclosingType == kSplineText) {
-        // The path's face box stands for the text along it.
-        const Bounds b = line.GetBounds(layout, kSplineFaceFlags);
-        hit.distance = std::hypot(point.x - b.left, point.y - b.top);
-        if (point.x >= b.left - 1.0 && point.x <= b.right + 1.0 && point.y >= b.top - 1.0 &&
-            point.y <= b.bottom + 1.0)
+        const Bounds area = line.GetBounds(layout, kSplineAreaFlags),
+                     face = line.GetBounds(layout, kSplineFaceFlags);
+        hit.distance = std::hypot(point.x - face.left, point.y - face.top);
+        if (HitTestSplineBand(layout, line, point, false))
             hit.hitClass = 3;
         else
-            hit.hitClass = point.y < b.bottom ? 1 : 5;
+            hit.hitClass = (point.y < area.top || point.x < face.right) && point.y < face.bottom ? 1 : 5;
         return hit;
     }
     const Point2 p = TurnPoint(point, line.GetOrigin(), line.GetRotation(), layout.pSCREENAR);

@@ -118,9 +118,16 @@ void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, s
 
 bool PullBack(LayoutRecord& layout, TextChain& chain, size_t k) {
     TE_RECORD& line = *chain.lines[k];
+    // The next line with characters, but never past a hard end: an emptied line that ends its
+    // paragraph keeps the following paragraph where it is.
     TE_RECORD* next = nullptr;
-    for (size_t j = k + 1; j < chain.lines.size() && !next; ++j)
-        if (chain.lines[j] && CharacterCount(*chain.lines[j]) > 0) next = chain.lines[j];
+    for (size_t j = k + 1; j < chain.lines.size() && !next; ++j) {
+        if (!chain.lines[j]) continue;
+        if (CharacterCount(*chain.lines[j]) > 0)
+            next = chain.lines[j];
+        else if (LineHasHardEnd(*chain.lines[j]))
+            break;
+    }
     if (!next) return false;
     const TextCharacter context = LastCharacterOfLine(&line.characters);
     const int32_t first = FirstBreakOpportunity(next->characters, &context);

@@ -32,8 +32,10 @@ Bounds ClipToLayer(const Bounds& r, int32_t width, int32_t height) {
     return Bounds{clamp(b.left, width), clamp(b.top, height), clamp(b.right, width), clamp(b.bottom, height)};
 }
 
-// One surface per band over the band's whole pixels.
-void MakeBands(GlyphRenderContext& pass, const std::vector<Bounds>& rectangles, double aspect) {
+// One surface per band over the band's whole pixels; the bands are in layout coordinates, the layer
+// shows the layout from the whole-pixel origin (ox, oy).
+void MakeBands(GlyphRenderContext& pass, const std::vector<Bounds>& rectangles, double aspect, int32_t ox,
+               int32_t oy) {
     const LayerAccessView& target = pass.access.first;
     for (const Bounds& r : rectangles) {
         const int32_t x0 = int32_t(std::floor(r.left)), y0 = int32_t(std::floor(r.top));
@@ -43,7 +45,7 @@ void MakeBands(GlyphRenderContext& pass, const std::vector<Bounds>& rectangles, 
         band.originX = x0;
         band.originY = y0;
         // Bottom row first (Valdric's pictures run upwards).
-        band.record.pixels = target.address + ptrdiff_t(y1 - 1) * target.stride + ptrdiff_t(x0) * 4;
+        band.record.pixels = target.address + ptrdiff_t(y1 - 1 - oy) * target.stride + ptrdiff_t(x0 - ox) * 4;
         band.record.width = x1 - x0;
         band.record.height = y1 - y0;
         band.record.stride = -target.stride;
@@ -420,11 +422,16 @@ int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, 
     if (!layer) return 0;
     int32_t width = 0, height = 0;
     PLGetLayerSize(layer, &width, &height);
+    // The render origin: the layout point drawn at the layer's first pixel, on whole pixels. The
+    // rectangles are clipped to the layer where the origin places it.
+    const double ox = layout.state ? std::floor(layout.state->renderOriginX) : 0.0;
+    const double oy = layout.state ? std::floor(layout.state->renderOriginY) : 0.0;
     std::vector<Bounds> clipped;
     Bounds all{};
     for (const Bounds& r : rectangles) {
-        const Bounds c = ClipToLayer(r, width, height);
+        Bounds c = ClipToLayer(Bounds{r.left - ox, r.top - oy, r.right - ox, r.bottom - oy}, width, height);
         if (IsEmptyBox(c)) continue;
+        c = Bounds{c.left + ox, c.top + oy, c.right + ox, c.bottom + oy};
         clipped.push_back(c);
         all = UnionBoxes(all, c);
     }
@@ -433,7 +440,7 @@ int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, 
     pass.mode = 1;
     const double rect[4] = {all.left, all.top, all.right, all.bottom};
     if (!pass.BindTarget(layer, rect)) return 0;
-    MakeBands(pass, clipped, layout.pSCREENAR);
+    MakeBands(pass, clipped, layout.pSCREENAR, int32_t(ox), int32_t(oy));
     if (flags & kDrawBackground) DrawBackground(layout, pass, all);
     if (flags & kDrawObjects) {
         for (const std::unique_ptr<Page>& page : layout.pages) {
@@ -457,7 +464,7 @@ int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, 
     }
     // The surfaces paint as they are closed, then the pixel access ends.
     pass.EndOfPass();
-    const LayerRect changed{int32_t(all.left), int32_t(all.top),
+    const LayerRect changed{int32_t(all.left - ox), int32_t(all.top - oy),
                             int32_t(std::ceil(all.right) - int32_t(all.left)),
                             int32_t(std::ceil(all.bottom) - int32_t(all.top))};
     PLNotifyLayerChanged(layer, &changed);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/document/model/ModelUtilities.h"
+
 namespace restrel {
 
 namespace {
@@ -154,6 +156,14 @@ void RotatePointAbout(Point2& p, Point2 centre, double radians, double aspect) {
     const double u = (p.x - centre.x) / aspect, v = p.y - centre.y;
     const double c = std::cos(radians), s = std::sin(radians);
     p = {aspect * (u * c - v * s) + centre.x, u * s + v * c + centre.y};
+}
+
+void RotateByObject(const GenericRenderObject& object, Point2& p, double aspect) {
+    RotatePointAbout(p, GetObjectCenter(object, aspect), object.GetRotation() * kDegreesToRadians, aspect);
+}
+
+void UnrotateByObject(const GenericRenderObject& object, Point2& p, double aspect) {
+    RotatePointAbout(p, GetObjectCenter(object, aspect), -object.GetRotation() * kDegreesToRadians, aspect);
 }
 
 Point2 SideOffset(Point2 direction, double width) {

@@ -54,6 +54,10 @@ Point2 OffsetPoint(Point2 p, double dx, double dy);
 // Turns p about centre by an angle in radians, x measured in units of the aspect; nothing for turns
 // within 1e-6.
 void RotatePointAbout(Point2& p, Point2 centre, double radians, double aspect);
+// A point turned by the object's rotation about its centre (its cursor plus half its size, x in units
+// of the aspect): into the object's own frame; UnrotateByObject turns it back into the layout.
+void RotateByObject(const GenericRenderObject& object, Point2& p, double aspect);
+void UnrotateByObject(const GenericRenderObject& object, Point2& p, double aspect);
 // (width / 2) x (dir.y, -dir.x) / |dir|.
 Point2 SideOffset(Point2 direction, double width);
 

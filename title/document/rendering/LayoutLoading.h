@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "title/document/model/Layout.h"
-#include "title/document/rendering/DataBlocks.h"
+#include "title/framework/DataBlocks.h"
 
 namespace restrel {
 

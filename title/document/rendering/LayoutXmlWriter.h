@@ -9,7 +9,7 @@
 #include <string>
 
 #include "title/document/model/Layout.h"
-#include "title/document/rendering/DataBlocks.h"
+#include "title/framework/DataBlocks.h"
 
 namespace restrel::xml {
 

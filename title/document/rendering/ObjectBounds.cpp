@@ -193,6 +193,10 @@ CharacterBoxes BoxesOfCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t 
 
 } // namespace
 
+Bounds UnturnedCharacterCell(LayoutRecord& layout, TE_RECORD& line, uint32_t i) {
+    return i < MeasuredCharacterCount(line) ? BoxesOfCharacter(layout, line, i).cell : Bounds{};
+}
+
 Bounds ExtendedFaceOfCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t first, uint32_t end) {
     Bounds extended{};
     end = std::min(end, MeasuredCharacterCount(line));
@@ -301,11 +305,13 @@ Bounds GetGraphicBoundsByKind(LayoutRecord& layout, GE_RECORD* graphic, uint32_t
         Grow(box, m);
         GrowBox(box, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth);
         GrowBoxForPixel(box, aspect);
+        // The points with both ends of their handles: a handle may reach far outside the curve.
         if ((flags & kBoundControlPoints) && graphic->primitive >= 16 && graphic->primitive <= 18)
-            for (const ControlPoint& p : graphic->controlPoints) {
-                const Point2 q{at.x + p.point.x * aspect, at.y + p.point.y};
-                box = UnionBoxesPlain(box, Bounds{q.x, q.y, q.x, q.y});
-            }
+            for (const ControlPoint& p : graphic->controlPoints)
+                for (const Point2 offset : {Point2{}, p.in, p.out}) {
+                    const Point2 q{at.x + (p.point.x + offset.x) * aspect, at.y + p.point.y + offset.y};
+                    box = UnionBoxesPlain(box, Bounds{q.x, q.y, q.x, q.y});
+                }
     }
     if (!(flags & kBoundUnrotated)) RotatedBoxBounds(centre, graphic->rotation, aspect, box);
     return box;

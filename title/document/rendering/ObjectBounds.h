@@ -37,6 +37,9 @@ enum CachedBoxIndex : uint32_t {
 // shadow. Zero for a missing style or description.
 BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t textDescription, bool vertical);
 
+// The cell of character i of a line, unturned: from its x to its advance (a tab: to the next
+// character) and from its top down by its description's size.
+Bounds UnturnedCharacterCell(LayoutRecord& layout, TE_RECORD& line, uint32_t i);
 // The extended-face box (cells widened over their ink) of characters [first, end) of a line, unturned.
 Bounds ExtendedFaceOfCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t first, uint32_t end);
 // The point a line on a spline turns about: the middle of its path's box, from the line's position.

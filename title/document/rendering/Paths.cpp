@@ -465,24 +465,48 @@ void Pathv::FlattenOnly(const Matrix* matrix) {
     if (!flattenedGiven) Flatten(matrix);
 }
 
+namespace {
+
+// The unit left normal of a segment with the given steps; zero for a segment of no length.
+Point LeftNormal(double dx, double dy) {
+    const double length = std::hypot(dx, dy);
+    return length > 0.0 ? Point{-dy / length, dx / length} : Point{};
+}
+
+} // namespace
+
 bool PointAtLength(const std::vector<double>& list, double length, Point& point, Point& normal) {
-    if (!(length >= 0.0) || list.size() < 2 || !(list[0] >= 2.0) || list[0] > double(list.size()))
-        return false;
-    const size_t n = size_t(list[0]);
+    if (!(length >= 0.0)) return false;
     double walked = 0.0;
-    for (size_t i = 2; i + 3 < n; i += 2) {
-        const Point p{list[i], list[i + 1]}, q{list[i + 2], list[i + 3]};
-        const double step = std::hypot(q.x - p.x, q.y - p.y);
-        if (step <= 0.0) continue;
-        if (walked + step >= length) {
-            const double f = (length - walked) / step;
-            point = {p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)};
-            normal = {-(q.y - p.y) / step, (q.x - p.x) / step};
-            return true;
+    bool found = false;
+    ForEachRecord(list, [&](size_t offset, size_t n) {
+        const size_t end = offset + n;
+        for (size_t i = offset + 2; !found && i + 3 < end; i += 2) {
+            const Point p{list[i], list[i + 1]}, q{list[i + 2], list[i + 3]};
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            const double step = dx == 0.0 ? std::fabs(dy) : dy == 0.0 ? std::fabs(dx) : std::hypot(dx, dy);
+            if (step <= 0.0 || walked + step < length) {
+                walked += step;
+                continue;
+            }
+            found = true;
+            const double t = length == 0.0 ? 0.0 : (length - walked) / step;
+            point = {p.x + t * dx, p.y + t * dy};
+            normal = LeftNormal(dx, dy);
+            if (t < 1.0) return;
+            // At the vertex where the next segment of the record begins, the normal halves the turn
+            // between the two segments; a turn straight back keeps the incoming one.
+            for (size_t j = i + 2; j + 3 < end; j += 2) {
+                const Point out = LeftNormal(list[j + 2] - list[j], list[j + 3] - list[j + 1]);
+                if (out.x == 0.0 && out.y == 0.0) continue;
+                const Point sum{normal.x + out.x, normal.y + out.y};
+                const double size = std::hypot(sum.x, sum.y);
+                if (size > 1e-12) normal = {sum.x / size, sum.y / size};
+                return;
+            }
         }
-        walked += step;
-    }
-    return false;
+    });
+    return found;
 }
 
 std::array<double, 4> ListBounds(const std::vector<double>& list) {

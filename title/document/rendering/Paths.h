@@ -65,8 +65,9 @@ void AppendArc(std::vector<double>& points, Point centre, double radius, double 
 // (min x, min y, max x, max y) over every point of a subpath list; zeros for a list without points.
 std::array<double, 4> ListBounds(const std::vector<double>& list);
 
-// The point at a length along the first record of a flattened list and the path's left normal there
-// (the tangent turned a quarter towards increasing angle); false when the length is not on the path.
+// The point at a length along the records of a flattened list, one after another, and the path's unit
+// left normal there (the tangent turned a quarter towards increasing angle); at a vertex between two
+// segments the normal halves their turn. False when the length is not on the path.
 bool PointAtLength(const std::vector<double>& list, double length, Point& point, Point& normal);
 
 class Pathv {

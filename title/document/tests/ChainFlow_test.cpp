@@ -142,6 +142,24 @@ TEST_F(ChainFlowTest, EmptyTailLinesGo) {
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab"}));
 }
 
+// A soft-ended line pulls the words of the next line back, but not past that line's hard end: the
+// paragraph after it stays where it is.
+TEST_F(ChainFlowTest, PullingBackStopsAtAHardEnd) {
+    chain_->sizeX = 600.0;
+    AddLine(u"o");
+    restrel::SetLineHardEnd(*AddLine(u"ne"));
+    restrel::SetLineHardEnd(*AddLine(u"two"));
+    AddLine(u"three");
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    const std::vector<std::u16string> texts = Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], u"one");
+    std::vector<std::u16string> rest;
+    for (size_t i = 1; i < texts.size(); ++i)
+        if (!texts[i].empty()) rest.push_back(texts[i]);
+    EXPECT_EQ(rest, (std::vector<std::u16string>{u"two", u"three"}));
+}
+
 TEST_F(ChainFlowTest, NothingMovesWhileFlowsAreSuspended) {
     chain_->sizeX = 60.0;
     AddLine(u"ab cd ef gh");

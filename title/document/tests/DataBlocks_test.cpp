@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "title/document/rendering/DataBlocks.h"
+#include "title/framework/DataBlocks.h"
 
 namespace data_block_test {
 

@@ -2,15 +2,22 @@
 // rotation, zero-length path handles, and the handle frame of an object through the flat interface.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "title/document/model/GrabHandles.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/ObjectBounds.h"
+#include "title/document/tests/ChainTesting.h"
 #include "title/document/tests/DocumentTesting.h"
 
 namespace {
 
 using restrel::HitTestFrame;
 using restrel::Point2;
+using restrel::TE_RECORD;
 
 constexpr double kTx = 0.5, kTy = 0.25;
 
@@ -129,6 +136,149 @@ TEST_F(GrabHandlesTest, TheHandleFrameOfAGraphic) {
     EXPECT_EQ(LDGetHandleCursor(layout_, id, 14), cursor);
     EXPECT_EQ(LDGetHandleCursor(layout_, 999, 14), 0);
     EXPECT_EQ(LDHitTestHandles(layout_, id, corner, nullptr, nullptr), 0);
+}
+
+// The handle positions of a turned graphic: its corners are those the corner query gives, the middle
+// of the top edge lies between two of them, codes without a place stand at the top left, and the frame
+// test finds each handle at its place again.
+TEST_F(GrabHandlesTest, HandleRectsTurnWithTheObject) {
+    const uint16_t id = LDCreateObject(layout_, 0, 100, 80, 1);
+    restrel::LookupGraphicObject(*layout_, id)->size = {60, 40};
+    ASSERT_EQ(LDSetObjectRotation(layout_, id, 30.0), 1);
+    double corners[8] = {}, centre[2] = {};
+    ASSERT_EQ(LDGetObjectCorners(layout_, id, corners), 1);
+    ASSERT_EQ(LDGetObjectCenter(layout_, id, centre), 1);
+    auto rect = [&](int32_t code) {
+        double p[2] = {-1, -1};
+        EXPECT_EQ(LDGetHandleRect(layout_, id, code, p), 1) << code;
+        return std::pair<double, double>{p[0], p[1]};
+    };
+    const std::pair<int32_t, std::pair<double, double>> expected[] = {
+        {10, {corners[0], corners[1]}},
+        {12, {corners[2], corners[3]}},
+        {14, {corners[4], corners[5]}},
+        {16, {corners[6], corners[7]}},
+        {11, {(corners[0] + corners[2]) / 2, (corners[1] + corners[3]) / 2}},
+        {1, {centre[0], centre[1]}},
+        {2, {corners[0], corners[1]}},
+        {25, {corners[0], corners[1]}},
+        {99, {corners[0], corners[1]}},
+    };
+    for (const auto& [code, at] : expected) {
+        const auto got = rect(code);
+        EXPECT_NEAR(got.first, at.first, 1e-9) << code;
+        EXPECT_NEAR(got.second, at.second, 1e-9) << code;
+    }
+    const double tol[2] = {0.5, 0.5};
+    for (const int32_t code : {10, 11, 12, 13, 14, 15, 16, 17}) {
+        const auto at = rect(code);
+        const double p[2] = {at.first, at.second};
+        EXPECT_EQ(LDHitTestHandles(layout_, id, p, nullptr, tol), code);
+    }
+    double p[2] = {};
+    EXPECT_EQ(LDGetHandleRect(layout_, id, 14, nullptr), 0);
+    EXPECT_EQ(LDGetHandleRect(layout_, 999, 14, p), 0);
+}
+
+struct Reports {
+    std::vector<std::pair<int32_t, int32_t>> calls; // (report, base id)
+    uint16_t refused = 0;
+};
+void Collect(int32_t report, int32_t base, void* user) {
+    static_cast<Reports*>(user)->calls.emplace_back(report, base);
+}
+uint8_t Refuse(int32_t id, void* user) {
+    return id != static_cast<Reports*>(user)->refused;
+}
+
+// The walk over every object under a point: the upper group first, each hit reported with what was hit
+// (a precise hit inside a filled box, its drawn margin only), none missed, the filter obeyed.
+TEST_F(GrabHandlesTest, TheObjectWalkReportsEveryHitTopFirst) {
+    const uint16_t lower = LDCreateObject(layout_, 0, 100, 80, 1);
+    restrel::LookupGraphicObject(*layout_, lower)->size = {100, 50};
+    const uint16_t upper = LDCreateObject(layout_, 0, 150, 100, 1);
+    restrel::LookupGraphicObject(*layout_, upper)->size = {100, 50};
+    const double tol[2] = {0.1, 0.1};
+    Reports r;
+    const double both[2] = {175, 120};
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, both, &Collect, &r, tol), 1);
+    EXPECT_EQ(r.calls, (std::vector<std::pair<int32_t, int32_t>>{{0, upper}, {0, lower}}));
+    // Just right of the upper box: inside its drawn margin, outside its handle frame.
+    r.calls.clear();
+    const double margin[2] = {251.5, 120};
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, margin, &Collect, &r, tol), 1);
+    EXPECT_EQ(r.calls, (std::vector<std::pair<int32_t, int32_t>>{{3, upper}}));
+    r.calls.clear();
+    r.refused = upper;
+    ASSERT_EQ(LDForEachObjectPoint(layout_, both, &Collect, &Refuse, &r, tol), 1);
+    EXPECT_EQ(r.calls, (std::vector<std::pair<int32_t, int32_t>>{{0, lower}}));
+    r.calls.clear();
+    const double nowhere[2] = {600, 400};
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, nowhere, &Collect, &r, tol), 1);
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_EQ(LDForEachObjectPointAll(layout_, both, &Collect, &r, nullptr), 0);
+    EXPECT_EQ(LDForEachObjectPointAll(nullptr, both, &Collect, &r, tol), 0);
+}
+
+// A path whose handle reaches far outside what it draws: at the handle's end the walk reports a precise
+// hit; beside it, inside the frame of its points alone, it reports nothing.
+TEST_F(GrabHandlesTest, AHitThroughTheControlPointsAloneMustBePrecise) {
+    const uint16_t id = LDCreateObject(layout_, 0, 100, 80, 16);
+    restrel::GE_RECORD& g = *restrel::LookupGraphicObject(*layout_, id);
+    g.controlPoints = {restrel::ControlPoint{{0, 0}, {}, {0, -60}, 0},
+                       restrel::ControlPoint{{60, 0}, {}, {}, 0}};
+    restrel::RebuildGraphicPath(g, 1.0);
+    double anchor[2] = {}, forward[2] = {};
+    ASSERT_EQ(LDGetControlPoint(layout_, id, 0, anchor, forward, nullptr), 1);
+    const double end[2] = {anchor[0] + forward[0], anchor[1] + forward[1]};
+    double drawn[4] = {};
+    ASSERT_EQ(LDGetObjectBounds(layout_, id, drawn, 0x1E), 1);
+    ASSERT_LT(end[1], drawn[1] - 10) << "the handle's end lies well outside the drawn bounds";
+    const double tol[2] = {0.5, 0.5};
+    Reports r;
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, end, &Collect, &r, tol), 1);
+    EXPECT_EQ(r.calls, (std::vector<std::pair<int32_t, int32_t>>{{0, id}}));
+    r.calls.clear();
+    const double beside[2] = {end[0] + 20, end[1] + 2};
+    ASSERT_EQ(LDForEachObjectPointAll(layout_, beside, &Collect, &r, tol), 1);
+    EXPECT_TRUE(r.calls.empty());
+}
+
+using TextShapeTest = document_test::ChainTest;
+
+// A line is hit in the cells of its characters; a path text within its ascent above the path and its
+// descent below it, the upper band alone when asked.
+TEST_F(TextShapeTest, CellsOfALineAndTheBandOfAPath) {
+    chain_->wordWrap = 0;
+    TE_RECORD* line = AddLine(u"Hit", 80, restrel::kNormalText);
+    const restrel::Bounds cell = restrel::UnturnedCharacterCell(*layout_, *line, 1);
+    const Point2 inside{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    EXPECT_TRUE(restrel::HitTestObjectShape(*layout_, *line, inside, {0.5, 0.5}));
+    EXPECT_FALSE(restrel::HitTestObjectShape(*layout_, *line, {cell.right + 60, inside.y}, {0.5, 0.5}));
+
+    TE_RECORD* path = AddLine(u"Band", 0, restrel::kSplineText);
+    path->cursor = {50, 200};
+    path->controlPoints = {restrel::ControlPoint{{0, 0}, {}, {}, 0},
+                           restrel::ControlPoint{{300, 0}, {}, {}, 0}};
+    path->size = {301, 1};
+    restrel::MarkLineLayoutStale(*path);
+    for (restrel::CachedBox& box : path->boxes) box.valid = 0;
+    const restrel::Bounds asLine = path->GetBounds(*layout_, 0x25);
+    const double ascent = path->GetOrigin().y - asLine.top, descent = asLine.bottom - path->GetOrigin().y;
+    ASSERT_GT(ascent, 10.0);
+    ASSERT_GT(descent, 2.0);
+    struct Case {
+        double dy;
+        bool upperOnly, hit;
+    };
+    const Case cases[] = {
+        {-(ascent - 0.5), false, true}, {-(ascent + 0.5), false, false}, {descent - 0.5, false, true},
+        {descent + 0.5, false, false},  {descent - 0.5, true, false},    {0.0, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(restrel::HitTestSplineBand(*layout_, *path, {200, 200 + c.dy}, c.upperOnly), c.hit)
+            << c.dy << (c.upperOnly ? " upper only" : "");
+    EXPECT_FALSE(restrel::HitTestSplineBand(*layout_, *line, inside, false)) << "not a path text";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
+#include "title/document/model/TextPlacement.h"
 #include "title/document/tests/DocumentTesting.h"
 
 namespace {
@@ -28,9 +29,19 @@ protected:
         layout_ = Keep(LDCreateLayoutSized(720, 486, 1.0));
         ASSERT_NE(layout_, nullptr);
     }
-    // A box chain of three lines.
-    uint16_t BoxChain() {
+    // A box chain of three lines (a box of the given width; a new box is 2 wide).
+    uint16_t BoxChain(double width = 0.0) {
         const uint16_t id = LDCreateObject(layout_, 0, 20, 30, 100);
+        if (width > 0.0) {
+            const int32_t key = LDGetChainKey(layout_, id);
+            restrel::ChainProperty properties{};
+            properties.version = restrel::kChainPropertyVersion;
+            EXPECT_EQ(LDGetChainProperties(layout_, key, &properties), 1);
+            properties.Size[0] = width;
+            properties.Size[1] = 300.0;
+            properties.boxGiven = 1;
+            EXPECT_EQ(LDSetChainProperties(layout_, key, &properties), 1);
+        }
         restrel::TextCaret caret{id, 0, 0, 0};
         const std::u16string text = u"one\ntwo\nthree";
         LDInsertText(layout_, &caret, text.data(), uint32_t(text.size()), 0);
@@ -81,6 +92,81 @@ TEST_F(ObjectLifetimeTest, DeletingAnyLineOfABoxChainDeletesTheChain) {
     ASSERT_EQ(freeChain->lines.size(), 2u);
     ASSERT_EQ(LDDeleteObject(layout_, freeChain->lines[1]->GetId()), 1);
     EXPECT_EQ(freeChain->lines.size(), 1u);
+}
+
+// Every line of a chain that goes is reported gone, the line asked for last.
+TEST_F(ObjectLifetimeTest, EachLineOfADeletedChainIsReportedGone) {
+    const uint16_t first = BoxChain(400.0);
+    const std::vector<uint16_t> ids = restrel::FindChainOfTextObject(*layout_, first, nullptr)->LineIds();
+    ASSERT_EQ(ids.size(), 3u);
+    document_test::CallLog log;
+    restrel::HookRecord hook{reinterpret_cast<void*>(&document_test::LogChange), &log};
+    LDSetChangeCallbacks(layout_, &hook);
+    ASSERT_EQ(LDDeleteObject(layout_, ids[1]), 1);
+    LDSetChangeCallbacks(layout_, nullptr);
+    std::vector<std::string> gone;
+    for (const std::string& line : log.lines)
+        if (line.size() > 7 && line.compare(line.size() - 6, 6, "kind 2") == 0) gone.push_back(line);
+    const auto record = [](uint16_t id) { return "change " + std::to_string(id) + " kind 2"; };
+    EXPECT_EQ(gone, (std::vector<std::string>{record(ids[0]), record(ids[2]), record(ids[1])}));
+}
+
+// A copied box chain: a new chain at the point with the source chain's settings, every line copied with
+// its own fields and characters, one copy of the style the characters shared.
+TEST_F(ObjectLifetimeTest, ACopiedChainCopiesEveryLine) {
+    const uint16_t first = BoxChain(400.0);
+    restrel::TextChain* source = restrel::FindChainOfTextObject(*layout_, first, nullptr);
+    source->tabs = {restrel::TabStop{1, 40.0}};
+    source->leading = 3.0;
+    for (restrel::TE_RECORD* line : source->lines) {
+        line->directionCode = 5;
+        line->objectLeading = 2.0;
+    }
+    const double at[2] = {300.0, 200.0};
+    const uint16_t copy = LDDuplicateObject(layout_, first, at);
+    ASSERT_NE(copy, 0);
+    restrel::TextChain* made = restrel::FindChainOfTextObject(*layout_, copy, nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, source);
+    EXPECT_EQ(made->positionX, 300.0);
+    EXPECT_EQ(made->positionY, 200.0);
+    EXPECT_EQ(made->tabs, source->tabs);
+    EXPECT_EQ(made->leading, 3.0);
+    EXPECT_EQ(made->sizeX, source->sizeX);
+    ASSERT_EQ(made->lines.size(), source->lines.size());
+    const uint32_t style = source->lines[0]->characters[0].style;
+    const uint32_t copied = made->lines[0]->characters[0].style;
+    EXPECT_NE(copied, style) << "a style that is not shared is duplicated";
+    for (size_t i = 0; i < made->lines.size(); ++i) {
+        const restrel::TE_RECORD& from = *source->lines[i];
+        const restrel::TE_RECORD& to = *made->lines[i];
+        EXPECT_EQ(to.directionCode, 5);
+        EXPECT_EQ(to.objectLeading, 2.0);
+        ASSERT_EQ(to.characters.size(), from.characters.size()) << i;
+        for (size_t k = 0; k < to.characters.size(); ++k) {
+            EXPECT_EQ(to.characters[k].code, from.characters[k].code);
+            EXPECT_EQ(to.characters[k].style, copied) << "one copy serves every character";
+        }
+    }
+}
+
+// A copied path text is a path text with the same points and text, standing at the point given.
+TEST_F(ObjectLifetimeTest, ACopiedPathTextStandsAtThePoint) {
+    const uint16_t path = LDCreateObject(layout_, 0, 50, 60, 14);
+    restrel::TextCaret caret{path, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout_, &caret, u"wave", 4, 0), 1);
+    const double at[2] = {200.0, 150.0};
+    const uint16_t copy = LDDuplicateObject(layout_, path, at);
+    ASSERT_NE(copy, 0);
+    const restrel::TE_RECORD& from = *restrel::LookupTextObject(*layout_, path);
+    const restrel::TE_RECORD& to = *restrel::LookupTextObject(*layout_, copy);
+    EXPECT_EQ(to.enclosingType, uint32_t(restrel::kSplineText));
+    EXPECT_EQ(to.controlPoints, from.controlPoints);
+    EXPECT_EQ(to.size, from.size);
+    EXPECT_EQ(to.GetOrigin(), (restrel::Point2{200.0, 150.0}));
+    ASSERT_EQ(to.characters.size(), from.characters.size());
+    for (size_t k = 0; k < to.characters.size(); ++k)
+        EXPECT_EQ(to.characters[k].code, from.characters[k].code);
 }
 
 TEST_F(ObjectLifetimeTest, ACopiedLogoGraphicShowsALogoOfItsOwn) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "title/document/model/LayoutBuilding.h"
 #include "title/document/model/ObjectPlacement.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/document/tests/ChainTesting.h"
@@ -89,6 +90,15 @@ TEST_F(ObjectPlacementTest, TextTakesNoSkew) {
     EXPECT_EQ(LDGetSkew(layout_, 999, &h, &v), 0);
     EXPECT_EQ(LDIsTextObject(layout_, line->id), 1);
     EXPECT_EQ(LDIsGraphicObject(layout_, line->id), 0);
+}
+
+// A legacy top-left x counts from the chain's first tab stop; without tab stops it is the x itself.
+TEST_F(ObjectPlacementTest, ATopLeftXCountsFromTheFirstTabStop) {
+    TE_RECORD* line = AddLine(u"\tTab", 40);
+    EXPECT_EQ(restrel::TopLeftXToBaseX(*layout_, line->id, 100.0), 100.0);
+    chain_->tabs = {restrel::TabStop{0, 30.0}, restrel::TabStop{1, 10.0}};
+    EXPECT_EQ(restrel::TopLeftXToBaseX(*layout_, line->id, 100.0), 70.0);
+    EXPECT_EQ(restrel::TopLeftXToBaseX(*layout_, 999, 100.0), 100.0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,11 +15,16 @@
 
 #include "title/document/model/DrawAttributes.h"
 #include "title/document/model/ObjectMap.h"
+#include "title/document/model/ObjectResize.h"
+#include "title/document/model/SelectionFrame.h"
+#include "title/document/rendering/GraphicPaths.h"
+#include "title/document/tests/ChainTesting.h"
 #include "title/document/tests/DocumentTesting.h"
 
 namespace {
 
 using restrel::Point2;
+using restrel::TE_RECORD;
 
 class ObjectResizeTest : public document_test::StartedModule {
 protected:
@@ -153,6 +159,174 @@ TEST_F(ObjectResizeTest, LogoGraphicsTakeTheLogosSize) {
     EXPECT_NEAR(w, 580.0, 1e-9) << "the width follows the height nearer to its own";
     EXPECT_EQ(LDSizeGraphicToLogo(layout_, box), 0);
     EXPECT_EQ(LDFitGraphicToLogoAspect(layout_, box), 0);
+}
+
+// Text resized by its handles: a free line's font follows its frame from the sizes the snapshot kept,
+// a box chain's box follows the drag and its font only with scaled text.
+class TextResizeTest : public document_test::ChainTest {
+protected:
+    std::array<double, 4> Frame(uint16_t id) {
+        double box[4] = {};
+        EXPECT_EQ(LDGetObjectBounds(layout_, id, box, 0xD), 1);
+        return {box[0], box[1], box[2] - box[0], box[3] - box[1]};
+    }
+    const restrel::TextDescriptionRecord& Description() {
+        return *layout_->tables.textDescriptions.Find(td_);
+    }
+    // A free line in a chain of its own that does not wrap.
+    TE_RECORD* FreeLine(const std::u16string& text, double y) {
+        const int32_t boxKey = key_;
+        key_ = restrel::CreateChain(*layout_, 0, 0);
+        chain_ = restrel::FindChain(*layout_, key_);
+        TE_RECORD* line = AddLine(text, y, restrel::kNormalText);
+        key_ = boxKey;
+        chain_ = restrel::FindChain(*layout_, key_);
+        return line;
+    }
+};
+
+TEST_F(TextResizeTest, AFreeLineScalesItsFontFromTheSnapshot) {
+    TE_RECORD* line = FreeLine(u"Resize", 80);
+    const auto start = Frame(line->id);
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, line->id);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->textDescriptions.size(), 1u);
+    EXPECT_EQ(g->textDescriptions.at(td_).txHeight, 20.0);
+    EXPECT_NEAR(g->baselineOffset, 80.0 - start[1], 1e-12);
+    const Point2 corner{start[0] + start[2], start[1] + start[3]};
+    // Twice the frame: twice the font, the top left where it was; the same drag again changes nothing.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(
+            LDTransformObject(layout_, line->id, 14, {corner.x + start[2], corner.y + start[3]}, 0, 0, 0, g),
+            1);
+        EXPECT_NEAR(Description().txHeight, 40.0, 1e-9);
+        EXPECT_NEAR(Description().txWidth, 40.0, 1e-9);
+        const auto now = Frame(line->id);
+        EXPECT_NEAR(now[0], start[0], 1e-9);
+        EXPECT_NEAR(now[1], start[1], 1e-9);
+    }
+    // Past the anchor a plain line does not turn over: the size is clamped and the font stays at least 1.
+    EXPECT_EQ(LDTransformObject(layout_, line->id, 14, {start[0] - 50, start[1] - 50}, 0, 0, 0, g), 1);
+    EXPECT_EQ(Description().txHeight, 1.0);
+    EXPECT_EQ(Description().txWidth, 1.0);
+    // A top handle without scaled text keeps the baseline where it is.
+    EXPECT_EQ(LDTransformObject(layout_, line->id, 11, {corner.x, start[1] - start[3]}, 0, 0, 0, g), 1);
+    EXPECT_GT(Description().txHeight, 20.0);
+    EXPECT_NEAR(line->txBase, 80.0, 1e-9);
+    LDFreeObjectGeometry(g);
+}
+
+TEST_F(TextResizeTest, ABoxChainTakesTheDraggedBoxAndScalesTextOnlyWhenAsked) {
+    TE_RECORD* first = AddLine(u"one|", 40);
+    TE_RECORD* second = AddLine(u"two", 70);
+    restrel::ObjectGeometry* g = LDCreateObjectGeometry(layout_, first->id);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->size.x, 600.0);
+    EXPECT_EQ(g->size.y, 200.0);
+    EXPECT_EQ(LDTransformObject(layout_, first->id, 14, {710, 270}, 0, 0, 0, g), 1);
+    EXPECT_EQ(chain_->sizeX, 700.0);
+    EXPECT_EQ(chain_->sizeY, 250.0);
+    EXPECT_EQ(Description().txHeight, 20.0);
+    // Scaled text follows the snapshot's sizes; a drag to the size the box has already changes nothing.
+    EXPECT_EQ(LDTransformObject(layout_, first->id, 14, {710, 270}, 0, 0, 1, g), 1);
+    EXPECT_EQ(Description().txHeight, 20.0);
+    EXPECT_EQ(LDTransformObject(layout_, first->id, 14, {760, 320}, 0, 0, 1, g), 1);
+    EXPECT_EQ(chain_->sizeX, 750.0);
+    EXPECT_NEAR(Description().txHeight, 30.0, 1e-12);
+    EXPECT_NEAR(Description().txWidth, 25.0, 1e-12);
+    EXPECT_EQ(chain_->positionX, 10.0);
+    EXPECT_EQ(chain_->positionY, 20.0);
+    LDFreeObjectGeometry(g);
+    // Dragged by the top left through its second line, the box keeps its bottom right.
+    g = LDCreateObjectGeometry(layout_, second->id);
+    EXPECT_EQ(LDTransformObject(layout_, second->id, 10, {0, 10}, 0, 0, 0, g), 1);
+    EXPECT_EQ(chain_->sizeX, 760.0);
+    EXPECT_EQ(chain_->sizeY, 310.0);
+    EXPECT_NEAR(chain_->positionX, 0.0, 1e-9);
+    EXPECT_NEAR(chain_->positionY, 10.0, 1e-9);
+    LDFreeObjectGeometry(g);
+    // The setters: the height of a box line is the box's.
+    ASSERT_EQ(LDSetObjectHeight(layout_, second->id, 90.0), 1);
+    EXPECT_EQ(chain_->sizeY, 90.0);
+    EXPECT_NEAR(chain_->positionY, 10.0, 1e-9);
+}
+
+TEST_F(TextResizeTest, TheWidthOfAFreeLineScalesOnlyItsFontWidth) {
+    TE_RECORD* line = FreeLine(u"Wide", 80);
+    const auto start = Frame(line->id);
+    double width = 0;
+    ASSERT_EQ(LDGetObjectWidth(layout_, line->id, &width), 1);
+    ASSERT_EQ(LDSetObjectWidth(layout_, line->id, 2 * width), 1);
+    EXPECT_NEAR(Description().txWidth, 40.0, 1e-12);
+    EXPECT_EQ(Description().txHeight, 20.0);
+    const auto now = Frame(line->id);
+    EXPECT_NEAR(now[0], start[0], 1e-9) << "the top left stays";
+    EXPECT_NEAR(now[1], start[1], 1e-9);
+    EXPECT_GT(now[2], 1.5 * start[2]);
+}
+
+// An object given the six points it hands to a selection stays as it is; given them stretched in its own
+// frame it takes that box, so that its six points are the stretched ones.
+TEST_F(TextResizeTest, TheBoxOfSixPoints) {
+    const uint16_t graphic = LDCreateObject(layout_, 0, 100, 80, 1);
+    restrel::LookupGraphicObject(*layout_, graphic)->size = {100, 50};
+    ASSERT_EQ(LDSetObjectRotation(layout_, graphic, 30.0), 1);
+    TE_RECORD* boxed = AddLine(u"Boxed", 40);
+    TE_RECORD* free = FreeLine(u"Free", 300);
+    auto six = [&](uint16_t id) {
+        restrel::GroupPointsByObject points;
+        restrel::CollectObjectPoints(*layout_, &id, &id + 1, 0.0, points);
+        EXPECT_EQ(points.points.size(), 6u);
+        return points.points;
+    };
+    // The graphic's six: its centre, the corners left-top, right-top, left-bottom, right-bottom, and its
+    // position turned with it.
+    const std::vector<Point2> own = six(graphic);
+    double centre[2] = {}, corners[8] = {};
+    ASSERT_EQ(LDGetObjectCenter(layout_, graphic, centre), 1);
+    ASSERT_EQ(LDGetObjectCorners(layout_, graphic, corners), 1);
+    const Point2 want[5] = {{centre[0], centre[1]},
+                            {corners[0], corners[1]},
+                            {corners[2], corners[3]},
+                            {corners[6], corners[7]},
+                            {corners[4], corners[5]}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(own[i].x, want[i].x, 1e-9) << i;
+        EXPECT_NEAR(own[i].y, want[i].y, 1e-9) << i;
+    }
+    EXPECT_NEAR(own[5].x, own[1].x, 1e-9) << "an unmirrored box's position is its left-top corner";
+    EXPECT_NEAR(own[5].y, own[1].y, 1e-9);
+
+    for (const uint16_t id : {graphic, free->id, boxed->id}) {
+        restrel::GenericRenderObject& object = *restrel::LookupObject(*layout_, id);
+        const Point2 origin = object.GetOrigin();
+        const std::vector<Point2> before = six(id);
+        ASSERT_TRUE(restrel::ApplyTransformedBox(*layout_, id, before.data()));
+        EXPECT_NEAR(object.GetOrigin().x, origin.x, 1e-9) << id;
+        EXPECT_NEAR(object.GetOrigin().y, origin.y, 1e-9) << id;
+    }
+    EXPECT_EQ(chain_->sizeX, 600.0);
+    EXPECT_EQ(chain_->sizeY, 200.0);
+    EXPECT_EQ(Description().txHeight, 20.0);
+
+    // Stretched to twice its width along its own turned x axis, about its left-top corner.
+    std::vector<Point2> stretched = six(graphic);
+    const Point2 corner = stretched[1];
+    for (Point2& p : stretched) {
+        restrel::RotatePointAbout(p, corner, 30.0 * restrel::kDegreesToRadians, 1.0);
+        p.x = corner.x + 2.0 * (p.x - corner.x);
+        restrel::RotatePointAbout(p, corner, -30.0 * restrel::kDegreesToRadians, 1.0);
+    }
+    ASSERT_TRUE(restrel::ApplyTransformedBox(*layout_, graphic, stretched.data()));
+    EXPECT_NEAR(restrel::LookupGraphicObject(*layout_, graphic)->size.x, 200.0, 1e-9);
+    EXPECT_NEAR(restrel::LookupGraphicObject(*layout_, graphic)->size.y, 50.0, 1e-9);
+    const std::vector<Point2> after = six(graphic);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(after[i].x, stretched[i].x, 1e-9) << i;
+        EXPECT_NEAR(after[i].y, stretched[i].y, 1e-9) << i;
+    }
+    EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, 999, stretched.data()));
+    EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, graphic, nullptr));
 }
 
 // The graphic drawn (default style, no background) before and after a corner drag, as ImageMagick sees

@@ -2,9 +2,11 @@
 // nearest point with scales and on an empty list, the curve hit and its Newton search, and the curve drag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "title/document/rendering/PathQueries.h"
+#include "title/document/rendering/Paths.h"
 
 namespace {
 
@@ -22,6 +24,39 @@ std::vector<double> Record(const std::vector<Point>& points, bool closed) {
 
 std::vector<double> Square(double a, double b) {
     return Record({{a, a}, {b, a}, {b, b}, {a, b}, {a, a}}, true);
+}
+
+// Along an L of two records' worth of length: inside a segment the normal is the segment's own, at the
+// corner it halves the turn, at the very end it stays the last segment's, and the walk goes on into the
+// next record; past the end there is no point.
+TEST(PathQueries, PointAtLengthAndTheNormalAtAVertex) {
+    using restrel::LineTrace::PointAtLength;
+    std::vector<double> list = Record({{0, 0}, {10, 0}, {10, 10}}, false);
+    const std::vector<double> next = Record({{20, 0}, {20, 5}}, false);
+    list.insert(list.end(), next.begin(), next.end());
+    const double r = 1.0 / std::sqrt(2.0);
+    struct Case {
+        double length;
+        Point point, normal;
+    };
+    const Case cases[] = {
+        {0.0, {0, 0}, {0, 1}},    {4.0, {4, 0}, {0, 1}},     {10.0, {10, 0}, {-r, r}},
+        {15.0, {10, 5}, {-1, 0}}, {20.0, {10, 10}, {-1, 0}}, {23.0, {20, 3}, {-1, 0}},
+    };
+    for (const Case& c : cases) {
+        Point point, normal;
+        ASSERT_TRUE(PointAtLength(list, c.length, point, normal)) << c.length;
+        EXPECT_NEAR(point.x, c.point.x, 1e-12) << c.length;
+        EXPECT_NEAR(point.y, c.point.y, 1e-12) << c.length;
+        EXPECT_NEAR(normal.x, c.normal.x, 1e-12) << c.length;
+        EXPECT_NEAR(normal.y, c.normal.y, 1e-12) << c.length;
+    }
+    Point point, normal;
+    EXPECT_FALSE(PointAtLength(list, 25.5, point, normal));
+    EXPECT_FALSE(PointAtLength(list, -1.0, point, normal));
+    // A turn straight back keeps the incoming normal.
+    ASSERT_TRUE(PointAtLength(Record({{0, 0}, {5, 0}, {0, 0}}, false), 5.0, point, normal));
+    EXPECT_NEAR(normal.y, 1.0, 1e-12);
 }
 
 TEST(PathQueries, InsideBoundaryAndFillRule) {

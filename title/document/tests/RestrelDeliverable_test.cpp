@@ -205,6 +205,9 @@ const OrdinalRow kOrdinals[] = {
     {69, "LDGetHandleCursor"},
     {63, "LDHitTestControlPoints"},
     {66, "LDHitTestControlPointsDefault"},
+    {58, "LDGetHandleRect"},
+    {56, "LDForEachObjectPoint"},
+    {57, "LDForEachObjectPointAll"},
     // Resizing one object.
     {55, "LDCreateObjectGeometry"},
     {71, "LDCreateObjectGeometryScreenAspect"},
@@ -360,6 +363,11 @@ const OrdinalRow kOrdinals[] = {
     {822, "LDUnlinkGroupedResources"},
     // Recalculation.
     {10, "LDRecalculateLayout"},
+    // Import of the older binary layout format.
+    {243, "LDImportLegacyLayout"},
+    {241, "LDImportLegacyLayoutDefault"},
+    {242, "LDImportLegacyLayoutFile"},
+    {240, "LDImportLegacyLayoutFileDefault"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {

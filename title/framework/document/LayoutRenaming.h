@@ -5,25 +5,9 @@
 
 #include <cstdint>
 
-#include "title/document/Restrel.h"
-#include "title/framework/ReferenceCount.h"
-#include "title/framework/Transactions.h"
-
-namespace Lumaret {
-
-// A layout of the engine, as its callers hold it.
-class Layout : public virtual ReferenceCount {};
-
-} // namespace Lumaret
+#include "title/framework/document/LayoutInterfaces.h"
 
 namespace Lumaret::Implementation {
-
-// A layout object that owns a document-library layout; locked through its transaction safety.
-class HasLayoutRec : public virtual Lumaret::TransactionSafety, public virtual Lumaret::ReferenceCount {
-public:
-    // The document-library layout; no lock taken.
-    virtual LDLayout GetLayoutRec() = 0;
-};
 
 // Called first with a null buffer and capacity 0: the units the new name needs, terminator included
 // (0 or less keeps the old name); then with a zeroed buffer of that capacity, into which it writes

@@ -3,6 +3,7 @@
 #include "title/layers/ulvane/PixelKernels.h"
 
 #include "outside/win32/Cpuid.h"
+#include "title/layers/common/AlphaBlend.h"
 #include "title/layers/common/VectorOver.h"
 #include "title/layers/ulvane/PixelRoutines.h"
 
@@ -55,27 +56,6 @@ int32_t PlainBlendRows(uint32_t* destination, const uint32_t* rowA, const uint32
     return 1;
 }
 
-// Colours weighted by weight × alpha of each side; alpha their sum >> 8.
-uint32_t WeightedAlphaBlend(uint32_t a, uint32_t b, int64_t weightA, int64_t weightB) {
-    const int64_t d = weightA * int64_t(a >> 24);
-    const int64_t e = weightB * int64_t(b >> 24);
-    const int64_t f = d + e;
-    if (f == 0) return 0;
-    uint32_t result = (uint32_t(f >> 8) & 0xFF) << 24;
-    for (int lane = 0; lane < 3; ++lane)
-        result |= (uint32_t((d * KernelByte(a, lane) + e * KernelByte(b, lane)) / f) & 0xFF) << (8 * lane);
-    return result;
-}
-
-int32_t PlainBlendRowsAlpha(uint32_t* destination, const uint32_t* rowA, const uint32_t* rowB, int32_t count,
-                            int32_t weightA, int32_t weightB) {
-    if (destination == nullptr || count <= 0) return 0;
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] =
-            rowA[i] == rowB[i] ? rowA[i] : WeightedAlphaBlend(rowA[i], rowB[i], weightA, weightB);
-    return 1;
-}
-
 // ((256 − fraction) × a + fraction × b) / 256 for each byte.
 inline uint32_t ShiftPixel(uint32_t a, uint32_t b, uint32_t fraction) {
     uint32_t result = 0;
@@ -89,14 +69,6 @@ int32_t PlainShift(uint32_t* destination, const uint32_t* source, int32_t count,
     if (destination == nullptr || count <= 0) return 0;
     for (int32_t i = 0; i < count; ++i)
         destination[i] = ShiftPixel(source[i], source[i + 1], uint32_t(fraction) & 0xFF);
-    return 1;
-}
-
-int32_t PlainShiftAlpha(uint32_t* destination, const uint32_t* source, int32_t count, int32_t fraction) {
-    if (destination == nullptr || count <= 0) return 0;
-    const int64_t f = fraction & 0xFF;
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] = WeightedAlphaBlend(source[i], source[i + 1], 256 - f, f);
     return 1;
 }
 
@@ -204,9 +176,15 @@ void MmxLeave(KernelSaveArea*) {
 #endif
 }
 
-constexpr KernelTable kPlain = {&PlainCopy,       &PlainFill,           &PlainComposite,
-                                &PlainBlendRows,  &PlainBlendRowsAlpha, &PlainShift,
-                                &PlainShiftAlpha, &NoKernelState,       &NoKernelState};
+constexpr KernelTable kPlain = {&PlainCopy,
+                                &PlainFill,
+                                &PlainComposite,
+                                &PlainBlendRows,
+                                &title_layers::BlendRowsAlpha,
+                                &PlainShift,
+                                &title_layers::ShiftAlpha,
+                                &NoKernelState,
+                                &NoKernelState};
 constexpr KernelTable kMmx = {&MmxCopy,  &MmxFill,  &MmxComposite,  &MmxBlendRows, &MmxBlendRows,
                               &MmxShift, &MmxShift, &NoKernelState, &MmxLeave};
 

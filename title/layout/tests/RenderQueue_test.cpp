@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/InternalError.h"
+#include "title/layout/LayoutRenderer.h"
 #include "title/layout/tests/LayoutTestSupport.h"
 
 namespace {
@@ -106,6 +108,32 @@ TEST_F(RenderQueueTest, CancelOfAnIdleEntryReturnsAtOnceAndOfABusyOneAfterItsPas
     release.Open();
     canceller.join();
     EXPECT_TRUE(endedWhenCancelReturned.load());
+}
+
+// The renderer's cancel: the entries still waiting are taken out, the one in its pass ends it, and the
+// call returns once the queue is flushed.
+TEST_F(RenderQueueTest, CancelRendersDropsTheWaitingEntriesAndWaitsForThePassUnderWay) {
+    PassLog log;
+    RecordingEntry gate(&log, 0), a(&log, 1), b(&log, 2);
+    Latch started, release;
+    HoldWorker(gate, started, release);
+    a.RenderAll();
+    b.RenderAll();
+    ASSERT_EQ(RenderQueue::WaitingEntries(), (std::vector<QueuedRender*>{&a, &b}));
+    Lumaret::Implementation::LayoutRecRenderer renderer;
+    std::atomic<bool> returned{false};
+    std::thread canceller([&] {
+        renderer.CancelRenders();
+        returned = true;
+    });
+    while (!RenderQueue::WaitingEntries().empty()) std::this_thread::yield();
+    EXPECT_FALSE(returned.load()); // the gate's pass still runs
+    release.Open();
+    canceller.join();
+    EXPECT_EQ(log.Ids(), (std::vector<int>{0}));
+    a.RenderAll(); // a cancelled entry is queued again by its next request
+    renderer.WaitForRenders();
+    EXPECT_EQ(log.Ids(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(RenderQueueTest, StaleCommandRunsTheNextEntryEarlyEachStillOncePerQueuing) {

@@ -32,6 +32,19 @@ public:
     explicit TestLayout(uint8_t setUp) : ReferenceCount("TestLayout"), handle(LDCreateLayout(setUp)) {}
     ~TestLayout() override { LDDestroyLayout(handle); }
     LDLayout GetLayoutRec() override { return handle; }
+    // The passes reach the document only; the layout's own operations are not called.
+    int32_t AttachOwner(Lumaret::LayoutOwner*) override { return -1; }
+    int32_t GetLayoutKind() override { return -1; }
+    int32_t GetWidth() override { return 0; }
+    int32_t GetHeight() override { return 0; }
+    int32_t GetTotalWidth() override { return 0; }
+    int32_t GetTotalHeight() override { return 0; }
+    double GetScreenAspect() override { return 1.0; }
+    int32_t SetLayoutKind(int32_t) override { return -1; }
+    int32_t ExtendLayout(double, double, double, double, uint32_t) override { return -1; }
+    int32_t GetContentWidth() override { return 0; }
+    int32_t GetContentHeight() override { return 0; }
+    void GetContentExtent(Lumaret::Box*) override {}
     LDLayout handle;
 };
 

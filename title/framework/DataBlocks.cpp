@@ -1,5 +1,5 @@
 // The data blocks' operations under their scoped locks, and the heap block's buffer.
-#include "title/document/rendering/DataBlocks.h"
+#include "title/framework/DataBlocks.h"
 
 #include <cstdlib>
 #include <cstring>
