@@ -3,6 +3,7 @@
 // load of the library would find the name taken and its windows sent to nowhere.
 #pragma once
 
+#include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
 
 namespace delvar {
