@@ -29,7 +29,7 @@ restrel::LayoutRecord* GeneratedLayout() {
     restrel::SetLayerCount(layout, 1);
     for (int c = 0; c < 100; ++c) {
         const int32_t key = restrel::CreateChain(*layout, 0, 1);
-        restrel::TextChain& chain = *restrel::FindChain(*layout, key);
+        restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
         chain.tabs = {{0, 36.0 + c}, {2, 144.25}};
         for (int l = 0; l < 10; ++l) {
             restrel::TE_RECORD* line =

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/BenchZpiExport.h"
 #include "media/exporters/opalen/CompressorList.h"
 #include "media/exporters/opalen/OpalenExporter.h"
 #include "media/exporters/zpi/ExporterModule.h"
@@ -74,10 +75,6 @@ int32_t HostVideo(intptr_t, zpi::ZPIFrameRecord* frame) {
     return 0;
 }
 
-int32_t HostAudio(intptr_t, zpi::ZPIAudioRecord*) {
-    return 1;
-}
-
 // One export through ZPIExecute's dispatch with the codec given (0: uncompressed).
 void Export(benchmark::State& state, const char* handler) {
     win32::DriveConfig drive;
@@ -98,18 +95,13 @@ void Export(benchmark::State& state, const char* handler) {
             settings.compressor = opalen::FindCompressor(settings.codec);
         }
         reinterpret_cast<opalen::OpalenExporter*>(object)->TakeSettings(settings);
-        zpi::ZPIOutputRecord output;
-        output.size = sizeof output;
-        output.desc.width = kWidth;
-        output.desc.height = kHeight;
-        output.desc.frameCount = kFrames;
-        output.desc.timeScale = 30000;
-        output.desc.frameDuration = 1001;
-        zpi::ZPIExportRequest request{sizeof request, 0, 1, &HostVideo, &HostAudio};
-        if (zpi::Execute(object, zpi::ZPICmd_SetOutput, 0, &output) != zpi::kZpiOk ||
-            zpi::Execute(object, zpi::ZPICmd_Export, 0, &request) != zpi::kZpiOk ||
-            zpi::Execute(object, zpi::ZPICmd_Release, 0, nullptr) != zpi::kZpiOk)
-            std::abort();
+        zpi::ZPIOutputDesc desc;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.frameCount = kFrames;
+        desc.timeScale = 30000;
+        desc.frameDuration = 1001;
+        BenchZpiExport(object, desc, &HostVideo);
     }
     module.reset();
     dshow::ClearDevices();

@@ -99,7 +99,7 @@ LDLayout TenLines() {
     for (int row = 0; row < 10; ++row) {
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
         restrel::TE_RECORD* line =
-            restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+            restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*layout, key), *layout, 0, nullptr, 0);
         line->XPos = 10.0;
         line->txBase = 45.0 + 45.0 * row;
         for (uint32_t i = 0; i < 20; ++i)
@@ -151,7 +151,7 @@ void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
         LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
         const uint32_t td = DejaVu(layout, 32.0);
         const int32_t key = restrel::CreateChain(*layout, 0, 1);
-        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        restrel::TextChain* chain = restrel::FindChainOfObject(*layout, key);
         chain->positionX = 10;
         chain->positionY = 10;
         chain->sizeX = 400;

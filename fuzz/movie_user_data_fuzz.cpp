@@ -1,6 +1,6 @@
 // libFuzzer target of the QuickTime stand-in's own atom reading: any bytes as a movie file must give
-// user data read within the atoms' bounds, and rewriting the file's 'moov' with one more item must not
-// crash; the file left behind is read again.
+// user data and a clip region read within the atoms' bounds, and rewriting the file's 'moov' with one
+// more item must not crash; the file left behind is read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "outside/quicktime/MovieRecord.h"
+#include "outside/quicktime/MovieSettings.h"
 #include "outside/quicktime/Movies.h"
 
 namespace {
@@ -29,8 +30,9 @@ const std::string& ScratchPath() {
     return path;
 }
 
-// Reads every item of the movie's user data, by type and as text.
+// Reads every item of the movie's user data, by type and as text, and its clip region.
 void ReadAll(qt::Movie movie) {
+    qt::DisposeHandle(qt::GetMovieClipRgn(movie));
     qt::UserData userData = qt::GetMovieUserData(movie);
     qt::Handle data = qt::NewHandle(0);
     for (const qt::OSType type : {0xA9636D74u, 0x6E616D65u, 0x4D514D20u}) {

@@ -545,9 +545,13 @@ void CPluginEditor::updateHover(const vstgui::CPoint& where) {
     }
 }
 
-void CPluginEditor::showTooltip(int32_t index, const vstgui::CPoint& where) {
+void CPluginEditor::showToolTip(vstgui::CControl* control) {
     hideTooltip();
-    const ControlRecord& r = records_[static_cast<size_t>(index)];
+    auto* pluginFrame = dynamic_cast<CPluginFrame*>(frame);
+    const auto found = std::find(controls_.begin(), controls_.end(), control);
+    if (pluginFrame == nullptr || control == nullptr || found == controls_.end()) return;
+    const ControlRecord& r = records_[static_cast<size_t>(found - controls_.begin())];
+    const vstgui::CPoint where = pluginFrame->mouseLocation();
     const int32_t windowWidth = frame->getViewSize().width();
     const int32_t windowHeight = frame->getViewSize().height();
     int32_t left = where.x;
@@ -607,7 +611,7 @@ void CPluginEditor::updateTooltip(CPluginFrame* pluginFrame) {
         if (over != tooltipIndex_) {
             restart();
         } else if (now - firstClock_ >= kTooltipDelay) {
-            showTooltip(over, where);
+            showToolTip(controls_[static_cast<size_t>(over)]);
             secondClock_ = now;
             tooltipState_ = 2;
         }

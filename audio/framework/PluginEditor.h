@@ -217,7 +217,9 @@ private:
     void updateFollowers();
     void updateHover(const vstgui::CPoint& where);
     void updateTooltip(CPluginFrame* frame);
-    void showTooltip(int32_t index, const vstgui::CPoint& where);
+    // The tooltip of the control, 22 pixels below the pointer (nothing for a control the skin did not
+    // make).
+    void showToolTip(vstgui::CControl* control);
     void hideTooltip();
     int32_t controlAt(const vstgui::CPoint& where) const;
     // The record's parameter index after the track offset.

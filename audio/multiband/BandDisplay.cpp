@@ -116,7 +116,11 @@ void CScaleAxis::makeTicks() {
 
 float CScaleAxis::position(float value, int32_t length) const {
     double a = min_, b = max_, v = value;
-    if (logarithmic_) {
+    if (decibelMapping_) {
+        a = std::pow(10.0, a * 0.05);
+        b = std::pow(10.0, b * 0.05);
+        v = std::pow(10.0, v * 0.05);
+    } else if (logarithmic_) {
         const double lb = std::log(double(base_ > 1 ? base_ : 10));
         a = std::log(std::fabs(a)) / lb;
         b = std::log(std::fabs(b)) / lb;
@@ -225,9 +229,16 @@ void CValueLabel::draw(vstgui::CDrawContext* context, const CPoint& point) const
     context->drawRect(box);
 }
 
+CMultibandControl::CMultibandControl(const CRect& size, vstgui::CControlListener* listener, int32_t tag)
+    : CControl(size, listener, tag) {}
+
+void CMultibandControl::takeFrameView(int32_t index) {
+    if (vstgui::CFrame* frame = getFrame()) frameView_ = frame->getView(index);
+}
+
 CBandDisplay::CBandDisplay(const CRect& size, vstgui::CControlListener* listener, int32_t tag,
                            int32_t maxBands, int32_t sampleRate, vstgui::CBitmap* background)
-    : CControl(size, listener, tag), maxBands_(std::max(maxBands, 1)), bandCount_(maxBands_),
+    : CMultibandControl(size, listener, tag), maxBands_(std::max(maxBands, 1)), bandCount_(maxBands_),
       edges_(static_cast<size_t>(maxBands_) + 1, 0.0f), gains_(static_cast<size_t>(maxBands_), 0.0f),
       enabled_(static_cast<size_t>(maxBands_), 1),
       freqMax_(std::min(sampleRate * 0.5f, 24000.0f)), plot_{5, 6, size.width() - 5, size.height() - 6},
@@ -240,6 +251,9 @@ CBandDisplay::CBandDisplay(const CRect& size, vstgui::CControlListener* listener
     if (background_ != nullptr) background_->remember();
     frequencyAxis_.setLabelEveryTick(false);
     levelAxis_.setLabelEveryTick(false);
+    // Both rulers are drawn in the background colour.
+    frequencyAxis_.setColour(backgroundColour_);
+    levelAxis_.setColour(backgroundColour_);
     label_.setFrameColour(CColor{141, 115, 35, 255});
     label_.setMode(1);
     grid_.plot = plot_;
@@ -276,6 +290,13 @@ void CBandDisplay::setLevelRange(float min, float max) {
         grid_.xs.push_back(plot_.left + int32_t(frequencyAxis_.position(f, plot_.width())));
     for (const float v : levelAxis_.majorTicks()) grid_.ys.push_back(int32_t(std::lround(levelToY(v))));
     layout();
+}
+
+void CBandDisplay::setBackgroundColour(const CColor& colour) {
+    backgroundColour_ = colour;
+    frequencyAxis_.setColour(colour);
+    levelAxis_.setColour(colour);
+    setDirty(true);
 }
 
 void CBandDisplay::setGridColours(const CColor& lines, const CColor& frame) {
@@ -400,11 +421,11 @@ void CBandDisplay::layout() {
         gainPoints_[static_cast<size_t>(i)] =
             clampInto(CPoint{x, int32_t(std::lround(levelToY(activeGains()[static_cast<size_t>(i)])))});
     }
-    const auto around = [](const CPoint& p) { return CRect{p.x - 3, p.y - 3, p.x + 4, p.y + 4}; };
     for (int32_t i = 0; i < bandCount_; ++i)
-        handleRects_[static_cast<size_t>(i)] = around(gainPoints_[size_t(i)]);
+        handleRects_[static_cast<size_t>(i)] = makeHandleRect(gainPoints_[size_t(i)]);
     for (int32_t j = 0; j <= bandCount_; ++j)
-        handleRects_[static_cast<size_t>(bandCount_ + j)] = around(edgePoints_[static_cast<size_t>(j)]);
+        handleRects_[static_cast<size_t>(bandCount_ + j)] =
+            makeHandleRect(edgePoints_[static_cast<size_t>(j)]);
     setDirty(true);
 }
 
@@ -476,6 +497,51 @@ std::string CBandDisplay::labelText(int32_t handle) const {
     return text;
 }
 
+void CBandDisplay::dragGain(int32_t band, const CPoint& point, const CPoint& previous, bool control,
+                            bool shift) {
+    labelVisible_ = true;
+    selectedBand_ = band;
+    if (control)
+        setGain(band, 0.0f);
+    else if (shift)
+        setGain(band, getGain(band) - 0.01f * float(point.y - previous.y));
+    else if (moved_)
+        setGain(band, yToLevel(float(std::clamp(point.y, plot_.top, plot_.bottom - 1))));
+    changeFlags_ = band | kBandGainMoved;
+}
+
+void CBandDisplay::dragEdge(int32_t edge, const CPoint& point, const CPoint& previous, bool control,
+                            bool shift) {
+    if (control) {
+        setEdgeLog2(edge, defaultEdge(edge));
+    } else if (shift) {
+        setEdgeLog2(edge, getEdgeLog2(edge) + 0.001f * float(point.x - previous.x));
+    } else if (moved_) {
+        setEdgeLog2(edge, xToLog2(float(std::clamp(point.x, plot_.left, plot_.right - 1))));
+        if (autoInsert_) {
+            if (edge == 0 && point.x > plot_.left + insertMargin_ + 3)
+                insertBand(false);
+            else if (edge == bandCount_ && point.x < plot_.right - insertMargin_ - 3)
+                insertBand(true);
+            else if (edge == 1 && point.x < plot_.left + insertMargin_ - 3)
+                removeBand(false);
+            else if (edge == bandCount_ - 1 && point.x > plot_.right - insertMargin_ + 3)
+                removeBand(true);
+        }
+    }
+    changeFlags_ = edge | kBandEdgeMoved;
+}
+
+CRect CBandDisplay::makeHandleRect(const CPoint& point) const {
+    return CRect{point.x - 3, point.y - 3, point.x + 4, point.y + 4};
+}
+
+void CBandDisplay::showValueLabel(int32_t handle) {
+    if (handle < 0 || handle > 2 * bandCount_) return;
+    label_.setText(labelText(handle).c_str());
+    labelVisible_ = true;
+}
+
 void CBandDisplay::track(const CPoint& point, const CPoint& previous, int32_t buttons) {
     if (!interactive_ || !enabledDisplay_) return;
     const CRect& size = getViewSize();
@@ -497,38 +563,11 @@ void CBandDisplay::track(const CPoint& point, const CPoint& previous, int32_t bu
         selectedBand_ = bandAt(p.x);
         changeFlags_ = selectedBand_ | kBandClicked;
     } else if (grabbed_ < bandCount_) {
-        const int32_t band = grabbed_;
-        labelVisible_ = true;
-        selectedBand_ = band;
-        if (control)
-            setGain(band, 0.0f);
-        else if (shift)
-            setGain(band, getGain(band) - 0.01f * float(p.y - before.y));
-        else if (moved_)
-            setGain(band, yToLevel(float(std::clamp(p.y, plot_.top, plot_.bottom - 1))));
-        changeFlags_ = band | kBandGainMoved;
+        dragGain(grabbed_, p, before, control, shift);
     } else {
-        const int32_t edge = grabbed_ - bandCount_;
-        if (control) {
-            setEdgeLog2(edge, defaultEdge(edge));
-        } else if (shift) {
-            setEdgeLog2(edge, getEdgeLog2(edge) + 0.001f * float(p.x - before.x));
-        } else if (moved_) {
-            setEdgeLog2(edge, xToLog2(float(std::clamp(p.x, plot_.left, plot_.right - 1))));
-            if (autoInsert_) {
-                if (edge == 0 && p.x > plot_.left + insertMargin_ + 3)
-                    insertBand(false);
-                else if (edge == bandCount_ && p.x < plot_.right - insertMargin_ - 3)
-                    insertBand(true);
-                else if (edge == 1 && p.x < plot_.left + insertMargin_ - 3)
-                    removeBand(false);
-                else if (edge == bandCount_ - 1 && p.x > plot_.right - insertMargin_ + 3)
-                    removeBand(true);
-            }
-        }
-        changeFlags_ = edge | kBandEdgeMoved;
+        dragEdge(grabbed_ - bandCount_, p, before, control, shift);
     }
-    if (grabbed_ >= 0) label_.setText(labelText(grabbed_).c_str());
+    if (grabbed_ >= 0) showValueLabel(grabbed_);
     notifyListener(nullptr);
     setDirty(true);
 }
@@ -562,7 +601,7 @@ void CBandDisplay::mouse(vstgui::CDrawContext* context, CPoint& where, int32_t b
     draw(context);
 }
 
-void CBandDisplay::drawBand(vstgui::CDrawContext* context, int32_t band, const CColor& colour) const {
+void CBandDisplay::drawBandOutline(vstgui::CDrawContext* context, int32_t band, const CColor& colour) const {
     const CPoint left = edgePoints_[static_cast<size_t>(band)];
     const CPoint right = edgePoints_[static_cast<size_t>(band) + 1];
     const int32_t level = gainPoints_[static_cast<size_t>(band)].y;
@@ -599,6 +638,26 @@ void CBandDisplay::drawHandle(vstgui::CDrawContext* context, int32_t handle) con
     context->polyLine(diamond, 5);
 }
 
+void CBandDisplay::drawHandles(vstgui::CDrawContext* context) const {
+    // Bands 0 to 2 and edges 1 and 2, as far as the display shows them.
+    for (int32_t i = 0; i < std::min(3, bandCount_); ++i) drawHandle(context, i);
+    for (int32_t j = 1; j <= 2 && j < bandCount_; ++j) drawHandle(context, bandCount_ + j);
+}
+
+void CBandDisplay::drawSelectedHandles(vstgui::CDrawContext* context) const {
+    if (selectedBand_ < 0 || selectedBand_ >= bandCount_) return;
+    drawHandle(context, selectedBand_);
+    const auto edge = [&](int32_t j) {
+        if (j < bandCount_) drawHandle(context, bandCount_ + j);
+    };
+    if (selectedBand_ == 1) {
+        edge(1);
+        edge(2);
+    } else {
+        edge(selectedBand_ == 2 ? 2 : 1);
+    }
+}
+
 void CBandDisplay::draw(vstgui::CDrawContext* context) {
     const CRect& size = getViewSize();
     vstgui::COffscreenContext offscreen(getFrame(), size.width(), size.height(), backgroundColour_);
@@ -614,17 +673,16 @@ void CBandDisplay::draw(vstgui::CDrawContext* context) {
         const bool validSelection = selectedBand_ >= 0 && selectedBand_ < bandCount_ &&
                                     enabled_[static_cast<size_t>(selectedBand_)] != 0;
         if (soloSelected_ && validSelection) {
-            drawBand(&offscreen, selectedBand_, selectionColour_);
-            drawHandle(&offscreen, selectedBand_);
+            drawBandOutline(&offscreen, selectedBand_, selectionColour_);
+            drawSelectedHandles(&offscreen);
         } else {
             for (int32_t i = 0; i < bandCount_; ++i)
-                drawBand(&offscreen, i,
-                         sameColour_ || enabled_[static_cast<size_t>(i)] == 0 ? disabledColour_
-                                                                              : enabledColour_);
+                drawBandOutline(&offscreen, i,
+                                sameColour_ || enabled_[static_cast<size_t>(i)] == 0 ? disabledColour_
+                                                                                     : enabledColour_);
             if (showSelection_ && validSelection && !sameColour_)
-                drawBand(&offscreen, selectedBand_, selectionColour_);
-            for (int32_t i = 0; i < std::min(3, bandCount_); ++i) drawHandle(&offscreen, i);
-            for (int32_t j = 1; j <= 2 && j < bandCount_; ++j) drawHandle(&offscreen, bandCount_ + j);
+                drawBandOutline(&offscreen, selectedBand_, selectionColour_);
+            drawHandles(&offscreen);
         }
     }
     frequencyAxis_.draw(&offscreen);

@@ -27,6 +27,8 @@ public:
     // Minor ticks on also turns labels on every tick on; off turns both off.
     void setMinorTicks(bool on);
     void setLabelEveryTick(bool on) { labelEveryTick_ = on; }
+    // Places ticks by the linear amplitude 10^(v / 20) of a dB value instead of the value itself.
+    void setDecibelMapping(bool on) { decibelMapping_ = on; }
     void setColour(const vstgui::CColor& colour) { colour_ = colour; }
     // The ticks of the range, at most 64.
     const std::vector<Tick>& ticks() const { return ticks_; }
@@ -46,6 +48,7 @@ private:
     std::string unit_;
     bool minorTicks_ = true;
     bool labelEveryTick_ = true;
+    bool decibelMapping_ = false;
     vstgui::CColor colour_{255, 255, 255, 255};
     std::vector<Tick> ticks_;
 };
@@ -90,7 +93,19 @@ inline constexpr int32_t kBandGainMoved = 0x20;
 inline constexpr int32_t kBandClicked = 0x40;
 inline constexpr int32_t kBandInsertedOrRemoved = 0x80;
 
-class CBandDisplay : public vstgui::CControl {
+// The base of the multiband controls: a control that can keep one of its frame's views.
+class CMultibandControl : public vstgui::CControl {
+public:
+    CMultibandControl(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag);
+    // While the control sits in a frame, keeps the frame's view number index (null past the last).
+    virtual void takeFrameView(int32_t index);
+    vstgui::CView* frameView() const { return frameView_; }
+
+protected:
+    vstgui::CView* frameView_ = nullptr;
+};
+
+class CBandDisplay : public CMultibandControl {
 public:
     CBandDisplay(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag, int32_t maxBands,
                  int32_t sampleRate, vstgui::CBitmap* background);
@@ -111,9 +126,24 @@ public:
     virtual int32_t hitTest(const vstgui::CPoint& local) const;
     // The highest band whose left edge point is at or left of x.
     virtual int32_t bandAt(int32_t x) const;
+    // One drag step of an edge or a gain handle: local points, Ctrl and Shift as held.
+    virtual void dragEdge(int32_t edge, const vstgui::CPoint& point, const vstgui::CPoint& previous,
+                          bool control, bool shift);
+    virtual void dragGain(int32_t band, const vstgui::CPoint& point, const vstgui::CPoint& previous,
+                          bool control, bool shift);
+    // A handle's rectangle: the point -3 ... +4 pixels both ways.
+    virtual vstgui::CRect makeHandleRect(const vstgui::CPoint& point) const;
+    // Puts the handle's value into the label and shows it.
+    virtual void showValueLabel(int32_t handle);
     virtual void layout();
     virtual void insertBand(bool atTop);
     virtual void removeBand(bool atTop);
+    // The selected band's gain handle and then its inner edges.
+    virtual void drawSelectedHandles(vstgui::CDrawContext* context) const;
+    // The gain handles of bands 0 to 2 and the handles of edges 1 and 2.
+    virtual void drawHandles(vstgui::CDrawContext* context) const;
+    virtual void drawBandOutline(vstgui::CDrawContext* context, int32_t band,
+                                 const vstgui::CColor& colour) const;
     // One step of a drag: the point and the previous one in frame coordinates, modifiers as held.
     virtual void track(const vstgui::CPoint& point, const vstgui::CPoint& previous, int32_t buttons);
 
@@ -137,6 +167,15 @@ public:
     void setGridColours(const vstgui::CColor& lines, const vstgui::CColor& frame);
     void setEnabledColour(const vstgui::CColor& colour) { enabledColour_ = colour; }
     void setSelectionColour(const vstgui::CColor& colour) { selectionColour_ = colour; }
+    // The ground without a bitmap, also the rulers' colour.
+    void setBackgroundColour(const vstgui::CColor& colour);
+    void setDisabledColour(const vstgui::CColor& colour) { disabledColour_ = colour; }
+    void setHandleColours(const vstgui::CColor& frame, const vstgui::CColor& fill) {
+        handleFrame_ = frame;
+        handleFill_ = fill;
+    }
+    void setHandleMarkColour(const vstgui::CColor& colour) { handleMark_ = colour; }
+    void setLabelColour(const vstgui::CColor& colour) { label_.setFrameColour(colour); }
 
     void mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, int32_t buttons = -1) override;
     void draw(vstgui::CDrawContext* context) override;
@@ -165,7 +204,6 @@ protected:
     float yToLevel(float y) const;
     float log2ToX(float value) const;
     float xToLog2(float x) const;
-    void drawBand(vstgui::CDrawContext* context, int32_t band, const vstgui::CColor& colour) const;
     void drawHandle(vstgui::CDrawContext* context, int32_t handle) const;
 
     int32_t maxBands_;
@@ -199,6 +237,7 @@ protected:
     vstgui::CColor disabledColour_{150, 150, 150, 255};
     vstgui::CColor handleFrame_{100, 100, 100, 255};
     vstgui::CColor handleFill_{200, 200, 200, 255};
+    vstgui::CColor handleMark_{250, 250, 0, 255};
 };
 
 // The band display over two gain sets (set 0 active from the start).

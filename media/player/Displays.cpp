@@ -5,6 +5,7 @@
 #include "media/player/DVFrame.h"
 #include "media/player/PlayerFrame.h"
 #include "media/player/PlayerSettings.h"
+#include "media/player/WindowClasses.h"
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Pens.h"
 #include "outside/vfw/DrawDib.h"
@@ -221,12 +222,7 @@ void DxDisplay::RemakeNotifyWindow() {
     }
     const win32::Hwnd desktop = win32::GetDesktopWindow();
     if (desktop == 0) return;
-    win32::WndClassA windowClass;
-    windowClass.windowProc = &NotifyProcedure;
-    windowClass.cursor = win32::LoadCursorA(nullptr, win32::kIdcArrow);
-    windowClass.background = win32::HBrush(win32::kColorBtnFace + 1);
-    windowClass.className = kNotifyClass;
-    win32::RegisterClassA(&windowClass); // already registered by an earlier display: kept
+    static const ModuleWindowClass registration(kNotifyClass, &NotifyProcedure);
     notify_ = win32::CreateWindowExA(0, kNotifyClass, nullptr, win32::kWsChild, 0, 0, 10, 10, desktop, 0,
                                      nullptr, nullptr);
     if (notify_ == 0) return;

@@ -2,6 +2,7 @@
 #include "media/player/DvDeviceGraph.h"
 
 #include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/WindowClasses.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/AviWriting.h"
 #include "outside/dshow/Devices.h"
@@ -576,15 +577,8 @@ win32::LResult ColourKeyProcedure(win32::Hwnd window, uint32_t message, win32::W
 }
 
 bool RegisterColourKeyClass() {
-    static const bool registered = [] {
-        win32::WndClassA windowClass;
-        windowClass.windowProc = &ColourKeyProcedure;
-        windowClass.cursor = win32::LoadCursorA(nullptr, win32::kIdcArrow);
-        windowClass.background = win32::HBrush(win32::kColorBtnFace + 1);
-        windowClass.className = kColourKeyClass;
-        return win32::RegisterClassA(&windowClass) != 0;
-    }();
-    return registered;
+    static const ModuleWindowClass registration(kColourKeyClass, &ColourKeyProcedure);
+    return registration.Registered();
 }
 
 } // namespace

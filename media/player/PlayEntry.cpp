@@ -62,7 +62,7 @@ int32_t NewInstance(int32_t selector, const host::HostStandardParams* parms, Del
     }
     *cell = instance;
     if (instance == nullptr) return kPlaySuiteFailed;
-    const bool first = selector == 3;
+    const bool first = selector == PlaySel_NewInstance;
     TimelineFormat& timeline = instance->Timeline();
     instance->Playback().instanceId =
         int32_t(byteorder::GetLE32(setup + (first ? kSetupInstanceId : kSetup2InstanceId)));
@@ -92,7 +92,7 @@ int32_t InstanceSelector(int32_t selector, const host::HostStandardParams* parms
                          intptr_t fourth) {
     const bool record = fourth != 0;
     switch (selector) {
-    case 4: {
+    case PlaySel_GetFrameSizes: {
         if (!record) return kPlayNotNow;
         uint8_t* sizes = As<uint8_t>(fourth);
         const bool ntsc = instance.Playback().ntsc;
@@ -100,59 +100,59 @@ int32_t InstanceSelector(int32_t selector, const host::HostStandardParams* parms
         for (size_t i = 0; i < 6; ++i) byteorder::PutLE32(sizes + 4 * i, values[i]);
         return kPlayOk;
     }
-    case 5:
+    case PlaySel_SetDisplayWindow:
         if (!record) return kPlayNotNow;
         return instance.SetDisplayWindow(win32::Hwnd(As<PlayWindowRec>(fourth)->window),
                                          As<PlayWindowRec>(fourth)->width, As<PlayWindowRec>(fourth)->height);
-    case 6:
+    case PlaySel_Redraw:
         return instance.Redraw();
-    case 10:
+    case PlaySel_Stop:
         return instance.PlaySel_Stop();
-    case 11:
+    case PlaySel_Idle:
         return instance.PlaySel_Idle();
-    case 12:
+    case PlaySel_DisposeInstance:
         Delvar::DisposeInstance(&instance);
         return kPlayOk;
-    case 31:
+    case PlaySel_AddRenderSegment:
         if (!record) return kPlayNotNow;
         return AddRenderSegment(instance.Segments(), *As<const host::PlaySegmentRec>(fourth),
                                 instance.Timeline());
-    case 32:
+    case PlaySel_GetRenderSegment:
         if (!record) return kPlayNotNow;
         return GetRenderSegment(instance.Segments(), *As<host::PlaySegmentQueryRec>(fourth));
-    case 46:
+    case PlaySel_ApplySettings:
         return instance.ApplySettings(parms, uint32_t(fourth));
-    case 49:
+    case PlaySel_ShowStill:
         return record ? instance.PlaySel_ShowStill(*As<const host::PlayStillRec>(fourth)) : kPlayNotNow;
-    case 53:
+    case PlaySel_SetDisplayMode:
         return instance.SetDisplayMode(int32_t(fourth));
-    case 54:
+    case PlaySel_SetRate:
         return record ? instance.PlaySel_SetRate(*As<const float>(fourth)) : kPlayNotNow;
-    case 55:
+    case PlaySel_Preroll:
         return record ? instance.PlaySel_Preroll(*As<const host::PlayPrerollRec>(fourth)) : kPlayNotNow;
-    case 56:
+    case PlaySel_SetPosition:
         return record ? instance.PlaySel_SetPosition(*As<const int64_t>(fourth)) : kPlayNotNow;
-    case 57:
+    case PlaySel_GetPosition:
         return record ? instance.PlaySel_GetPosition(*As<host::PlayPositionRec>(fourth)) : kPlayNotNow;
-    case 59:
+    case PlaySel_StepPosition:
         return record ? instance.PlaySel_Step(*As<const int64_t>(fourth)) : kPlayNotNow;
-    case 60:
+    case PlaySel_Play:
         return record ? instance.PlaySel_Play(*As<const host::PlayStartRec>(fourth)) : kPlayNotNow;
-    case 61:
+    case PlaySel_SetDisplayAdjustments:
         return record ? instance.SetDisplayAdjustments(*As<const uint32_t[6]>(fourth)) : kPlayNotNow;
-    case 62:
+    case PlaySel_SetActive:
         return record ? instance.SetActive(*As<const PlaySetActiveRec>(fourth)) : kPlayNotNow;
-    case 63:
+    case PlaySel_PlayFrameAudio:
         return instance.PlaySel_PlayFrameAudio();
-    case 64:
+    case PlaySel_StopAudio:
         return instance.PlaySel_StopAudio();
-    case 65:
+    case PlaySel_SetSourceRect:
         return record ? instance.SetSourceRect(*As<const float[4]>(fourth)) : kPlayNotNow;
-    case 66:
+    case PlaySel_SetDesktopEnabled:
         return instance.SetDesktopEnabled(int32_t(fourth));
-    case 67:
+    case PlaySel_GetDisplayFormat:
         return record ? instance.GetDisplayFormat(*As<uint8_t[kDisplayFormatBytes]>(fourth)) : kPlayNotNow;
-    case 68:
+    case PlaySel_Answer19:
         return kPlayAnswer19;
     default:
         return kPlayNotNow;
@@ -161,23 +161,46 @@ int32_t InstanceSelector(int32_t selector, const host::HostStandardParams* parms
 
 int32_t Dispatch(int32_t selector, const host::HostStandardParams* parms, void* third, intptr_t fourth) {
     switch (selector) {
-    case 1:
+    case PlaySel_Startup:
         return Startup();
-    case 2:
+    case PlaySel_Shutdown:
         ExportedGorvel_Terminate();
         return kPlayOk;
-    case 3:
-    case 21:
+    case PlaySel_NewInstance:
+    case PlaySel_NewInstance2:
         return NewInstance(selector, parms, static_cast<Delvar**>(third), As<const uint8_t>(fourth));
-    case 14:
+    case PlaySel_GetIndexedFormat:
         return third != nullptr ? IndexedFormat(static_cast<uint8_t*>(third), fourth) : kPlayNotNow;
-    case 34:
+    case PlaySel_SettingsDialog:
         return fourth != 0 ? RunSettingsDialog(parms, As<PlaySettingsRec>(fourth)) : kPlayNotNow;
     default:
         break;
     }
-    static constexpr int32_t kInstanceSelectors[] = {4,  5,  6,  10, 11, 12, 31, 32, 46, 49, 53, 54, 55,
-                                                     56, 57, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68};
+    static constexpr int32_t kInstanceSelectors[] = {PlaySel_GetFrameSizes,
+                                                     PlaySel_SetDisplayWindow,
+                                                     PlaySel_Redraw,
+                                                     PlaySel_Stop,
+                                                     PlaySel_Idle,
+                                                     PlaySel_DisposeInstance,
+                                                     PlaySel_AddRenderSegment,
+                                                     PlaySel_GetRenderSegment,
+                                                     PlaySel_ApplySettings,
+                                                     PlaySel_ShowStill,
+                                                     PlaySel_SetDisplayMode,
+                                                     PlaySel_SetRate,
+                                                     PlaySel_Preroll,
+                                                     PlaySel_SetPosition,
+                                                     PlaySel_GetPosition,
+                                                     PlaySel_StepPosition,
+                                                     PlaySel_Play,
+                                                     PlaySel_SetDisplayAdjustments,
+                                                     PlaySel_SetActive,
+                                                     PlaySel_PlayFrameAudio,
+                                                     PlaySel_StopAudio,
+                                                     PlaySel_SetSourceRect,
+                                                     PlaySel_SetDesktopEnabled,
+                                                     PlaySel_GetDisplayFormat,
+                                                     PlaySel_Answer19};
     bool known = false;
     for (const int32_t s : kInstanceSelectors) known = known || s == selector;
     if (!known || third == nullptr) return kPlayNotNow;

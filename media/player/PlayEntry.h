@@ -21,6 +21,41 @@ inline constexpr uint32_t kClassPlayer = 0x44584D53;   // 'DXMS'
 // and first character in the least significant byte (DV subtypes).
 inline constexpr uint32_t kHostSubtypeDvsd = 0x64737664; // 'dvsd'
 
+// The host's selectors of the entry.
+enum PlaySelector : int32_t {
+    PlaySel_Startup = 1,
+    PlaySel_Shutdown = 2,
+    PlaySel_NewInstance = 3,
+    PlaySel_GetFrameSizes = 4,
+    PlaySel_SetDisplayWindow = 5,
+    PlaySel_Redraw = 6,
+    PlaySel_Stop = 10,
+    PlaySel_Idle = 11,
+    PlaySel_DisposeInstance = 12,
+    PlaySel_GetIndexedFormat = 14,
+    PlaySel_NewInstance2 = 21,
+    PlaySel_AddRenderSegment = 31,
+    PlaySel_GetRenderSegment = 32,
+    PlaySel_SettingsDialog = 34,
+    PlaySel_ApplySettings = 46,
+    PlaySel_ShowStill = 49,
+    PlaySel_SetDisplayMode = 53,
+    PlaySel_SetRate = 54,
+    PlaySel_Preroll = 55,
+    PlaySel_SetPosition = 56,
+    PlaySel_GetPosition = 57,
+    PlaySel_StepPosition = 59,
+    PlaySel_Play = 60,
+    PlaySel_SetDisplayAdjustments = 61,
+    PlaySel_SetActive = 62,
+    PlaySel_PlayFrameAudio = 63,
+    PlaySel_StopAudio = 64,
+    PlaySel_SetSourceRect = 65,
+    PlaySel_SetDesktopEnabled = 66,
+    PlaySel_GetDisplayFormat = 67,
+    PlaySel_Answer19 = 68,
+};
+
 // Answers of the entry beside the instance's own.
 inline constexpr int32_t kPlayBadSetup = 3;
 inline constexpr int32_t kPlayNoMoreFormats = 4;

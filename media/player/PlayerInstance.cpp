@@ -122,6 +122,7 @@ int32_t Delvar::SetUp(const host::HostStandardParams* parms) {
     for (size_t i = 0; i < 7; ++i)
         if (acquirer->acquireSuiteByName(kSuiteNames[i], 1, &suites_[i]) != 0) return kPlaySuiteFailed;
     playback_.render = static_cast<const host::PlaymodRenderSuite*>(suites_[0]);
+    tapeReport_ = host::TapeFrameReportOf(parms->callbacks);
     clock_.SetAudioSuite(static_cast<const host::PlaymodAudioSuite*>(suites_[1]));
     const int32_t format = SetUpTimeline(int32_t(HostProperty(parms, 1)), int32_t(HostProperty(parms, 2)),
                                          int32_t(HostProperty(parms, 10)));
@@ -333,6 +334,7 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
         std::atomic<int32_t>& count;
         ~Leave() { --count; }
     } leave{inFlight_};
+    const std::lock_guard delivering(deliveryLock_);
     const int32_t state = playback_.state.load();
     const PlayerSettings& settings = playback_.active;
     if (sample == nullptr || state == kStateIdle || settings[kVideoOnDevice] == 0) return 1;
@@ -352,10 +354,17 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
                 frame->SetFrameNumber(due);
             } catch (const std::bad_alloc&) {
             }
-        } else if (prefetch_.Queue().FindFrame(due, playback_.rate, &frame) != kFrameNotFound && frame) {
-            prefetch_.Queue().SetLastPlayedStamp(frame->GetUseStamp());
-            Trace("Delvar.Prefetch", 9, "Transmit. Last played frame:", frame->GetFrameNumber(),
-                  " queue item counter:", frame->GetUseStamp());
+        } else {
+            const int32_t found = prefetch_.Queue().FindFrame(due, playback_.rate, &frame);
+            if (found == kFrameNotFound) frame.reset();
+            // On tape every frame counts: the host hears of one sent in place of the frame due.
+            if (playback_.exportToTape && found != kFrameExact && tapeReport_ != nullptr)
+                tapeReport_(playback_.instanceId, frame ? due - frame->GetFrameNumber() : due);
+            if (frame) {
+                prefetch_.Queue().SetLastPlayedStamp(frame->GetUseStamp());
+                Trace("Delvar.Prefetch", 9, "Transmit. Last played frame:", frame->GetFrameNumber(),
+                      " queue item counter:", frame->GetUseStamp());
+            }
         }
     } else {
         frame = prefetch_.Queue().TakeDeviceFrame();
@@ -386,10 +395,11 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
         }
         delivered = true;
     }
-    if (state == kStateStopping && valid != kNoFrame) {
+    // The first frame delivered while stopping ends the stop, unless Stop's own wait ended first.
+    int32_t stopping = kStateStopping;
+    if (state == kStateStopping && valid != kNoFrame &&
+        playback_.state.compare_exchange_strong(stopping, kStateCued))
         playback_.position = int64_t(valid) * tpf;
-        playback_.state = kStateCued;
-    }
     if (!delivered) return 1;
     return playing ? 0 : 2;
 }

@@ -11,9 +11,11 @@
 #include "media/player/PlaybackClock.h"
 #include "media/player/PlayerSettings.h"
 #include "media/player/RenderSegments.h"
+#include "outside/host/PlayRecords.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "outside/gdi/Gdi.h"
@@ -218,6 +220,11 @@ private:
     PlayerSettings stored_ = DefaultPlayerSettings();
     bool active_ = false;
     std::atomic<int32_t> inFlight_{0};
+    // Held by each delivery to the device and by the end of a desktop step while they hand the
+    // stopping transport over (state 5 to 1 with the position): Stop takes it once its wait ends, so
+    // that a delivery begun while playing has stepped the clock and left before Stop reads the clock,
+    // empties the queue and shows the position.
+    std::mutex deliveryLock_;
     DvDeviceManager* manager_ = nullptr;
     DvDeviceGraph* graph_ = nullptr; // this instance's reference to the shared graph
     media::dshow::IAvSource* source_ = nullptr;
@@ -230,6 +237,7 @@ private:
     DxDisplay* gdi_ = nullptr;
     int32_t displayKind_ = 0;
     bool desktopEnabled_ = false;
+    host::TapeFrameReport tapeReport_ = nullptr; // from the host's callback table
     const void* suites_[7] = {}; // render, playmod audio, time, audio, device control, pixel buffer, creator
     win32::Hwnd targetWindow_ = 0;
     gdi::Rect targetRect_{};

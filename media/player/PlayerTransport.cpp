@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace delvar {
@@ -31,8 +32,8 @@ constexpr int32_t kStopWaits = 999;
 constexpr uint32_t kTimerFlags =
     win32::kTimePeriodic | win32::kTimeCallbackEventPulse | win32::kTimeKillSynchronous; // 0x121
 
-// The one-frame record of the audio calls: start, start + a frame, start, 0.
-void AudioRange(int64_t start, int64_t ticksPerFrame, uint8_t (&range)[28]) {
+// `PlayAudioRange`, the one-frame record of the audio calls: start, start + a frame, start, 0.
+void PlayAudioRange(int64_t start, int64_t ticksPerFrame, uint8_t (&range)[28]) {
     byteorder::PutLE64(range, uint64_t(start));
     byteorder::PutLE64(range + 8, uint64_t(start + ticksPerFrame));
     byteorder::PutLE64(range + 16, uint64_t(start));
@@ -203,11 +204,17 @@ int32_t Delvar::PlaySel_Stop() {
         playback_.state = kStateStopping;
         for (int32_t waits = 0; waits < kStopWaits && playback_.state.load() == kStateStopping; ++waits)
             win32::Sleep(1);
-        if (playback_.state.load() != kStateCued) {
-            const int32_t frame = FrameDue();
-            if (frame != kNoFrame && frame >= 0)
-                playback_.position = int64_t(frame) * playback_.ticksPerFrame;
-            playback_.state = kStateCued;
+        {
+            // Still stopping: the clock gives the position. Either way a delivery begun before has
+            // left, with its clock step, before the clock is read and the queue emptied.
+            int32_t stopping = kStateStopping;
+            const bool byClock = playback_.state.compare_exchange_strong(stopping, kStateCued);
+            const std::lock_guard delivered(deliveryLock_);
+            if (byClock) {
+                const int32_t frame = FrameDue();
+                if (frame != kNoFrame && frame >= 0)
+                    playback_.position = int64_t(frame) * playback_.ticksPerFrame;
+            }
         }
         audio->stop(playback_.instanceId);
         if (timerId_ != 0) {
@@ -277,7 +284,7 @@ int32_t Delvar::PlaySel_SetPosition(int64_t time) {
         playback_.position = time;
         if (std::as_const(playback_.active)[kAudioClock] != 0) {
             uint8_t range[28];
-            AudioRange(time, playback_.ticksPerFrame, range);
+            PlayAudioRange(time, playback_.ticksPerFrame, range);
             static_cast<const host::PlaymodAudioSuite*>(suites_[1])
                 ->setPosition(playback_.instanceId, range, 0);
         }
@@ -311,7 +318,7 @@ int32_t Delvar::PlaySel_PlayFrameAudio() {
     const auto* audio = static_cast<const host::PlaymodAudioSuite*>(suites_[1]);
     if (audio->startHardware(playback_.instanceId, nullptr, nullptr, 1, 0) != 0) return kPlaySuiteFailed;
     uint8_t range[28];
-    AudioRange(playback_.position, playback_.ticksPerFrame, range);
+    PlayAudioRange(playback_.position, playback_.ticksPerFrame, range);
     if (audio->startOutput(playback_.instanceId, range, int32_t(std::bit_cast<uint32_t>(1.0f)), 0) != 0)
         return kPlaySuiteFailed;
     return kPlayOk;
@@ -358,8 +365,10 @@ void Delvar::DesktopStep() {
               " queue item counter:", shown->GetUseStamp());
     }
     if (state == kStateStopping && f != kNoFrame) {
-        playback_.position = int64_t(f) * playback_.ticksPerFrame;
-        playback_.state = kStateCued;
+        const std::lock_guard handing(deliveryLock_);
+        int32_t stopping = kStateStopping;
+        if (playback_.state.compare_exchange_strong(stopping, kStateCued))
+            playback_.position = int64_t(f) * playback_.ticksPerFrame;
     }
 }
 

@@ -35,6 +35,8 @@ struct DeviceTables {
     // Samples paced decks may still take, and whether they take freely again.
     int32_t allowance = 0;
     bool unpaced = false;
+    // Samples waiting at paced decks' inputs for their turn.
+    int32_t waiting = 0;
 };
 
 DeviceTables& Devices() {
@@ -199,6 +201,7 @@ private:
     Camcorder* deck_;
     uint32_t sampleSize_;
     int32_t lostAfter_;
+    bool playOnce_;
     std::vector<uint8_t> frames_;
     size_t next_ = 0;
     int64_t count_ = 0;
@@ -227,8 +230,11 @@ public:
             // time, so that a test that forgets to let it through cannot hang).
             DeviceTables& tables = Devices();
             std::unique_lock<std::mutex> hold(tables.lock);
+            ++tables.waiting;
+            tables.recorded.notify_all();
             tables.recorded.wait_for(hold, std::chrono::seconds(20),
                                      [&] { return tables.unpaced || tables.allowance > 0; });
+            --tables.waiting;
             if (tables.allowance > 0) --tables.allowance;
         }
         if (!script_.recordPath.empty() && sample.data != nullptr && sample.size > 0) {
@@ -301,7 +307,8 @@ private:
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)
     : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"), deck_(filter),
-      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), frames_(script.frames) {}
+      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), playOnce_(script.playOnce),
+      frames_(script.frames) {}
 
 HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
     if (position < 0) return com::kEInvalidArg;
@@ -319,7 +326,10 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
     uint8_t* bytes = nullptr;
     sample->GetPointer(&bytes);
     if (size_t(sample->GetSize()) < sampleSize_) return com::kEFail;
-    if (next_ + sampleSize_ > frames_.size()) next_ = 0;
+    if (next_ + sampleSize_ > frames_.size()) {
+        if (playOnce_) return com::kSFalse;
+        next_ = 0;
+    }
     std::memcpy(bytes, frames_.data() + next_, sampleSize_);
     next_ += sampleSize_;
     sample->SetActualDataLength(int32_t(sampleSize_));
@@ -378,6 +388,13 @@ void LetCamcordersTake(int32_t samples) {
 
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script) {
     return new Camcorder(script);
+}
+
+bool WaitForSampleAtCamcorder(int32_t timeoutMs) {
+    DeviceTables& tables = Devices();
+    std::unique_lock<std::mutex> hold(tables.lock);
+    return tables.recorded.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return tables.waiting > 0 && tables.allowance == 0; });
 }
 
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs) {

@@ -135,6 +135,9 @@ struct CamcorderScript {
     // The deck takes a sample on its input only when the test lets it (LetCamcordersTake), as a
     // deck paced by its own frame clock, so that a test decides how many frames it plays.
     bool pacedByTest = false;
+    // The deck plays its frames once and ends its stream, as a tape that runs out (else it starts
+    // them again).
+    bool playOnce = false;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.
@@ -142,6 +145,9 @@ std::vector<std::vector<uint8_t>> CamcorderCommands();
 // Samples the camcorders received on their inputs since the last ClearDevices; waits up to
 // timeoutMs (real time) for at least `count`, answering how many there are.
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
+// Waits up to timeoutMs (real time) until a sample waits at a paced camcorder's input with no turn
+// left to take it, as a deck's source has handed on its next frame; true when one does.
+bool WaitForSampleAtCamcorder(int32_t timeoutMs);
 // Lets paced camcorders take that many more samples between them; a negative count lets them take
 // every sample from now on (until the next ClearDevices).
 void LetCamcordersTake(int32_t samples);

@@ -2,6 +2,7 @@
 // render segments. Records that hold pointers are structs in the host's field order.
 #pragma once
 
+#include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 
 #include <cstdint>
@@ -166,6 +167,17 @@ struct PlaymodDeviceControlSuite {
     int32_t (*preroll)(int32_t value);   // 2
     int32_t (*endRecord)(int32_t value); // 3
 };
+
+// The host's callback table reaches a play module too: its record at byte 8, the video functions,
+// holds at byte 20 the report made while exporting to tape when the frame sent is not the one due,
+// with the host's instance identifier and the frame due less the frame sent (the frame due itself
+// when none was found). The exporters' view of that record names the slot `makePalette`; the host
+// keeps this function there for play modules.
+using TapeFrameReport = int32_t (*)(int32_t instanceId, int32_t frameDifference);
+inline TapeFrameReport TapeFrameReportOf(const HostCallbackTable* callbacks) {
+    if (callbacks == nullptr || callbacks->palette == nullptr) return nullptr;
+    return reinterpret_cast<TapeFrameReport>(callbacks->palette->makePalette);
+}
 
 struct TimeSuite {
     int32_t (*getTicksPerSecond)(int64_t* ticks);                       // 0

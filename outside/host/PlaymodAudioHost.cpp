@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace host {
 
@@ -22,6 +24,7 @@ struct PlaymodAudioState {
     std::vector<PlaymodAudioCall> calls;
     int32_t soundRate = 0;
     int64_t soundServed = 0;
+    std::function<void()> frameSoundHook;
 };
 
 PlaymodAudioState& PlaymodAudio() {
@@ -71,6 +74,12 @@ int32_t AudioStartOutput(int32_t, const uint8_t* range, int32_t value, int64_t l
 // other from sample 0; else none (the player writes silence).
 int32_t AudioFrameSound(int32_t, int32_t* cell, float** channels, int32_t samples) {
     PlaymodAudioState& s = PlaymodAudio();
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        hook = s.frameSoundHook;
+    }
+    if (hook) hook();
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.soundRate == 0 || channels == nullptr || samples < 0) return -1;
     for (int32_t c = 0; c < 2; ++c)
@@ -181,6 +190,22 @@ const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable() {
     return &kDeviceControlTable;
 }
 
+const HostCallbackTable* PlaymodCallbackTable() {
+    static const PaletteFunctions video = [] {
+        PaletteFunctions record{};
+        const TapeFrameReport report = [](int32_t, int32_t difference) {
+            PlaymodAudioCall call;
+            call.slot = kTapeReportSlot;
+            call.value = difference;
+            return RecordAudioCall(call);
+        };
+        record.makePalette = reinterpret_cast<decltype(record.makePalette)>(report);
+        return record;
+    }();
+    static const HostCallbackTable table{nullptr, nullptr, &video, nullptr, nullptr, nullptr, nullptr};
+    return &table;
+}
+
 void ScriptPlaymodAudioTime(std::vector<int64_t> times) {
     PlaymodAudioState& s = PlaymodAudio();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -193,6 +218,12 @@ void SetPlaymodAudioSound(int32_t sampleRate) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.soundRate = sampleRate;
     s.soundServed = 0;
+}
+
+void SetPlaymodFrameSoundHook(std::function<void()> hook) {
+    PlaymodAudioState& s = PlaymodAudio();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.frameSoundHook = std::move(hook);
 }
 
 void FailPlaymodAudioSlot(int32_t slot) {
@@ -216,6 +247,7 @@ void ResetPlaymodAudio() {
     s.calls.clear();
     s.soundRate = 0;
     s.soundServed = 0;
+    s.frameSoundHook = nullptr;
 }
 
 } // namespace host

@@ -68,15 +68,22 @@ void ResetPlaymodHost();
 // Every call is recorded with what it carried; a slot set to fail answers -1.
 inline constexpr int64_t kLeaveTime = INT64_MIN;
 struct PlaymodAudioCall {
-    int32_t slot = 0;            // the audio suite's slot, or 100 + the device-control slot
+    // The audio suite's slot, 100 + the device-control slot, or kTapeReportSlot.
+    int32_t slot = 0;
     std::vector<uint8_t> record; // the 28 bytes of slots 1, 2 and 6
-    int64_t value = 0;           // slot 0: a; 1: zero; 2, 6: the 32-bit value; device control: its value
-    int64_t lead = 0;            // slot 2
-    float rate = 0;              // slot 7
-    bool callback = false;       // slot 0: a callback and user data were given
+    // Slot 0: a; 1: zero; 2, 6: the 32-bit value; device control: its value; the tape report: the
+    // frame difference.
+    int64_t value = 0;
+    int64_t lead = 0;      // slot 2
+    float rate = 0;        // slot 7
+    bool callback = false; // slot 0: a callback and user data were given
 };
 const PlaymodAudioSuite* PlaymodAudioSuiteTable();
 const PlaymodDeviceControlSuite* PlaymodDeviceControlSuiteTable();
+// The host's callback table for play modules: only the video record with the export-to-tape report
+// (TapeFrameReportOf), recorded among the audio calls in this slot.
+inline constexpr int32_t kTapeReportSlot = 200;
+const HostCallbackTable* PlaymodCallbackTable();
 // The audio suite: channels interleaved into 16-bit samples, clipped at full scale.
 const PlayerAudioSuite* PlayerAudioSuiteTable();
 // The pixel-buffer creator suite: copies of Ivrane buffers with the source's format; the copies the
@@ -88,6 +95,9 @@ void FailPlaymodAudioSlot(int32_t slot); // -1 fails none
 // Slot 3 gives the test host's tone (TestSample) at this rate, each call the next samples from 0;
 // 0 (the default) gives no sound.
 void SetPlaymodAudioSound(int32_t sampleRate);
+// Runs on the player's thread each time slot 3 is asked, before it answers (none after a reset): a
+// test holds a delivery there to see what the host's thread does meanwhile.
+void SetPlaymodFrameSoundHook(std::function<void()> hook);
 std::vector<PlaymodAudioCall> PlaymodAudioCalls();
 void ResetPlaymodAudio();
 

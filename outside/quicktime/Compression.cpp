@@ -2,10 +2,12 @@
 // the sound compression table.
 #include "outside/quicktime/Compression.h"
 
+#include "outside/quicktime/ComponentInstance.h"
 #include "outside/quicktime/GWorldRecord.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -254,16 +256,66 @@ OSErr CDSequenceSetTimeBase(ImageSequence, void*) {
     return paramErr;
 }
 
-ComponentResult ImageCodecRequestSettings(MovieExportComponent, Handle, Rect*, void*) {
-    return badComponentSelector;
+namespace {
+
+std::atomic<int32_t> gCodecSettingsChoice{-1};
+std::mutex gSettingsRectLock;
+Rect gSettingsRect{};
+
+bool GoodSampling(int32_t code) {
+    return code >= int32_t(JpegSampling::k420) && code <= int32_t(JpegSampling::k444);
 }
 
-ComponentResult ImageCodecSetSettings(MovieExportComponent, Handle) {
-    return badComponentSelector;
+} // namespace
+
+ComponentResult ImageCodecRequestSettings(MovieExportComponent codec, Handle settings, Rect* where,
+                                          void* filterProc) {
+    (void)filterProc;
+    if (codec == nullptr || settings == nullptr) return paramErr;
+    if (codec->imageCompressor != kJPEGCodecType) return badComponentSelector;
+    {
+        const std::lock_guard<std::mutex> hold(gSettingsRectLock);
+        gSettingsRect = where != nullptr ? *where : Rect{};
+    }
+    // The dialog ends with the scripted sampling, or is cancelled.
+    const int32_t chosen = gCodecSettingsChoice;
+    if (!GoodSampling(chosen)) return userCanceledErr;
+    if (SetHandleSize(settings, kCodecSettingsBytes) != noErr) return memFullErr;
+    for (int i = 0; i < kCodecSettingsBytes; ++i)
+        settings->bytes[size_t(i)] = char(uint32_t(chosen) >> (8 * (kCodecSettingsBytes - 1 - i)));
+    codec->sampling = JpegSampling(chosen);
+    return noErr;
 }
 
-ComponentResult CallComponentCanDo(MovieExportComponent, int16_t) {
-    return 0;
+ComponentResult ImageCodecSetSettings(MovieExportComponent codec, Handle settings) {
+    if (codec == nullptr || settings == nullptr) return paramErr;
+    if (codec->imageCompressor != kJPEGCodecType) return badComponentSelector;
+    if (settings->bytes.empty()) {
+        codec->sampling = JpegSampling::k420;
+        return noErr;
+    }
+    if (settings->bytes.size() != size_t(kCodecSettingsBytes)) return paramErr;
+    uint32_t code = 0;
+    for (const char byte : settings->bytes) code = code << 8 | uint8_t(byte);
+    if (code > uint32_t(JpegSampling::k444)) return paramErr;
+    codec->sampling = JpegSampling(code);
+    return noErr;
+}
+
+void SetCodecSettingsChoiceForTesting(int32_t sampling) {
+    gCodecSettingsChoice = sampling;
+}
+
+Rect LastCodecSettingsRectForTesting() {
+    const std::lock_guard<std::mutex> hold(gSettingsRectLock);
+    return gSettingsRect;
+}
+
+ComponentResult CallComponentCanDo(MovieExportComponent instance, int16_t selector) {
+    return instance != nullptr && instance->imageCompressor == kJPEGCodecType &&
+                   selector == kCodecSettingsDialogSelector
+               ? 1
+               : 0;
 }
 
 OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChannels, int16_t sampleSize,
@@ -294,6 +346,8 @@ namespace {
 
 struct SequenceRecord {
     CodecType type = 0;
+    // The JPEG chroma sampling of the instance the sequence was begun with (the default without one).
+    JpegSampling sampling = JpegSampling::k420;
     int32_t width = 0;
     int32_t height = 0;
     int16_t depth = 24;
@@ -411,7 +465,11 @@ std::vector<std::array<uint8_t, 3>> TableColours(const std::vector<char>& table)
 }
 
 OSErr OpenEncoder(SequenceRecord& seq) {
-    const EncoderChoice choice = EncoderFor(seq.type, seq.height);
+    EncoderChoice choice = EncoderFor(seq.type, seq.height);
+    if (choice.id == AV_CODEC_ID_MJPEG && seq.sampling == JpegSampling::k422)
+        choice.pixels = AV_PIX_FMT_YUV422P;
+    if (choice.id == AV_CODEC_ID_MJPEG && seq.sampling == JpegSampling::k444)
+        choice.pixels = AV_PIX_FMT_YUV444P;
     if (choice.id == AV_CODEC_ID_NONE) return noErr;
     const AVCodec* codec = avcodec_find_encoder(choice.id);
     if (codec == nullptr) return noCodecErr;
@@ -450,7 +508,7 @@ OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle
                             CodecType cType, CodecComponent codec, CodecQ spatialQuality,
                             CodecQ temporalQuality, int32_t keyFrameRate, CTabHandle table, CodecFlags flags,
                             Handle description) {
-    (void)previousPixMap, (void)previousRect, (void)codec, (void)flags;
+    (void)previousPixMap, (void)previousRect, (void)flags;
     NoteMediaCallForTesting("CompressSequenceBegin");
     if (sequence == nullptr) return paramErr;
     *sequence = 0;
@@ -473,6 +531,10 @@ OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle
     seq->spatial = spatialQuality;
     seq->temporal = temporalQuality;
     seq->keyFrameRate = keyFrameRate;
+    // An image compressor's instance given as the codec brings its settings.
+    if (OSType instanceType = 0; ImageCompressorSettingsOf(codec, &instanceType, &seq->sampling)) {
+        if (instanceType != cType) return paramErr;
+    }
     const bool dv = cType == kDVCNTSCCodecType || cType == kDVCPALCodecType;
     if (dv &&
         (seq->width != 720 || (seq->height != 576 && (cType == kDVCPALCodecType || seq->height != 480))))

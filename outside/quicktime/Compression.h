@@ -173,13 +173,25 @@ struct CompressedFrameForTesting {
 std::vector<CompressedFrameForTesting> CompressedFramesForTesting();
 void ResetCompressedFramesForTesting();
 
-// Codec settings asked of and given to an open codec instance: codecs cannot be opened here
-// (OpenDefaultComponent gives the sound exporter only), so badComponentSelector.
+// Codec settings asked of and given to an image compressor's instance (OpenDefaultComponent 'imco' and a
+// type of the table). Only the 'jpeg' compressor has settings: 4 bytes, big-endian, its chroma sampling
+// (0 4:2:0, the default; 1 4:2:2; 2 4:4:4). SetSettings takes such a block (an empty one restores the
+// default; paramErr for another size or code); RequestSettings runs the settings dialog from the
+// instance's settings, noting the rectangle it is placed at: the choice SetCodecSettingsChoiceForTesting
+// scripted goes into the handle (resized) and the instance, userCanceledErr when none is. The other
+// compressors and instances answer badComponentSelector; null instances or handles paramErr. A sequence
+// begun with such an instance as its codec compresses with the instance's settings.
+inline constexpr int32_t kCodecSettingsBytes = 4;
 ComponentResult ImageCodecRequestSettings(MovieExportComponent codec, Handle settings, Rect* where,
                                           void* filterProc);
 ComponentResult ImageCodecSetSettings(MovieExportComponent codec, Handle settings);
-// Whether the instance has the selector: the sound exporter has its own calls only, so 0 for every
-// selector.
+// The sampling code the next settings dialog ends with; -1: the user cancels it.
+void SetCodecSettingsChoiceForTesting(int32_t sampling);
+// Where the last settings dialog was placed.
+Rect LastCodecSettingsRectForTesting();
+// Whether the instance has the selector: an image compressor with settings has the settings dialog
+// (selector 11); 0 for everything else.
+inline constexpr int16_t kCodecSettingsDialogSelector = 11;
 ComponentResult CallComponentCanDo(MovieExportComponent instance, int16_t selector);
 
 // A sound compression format: its packets' samples and bytes of one channel (PCM formats one sample a

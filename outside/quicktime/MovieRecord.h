@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ struct MovieRecord {
     int soundTrack = 0;
     // The movie's user data, read from the file at the first request.
     std::shared_ptr<UserDataRecord> userData;
+    // The movie's clip region in the handle layout (16-bit words little-endian), read from the file's
+    // 'moov' 'clip' 'crgn' at the first request or copied with the settings; empty for none.
+    std::optional<std::vector<char>> clipRegion;
     // Each track's own set, made empty at its first request (index from 1 at position index - 1).
     std::vector<std::shared_ptr<UserDataRecord>> trackUserData;
     MovieEdits edits;
@@ -182,5 +186,8 @@ struct MovieRecord {
         return noErr;
     }
 };
+
+// The movie's clip region (MovieRecord::clipRegion), read at the first request.
+const std::vector<char>& ClipRegionOf(MovieRecord& movie);
 
 } // namespace qt

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -101,7 +102,16 @@ void SetMovieTimeScale(Movie movie, TimeScale scale) {
 
 RgnHandle GetMovieClipRgn(Movie movie) {
     NoteMoviesError(movie != nullptr ? noErr : paramErr);
-    return nullptr;
+    if (movie == nullptr) return nullptr;
+    const std::vector<char>& region = ClipRegionOf(*movie);
+    if (region.empty()) return nullptr;
+    RgnHandle copy = NewHandle(int32_t(region.size()));
+    if (copy == nullptr) {
+        NoteMoviesError(memFullErr);
+        return nullptr;
+    }
+    std::copy(region.begin(), region.end(), copy->bytes.begin());
+    return copy;
 }
 
 void GetMovieGWorld(Movie movie, GWorldPtr* port, GDHandle* device) {
@@ -129,6 +139,7 @@ OSErr CopyMovieSettings(Movie source, Movie destination) {
     destination->box = source->box;
     destination->preferredRate = source->preferredRate;
     destination->playHints = source->playHints;
+    destination->clipRegion = ClipRegionOf(*source);
     return NoteMoviesError(noErr);
 }
 

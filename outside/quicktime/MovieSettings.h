@@ -40,7 +40,8 @@ void GetMovieSelection(Movie movie, TimeValue* selectionTime, TimeValue* selecti
 void SetMovieTime(Movie movie, const TimeRecord* time);
 // Movie times count in the new scale from here on: the movie time is converted, durations follow.
 void SetMovieTimeScale(Movie movie, TimeScale scale);
-// Movies here have no clip region: null.
+// A copy of the movie's clip region (the file's 'moov' 'clip' 'crgn', or one copied with the settings;
+// 16-bit words little-endian as RectRgn makes them), the caller's to dispose; null for a movie without.
 RgnHandle GetMovieClipRgn(Movie movie);
 // The buffer the movie draws into and its device.
 void GetMovieGWorld(Movie movie, GWorldPtr* port, GDHandle* device);
@@ -50,7 +51,7 @@ OSErr SetMovieColorTable(Movie movie, CTabHandle table);
 // 'alis') is accepted, any other answers couldNotResolveDataRef. A made movie takes as its data file the
 // one a made movie's reference names (a handle holding the file's path, 'alis').
 OSErr SetMovieDefaultDataRef(Movie movie, Handle dataRef, OSType dataRefType);
-// The movie box, preferred rate and play hints of one movie given to another.
+// The movie box, preferred rate, play hints and clip region of one movie given to another.
 OSErr CopyMovieSettings(Movie source, Movie destination);
 
 // A track's volume (256: full) as its header states it: full for sound tracks, 0 for others.

@@ -2,6 +2,7 @@
 // over libavformat, libavcodec and libswresample.
 #include "outside/quicktime/Sound.h"
 
+#include "outside/quicktime/ComponentInstance.h"
 #include "outside/quicktime/Compression.h"
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/Startup.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -389,23 +391,39 @@ std::atomic<int32_t> gOptionsChoice{0};
 
 } // namespace
 
-struct MovieExportRecord {
-    bool described = false;
-    OSType format = kTwosComplement;
-    int16_t sampleSize = 16;
-    // A sound compressor's instance: its format, and the block size of the IMA block format.
-    OSType compressor = 0;
-    int32_t blockBytes = 1024;
-};
+namespace {
+
+// The image-compressor instances open now: a codec argument is taken as one only when it is listed.
+std::mutex gImageInstancesLock;
+std::set<const MovieExportRecord*> gImageInstances;
+
+} // namespace
+
+bool ImageCompressorSettingsOf(const void* codec, OSType* type, JpegSampling* sampling) {
+    const std::lock_guard<std::mutex> hold(gImageInstancesLock);
+    const auto found = gImageInstances.find(static_cast<const MovieExportRecord*>(codec));
+    if (found == gImageInstances.end()) return false;
+    if (type != nullptr) *type = (*found)->imageCompressor;
+    if (sampling != nullptr) *sampling = (*found)->sampling;
+    return true;
+}
 
 MovieExportComponent OpenDefaultComponent(OSType componentType, OSType componentSubType) {
-    if (componentType == SoundCompressorType) {
+    if (componentType == SoundCompressorType || componentType == ImageCompressorComponentType) {
+        // A compressor of the component table.
         ComponentDescription looking;
-        looking.componentType = SoundCompressorType;
+        looking.componentType = componentType;
         looking.componentSubType = componentSubType;
         if (componentSubType == 0 || FindNextComponent(nullptr, &looking) == nullptr) return nullptr;
         auto* made = new (std::nothrow) MovieExportRecord;
-        if (made != nullptr) made->compressor = componentSubType;
+        if (made == nullptr) return nullptr;
+        if (componentType == SoundCompressorType) {
+            made->compressor = componentSubType;
+            return made;
+        }
+        made->imageCompressor = componentSubType;
+        const std::lock_guard<std::mutex> hold(gImageInstancesLock);
+        gImageInstances.insert(made);
         return made;
     }
     if (componentType != GraphicsExporterComponentType || componentSubType != SoundDataHandleType)
@@ -475,6 +493,10 @@ OSErr MovieExportSetSampleDescription(MovieExportComponent exporter, Handle desc
 }
 
 void CloseComponent(MovieExportComponent exporter) {
+    if (exporter != nullptr && exporter->imageCompressor != 0) {
+        const std::lock_guard<std::mutex> hold(gImageInstancesLock);
+        gImageInstances.erase(exporter);
+    }
     delete exporter;
 }
 

@@ -24,8 +24,10 @@ struct UserDataRecord {
 
 namespace {
 
-constexpr OSType kMovieAtom = 0x6D6F6F76;    // 'moov'
-constexpr OSType kUserDataAtom = 0x75647461; // 'udta'
+constexpr OSType kMovieAtom = 0x6D6F6F76;      // 'moov'
+constexpr OSType kUserDataAtom = 0x75647461;   // 'udta'
+constexpr OSType kClipAtom = 0x636C6970;       // 'clip'
+constexpr OSType kClipRegionAtom = 0x6372676E; // 'crgn'
 
 uint32_t Be32(const char* at) {
     return uint32_t(uint8_t(at[0])) << 24 | uint32_t(uint8_t(at[1])) << 16 | uint32_t(uint8_t(at[2])) << 8 |
@@ -91,6 +93,37 @@ std::shared_ptr<UserDataRecord> ReadUserData(const std::string& path) {
     return record;
 }
 
+// The 'crgn' region of the movie's 'clip' atom, its big-endian 16-bit words turned little-endian as
+// handles hold them; empty without one, or when its size word is not its atom's size (at least the
+// size word and the bounding box, in whole words).
+std::vector<char> ReadClipRegion(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    file.seekg(0, std::ios::end);
+    const auto size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    Atom top;
+    for (uint64_t at = 0; ReadHeader(file, at, size, top); at = top.end) {
+        if (top.type != kMovieAtom) continue;
+        Atom clip, region;
+        for (uint64_t in = top.body; ReadHeader(file, in, top.end, clip); in = clip.end) {
+            if (clip.type != kClipAtom) continue;
+            for (uint64_t on = clip.body; ReadHeader(file, on, clip.end, region); on = region.end) {
+                const uint64_t length = region.end - region.body;
+                if (region.type != kClipRegionAtom || length < 10 || length > 0xFFFF || length % 2 != 0)
+                    continue;
+                std::vector<char> bytes(static_cast<size_t>(length));
+                file.seekg(std::streamoff(region.body));
+                if (!file.read(bytes.data(), std::streamsize(bytes.size()))) return {};
+                if ((uint32_t(uint8_t(bytes[0])) << 8 | uint8_t(bytes[1])) != length) return {};
+                for (size_t i = 0; i < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+                return bytes;
+            }
+        }
+        break;
+    }
+    return {};
+}
+
 const std::vector<char>* Item(UserData userData, OSType type, int32_t index) {
     if (userData == nullptr || index < 1) return nullptr;
     int32_t found = 0;
@@ -100,6 +133,12 @@ const std::vector<char>* Item(UserData userData, OSType type, int32_t index) {
 }
 
 } // namespace
+
+const std::vector<char>& ClipRegionOf(MovieRecord& movie) {
+    if (!movie.clipRegion)
+        movie.clipRegion = movie.path.empty() ? std::vector<char>{} : ReadClipRegion(movie.path);
+    return *movie.clipRegion;
+}
 
 UserData GetMovieUserData(Movie movie) {
     if (movie == nullptr) {

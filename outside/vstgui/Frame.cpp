@@ -36,6 +36,11 @@ void CViewContainer::removeAll() {
     while (!views_.empty()) removeView(views_.back());
 }
 
+CView* CViewContainer::getView(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < views_.size() ? views_[static_cast<size_t>(index)]
+                                                                    : nullptr;
+}
+
 void CViewContainer::draw(CDrawContext* context) {
     CView::draw(context);
     for (CView* view : views_) view->draw(context);

@@ -27,6 +27,8 @@ public:
     void removeView(CView* view, bool keep = false);
     void removeAll();
     const std::vector<CView*>& views() const { return views_; }
+    // The view at the drawing-order position, null outside the list.
+    virtual CView* getView(int32_t index) const;
 
     void draw(CDrawContext* context) override;
     void update(CDrawContext* context) override;

@@ -11,6 +11,7 @@
 #include "audio/dynamics/DynamicsEffect.h"
 #include "audio/framework/Buttons.h"
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/ControlFixture.h"
 #include "outside/gdi/GdiFonts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/Frame.h"
@@ -238,6 +239,49 @@ TEST_F(DynamicsEditorTest, TheLimiterLampShowsEachValueAtOnce) {
     auto* limit = dynamic_cast<vstgui::CVuMeter*>(editor->findControl("MeterLimit"));
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(limit->getDecreaseStepValue(), 1.0f);
+}
+
+// The whole window as the user sees it, against ImageMagick's picture of the skin: the background,
+// the auto-release switch's "on" picture, both reduction meters split at -10 dB (0.51 of 100 columns)
+// and -20 dB (0.267), the indicator's open lamp over its ground and the limiter lamp half lit.
+// The native buttons and edit fields are windows of their own and stay out of the frame's picture.
+TEST_F(DynamicsEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.dispatch(vst2::effSetBlockSize, 0, 64);
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    setPlain(kExpanderOn, 1);
+    setPlain(kLimiterOn, 1);
+    host.setParameter(kCompressorReductionMeter, -10.0f);
+    host.setParameter(kExpanderReductionMeter, -20.0f);
+    host.setParameter(kLimiterMeter, 0.5f);
+    const std::string dir = audio::testing::PictureFolder() + "brevane-";
+    const auto bitmap = [&](int32_t id) {
+        const std::string path = dir + std::to_string(id) + ".ppm";
+        audio::testing::WriteBitmap(editor->bitmaps().bitmap(id), path);
+        return path;
+    };
+    // Each redraw moves the meters 0.05 at most: thirty settle them.
+    audio::testing::WriteWindow(editor->getFrame(), dir + "window.ppm", 30);
+    const auto place = [&](int32_t id, int32_t w, int32_t h, int32_t fromX, int32_t fromY, int32_t x,
+                           int32_t y) {
+        return audio::testing::PlacedCrop(bitmap(id), w, h, fromX, fromY, x, y);
+    };
+    std::string golden = "/usr/bin/convert " + bitmap(1003);
+    golden += place(1010, 20, 40, 0, 0, 280, 40);
+    golden += place(1006, 51, 10, 0, 0, 300, 130) + place(1005, 49, 10, 51, 0, 351, 130);
+    golden += place(1006, 27, 10, 0, 0, 300, 145) + place(1005, 73, 10, 27, 0, 327, 145);
+    golden += place(1008, 63, 21, 0, 0, 300, 100) + place(1007, 21, 21, 42, 0, 342, 100);
+    golden += place(1020, 10, 30, 0, 0, 440, 10) + place(1021, 10, 30, 0, 30, 440, 40);
+    // The edit fields' texts are masked in both: their glyphs are the font library's.
+    std::string mask;
+    for (const char* name : {"EditAGThresh", "EditAGAttack", "EditAGRelease", "EditAGHold", "EditCThresh",
+                             "EditCRatio", "EditCAttack", "EditCRelease", "EditCMakeUp", "EditEThresh",
+                             "EditERatio", "EditLThresh", "EditLRelease"}) {
+        const ControlRecord* r = editor->findControlRecord(name);
+        ASSERT_NE(r, nullptr) << name;
+        mask += audio::testing::FilledBox(r->x, r->y, r->x + r->width - 1, r->y + r->height - 1, "black");
+    }
+    EXPECT_EQ(audio::testing::MaskedDifference(dir + "window.ppm", golden, mask), "0");
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -38,6 +41,78 @@ constexpr uint32_t Rgb(uint8_t red, uint8_t green, uint8_t blue) {
     return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
 }
 
+// Writes 0x00RRGGBB pixels, row by row from the top, as a binary PPM.
+inline void WritePpm(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (int32_t i = 0; i < width * height; ++i) {
+        const uint32_t p = pixels[i];
+        const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+        out.write(rgb, 3);
+    }
+}
+
+// Runs a command and answers its standard output and error.
+inline std::string RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return "cannot run";
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+// A folder for a test's pictures, named by the process id so that parallel runs keep apart.
+inline std::string PictureFolder() {
+    const std::string folder = ::testing::TempDir() + "pictures-" + std::to_string(getpid()) + "/";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+// The frame's whole window drawn redraws times into an offscreen picture of its size (meters move a
+// step per redraw), written as PPM; answers the pixels, row by row from the top.
+inline std::vector<uint32_t> WriteWindow(vstgui::CFrame* frame, const std::string& path,
+                                         int32_t redraws = 1) {
+    const vstgui::CRect& size = frame->getViewSize();
+    vstgui::COffscreenContext window(frame, size.width(), size.height());
+    for (int32_t i = 0; i < redraws; ++i) frame->draw(&window);
+    WritePpm(path, window.pixels(), size.width(), size.height());
+    return std::vector<uint32_t>(window.pixels(), window.pixels() + size.width() * size.height());
+}
+
+// A bitmap drawn alone into a picture of its size, written as PPM.
+inline void WriteBitmap(vstgui::CBitmap* bitmap, const std::string& path) {
+    ASSERT_NE(bitmap, nullptr) << path;
+    vstgui::COffscreenContext picture(nullptr, bitmap->getWidth(), bitmap->getHeight());
+    bitmap->draw(&picture, vstgui::CRect{0, 0, bitmap->getWidth(), bitmap->getHeight()});
+    WritePpm(path, picture.pixels(), bitmap->getWidth(), bitmap->getHeight());
+}
+
+// ImageMagick arguments that composite the w x h crop at (fromX, fromY) of a picture file at (x, y).
+inline std::string PlacedCrop(const std::string& file, int32_t w, int32_t h, int32_t fromX, int32_t fromY,
+                              int32_t x, int32_t y) {
+    return " \\( " + file + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+           std::to_string(fromX) + "+" + std::to_string(fromY) + " +repage \\) -geometry +" +
+           std::to_string(x) + "+" + std::to_string(y) + " -composite";
+}
+
+// ImageMagick arguments that fill the box with both corners (x0, y0) and (x1, y1) inside.
+inline std::string FilledBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::string& colour) {
+    return " -fill '" + colour + "' -draw 'rectangle " + std::to_string(x0) + "," + std::to_string(y0) + " " +
+           std::to_string(x1) + "," + std::to_string(y1) + "'";
+}
+
+// The same mask (ImageMagick draw arguments) over our window picture and over the golden picture that
+// the convert command goldenCommand builds; answers compare's count of differing pixels.
+inline std::string MaskedDifference(const std::string& window, const std::string& goldenCommand,
+                                    const std::string& mask) {
+    const std::string ours = window + "-masked.png", golden = window + "-golden.png";
+    RunCommand(goldenCommand + " +antialias" + mask + " " + golden);
+    RunCommand("/usr/bin/convert " + window + " +antialias" + mask + " " + ours);
+    return RunCommand("/usr/bin/compare -metric AE " + ours + " " + golden + " null:");
+}
+
 class ControlTest : public ::testing::Test {
 protected:
     static constexpr int32_t kScreenWidth = 160;
@@ -65,25 +140,10 @@ protected:
 
     // Writes the screen as a binary PPM.
     void writeScreen(const std::string& path) const {
-        std::ofstream out(path, std::ios::binary);
-        out << "P6\n" << kScreenWidth << ' ' << kScreenHeight << "\n255\n";
-        for (int32_t i = 0; i < kScreenWidth * kScreenHeight; ++i) {
-            const uint32_t p = screen.pixels()[i];
-            const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
-            out.write(rgb, 3);
-        }
+        WritePpm(path, screen.pixels(), kScreenWidth, kScreenHeight);
     }
 
-    // Runs a command and answers its standard output and error.
-    static std::string Run(const std::string& command) {
-        std::string output;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (pipe == nullptr) return "cannot run";
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-        pclose(pipe);
-        return output;
-    }
+    static std::string Run(const std::string& command) { return RunCommand(command); }
 
     // Moves the frozen process clock on by milliseconds.
     void advanceClock(int64_t milliseconds) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "audio/multiband/BandDisplay.h"
 #include "outside/vstgui/DrawContext.h"
+#include "outside/vstgui/Frame.h"
 
 namespace {
 
@@ -168,6 +170,95 @@ TEST(BandDisplayInsert, DraggingAnOuterEdgeInsertsOrRemovesABand) {
     d.mouse(&context, at);
     EXPECT_EQ(d.bandCount(), 4);
     vstgui::SetMouseScriptForTesting({});
+}
+
+// Solo on: the selected band's gain handle, then its inner edges (edges 1 and 2 for band 1, edge 2 for
+// band 2, edge 1 otherwise), and no other handle.
+TEST_F(BandDisplayTest, SoloDrawsTheSelectedBandsHandlesOnly) {
+    const auto drawn = [&](const CPoint& c) {
+        int32_t filled = 0;
+        for (int32_t y = c.y - 4; y <= c.y + 4; ++y)
+            for (int32_t x = c.x - 6; x <= c.x + 6; ++x)
+                filled += (context.pixels()[y * 300 + x] & 0xFFFFFF) == 0xC8C8C8 ? 1 : 0;
+        return filled > 10;
+    };
+    const struct {
+        int32_t band;
+        bool edge1, edge2;
+    } cases[] = {{0, true, false}, {1, true, true}, {2, false, true}};
+    display.setSoloSelected(true);
+    for (const auto& c : cases) {
+        display.setSelectedBand(c.band);
+        display.draw(&context);
+        for (int32_t b = 0; b < 3; ++b)
+            EXPECT_EQ(drawn(display.gainPoint(b)), b == c.band) << c.band << " " << b;
+        EXPECT_EQ(drawn(display.edgePoint(1)), c.edge1) << c.band;
+        EXPECT_EQ(drawn(display.edgePoint(2)), c.edge2) << c.band;
+    }
+}
+
+// A crossover's value is labelled while it is dragged.
+TEST_F(BandDisplayTest, DraggingACrossoverShowsItsLabel) {
+    struct Seen : vstgui::CControlListener {
+        void valueChanged(vstgui::CDrawContext*, vstgui::CControl* control) override {
+            auto* d = static_cast<CBandDisplay*>(control);
+            visible = d->labelVisible();
+            if (!d->label().lines().empty()) text = d->label().lines()[0];
+        }
+        bool visible = false;
+        std::string text;
+    } seen;
+    display.setListener(&seen);
+    display.setEdgeHz(2, 8000.0f);
+    display.setEdgeHz(1, 1000.0f);
+    drag(display.edgePoint(1), {}, vstgui::kShift);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_EQ(seen.text, " 1.0 kHz");
+    EXPECT_FALSE(display.labelVisible());
+}
+
+TEST(MultibandControl, KeepsTheFramesViewWhileInAFrame) {
+    vstgui::CFrame frame({0, 0, 300, 120}, 0, nullptr);
+    auto* first = new vstgui::CView({0, 0, 10, 10});
+    auto* display = new CBandDisplay({0, 0, 300, 120}, nullptr, 1, 3, 44100, nullptr);
+    display->takeFrameView(0);
+    EXPECT_EQ(display->frameView(), nullptr) << "no frame yet";
+    frame.addView(first);
+    frame.addView(display);
+    display->takeFrameView(0);
+    EXPECT_EQ(display->frameView(), first);
+    display->takeFrameView(1);
+    EXPECT_EQ(display->frameView(), display);
+    display->takeFrameView(2);
+    EXPECT_EQ(display->frameView(), nullptr) << "past the last view";
+    display->takeFrameView(-1);
+    EXPECT_EQ(display->frameView(), nullptr);
+}
+
+// With the dB mapping a tick sits at its linear amplitude: -6.02 dB halfway along a -60 ... 0 dB axis.
+TEST(ScaleAxisMapping, DecibelsPlaceTicksByAmplitude) {
+    CScaleAxis axis({0, 0, 101, 10}, true, -60, 0, false, 10, CScaleAxis::Ticks::DecibelList, "dB");
+    EXPECT_NEAR(axis.position(-6.0206f, 101), 90.0f - 0.0343f, 1e-2) << "linear in dB";
+    axis.setDecibelMapping(true);
+    EXPECT_NEAR(axis.position(-6.0206f, 101), (0.5 - 0.001) / 0.999 * 100.0, 1e-3);
+    EXPECT_NEAR(axis.position(0, 101), 100.0f, 1e-4);
+    EXPECT_NEAR(axis.position(-60, 101), 0.0f, 1e-4);
+}
+
+// Without a bitmap the ground and the rulers take the background colour; handles their own two.
+TEST_F(BandDisplayTest, DrawsInTheColoursItIsGiven) {
+    display.setBackgroundColour(vstgui::CColor{1, 2, 3, 255});
+    display.setHandleColours(vstgui::CColor{4, 5, 6, 255}, vstgui::CColor{7, 8, 9, 255});
+    display.draw(&context);
+    const auto at = [&](int32_t x, int32_t y) { return context.pixels()[y * 300 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(1, 1), 0x010203u) << "the ground";
+    EXPECT_EQ(
+        at(display.plot().left, display.plot().bottom - 1 - int32_t(display.levelAxis().position(-12, 108))),
+        0x010203u)
+        << "a level tick";
+    const CPoint g = display.gainPoint(1);
+    EXPECT_EQ(at(g.x, g.y), 0x070809u) << "a handle's fill";
+    EXPECT_EQ(at(g.x, g.y - 6), 0x040506u) << "its frame";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/ControlFixture.h"
 #include "audio/multiband/MultibandEditor.h"
 #include "audio/multiband/MultibandEffect.h"
 #include "outside/vst2/TestHost.h"
@@ -175,6 +176,121 @@ TEST_F(MultibandEditorTest, MakeUpRedrawsEveryCurveABandsRatioOnlyItsOwn) {
     EXPECT_EQ(ratio[0], lifted[0]);
     EXPECT_NE(ratio[1], lifted[1]);
     EXPECT_EQ(ratio[2], lifted[2]);
+}
+
+// The whole window as the user sees it, against ImageMagick's picture built from the skin's bitmaps
+// and the display's geometry: the band display's ground, grid and frame, the three band outlines at
+// 0 dB (band 2 highlighted), the rulers' ticks, the curve plot's ground, the reduction meters split at
+// -10, -20 and -30 dB. Texts (edit fields, ruler labels), the outlines' rounded corners, the handle
+// diamonds and the curve's diagonal are masked in both; the handles and the curve's start are checked
+// by their colours.
+TEST_F(MultibandEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
+    open();
+    // Ratio 1 everywhere: every curve is the diagonal from (-60, -60) to (0, 0) dB.
+    for (int32_t band = 0; band < 3; ++band) host.setParameter(kMultibandRatio + 5 * band, 0.0f);
+    host.setParameter(kMultibandBandSelect, 0.5f);
+    host.setParameter(kMultibandReduction, -10.0f);
+    host.setParameter(kMultibandReduction + 1, -20.0f);
+    host.setParameter(kMultibandReduction + 2, -30.0f);
+    const std::string dir = audio::testing::PictureFolder() + "tavrin-";
+    const std::vector<uint32_t> window =
+        audio::testing::WriteWindow(editor->getFrame(), dir + "window.ppm", 30);
+    const auto at = [&](int32_t x, int32_t y) { return window[static_cast<size_t>(y * 440 + x)] & 0xFFFFFF; };
+    const auto bitmap = [&](int32_t id) {
+        const std::string path = dir + std::to_string(id) + ".ppm";
+        audio::testing::WriteBitmap(editor->bitmaps().bitmap(id), path);
+        return path;
+    };
+    const auto place = [&](int32_t id, int32_t w, int32_t h, int32_t fromX, int32_t x, int32_t y) {
+        return audio::testing::PlacedCrop(bitmap(id), w, h, fromX, 0, x, y);
+    };
+    // Filled boxes in the display's coordinates, which start at (10, 10).
+    const auto box = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::string& colour) {
+        return audio::testing::FilledBox(x0 + 10, y0 + 10, x1 + 10, y1 + 10, colour);
+    };
+    const std::string white = "rgb(255,255,255)", grey = "rgb(197,197,197)", ruler = "rgb(61,61,61)";
+
+    // The plot: the display inset by 5 and 6 pixels, columns 5 ... 294 and rows 6 ... 113.
+    const double low = std::log2(25.0), span = std::log2(22050.0 / 25.0);
+    const auto frequencyX = [&](double log2Hz) { return 5.0 + (log2Hz - low) / span * 289.0; };
+    const auto levelY = [](double db) { return 113.0 - (db + 12.0) / 36.0 * 107.0; };
+    const double majors[] = {0.025, 0.05, 0.1, 0.2, 0.4, 0.8, 1.6, 3.2, 6.4, 12.8};
+    const int32_t levelMajors[] = {-10, -5, 0, 5, 10, 15, 20};
+
+    std::string golden = "/usr/bin/convert " + bitmap(1003) + place(1010, 300, 120, 0, 10, 10);
+    for (const double f : majors) {
+        const auto x = int32_t(frequencyX(std::log2(f * 1000.0)));
+        golden += box(x, 6, x, 113, "rgb(78,59,20)");
+    }
+    for (const int32_t v : levelMajors) {
+        const auto y = int32_t(std::lround(levelY(v)));
+        golden += box(5, y, 294, y, "rgb(78,59,20)");
+    }
+    const std::string frame = "rgb(141,115,35)";
+    golden += box(5, 6, 294, 6, frame) + box(5, 113, 294, 113, frame) + box(5, 6, 5, 113, frame) +
+              box(294, 6, 294, 113, frame);
+    // Band outlines from their edge points up to 0 dB and across, 6 pixels above the plot's last row.
+    const int32_t edgeX[] = {5, int32_t(std::lround(frequencyX(7.69))),
+                             int32_t(std::lround(frequencyX(11.06))), 294};
+    const int32_t level = int32_t(std::lround(levelY(0))), bottom = 107, radius = 9;
+    std::string mask;
+    const auto outline = [&](int32_t band, const std::string& colour) {
+        const int32_t lx = edgeX[band], rx = edgeX[band + 1];
+        golden += box(lx, level + radius + 1, lx, bottom, colour) +
+                  box(rx, level + radius + 1, rx, bottom - 1, colour) +
+                  box(lx + radius, level, rx - radius, level, colour);
+        mask += box(lx - 1, level - 1, lx + radius + 1, level + radius + 1, "black") +
+                box(rx - radius - 1, level - 1, rx + 1, level + radius + 1, "black");
+    };
+    for (int32_t band = 0; band < 3; ++band) outline(band, white);
+    outline(1, grey);
+    // The rulers: frequency ticks up from the plot's last row (9 and 4 pixels), level ticks right of
+    // its left side.
+    for (const double m : majors) {
+        const auto tick = [&](double f, int32_t length) {
+            const auto x = int32_t(frequencyX(std::log2(f * 1000.0)));
+            golden += box(x, 113 - length + 1, x, 113, ruler);
+        };
+        tick(m, 9);
+        for (const double share : {1.25, 1.5, 1.75})
+            if (m * share <= 22.05) tick(m * share, 4);
+    }
+    for (int32_t v = -12; v <= 24; ++v) {
+        const int32_t y = 113 - int32_t((v + 12.0) / 36.0 * 107.0);
+        golden += box(5, y, 5 + (v % 5 == 0 ? 9 : 4) - 1, y, ruler);
+    }
+    // Handles: gain handles at the middle of their edges on the 0 dB row, edge handles on the last row.
+    std::vector<CPoint> handles;
+    for (int32_t band = 0; band < 3; ++band) handles.push_back({(edgeX[band] + edgeX[band + 1]) / 2, level});
+    handles.push_back({edgeX[1], 113});
+    handles.push_back({edgeX[2], 113});
+    for (const CPoint& h : handles) {
+        int32_t filled = 0;
+        for (int32_t y = h.y - 3; y <= h.y + 3; ++y)
+            for (int32_t x = h.x - 3; x <= h.x + 3; ++x) filled += at(x + 10, y + 10) == 0xC8C8C8 ? 1 : 0;
+        EXPECT_GT(filled, 10) << "a handle at " << h.x << "," << h.y;
+        mask += box(h.x - 7, h.y - 7, h.x + 7, h.y + 7, "black");
+    }
+    // Ruler labels and units.
+    mask += box(0, 92, 299, 101, "black") + box(15, 0, 44, 119, "black") + box(255, 6, 284, 15, "black");
+    // The curve plot: its ground, and the diagonal masked; its start (0, 100) in the selected white.
+    golden += place(1009, 101, 101, 0, 320, 10);
+    mask += " -stroke black -strokewidth 7 -draw 'line 320,110 420,10' -stroke none";
+    EXPECT_EQ(at(320, 110), 0xFFFFFFu);
+    // Meters: unlit up to the split, lit from it (0.51, 0.267 and 0.14 of 100 columns).
+    const int32_t splits[] = {51, 27, 14};
+    for (int32_t k = 0; k < 3; ++k)
+        golden += place(1008, splits[k], 10, 0, 320, 120 + 15 * k) +
+                  place(1007, 100 - splits[k], 10, splits[k], 320 + splits[k], 120 + 15 * k);
+    for (const char* name : {"EditGain", "EditBandSelect", "EditCrossoverFreq1", "EditCrossoverFreq2",
+                             "EditThresh1", "EditRatio1", "EditAttack1", "EditRelease1", "EditLowGain",
+                             "EditThresh2", "EditRatio2", "EditAttack2", "EditRelease2", "EditMidGain",
+                             "EditThresh3", "EditRatio3", "EditAttack3", "EditRelease3", "EditHighGain"}) {
+        const ControlRecord* r = editor->findControlRecord(name);
+        ASSERT_NE(r, nullptr) << name;
+        mask += box(r->x - 10, r->y - 10, r->x + r->width - 11, r->y + r->height - 11, "black");
+    }
+    EXPECT_EQ(audio::testing::MaskedDifference(dir + "window.ppm", golden, mask), "0");
 }
 
 } // namespace

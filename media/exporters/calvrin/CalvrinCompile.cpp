@@ -79,6 +79,7 @@ constexpr size_t kHistoryLength = 120;
 // compression), the steps of quality, rate parameter and overrun, and the internal answers of a check.
 constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
 constexpr size_t kVideoStateField = 44;
+constexpr uint32_t kImageCompressor = host::FourCC('i', 'm', 'c', 'o');
 constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
 constexpr int32_t kOverBudget = -100, kUnderBudget = -99, kRollback = -200;
 // Key-frame states of queued pictures: a difference frame, a key frame the codec chose, one the host
@@ -195,6 +196,7 @@ public:
     ~Compile() {
         if (converter_ != nullptr) qtSoundConverterClose(converter_);
         if (sequence_ != 0) qtCDSequenceEnd(sequence_);
+        if (codec_ != nullptr) qtCloseComponent(codec_);
         qtDisposeHandle(data_);
         qtDisposeHandle(description_);
         qtDisposeHandle(soundDescription_);
@@ -321,10 +323,32 @@ private:
         if (Depth(U32(kDepthFlags)) == 8) {
             if (const int32_t rc = MakeColourTable(); rc != kDone) return rc;
         }
+        // The compressor: the type's own, or with a kept state an instance of it given that state.
+        qt::CodecComponent compressor = nullptr;
+        qtFindCodec(type_, nullptr, &compressor, nullptr);
+        if (const qt::Handle kept = HostBlockCopy(U32(kVideoStateField)); kept != nullptr) {
+            codec_ = qtOpenDefaultComponent(kImageCompressor, type_);
+            if (codec_ != nullptr) {
+                qtImageCodecSetSettings(codec_, kept);
+                // An instance stands for its component where a compressor is asked for.
+                compressor = reinterpret_cast<qt::CodecComponent>(codec_);
+            }
+            qtDisposeHandle(kept);
+        }
         const qt::OSErr begun = qtCompressSequenceBegin(
-            &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, nullptr,
+            &sequence_, pixMap, nullptr, &box, nullptr, int16_t(Depth(U32(kDepthFlags))), type_, compressor,
             quality, quality, int32_t(U32(kKeyFrameRate)), colourTable_, kSequenceFlags, description_);
         if (begun != qt::noErr) return CompileAnswer(begun);
+        // A data-rate limit in bytes a second, with the frame duration in milliseconds.
+        if (const int64_t limit = U32(kRateLimit); limit > 0) {
+            qt::DataRateParams params;
+            params.dataRate = int32_t(std::min<int64_t>(limit * 1024, INT32_MAX));
+            params.dataOverrun = 0;
+            params.frameDuration = int32_t(int64_t(scale_) * 1000 / rate_);
+            params.keyFrameRate = int32_t(U32(kKeyFrameRate));
+            params.minSpatialQuality = params.minTemporalQuality = 256;
+            qtSetCSequenceDataRateParams(sequence_, &params);
+        }
         // The pixel spacing, denominator then numerator.
         const uint32_t numerator = U32(kAspectNumerator), denominator = U32(kAspectDenominator);
         if (numerator != 0 && denominator != 0) {
@@ -1110,6 +1134,7 @@ private:
     qt::Handle colourTable_ = nullptr;
     uint32_t builtPalette_ = 0;
     qt::ImageSequence sequence_ = 0;
+    qt::MovieExportComponent codec_ = nullptr;
     int32_t audioRate_ = 0, channels_ = 0, chunkFrames_ = 1, soundAt_ = 0;
     uint32_t soundFormat_ = 0;
     qt::SoundConverter converter_ = nullptr;

@@ -307,6 +307,16 @@ int32_t VideoSettings(const host::HostStandardParams* parms, uint8_t* record) {
         if (!state.empty()) qtImageCodecSetSettings(codec, settings);
         // Where the dialog shows: the current port's bounds in global coordinates, else a default box.
         qt::Rect where{100, 100, 300, 300};
+        qt::GrafPtr port = nullptr;
+        qtGetPort(&port);
+        if (port != nullptr) {
+            qt::Rect bounds;
+            ::GetPortBounds(port, &bounds);
+            qt::Point topLeft{bounds.top, bounds.left}, bottomRight{bounds.bottom, bounds.right};
+            qtLocalToGlobal(&topLeft);
+            qtLocalToGlobal(&bottomRight);
+            where = qt::Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+        }
         if (qtImageCodecRequestSettings(codec, settings, &where, nullptr) == 0)
             KeepState(memory, record, std::vector<uint8_t>(settings->bytes.begin(), settings->bytes.end()));
         qtDisposeHandle(settings);

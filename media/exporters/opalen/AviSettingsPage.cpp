@@ -2,10 +2,7 @@
 #include "media/exporters/opalen/AviSettingsPage.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
-
-#include "outside/win32/files/Files.h"
 
 namespace opalen {
 
@@ -15,28 +12,13 @@ constexpr uint32_t kTextDialogTitle = 4;
 constexpr uint32_t kTextFilter = 5;
 constexpr uint32_t kTextUncompressed = 6;
 constexpr uint32_t kTextOverwrite = 20;
-constexpr size_t kNameCharacters = 259;
-
-std::string EditText(win32::Hwnd window, int32_t id) {
-    char text[kNameCharacters + 1] = {};
-    win32::GetWindowTextA(win32::GetDlgItem(window, id), text, sizeof text);
-    return text;
-}
-
-void CopyName(char (&field)[260], const std::string& name) {
-    const size_t count = std::min(name.size(), sizeof field - 1);
-    std::memcpy(field, name.data(), count);
-    field[count] = '\0';
-}
 
 } // namespace
 
-std::string WithAviExtension(const std::string& name) {
-    return name.find('.') == std::string::npos ? name + ".AVI" : name;
-}
-
 AviSettingsPage::AviSettingsPage(OpalenExporter& exporter)
-    : SettingsPage(kIdBrowse), exporter_(exporter), working_(exporter.Settings()), commands_(*this) {
+    : SettingsPage(kIdBrowse), exporter_(exporter), working_(exporter.Settings()),
+      name_(kIdFileName, kTextDialogTitle, kTextFilter, kTextOverwrite), commands_(*this),
+      nameCommands_(*this, kIdFileName, kIdBrowse) {
     quality_.Bind(this, kIdQualitySlider, 0);
     quality_.SetRange(10, 100, 1);
     quality_.BindEdit(kIdQualityEdit, 3, 0);
@@ -46,6 +28,7 @@ AviSettingsPage::AviSettingsPage(OpalenExporter& exporter)
     Handlers().Append(&quality_);
     Handlers().Append(&keyFrames_);
     Handlers().Append(&commands_);
+    Handlers().Append(&nameCommands_);
 }
 
 intptr_t AviSettingsPage::DialogProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
@@ -56,7 +39,7 @@ intptr_t AviSettingsPage::DialogProc(win32::Hwnd window, uint32_t message, win32
 }
 
 void AviSettingsPage::Open(win32::Hwnd window) {
-    overwriteConfirmed_ = false;
+    name_.Forget();
     win32::SetDlgItemTextA(window, kIdFileName, working_.fileName);
     const win32::Hwnd list = win32::GetDlgItem(window, kIdCodecList);
     const std::string uncompressed = exporter_.Module().LoadText(kTextUncompressed);
@@ -108,40 +91,20 @@ void AviSettingsPage::ShowCodecState() {
 }
 
 void AviSettingsPage::FileNameChanged() {
-    const bool wasEmpty = working_.fileName[0] == '\0';
-    CopyName(working_.fileName, EditText(Handle(), kIdFileName));
-    overwriteConfirmed_ = false;
-    if (wasEmpty != (working_.fileName[0] == '\0')) NotifyParent();
-}
-
-bool AviSettingsPage::FileExists(const std::string& name) {
-    return win32::GetFileAttributesA(name.c_str()) != win32::kInvalidFileAttributes;
+    if (name_.Changed(Handle(), working_.fileName)) NotifyParent();
 }
 
 void AviSettingsPage::Browse() {
-    char path[260] = {};
-    CopyName(path, EditText(Handle(), kIdFileName));
-    if (!exporter_.Module().FileDialog(path, true, kTextDialogTitle, kTextFilter, "AVI", nullptr)) return;
-    overwriteConfirmed_ = false;
-    if (FileExists(path)) {
-        overwriteConfirmed_ = exporter_.Module().Ask(kTextOverwrite, path);
-        if (!overwriteConfirmed_) return;
-    }
-    win32::SetDlgItemTextA(Handle(), kIdFileName, path);
-    CopyName(working_.fileName, path);
-    NotifyParent();
+    if (name_.Browse(Handle(), exporter_.Module(), working_.fileName)) NotifyParent();
 }
 
 bool AviSettingsPage::Validate(int32_t level) {
-    const std::string typed = EditText(Handle(), kIdFileName);
+    const std::string typed = zpi::ControlText(Handle(), kIdFileName);
     if (typed.empty()) return false;
-    const std::string name = WithAviExtension(typed);
-    if (!overwriteConfirmed_ && FileExists(name)) {
-        if (level == zpi::kZpiValidateSilently || !exporter_.Module().Ask(kTextOverwrite, name.c_str()))
-            return false;
-    }
+    const std::string name = zpi::WithAviExtension(typed);
+    if (!name_.MayWrite(exporter_.Module(), name, level == zpi::kZpiValidateSilently)) return false;
     AviSettings settings = working_;
-    CopyName(settings.fileName, name);
+    zpi::CopyName(settings.fileName, name);
     settings.quality = static_cast<int32_t>(std::floor(quality_.Value() * 100 + 0.5));
     settings.keyFrameRate = static_cast<int32_t>(keyFrames_.Value());
     if (level != zpi::kZpiValidateAndStore) return true;
@@ -166,14 +129,6 @@ intptr_t AviSettingsPage::Commands::OnMessage(win32::Hwnd window, uint32_t messa
         const auto code = static_cast<uint16_t>(wParam >> 16);
         if (id == kIdCodecList && code == win32::kCbnSelChange) {
             page_.SelectCodec();
-            return 1;
-        }
-        if (id == kIdFileName && code == win32::kEnChange) {
-            page_.FileNameChanged();
-            return 1;
-        }
-        if (id == kIdBrowse && code == win32::kBnClicked) {
-            page_.Browse();
             return 1;
         }
         if ((id == kIdConfig || id == kIdAbout) && code == win32::kBnClicked) {

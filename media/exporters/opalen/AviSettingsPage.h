@@ -7,6 +7,7 @@
 #include "media/exporters/opalen/CompressorList.h"
 #include "media/exporters/opalen/OpalenExporter.h"
 #include "media/exporters/zpi/DialogToolkit.h"
+#include "media/exporters/zpi/OutputName.h"
 
 namespace opalen {
 
@@ -22,10 +23,6 @@ inline constexpr int32_t kIdFileName = 1008;
 inline constexpr int32_t kIdBrowse = 1009;
 inline constexpr uint16_t kPageTemplate = 100;
 
-// The output file name as the page stores it: ".AVI" appended when the name holds no dot (a dot in a
-// folder's name counts).
-std::string WithAviExtension(const std::string& name);
-
 class AviSettingsPage final : public zpi::SettingsPage {
 public:
     explicit AviSettingsPage(OpalenExporter& exporter);
@@ -40,11 +37,14 @@ private:
     void SelectCodec();
     // The sliders' values and which sliders and buttons the current codec's probe enables.
     void ShowCodecState();
+
+public:
+    // The file name's edit box and "..." button (through OutputNameCommands).
     void FileNameChanged();
     void Browse();
-    static bool FileExists(const std::string& name);
 
-    // The page's own commands: the codec list, the file name edit and the buttons.
+private:
+    // The page's own commands: the codec list and the compressor's boxes.
     class Commands final : public zpi::MessageHandler {
     public:
         explicit Commands(AviSettingsPage& page) : page_(page) {}
@@ -58,12 +58,13 @@ private:
 
     OpalenExporter& exporter_;
     AviSettings working_;
-    bool overwriteConfirmed_ = false;
+    zpi::OutputNameField name_;
     bool probed_ = false; // the current codec's probe succeeded
     CompressorList compressors_;
     zpi::SliderControl quality_;
     zpi::SliderControl keyFrames_;
     Commands commands_;
+    zpi::OutputNameCommands<AviSettingsPage> nameCommands_;
 };
 
 } // namespace opalen

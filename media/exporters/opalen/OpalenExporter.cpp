@@ -6,7 +6,6 @@
 #include "media/exporters/opalen/AviSettingsPage.h"
 #include "media/exporters/opalen/ExportGraph.h"
 #include "media/exporters/zpi/FrameBuffer.h"
-#include "outside/com/Com.h"
 #include "outside/win32/Resources.h"
 
 namespace opalen {
@@ -38,19 +37,10 @@ int32_t OpalenExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     cancelled_.store(false);
     failed_.store(false);
     timedOut_.store(false);
-    com::CoInitialize(nullptr);
-    int32_t ran = zpi::kZpiFailed;
-    {
-        ExportGraph graph(Module(), Output(), settings_, &OpalenExporter::Status, this);
-        ran = graph.Run(request);
-        (void)graph.TearDown();
-    }
-    com::CoUninitialize();
-    if (ran != zpi::kZpiOk)
-        return Module().Fail(zpi::kZpiCannotCreate, kTextCannotCreate, settings_.fileName);
-    if (cancelled_.load()) return Module().Fail(zpi::kZpiCancelled, kTextCancelled);
-    if (failed_.load() || timedOut_.load()) return zpi::kZpiFailed;
-    return zpi::kZpiOk;
+    const int32_t ran = zpi::RunGraphExport<ExportGraph>(request, Module(), Output(), settings_,
+                                                         &OpalenExporter::Status, this);
+    return zpi::GraphExportAnswer(Module(), ran, cancelled_.load(), failed_.load() || timedOut_.load(),
+                                  kTextCannotCreate, settings_.fileName, kTextCancelled);
 }
 
 } // namespace opalen

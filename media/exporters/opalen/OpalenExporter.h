@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/exporters/zpi/ExporterModule.h"
+#include "media/exporters/zpi/OutputName.h"
 #include "outside/dshow/Graph.h"
 
 namespace opalen {
@@ -25,7 +26,7 @@ inline constexpr uint32_t kCodecUncompressed = 0x44494220;
 
 // The settings block, copied whole between the exporter and its settings page.
 struct AviSettings {
-    char fileName[260] = {};
+    char fileName[zpi::kNameField] = {};
     uint32_t codec = kCodecUncompressed;
     int32_t keyFrameRate = 0;
     int32_t quality = 10000; // hundredths of a percent

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "media/exporters/rosvane/DvExportGraph.h"
 #include "media/exporters/rosvane/DvSettingsPage.h"
 #include "outside/win32/Resources.h"
 
@@ -38,9 +39,20 @@ win32::Hwnd RosvaneExporter::CreateSettingsPage(win32::Hwnd parent) {
     return zpi::SettingsPage::Open(page, Module().Instance(), parent, win32::MakeIntResourceA(kPageTemplate));
 }
 
-int32_t RosvaneExporter::WriteOutput(const zpi::ZPIExportRequest&) {
-    // The export graph is not built yet: the export fails rather than report a file it did not write.
-    return zpi::kZpiFailed;
+void RosvaneExporter::Status(void* self, int32_t code) {
+    auto* exporter = static_cast<RosvaneExporter*>(self);
+    if (code == zpi::kStatusCancelled) exporter->cancelled_.store(true);
+    if (code == zpi::kStatusFailed) exporter->failed_.store(true);
+}
+
+int32_t RosvaneExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
+    cancelled_.store(false);
+    failed_.store(false);
+    if (Output().frameCount == 0) return zpi::kZpiOk;
+    const int32_t ran = zpi::RunGraphExport<DvExportGraph>(request, Module(), Output(), settings_, dvFormat_,
+                                                           &RosvaneExporter::Status, this);
+    return zpi::GraphExportAnswer(Module(), ran, cancelled_.load(), failed_.load(), kTextCannotCreate,
+                                  settings_.fileName, kTextCancelled);
 }
 
 } // namespace rosvane

@@ -48,7 +48,11 @@ private:
     // second (a wrong size: text 22 with it; another rate: text 24), each refused with 11.
     int32_t CheckOutput(const zpi::ZPIOutputDesc& desc) override;
     win32::Hwnd CreateSettingsPage(win32::Hwnd parent) override;
+    // Writes the file through a DvExportGraph: 0; 9 (text 11) when the graph could not be built or
+    // started; 7 (text 30) when the host cancelled; 2 when a frame failed.
     int32_t WriteOutput(const zpi::ZPIExportRequest& request) override;
+    // The export threads' status: cancelled or failed.
+    static void Status(void* self, int32_t code);
 
     DvSettings settings_;
     int32_t dvFormat_ = kDvFormatNtsc;

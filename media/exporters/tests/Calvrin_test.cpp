@@ -154,13 +154,14 @@ TEST_F(CalvrinTest, DescribesEachVideoCompressor) {
         const char* type;
         const char* name;
         uint32_t depths;
-        uint8_t rateConstrain, temporal;
+        uint8_t rateConstrain, settings, temporal;
     };
     // The codec table's compressors in its order: depth flags 24 bits (16), and 8 (4) and 32 (32) for 'raw ';
-    // Cinepak alone keeps to a data rate and compresses temporally.
+    // Cinepak alone keeps to a data rate and compresses temporally; JPEG alone has a settings dialog.
     const Row rows[] = {
-        {"dvc ", "DV - NTSC", 16, 0, 0},    {"dvcp", "DV - PAL", 16, 0, 0}, {"raw ", "None", 52, 0, 0},
-        {"jpeg", "Photo - JPEG", 16, 0, 0}, {"png ", "PNG", 16, 0, 0},      {"cvid", "Cinepak", 16, 1, 1},
+        {"dvc ", "DV - NTSC", 16, 0, 0, 0}, {"dvcp", "DV - PAL", 16, 0, 0, 0},
+        {"raw ", "None", 52, 0, 0, 0},      {"jpeg", "Photo - JPEG", 16, 0, 1, 0},
+        {"png ", "PNG", 16, 0, 0, 0},       {"cvid", "Cinepak", 16, 1, 0, 1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         uint8_t record[320];
@@ -175,7 +176,7 @@ TEST_F(CalvrinTest, DescribesEachVideoCompressor) {
         EXPECT_EQ(GetLE32(record + 269), 60u);
         EXPECT_EQ(record[294], 1);
         EXPECT_EQ(record[295], rows[i].rateConstrain) << i;
-        EXPECT_EQ(record[296], 0) << i; // no compressor here has a settings dialog
+        EXPECT_EQ(record[296], rows[i].settings) << i;
         EXPECT_EQ(record[297], rows[i].temporal) << i;
         EXPECT_EQ(GetLE32(record + 307), 0xFFFFFFFFu);
         EXPECT_EQ(GetLE32(record + 311), 0xFFFFFFFFu);
@@ -753,6 +754,79 @@ TEST_F(CalvrinTest, SoundSettingsKeepTheCompressorsChoiceForTheCompile) {
     EXPECT_EQ(Tool("ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 '" + path +
                    "' | sort -u"),
               "512\n=ok\n");
+}
+
+// The JPEG compressor's own settings (its chroma sampling: 4 big-endian bytes), chosen in its dialog
+// through selector 6, kept by the host and handed to the compressor by the compile: ffprobe reads the
+// sampling of the pictures back.
+TEST_F(CalvrinTest, ImageCodecSettingsChosenInTheirDialogReachTheCompiledMovie) {
+    StartUp();
+    uint8_t settings[8];
+    PutLE32(settings, Code("jpeg"));
+    PutLE32(settings + 4, 0);
+    // Cancelled, nothing is kept; without a current port the dialog is placed in the default box.
+    qt::SetCodecSettingsChoiceForTesting(-1);
+    ASSERT_EQ(host_->CallExporter(0, 6, settings, nullptr), 0);
+    EXPECT_EQ(GetLE32(settings + 4), 0u);
+    const auto placed = [] {
+        const qt::Rect at = qt::LastCodecSettingsRectForTesting();
+        return std::vector<int>{at.top, at.left, at.bottom, at.right};
+    };
+    EXPECT_EQ(placed(), (std::vector<int>{100, 100, 300, 300}));
+    struct Case {
+        int32_t choice;
+        const char* stream;
+    };
+    for (const Case& c :
+         {Case{-1, "jpeg,yuvj420p,5"}, Case{1, "jpeg,yuvj422p,5"}, Case{2, "jpeg,yuvj444p,5"}}) {
+        if (c.choice >= 0) {
+            qt::SetCodecSettingsChoiceForTesting(c.choice);
+            ASSERT_EQ(host_->CallExporter(0, 6, settings, nullptr), 0);
+            const uint32_t state = GetLE32(settings + 4);
+            ASSERT_EQ(host::MqRefSize(state), 4) << c.choice;
+            const auto* kept = static_cast<const uint8_t*>(host::MqRefAddress(state));
+            EXPECT_EQ(std::vector<uint8_t>(kept, kept + 4),
+                      (std::vector<uint8_t>{0, 0, 0, uint8_t(c.choice)}));
+        }
+        const std::string name = "calvrin-jpeg-settings-" + std::to_string(c.choice) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "jpeg", 5);
+        PutLE32(record.data() + 44, GetLE32(settings + 4));
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << c.choice;
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        EXPECT_EQ(
+            Tool("ffprobe -v error -select_streams v -show_entries stream=codec_tag_string,pix_fmt,nb_frames "
+                 "-of csv=p=0 '" +
+                 path + "'"),
+            std::string(c.stream) + "\n=ok\n");
+    }
+    // With a port current the dialog is placed at its bounds; a cancelled dialog keeps the state.
+    const uint32_t state = GetLE32(settings + 4);
+    qt::GWorldPtr world = nullptr;
+    const qt::Rect box{0, 0, 48, 64};
+    ASSERT_EQ(qtNewGWorld(&world, qt::k32ARGBPixelFormat, &box), qt::noErr);
+    qt::GrafPtr before = nullptr;
+    qtGetPort(&before);
+    qtMacSetPort(world);
+    qt::SetCodecSettingsChoiceForTesting(-1);
+    ASSERT_EQ(host_->CallExporter(0, 6, settings, nullptr), 0);
+    qtMacSetPort(before);
+    qtDisposeGWorld(world);
+    EXPECT_EQ(placed(), (std::vector<int>{0, 0, 48, 64}));
+    EXPECT_EQ(GetLE32(settings + 4), state);
+    host::MqDisposeRef(state);
+}
+
+// A data-rate limit (in KiB a second) is handed to the sequence of any compressor as bytes a second.
+TEST_F(CalvrinTest, ADataRateLimitIsHandedToTheSequence) {
+    StartUp();
+    std::vector<uint8_t> record = CompileRecord("calvrin-jpeg-limit.mov", "jpeg", 3);
+    PutLE32(record.data() + 32, 100);
+    qt::ResetCompressedFramesForTesting();
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+    ASSERT_EQ(frames.size(), 3u);
+    for (const qt::CompressedFrameForTesting& frame : frames) EXPECT_EQ(frame.dataRate, 102400);
 }
 
 // Cinepak under a data-rate limit, over the stand-in's scripted frame sizes (key frames 2,000 + 30 x

@@ -20,6 +20,7 @@
 #include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/PluginDrives.h"
 #include "media/exporters/zpi/ExporterModule.h"
+#include "media/exporters/zpi/OutputName.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/VideoCompressors.h"
 #include "outside/win32-ui/FileDialogs.h"
@@ -135,7 +136,7 @@ protected:
     // uncompressed), and the settings stored as the host asks; the page.
     win32::Hwnd Configure(const std::string& file, int32_t codecEntry) {
         // Each export writes a new file (a file left by an earlier run would be asked about).
-        const std::string name = opalen::WithAviExtension(file.substr(3));
+        const std::string name = zpi::WithAviExtension(file.substr(3));
         std::filesystem::remove(Scratch() / name);
         win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile(file));
         ZPISettingsRequest request{sizeof(ZPISettingsRequest), host_, 0};
@@ -420,8 +421,8 @@ protected:
 
 TEST_F(OpalenGraphTest, ThePinStampsEachFrameAndEndsTheStreamAfterTheLast) {
     // 721 pixels of 3 bytes: rows of 2164 bytes; 30000/1001: frames of 333,666 units.
-    dshow::Ref<opalen::PushVideoSource> source;
-    source.Attach(new opalen::PushVideoSource());
+    dshow::Ref<zpi::PushVideoSource> source;
+    source.Attach(new zpi::PushVideoSource());
     ZPIOutputDesc desc = Description(3).desc;
     desc.width = 721;
     HostExport host;

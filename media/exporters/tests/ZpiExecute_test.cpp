@@ -10,6 +10,9 @@
 
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/CodePages.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Resources.h"
 
 namespace {
 
@@ -339,6 +342,113 @@ TEST_F(ZpiExecuteTest, TheStandardSaveDialogGetsThePairsAndTheIndex) {
     EXPECT_EQ(calls[0].defExt, "avi");
     EXPECT_EQ(calls[0].flags, win32::kOfnExplorer);
     win32::ResetFileDialogs();
+}
+
+// The format fields of a text (%s, %i) and its "@" separators, in order; the two bytes of a code page
+// 932 character (whose second byte may be that of "@") are skipped.
+std::string Fields(const std::string& text) {
+    std::string fields;
+    for (size_t n = 0; n < text.size(); ++n) {
+        const auto byte = uint8_t(text[n]);
+        if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+            ++n;
+            continue;
+        }
+        if (text[n] == '@') fields += '@';
+        if (text[n] == '%' && n + 1 < text.size()) fields += text.substr(n, 2);
+    }
+    return fields;
+}
+
+// Each deliverable's texts: US English exactly as the exporters show them, and Japanese under the same
+// numbers when the system's language is Japanese, with the same format fields and separators (the entry's
+// name stays the same in both).
+TEST(ZpiStringTables, EnglishAndJapaneseUnderTheSameNumbers) {
+    struct Text {
+        uint32_t id;
+        const char* english;
+    };
+    struct Library {
+        const char* path;
+        std::vector<Text> texts;
+    };
+    const std::string size = "The configured frame size is not supported for this exporter!";
+    const std::string rate = "The configured frame rate is not supported by this exporter.\n";
+    const std::string overwrite = "The selected filename already exists!\nDo you want to overwrite it?\n(%s)";
+    const Library libraries[] = {
+        {PLUGIN_OPALEN,
+         {{1, "Microsoft AVI"},
+          {2, "Exporter"},
+          {3, "Microsoft Direct Show Exporter."},
+          {4, "Microsoft AVI Exporter"},
+          {5, "AVI File@*.AVI@All Files@*.*@"},
+          {6, "Uncompressed RGBA"},
+          {10, "Can't create file %s."},
+          {13, "Can't open file %s\nCodec initialization failed."},
+          {15, "Writing frame failed"},
+          {16, size.c_str()},
+          {20, overwrite.c_str()},
+          {30, "Operation was canceled!"}}},
+        {PLUGIN_ROSVANE,
+         {{1, "Microsoft DV"},
+          {2, "Exporter"},
+          {3, "Exports to the Video for Windows (DV) file format."},
+          {4, "Save As DV"},
+          {5, "AVI File@*.AVI@All Files@*.*@"},
+          {11, "Can't create file %s."},
+          {19, "Writing frame failed\n(file: %s)"},
+          {21, overwrite.c_str()},
+          {22, "The configured frame size is not supported for this exporter!\n(%ix%i)"},
+          {23, "Only 'Upper First' and 'Lower First' frame modes are supported by this exporter.\n"},
+          {24, rate.c_str()},
+          {30, "Operation was canceled!"}}},
+        {PLUGIN_WYNDAL,
+         {{1, "Fenwright DV"},
+          {2, "Exporter"},
+          {3, "Exports to Fenwright DV AVI format."},
+          {4, "Save As Fenwright DV"},
+          {5, "Fenwright DV AVI File@*.AVI@All Files@*.*@"},
+          {11, "Can't create file %s."},
+          {14, "Can't open file %s\nMemory allocation error."},
+          {19, "Writing frame failed\n(file: %s)"},
+          {20, "The configured frame size is not supported for this exporter!\n(%ix%i)"},
+          {21, rate.c_str()},
+          {101, overwrite.c_str()},
+          {102,
+           "There is not enough disk space available at the chosen location, continue ?\n\n%s\n(Required "
+           "Size: %i MB, Available: %i MB)"},
+          {103,
+           "The video is too long to be saved as a regular AVI file!\nThe file will be saved as a Reference "
+           "AVI which can't be moved afterwards!\nContinue?"},
+          {200, "Operation was canceled!"}}},
+    };
+    const uint32_t codePage = win32::GetACP();
+    for (const Library& library : libraries) {
+        SCOPED_TRACE(library.path);
+        const win32::HMODULE module = win32::LoadLibraryA(library.path);
+        ASSERT_NE(module, nullptr);
+        const auto text = [&](uint32_t id) {
+            char buffer[512] = {};
+            win32::LoadStringA(module, id, buffer, sizeof buffer);
+            return std::string(buffer);
+        };
+        win32::SetSystemDefaultLangIDForTesting(0x0409);
+        for (const Text& row : library.texts) EXPECT_EQ(text(row.id), row.english) << row.id;
+        ASSERT_TRUE(win32::SetAnsiCodePage(932));
+        win32::SetSystemDefaultLangIDForTesting(0x0411);
+        for (const Text& row : library.texts) {
+            const std::string japanese = text(row.id);
+            EXPECT_FALSE(japanese.empty()) << row.id;
+            if (row.id == 1)
+                EXPECT_EQ(japanese, row.english);
+            else
+                EXPECT_NE(japanese, row.english) << row.id;
+            EXPECT_EQ(Fields(japanese), Fields(row.english)) << row.id;
+        }
+        win32::SetSystemDefaultLangIDForTesting(0x0409);
+        win32::SetAnsiCodePage(codePage);
+        win32::FreeLibrary(module);
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "outside/host/Ivrane.h"
 #include "outside/host/IvraneWindows.h"
+#include "outside/quicktime/Memory.h"
+#include "outside/quicktime/MovieSettings.h"
 #include "outside/quicktime/Movies.h"
 #include "outside/quicktime/Startup.h"
 #include "outside/quicktime/WindowPorts.h"
@@ -609,6 +611,86 @@ TEST_F(KobraneTest, TakesSoundBelowAThousandHertzAsNone) {
     request.privateData = file.privateCell;
     EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing);
     EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+// Adds a clip region to an ffmpeg-made movie, whose 'moov' ends the file: a 'clip' atom holding a
+// 'crgn' of the region's words (its size word first), appended to the 'moov' and counted in its size.
+void AddClipRegion(const std::string& path, const std::vector<uint16_t>& words) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto be32 = [&bytes](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+    };
+    size_t moov = 0;
+    while (moov + 8 <= bytes.size() && std::string(bytes.data() + moov + 4, 4) != "moov") moov += be32(moov);
+    ASSERT_LE(moov + 8, bytes.size());
+    ASSERT_EQ(moov + be32(moov), bytes.size());
+    std::vector<char> region;
+    for (const uint16_t word : words) region.insert(region.end(), {char(word >> 8), char(word & 0xFF)});
+    const auto atom = [](const char* type, const std::vector<char>& body) {
+        const auto size = uint32_t(8 + body.size());
+        std::vector<char> made{char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+        made.insert(made.end(), type, type + 4);
+        made.insert(made.end(), body.begin(), body.end());
+        return made;
+    };
+    const std::vector<char> clip = atom("clip", atom("crgn", region));
+    const uint32_t size = be32(moov) + uint32_t(clip.size());
+    for (int i = 0; i < 4; ++i) bytes[moov + size_t(i)] = char(size >> (24 - 8 * i));
+    bytes.insert(bytes.end(), clip.begin(), clip.end());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The movie's clip region: read from the file as handles hold it (16-bit words little-endian); a
+// region whose size word is not its atom's is none. The importer describes each movie (its flattened
+// copy asks for the region and releases it).
+TEST_F(KobraneTest, HandsOutTheClipRegionAMovieCarries) {
+    struct Case {
+        std::string name;
+        std::vector<uint16_t> words; // empty: no clip atom
+        std::vector<char> region;    // as GetMovieClipRgn hands it out, empty for none
+    };
+    const Case cases[] = {
+        {"clip-none.mov", {}, {}},
+        {"clip-rect.mov", {10, 2, 4, 40, 60}, {10, 0, 2, 0, 4, 0, 40, 0, 60, 0}},
+        {"clip-bad-size.mov", {12, 2, 4, 40, 60}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name, "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p");
+        ASSERT_FALSE(path.empty()) << c.name;
+        if (!c.words.empty()) AddClipRegion(path, c.words);
+        // The movie still reads as ffmpeg sees it.
+        EXPECT_EQ(vfw::testing::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path +
+                                    "' -f null - && echo =ok"),
+                  "=ok\n")
+            << c.name;
+        qt::FSSpec spec;
+        int16_t ref = 0;
+        qt::Movie movie = nullptr;
+        ASSERT_EQ(qt::NativePathNameToFSSpec(path.c_str(), &spec), qt::noErr);
+        ASSERT_EQ(qt::OpenMovieFile(&spec, &ref), qt::noErr);
+        ASSERT_EQ(qt::NewMovieFromFile(&movie, ref), qt::noErr);
+        qt::CloseMovieFile(ref);
+        // The movie's own region, and a new movie's once the settings are copied to it.
+        qt::Movie copy = qt::NewMovie(0);
+        ASSERT_EQ(qt::CopyMovieSettings(movie, copy), qt::noErr);
+        for (const qt::Movie asked : {movie, copy}) {
+            qt::RgnHandle region = qt::GetMovieClipRgn(asked);
+            EXPECT_EQ(region != nullptr ? region->bytes : std::vector<char>{}, c.region) << c.name;
+            qt::DisposeHandle(region);
+        }
+        qt::DisposeMovie(copy);
+        qt::DisposeMovie(movie);
+
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
 }
 
 TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {

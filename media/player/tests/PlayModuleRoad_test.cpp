@@ -5,6 +5,10 @@
 // its picture, and the timeline's 16:9.
 #include "media/player/PlayEntry.h"
 
+#include "media/player/DvDeviceGraph.h"
+#include "media/player/DvDeviceManager.h"
+#include "media/support/HostServices.h"
+
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/player/tests/InstanceTesting.h"
 #include "outside/dshow/Devices.h"
@@ -18,11 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace moduleroad {
@@ -39,6 +47,7 @@ class PlayModuleRoad : public playertest::InstanceSetUpTest {
 protected:
     static void SetUpTestSuite() {
         wendrel_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
+        jovrin_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_JOVRIN).c_str());
         // The host's plug-ins folder holds the play module.
         std::filesystem::create_directories(folder_);
         std::filesystem::create_symlink(PLUGIN_DELVAR, std::filesystem::path(folder_) / "Delvar.prm");
@@ -48,19 +57,23 @@ protected:
     }
     static void TearDownTestSuite() {
         host_.reset();
-        if (wendrel_ != nullptr) win32::FreeLibrary(wendrel_);
-        wendrel_ = nullptr;
+        for (win32::HMODULE* library : {&wendrel_, &jovrin_}) {
+            if (*library != nullptr) win32::FreeLibrary(*library);
+            *library = nullptr;
+        }
         if (mapped_) win32::UnmapDrive('P');
         std::filesystem::remove_all(folder_);
     }
     void SetUp() override {
         InstanceSetUpTest::SetUp();
-        ASSERT_NE(wendrel_, nullptr);
         ASSERT_TRUE(mapped_);
-        const auto registerServer =
-            reinterpret_cast<com::HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), com::kSOk);
+        for (const win32::HMODULE library : {wendrel_, jovrin_}) {
+            ASSERT_NE(library, nullptr);
+            const auto registerServer =
+                reinterpret_cast<com::HRESULT (*)()>(win32::GetProcAddress(library, "DllRegisterServer"));
+            ASSERT_NE(registerServer, nullptr);
+            ASSERT_EQ(registerServer(), com::kSOk);
+        }
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
         if (host_ == nullptr) {
@@ -99,6 +112,14 @@ protected:
         return record;
     }
 
+    // What the host does last with an instance still in its cell (a step that failed left it): dispose
+    // of it and shut the library down before the module is unloaded, which its threads would call.
+    void EndHost(delvar::Delvar* cell) {
+        if (cell == nullptr) return;
+        Call(12, cell, 0);
+        Call(2, nullptr, 0);
+    }
+
     // The play module's entry as the host calls it, with the host's own standard parameters.
     int32_t Call(int32_t selector, void* third, intptr_t fourth) {
         return host_->CallPlayModule(0, selector, &parms_, third, fourth);
@@ -109,19 +130,36 @@ protected:
     static inline std::unique_ptr<host::TestHost> host_;
     const std::string recorded_ = playertest::ScratchPath("deck-recorded.dv");
     static inline win32::HMODULE wendrel_ = nullptr;
+    static inline win32::HMODULE jovrin_ = nullptr; // the device-control filter of a capture
     static inline const std::string folder_ = playertest::ScratchPath("play-modules");
     static inline bool mapped_ = false;
 };
+
+// Runs its work when the scope ends, however it ends.
+template <typename Work> class AtEnd {
+public:
+    explicit AtEnd(Work work) : work_(std::move(work)) {}
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+    ~AtEnd() { work_(); }
+
+private:
+    Work work_;
+};
+
+// ffmpeg's strict decoding of a file (its format given or found): what it says, ok when it took all.
+std::string StrictDecode(const std::string& format, const std::string& path, bool* ok) {
+    return playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror " +
+                                   format + " -i '" + path + "' -f null - 2>&1",
+                               ok);
+}
 
 // The grey level of the host's picture of frame n: a flat field DV keeps within a step or two.
 int32_t GreyOf(int32_t frame) {
     return 30 + 4 * (frame % 45);
 }
 
-// Off for now: about one run in eight on a loaded machine the deck never gets the frame cued again after
-// Stop, and the failed run then ends with a call through a released callback while the module is torn
-// down. Both have to be found before this road runs in CI.
-TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
+TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     dshow::CamcorderScript deck;
     deck.recordPath = recorded_;
     deck.pacedByTest = true;
@@ -148,6 +186,13 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
     ASSERT_NE(cell, nullptr);
     const win32::Hwnd shown =
         win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
+    // A step that fails still ends as the host ends: the deck let go, the instance disposed and the
+    // library shut down before the module is unloaded (its stream thread would call into it).
+    const AtEnd ending([this, &cell, shown] {
+        dshow::LetCamcordersTake(-1);
+        EndHost(cell);
+        win32::DestroyWindow(shown);
+    });
     delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
     EXPECT_EQ(Call(5, cell, intptr_t(&place)), delvar::kPlayOk);
     EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
@@ -165,6 +210,14 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
     // A 10-second timeline from its start; the host's renders come in at once.
     host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
     ASSERT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
+    // The sound goes out in the DV stream: the host is asked once to pull it at 48 kHz, the device's
+    // six frames ahead.
+    std::vector<std::vector<uint8_t>> pulls;
+    for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
+        if (call.slot == 1) pulls.push_back(call.record);
+    EXPECT_EQ(pulls, std::vector<std::vector<uint8_t>>(
+                         {{0x02, 0, 0, 0, 0x00, 0x80, 0x3B, 0x47, 0x00, 0x08, 0,    0, 0, 0,
+                           0,    0, 0, 0, 0,    0,    0x00, 0x82, 0x22, 0xD7, 0x0B, 0, 0, 0}}));
     host::PlayPrerollRec preroll{};
     ASSERT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
     constexpr int32_t kPlayed = 60;
@@ -173,6 +226,9 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
         win32::TickMultimediaTimersForTesting();
         ASSERT_EQ(Call(11, cell, 0), delvar::kPlayOk);
     }
+    // The source has handed on its next frame before the host stops (the deck's clock would have
+    // asked for it within a frame; the test's waits pass at once).
+    ASSERT_TRUE(dshow::WaitForSampleAtCamcorder(20000)) << "the frame due as the stop comes";
     ASSERT_EQ(Call(10, cell, 0), delvar::kPlayOk);
     ASSERT_TRUE(take()) << "the frame taken as the stop came";
     ASSERT_TRUE(take()) << "cued again: the frame due, once";
@@ -196,8 +252,8 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
     }
     dshow::LetCamcordersTake(-1);
     EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
     EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
-    win32::DestroyWindow(shown);
 
     bool ok = false;
     const std::string seen = playertest::RunTool(
@@ -211,11 +267,7 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
     // What the deck recorded: the cued frame, the start frame held while prerolling, the played
     // frames 0 to 58, frame 59 taken as the stop came and once more cued; a DV stream that decodes
     // strictly, 16:9.
-    const std::string strict =
-        playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
-                            "-xerror -f dv -i '" +
-                                recorded_ + "' -f null - 2>&1",
-                            &ok);
+    const std::string strict = StrictDecode("-f dv", recorded_, &ok);
     EXPECT_TRUE(ok) << strict;
     EXPECT_EQ(
         playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
@@ -282,6 +334,153 @@ TEST_F(PlayModuleRoad, DISABLED_ATimelinePlaysToTheWindowAndTheDeck) {
             EXPECT_TRUE(silent || tone) << "deck frame " << k;
     }
     EXPECT_EQ(pair * 4, sound.size());
+}
+
+// The host deactivates a playing instance (another program takes the deck): playback stops as the host
+// would stop it, the renders cancelled and the host's sound stopped, and the device goes.
+TEST_F(PlayModuleRoad, DeactivatingAPlayingInstanceStopsThePlayback) {
+    dshow::AddDevice(
+        dshow::kCategoryVideoInputDevice,
+        {true, "DV Deck", [] { return dshow::MakeSimulatedCamcorder(dshow::CamcorderScript{}); }});
+    host::SetPlaymodRendersInline(true);
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    delvar::PlaySetActiveRec active{1, {}, 0};
+    EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
+    host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
+    EXPECT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
+    host::PlayPrerollRec preroll{};
+    EXPECT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
+    host::PlayPositionRec where{};
+    EXPECT_EQ(Call(57, cell, intptr_t(&where)), delvar::kPlayOk);
+    EXPECT_EQ(where.playing, 1);
+    const auto stops = [] {
+        int32_t count = 0;
+        for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls()) count += call.slot == 8 ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(stops(), 0);
+    const int32_t cancels = host::PlaymodCancels();
+
+    active.active = 0;
+    EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
+    EXPECT_EQ(stops(), 1) << "the host's sound stopped";
+    EXPECT_EQ(host::PlaymodCancels(), cancels + 1) << "the outstanding renders cancelled";
+    EXPECT_EQ(Call(57, cell, intptr_t(&where)), delvar::kPlayOk);
+    EXPECT_EQ(where.playing, 0);
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
+}
+
+// A capture as the host makes one beside the player: the host sets up a player instance through the
+// entry, which leaves the module's device manager in the host's class data; the host's capture takes
+// it from there and records eight frames of the camcorder's tape (ffmpeg's frames with a tone, time
+// codes from 00:00:10;00) from the time code 00:00:10;02 on, through the device-control filter, into
+// an AVI. ffprobe reads DV video and 16-bit PCM and exactly eight pictures; they are the tape's third
+// to tenth frames byte for byte, the sound theirs sample for sample, and the file decodes strictly.
+TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
+    const std::string tape = playertest::ScratchPath("camcorder-tape.dv");
+    bool ok = false;
+    const std::string made = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=frequency=440:sample_rate=48000 -frames:v 14 -pix_fmt yuv411p -ac 2 -timecode '00:00:10;00' "
+        "-threads 1 -f dv -y '" +
+            tape + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << made;
+    dshow::CamcorderScript camcorder;
+    // The muxer holds back the last frames it has no whole sound for: twelve of the fourteen made.
+    camcorder.frames = playertest::ReadFile(tape);
+    ASSERT_GE(camcorder.frames.size(), size_t(12) * 120000);
+    camcorder.frames.resize(size_t(12) * 120000);
+    playertest::WriteFile(tape, camcorder.frames);
+    camcorder.playOnce = true;
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice, {true, "DV Camcorder", [camcorder] {
+                                                            return dshow::MakeSimulatedCamcorder(camcorder);
+                                                        }});
+
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    const AtEnd ending([this, &cell, &tape] {
+        EndHost(cell);
+        std::remove(tape.c_str());
+    });
+    auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+        media::hostlib::GetClassData(delvar::kManagerClassDataKey));
+    ASSERT_NE(manager, nullptr) << "the module's device manager, shared through the host";
+    delvar::DvDeviceGraph* graph = nullptr;
+    ASSERT_EQ(manager->CreateGraph(&graph), com::kSOk);
+    graph->SetStandard(delvar::kStandard525);
+    graph->SetPriority(40);
+    ASSERT_EQ(graph->Acquire(40), com::kSOk);
+    const std::string avi = playertest::ScratchPath("captured.avi");
+    std::remove(avi.c_str());
+    graph->SetFileName(win32::HostPathToDriveC(avi).c_str());
+    ASSERT_EQ(graph->Build(0x3), com::kSOk);
+    // Frame 302 of the drop-frame count (00:00:10;02) and the seven after it.
+    ASSERT_EQ(graph->StartDeviceControl(1, 302, 1, 8), com::kSOk);
+    // The tape runs out after its twelve frames: the ten from the start on are counted, all but the
+    // eight of the limit held back (at most 20 s of real time for them to pass).
+    int32_t counts[2] = {0, 0};
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((graph->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 10) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    EXPECT_EQ(counts[0], 10);
+    EXPECT_EQ(graph->StopAll(), com::kSOk);
+    EXPECT_EQ(graph->Dismantle(0x0F), com::kSOk);
+    graph->Release();
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
+
+    EXPECT_EQ(playertest::RunTool(
+                  "ffprobe -v error -threads 1 -show_entries stream=codec_name,sample_rate,channels "
+                  "-of csv=p=0 '" +
+                      avi + "' 2>&1",
+                  &ok),
+              "dvvideo\npcm_s16le,48000,2\n");
+    EXPECT_EQ(
+        playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                            "stream=nb_read_frames -of csv=p=0 '" +
+                                avi + "' 2>&1",
+                            &ok),
+        "8\n");
+    const std::string strict = StrictDecode("", avi, &ok);
+    EXPECT_TRUE(ok) << strict;
+    // Picture packets hashed as they stand, and the sound decoded, from the tape and from the file.
+    const auto pictures = [&ok](const std::string& input, const char* format) {
+        std::string hashes =
+            playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" + input +
+                                    "' -map 0:v:0 -c copy -f framemd5 - 2>&1 | grep -v '^#'",
+                                &ok);
+        std::string sums;
+        for (size_t at = 0, line; (line = hashes.find('\n', at)) != std::string::npos; at = line + 1)
+            sums += hashes.substr(hashes.rfind(',', line) + 1, line - hashes.rfind(',', line) - 1) + "\n";
+        return sums;
+    };
+    const std::string cut = playertest::ScratchPath("camcorder-cut.dv");
+    playertest::WriteFile(cut, std::vector<uint8_t>(camcorder.frames.begin() + 2 * 120000,
+                                                    camcorder.frames.begin() + 10 * 120000));
+    const std::string tapePictures = pictures(cut, "-f dv");
+    EXPECT_EQ(std::count(tapePictures.begin(), tapePictures.end(), '\n'), 8);
+    EXPECT_EQ(pictures(avi, ""), tapePictures);
+    const auto sound = [&ok](const std::string& input, const char* format) {
+        return playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" + input +
+                                       "' -map 0:a:0 -f s16le - 2>/dev/null",
+                                   &ok);
+    };
+    const std::string tapeSound = sound(cut, "-f dv");
+    // Frames 2 to 9 of 48 kHz at 29.97 frames a second: 1,600 samples in the first frame of every
+    // five (frame 5 here), 1,602 in the others.
+    EXPECT_EQ(tapeSound.size(), size_t(7 * 1602 + 1600) * 4);
+    EXPECT_TRUE(sound(avi, "") == tapeSound) << "the tape's sound, sample for sample";
+    std::remove(cut.c_str());
+    std::remove(avi.c_str());
 }
 
 } // namespace moduleroad

@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,6 +40,7 @@ protected:
         for (const char* category : {"Delvar.Preroll", "Delvar.Prefetch"})
             host::EnableHostTraces(category, true);
         instance_ = std::make_unique<Delvar>();
+        parms_.callbacks = host::PlaymodCallbackTable();
         ASSERT_EQ(instance_->SetUp(&parms_), delvar::kPlayNoDevice) << "no deck here: the desktop plays";
         ASSERT_EQ(instance_->Playback().ticksPerFrame, kFrame525);
         instance_->StoredSettings() = delvar::DesktopOnlySettings(delvar::DefaultPlayerSettings());
@@ -48,6 +52,8 @@ protected:
         ASSERT_TRUE(instance_->Prefetch().RegisterCompletion());
     }
     void TearDown() override {
+        if (sample_ != nullptr) sample_->Release();
+        allocator_.Decommit();
         host::CompletePlaymodRenders(1000, false, false);
         if (instance_) {
             instance_->PlaySel_Stop();
@@ -92,7 +98,31 @@ protected:
         return frame;
     }
 
+    // Playing to the device with the stored settings (video and sound on it), the clock at `played`.
+    delvar::PlaybackState& PlayingToTheDevice(int64_t played) {
+        delvar::PlaybackState& p = instance_->Playback();
+        p.active = delvar::DefaultPlayerSettings();
+        p.outTime = 1000 * kFrame525;
+        p.played = played;
+        p.state = delvar::kStatePlaying;
+        return p;
+    }
+    // The stream's one sample, of a 525/60 frame, from the test's own allocator.
+    dshow::CMediaSample* Sample() {
+        if (sample_ == nullptr) {
+            dshow::AllocatorProperties properties;
+            properties.buffers = 1;
+            properties.bufferSize = 120000;
+            if (allocator_.SetProperties(properties, nullptr) == com::kSOk &&
+                allocator_.Commit() == com::kSOk)
+                allocator_.GetBuffer(&sample_);
+        }
+        return sample_;
+    }
+
     std::unique_ptr<Delvar> instance_;
+    dshow::CMemAllocator allocator_;
+    dshow::CMediaSample* sample_ = nullptr;
 };
 
 TEST_F(TransportTest, PlayPrefetchesStartsTheHostAudioAndPrerollWaitsAtMost700Milliseconds) {
@@ -265,20 +295,11 @@ TEST_F(TransportTest, PositionChangesWaitOutThePrerollAndMoveTheAudio) {
 // prerolling.
 TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     delvar::PlaybackState& p = instance_->Playback();
-    p.active = delvar::DefaultPlayerSettings();
+    PlayingToTheDevice(kNoTime);
     p.startTime = 30 * kFrame525;
-    p.outTime = 1000 * kFrame525;
-    p.played = kNoTime;
-    p.state = delvar::kStatePlaying;
     for (int32_t n = 24; n <= 40; ++n) Queue(n);
-    dshow::CMemAllocator allocator;
-    dshow::AllocatorProperties properties;
-    properties.buffers = 1;
-    properties.bufferSize = 120000;
-    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
-    ASSERT_EQ(allocator.Commit(), com::kSOk);
-    dshow::CMediaSample* counted = nullptr;
-    ASSERT_EQ(allocator.GetBuffer(&counted), com::kSOk);
+    dshow::CMediaSample* counted = Sample();
+    ASSERT_NE(counted, nullptr);
     dshow::CMediaSample& sample = *counted;
     std::vector<int64_t> ends;
     for (int k = 0; k < 9; ++k) {
@@ -324,28 +345,135 @@ TEST_F(TransportTest, DuringPlaybackTheDevicePullsTheFrameTheClockNames) {
     EXPECT_EQ(std::memcmp(bytes + 80 * 6 + 80, black->GetDVData() + 80 * 6 + 80, 80), 0) << "black video";
     p.exportToTape = false;
     p.state = delvar::kStateCued;
-    counted->Release();
-    allocator.Decommit();
+}
+
+// A stop that comes while the device's stream is inside a delivery begun in playback waits for it:
+// the delivery's clock step and frame are in before Stop takes the position from the clock, stops the
+// host's sound and empties the queue. The delivery is held in the host's sound call until Stop has
+// ended the stopping state, then for 100 ms more, watching whether Stop stops the sound meanwhile.
+TEST_F(TransportTest, AStopWaitsForADeliveryBegunWhilePlaying) {
+    delvar::PlaybackState& p = PlayingToTheDevice(40 * kFrame525);
+    for (int32_t n = 40; n <= 50; ++n) Queue(n);
+    host::SetPlaymodAudioSound(48000);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> stoppedMeanwhile{false};
+    host::SetPlaymodFrameSoundHook([&] {
+        inside = true;
+        while (p.state.load() != delvar::kStateCued) std::this_thread::yield();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!stoppedMeanwhile && std::chrono::steady_clock::now() < limit) {
+            for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
+                stoppedMeanwhile = stoppedMeanwhile || call.slot == 8;
+            std::this_thread::yield();
+        }
+    });
+    dshow::CMediaSample* sample = Sample();
+    ASSERT_NE(sample, nullptr);
+    int32_t delivered = -1;
+    std::thread stream([&] { delivered = instance_->FillSample(sample); });
+    while (!inside) std::this_thread::yield();
+    EXPECT_EQ(instance_->PlaySel_Stop(), delvar::kPlayOk);
+    stream.join();
+    host::SetPlaymodFrameSoundHook(nullptr);
+    EXPECT_FALSE(stoppedMeanwhile) << "Stop stopped the sound while the delivery was still inside";
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(p.played.load(), 41 * kFrame525) << "the delivery's clock step";
+    EXPECT_EQ(p.position, 47 * kFrame525) << "the frame it sent, the device's lead ahead";
+}
+
+// A still picture from the host: refused with 15 untouched while idle or playing; copied and, at a
+// frame size of the timeline's standard, made the device's frame (flag bit 1), else answered 0 and
+// shown nowhere; a copy the host refuses answers 99.
+TEST_F(TransportTest, AStillPictureOfAFrameSizeBecomesTheDevicesFrame) {
+    delvar::PlaybackState& p = instance_->Playback();
+    const struct {
+        int32_t state, width, height, flags, answer;
+        bool copied, deviceFrame;
+    } cases[] = {
+        {delvar::kStateIdle, 720, 480, 3, 15, false, false},
+        {delvar::kStatePrerolling, 720, 480, 3, 15, false, false},
+        {delvar::kStatePlaying, 720, 480, 3, 15, false, false},
+        {delvar::kStateCued, 704, 480, 3, 0, true, false},
+        {delvar::kStateCued, 720, 576, 3, 0, true, false},
+        {delvar::kStateCued, 720, 480, 2, 15, true, true},
+        {delvar::kStateCued, 360, 240, 2, 15, true, true},
+        {delvar::kStateCued, 720, 480, 1, 15, true, false},
+        {delvar::kStateCued, 0, 0, 2, 99, false, false},
+    };
+    instance_->Prefetch().Queue().TakeDeviceFrame(); // set-up's black frame
+    for (const auto& c : cases) {
+        p.state = c.state;
+        host::Vrpix* picture = c.width != 0 ? host::vrpixNew(c.width, c.height) : nullptr;
+        host::PlayStillRec still{{}, picture, c.flags};
+        const int32_t copies = host::VrpixCopiesMade();
+        EXPECT_EQ(instance_->PlaySel_ShowStill(still), c.answer) << c.state << " " << c.width;
+        EXPECT_EQ(host::VrpixCopiesMade() - copies, c.copied ? 1 : 0) << c.state << " " << c.width;
+        const delvar::PlayerFrameHandle frame = instance_->Prefetch().Queue().TakeDeviceFrame();
+        EXPECT_EQ(frame != nullptr, c.deviceFrame) << c.state << " " << c.width;
+        if (frame) EXPECT_EQ(frame->GetFrameNumber(), 7);
+        if (picture != nullptr) host::vrpixDispose(picture);
+    }
+    p.state = delvar::kStateCued;
+}
+
+// An export to tape: Play prepares and arms the device with the host's device-control value, the
+// preroll prerolls it with the record's argument, every frame sent in place of the one due is told to
+// the host through its callback table, and Stop ends the recording.
+TEST_F(TransportTest, AnExportToTapeDrivesTheDeviceControlAndReportsFramesSentInPlaceOfTheDueOnes) {
+    host::SetPlaymodRendersInline(true);
+    host::PlayStartRec start = Start(0, 300, 10);
+    start.exportToTape = 1;
+    start.deviceControl = 5;
+    ASSERT_EQ(instance_->PlaySel_Play(start), delvar::kPlayOk);
+    host::PlayPrerollRec preroll{};
+    preroll.deviceControl = 9;
+    ASSERT_EQ(instance_->PlaySel_Preroll(preroll), delvar::kPlayOk);
+    EXPECT_EQ(Messages("Delvar.Preroll"),
+              std::vector<std::string>({"10 Preroll completed in milliseconds:0"}));
+
+    // The device pulls while the queue lacks frames 12 and 14 on: the nearest frame below goes out
+    // and the host hears by how many frames it is behind; with none at all, the frame due itself.
+    delvar::PlaybackState& p = instance_->Playback();
+    p.active = delvar::DefaultPlayerSettings();
+    p.played = kNoTime;
+    instance_->Prefetch().Queue().EmptyQueue();
+    for (int32_t n : {10, 11, 13}) Queue(n);
+    dshow::CMediaSample* sample = Sample();
+    ASSERT_NE(sample, nullptr);
+    std::vector<int64_t> sent;
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_EQ(instance_->FillSample(sample), 0) << k;
+        int64_t begin = -1, end = -1;
+        sample->GetMediaTime(&begin, &end);
+        sent.push_back(end - 65536);
+    }
+    EXPECT_EQ(sent, std::vector<int64_t>({10, 11, 11, 13, 13, 13}));
+    instance_->Prefetch().Queue().EmptyQueue();
+    EXPECT_EQ(instance_->FillSample(sample), 1) << "frame 16 due, none queued";
+
+    ASSERT_EQ(instance_->PlaySel_Stop(), delvar::kPlayOk);
+    std::vector<std::pair<int32_t, int64_t>> told;
+    for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
+        if (call.slot >= 100) told.emplace_back(call.slot, call.value);
+    EXPECT_EQ(told, (std::vector<std::pair<int32_t, int64_t>>({{100, 5},
+                                                               {101, 5},
+                                                               {102, 9},
+                                                               {host::kTapeReportSlot, 1},
+                                                               {host::kTapeReportSlot, 1},
+                                                               {host::kTapeReportSlot, 2},
+                                                               {host::kTapeReportSlot, 16},
+                                                               {103, 5}})));
+    EXPECT_FALSE(p.exportToTape) << "the export ends with the stop";
 }
 
 // With the sound on the device the frame carries the host's own samples, as many as the frame's place
 // in the 48 kHz stream holds: ffmpeg decodes them back sample for sample.
 TEST_F(TransportTest, TheFrameCarriesTheHostsSoundSampleForSample) {
-    delvar::PlaybackState& p = instance_->Playback();
-    p.active = delvar::DefaultPlayerSettings();
-    p.outTime = 1000 * kFrame525;
-    p.played = 10 * kFrame525;
-    p.state = delvar::kStatePlaying;
+    delvar::PlaybackState& p = PlayingToTheDevice(10 * kFrame525);
     host::SetPlaymodAudioSound(48000);
     for (int32_t n = 15; n <= 18; ++n) Queue(n);
-    dshow::CMemAllocator allocator;
-    dshow::AllocatorProperties properties;
-    properties.buffers = 1;
-    properties.bufferSize = 120000;
-    ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
-    ASSERT_EQ(allocator.Commit(), com::kSOk);
-    dshow::CMediaSample* sample = nullptr;
-    ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+    dshow::CMediaSample* sample = Sample();
+    ASSERT_NE(sample, nullptr);
     ASSERT_EQ(instance_->FillSample(sample), 0);
     int64_t start = 0, stop = 0;
     sample->GetMediaTime(&start, &stop);
@@ -354,8 +482,6 @@ TEST_F(TransportTest, TheFrameCarriesTheHostsSoundSampleForSample) {
     sample->GetPointer(&bytes);
     const std::string path = playertest::ScratchPath("host-sound.dv");
     playertest::WriteFile(path, std::vector<uint8_t>(bytes, bytes + 120000));
-    sample->Release();
-    allocator.Decommit();
     p.state = delvar::kStateCued;
 
     bool ok = false;

@@ -1181,3 +1181,58 @@ TEST(YolvinSoundCompressor, TakesOnlyItsOwnDecompressionInformation) {
     qt::SetSoundOptionsChoiceForTesting(0);
     qtCloseComponent(compressor);
 }
+
+// An image compressor's kept settings are outside input: the JPEG compressor takes only its own 4-byte
+// block of a known sampling (an empty one restores the default); compressors without settings and
+// other instances refuse the calls.
+TEST(YolvinImageCompressor, TakesOnlyItsOwnSettings) {
+    constexpr qt::OSType kJpeg = 0x6A706567, kCinepak = 0x63766964;
+    EXPECT_EQ(qtOpenDefaultComponent(qt::ImageCompressorComponentType, 0x78787878), nullptr);
+    qt::MovieExportComponent jpeg = qtOpenDefaultComponent(qt::ImageCompressorComponentType, kJpeg);
+    qt::MovieExportComponent cinepak = qtOpenDefaultComponent(qt::ImageCompressorComponentType, kCinepak);
+    qt::MovieExportComponent compressor = qtOpenDefaultComponent(qt::SoundCompressorType, 0x696D6134);
+    ASSERT_NE(jpeg, nullptr);
+    ASSERT_NE(cinepak, nullptr);
+    ASSERT_NE(compressor, nullptr);
+    EXPECT_EQ(qtCallComponentCanDo(jpeg, qt::kCodecSettingsDialogSelector), 1);
+    EXPECT_EQ(qtCallComponentCanDo(cinepak, qt::kCodecSettingsDialogSelector), 0);
+    EXPECT_EQ(qtCallComponentCanDo(jpeg, 12), 0);
+    struct Case {
+        qt::MovieExportComponent codec;
+        std::string settings;
+        qt::ComponentResult answer;
+    };
+    const Case cases[] = {
+        {jpeg, std::string("\0\0\0\x01", 4), qt::noErr},
+        {jpeg, "", qt::noErr},
+        {jpeg, std::string("\0\0\0\x03", 4), qt::paramErr},
+        {jpeg, std::string("\0\0\x01\0", 4), qt::paramErr},
+        {jpeg, std::string("\0\0\x01", 3), qt::paramErr},
+        {jpeg, std::string("\0\0\0\x02\0", 5), qt::paramErr},
+        {cinepak, std::string("\0\0\x01", 3), qt::badComponentSelector},
+        {compressor, std::string("\0\0\0\x01", 4), qt::badComponentSelector},
+        {nullptr, "", qt::paramErr},
+    };
+    for (const Case& c : cases) {
+        qt::Handle settings = qtNewHandle(int32_t(c.settings.size()));
+        std::copy(c.settings.begin(), c.settings.end(), settings->bytes.begin());
+        EXPECT_EQ(qtImageCodecSetSettings(c.codec, settings), c.answer) << c.settings.size();
+        qtDisposeHandle(settings);
+    }
+    EXPECT_EQ(qtImageCodecSetSettings(jpeg, nullptr), qt::paramErr);
+    // The dialog: cancelled it leaves the handle as it was; a choice fills it.
+    qt::Handle chosen = qtNewHandle(0);
+    qt::Rect where{1, 2, 3, 4};
+    qt::SetCodecSettingsChoiceForTesting(-1);
+    EXPECT_EQ(qtImageCodecRequestSettings(jpeg, chosen, &where, nullptr), qt::userCanceledErr);
+    EXPECT_TRUE(chosen->bytes.empty());
+    qt::SetCodecSettingsChoiceForTesting(2);
+    EXPECT_EQ(qtImageCodecRequestSettings(jpeg, chosen, &where, nullptr), qt::noErr);
+    EXPECT_EQ(std::string(chosen->bytes.begin(), chosen->bytes.end()), std::string("\0\0\0\x02", 4));
+    EXPECT_EQ(qtImageCodecRequestSettings(cinepak, chosen, &where, nullptr), qt::badComponentSelector);
+    qt::SetCodecSettingsChoiceForTesting(-1);
+    qtDisposeHandle(chosen);
+    qtCloseComponent(compressor);
+    qtCloseComponent(cinepak);
+    qtCloseComponent(jpeg);
+}

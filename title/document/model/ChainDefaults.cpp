@@ -23,7 +23,7 @@ ChainDefaultRow* DefaultRow(LayoutRecord* layout, uint32_t row) {
 }
 
 TextChain* ChainOf(LayoutRecord* layout, int32_t key) {
-    return layout ? FindChain(*layout, key) : nullptr;
+    return layout ? FindChainOfObject(*layout, key) : nullptr;
 }
 
 bool StoredAlignment(int32_t alignment) {
@@ -100,7 +100,7 @@ uint8_t GetChainEnclosingType(LayoutRecord* layout, int32_t key, int32_t* type) 
 
 uint8_t MoveTextObjectToChain(LayoutRecord* layout, int32_t key, uint32_t id) {
     TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
-    if (!line || !IsBoxOrBlockLine(*line) || !FindChain(*layout, key)) return 0;
+    if (!line || !IsBoxOrBlockLine(*line) || !FindChainOfObject(*layout, key)) return 0;
     uint32_t layer = 0;
     TextChain* old = FindChainOfTextObject(*layout, id, &layer);
     if (!old) return 0;
@@ -108,7 +108,7 @@ uint8_t MoveTextObjectToChain(LayoutRecord* layout, int32_t key, uint32_t id) {
     const int32_t oldKey = old->key;
     std::erase(old->lines, line);
     old->positionCache.clear();
-    TextChain* target = FindChain(*layout, key);
+    TextChain* target = FindChainOfObject(*layout, key);
     const TE_RECORD& first = target->lines.empty() ? *line : *target->lines.front();
     line->chainKey = key;
     line->enclosingType = first.enclosingType;

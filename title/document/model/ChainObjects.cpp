@@ -44,7 +44,7 @@ void CopyTextProperties(TE_RECORD& line, const TE_RECORD& model) {
 void InvalidateLine(LayoutRecord& layout, TE_RECORD& line) {
     for (CachedBox& box : line.boxes) box.valid = 0;
     MarkLineLayoutStale(line);
-    if (TextChain* chain = FindChain(layout, line.chainKey)) chain->boundsStale = 1;
+    if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) chain->boundsStale = 1;
 }
 
 void TakeAnonymousId(LayoutRecord& layout, TE_RECORD& line) {
@@ -242,7 +242,7 @@ TE_RECORD* AddTextObjectAfter(TextChain& chain, LayoutRecord& layout, const TE_R
 }
 
 uint8_t SortChainLines(LayoutRecord* layout, int32_t key) {
-    TextChain* chain = layout ? FindChain(*layout, key) : nullptr;
+    TextChain* chain = layout ? FindChainOfObject(*layout, key) : nullptr;
     if (!chain) return 0;
     ChangeScopes scopes(*layout);
     if (chain->lines.size() < 2) return 1;
@@ -374,7 +374,7 @@ uint32_t CreateTextObjectInNewChain(LayoutRecord& layout, uint32_t layer, uint32
     if (layer >= layout.pages.size()) return 0;
     ChangeScopes scopes(layout);
     const int32_t key = CreateChain(layout, layer, 1);
-    TextChain* chain = key ? FindChain(layout, key) : nullptr;
+    TextChain* chain = key ? FindChainOfObject(layout, key) : nullptr;
     if (!chain) return 0;
     const ChainDefaultRow& row = layout.defaults.chainDefaults[0];
     ApplyChainDefaults(*chain, row);

@@ -21,7 +21,7 @@ bool HasVersion8(const ChainProperty& record) {
 } // namespace
 
 uint8_t SetChainProperties(LayoutRecord* layout, int32_t chainKey, const ChainProperty* record) {
-    TextChain* chain = layout && record ? FindChain(*layout, chainKey) : nullptr;
+    TextChain* chain = layout && record ? FindChainOfObject(*layout, chainKey) : nullptr;
     if (!chain) return 0;
     ChangeScopes scopes(*layout);
     TE_RECORD* first = chain->lines.empty() ? nullptr : chain->lines.front();

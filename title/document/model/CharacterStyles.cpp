@@ -18,10 +18,9 @@ namespace {
 
 // The record at an editing position; null past the chain.
 TE_RECORD* RecordAt(LayoutRecord& layout, uint32_t id, int32_t offset, uint32_t& index) {
-    const TextPosition p = TextPosition::FromId(layout, id, offset, false);
-    TE_RECORD* line = LookupTextObject(layout, p.objectId);
-    if (!line || p.objectOffset >= int32_t(line->characters.size())) return nullptr;
-    index = uint32_t(p.objectOffset);
+    TE_RECORD* line = LookupTextObjectAt(layout, id, offset);
+    if (!line || offset >= int32_t(line->characters.size())) return nullptr;
+    index = uint32_t(offset);
     return line;
 }
 
@@ -62,7 +61,7 @@ int32_t WalkChainCharacters(LayoutRecord& layout, uint32_t chainKey, int32_t cha
                             Visit visit) {
     if (count <= 0) return 0;
     const TextPosition p = TextPosition::FromChain(layout, chainKey, chainOffset);
-    TextChain* chain = FindChain(layout, int32_t(chainKey));
+    TextChain* chain = FindChainOfObject(layout, int32_t(chainKey));
     if (!chain || !p.objectId) return 0;
     int32_t done = 0;
     int32_t offset = p.objectOffset;
@@ -260,7 +259,7 @@ int32_t SetCharStyles(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffs
         RecordObjectChange(*layout, change);
     }
     if (textDescriptions && !touched.empty())
-        if (TextChain* chain = FindChain(*layout, int32_t(chainKey)))
+        if (TextChain* chain = FindChainOfObject(*layout, int32_t(chainKey)))
             static_cast<void>(ReflowChain(*layout, *chain));
     return done;
 }
@@ -282,7 +281,7 @@ uint8_t ReplaceChainAttributes(LayoutRecord* layout, uint32_t chainKey, uint32_t
     if (!layout) return 0;
     const TextPosition p = TextPosition::FromChain(*layout, chainKey, chainOffset);
     TE_RECORD* line = LookupTextObject(*layout, p.objectId);
-    TextChain* chain = FindChain(*layout, int32_t(chainKey));
+    TextChain* chain = FindChainOfObject(*layout, int32_t(chainKey));
     if (!line || !chain || p.objectOffset >= int32_t(line->characters.size())) return 0;
     ChangeScopes scopes(*layout);
     const TextCharacter old = line->characters[size_t(p.objectOffset)];

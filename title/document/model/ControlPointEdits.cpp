@@ -346,8 +346,8 @@ bool InsertControlPointOnCurve(LayoutRecord* layout, uint32_t id, const double* 
     RotatePointAbout(q, f.centre, f.radians, f.aspect);
     LineTrace::Pathv path = SegmentPath(*object, f.aspect);
     path.FlattenOnly();
-    const LineTrace::CurveHit hit = LineTrace::HitCurve(path, {q.x - f.cursor.x, q.y - f.cursor.y},
-                                                        std::numeric_limits<float>::max(), 1.0, 1.0);
+    const LineTrace::CurveHit hit = LineTrace::HitTestPathCurve(path, {q.x - f.cursor.x, q.y - f.cursor.y},
+                                                                std::numeric_limits<float>::max(), 1.0, 1.0);
     // Without a parameter on the nearest curve there is no place to insert at.
     if (!hit.hit) return false;
     const uint32_t k = hit.curve;

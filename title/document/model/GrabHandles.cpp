@@ -193,16 +193,12 @@ int32_t CursorForHandle(int32_t code, double degrees, bool selection) {
 }
 
 Point2 GetRotationCentre(LayoutRecord& layout, GenericRenderObject& object, bool ownPosition) {
-    auto* line = dynamic_cast<TE_RECORD*>(&object);
-    const bool spline = line && line->enclosingType == kSplineText;
-    if (line && !ownPosition && IsBoxOrBlockLine(*line)) {
-        const TextChain* chain = FindChainOfTextObject(layout, line->GetId(), nullptr);
-        return chain ? Point2{chain->positionX, chain->positionY} : Point2{};
-    }
-    if (line && !spline) return line->GetOrigin();
-    double centre[2] = {};
-    static_cast<void>(GetObjectCenter(&layout, object.GetId(), centre));
-    return {centre[0], centre[1]};
+    // Text not on a spline turns about its origin (a chained line, unless asked for its own, about its
+    // chain's position); everything else about the middle of its box.
+    const auto* line = dynamic_cast<const TE_RECORD*>(&object);
+    if (line && line->enclosingType != kSplineText)
+        return GetObjectOrigin(layout, object, ownPosition ? 0 : 1);
+    return GetObjectCenter(object, layout.pSCREENAR);
 }
 
 int32_t HitTestObjectHandles(LayoutRecord* layout, uint32_t id, const double* point, int32_t* cursor,
@@ -256,17 +252,28 @@ int32_t HitTestObjectControlPoints(LayoutRecord& layout, GenericRenderObject& ob
         if (std::hypot(cp.in.x, cp.in.y) < 0.0001) backward.x -= 6.0 * tx;
         if (Near(q, backward, 3.0 * tx, 3.0 * ty)) return answer(3, i);
     }
-    // The outline: the object's path at scale 1, x in layout units, from its cursor.
-    LineTrace::Pathv path;
-    BuildObjectPath(path, object, false, 1.0, a);
-    const LineTrace::Point local{q.x - cursor.x, q.y - cursor.y};
-    const LineTrace::CurveHit hit = LineTrace::HitCurve(path, local, 4.2, tx, ty);
+    uint32_t curve = 0;
+    const int32_t code =
+        HitTestPathOutline(layout, object, {q.x - cursor.x, q.y - cursor.y}, tolerance, curve, t);
+    return code == 4 ? answer(4, curve) : code;
+}
+
+int32_t HitTestPathOutline(LayoutRecord& layout, GenericRenderObject& object, Point2 local, Point2 tolerance,
+                           uint32_t& curve, double* t) {
+    // A graphic's stored path; a path text's path built at scale 1, x in layout units.
+    LineTrace::Pathv built;
+    const auto* graphic = dynamic_cast<const GE_RECORD*>(&object);
+    if (!graphic) BuildObjectPathXY(built, object, false, 1.0, 1.0, layout.pSCREENAR);
+    const LineTrace::Pathv& path = graphic ? graphic->path : built;
+    const LineTrace::CurveHit hit =
+        LineTrace::HitTestPathCurve(path, {local.x, local.y}, 4.2, tolerance.x, tolerance.y);
     if (hit.hit) {
+        curve = hit.curve;
         if (t) *t = hit.t;
-        return answer(4, hit.curve);
+        return 4;
     }
     const std::vector<double>& area = object.HasLineParameters() ? path.outline : path.flattened;
-    return LineTrace::InsideTest(local, area, path.fillRule != 0) == LineTrace::kInside ? 5 : 0;
+    return LineTrace::InsideTest({local.x, local.y}, area, path.fillRule != 0) == LineTrace::kInside ? 5 : 0;
 }
 
 } // namespace restrel

@@ -63,6 +63,10 @@ int32_t HitTestControlPoints(LayoutRecord* layout, uint32_t id, const double* po
 // The same for an object that need not be in the layout's map (a converted copy).
 int32_t HitTestObjectControlPoints(LayoutRecord& layout, GenericRenderObject& object, Point2 point,
                                    Point2 tolerance, int32_t* index, double* t);
+// The outline test of a path object at a point relative to its cursor (unturned): 4 with the curve
+// (1-based) and t when the curve hit of its path finds it within 4.2, 5 inside the path's area, else 0.
+int32_t HitTestPathOutline(LayoutRecord& layout, GenericRenderObject& object, Point2 local, Point2 tolerance,
+                           uint32_t& curve, double* t);
 // The layout position of a handle of the object's frame, turned with the object; false for an unknown
 // id or a null output.
 uint8_t GetHandleRect(LayoutRecord* layout, uint32_t id, int32_t code, double* point);

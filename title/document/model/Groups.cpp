@@ -60,7 +60,7 @@ bool LayerOf(LayoutRecord& layout, uint16_t object, uint32_t& layer) {
 // The lines of a box or block chain share the group of its first line.
 TextChain* SharedGroupChain(LayoutRecord& layout, const TE_RECORD& line) {
     if (line.enclosingType != kBoxText && line.enclosingType != kBlockText) return nullptr;
-    TextChain* chain = FindChain(layout, line.chainKey);
+    TextChain* chain = FindChainOfObject(layout, line.chainKey);
     return chain && !chain->lines.empty() && chain->lines.front() == &line ? chain : nullptr;
 }
 
@@ -353,7 +353,7 @@ void RepaintGroup(LayoutRecord& layout, const RenderGroup& group) {
         GenericRenderObject* record = LookupObject(layout, id);
         if (!record) continue;
         if (auto* text = dynamic_cast<TE_RECORD*>(record)) {
-            const TextChain* chain = FindChain(layout, text->chainKey);
+            const TextChain* chain = FindChainOfObject(layout, text->chainKey);
             if (chain && (text->enclosingType == kBoxText || text->enclosingType == kBlockText) &&
                 layout.state)
                 for (const TE_RECORD* line : chain->lines)

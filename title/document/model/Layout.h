@@ -132,13 +132,17 @@ struct LayoutTables {
 };
 
 // The defaults block: what a copy that is not incremental takes from its source.
+// Font descriptions no font matched, appended and never searched; a text description names one by its
+// 1-based position.
+using MissingFontList = std::vector<FontPart>;
+
 struct LayoutDefaults {
     GraphicObjectDefaults graphics;
     std::vector<ChainDefaultRow> chainDefaults = ConstructedChainDefaults();
     Area SafeTitleArea;
     Area SafeActionArea;
     std::array<uint32_t, 19> anonymousIds{};
-    std::vector<FontPart> missingFonts;
+    MissingFontList missingFonts;
     ObjectIdSet objectIds;
     ChainIdSet chainIds;
     ChainIdSet groupIds;

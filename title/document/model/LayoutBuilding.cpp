@@ -31,7 +31,7 @@ void Invalidate(TE_RECORD& line) {
 }
 
 void RelayoutChainOf(LayoutRecord& layout, int32_t key) {
-    if (TextChain* chain = FindChain(layout, key)) {
+    if (TextChain* chain = FindChainOfObject(layout, key)) {
         chain->relayout = 1;
         chain->boundsStale = 1;
     }
@@ -209,7 +209,7 @@ bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record
 }
 
 bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode) {
-    TextChain* chain = FindChain(layout, key);
+    TextChain* chain = FindChainOfObject(layout, key);
     if (!chain) return false;
     chain->tabModeStyle = mode;
     chain->relayout = 1;
@@ -217,7 +217,7 @@ bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode) {
 }
 
 bool SetChainTabCount(LayoutRecord& layout, int32_t key, uint32_t count) {
-    TextChain* chain = FindChain(layout, key);
+    TextChain* chain = FindChainOfObject(layout, key);
     if (!chain) return false;
     if (count != chain->tabs.size()) {
         chain->tabs.resize(count);
@@ -227,7 +227,7 @@ bool SetChainTabCount(LayoutRecord& layout, int32_t key, uint32_t count) {
 }
 
 bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_t* record) {
-    TextChain* chain = FindChain(layout, key);
+    TextChain* chain = FindChainOfObject(layout, key);
     TabStop stop;
     if (!chain || !record || index > chain->tabs.size() || !ReadTabRecord(record, stop)) return false;
     if (index == chain->tabs.size())

@@ -49,7 +49,7 @@ inline constexpr size_t kBlockDefaultsRow = 4;
 // False (nothing changed) when no chain can be made.
 bool MoveLineToOwnBlockChain(LayoutRecord& layout, uint32_t layer, const TextChain& old, TE_RECORD& line) {
     const int32_t key = CreateChain(layout, layer, 0);
-    TextChain* chain = key ? FindChain(layout, key) : nullptr;
+    TextChain* chain = key ? FindChainOfObject(layout, key) : nullptr;
     if (!chain) return false;
     if (kBlockDefaultsRow < layout.defaults.chainDefaults.size())
         ApplyChainDefaults(*chain, layout.defaults.chainDefaults[kBlockDefaultsRow]);
@@ -145,7 +145,7 @@ void SplitPlainChains(LayoutRecord* layout) {
         std::vector<int32_t> keys;
         for (const TextChain& chain : layout->pages[layer]->chains) keys.push_back(chain.key);
         for (int32_t key : keys) {
-            TextChain* chain = FindChain(*layout, key);
+            TextChain* chain = FindChainOfObject(*layout, key);
             if (!chain || chain->lines.empty()) continue;
             if (chain->lines.front()->enclosingType != kNormalText) {
                 if (chain->lines.size() == 1) ClearLineHardEnd(*chain->lines.front());
@@ -161,7 +161,7 @@ void SplitPlainChains(LayoutRecord* layout) {
                 if (!MoveLineToOwnBlockChain(*layout, layer, settings, *line)) left.push_back(line);
             if (left.empty()) {
                 static_cast<void>(RemoveEmptyChain(*layout, layer, uint32_t(key)));
-            } else if (TextChain* old = FindChain(*layout, key)) {
+            } else if (TextChain* old = FindChainOfObject(*layout, key)) {
                 old->lines = std::move(left);
             }
         }

@@ -100,10 +100,11 @@ void ChainSingleAttributes(const TextChain& chain, uint32_t& style, uint32_t& te
 TE_RECORD* CopyLineInto(LayoutRecord& destination, uint32_t layer, const TextChain& from,
                         const TE_RECORD& source, CopyContext& context, ReferenceMapping& refs) {
     auto mapped = context.chains.find(from.key);
-    TextChain* chain = mapped == context.chains.end() ? nullptr : FindChain(destination, mapped->second);
+    TextChain* chain =
+        mapped == context.chains.end() ? nullptr : FindChainOfObject(destination, mapped->second);
     if (!chain) {
         const int32_t key = CreateTextChain(destination, layer);
-        chain = key ? FindChain(destination, key) : nullptr;
+        chain = key ? FindChainOfObject(destination, key) : nullptr;
         if (!chain) return nullptr;
         CopyChainSettings(*chain, from);
         chain->positionX = from.positionX;
@@ -233,14 +234,14 @@ void ReplaceChainText(LayoutRecord& destination, const ChainPlace& to, LayoutRec
         TextCaret start{to.firstLine, 0, 0, 0}, stop{end.editingId, end.editingOffset, 0, 0};
         static_cast<void>(DeleteTextRange(&destination, &start, &stop));
     }
-    TextChain* chain = FindChain(destination, to.key);
+    TextChain* chain = FindChainOfObject(destination, to.key);
     if (!chain || chain->lines.empty() || text.empty()) return;
     static_cast<void>(InsertText(destination, ObjectOffset{chain->lines.front()->GetId(), 0}, text.data(),
                                  uint32_t(text.size()), 0));
 }
 
 void DeleteChainLines(LayoutRecord& layout, int32_t key) {
-    TextChain* chain = FindChain(layout, key);
+    TextChain* chain = FindChainOfObject(layout, key);
     if (!chain) return;
     std::vector<uint16_t> ids;
     for (const TE_RECORD* line : chain->lines) ids.push_back(line->GetId());
@@ -352,7 +353,7 @@ uint8_t CopyTextRangeFrom(LayoutRecord* destination, uint32_t object, int32_t of
     if (to.chainOffset < from.chainOffset) std::swap(from, to);
     const std::u16string codes = ChainTextBetween(*source, from.objectId, from.chainOffset, to.chainOffset);
     const TextPosition at = TextPosition::FromId(*destination, object, offset, false);
-    TextChain* chain = at.chainKey ? FindChain(*destination, int32_t(at.chainKey)) : nullptr;
+    TextChain* chain = at.chainKey ? FindChainOfObject(*destination, int32_t(at.chainKey)) : nullptr;
     if (!chain) return 0;
     ChangeScopes scopes(*destination);
     CopyContext context;
@@ -395,7 +396,7 @@ uint8_t CopyTextRangeFrom(LayoutRecord* destination, uint32_t object, int32_t of
         InvalidateTextObject(*destination, *line);
         line->contentChanged = 1;
     }
-    if (TextChain* flowed = FindChain(*destination, int32_t(at.chainKey)))
+    if (TextChain* flowed = FindChainOfObject(*destination, int32_t(at.chainKey)))
         static_cast<void>(ReflowChain(*destination, *flowed));
     const TextPosition start = TextPosition::FromChain(*destination, at.chainKey, at.chainOffset);
     const TextPosition stop =

@@ -21,7 +21,7 @@ GE_RECORD* Graphic(LayoutRecord* layout, uint32_t id) {
 }
 
 TextChain* Chain(LayoutRecord* layout, int32_t key) {
-    return layout && key != 0 ? FindChain(*layout, key) : nullptr;
+    return layout && key != 0 ? FindChainOfObject(*layout, key) : nullptr;
 }
 
 } // namespace

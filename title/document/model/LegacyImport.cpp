@@ -35,43 +35,57 @@ namespace restrel {
 
 namespace {
 
-// Header fields.
-constexpr size_t kWidthAt = 6, kHeightAt = 8, kEffectAt = 10;
-constexpr size_t kBackgroundModeAt = 30, kBackgroundColour1At = 32, kBackgroundColour2At = 36;
-constexpr size_t kRampStartAt = 40, kRampEndAt = 42, kRampAngleAt = 48, kPictureFlagAt = 54;
-constexpr size_t kVerticalPagesAt = 60, kPictureModeAt = 61, kDrawHeadsAt = 62;
-constexpr size_t kGraphicColoursAt = 102, kGraphicValuesAt = 870;
-constexpr size_t kFreeTextHeadsAt = 2414;
-constexpr size_t kTextColoursAt = 2454, kTextValuesAt = 3606;
-constexpr size_t kTextStylesAt = 4374;
-constexpr size_t kTabPositionsAt = 5142, kTabJustificationsAt = 5174;
-constexpr size_t kLogoCodesAt = 5215;
-constexpr size_t kListAAt = 5240, kPageCounterAt = 5242;
-constexpr size_t kLookCountAt = 5310, kLookListAt = 5312;
-constexpr size_t kOwnLookMaskAt = 5340, kAspectAt = 5348, kListBAt = 5374;
+// The header: the fixed fields and tables before the heap.
+struct LegacyHeader {
+    static constexpr size_t kWidthAt = 6, kHeightAt = 8, kEffectAt = 10;
+    static constexpr size_t kBackgroundModeAt = 30, kBackgroundColour1At = 32, kBackgroundColour2At = 36;
+    static constexpr size_t kRampStartAt = 40, kRampEndAt = 42, kRampAngleAt = 48, kPictureFlagAt = 54;
+    static constexpr size_t kVerticalPagesAt = 60, kPictureModeAt = 61, kDrawHeadsAt = 62;
+    static constexpr size_t kGraphicColoursAt = 102, kGraphicValuesAt = 870;
+    static constexpr size_t kFreeTextHeadsAt = 2414;
+    static constexpr size_t kTextColoursAt = 2454, kTextValuesAt = 3606;
+    static constexpr size_t kTextStylesAt = 4374;
+    static constexpr size_t kTabPositionsAt = 5142, kTabJustificationsAt = 5174;
+    static constexpr size_t kLogoCodesAt = 5215;
+    static constexpr size_t kListAAt = 5240, kPageCounterAt = 5242;
+    static constexpr size_t kLookCountAt = 5310, kLookListAt = 5312;
+    static constexpr size_t kOwnLookMaskAt = 5340, kAspectAt = 5348, kListBAt = 5374;
+};
 
 constexpr int kPages = 10, kTextStyles = 24, kTabEntries = 16, kLookEntries = 32;
 
-// Records and their next fields.
-constexpr size_t kDrawSize = 32, kDrawNext = 30;
-constexpr size_t kTextSize = 32, kTextNext = 30;
-constexpr size_t kCharSize = 8, kCharNext = 6;
-constexpr size_t kPointSize = 8, kPointNext = 6;
+// The heap's records: their sizes, next fields and the fields read by offset.
+struct LegacyDrawRecord {
+    static constexpr size_t kSize = 32, kNext = 30;
+};
+struct LegacyTextRecord {
+    static constexpr size_t kSize = 32, kNext = 30;
+    static constexpr size_t kFontAt = 0, kCharWidthAt = 2, kCharHeightAt = 4, kLookKeyAt = 6, kLeadingAt = 7;
+    static constexpr size_t kTrackingAt = 13, kSmallCapsAt = 14, kSlantAt = 15, kFlagsAt = 16, kIdAt = 18;
+    static constexpr size_t kBaselineAt = 22, kXAt = 24, kCharsAt = 28;
+};
+struct LegacyCharRecord {
+    static constexpr size_t kSize = 8, kNext = 6;
+};
+struct LegacyPointRecord {
+    static constexpr size_t kSize = 8, kNext = 6;
+};
+// List A: a 7-byte head (next, number at +4, kind at +6) and its data from +7.
+struct LegacyFileRecord {
+    static constexpr size_t kHeadSize = 7, kNext = 0, kNumberAt = 4, kKindAt = 6;
+    static constexpr uint8_t kExtendedLook = 8;
+};
+// List B: 75 bytes of text, the kind at +75 and the number at +76.
+struct LegacyNameRecord {
+    static constexpr size_t kSize = 80, kNext = 78, kTextBytes = 75, kKindAt = 75, kNumberAt = 76;
+};
 constexpr size_t kLookSize = kLegacyLookRecordSize, kLookNext = 62;
-constexpr size_t kNameSize = 80, kNameNext = 78;
-constexpr size_t kFileHeaderSize = 7, kFileNext = 0;
-constexpr size_t kNameTextBytes = 75;
 
 constexpr uint8_t kDeletedLook = 63;
 // Draw record primitives beside the graphic ones.
 constexpr uint32_t kBoxTextPrimitive = 13, kPathTextPrimitive = 14, kPolylinePrimitive = 10,
                    kClosedPolylinePrimitive = 11;
 constexpr uint32_t kPathAttribute = 1; // the path flag of a graphic that took its points
-
-// Text record fields.
-constexpr size_t kFontAt = 0, kCharWidthAt = 2, kCharHeightAt = 4, kLookKeyAt = 6, kLeadingAt = 7;
-constexpr size_t kTrackingAt = 13, kSmallCapsAt = 14, kSlantAt = 15, kFlagsAt = 16, kIdAt = 18;
-constexpr size_t kBaselineAt = 22, kXAt = 24, kCharsAt = 28;
 
 std::u16string Widen(const std::string& bytes, uint32_t codePage) {
     if (bytes.empty()) return {};
@@ -131,17 +145,18 @@ private:
     }
 
     void Header() {
-        layout_.pXPIXELS = image_.U16(kWidthAt);
-        layout_.pYLINES = image_.U16(kHeightAt);
-        layout_.EffectType = image_.U16(kEffectAt);
+        layout_.pXPIXELS = image_.U16(LegacyHeader::kWidthAt);
+        layout_.pYLINES = image_.U16(LegacyHeader::kHeightAt);
+        layout_.EffectType = image_.U16(LegacyHeader::kEffectAt);
         std::vector<TabStop> tabs;
         for (int i = 0; i < kTabEntries; ++i) {
-            const int16_t position = image_.I16(kTabPositionsAt + 2 * size_t(i));
+            const int16_t position = image_.I16(LegacyHeader::kTabPositionsAt + 2 * size_t(i));
             if (position == 0 && i >= 5) continue;
-            tabs.push_back({image_.I16(kTabJustificationsAt + 2 * size_t(i)), double(position)});
+            tabs.push_back(
+                {image_.I16(LegacyHeader::kTabJustificationsAt + 2 * size_t(i)), double(position)});
         }
         for (ChainDefaultRow& row : layout_.defaults.chainDefaults) row.tabs = tabs;
-        const double stored = image_.F32(kAspectAt);
+        const double stored = image_.F32(LegacyHeader::kAspectAt);
         // NaN, infinite and small or negative values take the frame's usual aspect.
         if (std::isfinite(stored) && stored >= 0.1)
             aspect_ = stored;
@@ -159,28 +174,32 @@ private:
     }
 
     void FileList() {
-        const int16_t head = image_.I16(kListAAt);
+        const int16_t head = image_.I16(LegacyHeader::kListAAt);
         if (head == 0) return;
-        LegacyWalk walk(image_, head, kFileHeaderSize, kFileNext);
+        LegacyWalk walk(image_, head, LegacyFileRecord::kHeadSize, LegacyFileRecord::kNext);
         for (size_t at = 0; walk.Next(at);) {
-            const uint8_t kind = image_.U8(at + 6);
-            if (kind <= 2) AddFile(image_.I16(at + 4), kind, image_.Text(at + 7, kLegacyImageSize));
+            const uint8_t kind = image_.U8(at + LegacyFileRecord::kKindAt);
+            if (kind <= 2)
+                AddFile(image_.I16(at + LegacyFileRecord::kNumberAt), kind,
+                        image_.Text(at + LegacyFileRecord::kHeadSize, kLegacyImageSize));
         }
     }
 
     void NameList() {
-        LegacyWalk walk(image_, image_.I16(kListBAt), kNameSize, kNameNext);
+        LegacyWalk walk(image_, image_.I16(LegacyHeader::kListBAt), LegacyNameRecord::kSize,
+                        LegacyNameRecord::kNext);
         for (size_t at = 0; walk.Next(at);) {
-            const uint8_t kind = image_.U8(at + 75);
-            const int16_t number = image_.I16(at + 76);
+            const uint8_t kind = image_.U8(at + LegacyNameRecord::kKindAt);
+            const int16_t number = image_.I16(at + LegacyNameRecord::kNumberAt);
             if (kind <= 2) {
-                AddFile(number, kind, image_.Text(at, kNameTextBytes));
+                AddFile(number, kind, image_.Text(at, LegacyNameRecord::kTextBytes));
             } else if (kind == 4) {
                 const size_t start = image_.U8(at + 1) < 32 ? 4 : 1;
                 Font(number, image_.U8(at),
-                     Widen(image_.Text(at + start, kNameTextBytes - start), codePage_));
+                     Widen(image_.Text(at + start, LegacyNameRecord::kTextBytes - start), codePage_));
             } else if (kind == 5) {
-                const std::u16string name = Widen(image_.Text(at, kNameTextBytes), codePage_).substr(0, 74);
+                const std::u16string name =
+                    Widen(image_.Text(at, LegacyNameRecord::kTextBytes), codePage_).substr(0, 74);
                 if (LayoutTag* tag = AccessObjectTag(layout_, kObjectTagKind, uint16_t(number), 1))
                     tag->fileString = name;
                 names_[uint16_t(number)] = name;
@@ -220,8 +239,8 @@ private:
     // A look record of the look list by key, or one built from a header look table for look `index`
     // (0 to 31) with the key; none for an index outside the tables.
     std::optional<LegacyLookRecord> Look(int32_t key, size_t colours, size_t values, int32_t index) const {
-        if (image_.I16(kLookCountAt) != 0) {
-            LegacyWalk walk(image_, image_.I16(kLookListAt), kLookSize, kLookNext);
+        if (image_.I16(LegacyHeader::kLookCountAt) != 0) {
+            LegacyWalk walk(image_, image_.I16(LegacyHeader::kLookListAt), kLookSize, kLookNext);
             for (size_t at = 0; walk.Next(at);) {
                 if (image_.I16(at + 2) != int16_t(key)) continue;
                 uint8_t bytes[kLookSize];
@@ -241,6 +260,22 @@ private:
         return look;
     }
 
+    // The extended look (list A, kind 8) numbered `number`, copied from +7 with bytes past the image
+    // read as 0; false when list A has none.
+    bool ExtendedLook(int16_t number, uint8_t (&out)[kLegacyExtendedLookSize]) const {
+        const int16_t head = image_.I16(LegacyHeader::kListAAt);
+        if (head == 0) return false;
+        LegacyWalk walk(image_, head, LegacyFileRecord::kHeadSize, LegacyFileRecord::kNext);
+        for (size_t at = 0; walk.Next(at);) {
+            if (image_.U8(at + LegacyFileRecord::kKindAt) != LegacyFileRecord::kExtendedLook ||
+                image_.I16(at + LegacyFileRecord::kNumberAt) != number)
+                continue;
+            image_.Copy(at + LegacyFileRecord::kHeadSize, out, kLegacyExtendedLookSize);
+            return true;
+        }
+        return false;
+    }
+
     void HoldUntilTheEnd(uint32_t td, uint32_t style) {
         if (td != 0 && RetainTextDescription(&layout_, td, 1)) heldTextDescriptions_.push_back(td);
         if (style != 0 && RetainStyle(&layout_, style, kContentUse)) heldStyles_.push_back(style);
@@ -249,26 +284,26 @@ private:
     // The text description and style of the text record at `at`: made from it when it has a look of its
     // own, else the pair cached under its look key (none when absent).
     std::pair<uint32_t, uint32_t> TextPair(size_t at, int32_t lookId) {
-        const uint32_t key = image_.U8(at + kLookKeyAt) & 0x1F;
-        const bool own =
-            (image_.U32(kOwnLookMaskAt) >> key & 1) || (image_.U8(at + kLookKeyAt) & 0x80) || key < 8;
+        const uint32_t key = image_.U8(at + LegacyTextRecord::kLookKeyAt) & 0x1F;
+        const bool own = (image_.U32(LegacyHeader::kOwnLookMaskAt) >> key & 1) ||
+                         (image_.U8(at + LegacyTextRecord::kLookKeyAt) & 0x80) || key < 8;
         if (!own) {
             const auto cached = cache_.find(key);
             return cached != cache_.end() ? cached->second : std::pair<uint32_t, uint32_t>{0, 0};
         }
         const uint32_t td = CreateTextDescription(&layout_, 0);
         if (TextDescriptionRecord* record = layout_.tables.textDescriptions.Find(td)) {
-            const int16_t height = image_.I16(at + kCharHeightAt);
-            const int8_t tracking = int8_t(image_.U8(at + kTrackingAt));
-            const uint8_t caps = image_.U8(at + kSmallCapsAt);
-            const uint16_t flags = image_.U16(at + kFlagsAt);
-            record->fontKey = NormaliseFontKey(image_.I16(at + kFontAt));
-            record->txWidth = double(image_.I16(at + kCharWidthAt)) / aspect_;
+            const int16_t height = image_.I16(at + LegacyTextRecord::kCharHeightAt);
+            const int8_t tracking = int8_t(image_.U8(at + LegacyTextRecord::kTrackingAt));
+            const uint8_t caps = image_.U8(at + LegacyTextRecord::kSmallCapsAt);
+            const uint16_t flags = image_.U16(at + LegacyTextRecord::kFlagsAt);
+            record->fontKey = NormaliseFontKey(image_.I16(at + LegacyTextRecord::kFontAt));
+            record->txWidth = double(image_.I16(at + LegacyTextRecord::kCharWidthAt)) / aspect_;
             record->txHeight = height;
-            record->leading = int8_t(image_.U8(at + kLeadingAt));
+            record->leading = int8_t(image_.U8(at + LegacyTextRecord::kLeadingAt));
             record->txSCaps = caps & 0x7F;
             record->txSCapsOn = (caps & 0x7F) != 0;
-            record->txSlant = int8_t(image_.U8(at + kSlantAt));
+            record->txSlant = int8_t(image_.U8(at + LegacyTextRecord::kSlantAt));
             record->txUnderline = (flags >> 6) & 1;
             record->bold = (flags >> 3) & 1;
             record->italic = (flags >> 2) & 1;
@@ -280,25 +315,32 @@ private:
                 record->txKern = m > 0 ? 2048.0 / m * tracking / 8.0 : 0.0;
             }
         }
-        // A record with bit 7 of +14 takes an extended look of list A, which this library does not convert
-        // yet: such a line has no style of its own.
+        // A record with bit 7 of +14 takes an extended look of list A; the look record still gives the
+        // colours and values the extended look refers to.
         uint32_t style = 0;
-        const bool extended = image_.U8(at + kSmallCapsAt) & 0x80;
-        if (const auto look =
-                extended ? std::nullopt : Look(lookId, kTextColoursAt, kTextValuesAt, int32_t(key))) {
-            uint8_t bytes[kTextSize];
-            image_.Copy(at, bytes, kTextSize);
+        uint8_t bytes[LegacyTextRecord::kSize];
+        image_.Copy(at, bytes, LegacyTextRecord::kSize);
+        const auto look =
+            Look(lookId, LegacyHeader::kTextColoursAt, LegacyHeader::kTextValuesAt, int32_t(key));
+        if (image_.U8(at + LegacyTextRecord::kSmallCapsAt) & 0x80) {
+            uint8_t extended[kLegacyExtendedLookSize];
+            if (ExtendedLook(int16_t(lookId), extended) || ExtendedLook(int16_t(~key), extended)) {
+                if (const auto made = ExtendedLookFromRecord(look.value_or(LegacyLookRecord{}), extended,
+                                                             double(int8_t(bytes[11])), &layout_))
+                    style = StyleFromLook(layout_, *made, 0);
+            }
+        } else if (look) {
             style = StyleFromLook(layout_, TextLookFromRecord(*look, bytes, &layout_), 0);
         }
         HoldUntilTheEnd(td, style);
-        if (image_.U16(at + kIdAt) == 0) cache_.emplace(key, std::pair{td, style});
+        if (image_.U16(at + LegacyTextRecord::kIdAt) == 0) cache_.emplace(key, std::pair{td, style});
         return {td, style};
     }
 
     void TextStyles() {
         for (int i = 0; i < kTextStyles; ++i) {
-            const size_t at = kTextStylesAt + kTextSize * size_t(i);
-            image_.PutI16(at + kIdAt, 0);
+            const size_t at = LegacyHeader::kTextStylesAt + LegacyTextRecord::kSize * size_t(i);
+            image_.PutI16(at + LegacyTextRecord::kIdAt, 0);
             const auto [td, style] = TextPair(at, 0xFFF7 - i);
             if (i == 0) {
                 // The layout's defaults hold a use of their own.
@@ -310,7 +352,7 @@ private:
 
     // The logo a character code shows, or 0.
     uint32_t LogoOfCode(uint16_t code) {
-        const bool high = image_.U8(kLogoCodesAt) & 1;
+        const bool high = image_.U8(LegacyHeader::kLogoCodesAt) & 1;
         int32_t index = 0;
         if (high && code >= 0xFF00)
             index = code - 0xFEFF;
@@ -332,7 +374,7 @@ private:
 
     std::vector<Point2> Points(int16_t head) const {
         std::vector<Point2> points;
-        LegacyWalk walk(image_, head, kPointSize, kPointNext);
+        LegacyWalk walk(image_, head, LegacyPointRecord::kSize, LegacyPointRecord::kNext);
         for (size_t at = 0; walk.Next(at);)
             points.push_back({image_.I16(at) / aspect_ / 16.0, image_.I16(at + 2) / 16.0});
         return points;
@@ -340,9 +382,9 @@ private:
 
     int32_t NewChain(size_t first, uint8_t wordWrap) {
         const int32_t key = CreateTextChain(layout_, layer_);
-        if (TextChain* chain = FindChain(layout_, key)) {
+        if (TextChain* chain = FindChainOfObject(layout_, key)) {
             chain->wordWrap = wordWrap;
-            chain->leading = int8_t(image_.U8(first + kLeadingAt));
+            chain->leading = int8_t(image_.U8(first + LegacyTextRecord::kLeadingAt));
             chain->tabs = layout_.defaults.chainDefaults[0].tabs;
             chain->tabModeStyle = 0;
         }
@@ -352,19 +394,19 @@ private:
     // The text of a list of text records: its chains' keys (the last made last).
     std::vector<int32_t> Text(int16_t head, uint8_t wordWrap) {
         std::vector<int32_t> chains;
-        LegacyWalk walk(image_, head, kTextSize, kTextNext);
+        LegacyWalk walk(image_, head, LegacyTextRecord::kSize, LegacyTextRecord::kNext);
         size_t at = 0;
         if (!walk.Next(at)) return chains;
         chains.push_back(NewChain(at, wordWrap));
-        const uint16_t group = image_.U16(at + kFlagsAt) >> 5 & 1;
+        const uint16_t group = image_.U16(at + LegacyTextRecord::kFlagsAt) >> 5 & 1;
         const bool vertical = verticalPage_;
         do {
-            if ((image_.U16(at + kFlagsAt) >> 5 & 1) != group) continue;
-            const uint16_t id = image_.U16(at + kIdAt);
-            TextChain* chain = FindChain(layout_, chains.back());
+            if ((image_.U16(at + LegacyTextRecord::kFlagsAt) >> 5 & 1) != group) continue;
+            const uint16_t id = image_.U16(at + LegacyTextRecord::kIdAt);
+            TextChain* chain = FindChainOfObject(layout_, chains.back());
             if (group == 0 && names_.count(id) && chain != nullptr && !chain->lines.empty()) {
                 chains.push_back(NewChain(at, wordWrap));
-                chain = FindChain(layout_, chains.back());
+                chain = FindChainOfObject(layout_, chains.back());
             }
             if (chain == nullptr) break;
             // A taken id gets a fresh one: no two records under one key.
@@ -377,16 +419,16 @@ private:
     }
 
     void Line(TE_RECORD& line, size_t at, uint16_t group, bool vertical) {
-        const int16_t font = image_.I16(at + kFontAt);
+        const int16_t font = image_.I16(at + LegacyTextRecord::kFontAt);
         if (font < 0) line.directionCode = uint16_t(~font >> 11 & 0xF);
-        line.rotation = double(image_.U16(at + kFlagsAt) >> 7);
+        line.rotation = double(image_.U16(at + LegacyTextRecord::kFlagsAt) >> 7);
         if (vertical) {
             line.verticalText = 1;
-            line.txBase = image_.I16(at + kXAt);
-            line.XPos = double(layout_.pXPIXELS) - image_.I16(at + kBaselineAt);
+            line.txBase = image_.I16(at + LegacyTextRecord::kXAt);
+            line.XPos = double(layout_.pXPIXELS) - image_.I16(at + LegacyTextRecord::kBaselineAt);
         } else {
-            line.txBase = image_.I16(at + kBaselineAt);
-            line.XPos = image_.I16(at + kXAt);
+            line.txBase = image_.I16(at + LegacyTextRecord::kBaselineAt);
+            line.XPos = image_.I16(at + LegacyTextRecord::kXAt);
         }
         line.remeasure = 3;
         if (const auto name = names_.find(line.id); name != names_.end()) line.name = name->second;
@@ -394,7 +436,8 @@ private:
         if (line.characters.empty()) line.characters.emplace_back();
         SetCharacterReferences(layout_, line.characters.back(), style, td);
         std::vector<TextCharacter> built;
-        LegacyWalk characters(image_, image_.I16(at + kCharsAt), kCharSize, kCharNext);
+        LegacyWalk characters(image_, image_.I16(at + LegacyTextRecord::kCharsAt), LegacyCharRecord::kSize,
+                              LegacyCharRecord::kNext);
         for (size_t c = 0; characters.Next(c);) {
             const uint16_t code = image_.U16(c);
             TextCharacter& record = built.emplace_back();
@@ -419,7 +462,7 @@ private:
             built.insert(built.begin(), tab);
         }
         line.characters.insert(line.characters.end() - 1, built.begin(), built.end());
-        if (group == 0 && image_.I16(at + kTextNext) != -1) SetLineHardEnd(line);
+        if (group == 0 && image_.I16(at + LegacyTextRecord::kNext) != -1) SetLineHardEnd(line);
     }
 
     void Graphic(size_t at) {
@@ -449,9 +492,10 @@ private:
         }
         // Look numbers 1 to 32 name the header's table; 63 is deleted, and 33 to 62 lie past the table.
         const int32_t lookNumber = image_.U8(at + 1);
-        if (const auto look = Look(graphic->id, kGraphicColoursAt, kGraphicValuesAt, lookNumber - 1)) {
-            uint8_t bytes[kDrawSize];
-            image_.Copy(at, bytes, kDrawSize);
+        if (const auto look = Look(graphic->id, LegacyHeader::kGraphicColoursAt,
+                                   LegacyHeader::kGraphicValuesAt, lookNumber - 1)) {
+            uint8_t bytes[LegacyDrawRecord::kSize];
+            image_.Copy(at, bytes, LegacyDrawRecord::kSize);
             const uint32_t style =
                 StyleFromLook(layout_, GraphicLookFromRecord(*look, bytes, primitive, &layout_), 0);
             if (style != 0 && RetainStyle(&layout_, style, kContentUse)) graphic->style = style;
@@ -472,7 +516,7 @@ private:
         const std::vector<int32_t> chains = Text(image_.I16(at + 12), 1);
         const double x = image_.I16(at + 22), y = image_.I16(at + 24);
         for (const int32_t key : chains) {
-            TextChain* chain = FindChain(layout_, key);
+            TextChain* chain = FindChainOfObject(layout_, key);
             if (chain == nullptr) continue;
             chain->positionX = x;
             chain->positionY = y;
@@ -491,7 +535,7 @@ private:
     void PathText(size_t at) {
         const std::vector<int32_t> chains = Text(image_.I16(at + 12), 0);
         if (chains.empty()) return;
-        TextChain* chain = FindChain(layout_, chains.back());
+        TextChain* chain = FindChainOfObject(layout_, chains.back());
         if (chain == nullptr || chain->lines.empty()) return;
         TE_RECORD& line = *chain->lines.back();
         line.enclosingType = kSplineText;
@@ -508,18 +552,18 @@ private:
     // The group bit of the text whose head is given; none for a head that reaches no record.
     std::optional<uint16_t> GroupOf(int16_t head) const {
         size_t at = 0;
-        if (!image_.Record(head, kTextSize, at)) return std::nullopt;
-        return uint16_t(image_.U16(at + kFlagsAt) >> 5 & 1);
+        if (!image_.Record(head, LegacyTextRecord::kSize, at)) return std::nullopt;
+        return uint16_t(image_.U16(at + LegacyTextRecord::kFlagsAt) >> 5 & 1);
     }
 
     // When the page's free text carries the other group bit, the first text draw record from `from` on
     // whose head carries the wanted one exchanges its head with it. A page without free text keeps its
     // draw records' texts.
     void OfferFreeTextHead(int page, int16_t from, uint16_t wanted) {
-        const size_t freeHead = kFreeTextHeadsAt + 2 * size_t(page);
+        const size_t freeHead = LegacyHeader::kFreeTextHeadsAt + 2 * size_t(page);
         const std::optional<uint16_t> group = GroupOf(image_.I16(freeHead));
         if (!group || *group == wanted) return;
-        LegacyWalk draws(image_, from, kDrawSize, kDrawNext);
+        LegacyWalk draws(image_, from, LegacyDrawRecord::kSize, LegacyDrawRecord::kNext);
         for (size_t at = 0; draws.Next(at);) {
             if (!IsTextRecord(image_.U8(at) & 0x0F) || GroupOf(image_.I16(at + 12)) != wanted) continue;
             const int16_t head = image_.I16(at + 12);
@@ -536,7 +580,7 @@ private:
         ShaderRecord* record = layout_.tables.shaders.Find(shader);
         if (record == nullptr) return;
         layout_.tables.backgroundShader = shader;
-        const uint8_t mode = image_.U8(kBackgroundModeAt);
+        const uint8_t mode = image_.U8(LegacyHeader::kBackgroundModeAt);
         bool textured = false;
         const auto picture = layout_.tables.fileReferences.find(0);
         if ((mode == 1 || mode == 2) && picture != layout_.tables.fileReferences.end()) {
@@ -548,8 +592,8 @@ private:
                 made->textureNameRef = file;
                 made->pixelAspect = layout_.pSCREENAR;
                 made->scaleX = made->scaleY = 1.0;
-                made->tileX = made->tileY = (image_.U16(kPictureFlagAt) & 1) ? 0 : 1;
-                made->compositeRule = image_.U8(kPictureModeAt) != 0 ? 4 : 0;
+                made->tileX = made->tileY = (image_.U16(LegacyHeader::kPictureFlagAt) & 1) ? 0 : 1;
+                made->compositeRule = image_.U8(LegacyHeader::kPictureModeAt) != 0 ? 4 : 0;
                 made->textureOn = 1;
                 record->textureRef = texture;
                 textured = true;
@@ -562,22 +606,22 @@ private:
         };
         record->colorOption = 0;
         record->rampType = 1;
-        record->colors[0] = colour(image_.U32(kBackgroundColour1At));
-        record->colors[2] = colour(image_.U32(kBackgroundColour2At));
-        record->rampPosTop = (image_.I16(kRampStartAt) + 192) * 100.0 / 255.0;
-        record->rampPosBottom = (image_.I16(kRampEndAt) + 64) * 100.0 / 255.0;
-        record->rampAngle = image_.I16(kRampAngleAt) / 2.0;
+        record->colors[0] = colour(image_.U32(LegacyHeader::kBackgroundColour1At));
+        record->colors[2] = colour(image_.U32(LegacyHeader::kBackgroundColour2At));
+        record->rampPosTop = (image_.I16(LegacyHeader::kRampStartAt) + 192) * 100.0 / 255.0;
+        record->rampPosBottom = (image_.I16(LegacyHeader::kRampEndAt) + 64) * 100.0 / 255.0;
+        record->rampAngle = image_.I16(LegacyHeader::kRampAngleAt) / 2.0;
         layout_.tables.backgroundOn = 1;
     }
 
     void ConvertPage(int page) {
-        image_.PutI16(kPageCounterAt, int16_t(page));
+        image_.PutI16(LegacyHeader::kPageCounterAt, int16_t(page));
         layer_ = uint32_t(layout_.pages.size());
         layout_.pages.push_back(std::make_unique<restrel::Page>());
-        verticalPage_ = page <= 7 && (image_.U8(kVerticalPagesAt) >> page & 1);
-        const int16_t head = image_.I16(kDrawHeadsAt + 2 * size_t(page));
+        verticalPage_ = page <= 7 && (image_.U8(LegacyHeader::kVerticalPagesAt) >> page & 1);
+        const int16_t head = image_.I16(LegacyHeader::kDrawHeadsAt + 2 * size_t(page));
         OfferFreeTextHead(page, head, 0);
-        LegacyWalk draws(image_, head, kDrawSize, kDrawNext);
+        LegacyWalk draws(image_, head, LegacyDrawRecord::kSize, LegacyDrawRecord::kNext);
         for (size_t at = 0; draws.Next(at);) {
             if (image_.U8(at + 1) == kDeletedLook) continue;
             const uint32_t primitive = image_.U8(at) & 0x0F;
@@ -587,9 +631,9 @@ private:
                 BoxText(at);
             else if (primitive != 0)
                 Graphic(at);
-            if (IsTextRecord(primitive)) OfferFreeTextHead(page, image_.I16(at + kDrawNext), 0);
+            if (IsTextRecord(primitive)) OfferFreeTextHead(page, image_.I16(at + LegacyDrawRecord::kNext), 0);
         }
-        Text(image_.I16(kFreeTextHeadsAt + 2 * size_t(page)), 0);
+        Text(image_.I16(LegacyHeader::kFreeTextHeadsAt + 2 * size_t(page)), 0);
         const restrel::Page& made = *layout_.pages.back();
         const bool empty = made.drawObjects.empty() &&
                            std::all_of(made.chains.begin(), made.chains.end(),

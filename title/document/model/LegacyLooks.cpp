@@ -66,7 +66,152 @@ void SetShaded(LookLayer& layer, LookPaint shaded) {
     layer.paint = shaded;
 }
 
+uint32_t ExtendedWord(const uint8_t (&extended)[kLegacyExtendedLookSize], size_t at) {
+    return byteorder::GetLE32(extended + at);
+}
+
+// The texture that value set 2 entry l of the look names (its low 6 bits), none when 0 or absent.
+LookTexture LookLayerTexture(const LegacyLookRecord& look, size_t l, LayoutRecord* layout) {
+    LookTexture texture;
+    const uint32_t number = uint16_t(look.values[2][l]) & 0x3Fu;
+    FileReferenceData file{};
+    if (number != 0 && layout && GetFileReference(layout, number, kTextureFile, &file)) {
+        texture.path = file.fileString;
+        DefaultTextureRecord(texture.mapping, layout);
+    }
+    return texture;
+}
+
+// Four corner colours; with `opaque` each gets the fourth byte 255.
+LookPaint FourColours(std::array<uint32_t, 4> colours, bool opaque) {
+    LookPaint paint;
+    if (opaque)
+        for (uint32_t& colour : colours) colour |= 0xFF000000u;
+    paint.corners = colours;
+    paint.kind = paint.liveKind = paint.secondKind = 0;
+    return paint;
+}
+
+// The paint an extended look's face (entry 0, colours at +10 and +6) or layer (entry 1, colours at +22
+// and +18) code gives: 1 a shaded colour, 3 none, 0 and 2 four colours; other codes keep `kept`.
+LookPaint ExtendedPaint(const LegacyLookRecord& look, const uint8_t (&extended)[kLegacyExtendedLookSize],
+                        uint8_t code, size_t entry, size_t third, size_t fourth, const LookPaint& kept) {
+    const double angle = double(int8_t(uint8_t(uint16_t(look.values[3][entry]) >> 1)));
+    switch (code) {
+    case 0:
+    case 2:
+        return FourColours({look.colours[0][entry], look.colours[1][entry], ExtendedWord(extended, third),
+                            ExtendedWord(extended, fourth)},
+                           code == 2);
+    case 1: {
+        LookPaint paint;
+        paint.kind = paint.liveKind = paint.secondKind = 2;
+        paint.shade.colours = {look.colours[0][entry], look.colours[1][entry]};
+        paint.shade.angle = angle / 90.0;
+        paint.shade.size = look.values[0][entry] != 0 ? double(look.values[0][entry]) : 40.0;
+        return paint;
+    }
+    case 3: {
+        LookPaint paint = kept;
+        paint.kind = paint.secondKind = 3;
+        return paint;
+    }
+    default:
+        return kept;
+    }
+}
+
+// An enabled, visible width layer of the given size and paint.
+void ExtendedLayer(LookLayer& layer, double size, const LookPaint& paint) {
+    layer.enabled = 1;
+    layer.hidden = 0;
+    layer.growthMode = 1;
+    layer.size = size;
+    layer.paint = paint;
+}
+
+void NoShader(LookPaint& paint) {
+    paint.kind = paint.secondKind = 4;
+}
+
 } // namespace
+
+std::optional<LookDescription> ExtendedLookFromRecord(const LegacyLookRecord& look,
+                                                      const uint8_t (&extended)[kLegacyExtendedLookSize],
+                                                      double edgeSize, LayoutRecord* layout) {
+    const std::optional<int> type = ExtendedLookType(extended[0]);
+    if (!type) return std::nullopt;
+    LookDescription out;
+    out.face = ExtendedPaint(look, extended, extended[3], 0, 10, 6, out.face);
+    out.face.texture = LookLayerTexture(look, 0, layout);
+    const int16_t soft0 = look.values[0][0];
+    out.face.softColour = ExtendedWord(extended, 14);
+    out.face.softOn = soft0 > 0 ? 1 : 0;
+    out.face.soft = {double(soft0), -double(int8_t(uint8_t(uint16_t(look.values[3][0]) >> 1))),
+                     double(look.values[1][0])};
+    if (extended[1] != 0 || extended[2] != 0) out.baseWords = {double(extended[1]), double(extended[2])};
+
+    LookPaint layerPaint = ExtendedPaint(look, extended, extended[4], 1, 22, 18, LookLayer{}.paint);
+    layerPaint.texture = LookLayerTexture(look, 1, layout);
+    // The shadow-like outer layer and the drop shadow.
+    const LookPaint outerPaint = FourColours(
+        {look.colours[0][2], look.colours[1][2], ExtendedWord(extended, 34), ExtendedWord(extended, 30)},
+        false);
+    const double outerDirection = 90.0 - double(int16_t(byteorder::GetLE16(extended + 50)));
+    out.shadow.colour = ExtendedWord(extended, 42);
+    out.shadow.offsetX = double(int16_t(byteorder::GetLE16(extended + 46)));
+    out.shadow.offsetY = double(extended[48]);
+    out.shadowSoftness = double(extended[49]);
+    out.shadow.flag = extended[49] != 0 ? 1 : 0;
+
+    auto& layers = out.layers;
+    switch (*type) {
+    case 0: // one edge layer and the outer layer outside the face
+        ExtendedLayer(layers[0], edgeSize, layerPaint);
+        ExtendedLayer(layers[1], edgeSize, outerPaint);
+        out.direction = outerDirection;
+        if (extended[76] & 1u) NoShader(out.face);
+        if (extended[76] & 2u) NoShader(layers[0].paint);
+        if (extended[76] & 4u) NoShader(layers[1].paint);
+        break;
+    case 1: // two layers of half the edge size inside
+        out.innerCount = 2;
+        ExtendedLayer(layers[0], edgeSize / 2.0, layerPaint);
+        ExtendedLayer(layers[1], edgeSize / 2.0, layerPaint);
+        break;
+    case 2: // ten layers inside, a tenth of the edge size each
+        out.innerCount = 10;
+        for (size_t i = 0; i < 10; ++i) ExtendedLayer(layers[i], edgeSize / 10.0, layerPaint);
+        break;
+    case 3: // no face, the edge layer, and the outer layer when it has colours
+        out.face.kind = out.face.secondKind = 3;
+        ExtendedLayer(layers[0], edgeSize, layerPaint);
+        if (ExtendedWord(extended, 30) != 0 || ExtendedWord(extended, 34) != 0) {
+            ExtendedLayer(layers[1], edgeSize, outerPaint);
+            out.direction = outerDirection;
+        }
+        break;
+    case 4: { // two to four ramp layers from the colour tables at +76 and +96
+        size_t count = 2;
+        for (size_t i = 2; i < 4; ++i)
+            if (ExtendedWord(extended, 76 + 4 * i) != 0 || ExtendedWord(extended, 96 + 4 * i) != 0)
+                count = i + 1;
+        for (size_t i = 0; i < count; ++i) {
+            LookPaint ramp;
+            ramp.kind = ramp.liveKind = ramp.secondKind = 1;
+            ramp.ramp = {ExtendedWord(extended, 76 + 4 * i), ExtendedWord(extended, 96 + 4 * i)};
+            ramp.rampEnd = 100.0;
+            ExtendedLayer(layers[i], edgeSize / double(count), ramp);
+        }
+        break;
+    }
+    default: // 5: two layers of a third of the edge size
+        ExtendedLayer(layers[0], edgeSize / 3.0, layerPaint);
+        ExtendedLayer(layers[1], edgeSize / 3.0, layerPaint);
+        break;
+    }
+    return out;
+}
 
 LookDescription TextLookFromRecord(const LegacyLookRecord& look,
                                    const uint8_t (&text)[kLegacyObjectRecordSize], LayoutRecord* layout) {
@@ -164,12 +309,7 @@ LookPaint RampFromLookLayer(const LegacyLookRecord& look, int l, LayoutRecord* l
     paint.rampEnd = (double(look.values[1][i]) + 64.0) * 100.0 / 255.0;
     paint.rampType = set3 >> 9;
     paint.rampFlag = set3 & 1u;
-    const uint32_t texture = uint16_t(look.values[2][i]) & 0x3Fu;
-    FileReferenceData file{};
-    if (texture != 0 && layout && GetFileReference(layout, texture, kTextureFile, &file)) {
-        paint.texture.path = file.fileString;
-        DefaultTextureRecord(paint.texture.mapping, layout);
-    }
+    paint.texture = LookLayerTexture(look, i, layout);
     return paint;
 }
 

@@ -62,6 +62,17 @@ LookDescription GraphicLookFromRecord(const LegacyLookRecord& look,
                                       const uint8_t (&draw)[kLegacyObjectRecordSize], uint32_t primitive,
                                       LayoutRecord* layout);
 
+// An extended look of list A (kind 8): the look type and flag in its first byte, face and layer codes at
+// +3 and +4, its own colours, shadow and type-0 kind bits. Bytes past the record's end read as 0.
+inline constexpr size_t kLegacyExtendedLookSize = 112;
+
+// The look of a text record whose +14 has bit 7 set, from the extended look `extended` and the record's
+// look record `look` (its group colours and value sets 0 to 3 of entry 0 to 2) with the record's edge
+// size; none for look types above 5.
+std::optional<LookDescription> ExtendedLookFromRecord(const LegacyLookRecord& look,
+                                                      const uint8_t (&extended)[kLegacyExtendedLookSize],
+                                                      double edgeSize, LayoutRecord* layout);
+
 // The points of an older path as control points of quadratic splines in cubic form; fewer than three
 // points give none.
 ControlPoints OpenPathControlPoints(const std::vector<Point2>& points);

@@ -67,7 +67,7 @@ void RecordCreated(LayoutRecord& layout, GenericRenderObject& object) {
 uint16_t CreateTextChain(LayoutRecord& layout, uint32_t layer, double x, double y, uint32_t kind) {
     const uint32_t id = CreateTextObjectInNewChain(layout, layer, 0, x, y);
     TE_RECORD* line = id ? LookupTextObject(layout, id) : nullptr;
-    TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
+    TextChain* chain = line ? FindChainOfObject(layout, line->chainKey) : nullptr;
     if (!chain) return 0;
     if (kind == kNormalText) return uint16_t(id);
     const ChainDefaultRow& row = layout.defaults.chainDefaults[kChainRowOf[kind]];
@@ -169,7 +169,7 @@ uint16_t DuplicateText(LayoutRecord& layout, TE_RECORD& source, uint32_t layer, 
     TextChain* from = FindChainOfTextObject(layout, source.GetId(), nullptr);
     const uint16_t id = CreateTextChain(layout, layer, at.x, at.y, kNormalText);
     TE_RECORD* line = LookupTextObject(layout, id);
-    TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
+    TextChain* chain = line ? FindChainOfObject(layout, line->chainKey) : nullptr;
     if (!from || !chain) return id;
     CopyChainSettings(*chain, *from);
     ReferenceTranslation refs(layout);

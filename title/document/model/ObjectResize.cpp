@@ -34,7 +34,7 @@ TE_RECORD* AsLine(GenericRenderObject& object) {
 
 ResizeFrame CurrentFrame(LayoutRecord& layout, GenericRenderObject& object) {
     const Bounds b = GetObjectBounds(layout, object, true);
-    return {{b.left, b.top}, {b.right - b.left, b.bottom - b.top}};
+    return {{b.left, b.top}, GetObjectExtent(layout, object)};
 }
 
 // How far a free line's baseline sits below the frame's top; 0 for every other object.
@@ -193,7 +193,7 @@ void ScaleDescription(LayoutRecord& layout, uint32_t id, double height, double w
 void ReflowChains(LayoutRecord& layout, const std::vector<int32_t>& chains) {
     if (!layout.state || layout.state->batchNesting != 0) return;
     for (const int32_t key : chains)
-        if (TextChain* chain = FindChain(layout, key)) static_cast<void>(ReflowChain(layout, *chain));
+        if (TextChain* chain = FindChainOfObject(layout, key)) static_cast<void>(ReflowChain(layout, *chain));
 }
 
 // The lines whose descriptions a snapshot of the line keeps: a box or block line's whole chain.

@@ -134,7 +134,7 @@ uint8_t ForEachGroupMember(LayoutRecord* layout, uint32_t group, ObjectIdCallbac
 }
 
 uint8_t ForEachChainObject(LayoutRecord* layout, uint32_t chain, ObjectIdCallback* callback) {
-    const TextChain* found = layout ? FindChain(*layout, int32_t(chain)) : nullptr;
+    const TextChain* found = layout ? FindChainOfObject(*layout, int32_t(chain)) : nullptr;
     if (!found || !callback) return 0;
     std::vector<uint16_t> ids;
     for (const TE_RECORD* line : found->lines) {
@@ -161,7 +161,7 @@ uint8_t ForEachObjectOutline(LayoutRecord* layout, uint32_t layer, ObjectOutline
 }
 
 uint8_t IsEmptyBoxChain(LayoutRecord* layout, uint32_t chain) {
-    const TextChain* found = layout ? FindChain(*layout, int32_t(chain)) : nullptr;
+    const TextChain* found = layout ? FindChainOfObject(*layout, int32_t(chain)) : nullptr;
     if (!found || found->lines.empty() || !found->lines.front()) return 0;
     const TE_RECORD& first = *found->lines.front();
     return first.enclosingType == kBoxText && GetLineCharCount(first) == 0 ? 1 : 0;

@@ -28,7 +28,7 @@ void RecordChanged(LayoutRecord& layout, const GenericRenderObject& object) {
 // After a re-measure: the line moves to its anchor again, or its chain is laid out again.
 void ReplaceAfterMeasure(LayoutRecord& layout, TE_RECORD& line) {
     if (IsBoxOrBlockLine(line)) {
-        if (TextChain* chain = FindChain(layout, line.chainKey))
+        if (TextChain* chain = FindChainOfObject(layout, line.chainKey))
             static_cast<void>(ReflowChain(layout, *chain));
         return;
     }
@@ -73,7 +73,7 @@ void InvalidateTextAppearance(LayoutRecord& layout, TE_RECORD& line) {
 }
 
 bool MarkChainForRelayout(LayoutRecord& layout, int32_t chainKey) {
-    TextChain* chain = FindChain(layout, chainKey);
+    TextChain* chain = FindChainOfObject(layout, chainKey);
     if (!chain) return false;
     chain->relayout = 1;
     return true;

@@ -105,7 +105,8 @@ uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec, bool
     PropagateTextDescriptionChange(*layout, id, true, &chains);
     if (layout->state && layout->state->batchNesting == 0)
         for (int32_t key : chains)
-            if (TextChain* chain = FindChain(*layout, key)) static_cast<void>(ReflowChain(*layout, *chain));
+            if (TextChain* chain = FindChainOfObject(*layout, key))
+                static_cast<void>(ReflowChain(*layout, *chain));
     NoteTextDescriptionChange(*layout, id, kContentChanged);
     return found ? 1 : 0;
 }

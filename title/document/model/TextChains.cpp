@@ -84,7 +84,7 @@ int32_t GetChainTextEnd(const TextChain& chain) {
     return sum > 0 ? sum - 1 : 0;
 }
 
-TextChain* FindChain(LayoutRecord& layout, int32_t key) {
+TextChain* FindChainOfObject(LayoutRecord& layout, int32_t key) {
     for (auto& page : layout.pages)
         for (TextChain& chain : page->chains)
             if (chain.key == key) return &chain;
@@ -98,7 +98,7 @@ namespace {
 void LineChanged(LayoutRecord& layout, TE_RECORD& line) {
     for (CachedBox& box : line.boxes) box.valid = 0;
     line.contentChanged = 1;
-    if (TextChain* chain = FindChain(layout, line.chainKey)) {
+    if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) {
         chain->boundsStale = 1;
         for (size_t i = 1; i < chain->lines.size(); ++i)
             if (chain->lines[i] == &line && chain->lines[i - 1]) chain->lines[i - 1]->contentChanged = 1;

@@ -104,6 +104,9 @@ bool ReadTabRecord(const uint8_t* record, TabStop& stop);
 // Writes the stop as a version-1 record.
 void WriteTabRecord(uint8_t* record, const TabStop& stop);
 
+// (line id, index in lines) sorted by id: a hint, checked against the line at the index.
+using ChainPositionCache = std::vector<std::pair<uint32_t, uint32_t>>;
+
 // A run of lines that share one flow of characters, one box and one set of tab stops. The lines are
 // owned by the layout's object map; the chain only points at them.
 struct TextChain {
@@ -124,8 +127,7 @@ struct TextChain {
     uint8_t boundsStale = 0;
     uint8_t relayout = 0; // the chain's lines are to be laid out again
     double bounds[3][4] = {};
-    // (line id, index in lines) sorted by id: a hint, checked against the line at the index.
-    std::vector<std::pair<uint32_t, uint32_t>> positionCache;
+    ChainPositionCache positionCache;
 
     // The line ids in chain order (a chain copied into another layout is bound by them).
     std::vector<uint16_t> LineIds() const;
@@ -207,7 +209,7 @@ void SetObjectLeading(TE_RECORD& line, double leading);
 int32_t CreateChain(LayoutRecord& layout, uint32_t layer, uint8_t wordWrap);
 
 // The layer's chain with this key, searching the layers in order; null when there is none.
-TextChain* FindChain(LayoutRecord& layout, int32_t key);
+TextChain* FindChainOfObject(LayoutRecord& layout, int32_t key);
 // Copies the row's defaults into the chain (the alignment goes to the lines, not here).
 void ApplyChainDefaults(TextChain& chain, const ChainDefaultRow& row);
 

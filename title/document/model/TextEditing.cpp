@@ -195,12 +195,11 @@ uint8_t SetCharCode(LayoutRecord* layout, uint32_t id, uint32_t index, uint16_t 
 
 uint8_t SetCharLogo(LayoutRecord* layout, uint32_t id, int32_t offset, int32_t logo) {
     if (!layout) return 0;
-    const TextPosition at = TextPosition::FromId(*layout, id, offset, false);
-    TE_RECORD* line = LookupTextObject(*layout, at.objectId);
-    if (!line || at.objectOffset >= int32_t(line->characters.size())) return 0;
+    TE_RECORD* line = LookupTextObjectAt(*layout, id, offset);
+    if (!line || offset >= int32_t(line->characters.size())) return 0;
     ObjectBatchScope batch(*layout);
     const ChangeRecord change = MakeChangeRecord(*line);
-    line->characters[size_t(at.objectOffset)].logoReference = logo;
+    line->characters[size_t(offset)].logoReference = logo;
     MarkWithPrevious(*layout, *line);
     Measure(*layout, *line);
     RecordObjectChange(*layout, change);
@@ -209,10 +208,9 @@ uint8_t SetCharLogo(LayoutRecord* layout, uint32_t id, int32_t offset, int32_t l
 
 int32_t GetCharLogo(LayoutRecord* layout, uint32_t id, int32_t offset) {
     if (!layout) return 0;
-    const TextPosition at = TextPosition::FromId(*layout, id, offset, false);
-    const TE_RECORD* line = LookupTextObject(*layout, at.objectId);
-    if (!line || at.objectOffset >= int32_t(line->characters.size())) return 0;
-    return line->characters[size_t(at.objectOffset)].logoReference;
+    const TE_RECORD* line = LookupTextObjectAt(*layout, id, offset);
+    if (!line || offset >= int32_t(line->characters.size())) return 0;
+    return line->characters[size_t(offset)].logoReference;
 }
 
 int32_t SetCharAttributes(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
@@ -221,7 +219,7 @@ int32_t SetCharAttributes(LayoutRecord* layout, uint32_t chainKey, int32_t chain
     if (!layout || count <= 0) return 0;
     const TextPosition at = TextPosition::FromChain(*layout, chainKey, chainOffset);
     TE_RECORD* line = LookupTextObject(*layout, at.objectId);
-    TextChain* chain = line ? FindChain(*layout, int32_t(chainKey)) : nullptr;
+    TextChain* chain = line ? FindChainOfObject(*layout, int32_t(chainKey)) : nullptr;
     if (!chain) return 0;
     ChangeScopes scopes(*layout);
     MarkWithPrevious(*layout, *line);
@@ -253,7 +251,7 @@ int32_t SetCharAttributes(LayoutRecord* layout, uint32_t chainKey, int32_t chain
 }
 
 uint8_t FixLineBreaks(LayoutRecord* layout, uint32_t chainKey) {
-    TextChain* chain = layout ? FindChain(*layout, int32_t(chainKey)) : nullptr;
+    TextChain* chain = layout ? FindChainOfObject(*layout, int32_t(chainKey)) : nullptr;
     if (!chain) return 0;
     ChangeScopes scopes(*layout);
     static_cast<void>(ReflowChain(*layout, *chain));

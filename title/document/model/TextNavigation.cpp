@@ -43,7 +43,7 @@ uint32_t TranslateDirection(uint32_t direction, bool vertical) {
 int32_t NextWordStart(LayoutRecord& layout, uint32_t chainKey, int32_t chainOffset, bool& found) {
     found = false;
     const TextPosition p = TextPosition::FromChain(layout, chainKey, chainOffset);
-    TextChain* chain = FindChain(layout, int32_t(chainKey));
+    TextChain* chain = FindChainOfObject(layout, int32_t(chainKey));
     if (!chain || !p.objectId) return chainOffset;
     size_t k = FindObjectInChain(*chain, p.objectId);
     for (size_t i = k; i < chain->lines.size(); ++i) {
@@ -65,7 +65,7 @@ int32_t NextWordStart(LayoutRecord& layout, uint32_t chainKey, int32_t chainOffs
 int32_t PreviousWordStart(LayoutRecord& layout, uint32_t chainKey, int32_t chainOffset, bool& found) {
     found = false;
     const TextPosition p = TextPosition::FromChain(layout, chainKey, chainOffset);
-    TextChain* chain = FindChain(layout, int32_t(chainKey));
+    TextChain* chain = FindChainOfObject(layout, int32_t(chainKey));
     if (!chain || !p.objectId) return chainOffset;
     const size_t k = FindObjectInChain(*chain, p.objectId);
     for (size_t i = k + 1; i-- > 0;) {
@@ -90,7 +90,7 @@ int32_t GetTextRange(LayoutRecord* layout, uint32_t startId, int32_t startOffset
     const int32_t count = std::max(e.chainOffset - s.chainOffset, 0);
     if (!buffer) return count;
     if (capacity < uint32_t(count)) return 0;
-    TextChain* chain = FindChain(*layout, int32_t(s.chainKey));
+    TextChain* chain = FindChainOfObject(*layout, int32_t(s.chainKey));
     if (!chain) return 0;
     int32_t written = 0;
     int32_t offset = s.objectOffset;

@@ -114,7 +114,7 @@ bool IsBoxOrBlockLine(const TE_RECORD& line) {
 
 TextPosition TextPosition::FromChain(LayoutRecord& layout, uint32_t chainKey, int32_t chainOffset) {
     TextPosition p;
-    TextChain* chain = FindChain(layout, int32_t(chainKey));
+    TextChain* chain = FindChainOfObject(layout, int32_t(chainKey));
     if (!chain || chain->lines.empty()) return p;
     const int32_t end = ChainCharacterCount(layout, chainKey);
     p.chainKey = chainKey;
@@ -125,6 +125,13 @@ TextPosition TextPosition::FromChain(LayoutRecord& layout, uint32_t chainKey, in
     p.objectOffset = at.offset;
     SetEditingPair(*chain, p);
     return p;
+}
+
+TE_RECORD* LookupTextObjectAt(LayoutRecord& layout, uint32_t id, int32_t& offset) {
+    const TextPosition at = TextPosition::FromId(layout, id, offset, false);
+    TE_RECORD* line = LookupTextObject(layout, at.objectId);
+    if (line) offset = at.objectOffset;
+    return line;
 }
 
 TextPosition TextPosition::FromId(LayoutRecord& layout, uint32_t id, int32_t offset, bool objectForm) {
@@ -152,7 +159,7 @@ TextPosition TextPosition::FromId(LayoutRecord& layout, uint32_t id, int32_t off
 }
 
 int32_t ChainCharacterCount(LayoutRecord& layout, uint32_t chainKey) {
-    const TextChain* chain = FindChain(layout, int32_t(chainKey));
+    const TextChain* chain = FindChainOfObject(layout, int32_t(chainKey));
     if (!chain) return 0;
     int32_t sum = 0;
     for (const TE_RECORD* line : chain->lines)

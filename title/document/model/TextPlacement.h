@@ -32,6 +32,10 @@ struct TextPosition {
     bool operator==(const TextPosition&) const = default;
 };
 
+// The line an editing pair (id, offset) lands on, the offset made the offset within it; null (offset
+// untouched) when the pair leaves its chain.
+TE_RECORD* LookupTextObjectAt(LayoutRecord& layout, uint32_t id, int32_t& offset);
+
 // Two points are one when both coordinates lie within this of each other; angles within it count as 0.
 inline constexpr double kPlacementEpsilon = 1e-6;
 

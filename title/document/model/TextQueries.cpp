@@ -41,7 +41,7 @@ TextChain* ChainOfLine(LayoutRecord& layout, const TE_RECORD& line) {
 TextChain* LeadingRange(LayoutRecord* layout, uint32_t chainKey, uint32_t first, uint32_t count,
                         const void* array, int32_t& answer) {
     answer = 0;
-    TextChain* chain = layout && array ? FindChain(*layout, int32_t(chainKey)) : nullptr;
+    TextChain* chain = layout && array ? FindChainOfObject(*layout, int32_t(chainKey)) : nullptr;
     if (!chain) return nullptr;
     if (uint64_t(first) + count > chain->lines.size()) {
         answer = int32_t(chain->lines.size());
@@ -136,7 +136,7 @@ uint8_t HitTestText(LayoutRecord* layout, uint32_t id, int32_t* offset, double x
 }
 
 uint8_t HitTestChain(LayoutRecord* layout, uint32_t chainKey, double x, double y, int32_t* chainOffset) {
-    TextChain* chain = layout && chainOffset ? FindChain(*layout, int32_t(chainKey)) : nullptr;
+    TextChain* chain = layout && chainOffset ? FindChainOfObject(*layout, int32_t(chainKey)) : nullptr;
     uint16_t line = 0;
     int32_t offset = 0;
     if (!chain || !HitTestChainLines(*layout, *chain, Point2{x, y}, line, offset)) return 0;
@@ -158,7 +158,7 @@ int32_t GetCharAttributes(LayoutRecord* layout, uint32_t chainKey, int32_t chain
     if (!layout || count <= 0) return 0;
     int32_t offset = 0;
     TE_RECORD* line = LineAtChainOffset(*layout, chainKey, chainOffset, offset);
-    TextChain* chain = line ? FindChain(*layout, int32_t(chainKey)) : nullptr;
+    TextChain* chain = line ? FindChainOfObject(*layout, int32_t(chainKey)) : nullptr;
     if (!chain) return 0;
     int32_t read = 0;
     for (size_t k = FindObjectInChain(*chain, line->GetId()); k < chain->lines.size() && read < count; ++k) {
@@ -207,7 +207,7 @@ int32_t GetChainText(LayoutRecord* layout, uint32_t id, char16_t* buffer, uint32
 
 uint8_t GetLineSpan(LayoutRecord* layout, uint32_t chainKey, int32_t start, int32_t end, int32_t* index,
                     int32_t* count) {
-    TextChain* chain = layout ? FindChain(*layout, int32_t(chainKey)) : nullptr;
+    TextChain* chain = layout ? FindChainOfObject(*layout, int32_t(chainKey)) : nullptr;
     if (!chain) return 0;
     int32_t offset = 0;
     const TE_RECORD* first = LineAtChainOffset(*layout, chainKey, start, offset);
@@ -285,7 +285,7 @@ bool ForEachSelectedLine(LayoutRecord& layout, uint32_t startId, int32_t startOf
     TextPosition e = TextPosition::FromId(layout, endId, endOffset, false);
     if (!s.objectId || !e.objectId || s.chainKey != e.chainKey) return false;
     if (e.chainOffset < s.chainOffset) std::swap(s, e);
-    TextChain* chain = FindChain(layout, int32_t(s.chainKey));
+    TextChain* chain = FindChainOfObject(layout, int32_t(s.chainKey));
     if (!chain) return false;
     const size_t from = FindObjectInChain(*chain, s.objectId), to = FindObjectInChain(*chain, e.objectId);
     for (size_t k = from; k <= to && k < chain->lines.size(); ++k) {

@@ -379,7 +379,7 @@ namespace restrel {
 ObjectOffset InsertText(LayoutRecord& layout, ObjectOffset position, const char16_t* text, uint32_t count,
                         uint32_t mode) {
     TE_RECORD* line = LookupTextObject(layout, position.object);
-    TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
+    TextChain* chain = line ? FindChainOfObject(layout, line->chainKey) : nullptr;
     if (!chain || (!text && count > 0)) return position;
     const int32_t start = ChainOffsetOf(*chain, position.object, position.offset).offset;
     const std::optional<InsertionAttributes> attributes = InsertionAttributesAt(*chain, start);

@@ -95,8 +95,8 @@ uint32_t CountLeadingTabs(const TE_RECORD& line) {
     return count;
 }
 
-bool CharacterQuadOnPath(const std::vector<double>& flattened, double centre, double advance, double height,
-                         double aspect, PathQuad& quad) {
+bool GetCharacterQuadOnSpline(const std::vector<double>& flattened, double centre, double advance,
+                              double height, double aspect, PathQuad& quad) {
     LineTrace::Point point, normal;
     if (!LineTrace::PointAtLength(flattened, centre, point, normal)) return false;
     const double angle = std::atan2(normal.y, normal.x) - kQuarterTurn;
@@ -110,6 +110,20 @@ bool CharacterQuadOnPath(const std::vector<double>& flattened, double centre, do
                    {top.x + 2.0 * half.x, top.y + 2.0 * half.y},
                    {foot.x + 2.0 * half.x, foot.y + 2.0 * half.y},
                    foot};
+    return true;
+}
+
+bool GetCharacterAnchorOnSpline(const std::vector<double>& flattened, double s, double a, double w, double k,
+                                LineTrace::Point origin, double e, SplineAnchor& out) {
+    LineTrace::Point point, direction;
+    if (!LineTrace::PointAtLength(flattened, s + (a - w) / 2.0, point, direction)) return false;
+    const double f = std::atan2(direction.y, direction.x) - kQuarterTurn;
+    Point2 lift{0.0, k + e};
+    RotatePointAbout(lift, {}, f, 1.0);
+    out.anchor = {point.x + origin.x + lift.x, point.y + origin.y + lift.y};
+    const Point2 side = SideOffset({direction.x, direction.y}, a - w);
+    out.foot = {out.anchor.x - side.x, out.anchor.y - side.y};
+    out.angle = -f * kRadiansToDegrees;
     return true;
 }
 
@@ -152,15 +166,15 @@ bool QuadsOverlap(const PathQuad& a, const PathQuad& b) {
     return false;
 }
 
-double SpacingOnPath(const std::vector<double>& flattened, double x, double advance, double height,
-                     double aspect, PathQuad& previous, bool& havePrevious) {
+double SpacingOnSpline(const std::vector<double>& flattened, double x, double advance, double height,
+                       double aspect, PathQuad& previous, bool& havePrevious) {
     double spacing = 0.0;
     PathQuad quad;
-    if (!CharacterQuadOnPath(flattened, x + advance / 2.0, advance, height, aspect, quad)) return 0.0;
+    if (!GetCharacterQuadOnSpline(flattened, x + advance / 2.0, advance, height, aspect, quad)) return 0.0;
     while (havePrevious && QuadsOverlap(quad, previous)) {
         spacing += 0.25;
         PathQuad next;
-        if (!CharacterQuadOnPath(flattened, x + spacing + advance / 2.0, advance, height, aspect, next))
+        if (!GetCharacterQuadOnSpline(flattened, x + spacing + advance / 2.0, advance, height, aspect, next))
             break;
         quad = next;
     }

@@ -59,8 +59,18 @@ struct PathQuad {
 };
 // The quad of a character of advance a and cell height h whose middle lies at length centre along a
 // flattened path; false when that length is not on the path.
-bool CharacterQuadOnPath(const std::vector<double>& flattened, double centre, double advance, double height,
-                         double aspect, PathQuad& quad);
+bool GetCharacterQuadOnSpline(const std::vector<double>& flattened, double centre, double advance,
+                              double height, double aspect, PathQuad& quad);
+// The anchor of a character of advance a and inset w at baseline position s along a flattened path: at
+// c = s + (a - w) / 2, the path's point plus the origin plus (0, k + e) turned by the path's angle
+// there; the foot is the anchor less the side offset of a - w; the angle out in degrees. False when c is
+// not on the path.
+struct SplineAnchor {
+    LineTrace::Point anchor, foot;
+    double angle = 0.0;
+};
+bool GetCharacterAnchorOnSpline(const std::vector<double>& flattened, double s, double a, double w, double k,
+                                LineTrace::Point origin, double e, SplineAnchor& out);
 // Two segments cross (1), are apart (0) or lie on one line (2).
 int SegmentTest(LineTrace::Point p1, LineTrace::Point p2, LineTrace::Point p3, LineTrace::Point p4);
 // The quads overlap as soon as two of their edges cross or a second pair lies on one line; a quad
@@ -68,8 +78,8 @@ int SegmentTest(LineTrace::Point p1, LineTrace::Point p2, LineTrace::Point p3, L
 bool QuadsOverlap(const PathQuad& a, const PathQuad& b);
 // The extra spacing that keeps a character of a path line clear of the one before: 0.25 more while
 // their quads overlap. The quad found is kept in previous for the next character.
-double SpacingOnPath(const std::vector<double>& flattened, double x, double advance, double height,
-                     double aspect, PathQuad& previous, bool& havePrevious);
+double SpacingOnSpline(const std::vector<double>& flattened, double x, double advance, double height,
+                       double aspect, PathQuad& previous, bool& havePrevious);
 
 // Creates the glyph rasteriser's character surface of the description when the slot holds none yet.
 void EnsureCharacterSurface(GRSurface& slot, const GRSurfaceRecord& description);

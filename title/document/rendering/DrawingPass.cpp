@@ -281,13 +281,6 @@ std::vector<PlacementRecord> PlacePathLine(LayoutRecord& layout, TE_RECORD& line
     return records;
 }
 
-// A spline underline run: where it starts and ends along the path, and its band.
-struct SplineRun {
-    uint32_t style = 0, textDescription = 0;
-    double thickness = 0.0;
-    double start = 0.0, end = 0.0;
-};
-
 // The path line's underline runs: each underlined placed character from its cell start to its centre
 // plus half its advance; a character of other settings first widens the run to it, then starts anew.
 // The walk ends at the first underlined centre past the path's end.
@@ -316,7 +309,7 @@ std::vector<SplineRun> SplineUnderlineRuns(LayoutRecord& layout, const std::vect
             runs.push_back(run);
             open = true;
         }
-        runs.back().end = centre + h;
+        SetUnderlineRunEnd(runs.back(), placed[i].offset, c);
     }
     return runs;
 }
@@ -416,6 +409,12 @@ void DrawGraphic(LayoutRecord& layout, GE_RECORD& graphic, GlyphRenderContext& p
 }
 
 } // namespace
+
+void SetUnderlineRunEnd(SplineRun& run, double x, const TextCharacter& c) {
+    run.lastAdvance = c.advance;
+    run.lastCentre = x + (c.advance - c.advanceAdjustment) / 2.0;
+    run.end = run.lastCentre + c.advance / 2.0;
+}
 
 int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, uint32_t flags,
                    PLLayer layer) {

@@ -17,6 +17,17 @@ namespace restrel {
 
 enum DrawFlag : uint32_t { kDrawBackground = 1, kDrawObjects = 2 };
 
+// A spline underline run: where it starts and ends along the path, its settings and its last character.
+struct SplineRun {
+    uint32_t style = 0, textDescription = 0;
+    double thickness = 0.0;
+    double start = 0.0, end = 0.0;
+    double lastAdvance = 0.0, lastCentre = 0.0;
+};
+// The run's last character is the one at x: its advance and its centre x + (advance - inset) / 2; the
+// band reaches half an advance past that centre.
+void SetUnderlineRunEnd(SplineRun& run, double x, const TextCharacter& c);
+
 // Draws for the rectangles (left, top, right, bottom each), each clipped to the layer; 1 when the pass
 // ran, 0 for a null layout or layer or when the layer's pixels cannot be reached.
 int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, uint32_t flags,

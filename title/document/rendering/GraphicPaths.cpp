@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "title/document/model/ModelUtilities.h"
+#include "title/document/rendering/Measurement.h"
 
 namespace restrel {
 
@@ -63,26 +64,62 @@ void TraceControlPointPath(LineTrace::Pathv& path, const ControlPoints& points,
     path.FlattenOnly();
 }
 
-void BuildObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scale,
-                     double aspect) {
+namespace {
+
+ControlPathFrame ObjectFrame(GenericRenderObject& object, bool flip, double scaleX, double scaleY,
+                             double aspect) {
     ControlPathFrame frame;
     frame.open = object.IsOpenPath();
     frame.flip = flip;
     frame.height = object.GetSize().y;
-    frame.scaleX = frame.scaleY = scale;
+    frame.scaleX = scaleX;
+    frame.scaleY = scaleY;
     frame.aspect = aspect;
+    return frame;
+}
+
+// The object's path stroked with its line parameters, the line width and miter limit times `widths`,
+// or, for objects without them, only traced.
+void BuildScaledObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                           double scaleY, double aspect, double widths) {
     if (!object.HasLineParameters()) {
-        TraceControlPointPath(path, object.GetControlPoints(), frame);
+        TraceObjectPath(path, object, flip, scaleX, scaleY, aspect, 0.0, 0.0);
         return;
     }
     if (GE_RECORD* graphic = AsGraphic(object)) {
-        path.SetLineWidth(scale * graphic->lineWidth);
+        path.SetLineWidth(widths * graphic->lineWidth);
         path.SetEndCap(graphic->primitive == 16 ? graphic->endCaps : LineTrace::kRoundCap);
         path.SetLineJoin(graphic->joinType);
-        path.SetMiterLimit(scale * graphic->miterLimit);
+        path.SetMiterLimit(widths * graphic->miterLimit);
     }
-    BuildControlPointPath(path, object.GetControlPoints(), frame);
+    BuildControlPointPath(path, object.GetControlPoints(), ObjectFrame(object, flip, scaleX, scaleY, aspect));
     path.FlattenAndStroke();
+}
+
+} // namespace
+
+void OutlineObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                       double scaleY, double aspect) {
+    OutlineControlPointPath(path, object.GetControlPoints(),
+                            ObjectFrame(object, flip, scaleX, scaleY, aspect));
+}
+
+void TraceObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                     double scaleY, double aspect, double skewX, double skewY) {
+    ControlPathFrame frame = ObjectFrame(object, flip, scaleX, scaleY, aspect);
+    frame.skewX = skewX;
+    frame.skewY = skewY;
+    TraceControlPointPath(path, object.GetControlPoints(), frame);
+}
+
+void BuildObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scale,
+                     double aspect) {
+    BuildScaledObjectPath(path, object, flip, scale, scale, aspect, scale);
+}
+
+void BuildObjectPathXY(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                       double scaleY, double aspect) {
+    BuildScaledObjectPath(path, object, flip, scaleX, scaleY, aspect, 1.0);
 }
 
 std::array<double, 4> GetPathBounds(const LineTrace::Pathv& path, GenericRenderObject& object,
@@ -117,6 +154,29 @@ void RebuildGraphicPath(GenericRenderObject& object, double aspect) {
     }
 }
 
+Point2 GetControlPointBox(GenericRenderObject& object, Point2& position, double aspect) {
+    const ControlPoints& points = object.GetControlPoints();
+    if (points.empty()) return {};
+    double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
+    for (const ControlPoint& p : points)
+        for (const Point2 q : {p.point, Plus(p.point, p.in), Plus(p.point, p.out)}) {
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+    if (x1 - x0 < 0.0001) x1 = x0 + 0.0001;
+    if (y1 - y0 < 0.0001) y1 = y0 + 0.0001;
+    if (std::fabs(x0) > 0.0001 || std::fabs(y0) > 0.0001)
+        position = {position.x + x0 * aspect, position.y + y0};
+    return {std::max((x1 - x0) * aspect, 0.0002), std::max(y1 - y0, 0.0002)};
+}
+
+std::array<double, 4> GetControlPointBounds(GenericRenderObject& object, Point2 position, double aspect) {
+    const Point2 size = GetControlPointBox(object, position, aspect);
+    return {position.x, position.y, position.x + size.x, position.y + size.y};
+}
+
 void ScaleControlPoints(GenericRenderObject& object, double sx, double sy) {
     if (std::fabs(sx - 1.0) <= 0.00001 && std::fabs(sy - 1.0) <= 0.00001) return;
     for (ControlPoint& p : object.GetControlPoints()) {
@@ -147,6 +207,12 @@ void MirrorGraphicObject(GenericRenderObject& object, bool mirrorX, bool mirrorY
     RebuildGraphicPath(object, aspect);
 }
 
+void RotateGraphicObject(GenericRenderObject& object, double degrees, double aspect) {
+    RotateControlPoints(object.GetControlPoints(), object.GetSize(), degrees);
+    // The rebuild also marks a text object on the points for measuring and drops its boxes.
+    RebuildGraphicPath(object, aspect);
+}
+
 Point2 OffsetPoint(Point2 p, double dx, double dy) {
     return {p.x + dx, p.y + dy};
 }
@@ -170,6 +236,31 @@ Point2 SideOffset(Point2 direction, double width) {
     const double length = std::hypot(direction.x, direction.y);
     if (!(length > 0.0)) return {};
     return {width / 2.0 * direction.y / length, -width / 2.0 * direction.x / length};
+}
+
+bool PointAtLength(const LineTrace::Pathv& path, double length, double width, Point2& point, double* angle) {
+    LineTrace::Point at, direction;
+    if (!LineTrace::PointAtLength(path.flattened, length, at, direction)) return false;
+    const Point2 side = SideOffset({direction.x, direction.y}, width);
+    point = {at.x - side.x, at.y - side.y};
+    if (angle) *angle = std::atan2(direction.y, direction.x) - kQuarterTurn;
+    return true;
+}
+
+uint8_t GetCharacterPlacementOnSpline(LayoutRecord& layout, TE_RECORD& line, uint32_t index, Point2& point,
+                                      double& angle) {
+    if (index >= line.characters.size()) return 0;
+    const TextCharacter& c = line.characters[index];
+    ControlPathFrame frame;
+    frame.open = line.IsOpenPath();
+    frame.height = line.GetSize().y;
+    frame.aspect = layout.pSCREENAR;
+    LineTrace::Pathv path;
+    TraceControlPointPath(path, line.controlPoints, frame);
+    return PointAtLength(path, CharacterX(layout, line, index, false) + c.advance / 2.0, c.advance, point,
+                         &angle)
+               ? 1
+               : 0;
 }
 
 } // namespace restrel

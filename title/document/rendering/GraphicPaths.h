@@ -10,6 +10,8 @@
 
 namespace restrel {
 
+struct LayoutRecord;
+
 // Degrees to radians as the document converts them.
 inline constexpr double kDegreesToRadians = 0.01745328888888889;
 inline constexpr double kRadiansToDegrees = 57.29579143313326;
@@ -33,10 +35,19 @@ void OutlineControlPointPath(LineTrace::Pathv& path, const ControlPoints& points
                              const ControlPathFrame& frame);
 void TraceControlPointPath(LineTrace::Pathv& path, const ControlPoints& points,
                            const ControlPathFrame& frame);
-// The object's path at scale s: stroked with the object's line parameters when it carries them,
-// otherwise only traced.
+// The object's own control points, height and open flag: stroked into an outline, or only flattened
+// (with skews in degrees).
+void OutlineObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                       double scaleY, double aspect);
+void TraceObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                     double scaleY, double aspect, double skewX, double skewY);
+// The object's path at scale s: stroked with the object's line parameters when it carries them (line
+// width and miter limit scaled by s), otherwise only traced.
 void BuildObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scale,
                      double aspect);
+// The same with a scale of its own each way and the line width and miter limit as stored.
+void BuildObjectPathXY(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scaleX,
+                       double scaleY, double aspect);
 // (min x, min y, max x', max y) of the outline (objects with line parameters) or the flattened list,
 // with max x' = min x + (max x - min x) / divisor; zeros for an empty list.
 std::array<double, 4> GetPathBounds(const LineTrace::Pathv& path, GenericRenderObject& object,
@@ -45,10 +56,21 @@ std::array<double, 4> GetPathBounds(const LineTrace::Pathv& path, GenericRenderO
 // path's box and setting its size (at least 0.0002 each way).
 void RebuildGraphicPath(GenericRenderObject& object, double aspect);
 
+// The extent of the control points with both handle ends, each side at least 0.0001; when its corner
+// lies off the origin by more than 0.0001, the position moves by it (x times the aspect). The size
+// ((max x - min x) times the aspect, max y - min y), each at least 0.0002; an empty list changes
+// nothing and gives (0, 0).
+Point2 GetControlPointBox(GenericRenderObject& object, Point2& position, double aspect);
+// The box (x0, y0, x1, y1) that position and size give.
+std::array<double, 4> GetControlPointBounds(GenericRenderObject& object, Point2 position, double aspect);
+
 void ScaleControlPoints(GenericRenderObject& object, double sx, double sy);
 void MoveControlPoints(GenericRenderObject& object, double dx, double dy);
 void RotateControlPoints(ControlPoints& points, Point2 size, double degrees);
 void MirrorGraphicObject(GenericRenderObject& object, bool mirrorX, bool mirrorY, double aspect);
+// Turns the control points about the middle of the object's box by an angle in degrees and rebuilds
+// its path (a text object on them is marked for measuring).
+void RotateGraphicObject(GenericRenderObject& object, double degrees, double aspect);
 
 Point2 OffsetPoint(Point2 p, double dx, double dy);
 // Turns p about centre by an angle in radians, x measured in units of the aspect; nothing for turns
@@ -60,5 +82,13 @@ void RotateByObject(const GenericRenderObject& object, Point2& p, double aspect)
 void UnrotateByObject(const GenericRenderObject& object, Point2& p, double aspect);
 // (width / 2) x (dir.y, -dir.x) / |dir|.
 Point2 SideOffset(Point2 direction, double width);
+// The point at a length along the path's flattened list moved back by the side offset of the width,
+// and the angle there (radians, less a quarter turn); false when the length is not on the path.
+bool PointAtLength(const LineTrace::Pathv& path, double length, double width, Point2& point, double* angle);
+// The middle of character `index` of a text line on a spline (its offset along the baseline plus half
+// its advance) on the line's own control points traced at scale 1 with the layout's aspect; 1 when on
+// the path.
+uint8_t GetCharacterPlacementOnSpline(LayoutRecord& layout, TE_RECORD& line, uint32_t index, Point2& point,
+                                      double& angle);
 
 } // namespace restrel

@@ -1037,7 +1037,7 @@ private:
             if (!list.isNull()) TabList(list);
         } else {
             uint8_t vertical = 0;
-            const restrel::TextChain* record = FindChain(layout_, chain);
+            const restrel::TextChain* record = FindChainOfObject(layout_, chain);
             const uint32_t head = record && !record->lines.empty() && record->lines.front()
                                       ? record->lines.front()->GetId()
                                       : 0;

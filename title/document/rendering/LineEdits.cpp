@@ -28,7 +28,7 @@ void LineEdited(LayoutRecord& layout, TE_RECORD& line) {
     line.styles = ReferenceSet{};
     line.textDescriptions = ReferenceSet{};
     MarkLineLayoutStale(line);
-    if (TextChain* chain = FindChain(layout, line.chainKey)) chain->boundsStale = 1;
+    if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) chain->boundsStale = 1;
 }
 
 // Where records may be inserted: before the terminator.
@@ -214,7 +214,7 @@ std::optional<InsertionAttributes> InsertionAttributesAt(TextChain& chain, int32
 }
 
 ObjectOffset SplitAtLineEnd(LayoutRecord& layout, TE_RECORD& line, uint32_t index) {
-    TextChain* chain = FindChain(layout, line.chainKey);
+    TextChain* chain = FindChainOfObject(layout, line.chainKey);
     if (!chain) return ObjectOffset{};
     size_t k = FindObjectInChain(*chain, line.GetId());
     if (k >= chain->lines.size()) return ObjectOffset{};

@@ -98,7 +98,7 @@ PLLayer MakeDefaultLogoPicture() {
     SetUpLayout(*layout, kDefaultLogoSide, kDefaultLogoSide, 1.0);
     {
         ChangeScopes scopes(*layout);
-        TextChain* chain = FindChain(*layout, CreateChain(*layout, 0, 0));
+        TextChain* chain = FindChainOfObject(*layout, CreateChain(*layout, 0, 0));
         TE_RECORD* line = chain ? AddTextObjectToChain(*chain, *layout, 0, nullptr, 0) : nullptr;
         if (line) {
             static_cast<void>(SetObjectPosition(*layout, *line, Point2{40.0, 462.0}, 0));

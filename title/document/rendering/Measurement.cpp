@@ -43,7 +43,7 @@ void BuildSegments(const TE_RECORD& line, uint32_t count, std::vector<TabSegment
 
 void PlaceSegments(LayoutRecord& layout, const TE_RECORD& line, MeasuredLine& cache) {
     if (cache.segments.empty()) return;
-    const TextChain* chain = FindChain(layout, line.chainKey);
+    const TextChain* chain = FindChainOfObject(layout, line.chainKey);
     const TextChain plain;
     const TextChain& c = chain ? *chain : plain;
     const double startOffset = 0.0;
@@ -122,8 +122,8 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
         const double width = c.advance - c.advanceAdjustment;
         if (onPath) {
             const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
-            x += SpacingOnPath(path.flattened, x, width, td ? td->txHeight : 0.0, layout.pSCREENAR, previous,
-                               havePrevious);
+            x += SpacingOnSpline(path.flattened, x, width, td ? td->txHeight : 0.0, layout.pSCREENAR,
+                                 previous, havePrevious);
         }
         cache.extents.emplace_back(x, x + width);
         x += width + kerning(c, line.characters[i + 1]);
@@ -338,7 +338,7 @@ bool RefreshLineLayout(LayoutRecord& layout, TE_RECORD& line) {
     Build(layout, line, cache);
     if (cache.extents == cache.previousExtents && cache.segments == cache.previousSegments) return false;
     if (!cache.quiet)
-        if (TextChain* chain = FindChain(layout, line.chainKey)) chain->relayout = 1;
+        if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) chain->relayout = 1;
     return true;
 }
 
@@ -356,7 +356,7 @@ void ScaleLineLayout(LayoutRecord& layout, TE_RECORD& line, double width) {
     MeasuredLine& cache = CacheOf(line);
     if (cache.state != LineLayoutState::kScaled || cache.scaleValues[0] <= 0) return;
     const double factor = width / double(cache.scaleValues[0]);
-    TextChain* chain = FindChain(layout, line.chainKey);
+    TextChain* chain = FindChainOfObject(layout, line.chainKey);
     if (chain && (line.enclosingType == kBoxText || line.enclosingType == kBlockText)) {
         for (TE_RECORD* member : chain->lines) {
             MeasuredLine& other = CacheOf(*member);

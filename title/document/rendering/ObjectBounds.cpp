@@ -252,12 +252,13 @@ void ComputeLineBoxes(LayoutRecord& layout, TE_RECORD& line) {
     Store(line.boxes[kFaceTabsBox], faceTabs);
     Store(line.boxes[kExtendedFaceBox], extended);
     if (IsLinkedChainKind(line.enclosingType))
-        if (TextChain* chain = FindChain(layout, line.chainKey)) chain->boundsStale = 1;
+        if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) chain->boundsStale = 1;
 }
 
 Bounds GetObjectBoundsByKind(LayoutRecord& layout, TE_RECORD& line, uint32_t flags) {
     const double aspect = layout.pSCREENAR;
-    TextChain* chain = IsLinkedChainKind(line.enclosingType) ? FindChain(layout, line.chainKey) : nullptr;
+    TextChain* chain =
+        IsLinkedChainKind(line.enclosingType) ? FindChainOfObject(layout, line.chainKey) : nullptr;
     Point2 pivot;
     Bounds box{};
     if (line.enclosingType == kSplineText && !(flags & kBoundPathAsLine)) {

@@ -299,7 +299,7 @@ bool SearchCurveParameter(const Cubic& c, Point q, double tolerance, bool alongX
     return false;
 }
 
-CurveHit HitCurve(const Pathv& path, Point q, double limit, double sx, double sy) {
+CurveHit HitTestPathCurve(const Pathv& path, Point q, double limit, double sx, double sy) {
     CurveHit result;
     const NearestOnPath nearest = NearestPoint(path, q, sx, sy);
     result.distance = nearest.distance;

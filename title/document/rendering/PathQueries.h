@@ -39,7 +39,7 @@ struct CurveHit {
     double t = 0.0;
     double distance = 0.0;
 };
-CurveHit HitCurve(const Pathv& path, Point q, double limit, double sx, double sy);
+CurveHit HitTestPathCurve(const Pathv& path, Point q, double limit, double sx, double sy);
 // The parameter of the cubic at q by Newton steps along x (or y); false when none is found.
 bool SearchCurveParameter(const Cubic& c, Point q, double tolerance, bool alongX, double& t);
 

@@ -82,12 +82,14 @@ uint32_t SetPathCharacters(LayoutRecord& layout, TE_RECORD& line, std::vector<Pa
         const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
         const double shift = td ? td->baselineShift : 0.0;
         const double x = CharacterX(layout, line, i, false);
-        LineTrace::Point point, normal;
-        if (!LineTrace::PointAtLength(path.flattened, x, point, normal)) return i; // past the path's end
+        // The anchor at the cell start, lifted by the description's baseline offset across the path.
+        SplineAnchor on;
+        if (!GetCharacterAnchorOnSpline(path.flattened, x, 0.0, 0.0, shift, {}, 0.0, on))
+            return i; // past the path's end
         PathCharacter& record = records[i];
-        const double radians = std::atan2(normal.y, normal.x) - kQuarterTurn;
-        const double angle = radians * kRadiansToDegrees;
-        const Point2 anchor{point.x + shift * normal.x, point.y + shift * normal.y};
+        const double angle = -on.angle; // the path's angle on the screen, turning clockwise
+        const double radians = angle / kRadiansToDegrees;
+        const Point2 anchor{on.anchor.x, on.anchor.y};
         // The corners follow the turn of the path since the last pass.
         for (Point2& corner : record.corners)
             corner = Turned(corner, record.anchor, (angle - record.pathAngle) / kRadiansToDegrees, aspect);

@@ -211,7 +211,7 @@ TEST_F(ChainDefaultsTest, EnclosingTypesOfAChainAndOfALine) {
 TEST_F(ChainDefaultsTest, ABoxLineMovesToTheEndOfAnotherChain) {
     TE_RECORD* head = AddLine(u"head ", 60);
     const int32_t otherKey = restrel::CreateChain(*layout_, 0, 1);
-    restrel::TextChain* other = restrel::FindChain(*layout_, otherKey);
+    restrel::TextChain* other = restrel::FindChainOfObject(*layout_, otherKey);
     ASSERT_NE(other, nullptr);
     TE_RECORD* moved = restrel::CreateTextObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
     moved->chainKey = otherKey;
@@ -229,7 +229,7 @@ TEST_F(ChainDefaultsTest, ABoxLineMovesToTheEndOfAnotherChain) {
     EXPECT_EQ(moved->enclosingType, restrel::kBoxText);
     EXPECT_EQ(moved->verticalText, 1);
     EXPECT_EQ(moved->baseId, head->id);
-    EXPECT_EQ(restrel::FindChain(*layout_, otherKey), nullptr); // emptied and deleted
+    EXPECT_EQ(restrel::FindChainOfObject(*layout_, otherKey), nullptr); // emptied and deleted
 }
 
 TEST_F(ChainDefaultsTest, AChainWalkSeesTheLinesItWasMadeWith) {

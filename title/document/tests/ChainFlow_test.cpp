@@ -31,7 +31,7 @@ protected:
         td->txSCapsOn = td->bold = td->italic = td->txUnderline = 0;
         style_ = layout_->tables.defaultStyle;
         key_ = restrel::CreateChain(*layout_, 0, 1);
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         chain_->positionX = 10;
         chain_->positionY = 20;
         chain_->sizeY = 400;

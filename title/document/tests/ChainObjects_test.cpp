@@ -24,7 +24,7 @@ protected:
     // A chain on layer 0 of lines of these texts (a '|' at the end: a hard end).
     TextChain& Chain(const std::vector<std::u16string>& texts, uint32_t type = restrel::kNormalText) {
         const int32_t key = restrel::CreateChain(*layout_, 0, 1);
-        TextChain& chain = *restrel::FindChain(*layout_, key);
+        TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
         for (const std::u16string& text : texts) {
             const bool hard = !text.empty() && text.back() == u'|';
             const uint16_t id = restrel::AllocateObjectId(*layout_, 0);
@@ -278,7 +278,7 @@ TEST_F(ChainObjectsTest, NewChainsAndLinesFromTheReader) {
     EXPECT_EQ(line->GetOrigin(), (restrel::Point2{15, 25}));
     EXPECT_EQ(line->Alignment, 2);
     const int32_t key = LDGetChainKey(layout_, id);
-    TextChain& chain = *restrel::FindChain(*layout_, key);
+    TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     EXPECT_EQ(chain.leading, 7.0);
     EXPECT_EQ(chain.wordWrap, row.wordWrap);
 

@@ -26,7 +26,7 @@ protected:
         ASSERT_NE(td_, 0u);
         style_ = layout_->tables.defaultStyle;
         key_ = restrel::CreateChain(*layout_, 0, 1);
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         ASSERT_NE(chain_, nullptr);
         chain_->positionX = 10;
         chain_->positionY = 20;

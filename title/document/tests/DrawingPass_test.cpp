@@ -16,6 +16,7 @@
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/model/TextChains.h"
+#include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/LineEdits.h"
 #include "title/document/rendering/Measurement.h"
@@ -47,7 +48,7 @@ protected:
     // A free line at (x, y) filled with the text one character at a time.
     restrel::TE_RECORD* Line(const std::u16string& text, double x, double y, uint32_t description = 0) {
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
-        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        restrel::TextChain* chain = restrel::FindChainOfObject(*layout, key);
         EXPECT_NE(chain, nullptr);
         restrel::TE_RECORD* line = restrel::AddTextObjectToChain(*chain, *layout, 0, nullptr, 0);
         EXPECT_NE(line, nullptr);
@@ -279,6 +280,21 @@ TEST_F(DrawingPassTest, PathTextFollowsItsPathAndEndsWithIt) {
 
 // Underline runs on a straight line: one per stretch of equal settings, ended by a character without
 // underline, and drawn before the glyphs they lie under.
+// A spline underline run ends half an advance past the centre of its last character, the centre
+// taken over the advance less its inset.
+TEST(SplineUnderlineRuns, TheRunEndsHalfAnAdvancePastItsLastCentre) {
+    restrel::SplineRun run;
+    run.start = 3.0;
+    restrel::TextCharacter c;
+    c.advance = 10.0;
+    c.advanceAdjustment = 2.0;
+    restrel::SetUnderlineRunEnd(run, 40.0, c);
+    EXPECT_EQ(run.lastAdvance, 10.0);
+    EXPECT_EQ(run.lastCentre, 44.0);
+    EXPECT_EQ(run.end, 49.0);
+    EXPECT_EQ(run.start, 3.0);
+}
+
 TEST_F(DrawingPassTest, UnderlineRunsSplitAtOtherSettings) {
     const uint32_t second = restrel::DuplicateTextDescription(layout, td);
     ASSERT_NE(second, 0u);

@@ -136,7 +136,7 @@ TEST_F(LayoutAccessTest, ATurnedChainTurnsItsContentOnce) {
     ASSERT_NE(layout, nullptr);
     const uint32_t td = document_test::DejaVuDescription(layout, 40.0);
     const int32_t key = restrel::CreateChain(*layout, 0, 0);
-    restrel::TextChain& chain = *restrel::FindChain(*layout, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
     chain.positionX = 100;
     chain.positionY = 100;
     restrel::TE_RECORD* line = restrel::AddTextObjectToChain(chain, *layout, 0, nullptr, 0);
@@ -240,7 +240,7 @@ TEST_F(LayoutAccessTest, TextBasePropertiesKindAndTurnedBackX) {
     const uint32_t td = document_test::DejaVuDescription(layout, 40.0);
     const int32_t key = restrel::CreateChain(*layout, 0, 0);
     restrel::TE_RECORD* line =
-        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+        restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*layout, key), *layout, 0, nullptr, 0);
     ASSERT_NE(line, nullptr);
     line->characters.front().textDescription = td;
     const restrel::BasePropertiesData base{5, 300.0, 100.0, 90.0, 0, 0, 0.0};

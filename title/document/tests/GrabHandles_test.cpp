@@ -246,6 +246,37 @@ TEST_F(GrabHandlesTest, AHitThroughTheControlPointsAloneMustBePrecise) {
 
 using TextShapeTest = document_test::ChainTest;
 
+// Chained text turns about its chain's position (its own origin when asked), other text not on a spline
+// about its origin, a path text and a graphic about the middle of their box (x in units of the aspect).
+TEST_F(TextShapeTest, RotationCentresByKind) {
+    TE_RECORD* boxed = AddLine(u"Box", 40);
+    TE_RECORD* path = AddLine(u"Path", 0, restrel::kSplineText);
+    path->cursor = {50, 200};
+    path->size = {100, 30};
+    const uint16_t id = LDCreateObject(layout_, 0, 100, 80, 1);
+    restrel::GE_RECORD& graphic = *restrel::LookupGraphicObject(*layout_, id);
+    graphic.cursor = {100, 80};
+    graphic.size = {60, 40};
+    const double a = layout_->pSCREENAR;
+    struct Case {
+        restrel::GenericRenderObject* object;
+        bool own;
+        Point2 centre;
+    };
+    const Case cases[] = {
+        {boxed, false, {10, 20}},
+        {boxed, true, boxed->GetOrigin()},
+        {path, false, {50 + 50 * a, 215}},
+        {&graphic, false, {100 + 30 * a, 100}},
+        {&graphic, true, {100 + 30 * a, 100}},
+    };
+    for (const Case& c : cases) {
+        const Point2 got = restrel::GetRotationCentre(*layout_, *c.object, c.own);
+        EXPECT_NEAR(got.x, c.centre.x, 1e-9) << c.object->GetId() << " " << c.own;
+        EXPECT_NEAR(got.y, c.centre.y, 1e-9) << c.object->GetId() << " " << c.own;
+    }
+}
+
 // A line is hit in the cells of its characters; a path text within its ascent above the path and its
 // descent below it, the upper band alone when asked.
 TEST_F(TextShapeTest, CellsOfALineAndTheBandOfAPath) {

@@ -28,7 +28,7 @@ protected:
     // A box chain of `count` lines on a layer; the ids of its lines.
     std::vector<uint16_t> BoxChain(uint32_t layer, int count) {
         const int32_t key = restrel::CreateChain(*layout_, layer, 1);
-        restrel::TextChain* chain = restrel::FindChain(*layout_, key);
+        restrel::TextChain* chain = restrel::FindChainOfObject(*layout_, key);
         std::vector<uint16_t> ids;
         for (int i = 0; i < count; ++i) {
             const uint16_t id = restrel::AllocateObjectId(*layout_, 0);

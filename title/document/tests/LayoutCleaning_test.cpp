@@ -27,7 +27,7 @@ TEST_F(LayoutCleaningTest, ExtendingLeftAddsWholePixelsAndShiftsByTheFraction) {
     const uint16_t line = LDCreateObject(layout_, 0, 40, 300, 13);
     const uint16_t box = LDCreateObject(layout_, 0, 20, 30, 100);
     ASSERT_TRUE(graphic && line && box);
-    restrel::TextChain* chain = restrel::FindChain(*layout_, LDGetChainKey(layout_, box));
+    restrel::TextChain* chain = restrel::FindChainOfObject(*layout_, LDGetChainKey(layout_, box));
     ASSERT_NE(chain, nullptr);
     const restrel::Point2 g = Object(graphic)->GetOrigin(), l = Object(line)->GetOrigin();
     const double boxX = chain->positionX, boxY = chain->positionY;
@@ -82,12 +82,12 @@ TEST_F(LayoutCleaningTest, PlainChainsSplitIntoOneBlockChainPerLine) {
     const uint16_t plain = LDCreateObject(layout_, 0, 40, 100, 13);
     ASSERT_NE(plain, 0);
     // Unwrapped: the lines are the three the newlines make.
-    restrel::FindChain(*layout_, LDGetChainKey(layout_, plain))->wordWrap = 0;
+    restrel::FindChainOfObject(*layout_, LDGetChainKey(layout_, plain))->wordWrap = 0;
     restrel::TextCaret caret{plain, 0, 0, 0};
     const std::u16string text = u"one\ntwo\nthree";
     ASSERT_EQ(LDInsertText(layout_, &caret, text.data(), uint32_t(text.size()), 0), 1);
     const int32_t oldKey = LDGetChainKey(layout_, plain);
-    restrel::TextChain* old = restrel::FindChain(*layout_, oldKey);
+    restrel::TextChain* old = restrel::FindChainOfObject(*layout_, oldKey);
     ASSERT_NE(old, nullptr);
     ASSERT_EQ(old->lines.size(), 3u);
     old->leading = 6.5;
@@ -96,13 +96,13 @@ TEST_F(LayoutCleaningTest, PlainChainsSplitIntoOneBlockChainPerLine) {
     const size_t chainsBefore = layout_->pages[0]->chains.size();
 
     LDSplitPlainChains(layout_);
-    EXPECT_EQ(restrel::FindChain(*layout_, oldKey), nullptr);
+    EXPECT_EQ(restrel::FindChainOfObject(*layout_, oldKey), nullptr);
     EXPECT_EQ(layout_->pages[0]->chains.size(), chainsBefore - 1 + 3);
     std::vector<int32_t> keys;
     for (uint16_t id : ids) {
         SCOPED_TRACE(id);
         const int32_t key = LDGetChainKey(layout_, id);
-        restrel::TextChain* chain = restrel::FindChain(*layout_, key);
+        restrel::TextChain* chain = restrel::FindChainOfObject(*layout_, key);
         ASSERT_NE(chain, nullptr);
         ASSERT_EQ(chain->lines.size(), 1u);
         const restrel::TE_RECORD& line = *chain->lines.front();

@@ -34,7 +34,8 @@ protected:
         ASSERT_NE(layout, nullptr);
         td = document_test::DejaVuDescription(layout, 40.0);
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
-        line = restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+        line =
+            restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*layout, key), *layout, 0, nullptr, 0);
         ASSERT_NE(line, nullptr);
         line->XPos = 20.0;
         line->txBase = 100.0;

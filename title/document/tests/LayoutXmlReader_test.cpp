@@ -149,7 +149,7 @@ protected:
                               uint16_t firstId) {
         LDSetLayerCount(layout, std::max(layer + 1, LDGetLayerCount(layout)));
         const int32_t key = restrel::CreateChain(*layout, layer, 0);
-        restrel::TextChain& chain = *restrel::FindChain(*layout, key);
+        restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
         for (size_t i = 0; i < texts.size(); ++i) {
             const uint16_t id = restrel::AllocateObjectId(*layout, firstId ? firstId++ : 0);
             restrel::TE_RECORD* line = restrel::CreateTextObjectRecord(*layout, id);

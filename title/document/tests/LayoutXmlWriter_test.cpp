@@ -89,7 +89,7 @@ protected:
                               uint16_t firstId = 0) {
         LDSetLayerCount(layout_, std::max(layer + 1, LDGetLayerCount(layout_)));
         const int32_t key = restrel::CreateChain(*layout_, layer, 1);
-        restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+        restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
         for (const std::u16string& text : texts) {
             const uint16_t id = restrel::AllocateObjectId(*layout_, firstId ? firstId++ : 0);
             restrel::TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, id);

@@ -20,6 +20,7 @@
 #include "outside/win32/files/Drives.h"
 #include "title/document/Restrel.h"
 #include "title/document/model/LegacyImport.h"
+#include "title/document/model/Looks.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/tests/DocumentTesting.h"
 #include "title/document/tests/FontFileGlyphs.h"
@@ -40,6 +41,7 @@ struct LineFields {
     int8_t tracking = 0;
     uint8_t caps = 0; // +14
     int16_t font = 1;
+    int8_t edge = 0; // +11: edge size
 };
 
 // A draw record's fields.
@@ -119,6 +121,7 @@ public:
         Put16(at + 2, 40);
         Put16(at + 4, line.height);
         Put8(at + 6, line.lookByte);
+        Put8(at + 11, uint8_t(line.edge));
         Put8(at + 13, uint8_t(line.tracking));
         Put8(at + 14, line.caps);
         Put16(at + 16, line.flags);
@@ -182,12 +185,18 @@ public:
     }
     // A list A record: number, kind, file name.
     void File(int16_t number, uint8_t kind, const std::string& name) {
-        const int16_t index = Alloc(7 + name.size() + 1);
+        std::vector<uint8_t> data(name.begin(), name.end());
+        data.push_back(0);
+        ListA(number, kind, data);
+    }
+    // A list A record of any kind with its data from +7.
+    void ListA(int16_t number, uint8_t kind, const std::vector<uint8_t>& data) {
+        const int16_t index = Alloc(7 + data.size());
         const size_t at = At(index);
         Put16(at + 0, -1);
         Put16(at + 4, number);
         Put8(at + 6, kind);
-        for (size_t i = 0; i < name.size(); ++i) Put8(at + 7 + i, uint8_t(name[i]));
+        for (size_t i = 0; i < data.size(); ++i) Put8(at + 7 + i, data[i]);
         if (lastFile_ >= 0)
             Put16(At(lastFile_), index);
         else
@@ -445,6 +454,88 @@ TEST_F(LegacyImport, LookNumbersPastTheTableGiveNoLookAndZeroSidesNoFillet) {
     const restrel::GE_RECORD* flat = restrel::LookupGraphicObject(*layout, 6);
     ASSERT_NE(flat, nullptr);
     for (const double f : flat->fillets) EXPECT_EQ(f, 0.0);
+}
+
+// Text records with bit 7 of +14 take the extended look of list A numbered by their id, else by the
+// complement of their look key; the header's text look table gives the colours the look refers to.
+TEST_F(LegacyImport, ExtendedLooksOfListA) {
+    using restrel::LookColour;
+    ImageBuilder b;
+    const uint32_t red = LookColour(200, 10, 10, 0), blue = LookColour(10, 10, 200, 0);
+    const uint32_t green = LookColour(10, 200, 10, 0), grey = LookColour(90, 90, 90, 0);
+    // Text look 0, layers 0 and 1: group-0 colours at 2454 + 4 (l * 32), group-1 at 2454 + 4 ((3 + l) 32).
+    b.Put32(2454, red);
+    b.Put32(2454 + 4 * 96, blue);
+    b.Put32(2454 + 4 * 32, green);
+    b.Put32(2454 + 4 * 128, grey);
+    struct Extended {
+        uint8_t first, face, layer;
+    };
+    const auto extended = [](Extended e) {
+        std::vector<uint8_t> data(112, 0);
+        data[0] = e.first;
+        data[1] = 3;
+        data[3] = e.face;
+        data[4] = e.layer;
+        const auto put32 = [&](size_t at, uint32_t v) {
+            for (size_t i = 0; i < 4; ++i) data[at + i] = uint8_t(v >> (8 * i));
+        };
+        put32(10, LookColour(1, 2, 3, 0));
+        put32(6, LookColour(4, 5, 6, 0));
+        put32(22, LookColour(7, 8, 9, 0));
+        put32(18, LookColour(11, 12, 13, 0));
+        put32(42, LookColour(20, 21, 22, 0));
+        data[49] = 5;
+        return data;
+    };
+    b.ListA(20, 8, extended({.first = 0x20, .face = 0, .layer = 2}));       // type 0: by the line's id
+    b.ListA(int16_t(~2), 8, extended({.first = 6, .face = 0, .layer = 0})); // type 6: no style
+    b.ListA(int16_t(~3), 8, extended({.first = 1, .face = 3, .layer = 0})); // type 1, by ~key 3
+    b.FreeText(0, {{.codes = {'a'}, .id = 20, .baseline = 100, .caps = 0x80, .edge = 6},
+                   {.codes = {'b'}, .id = 21, .baseline = 140, .lookByte = 2, .caps = 0x80, .edge = 6},
+                   {.codes = {'c'}, .id = 22, .baseline = 180, .lookByte = 3, .caps = 0x80, .edge = 6},
+                   {.codes = {'d'}, .id = 23, .baseline = 220, .lookByte = 4, .caps = 0x80, .edge = 6}});
+    LDLayout layout = Import(b.bytes);
+    ExpectConsistent(layout);
+    const auto look = [&](uint16_t id, restrel::LookDescription& out) {
+        const restrel::TE_RECORD* line = restrel::LookupTextObject(*layout, id);
+        EXPECT_NE(line, nullptr) << id;
+        return line && !line->characters.empty() && line->characters[0].style != 0 &&
+               restrel::LookFromStyle(*layout, line->characters[0].style, out);
+    };
+    restrel::LookDescription zero;
+    ASSERT_TRUE(look(20, zero));
+    // Face code 0: four colours, the look's two colours 0 and those at +10 and +6.
+    EXPECT_EQ(zero.face.kind, 0);
+    EXPECT_EQ(zero.face.corners,
+              (std::array<uint32_t, 4>{red, blue, LookColour(1, 2, 3, 0), LookColour(4, 5, 6, 0)}));
+    EXPECT_EQ(zero.baseWords[0], 3.0);
+    // Type 0: the edge layer and the outer layer outside, both of the edge size; layer code 2 gives four
+    // opaque colours.
+    EXPECT_EQ(zero.innerCount, 0u);
+    EXPECT_EQ(zero.layers[0].hidden, 0);
+    EXPECT_EQ(zero.layers[0].size, 6.0);
+    EXPECT_EQ(zero.layers[0].paint.kind, 0);
+    EXPECT_EQ(zero.layers[0].paint.corners,
+              (std::array<uint32_t, 4>{green | 0xFF000000u, grey | 0xFF000000u, LookColour(7, 8, 9, 255),
+                                       LookColour(11, 12, 13, 255)}));
+    EXPECT_EQ(zero.layers[1].hidden, 0);
+    EXPECT_EQ(zero.layers[1].size, 6.0);
+    EXPECT_EQ(zero.layers[2].hidden, 1);
+    EXPECT_EQ(zero.shadow.colour, LookColour(20, 21, 22, 0));
+    EXPECT_EQ(zero.shadow.flag, 1);
+    // Type 6 gives no style, and a record whose look list A lacks has none either.
+    restrel::LookDescription none;
+    EXPECT_FALSE(look(21, none));
+    EXPECT_FALSE(look(23, none));
+    // Type 1 found by the complement of key 3: no face, two layers of half the edge size inside.
+    restrel::LookDescription one;
+    ASSERT_TRUE(look(22, one));
+    EXPECT_EQ(one.face.kind, 3);
+    EXPECT_EQ(one.innerCount, 2u);
+    EXPECT_EQ(one.layers[0].size, 3.0);
+    EXPECT_EQ(one.layers[1].size, 3.0);
+    EXPECT_EQ(one.layers[2].hidden, 1);
 }
 
 TEST_F(LegacyImport, BackgroundRampAndPicture) {

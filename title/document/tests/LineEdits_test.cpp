@@ -39,7 +39,8 @@ protected:
         line->txBase = 60;
         line->remeasure = 1;
         static_cast<void>(restrel::RemeasureTextObject(*layout_, *line));
-        if (restrel::TextChain* chain = restrel::FindChain(*layout_, chainKey)) chain->lines.push_back(line);
+        if (restrel::TextChain* chain = restrel::FindChainOfObject(*layout_, chainKey))
+            chain->lines.push_back(line);
         return line;
     }
     // The line's text with its end: '|' hard, nothing soft.
@@ -170,7 +171,7 @@ TEST_F(LineEditsTest, InsertionAttributesLookBack) {
     TE_RECORD& second = *NewLine(u"cd", key);
     const uint32_t other = restrel::DuplicateStyle(layout_, style_);
     restrel::SetCharacterReferences(*layout_, first.characters[1], other, td_);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     struct Case {
         int32_t offset;
         uint32_t style;
@@ -192,7 +193,7 @@ TEST_F(LineEditsTest, SplittingMovesTheRestToANewLineBelow) {
     const int32_t key = restrel::CreateChain(*layout_, 0, 1);
     TE_RECORD& line = *NewLine(u"abcd", key);
     const restrel::ObjectOffset at = restrel::SplitAtLineEnd(*layout_, line, 2);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     ASSERT_EQ(chain.lines.size(), 2u);
     EXPECT_EQ(Text(line), u"ab|");
     EXPECT_EQ(Text(*chain.lines[1]), u"cd");

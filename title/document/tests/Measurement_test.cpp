@@ -380,7 +380,7 @@ TEST_F(MeasurementTest, VerticalTextTakesTheSlantAsAShiftAlongTheColumn) {
 // a box chain stretch together.
 TEST_F(MeasurementTest, AScaledLineStretchesItsLayoutUntilItIsBuiltAgain) {
     const int32_t key = restrel::CreateChain(*layout_, 0, 1);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     std::vector<TE_RECORD*> lines;
     for (uint16_t id : {uint16_t(201), uint16_t(202)}) {
         TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, id);
@@ -415,7 +415,7 @@ TEST_F(MeasurementTest, AScaledLineStretchesItsLayoutUntilItIsBuiltAgain) {
 // a quiet one, does not.
 TEST_F(MeasurementTest, ARebuildThatChangesTheLayoutLaysTheChainOutAgain) {
     const int32_t key = restrel::CreateChain(*layout_, 0, 1);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout_, 301);
     line.characters = Measured(u"AV").characters;
     line.chainKey = key;
@@ -495,6 +495,54 @@ TEST_F(MeasurementTest, PathLinesKeepNeighboursClearAndStopAtThePathsEnd) {
     EXPECT_NEAR(records[1].pathAngle, 0.0, 1e-4);
 }
 
+// A character's anchor on a spline: at s + (a - w) / 2 along the path, lifted by k + e across it and
+// moved by the origin; its foot half of a - w back along the path; the angle out is the path's negated.
+TEST(SplineAnchors, AnchorFootAndAngle) {
+    struct Case {
+        restrel::Point2 to;
+        restrel::LineTrace::Point anchor, foot;
+        double angle;
+    };
+    const Case cases[] = {{{100, 0}, {14, 5}, {11, 5}, 0.0}, {{0, 100}, {-3, 14}, {-3, 11}, -90.0}};
+    for (const Case& c : cases) {
+        restrel::LineTrace::Pathv path;
+        restrel::ControlPathFrame frame;
+        frame.open = true;
+        restrel::ControlPoints points(2);
+        points[1].point = c.to;
+        restrel::TraceControlPointPath(path, points, frame);
+        restrel::SplineAnchor out;
+        ASSERT_TRUE(restrel::GetCharacterAnchorOnSpline(path.flattened, 10, 8, 2, 3, {1, 1}, 1, out));
+        EXPECT_NEAR(out.anchor.x, c.anchor.x, 1e-5);
+        EXPECT_NEAR(out.anchor.y, c.anchor.y, 1e-5);
+        EXPECT_NEAR(out.foot.x, c.foot.x, 1e-5);
+        EXPECT_NEAR(out.foot.y, c.foot.y, 1e-5);
+        EXPECT_NEAR(out.angle, c.angle, 1e-4);
+        EXPECT_FALSE(restrel::GetCharacterAnchorOnSpline(path.flattened, 98, 8, 2, 3, {}, 0, out));
+    }
+}
+
+// The placement of a spline character is its cell's start on the line's own points (its middle moved
+// back by half its advance), on the path's direction.
+TEST_F(MeasurementTest, PlacementOnTheLinesOwnSpline) {
+    const double aspect = layout_->pSCREENAR;
+    TE_RECORD line = document_test::Line(u"HH", false);
+    line.enclosingType = restrel::kSplineText;
+    line.controlPoints.resize(2);
+    line.controlPoints[1].point = {400.0 / aspect, 0.0};
+    line.size = {400.0 / aspect, 1.0};
+    for (TextCharacter& c : line.characters) c.textDescription = td_;
+    line.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+    restrel::Point2 point;
+    double angle = 1.0;
+    ASSERT_EQ(restrel::GetCharacterPlacementOnSpline(*layout_, line, 1, point, angle), 1);
+    EXPECT_NEAR(point.x, restrel::CharacterX(*layout_, line, 1, false), 1e-9);
+    EXPECT_NEAR(point.y, 0.0, 1e-9);
+    EXPECT_NEAR(angle, 0.0, 1e-6);
+    EXPECT_EQ(restrel::GetCharacterPlacementOnSpline(*layout_, line, 7, point, angle), 0);
+}
+
 // On a path each character's anchor stands off the path by its description's baseline shift, turned
 // with the path; vertical text is drawn a quarter turn further. A turned spline places its characters
 // on the spline turned back.
@@ -534,8 +582,9 @@ TEST_F(MeasurementTest, PathCharactersTakeTheirAnglesBaselinesAndBoxes) {
         ASSERT_EQ(restrel::SetPathCharacters(*layout_, made, records), 2u);
         EXPECT_NEAR(records[0].pathAngle, c.angle, 1e-3);
         EXPECT_NEAR(records[0].drawingAngle, c.angle + (c.vertical ? 90.0 : 0.0), 1e-3);
-        EXPECT_NEAR(records[0].anchor.x, c.anchor.x, 1e-9);
-        EXPECT_NEAR(records[0].anchor.y, c.anchor.y, 1e-9);
+        // The lift across the path turns by the path's angle less the quarter turn 1.570796.
+        EXPECT_NEAR(records[0].anchor.x, c.anchor.x, 1e-5);
+        EXPECT_NEAR(records[0].anchor.y, c.anchor.y, 1e-5);
     }
     // The glyph box of an unturned character: its ink from the anchor.
     TE_RECORD flat = pathLine({{0, 0}, {400, 0}});

@@ -126,7 +126,7 @@ TEST_F(ObjectBoundsTest, RotationTurnsTheBoxUnlessEmpty) {
 
 TEST_F(ObjectBoundsTest, AFixedBoxChainReportsItsBoxEvenWhenTextOverflows) {
     const int32_t key = restrel::CreateChain(*layout_, 0, 1);
-    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, key);
     chain.positionX = 5;
     chain.positionY = 7;
     chain.sizeX = 20;

@@ -78,7 +78,7 @@ TEST_F(ObjectLifetimeTest, DeletingAnyLineOfABoxChainDeletesTheChain) {
     const std::vector<uint16_t> ids = chain->LineIds();
     ASSERT_EQ(LDDeleteObject(layout_, ids[1]), 1);
     for (uint16_t id : ids) EXPECT_EQ(restrel::LookupObject(*layout_, id), nullptr);
-    EXPECT_EQ(restrel::FindChain(*layout_, key), nullptr);
+    EXPECT_EQ(restrel::FindChainOfObject(*layout_, key), nullptr);
     EXPECT_EQ(LDDeleteObject(layout_, ids[0]), 0);
     // The layout's defaults outlive the lines that held them: a new line can be typed into.
     EXPECT_NE(layout_->tables.textDescriptions.Find(layout_->tables.defaultTextDescription), nullptr);

@@ -177,10 +177,10 @@ protected:
     TE_RECORD* FreeLine(const std::u16string& text, double y) {
         const int32_t boxKey = key_;
         key_ = restrel::CreateChain(*layout_, 0, 0);
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         TE_RECORD* line = AddLine(text, y, restrel::kNormalText);
         key_ = boxKey;
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         return line;
     }
 };
@@ -325,6 +325,13 @@ TEST_F(TextResizeTest, TheBoxOfSixPoints) {
         EXPECT_NEAR(after[i].x, stretched[i].x, 1e-9) << i;
         EXPECT_NEAR(after[i].y, stretched[i].y, 1e-9) << i;
     }
+    // A box line's six stretched twice as wide and half again as high: its chain's box follows.
+    std::vector<Point2> wider = six(boxed->id);
+    const Point2 top = wider[1];
+    for (Point2& p : wider) p = {top.x + 2.0 * (p.x - top.x), top.y + 1.5 * (p.y - top.y)};
+    ASSERT_TRUE(restrel::ApplyTransformedBox(*layout_, boxed->id, wider.data()));
+    EXPECT_NEAR(chain_->sizeX, 1200.0, 1e-9);
+    EXPECT_NEAR(chain_->sizeY, 300.0, 1e-9);
     EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, 999, stretched.data()));
     EXPECT_FALSE(restrel::ApplyTransformedBox(*layout_, graphic, nullptr));
 }

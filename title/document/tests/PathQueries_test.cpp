@@ -105,7 +105,7 @@ TEST(PathQueries, NearestPointScalesAndAnEmptyList) {
     EXPECT_EQ(none.point, (Point{0, 0}));
     EXPECT_DOUBLE_EQ(none.distance, 1000.0);
     EXPECT_DOUBLE_EQ(none.slope, 100000.0);
-    EXPECT_FALSE(restrel::LineTrace::HitCurve(empty, {3, 5}, 999.0, 1, 1).hit);
+    EXPECT_FALSE(restrel::LineTrace::HitTestPathCurve(empty, {3, 5}, 999.0, 1, 1).hit);
 }
 
 TEST(PathQueries, CurveHitDragAndTheNewtonLimit) {
@@ -121,11 +121,11 @@ TEST(PathQueries, CurveHitDragAndTheNewtonLimit) {
         return lerp(lerp(a, b), lerp(b, d));
     };
     const Point on = at(c, 0.3);
-    const auto hit = restrel::LineTrace::HitCurve(path, {on.x, on.y + 0.5}, 5.0, 1, 1);
+    const auto hit = restrel::LineTrace::HitTestPathCurve(path, {on.x, on.y + 0.5}, 5.0, 1, 1);
     ASSERT_TRUE(hit.hit);
     EXPECT_EQ(hit.curve, 1u);
     EXPECT_NEAR(hit.t, 0.3, 0.01);
-    EXPECT_FALSE(restrel::LineTrace::HitCurve(path, {50, 80}, 5.0, 1, 1).hit);
+    EXPECT_FALSE(restrel::LineTrace::HitTestPathCurve(path, {50, 80}, 5.0, 1, 1).hit);
 
     Point p1, p2;
     const std::vector<double> before = path.coordinates;

@@ -87,7 +87,7 @@ TEST_F(PruningTest, TextDescriptionsAreRecountedFromTheCharacters) {
     layout->tables.textDescriptions.Find(held)->holderUses = 1;
     const int32_t key = restrel::CreateChain(*layout, 0, 0);
     restrel::TE_RECORD* line =
-        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+        restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*layout, key), *layout, 0, nullptr, 0);
     ASSERT_NE(line, nullptr);
     line->characters.front().textDescription = used;
     EXPECT_EQ(LDRecalculateLayout(layout), 0);
@@ -112,7 +112,7 @@ TEST_F(PruningTest, LogosStayWhileShownAndTheirFilesWithThem) {
     box->logo = stray;
     const int32_t key = restrel::CreateChain(*layout, 0, 0);
     restrel::TE_RECORD* line =
-        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+        restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*layout, key), *layout, 0, nullptr, 0);
     line->characters.front().logoReference = int32_t(inline_);
     EXPECT_EQ(LDRecalculateLayout(layout), 0);
     EXPECT_NE(restrel::FindLogo(layout, shown), nullptr);

@@ -84,7 +84,7 @@ protected:
     // A free line at (8, 38) filled with the text one character at a time.
     void Line(const std::u16string& text) {
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
-        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        restrel::TextChain* chain = restrel::FindChainOfObject(*layout, key);
         ASSERT_NE(chain, nullptr);
         restrel::TE_RECORD* line = restrel::AddTextObjectToChain(*chain, *layout, 0, nullptr, 0);
         ASSERT_NE(line, nullptr);
@@ -243,7 +243,7 @@ TEST_F(Rendering, OutlinedTextWithASoftShadowMatchesTheGolden) {
     s->fragments = {shadow, outline, face};
     const int32_t key = restrel::CreateChain(*layout, 0, 0);
     restrel::TE_RECORD* line =
-        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+        restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*layout, key), *layout, 0, nullptr, 0);
     ASSERT_NE(line, nullptr);
     line->XPos = 8.0;
     line->txBase = 38.0;
@@ -328,7 +328,7 @@ TEST_F(Rendering, TwoLayoutsDrawnOnTwoThreads) {
         const uint32_t description = document_test::DejaVuDescription(made, kSize);
         const int32_t key = restrel::CreateChain(*made, 0, 0);
         restrel::TE_RECORD* line =
-            restrel::AddTextObjectToChain(*restrel::FindChain(*made, key), *made, 0, nullptr, 0);
+            restrel::AddTextObjectToChain(*restrel::FindChainOfObject(*made, key), *made, 0, nullptr, 0);
         line->XPos = x;
         line->txBase = 38.0;
         restrel::InsertOneCharacter(*made, *line, 0, u'W', made->tables.defaultStyle, description);

@@ -222,13 +222,13 @@ TEST_F(ChainLayoutTest, ChainsAreMadeOnTheirLayerUnderNewKeys) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
     ASSERT_EQ(layout->pages.size(), 3u);
-    const restrel::TextChain* chain = restrel::FindChain(*layout, second);
+    const restrel::TextChain* chain = restrel::FindChainOfObject(*layout, second);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(&layout->pages[2]->chains.front(), chain);
     EXPECT_EQ(chain->wordWrap, 0);
     EXPECT_EQ(chain->tabModeStyle, 1);
     EXPECT_EQ(chain->implicitTabSpacing, 100.0);
-    EXPECT_EQ(restrel::FindChain(*layout, 9), nullptr);
+    EXPECT_EQ(restrel::FindChainOfObject(*layout, 9), nullptr);
     TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout, 4);
     line.characters.emplace_back();
     restrel::MarkHardEnd(*layout, 4);

@@ -35,7 +35,7 @@ protected:
         line->enclosingType = restrel::kBoxText;
         restrel::SetCharacterReferences(*layout_, line->characters.back(), layout_->tables.defaultStyle, td);
         key_ = line->chainKey;
-        chain_ = restrel::FindChain(*layout_, key_);
+        chain_ = restrel::FindChainOfObject(*layout_, key_);
         chain_->positionX = 10;
         chain_->positionY = 40;
         chain_->sizeX = 700;

@@ -64,6 +64,16 @@ TEST_F(TextPlacementTest, PositionFormsOfABoxChain) {
         EXPECT_EQ(k.got.editingOffset, k.want.editingOffset);
     }
     EXPECT_EQ(restrel::ChainCharacterCount(*layout_, key), 7);
+    // The line an editing pair lands on, with its offset there; a pair off the chain leaves it alone.
+    int32_t offset = 4;
+    EXPECT_EQ(restrel::LookupTextObjectAt(*layout_, a->id, offset), b);
+    EXPECT_EQ(offset, 0);
+    offset = 3;
+    EXPECT_EQ(restrel::LookupTextObjectAt(*layout_, b->id, offset), c);
+    EXPECT_EQ(offset, 0);
+    offset = 9;
+    EXPECT_EQ(restrel::LookupTextObjectAt(*layout_, a->id, offset), nullptr);
+    EXPECT_EQ(offset, 9);
 }
 
 TEST_F(TextPlacementTest, FreeLinesEditInTheirOwnPairs) {

@@ -502,12 +502,15 @@ TEST(ListThreads, IteratingBesideWritersAndReaders) {
     framework_testing::Watchdog watchdog("iterating beside a writer");
     Owner owner(4);
     std::atomic<bool> done{false};
+    // The other thread holds the four first elements itself: the owner's bookkeeping vector grows
+    // while the dynamic iterator inserts, and is no part of the list.
+    Structure* const first[4] = {owner.made[0], owner.made[1], owner.made[2], owner.made[3]};
     std::thread other([&] {
         int32_t round = 0;
         while (!done.load()) {
             int32_t value = 0;
-            owner.made[round % 4]->SetInteger("other", round);
-            owner.made[(round + 1) % 4]->GetInteger("Default", &value);
+            first[round % 4]->SetInteger("other", round);
+            first[(round + 1) % 4]->GetInteger("Default", &value);
             ++round;
         }
     });
