@@ -11,7 +11,7 @@ namespace {
 // The read lock on the edited layout and its document handle; Handle() is null when either is missing.
 class Reading {
 public:
-    explicit Reading(::HasLayoutRec* layout)
+    explicit Reading(Lumaret::Implementation::HasLayoutRec* layout)
         : lock_(layout), handle_(layout != nullptr && lock_.IsLocked() ? layout->GetLayoutRec() : nullptr) {}
     LDLayout Handle() const { return handle_; }
 

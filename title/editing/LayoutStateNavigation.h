@@ -74,8 +74,8 @@ private:
 class LayoutStateNavigation {
 public:
     // The edited layout (not owned; null: every query fails).
-    void SetNavigationLayout(::HasLayoutRec* layout) { layout_ = layout; }
-    ::HasLayoutRec* GetNavigationLayout() const { return layout_; }
+    void SetNavigationLayout(Lumaret::Implementation::HasLayoutRec* layout) { layout_ = layout; }
+    Lumaret::Implementation::HasLayoutRec* GetNavigationLayout() const { return layout_; }
 
     bool IsTextObject(uint16_t id);
     bool IsGraphicObject(uint16_t id);
@@ -111,7 +111,7 @@ protected:
     ~LayoutStateNavigation() = default;
 
 private:
-    ::HasLayoutRec* layout_ = nullptr;
+    Lumaret::Implementation::HasLayoutRec* layout_ = nullptr;
 };
 
 } // namespace Lumaret::Implementation

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,25 +228,19 @@ TEST_F(SelectionStateXml, ReaderRules) {
     }
 }
 
-// The clipboard's bad blocks: each refused with -1 and the selection left as it was.
+// The clipboard's bad blocks, kept as the fuzz target's seeds: each is refused with -1 and the
+// selection left as it was.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> BadDocuments() {
-    const std::vector<uint8_t> good =
-        Utf16(std::string(kPrologue) + "<LayoutSelectionState><GraphicsObjects><Object id=\"1\" "
-                                       "/></GraphicsObjects></LayoutSelectionState>");
-    std::string nested = "<?xml version=\"1.0\"?>";
-    for (int i = 0; i < 100000; ++i) nested += "<a>";
-    const std::string bomb =
-        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;\">]><r><GraphicsObjects><Object id=\"&c;\" "
-        "/></GraphicsObjects></r>";
-    return {
-        {"empty", {}},
-        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
-        {"odd byte count", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"not xml", Utf16("this is no document")},
-        {"doctype entity bomb", std::vector<uint8_t>(bomb.begin(), bomb.end())},
-        {"deep nesting", std::vector<uint8_t>(nested.begin(), nested.end())},
-    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> documents;
+    for (const char* name : {"empty", "truncated", "odd_byte_count", "not_xml", "doctype_entity_bomb",
+                             "doctype_external_entity", "deep_nesting"}) {
+        std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/fuzz/corpus/selection_state_fuzz/" + name +
+                               ".xml",
+                           std::ios::binary);
+        EXPECT_TRUE(file.good()) << name;
+        documents.emplace_back(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+    }
+    return documents;
 }
 
 class SelectionState : public SelectionFixture {};
