@@ -37,10 +37,12 @@ if [ ${#files[@]} -eq 0 ]; then
     exit 0
 fi
 
-# One clang-format run over all files: --dry-run reports each difference as an error line
-# "FILE:LINE:COLUMN: error: code should be clang-formatted"; any other output is a failure of its own.
+# clang-format runs over batches of the files, one batch a core: --dry-run reports each difference as
+# an error line "FILE:LINE:COLUMN: error: code should be clang-formatted"; any other output is a failure
+# of its own.
 status=0
-report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1) || status=$?
+report=$(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 200 -P "$(nproc)" clang-format --dry-run --Werror 2>&1) || status=$?
 if [ $status -eq 0 ]; then
     echo "format-check: ${#files[@]} files formatted ($(clang-format --version))"
     exit 0

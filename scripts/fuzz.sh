@@ -8,7 +8,8 @@
 #
 #   scripts/fuzz.sh [SECONDS]     seconds per target (default 5)
 #
-# JOBS sets the number of parallel compiler runs (default: the processors, at most 3); CORVANE_BUILD_ROOT
+# JOBS sets the number of parallel compiler runs and of targets run side by side (default: the
+# processors, at most 3); CORVANE_BUILD_ROOT
 # puts the build tree elsewhere than build/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -39,33 +40,60 @@ cmake --build "$tree" -j "$jobs" --target "${targets[@]}" || fail "build failed"
 findings=$tree/findings
 mkdir -p "$findings"
 failed=()
-for target in "${targets[@]}"; do
-    seeds=fuzz/corpus/$target
-    if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
-        echo "fuzz: $target has no seed corpus in $seeds" >&2
-        failed+=("$target")
-        continue
-    fi
-    step "run $target for $seconds s over $seeds"
-    # New inputs go to a scratch corpus (the first folder); the seeds in the source tree stay untouched.
+
+# One target over its seeds; new inputs go to a scratch corpus (the first folder), the seeds in the
+# source tree stay untouched. Fails when the target found anything.
+run_target() {
+    local target=$1 seeds=fuzz/corpus/$1 work log status=0
     work=$(mktemp -d)
     log=$findings/$target.log
     # Inputs may grow beyond the largest seed where size is what a reader must survive: images of up to
     # 2 MiB hold folders long enough that a reader slow on them times out.
-    limits=()
+    local limits=()
     case $target in
         image_volumes_fuzz) limits=(-max_len=2097152) ;;
     esac
-    if "$tree/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${limits[@]}" \
-        -artifact_prefix="$findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
-        grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' '
-        echo
+    "$tree/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${limits[@]}" \
+        -artifact_prefix="$findings/$target-" "$work" "$seeds" >"$log" 2>&1 || status=$?
+    rm -rf "$work"
+    return "$status"
+}
+
+# What a finished target printed: its statistics, or the end of its output when it found a fault.
+report_target() {
+    local target=$1 status=$2 log=$findings/$1.log
+    if [ "$status" -eq 0 ]; then
+        echo "$target: $(grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' ')"
     else
         echo "fuzz: $target found a fault; the end of its output ($log):" >&2
         tail -40 "$log" >&2
         failed+=("$target")
     fi
-    rm -rf "$work"
+}
+
+# The targets run side by side, as many at a time as there are jobs (each is one process on one core).
+batch=()
+for target in "${targets[@]}"; do
+    if [ -z "$(ls -A "fuzz/corpus/$target" 2>/dev/null)" ]; then
+        echo "fuzz: $target has no seed corpus in fuzz/corpus/$target" >&2
+        failed+=("$target")
+        continue
+    fi
+    batch+=("$target")
+done
+for ((first = 0; first < ${#batch[@]}; first += jobs)); do
+    group=("${batch[@]:first:jobs}")
+    step "run ${group[*]} for $seconds s each over their seeds"
+    pids=()
+    for target in "${group[@]}"; do
+        run_target "$target" &
+        pids+=($!)
+    done
+    for i in "${!group[@]}"; do
+        status=0
+        wait "${pids[$i]}" || status=$?
+        report_target "${group[$i]}" "$status"
+    done
 done
 step "done"
 [ ${#failed[@]} -eq 0 ] || fail "failed: ${failed[*]}"

@@ -182,9 +182,7 @@ public:
     int32_t SetReal(double value) override { return Write(&value, DescriptorDefault::SetReal); }
     int32_t SetIdentifier(Guid value) override { return Write(&value, DescriptorDefault::SetGuid); }
     int32_t SetAlias(const char* value) override { return Write(&value, DescriptorDefault::SetName); }
-    int32_t SetOpaque(int32_t value) override {
-        return Write(&value, DescriptorDefault::SetEnumerationIndex);
-    }
+    int32_t SetOpaque(int32_t value) override { return Write(&value, DescriptorDefault::SetFlag); }
     // The length is not used: the text is written in its terminated form.
     int32_t Set(int32_t, const char* text) override { return Write(&text, DescriptorDefault::SetString); }
     int32_t Set(int32_t, const char16_t* text) override {

@@ -66,7 +66,7 @@ int32_t SetName(Lumaret::Structure** structure, const char* const* value) {
     return WriteDefault(structure, value,
                         [value](Lumaret::Structure& s, const char* key) { return s.SetAlias(key, *value); });
 }
-int32_t SetEnumerationIndex(Lumaret::Structure** structure, const int32_t* value) {
+int32_t SetFlag(Lumaret::Structure** structure, const int32_t* value) {
     return WriteDefault(structure, value,
                         [value](Lumaret::Structure& s, const char* key) { return s.SetOpaque(key, *value); });
 }

@@ -29,7 +29,8 @@ int32_t SetInteger(Lumaret::Structure** structure, const int32_t* value);
 int32_t SetReal(Lumaret::Structure** structure, const double* value);
 int32_t SetGuid(Lumaret::Structure** structure, const Guid* value);
 int32_t SetName(Lumaret::Structure** structure, const char* const* value);
-int32_t SetEnumerationIndex(Lumaret::Structure** structure, const int32_t* value);
+// The 32-bit flag value (the structure's slot-5 write, its opaque word).
+int32_t SetFlag(Lumaret::Structure** structure, const int32_t* value);
 int32_t SetString(Lumaret::Structure** structure, const char* const* value);
 int32_t SetWString(Lumaret::Structure** structure, const char16_t* const* value);
 int32_t SetList(Lumaret::Structure** structure, ReadOnlyList* const* value);

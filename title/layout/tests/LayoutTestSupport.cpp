@@ -6,9 +6,17 @@
 
 #include <fstream>
 
+#include "title/framework/DeferredTasks.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace layout_tests {
+
+void DrainDeferredTasks() {
+    Latch done;
+    Lumaret::Implementation::GetDeferredTaskManager()->Queue(
+        [](void* latch) { static_cast<Latch*>(latch)->Open(); }, &done);
+    done.Wait();
+}
 
 using Lumaret::Implementation::WriteLock;
 

@@ -81,6 +81,9 @@ private:
     bool queued_ = false; // under the entry's lock
 };
 
+// Waits until every deferred task queued before the call has run.
+void DrainDeferredTasks();
+
 // The kernel name of the calling thread.
 std::string CurrentThreadName();
 // How many threads of this process the kernel shows under the name.

@@ -14,17 +14,10 @@
 
 namespace {
 
+using layout_tests::DrainDeferredTasks;
 using layout_tests::Latch;
 using layout_tests::PassLog;
 using layout_tests::RecordingEntry;
-
-// Waits until every deferred task queued before the call has run.
-void DrainDeferredTasks() {
-    Latch done;
-    Lumaret::Implementation::GetDeferredTaskManager()->Queue(
-        [](void* latch) { static_cast<Latch*>(latch)->Open(); }, &done);
-    done.Wait();
-}
 
 class RenderQueueTest : public ::testing::Test {
 protected:
