@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -201,10 +202,20 @@ TEST_F(RenderTargets, DestructionReleasesDisplayAndSurfaceThenDisposesEachEntry)
     state_->Release();
     state_ = nullptr;
     DrainDeferredTasks();
-    EXPECT_EQ(g_log.Take(),
+    // The releases and cancels run on this thread in record order; each entry is destroyed on the
+    // deferred-task thread, which may take A's while this thread still releases B's record.
+    const std::vector<std::string> log = g_log.Take();
+    std::vector<std::string> here, deferred;
+    for (const std::string& line : log) (line.ends_with(" destroyed") ? deferred : here).push_back(line);
+    EXPECT_EQ(here,
               (std::vector<std::string>{"display A released", "surface A released", "surface A cancelled",
-                                        "display B released", "surface B released", "surface B cancelled",
-                                        "surface A destroyed", "surface B destroyed"}));
+                                        "display B released", "surface B released", "surface B cancelled"}));
+    EXPECT_EQ(deferred, (std::vector<std::string>{"surface A destroyed", "surface B destroyed"}));
+    const auto at = [&log](const char* line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    EXPECT_GT(at("surface A destroyed"), at("surface A cancelled"));
+    EXPECT_GT(at("surface B destroyed"), at("surface B cancelled"));
     EXPECT_EQ(surfaceA_->GetReferenceCount(), 1);
     EXPECT_EQ(displayB_->GetReferenceCount(), 1);
 }
