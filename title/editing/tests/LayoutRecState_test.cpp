@@ -275,6 +275,34 @@ TEST_F(EditingState, ListenerIdsCountUpAndAreNeverReused) {
     for (const int32_t id : {1, 3, 4}) state_->RemoveStateListener(id);
 }
 
+// A change reported by a structure below the root climbs to the state, which marks itself changed,
+// and on to the master, whose observer of that structure hears of it once the transaction ended.
+TEST_F(EditingState, AChangeBelowTheRootReachesItsObserverAfterTheTransaction) {
+    ASSERT_TRUE(state_->SetEditedLayout(layout_));
+    static int32_t heard = 0;
+    static uintptr_t context = 0;
+    heard = 0;
+    Lumaret::Structure* const background = state_->PropertyRecord().background;
+    const Lumaret::Implementation::ObserverCallback callback = [](Lumaret::ReadOnlyStructure*, int32_t bits,
+                                                                  uintptr_t value) {
+        heard |= bits;
+        context = value;
+    };
+    const int32_t id = static_cast<Lumaret::Observation::Structure::Observable*>(background)
+                           ->AddObserver(reinterpret_cast<uintptr_t>(callback), 12, 7);
+    EXPECT_EQ(id, Lumaret::Implementation::kFirstObserverId);
+    {
+        const WriteLock lock(StateLock());
+        state_->ClearFirst();
+        dynamic_cast<Lumaret::Implementation::ReportBacker*>(background)->ReportValueChange(0);
+        EXPECT_TRUE(state_->IsFirstSet());
+        EXPECT_TRUE(state_->IsSecondSet());
+    }
+    RunQueuedTasks();
+    EXPECT_EQ(heard, 4);
+    EXPECT_EQ(context, 7u);
+}
+
 TEST_F(EditingState, ChangeRecordsByKindFillTheirSetsAndOthersAreIgnored) {
     ASSERT_TRUE(state_->SetEditedLayout(layout_));
     state_->AddStateListener(&listener_);
