@@ -12,6 +12,7 @@
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/FrameworkStructures.h"
 #include "title/framework/ScopedLocks.h"
+#include "title/framework/UniversalKeyAccessor.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
 #include "title/layout/tests/LayoutTestSupport.h"
@@ -170,6 +171,46 @@ TEST_F(EditingState, PropertyRootHasElevenKeysInTableOrder) {
     // Without a catalogue there is no "actions" structure.
     Lumaret::Structure* actions = nullptr;
     EXPECT_NE(Read(root)->GetStructure("actions", &actions), 0);
+}
+
+// A catalogue of actions made by the installed maker: its structure is "actions" of the property root,
+// and the state deletes it at its end.
+class TestCatalogue final : public Lumaret::Implementation::LayoutActions {
+public:
+    explicit TestCatalogue(Lumaret::Implementation::LayoutRecState* state)
+        : structure_(Lumaret::Implementation::UA_Details::ChildUniversalKeyAccessor::Create(
+              state, state, &byte_, &byte_ + 1, nullptr, nullptr, -1, nullptr, nullptr)) {}
+    ~TestCatalogue() override {
+        Lumaret::ReleaseReference(structure_);
+        ++destroyed;
+    }
+    Lumaret::Structure* GetActions() override { return structure_; }
+    static int destroyed;
+
+private:
+    uint8_t byte_ = 0;
+    Lumaret::Structure* structure_;
+};
+int TestCatalogue::destroyed = 0;
+
+TEST_F(EditingState, TheInstalledCatalogueGivesTheActionsStructure) {
+    using Lumaret::Implementation::SetLayoutActionsMaker;
+    EXPECT_EQ(
+        SetLayoutActionsMaker(
+            [](Lumaret::Implementation::LayoutRecState* state) -> Lumaret::Implementation::LayoutActions* {
+                return new TestCatalogue(state);
+            }),
+        nullptr);
+    TestCatalogue::destroyed = 0;
+    Lumaret::Implementation::LayoutRecState* const made = CreateLayoutRecState();
+    SetLayoutActionsMaker(nullptr);
+    ASSERT_NE(made, nullptr);
+    Lumaret::Structure* actions = nullptr;
+    ASSERT_EQ(Read(made->GetLayoutStructure())->GetStructure("actions", &actions), 0);
+    EXPECT_EQ(actions, dynamic_cast<LayoutRecStateImpl*>(made)->PropertyRecord().actions);
+    actions->Release();
+    EXPECT_FALSE(static_cast<Lumaret::ReferenceCount*>(made)->Release());
+    EXPECT_EQ(TestCatalogue::destroyed, 1);
 }
 
 TEST_F(EditingState, CreatedStateHoldsOneReferenceAndNoLayout) {
