@@ -141,7 +141,7 @@ void LayoutRecStateImpl::StateDestroyCode() {
     record_.actions = nullptr;
     Lumaret::ReleaseReference(std::exchange(record_.currentObject, nullptr));
     Lumaret::ReleaseReference(std::exchange(record_.root, nullptr));
-    TextAttributesState::DestroyCode();
+    DestroyAttributes();
 }
 
 LayoutRecStateImpl* LayoutRecStateImpl::FromUser(void* user) {

@@ -107,6 +107,7 @@ protected:
     void TearDown() override {
         RunQueuedTasks(); // deliveries hold the property root, and with it the state
         if (state_ != nullptr) Count(state_)->Release();
+        RunQueuedTasks(); // render entries end on the task worker
         SelectionFixture::TearDown();
     }
     static Lumaret::ReferenceCount* Count(LayoutRecStateImpl* state) {
@@ -535,6 +536,53 @@ TEST_F(EditingState, HighlightChangesReachListeners) {
     state_->SetHighlight(h);
     state_->SetHighlight(h);
     EXPECT_EQ(listener_.calls, (std::vector<std::string>{"highlight"}));
+}
+
+// A render entry that notes what the state asks of it (nothing is queued).
+class NotingEntry final : public layout_tests::RecordingEntry {
+public:
+    NotingEntry() : RecordingEntry(nullptr, 0) {}
+    void RenderAll() override { Note("render all"); }
+    void AddChanges(const Lumaret::ChangedObject* first, const Lumaret::ChangedObject* end) override {
+        std::string text = "changes";
+        for (const Lumaret::ChangedObject* c = first; c != end; ++c) text += " " + std::to_string(c->id);
+        Note(text);
+    }
+    void MarkLayoutReplaced() override { Note("replaced"); }
+    static std::vector<std::string> noted;
+
+private:
+    static void Note(std::string text) { noted.push_back(std::move(text)); }
+};
+std::vector<std::string> NotingEntry::noted;
+
+template <class Interface>
+class CountedTarget final : public Interface,
+                            public Lumaret::Implementation::ReferenceCount,
+                            public Lumaret::Implementation::MutexThreadSafe {};
+
+TEST_F(EditingState, RenderTargetsHearOfTheReplacedLayoutAndOfChangedObjects) {
+    const uint16_t g = Spline(3);
+    Lumaret::Implementation::SetRenderEntryMaker(
+        [](Lumaret::Implementation::HasLayoutRec*, Lumaret::RenderTarget*,
+           Lumaret::UIDisplay*) -> QueuedRender* { return new NotingEntry; });
+    auto* const surface = new CountedTarget<Lumaret::RenderTarget>;
+    auto* const display = new CountedTarget<Lumaret::UIDisplay>;
+    state_->AddTarget(surface, display);
+    Lumaret::Implementation::SetRenderEntryMaker(nullptr);
+    ASSERT_EQ(state_->Targets().size(), 1u);
+    NotingEntry::noted.clear();
+    ASSERT_TRUE(state_->SetEditedLayout(layout_));
+    EXPECT_EQ(NotingEntry::noted, (std::vector<std::string>{"replaced"}));
+    NotingEntry::noted.clear();
+    {
+        const WriteLock lock(StateLock());
+        LDSetObjectX(doc_, g, 120);
+    }
+    EXPECT_EQ(NotingEntry::noted, (std::vector<std::string>{"changes " + std::to_string(g)}));
+    // The surface and display are released with the target when the state ends (in TearDown).
+    static_cast<Lumaret::ReferenceCount*>(surface)->Release();
+    static_cast<Lumaret::ReferenceCount*>(display)->Release();
 }
 
 // The last release of an attached state takes its observers off the layout, which then goes on
