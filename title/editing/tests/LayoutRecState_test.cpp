@@ -3,8 +3,11 @@
 // transaction's changes with their flush.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "title/editing/LayoutRecState.h"
@@ -345,6 +348,34 @@ TEST_F(EditingState, AChangeBelowTheRootReachesItsObserverAfterTheTransaction) {
     EXPECT_EQ(context, 7u);
 }
 
+// A listener that takes itself off while the state calls its listeners: the walk goes on, over its
+// copy, to the next one.
+TEST_F(EditingState, AListenerRemovingItselfDoesNotDerailTheWalk) {
+    class Leaving final : public LayoutStateChangeObserver {
+    public:
+        void ObjectsChanged(const uint16_t*, const uint16_t*) override {}
+        void ListsChanged() override {
+            ++calls;
+            state->RemoveStateListener(id);
+        }
+        void SettingsChanged() override {}
+        void SelectionChanged() override {}
+        void HighlightChanged() override {}
+        LayoutRecStateImpl* state = nullptr;
+        int32_t id = 0;
+        int calls = 0;
+    } leaving;
+    leaving.state = state_;
+    ASSERT_TRUE(state_->SetEditedLayout(layout_));
+    leaving.id = state_->AddStateListener(&leaving);
+    state_->AddStateListener(&listener_);
+    listener_.calls.clear();
+    Event(1, 0);
+    Event(1, 0);
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(listener_.calls, (std::vector<std::string>{"lists", "lists"}));
+}
+
 TEST_F(EditingState, ChangeRecordsByKindFillTheirSetsAndOthersAreIgnored) {
     ASSERT_TRUE(state_->SetEditedLayout(layout_));
     state_->AddStateListener(&listener_);
@@ -411,6 +442,41 @@ TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
     EXPECT_FALSE(state_->IsSecondSet());
     RunQueuedTasks();
     EXPECT_EQ(backgroundBits, 4);
+}
+
+// Each refresh of the attribute editors reports its property path; observers of the root keys on the
+// way hear of it (4: at the key, 8: below it).
+TEST_F(EditingState, EachRefreshReportsItsPropertyPath) {
+    static std::vector<std::pair<uintptr_t, int32_t>> heard;
+    const Lumaret::Implementation::ObserverCallback callback = [](Lumaret::ReadOnlyStructure*, int32_t bits,
+                                                                  uintptr_t context) {
+        heard.emplace_back(context, bits);
+    };
+    Lumaret::Implementation::ObservationMaster* const master = state_->GetObservationMaster();
+    const char* const keys[] = {"text attributes", "text and graphics attributes", "action areas",
+                                "background"};
+    for (uintptr_t i = 0; i < std::size(keys); ++i)
+        ASSERT_NE(master->AddObserver({reinterpret_cast<uintptr_t>(keys[i])}, callback, 12, i), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> refresh;
+        std::vector<std::pair<uintptr_t, int32_t>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"lists", [&] { state_->TextAttributesState::ListsChanged(); }, {{0, 8}}},
+        {"text descriptions", [&] { state_->TextAttributesState::TextDescriptionsChanged({1}); }, {{0, 8}}},
+        {"styles", [&] { state_->TextAttributesState::StylesChanged({1}); }, {{1, 8}}},
+        {"style data", [&] { state_->ReportStyleDataChanged(); }, {{1, 8}}},
+        {"settings", [&] { state_->TextAttributesState::SettingsChanged(); }, {{2, 4}}},
+        {"background", [&] { state_->TextAttributesState::BackgroundShaderChanged(3); }, {{3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        c.refresh();
+        master->Deliver(state_->GetLayoutStructure());
+        EXPECT_EQ(heard, c.expected);
+    }
 }
 
 TEST_F(EditingState, AShaderReportedTwiceRefreshesOnce) {
