@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -404,6 +405,10 @@ TEST_F(EditingState, ChangeRecordsByKindFillTheirSetsAndOthersAreIgnored) {
         EXPECT_EQ(listener_.calls, c.heard);
         state_->FlushChanges();
     }
+    // A setting code is a signed 16-bit value.
+    const WriteLock lock(StateLock());
+    Event(3, 0xFFFF);
+    EXPECT_EQ(state_->ChangedSettings(), (std::set<int32_t>{-1}));
 }
 
 TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
