@@ -37,6 +37,9 @@ public:
     int32_t AccessValue5(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
     void EndAccess(Lumaret::ImageAccessToken token) override;
 
+    // The child through which rectangles are reached (for tests).
+    CompositLayer* ClippedLayer() const { return clipped_; }
+
 private:
     // Access to layer (the whole one or the clipped child); the token or null.
     Lumaret::ImageAccessToken Access(CompositLayer* layer, uint8_t** address, int32_t* width, int32_t* height,

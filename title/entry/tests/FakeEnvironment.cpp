@@ -18,7 +18,8 @@ std::condition_variable gate;
 // The units of a block of little-endian UTF-16 bytes after the 41 units of mark and declaration.
 std::u16string ImportedXml(Lumaret::ReadOnlyDataBlock* block) {
     const uint32_t size = block->GetSize();
-    std::vector<uint8_t> bytes(size);
+    std::vector<uint8_t>& bytes = Fake().lastImport;
+    bytes.assign(size, 0);
     if (size != 0) block->Read(bytes.data(), size);
     std::u16string text;
     for (size_t i = 82; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
@@ -209,6 +210,7 @@ FakeLayout::FakeLayout(int32_t k, int32_t w, int32_t h, double a)
 
 int32_t FakeLayout::ExtendLayout(double left, double top, double right, double bottom, uint32_t flags) {
     extended.push_back(Margins{left, top, right, bottom, flags});
+    Fake().margins.push_back(extended.back());
     width += int32_t(left + right);
     height += int32_t(top + bottom);
     return 0;
