@@ -347,6 +347,8 @@ TEST_F(TitleObject, SequencesDrawTheirFrameAfterThePreRollScaledByTheTimeScale) 
     CG::Title* const crawl = Make(2);
     const CG::MotionSettings motion = Motion(1, 1, 5, 3, 0, 10, 7);
     crawl->SetMotionSettings(&motion);
+    Fake().stateWidth = 8;
+    Fake().stateHeight = 6;
     HostFrame frame(8, 6);
     ASSERT_EQ(crawl->Render(30, 100, 2, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
     // Without a key nothing is cached: the size and the drawing each make the state.
@@ -361,8 +363,9 @@ TEST_F(TitleObject, SequencesDrawTheirFrameAfterThePreRollScaledByTheTimeScale) 
     EXPECT_FALSE(made.blankEnd);
     ASSERT_EQ(Fake().framesDrawn.size(), 1u);
     EXPECT_EQ(Fake().framesDrawn[0], 20u);
-    // The state's size (40 × 30) is drawn and resampled into the host frame, bottom-up.
-    EXPECT_GE((frame.At(0, 5) >> 16) & 0xFF, 128u);
+    // Drawn at the state's size and copied into the host frame, bottom-up.
+    EXPECT_EQ(frame.At(0, 5), kRed);
+    EXPECT_EQ(frame.At(0, 0), 0u);
     // Frames of the pre-roll show the motion's first frame.
     ASSERT_EQ(crawl->Render(3, 100, 2, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
     EXPECT_EQ(Fake().framesDrawn.back(), 0u);
