@@ -19,6 +19,7 @@
 #include "title/entry/TitleCaches.h"
 #include "title/entry/TitleEnvelope.h"
 #include "title/entry/TitleImplementation.h"
+#include "title/entry/tests/EntryTesting.h"
 #include "title/entry/tests/FakeEnvironment.h"
 
 namespace entry_tests {
@@ -57,34 +58,6 @@ std::vector<uint8_t> Envelope(const std::u16string& version, const std::u16strin
 const std::u16string kAllSeven = u"<Play_Forward>false</Play_Forward><Start_on_Screen>true</Start_on_Screen>"
                                  u"<Pre_Roll>1</Pre_Roll><Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
                                  u"<Post_Roll>2</Post_Roll><Ease_Out>9</Ease_Out>";
-
-// The host's stored title over a copy of the bytes, exactly as long as they are.
-class HostHandle final : public CG::StoredTitleHandle {
-public:
-    explicit HostHandle(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
-    void HostOperation0() override {}
-    void HostOperation1() override {}
-    void HostOperation2() override {}
-    int32_t LockData(void** out) override {
-        ++locks;
-        if (lockAnswer != 0) return lockAnswer;
-        *out = data.data();
-        return 0;
-    }
-    int32_t UnlockData(void* pointer) override {
-        ++unlocks;
-        unlockedPointer = pointer;
-        return 0;
-    }
-    int32_t GetDataSize(uint32_t* count) override {
-        *count = uint32_t(data.size());
-        return sizeAnswer;
-    }
-    std::vector<uint8_t> data;
-    int32_t lockAnswer = 0, sizeAnswer = 0;
-    int locks = 0, unlocks = 0;
-    void* unlockedPointer = nullptr;
-};
 
 class TitleEnvelope : public ::testing::Test {
 protected:
