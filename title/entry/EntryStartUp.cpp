@@ -100,9 +100,8 @@ int32_t Startup() {
     Lumaret::CustomImageManager* const manager =
         environment != nullptr ? environment->GetCustomImageManager() : nullptr;
     if (manager != nullptr) {
-        void* const registration = manager->RegisterImageLoader(&ImageBridge::CanLoadImage,
-                                                                &ImageBridge::GetImageInfo,
-                                                                &ImageBridge::ReadImage, made);
+        void* const registration = manager->RegisterImageLoader(
+            &ImageBridge::CanLoadImage, &ImageBridge::GetImageInfo, &ImageBridge::ReadImage, made);
         if (registration != nullptr) {
             made->registration = registration;
             made->manager = manager;
@@ -159,8 +158,8 @@ int32_t ImageBridge::GetImageInfo(const char* name, int32_t* width, int32_t* hei
     return HostAnswer(static_cast<HostImageAccess*>(self->host)->GetImageInfo(name, width, height));
 }
 
-int32_t ImageBridge::ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t value1, int32_t value2,
-                               int32_t width, int32_t height, void* user) {
+int32_t ImageBridge::ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t value1,
+                               int32_t value2, int32_t width, int32_t height, void* user) {
     const auto* const self = static_cast<const ImageBridge*>(user);
     if (self == nullptr) return kBadArgument;
     if (self->host == nullptr) return kNoHostFunction;

@@ -53,8 +53,8 @@ struct ImageBridge {
     // 0 when the host answers 0, -1 when it answers anything else; -30 without bridge, -40 without
     // host table.
     static int32_t GetImageInfo(const char* name, int32_t* width, int32_t* height, void* bridge);
-    static int32_t ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t value1, int32_t value2,
-                             int32_t width, int32_t height, void* bridge);
+    static int32_t ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t value1,
+                             int32_t value2, int32_t width, int32_t height, void* bridge);
 };
 
 // The environment the entry drives. The deliverable binds the layout engine's export (ordinal 100 of

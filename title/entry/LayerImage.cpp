@@ -82,7 +82,8 @@ Lumaret::ImageAccessToken LayerAsImage::BeginAccess(uint8_t** address, int32_t* 
 Lumaret::ImageAccessToken LayerAsImage::BeginAccessRect(int32_t x, int32_t y, int32_t width, int32_t height,
                                                         uint8_t** address, int32_t* outWidth,
                                                         int32_t* outHeight, int32_t* stride) {
-    if (address == nullptr || outWidth == nullptr || outHeight == nullptr || stride == nullptr) return nullptr;
+    if (address == nullptr || outWidth == nullptr || outHeight == nullptr || stride == nullptr)
+        return nullptr;
     WriteLock lock(this);
     if (!lock.IsLocked() || clipped_ == nullptr) return nullptr;
     ClipLayerXYWH(clipped_, x, y, width, height);

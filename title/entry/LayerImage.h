@@ -60,7 +60,8 @@ namespace CG {
 // The concrete image a render makes on its stack over a fresh layer.
 template <class Base> class LayerImage final : public Base {
 public:
-    explicit LayerImage(CompositLayer* layer) : Lumaret::Implementation::ReferenceCount("LayerAsImage"), Base(layer) {}
+    explicit LayerImage(CompositLayer* layer)
+        : Lumaret::Implementation::ReferenceCount("LayerAsImage"), Base(layer) {}
 };
 
 } // namespace CG

@@ -137,8 +137,9 @@ void CacheTitle(int32_t count, const uint8_t* text, Title* title) {
     titles->PutTitle(key, title);
 }
 
-Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const uint8_t* keyBytes, int32_t renderMode,
-                                                      int32_t motionLength, const MotionSettings& motion) {
+Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const uint8_t* keyBytes,
+                                                      int32_t renderMode, int32_t motionLength,
+                                                      const MotionSettings& motion) {
     ByteKeyCache::Key key;
     if (states == nullptr || !SequenceKey(keyLength, keyBytes, renderMode, motionLength, motion, &key))
         return nullptr;
@@ -148,7 +149,8 @@ Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const u
 void CacheSequenceState(Lumaret::SequenceRenderState* state, int32_t keyLength, const uint8_t* keyBytes,
                         int32_t renderMode, int32_t motionLength, const MotionSettings& motion) {
     ByteKeyCache::Key key;
-    if (states == nullptr || !SequenceKey(keyLength, keyBytes, renderMode, motionLength, motion, &key)) return;
+    if (states == nullptr || !SequenceKey(keyLength, keyBytes, renderMode, motionLength, motion, &key))
+        return;
     states->PutSequenceState(key, state);
 }
 

@@ -78,8 +78,9 @@ bool SequenceKey(int32_t keyLength, const uint8_t* keyBytes, int32_t renderMode,
 
 Title* FindCachedTitle(int32_t count, const uint8_t* text);
 void CacheTitle(int32_t count, const uint8_t* text, Title* title);
-Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const uint8_t* keyBytes, int32_t renderMode,
-                                                      int32_t motionLength, const MotionSettings& motion);
+Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const uint8_t* keyBytes,
+                                                      int32_t renderMode, int32_t motionLength,
+                                                      const MotionSettings& motion);
 void CacheSequenceState(Lumaret::SequenceRenderState* state, int32_t keyLength, const uint8_t* keyBytes,
                         int32_t renderMode, int32_t motionLength, const MotionSettings& motion);
 

@@ -181,8 +181,7 @@ bool ReadBoolean(const char16_t* name, int32_t count, const uint8_t* text, bool*
             *value = true;
             return true;
         }
-        if ((unit == u'f' || unit == u'F') && found.compare(i + 1, 4, u"alse") == 0)
-            return true;
+        if ((unit == u'f' || unit == u'F') && found.compare(i + 1, 4, u"alse") == 0) return true;
     }
     return true;
 }
@@ -266,7 +265,8 @@ Title* ParseTitleEnvelope(int32_t count, const uint8_t* text) {
     const int32_t layoutBytes = FindUtf16Element(&layouts, u"LumaretLayouts", count, text);
     if (layoutBytes == 0) return nullptr;
     Lumaret::Layout* layout = nullptr;
-    if (CreateLayoutFromHeaderlessXml(&layout, layoutBytes, layouts) != 0 || layout == nullptr) return nullptr;
+    if (CreateLayoutFromHeaderlessXml(&layout, layoutBytes, layouts) != 0 || layout == nullptr)
+        return nullptr;
     Title* made = nullptr;
     if (WrapLayoutInTitle(&made, layout) == 0 && made != nullptr) {
         made->SetMotionSettings(&motion);
@@ -332,7 +332,8 @@ int32_t TitleImplementation::Serialize(int32_t capacity, uint8_t* buffer) {
 int32_t TitleImplementation::GetSerializedSize(uint32_t* count) {
     Lumaret::LayoutFactory* const factory = GetLayoutFactory();
     uint32_t layoutBytes = 0;
-    if (count == nullptr || factory == nullptr || factory->GetExportSize(layout_, &layoutBytes) != 0) return 1;
+    if (count == nullptr || factory == nullptr || factory->GetExportSize(layout_, &layoutBytes) != 0)
+        return 1;
     const uint64_t total = uint64_t(layoutBytes) + uint64_t(Serialize(0, nullptr));
     if (total > uint64_t(std::numeric_limits<int32_t>::max())) return 1;
     *count = uint32_t(total);

@@ -20,8 +20,8 @@ namespace CG {
 namespace {
 
 int32_t Saturated(int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The render state for the copy's frame before the motion: the pre-roll frames show the motion's
@@ -157,7 +157,8 @@ int32_t ResolveFileReferenceCallback(const char16_t* name, char16_t* buffer, int
 int32_t ResolveFontNameCallback(const char16_t* name, char16_t* buffer, int32_t capacity, void* user) {
     RequiredFunctions* const host = CurrentRequiredFunctions();
     if (host == nullptr) return -1;
-    return static_cast<HostNameResolver*>(host)->ResolveFontName(name, buffer, capacity, static_cast<uint8_t*>(user));
+    return static_cast<HostNameResolver*>(host)->ResolveFontName(name, buffer, capacity,
+                                                                 static_cast<uint8_t*>(user));
 }
 
 namespace {
@@ -209,8 +210,9 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
     return state;
 }
 
-int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int32_t duration, int32_t timeScale,
-                                           int32_t renderMode, int32_t keyLength, const uint8_t* key) {
+int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int32_t duration,
+                                           int32_t timeScale, int32_t renderMode, int32_t keyLength,
+                                           const uint8_t* key) {
     const int32_t kind = layout_->GetLayoutKind();
     if (kind == 0) {
         *width = layout_->GetWidth();
@@ -220,15 +222,17 @@ int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int3
     if ((kind != 1 && kind != 2) || renderMode == 0) return kNotRendered;
     const RenderMotion motion = MakeRenderMotion(motion_, duration, timeScale);
     int32_t result = kSuccess;
-    Lumaret::SequenceRenderState* const state = SequenceFor(kind, motion, renderMode, keyLength, key, &result);
+    Lumaret::SequenceRenderState* const state =
+        SequenceFor(kind, motion, renderMode, keyLength, key, &result);
     if (state == nullptr) return result;
     static_cast<void>(state->GetFrameSize(width, height));
     state->Release();
     return kSuccess;
 }
 
-int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int32_t duration, int32_t timeScale,
-                                       int32_t renderMode, int32_t keyLength, const uint8_t* key) {
+int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int32_t duration,
+                                       int32_t timeScale, int32_t renderMode, int32_t keyLength,
+                                       const uint8_t* key) {
     const int32_t kind = layout_->GetLayoutKind();
     if (kind == 0) {
         if (Lumaret::LayoutRenderer* const renderer = GetLayoutRenderer())
@@ -238,7 +242,8 @@ int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int
     if (kind != 1 && kind != 2) return kNotRendered;
     const RenderMotion motion = MakeRenderMotion(motion_, duration, timeScale);
     int32_t result = kSuccess;
-    Lumaret::SequenceRenderState* const state = SequenceFor(kind, motion, renderMode, keyLength, key, &result);
+    Lumaret::SequenceRenderState* const state =
+        SequenceFor(kind, motion, renderMode, keyLength, key, &result);
     if (state == nullptr) return result;
     // A backward crawl runs its frames from the end; a backward roll only has its ends exchanged.
     int64_t at = frame;
@@ -248,11 +253,13 @@ int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int
     return result;
 }
 
-int32_t TitleImplementation::Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width, int32_t height,
-                                    int32_t rowBytes, uint8_t* pixels, int32_t keyLength, const uint8_t* key) {
+int32_t TitleImplementation::Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width,
+                                    int32_t height, int32_t rowBytes, uint8_t* pixels, int32_t keyLength,
+                                    const uint8_t* key) {
     if (pixels == nullptr) return kBadArgument;
     int32_t drawnWidth = 0, drawnHeight = 0;
-    int32_t result = GetRenderSize(&drawnWidth, &drawnHeight, duration, timeScale, kRenderMode, keyLength, key);
+    int32_t result =
+        GetRenderSize(&drawnWidth, &drawnHeight, duration, timeScale, kRenderMode, keyLength, key);
     if (result != kSuccess) return result;
     CompositLayer* const drawn = CreateLayer(drawnWidth, drawnHeight, 1);
     if (drawn == nullptr) return kCreationFailed;
@@ -323,7 +330,8 @@ double EffectivePixelAspect(Lumaret::Layout* layout) {
     const double aspect = layout->GetScreenAspect();
     if (!(aspect > 0.99999 && aspect < 1.00001)) return 1.0 / aspect;
     const int32_t height = layout->GetHeight();
-    if (layout->GetWidth() == 720 && (height == 480 || height == 486 || height == 576)) return 4.0 * height / 2160;
+    if (layout->GetWidth() == 720 && (height == 480 || height == 486 || height == 576))
+        return 4.0 * height / 2160;
     return aspect;
 }
 

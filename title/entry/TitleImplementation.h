@@ -59,8 +59,8 @@ public:
 
     // The size the frame is drawn at (the layout's for a still, the render state's for a roll or
     // crawl): 0, -10 without a render state, -50 for another kind or render mode 0.
-    int32_t GetRenderSize(int32_t* width, int32_t* height, int32_t duration, int32_t timeScale, int32_t renderMode,
-                          int32_t keyLength, const uint8_t* key);
+    int32_t GetRenderSize(int32_t* width, int32_t* height, int32_t duration, int32_t timeScale,
+                          int32_t renderMode, int32_t keyLength, const uint8_t* key);
     int32_t DrawFrame(Lumaret::Image* image, int32_t frame, int32_t duration, int32_t timeScale,
                       int32_t renderMode, int32_t keyLength, const uint8_t* key);
 

@@ -30,8 +30,8 @@ public:
     // 0 when the host knows the image and wrote its width and height.
     virtual uint8_t GetImageInfo(const char* name, int32_t* width, int32_t* height) = 0;
     // 0 when the host wrote the image's pixels (32-bit B, G, R, A rows of stride bytes).
-    virtual uint8_t ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t value1, int32_t value2,
-                              int32_t width, int32_t height) = 0;
+    virtual uint8_t ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t value1,
+                              int32_t value2, int32_t width, int32_t height) = 0;
 
 protected:
     ~HostImageAccess() = default;
@@ -62,8 +62,8 @@ struct MotionSettings {
     uint8_t Play_Forward = 1;    // nonzero: the sequence plays forward
     uint8_t Start_on_Screen = 0; // nonzero: the first frame shows the content already on screen
     uint8_t padding1[2] = {};
-    int32_t Pre_Roll = 0; // frames before the motion starts
-    int32_t Ease_In = 0;  // frames of easing at the start of the motion
+    int32_t Pre_Roll = 0;       // frames before the motion starts
+    int32_t Ease_In = 0;        // frames of easing at the start of the motion
     uint8_t End_off_Screen = 0; // nonzero: the last frame shows the content gone off screen
     uint8_t padding2[3] = {};
     int32_t Post_Roll = 0; // frames after the motion ends

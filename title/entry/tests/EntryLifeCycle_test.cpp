@@ -136,7 +136,8 @@ const Scenario kScenarios[] = {
          Check(CG_Startup() == 1, "started");
          Check(CG_Shutdown() == 1, "first 1");
          Check(Fake().shutdowns == 0 && Fake().unregistrations == 1, "released, environment running");
-         Check(CG::CurrentImageBridge() == nullptr && CG::TitleCache() == nullptr && CG::SequenceCache() == nullptr,
+         Check(CG::CurrentImageBridge() == nullptr && CG::TitleCache() == nullptr &&
+                   CG::SequenceCache() == nullptr,
                "bridge and caches gone");
          Check(CG_Shutdown() == 0, "second 0");
          Check(Fake().shutdowns == 1, "environment shut down");
@@ -185,7 +186,8 @@ const Scenario kScenarios[] = {
          Check(f.loadImage("b.png", pixels, 8, 3, 4, 2, 1, f.loaderUser) == 0, "read 0 -> 0");
          host.readAnswer = 100;
          Check(f.loadImage("b.png", pixels, 8, 3, 4, 2, 1, f.loaderUser) == -1, "read 100 -> -1");
-         Check(host.calls == "info a.png sized;info a.png sized;read b.png 1 8 3 4 2 1;read b.png 1 8 3 4 2 1;",
+         Check(host.calls ==
+                   "info a.png sized;info a.png sized;read b.png 1 8 3 4 2 1;read b.png 1 8 3 4 2 1;",
                "values forwarded in order");
      }},
     {"the bridge keeps the table of start-up time; the passes read the current one",
@@ -198,7 +200,8 @@ const Scenario kScenarios[] = {
          static_cast<void>(Fake().imageSize("a.png", &w, &h, Fake().loaderUser));
          uint8_t changed = 0;
          Check(CG::ResolveFontNameCallback(u"Arial", nullptr, 0, &changed) == 0, "font answered");
-         Check(first.calls == "info a.png sized;" && second.calls == "font 0;", "bridge first, passes second");
+         Check(first.calls == "info a.png sized;" && second.calls == "font 0;",
+               "bridge first, passes second");
          Check(CG_Shutdown() == 1, "released");
          Check(CG::CurrentRequiredFunctions() == nullptr, "host table cleared");
      }},

@@ -55,9 +55,15 @@ public:
         *out = MakeFakeLayout(kind, int32_t(w), int32_t(h), aspect);
         return 0;
     }
-    int32_t CreateStill(Lumaret::Layout** out, uint32_t w, uint32_t h, double a) override { return Create(out, w, h, a, 0); }
-    int32_t CreateRoll(Lumaret::Layout** out, uint32_t w, uint32_t h, double a) override { return Create(out, w, h, a, 1); }
-    int32_t CreateCrawl(Lumaret::Layout** out, uint32_t w, uint32_t h, double a) override { return Create(out, w, h, a, 2); }
+    int32_t CreateStill(Lumaret::Layout** out, uint32_t w, uint32_t h, double a) override {
+        return Create(out, w, h, a, 0);
+    }
+    int32_t CreateRoll(Lumaret::Layout** out, uint32_t w, uint32_t h, double a) override {
+        return Create(out, w, h, a, 1);
+    }
+    int32_t CreateCrawl(Lumaret::Layout** out, uint32_t w, uint32_t h, double a) override {
+        return Create(out, w, h, a, 2);
+    }
     // A layout of kind 0 holding the imported units; -30 when they do not end with the root's end tag.
     int32_t Import(Lumaret::ReadOnlyDataBlock* block, Lumaret::Layout** out) override {
         ++Fake().imports;
@@ -89,7 +95,8 @@ public:
     int32_t ImportInto(Lumaret::ReadOnlyDataBlock*, Lumaret::Layout*) override { return -1; }
     int32_t ExportWithSize(Lumaret::Layout*, Lumaret::DataBlock*, uint32_t*) override { return -1; }
     // Each name asked with a null buffer and capacity 0, then with a buffer of the answered length.
-    static int32_t Pass(const std::vector<std::u16string>& names, Lumaret::RenameCallback callback, void* user) {
+    static int32_t Pass(const std::vector<std::u16string>& names, Lumaret::RenameCallback callback,
+                        void* user) {
         int32_t last = 0;
         for (const std::u16string& name : names) {
             last = callback(name.c_str(), nullptr, 0, user);
@@ -127,22 +134,27 @@ public:
         DrawMarker(image);
         return 0;
     }
-    int32_t RenderRect(Lumaret::Layout*, Lumaret::Image*, int32_t, int32_t, int32_t, int32_t) override { return -1; }
+    int32_t RenderRect(Lumaret::Layout*, Lumaret::Image*, int32_t, int32_t, int32_t, int32_t) override {
+        return -1;
+    }
     int32_t RenderFitted(Lumaret::Layout*, Lumaret::Image*) override { return -1; }
     int32_t RenderUnsupported(void*, void*, void*) override { return -30; }
     int32_t GetRenderScore(Lumaret::Layout*) override { return 0; }
-    Lumaret::SequenceRenderState* CreateSequence(Lumaret::Layout*, int32_t, uint32_t) override { return nullptr; }
+    Lumaret::SequenceRenderState* CreateSequence(Lumaret::Layout*, int32_t, uint32_t) override {
+        return nullptr;
+    }
     int32_t GetPageCount(Lumaret::Layout*) override { return 0; }
     int32_t RenderPage(Lumaret::Layout*, Lumaret::Image*, int32_t) override { return -1; }
-    Lumaret::SequenceRenderState* CreateSequenceWithEnds(Lumaret::Layout*, int32_t, uint32_t, bool, bool) override {
+    Lumaret::SequenceRenderState* CreateSequenceWithEnds(Lumaret::Layout*, int32_t, uint32_t, bool,
+                                                         bool) override {
         return nullptr;
     }
     // Refuses a frame count of 0, as the engine's renderer does.
-    Lumaret::SequenceRenderState* CreateSequenceEx(Lumaret::Layout* layout, int32_t fieldMode, uint32_t frameCount,
-                                                   double easeIn, double easeOut, bool blankStart,
-                                                   bool blankEnd) override {
-        Fake().sequences.push_back(SequenceRequest{layout->GetLayoutKind(), fieldMode, frameCount, easeIn, easeOut,
-                                                   blankStart, blankEnd});
+    Lumaret::SequenceRenderState* CreateSequenceEx(Lumaret::Layout* layout, int32_t fieldMode,
+                                                   uint32_t frameCount, double easeIn, double easeOut,
+                                                   bool blankStart, bool blankEnd) override {
+        Fake().sequences.push_back(SequenceRequest{layout->GetLayoutKind(), fieldMode, frameCount, easeIn,
+                                                   easeOut, blankStart, blankEnd});
         if (Fake().refuseSequences || frameCount == 0 || fieldMode == 0) return nullptr;
         return new FakeState(Fake().stateWidth, Fake().stateHeight);
     }

@@ -105,8 +105,8 @@ struct FakeRecord {
     int32_t exportSizeAnswer = 0;
     int32_t copyAnswer = 0, updateAnswer = 0;
     int copies = 0, keptSizeCopies = 0, updates = 0, imports = 0;
-    std::vector<uint8_t> lastImport;               // the bytes of the last imported block
-    std::vector<FakeLayout::Margins> margins;      // every ExtendLayout of any fake layout
+    std::vector<uint8_t> lastImport;                  // the bytes of the last imported block
+    std::vector<FakeLayout::Margins> margins;         // every ExtendLayout of any fake layout
     std::vector<std::u16string> fileNames, fontNames; // what the passes offer the callbacks
     int32_t fileAnswers = 0, fontAnswers = 0;         // the callbacks' last answers
     // The renderer.

@@ -43,14 +43,18 @@ struct Exports {
 class Host final : public CG::RequiredFunctions {
 public:
     uint8_t GetImageInfo(const char*, int32_t*, int32_t*) override { return 1; }
-    uint8_t ReadImage(const char*, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override { return 1; }
+    uint8_t ReadImage(const char*, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        return 1;
+    }
     int32_t ResolveFileReference(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
     int32_t ResolveFontName(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
 };
 
 struct Frame {
     Frame(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0xAB) {}
-    uint8_t Alpha(int32_t x, int32_t y) const { return pixels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+    uint8_t Alpha(int32_t x, int32_t y) const {
+        return pixels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3];
+    }
     // The rows in top-down order (the host's are bottom-up), as raw B, G, R, A samples.
     std::vector<uint8_t> Upright() const {
         std::vector<uint8_t> out;
@@ -71,17 +75,21 @@ protected:
         module_ = dlopen(VESKAR_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module_, nullptr) << dlerror();
         const auto bind = [](const char* name) { return dlsym(module_, name); };
-        exports_.threadStartUp = reinterpret_cast<decltype(exports_.threadStartUp)>(bind("CG_ThreadVexilStartUp"));
+        exports_.threadStartUp =
+            reinterpret_cast<decltype(exports_.threadStartUp)>(bind("CG_ThreadVexilStartUp"));
         exports_.setRequiredFunctions =
             reinterpret_cast<decltype(exports_.setRequiredFunctions)>(bind("CG_SetRequiredFunctions"));
         exports_.startup = reinterpret_cast<decltype(exports_.startup)>(bind("CG_Startup"));
         exports_.shutdown = reinterpret_cast<decltype(exports_.shutdown)>(bind("CG_Shutdown"));
-        exports_.createEmptyTitle = reinterpret_cast<decltype(exports_.createEmptyTitle)>(bind("CG_CreateEmptyTitle"));
+        exports_.createEmptyTitle =
+            reinterpret_cast<decltype(exports_.createEmptyTitle)>(bind("CG_CreateEmptyTitle"));
         exports_.createTitleFromLayout =
             reinterpret_cast<decltype(exports_.createTitleFromLayout)>(bind("CG_CreateTitleFromLayout"));
-        exports_.createLayoutFromHeaderlessXml = reinterpret_cast<decltype(exports_.createLayoutFromHeaderlessXml)>(
-            bind("CG_CreateLayoutFromHeaderlessXML"));
-        exports_.reconstructTitle = reinterpret_cast<decltype(exports_.reconstructTitle)>(bind("CG_ReconstructTitle"));
+        exports_.createLayoutFromHeaderlessXml =
+            reinterpret_cast<decltype(exports_.createLayoutFromHeaderlessXml)>(
+                bind("CG_CreateLayoutFromHeaderlessXML"));
+        exports_.reconstructTitle =
+            reinterpret_cast<decltype(exports_.reconstructTitle)>(bind("CG_ReconstructTitle"));
         ASSERT_NE(exports_.reconstructTitle, nullptr);
         ASSERT_NE(exports_.threadStartUp(), 0);
         ASSERT_EQ(exports_.setRequiredFunctions(&host_), 1);
@@ -113,7 +121,8 @@ protected:
         block->Read(xml.data(), uint32_t(size));
         block->Release();
         Lumaret::Layout* layout = nullptr;
-        EXPECT_EQ(exports_.createLayoutFromHeaderlessXml(&layout, size, reinterpret_cast<const char16_t*>(xml.data())),
+        EXPECT_EQ(exports_.createLayoutFromHeaderlessXml(&layout, size,
+                                                         reinterpret_cast<const char16_t*>(xml.data())),
                   0);
         CG::Title* title = nullptr;
         EXPECT_EQ(exports_.createTitleFromLayout(&title, layout), 0);
@@ -122,8 +131,8 @@ protected:
     }
     static fs::path Written(const std::vector<uint8_t>& bytes, const std::string& name) {
         const fs::path file = folder_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return file;
     }
 
@@ -139,10 +148,12 @@ Host RealEngine::host_;
 fs::path RealEngine::folder_;
 
 TEST_F(RealEngine, DeliverableShowsItsEightExportsOnly) {
-    const std::string names =
-        ruskade_test::CommandOutput("nm -D --defined-only " + std::string(VESKAR_FILE) + " | awk '{print $3}' | sort");
-    EXPECT_EQ(names, "CG_CreateEmptyTitle\nCG_CreateLayoutFromHeaderlessXML\nCG_CreateTitleFromLayout\n"
-                     "CG_ReconstructTitle\nCG_SetRequiredFunctions\nCG_Shutdown\nCG_Startup\nCG_ThreadVexilStartUp\n");
+    const std::string names = ruskade_test::CommandOutput("nm -D --defined-only " + std::string(VESKAR_FILE) +
+                                                          " | awk '{print $3}' | sort");
+    EXPECT_EQ(
+        names,
+        "CG_CreateEmptyTitle\nCG_CreateLayoutFromHeaderlessXML\nCG_CreateTitleFromLayout\n"
+        "CG_ReconstructTitle\nCG_SetRequiredFunctions\nCG_Shutdown\nCG_Startup\nCG_ThreadVexilStartUp\n");
 }
 
 TEST_F(RealEngine, StillLandsUprightInHostFramesOfAnySize) {
@@ -171,8 +182,9 @@ TEST_F(RealEngine, StillLandsUprightInHostFramesOfAnySize) {
                               .c_str()),
               0)
         << "ImageMagick's convert (imagemagick) is needed";
-    const std::string psnr = ruskade_test::CommandOutput("compare -metric PSNR -size 720x480 -depth 8 bgra:" +
-                                                         shown.string() + " " + reference.string() + " null: 2>&1");
+    const std::string psnr =
+        ruskade_test::CommandOutput("compare -metric PSNR -size 720x480 -depth 8 bgra:" + shown.string() +
+                                    " " + reference.string() + " null: 2>&1");
     EXPECT_TRUE(psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 30.0) << "compare says " << psnr;
     title->Release();
 }
@@ -195,7 +207,9 @@ TEST_F(RealEngine, EnvelopeIsReadByXmllintAndReadBackInBothByteOrders) {
     EXPECT_EQ(ruskade_test::CommandOutput("xmllint --noout " + file.string() + " 2>&1 && echo ok"), "ok\n")
         << "xmllint (libxml2-utils) is needed";
     EXPECT_EQ(ruskade_test::CommandOutput("xmllint --xpath 'string(//Pre_Roll)' " + file.string()), "6\n");
-    EXPECT_EQ(ruskade_test::CommandOutput("xmllint --xpath 'count(//LumaretLayouts/Layout)' " + file.string()), "1\n");
+    EXPECT_EQ(
+        ruskade_test::CommandOutput("xmllint --xpath 'count(//LumaretLayouts/Layout)' " + file.string()),
+        "1\n");
     std::vector<uint8_t> swapped = envelope;
     for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     for (const std::vector<uint8_t>* bytes : {&envelope, &swapped}) {

@@ -108,8 +108,8 @@ TEST_F(TitleCaches, RenderKeyIsTheHostBytesAndNineteenBytesOfTheMotion) {
     const uint8_t host[3] = {0xA1, 0xA2, 0xA3};
     CG::ByteKeyCache::Key key;
     ASSERT_TRUE(CG::SequenceKey(3, host, 10, 100, motion, &key));
-    const std::vector<uint8_t> want = {0xA1, 0xA2, 0xA3, 10, 0, 0, 0, 100, 0, 0, 0, 1, 0, 1,
-                                       5,    0,    0,    0, 0xFA, 0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> want = {0xA1, 0xA2, 0xA3, 10, 0, 0, 0, 100,  0,    0,    0,
+                                       1,    0,    1,    5,  0, 0, 0, 0xFA, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(key, want);
     const std::vector<uint8_t> long45(45, 7), long46(46, 7);
     ASSERT_TRUE(CG::SequenceKey(45, long45.data(), 10, 100, motion, &key));

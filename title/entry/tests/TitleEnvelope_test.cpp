@@ -55,9 +55,10 @@ std::vector<uint8_t> Envelope(const std::u16string& version, const std::u16strin
                  u"</Corvane_Root>");
 }
 
-const std::u16string kAllSeven = u"<Play_Forward>false</Play_Forward><Start_on_Screen>true</Start_on_Screen>"
-                                 u"<Pre_Roll>1</Pre_Roll><Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
-                                 u"<Post_Roll>2</Post_Roll><Ease_Out>9</Ease_Out>";
+const std::u16string kAllSeven =
+    u"<Play_Forward>false</Play_Forward><Start_on_Screen>true</Start_on_Screen>"
+    u"<Pre_Roll>1</Pre_Roll><Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
+    u"<Post_Roll>2</Post_Roll><Ease_Out>9</Ease_Out>";
 
 class TitleEnvelope : public ::testing::Test {
 protected:
@@ -121,8 +122,8 @@ protected:
         const fs::path folder = fs::temp_directory_path() / ("title-entry-tests-" + std::to_string(getpid()));
         fs::create_directories(folder);
         const fs::path file = folder / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return file;
     }
     static void TearDownTestSuite() {
@@ -239,10 +240,11 @@ TEST_F(TitleEnvelope, OlderVersionsStoredBackwardSettingsExchanged) {
         {u"<Version>7.00</Version>", u"false", true}, {u"<Version></Version>", u"false", true},
     };
     for (const Row& row : rows) {
-        const std::u16string motion = u"<Play_Forward>" + std::u16string(row.forward) +
-                                      u"</Play_Forward><Start_on_Screen>true</Start_on_Screen><Pre_Roll>0</Pre_Roll>"
-                                      u"<Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
-                                      u"<Post_Roll>0</Post_Roll><Ease_Out>9</Ease_Out>";
+        const std::u16string motion =
+            u"<Play_Forward>" + std::u16string(row.forward) +
+            u"</Play_Forward><Start_on_Screen>true</Start_on_Screen><Pre_Roll>0</Pre_Roll>"
+            u"<Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
+            u"<Post_Roll>0</Post_Roll><Ease_Out>9</Ease_Out>";
         CG::Title* const read = Reconstruct(Envelope(row.version, motion));
         ASSERT_NE(read, nullptr);
         const CG::MotionSettings m = MotionOf(read);
@@ -258,18 +260,20 @@ TEST_F(TitleEnvelope, BooleansAreReadByTheirFirstWord) {
         const char16_t* text;
         bool value;
     };
-    const Row rows[] = {{u"true", true},   {u"True", true},     {u"false", false}, {u"yes", false},
-                        {u"  true", true}, {u"tru", false},     {u"TRUE", false},  {u"xfalse true", false},
+    const Row rows[] = {{u"true", true},     {u"True", true}, {u"false", false}, {u"yes", false},
+                        {u"  true", true},   {u"tru", false}, {u"TRUE", false},  {u"xfalse true", false},
                         {u"no, true", true}, {u"", false}};
     for (const Row& row : rows) {
         const std::vector<uint8_t> text = Utf16(u"<Flag>" + std::u16string(row.text) + u"</Flag>", false);
         bool value = !row.value;
         ASSERT_TRUE(CG::ReadBoolean(u"Flag", int32_t(text.size()), text.data(), &value));
-        EXPECT_EQ(value, row.value) << std::string(row.text, row.text + std::char_traits<char16_t>::length(row.text));
+        EXPECT_EQ(value, row.value) << std::string(row.text,
+                                                   row.text + std::char_traits<char16_t>::length(row.text));
     }
     // Without Play_Forward the sequence plays forward.
-    const std::u16string motion = u"<Start_on_Screen>true</Start_on_Screen><Pre_Roll>0</Pre_Roll><Ease_In>5</Ease_In>"
-                                  u"<End_off_Screen>false</End_off_Screen><Post_Roll>0</Post_Roll><Ease_Out>9</Ease_Out>";
+    const std::u16string motion =
+        u"<Start_on_Screen>true</Start_on_Screen><Pre_Roll>0</Pre_Roll><Ease_In>5</Ease_In>"
+        u"<End_off_Screen>false</End_off_Screen><Post_Roll>0</Post_Roll><Ease_Out>9</Ease_Out>";
     CG::Title* const read = Reconstruct(Envelope(u"<Version>6.0</Version>", motion));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(MotionOf(read).Play_Forward, 1);
@@ -298,25 +302,27 @@ TEST_F(TitleEnvelope, IntegersSaturateAndStopAtTheFirstOtherUnit) {
 }
 
 TEST_F(TitleEnvelope, ElementSearchSkipsNamesNotBehindAnOpeningBracket) {
-    const std::vector<uint8_t> text =
-        Utf16(u"<Corvane_Title><Version>Motion_Settings</Version><Motion_Settings ><A>1</A></Motion_Settings\t\n>"
-              u"</Corvane_Title>",
-              false);
+    const std::vector<uint8_t> text = Utf16(
+        u"<Corvane_Title><Version>Motion_Settings</Version><Motion_Settings ><A>1</A></Motion_Settings\t\n>"
+        u"</Corvane_Title>",
+        false);
     const uint8_t* start = nullptr;
     const int32_t bytes = CG::FindUtf16Element(&start, u"Motion_Settings", int32_t(text.size()), text.data());
     const std::u16string element = u"<Motion_Settings ><A>1</A></Motion_Settings\t\n>";
     EXPECT_EQ(bytes, int32_t(element.size() * 2));
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start - text.data(), int32_t(std::u16string(u"<Corvane_Title><Version>Motion_Settings</Version>").size() * 2));
+    EXPECT_EQ(start - text.data(),
+              int32_t(std::u16string(u"<Corvane_Title><Version>Motion_Settings</Version>").size() * 2));
     EXPECT_EQ(CG::FindUtf16Element(&start, u"Missing", int32_t(text.size()), text.data()), 0);
     // A name at the very start of the span has no "<" before it; one without an end is absent.
     const std::vector<uint8_t> bare = Utf16(u"Name>x</Name>", false), open = Utf16(u"<Name>x", false);
     EXPECT_EQ(CG::FindUtf16Element(&start, u"Name", int32_t(bare.size()), bare.data()), 0);
     EXPECT_EQ(CG::FindUtf16Element(&start, u"Name", int32_t(open.size()), open.data()), 0);
     // And the reader takes the element behind the version text.
-    const std::u16string motion = u"<Play_Forward>true</Play_Forward><Start_on_Screen>true</Start_on_Screen>"
-                                  u"<Pre_Roll>4</Pre_Roll><Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
-                                  u"<Post_Roll>0</Post_Roll><Ease_Out>9</Ease_Out>";
+    const std::u16string motion =
+        u"<Play_Forward>true</Play_Forward><Start_on_Screen>true</Start_on_Screen>"
+        u"<Pre_Roll>4</Pre_Roll><Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen>"
+        u"<Post_Roll>0</Post_Roll><Ease_Out>9</Ease_Out>";
     CG::Title* const read = Reconstruct(Envelope(u"<Version>Motion_Settings</Version>", motion));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(MotionOf(read).Pre_Roll, 4);
@@ -399,14 +405,15 @@ const BadEnvelope kBadEnvelopes[] = {
      }},
     {"missing_post_roll",
      [] {
-         return Envelope(u"<Version>7.0</Version>",
-                         u"<Play_Forward>true</Play_Forward><Start_on_Screen>true</Start_on_Screen><Pre_Roll>1</Pre_Roll>"
-                         u"<Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen><Ease_Out>9</Ease_Out>");
+         return Envelope(
+             u"<Version>7.0</Version>",
+             u"<Play_Forward>true</Play_Forward><Start_on_Screen>true</Start_on_Screen><Pre_Roll>1</Pre_Roll>"
+             u"<Ease_In>5</Ease_In><End_off_Screen>false</End_off_Screen><Ease_Out>9</Ease_Out>");
      }},
     {"missing_motion_settings",
      [] {
-         return Utf16(u"<Corvane_Root><Corvane_Title><Version>7.0</Version></Corvane_Title>" + kFakeLayoutXml +
-                      u"</Corvane_Root>");
+         return Utf16(u"<Corvane_Root><Corvane_Title><Version>7.0</Version></Corvane_Title>" +
+                      kFakeLayoutXml + u"</Corvane_Root>");
      }},
     {"missing_title", [] { return Utf16(u"<Corvane_Root>" + kFakeLayoutXml + u"</Corvane_Root>"); }},
     {"missing_layout", [] { return Envelope(u"<Version>7.0</Version>", kAllSeven, u""); }},
@@ -414,12 +421,14 @@ const BadEnvelope kBadEnvelopes[] = {
      [] { return Envelope(u"<Version>7.0</Version>", kAllSeven, u"<LumaretLayouts></LumaretLayouts >"); }},
     {"repeated_motion_settings_the_first_incomplete",
      [] {
-         return Envelope(u"<Version>7.0</Version>", u"<Pre_Roll>1</Pre_Roll></Motion_Settings><Motion_Settings>" + kAllSeven);
+         return Envelope(u"<Version>7.0</Version>",
+                         u"<Pre_Roll>1</Pre_Roll></Motion_Settings><Motion_Settings>" + kAllSeven);
      }},
     {"names_inside_values_without_their_elements",
      [] {
-         return Envelope(u"<Version>7.0</Version>", u"<Play_Forward>Ease_Out Post_Roll</Play_Forward><Pre_Roll>1"
-                                                    u"</Pre_Roll>");
+         return Envelope(u"<Version>7.0</Version>",
+                         u"<Play_Forward>Ease_Out Post_Roll</Play_Forward><Pre_Roll>1"
+                         u"</Pre_Roll>");
      }},
     {"one_byte", [] { return std::vector<uint8_t>{0xFF}; }},
     {"empty", [] { return std::vector<uint8_t>{}; }},
@@ -435,7 +444,9 @@ TEST_P(BadEnvelopes, GiveNoTitleAndLeaveTheCache) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadEnvelopes, ::testing::ValuesIn(kBadEnvelopes),
-                         [](const ::testing::TestParamInfo<BadEnvelope>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadEnvelope>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TitleEnvelope, CountsOfZeroOrBelowGiveNoTitle) {
     const std::vector<uint8_t> golden = Golden();

@@ -92,7 +92,8 @@ TEST_F(TitleObject, MotionRecordBytesHaveTheFieldsAtTheirOffsetsAndZeroPadding) 
     byteorder::PutLE32(host + 20, 10);
     title->SetMotionSettings(reinterpret_cast<const CG::MotionSettings*>(host));
     title->GetMotionSettings(reinterpret_cast<CG::MotionSettings*>(bytes));
-    const uint8_t want[24] = {0, 1, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0xF7, 0xFF, 0xFF, 0xFF, 10, 0, 0, 0};
+    const uint8_t want[24] = {0, 1, 0, 0, 7,    0,    0,    0,    8,  0, 0, 0,
+                              1, 0, 0, 0, 0xF7, 0xFF, 0xFF, 0xFF, 10, 0, 0, 0};
     EXPECT_EQ(std::memcmp(bytes, want, 24), 0);
 }
 
@@ -137,7 +138,8 @@ class ForeignTitle final : public CG::Title,
                            public Lumaret::Implementation::NotThreadSafe {
 public:
     Lumaret::Layout* GetLayout() override { return nullptr; }
-    int32_t Render(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*, int32_t, const uint8_t*) override {
+    int32_t Render(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*, int32_t,
+                   const uint8_t*) override {
         return -1;
     }
     void GetMotionSettings(CG::MotionSettings*) override {}
@@ -180,8 +182,8 @@ TEST_F(TitleObject, EffectivePixelAspectOfTheFrameSizes) {
         double aspect, want;
     };
     const Row rows[] = {
-        {720, 480, 1.0, 0.8889}, {720, 486, 1.0, 0.9},       {720, 576, 1.0, 1.0667},
-        {640, 480, 1.0, 1.0},    {720, 480, 1.2, 1 / 1.2},   {720, 576, 1.000005, 1.0667},
+        {720, 480, 1.0, 0.8889}, {720, 486, 1.0, 0.9},     {720, 576, 1.0, 1.0667},
+        {640, 480, 1.0, 1.0},    {720, 480, 1.2, 1 / 1.2}, {720, 576, 1.000005, 1.0667},
         {720, 576, 0.5, 2.0},    {1920, 1080, 1.0, 1.0},
     };
     for (const Row& row : rows) {
@@ -238,7 +240,9 @@ TEST_F(TitleObject, TemplateFittedToANarrowerTitleGetsBandsAndAFailedUpdateStops
 class ReenteringHost final : public CG::RequiredFunctions {
 public:
     uint8_t GetImageInfo(const char*, int32_t*, int32_t*) override { return 1; }
-    uint8_t ReadImage(const char*, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override { return 1; }
+    uint8_t ReadImage(const char*, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        return 1;
+    }
     int32_t ResolveFileReference(const char16_t*, char16_t*, int32_t capacity, uint8_t* changed) override {
         ++fileCalls;
         if (capacity == 0) return 0; // keep the name
@@ -280,9 +284,11 @@ TEST_F(TitleObject, FontPassesReportTheHostsChangesAndRefuseReentry) {
 
 // A host frame filled with a pattern, to see what a render writes.
 struct HostFrame {
-    HostFrame(int32_t w, int32_t h, int32_t pad = 0) : width(w), height(h), rowBytes(w * 4 + pad),
-                                                      pixels(size_t(rowBytes) * size_t(h), 0xAB) {}
-    uint32_t At(int32_t x, int32_t y) const { return byteorder::GetLE32(pixels.data() + y * rowBytes + x * 4); }
+    HostFrame(int32_t w, int32_t h, int32_t pad = 0)
+        : width(w), height(h), rowBytes(w * 4 + pad), pixels(size_t(rowBytes) * size_t(h), 0xAB) {}
+    uint32_t At(int32_t x, int32_t y) const {
+        return byteorder::GetLE32(pixels.data() + y * rowBytes + x * 4);
+    }
     bool Untouched() const {
         for (const uint8_t b : pixels)
             if (b != 0xAB) return false;
