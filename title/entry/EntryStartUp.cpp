@@ -22,7 +22,7 @@ ImageBridge* bridge = nullptr;
 } // namespace
 
 StartUpState::~StartUpState() {
-    // The thread ends once the environment's start-up returned; the library waits for it before it goes.
+    // A thread nobody waited for is joined before the library goes.
     if (thread_.joinable()) thread_.join();
 }
 
@@ -41,8 +41,12 @@ uint8_t StartUpState::StartThreadOnce() {
 
 bool StartUpState::WaitForStartUp() {
     if (StartThreadOnce() != 1) return false;
-    std::unique_lock<std::mutex> hold(eventLock_);
-    event_.wait(hold, [this] { return signalled_; });
+    {
+        std::unique_lock<std::mutex> hold(eventLock_);
+        event_.wait(hold, [this] { return signalled_; });
+    }
+    // The thread ends right after the event: the first waiter joins it.
+    std::call_once(joined_, [this] { thread_.join(); });
     return true;
 }
 

@@ -14,7 +14,8 @@
 namespace CG {
 
 // The start-up record: a manual-reset event (set once the environment's StartUp returned), the lock of
-// the two bytes, the started byte and the shut-down byte. The thread is joined when the library goes.
+// the two bytes, the started byte and the shut-down byte. The first wait that sees the event joins the
+// thread; one nobody waited for is joined when the library goes.
 class StartUpState {
 public:
     StartUpState() = default;
@@ -39,6 +40,7 @@ private:
     std::condition_variable event_;
     bool signalled_ = false;
     std::thread thread_;
+    std::once_flag joined_;
 };
 
 // The bridge between the image cache's loader calls and the host's image access. Made by CG_Startup
