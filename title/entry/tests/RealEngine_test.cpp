@@ -18,6 +18,7 @@
 #include "base/ByteOrder.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
+#include "title/document/model/References.h"
 #include "title/entry/Veskar.h"
 #include "title/entry/tests/EntryTesting.h"
 #include "title/framework/DataBlocks.h"
@@ -40,12 +41,27 @@ struct Exports {
     decltype(&CG_ReconstructTitle) reconstructTitle;
 };
 
+// The host knows one image, "host-logo.png": 8 × 8 opaque white. Others it does not know (1).
 class Host final : public CG::RequiredFunctions {
 public:
-    uint8_t GetImageInfo(const char*, int32_t*, int32_t*) override { return 1; }
-    uint8_t ReadImage(const char*, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
-        return 1;
+    uint8_t GetImageInfo(const char* name, int32_t* width, int32_t* height) override {
+        if (std::strcmp(name, "host-logo.png") != 0) return 1;
+        *width = 8;
+        *height = 8;
+        return 0;
     }
+    uint8_t ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                      int32_t height) override {
+        if (std::strcmp(name, "host-logo.png") != 0 || pixels == nullptr) return 1;
+        ++reads;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* const p = pixels + std::ptrdiff_t(y) * stride + x * 4;
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+        return 0;
+    }
+    int reads = 0;
     int32_t ResolveFileReference(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
     int32_t ResolveFontName(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
 };
@@ -106,11 +122,24 @@ protected:
     }
 
     // A still title of 160 × 90 read from the layout XML of a document with one 8 × 8 rectangle at the
-    // top left (one reference for the caller).
-    static CG::Title* RectangleTitle() {
+    // top left, or a 40 × 40 graphic of the host's logo at (60, 20) (one reference for the caller).
+    static CG::Title* RectangleTitle(bool logo = false) {
         const LDLayout document = LDCreateLayoutSized(160, 90, 1.0);
         EXPECT_NE(document, nullptr);
-        EXPECT_NE(layout_tests::AddRectangle(document, 0, 0, 8, 8), 0);
+        if (logo) {
+            const uint16_t file = LDAddLogoFileReference(document, u"host-logo.png");
+            const uint32_t made = LDCreateLogo(document);
+            const restrel::LogoData record{2, 0, file, 0, 1.0, 1.0, 1.0};
+            EXPECT_EQ(LDSetLogo(document, made, &record), 1);
+            const uint16_t graphic = LDCreateObject(document, 0, 60, 20, 12);
+            EXPECT_EQ(LDSetGraphicLogo(document, graphic, made), 1);
+            LDSetObjectWidth(document, graphic, 40);
+            LDSetObjectHeight(document, graphic, 40);
+            LDSetObjectX(document, graphic, 60);
+            LDSetObjectY(document, graphic, 20);
+        } else {
+            EXPECT_NE(layout_tests::AddRectangle(document, 0, 0, 8, 8), 0);
+        }
         LDUpdateContentExtent(document);
         const int32_t size = LDSaveLayout(document, nullptr);
         EXPECT_GT(size, 0);
@@ -228,6 +257,18 @@ TEST_F(RealEngine, EnvelopeIsReadByXmllintAndReadBackInBothByteOrders) {
         EXPECT_EQ(rewritten, envelope);
         read->Release();
     }
+    title->Release();
+}
+
+// The image cache takes only 0 as a loader's success: a render of a title with a logo of the host's
+// reads the host's image through the bridge (with 100 for the host's 0 the cache never asks for it).
+TEST_F(RealEngine, HostImageIsReadWhileATitleRenders) {
+    CG::Title* const title = RectangleTitle(true);
+    ASSERT_NE(title, nullptr);
+    Frame frame(160, 90);
+    const int before = host_.reads;
+    ASSERT_EQ(title->Render(0, 30, 1, 160, 90, 160 * 4, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_GT(host_.reads, before);
     title->Release();
 }
 
