@@ -448,6 +448,12 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BadEnvelopes, ::testing::ValuesIn(kBadEnvelop
                              return std::string(info.param.name);
                          });
 
+TEST_F(TitleEnvelope, ValuesAreEscapedAndEndAtANul) {
+    EXPECT_EQ(CG::EscapeValue(u"a&b<c>d\"e'f"), u"a&amp;b&lt;c&gt;d\"e'f");
+    EXPECT_EQ(CG::EscapeValue(std::u16string(u"cut\0here", 8)), u"cut");
+    EXPECT_EQ(CG::EscapeValue(u""), u"");
+}
+
 TEST_F(TitleEnvelope, CountsOfZeroOrBelowGiveNoTitle) {
     const std::vector<uint8_t> golden = Golden();
     EXPECT_EQ(CG::ParseTitleEnvelope(0, golden.data()), nullptr);

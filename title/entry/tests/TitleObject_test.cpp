@@ -263,6 +263,14 @@ public:
     int fileCalls = 0;
 };
 
+TEST_F(TitleObject, HostTableHoldsItsTwoInterfacePointersInOrder) {
+    ReenteringHost host;
+    const auto* const table = reinterpret_cast<const uint8_t*>(&host);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(static_cast<CG::HostImageAccess*>(&host)), table);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(static_cast<CG::HostNameResolver*>(&host)),
+              table + sizeof(void*));
+}
+
 TEST_F(TitleObject, FontPassesReportTheHostsChangesAndRefuseReentry) {
     CG::Title* const title = Make(0);
     Fake().fileNames = {u"logo.png"};
