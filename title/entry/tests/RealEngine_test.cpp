@@ -22,6 +22,7 @@
 #include "title/entry/Veskar.h"
 #include "title/entry/tests/EntryTesting.h"
 #include "title/framework/DataBlocks.h"
+#include "title/framework/document/LayoutInterfaces.h"
 #include "title/layout/tests/LayoutTesting.h"
 
 namespace entry_tests {
