@@ -217,6 +217,22 @@ TEST_F(Geometry, ObjectAndSelectionBoxes) {
     EXPECT_DOUBLE_EQ(dotBox.height, 8);
 }
 
+TEST_F(Geometry, AnAspectThatCannotDivideLeavesTheCornersFinite) {
+    const uint16_t dot = Graphic(400, 300, 0, 0);
+    for (const double aspect : {0.0, std::nan(""), -0.0}) {
+        SCOPED_TRACE(aspect);
+        LDSetScreenAspect(doc_, aspect);
+        Box box;
+        ASSERT_TRUE(selection_.GetObjectBounds(dot, &box));
+        EXPECT_TRUE(std::isfinite(box.x) && std::isfinite(box.width));
+        EXPECT_DOUBLE_EQ(box.width, 8); // measured as at aspect 1
+        Point p;
+        ASSERT_TRUE(selection_.GetSelectionHandlePosition({}, 14, &p));
+        EXPECT_EQ(p, (Point{4, 4}));
+        EXPECT_EQ(selection_.RemoveScreenAspect({4, 3}), (Point{4, 3}));
+    }
+}
+
 TEST_F(Geometry, MarqueeTakesInAFifthOfABoxOrAnEndOfALine) {
     const uint16_t a = Graphic(100, 100, 100, 100);
     struct Case {
