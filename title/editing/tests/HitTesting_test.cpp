@@ -195,6 +195,20 @@ TEST_F(HitTests, SelectionHandlePositions) {
     EXPECT_EQ(wide, (Point{8, -4}));
     LDSetScreenAspect(doc_, 1);
 
+    // Two point-sized objects at one place: the same square about that point.
+    std::vector<uint16_t> dots;
+    for (int i = 0; i < 2; ++i) {
+        dots.push_back(LDCreateObject(doc_, 0, 200, 300, 10));
+        ASSERT_NE(LDSetObjectWidth(doc_, dots.back(), 0), 0);
+        ASSERT_NE(LDSetObjectHeight(doc_, dots.back(), 0), 0);
+    }
+    Point corner;
+    ASSERT_TRUE(nav().GetSelectionHandlePosition(dots, 10, &corner));
+    Point opposite;
+    ASSERT_TRUE(nav().GetSelectionHandlePosition(dots, 14, &opposite));
+    EXPECT_NEAR(opposite.x - corner.x, 8, 1e-9);
+    EXPECT_NEAR(opposite.y - corner.y, 8, 1e-9);
+
     const uint16_t a = Box(100, 100);
     const uint16_t b = Box(300, 200);
     Point p;

@@ -165,6 +165,15 @@ TEST_F(Navigation, GroupsSortByLayerThenStackingPosition) {
     EXPECT_TRUE(nav().GroupHasMembers(g0));
     EXPECT_FALSE(nav().GroupHasMembers(9999));
     EXPECT_FALSE(nav().GetGroupMembers(9999, &members));
+    // An empty group: no members, yet the members of an array that already holds an id.
+    const uint32_t empty = LDInsertGroup(doc_, 0, 0, 0);
+    ASSERT_NE(empty, 0u);
+    EXPECT_FALSE(nav().GroupHasMembers(empty));
+    std::vector<uint16_t> none;
+    EXPECT_FALSE(nav().GetGroupMembers(empty, &none));
+    members = {77};
+    EXPECT_TRUE(nav().GetGroupMembers(empty, &members));
+    EXPECT_EQ(members, (std::vector<uint16_t>{77}));
     std::vector<uint16_t> grouped;
     ASSERT_TRUE(nav().GetGroupedObjects(0, &grouped));
     EXPECT_EQ(grouped, bottom); // group by group from the bottom
