@@ -92,7 +92,7 @@ TEST_F(Navigation, PlaceRotationCentreAndControlPoints) {
     EXPECT_FALSE(nav().GetObjectCenter(999, &untouched));
     EXPECT_EQ(untouched, (Point{7, 8}));
 
-    // Part 4 names the curve point between point n and n + 1 by n + 1 in the library.
+    // Point part code 4: the library names the curve point between point n and n + 1 by n + 1.
     struct PartCase {
         uint32_t part;
         int32_t index;
