@@ -19,6 +19,7 @@
 #include "title/framework/ReferenceCount.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/TransactionSafety.h"
+#include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
 #include "title/layout/ReportLinks.h"
 
@@ -170,9 +171,32 @@ inline std::string ReadName(Lumaret::Structure* structure, const char* key, int3
     *code = static_cast<Lumaret::KeyAccess::Read::String*>(structure)->Get(key, text, sizeof text);
     return *code == 0 ? std::string(text) : std::string();
 }
+// The index of the element with the name among the registered elements of the enumeration; -1 when
+// there is none.
+inline int32_t IndexOfName(int32_t enumeration, const std::string& name) {
+    structure_testing::Held<Lumaret::EnumerationDescriptor> descriptor;
+    if (GetLumaretEnvironment()->GetEnumerationManager()->Find(enumeration, descriptor.out()) != 0) return -1;
+    for (int32_t i = 0; i < descriptor->GetCount(); ++i) {
+        structure_testing::Held<Lumaret::ReadOnlyStructure> element;
+        if (structure_testing::ElementAt(descriptor.get(), i, element) != 0) return -1;
+        const char* value = nullptr;
+        if (element->GetAlias("Value", &value) == 0 && value != nullptr && name == value) return i;
+    }
+    return -1;
+}
+
+// An enumeration key written as a host's panel writes a choice: the index of the named element.
 inline int32_t WriteName(Lumaret::Structure* structure, const char* key, const char* name) {
-    return static_cast<Lumaret::KeyAccess::Write::String*>(structure)->Set(
-        key, static_cast<int32_t>(std::char_traits<char>::length(name) + 1), name);
+    structure_testing::Held<Lumaret::ReadOnlyEnumeration> enumeration;
+    if (const int32_t read =
+            static_cast<Lumaret::ReadOnlyStructure*>(structure)->GetEnumeration(key, enumeration.out());
+        read != 0)
+        return read;
+    int32_t identifier = -1;
+    if (!enumeration->GetID(&identifier)) return -1;
+    const int32_t index = IndexOfName(identifier, name);
+    EXPECT_GE(index, 0) << name << " is no element of " << identifier;
+    return structure->SetOpaque(key, index);
 }
 
 } // namespace editor_tests
