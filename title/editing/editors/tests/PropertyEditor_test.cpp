@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <thread>
@@ -239,6 +240,34 @@ TEST_F(EditorPattern, RelativeChangesReachEachItemsOwnValue) {
         EXPECT_EQ(Leading(first), fold.first) << fold.what;
         EXPECT_EQ(Leading(second), fold.second) << fold.what;
     }
+}
+
+// What a host's panel writes that the document cannot take: nothing of it reaches an item.
+TEST_F(EditorPattern, ANonFiniteValueNeverReachesTheDocument) {
+    TestEditor editor(&state, &link, kTextChainAttributes, "leading", ReadLeading, WriteLeading);
+    const uint32_t first = TextWithLeading(2.0), second = TextWithLeading(4.0);
+    editor.targets = {first, second};
+    ASSERT_TRUE(editor.Refresh(layout));
+    EXPECT_EQ(editor.structure->MultiplyReal("leading", std::numeric_limits<double>::infinity()), 0);
+    ASSERT_TRUE(editor.Commit(layout));
+    EXPECT_EQ(Leading(first), 2.0);
+    ASSERT_TRUE(editor.Refresh(layout));
+    EXPECT_EQ(editor.structure->SetReal("leading", std::numeric_limits<double>::quiet_NaN()), 0);
+    ASSERT_TRUE(editor.Commit(layout));
+    EXPECT_EQ(Leading(first), 2.0);
+    EXPECT_EQ(Leading(second), 4.0);
+    EXPECT_EQ(editor.writes, 0);
+}
+
+TEST_F(EditorPattern, UnknownKeysAndWrongTypesGetTheFrameworksCodes) {
+    TestEditor editor(&state, &link, kTextChainAttributes, "leading", ReadLeading, WriteLeading);
+    editor.targets = {TextWithLeading(2.0)};
+    ASSERT_TRUE(editor.Refresh(layout));
+    EXPECT_EQ(ReadReal(editor.structure, "no such key").code, Lumaret::Result::kNoValue);
+    EXPECT_EQ(editor.structure->SetReal("no such key", 1.0), Lumaret::Result::kNoValue);
+    EXPECT_EQ(editor.structure->SetReal("kind", 1.5), Lumaret::Result::kNotConvertible)
+        << "an enumeration takes no real";
+    EXPECT_EQ(ReadReal(editor.structure, "leading").value, 2.0) << "nothing changed";
 }
 
 TEST_F(EditorPattern, RelativeCommitsKeepTheKeysLimits) {
