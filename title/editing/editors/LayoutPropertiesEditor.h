@@ -57,10 +57,10 @@ public:
     ~LayoutPropertiesEditorImpl() override;
 
 private:
-    const LayoutPropertiesDocument document_;
     SuperReferenceBall* ball_ = nullptr;
     Lumaret::Structure* structure_ = nullptr;
     LayoutPropertiesRecord* record_ = nullptr;
+    const LayoutPropertiesDocument document_;
 };
 
 // The editor over the editing state's transaction safety (context) and report link (parent); null

@@ -174,7 +174,7 @@ TEST_F(LimitedWrites, OpacityAndEmbellishmentCountAreClamped) {
     EXPECT_EQ(record_.count, 0);
 }
 
-TEST_F(AttributeSets, TheTextSpecificationsDefaults) {
+TEST_F(AttributeSets, TheFontSizeAndSmallCapsDefaults) {
     Lumaret::StructureDescriptor* descriptor = nullptr;
     ASSERT_EQ(GetLumaretEnvironment()->GetStructureManager()->Find(0x1006E, &descriptor), 0);
     double size = 0, smallCaps = 0;
