@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "title/framework/ValueLimits.h"
 
@@ -35,11 +36,27 @@ template <class T, class Equal> bool Merge(ChangeRecord* record, T* value, T ite
     }
 }
 
-// trunc(offset + trunc(scale x value)) within [low, high]; false when it has no value (NaN).
-bool RelativeWhole(const ChangeRecord& record, double value, double low, double high, double* out) {
-    const double result = std::trunc(record.offset + std::trunc(record.scale * value));
+template <class T> bool ApplyAbsolute(T* item, T value) {
+    if (*item == value) return false;
+    *item = value;
+    return true;
+}
+
+// Absolute copies; Relative gives trunc(offset + trunc(scale x value)), saturated to T's range (nothing
+// for a result without value), then through the integer limits when T is signed.
+template <class T>
+bool ApplyWhole(const ChangeRecord& record, T* item, T value, const KeyLimits* limits, NamedBounds* named) {
+    if (record.state == Absolute) return ApplyAbsolute(item, value);
+    if (record.state != Relative || NearIdentity(record)) return false;
+    const double result = std::trunc(record.offset + std::trunc(record.scale * static_cast<double>(*item)));
     if (std::isnan(result)) return false;
-    *out = result < low ? low : (result > high ? high : result);
+    constexpr auto low = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr auto high = static_cast<double>(std::numeric_limits<T>::max());
+    T whole = static_cast<T>(result < low ? low : (result > high ? high : result));
+    if constexpr (std::is_same_v<T, int32_t>) {
+        if (limits != nullptr) limits->Apply(&whole, named);
+    }
+    *item = whole;
     return true;
 }
 
@@ -103,41 +120,15 @@ bool ApplyChangeReal(const ChangeRecord& record, double* item, double value, con
 
 bool ApplyChangeInt(const ChangeRecord& record, int32_t* item, int32_t value, const KeyLimits* limits,
                     NamedBounds* named) {
-    if (record.state == Absolute) {
-        if (*item == value) return false;
-        *item = value;
-        return true;
-    }
-    if (record.state != Relative || NearIdentity(record)) return false;
-    double whole = 0.0;
-    if (!RelativeWhole(record, *item, std::numeric_limits<int32_t>::min(),
-                       std::numeric_limits<int32_t>::max(), &whole))
-        return false;
-    int32_t result = static_cast<int32_t>(whole);
-    if (limits != nullptr) limits->Apply(&result, named);
-    *item = result;
-    return true;
+    return ApplyWhole(record, item, value, limits, named);
 }
 
 bool ApplyChangeUnsigned(const ChangeRecord& record, uint32_t* item, uint32_t value) {
-    if (record.state == Absolute) {
-        if (*item == value) return false;
-        *item = value;
-        return true;
-    }
-    if (record.state != Relative || NearIdentity(record)) return false;
-    double whole = 0.0;
-    if (!RelativeWhole(record, *item, 0.0, std::numeric_limits<uint32_t>::max(), &whole)) return false;
-    *item = static_cast<uint32_t>(whole);
-    return true;
+    return ApplyWhole(record, item, value, nullptr, nullptr);
 }
 
 bool ApplyChangeBool(const ChangeRecord& record, uint8_t* item, uint8_t value) {
-    if (record.state == Absolute) {
-        if (*item == value) return false;
-        *item = value;
-        return true;
-    }
+    if (record.state == Absolute) return ApplyAbsolute(item, value);
     if (record.state != Relative || NearIdentity(record)) return false;
     bool result = record.scale > 1.0;
     if (record.offset > 0.0) result = true;

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,17 +28,8 @@ struct AttributeRow {
 };
 
 std::vector<AttributeRow> Rows() {
-    std::ifstream file(std::string(CORVANE_SOURCE_DIR) +
-                       "/title/editing/editors/tests/data/attribute_sets.tsv");
-    EXPECT_TRUE(file.is_open());
     std::vector<AttributeRow> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, '\t')) cells.push_back(cell);
+    for (std::vector<std::string>& cells : ReadRows("attribute_sets.tsv")) {
         cells.resize(6);
         rows.push_back({static_cast<int32_t>(std::strtol(cells[0].c_str(), nullptr, 16)), cells[1], cells[2],
                         cells[3], cells[4], cells[5]});

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,24 @@ private:
     const ItemWrite write_;
     Lumaret::Implementation::KeyTableEntry table_[2];
 };
+
+// The rows of a tab-separated table beside the tests (comment lines and empty lines skipped), each as
+// its cells.
+inline std::vector<std::vector<std::string>> ReadRows(const std::string& name) {
+    std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/title/editing/editors/tests/data/" + name);
+    EXPECT_TRUE(file.is_open()) << name;
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream in(line);
+        std::string cell;
+        while (std::getline(in, cell, '\t')) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
 
 // A real read through the structure: its code and the value.
 struct RealRead {

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,22 +19,13 @@ using structure_testing::Held;
 
 // Enumeration to its names by value; a value the table leaves open is an empty name.
 std::map<int32_t, std::vector<std::string>> ExpectedNames() {
-    std::ifstream file(std::string(CORVANE_SOURCE_DIR) +
-                       "/title/editing/editors/tests/data/enumeration_names.tsv");
-    EXPECT_TRUE(file.is_open());
     std::map<int32_t, std::vector<std::string>> names;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream in(line);
-        std::string identifier, value, name;
-        std::getline(in, identifier, '\t');
-        std::getline(in, value, '\t');
-        std::getline(in, name);
-        std::vector<std::string>& list = names[std::atoi(identifier.c_str())];
-        const auto at = static_cast<size_t>(std::atoi(value.c_str()));
+    for (std::vector<std::string>& cells : ReadRows("enumeration_names.tsv")) {
+        cells.resize(3);
+        std::vector<std::string>& list = names[std::atoi(cells[0].c_str())];
+        const auto at = static_cast<size_t>(std::atoi(cells[1].c_str()));
         if (list.size() <= at) list.resize(at + 1);
-        list[at] = name;
+        list[at] = cells[2];
     }
     return names;
 }
