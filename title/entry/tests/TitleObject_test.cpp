@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/ByteOrder.h"
@@ -288,6 +291,51 @@ TEST_F(TitleObject, FontPassesReportTheHostsChangesAndRefuseReentry) {
     Fake().fontNames.clear();
     Fake().fileNames.clear();
     EXPECT_FALSE(title->RunFontPasses());
+}
+
+// A host whose file answer holds the passes until another thread has tried to run them.
+class HoldingHost final : public CG::RequiredFunctions {
+public:
+    uint8_t GetImageInfo(const char*, int32_t*, int32_t*) override { return 1; }
+    uint8_t ReadImage(const char*, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+        return 1;
+    }
+    int32_t ResolveFileReference(const char16_t*, char16_t*, int32_t, uint8_t* changed) override {
+        std::unique_lock<std::mutex> hold(lock);
+        inside = true;
+        wake.notify_all();
+        wake.wait(hold, [this] { return otherDone; });
+        *changed = 1;
+        return 0;
+    }
+    int32_t ResolveFontName(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
+    std::mutex lock;
+    std::condition_variable wake;
+    bool inside = false, otherDone = false;
+};
+
+TEST_F(TitleObject, FontPassesOnAnotherThreadMeanwhileAnswerFalse) {
+    CG::Title* const first = Make(0);
+    CG::Title* const second = Make(0);
+    Fake().fileNames = {u"logo.png"};
+    HoldingHost host;
+    CG::SetRequiredFunctions(&host);
+    bool firstAnswer = false;
+    std::thread running([&] { firstAnswer = first->RunFontPasses(); });
+    bool secondAnswer = true;
+    {
+        std::unique_lock<std::mutex> hold(host.lock);
+        host.wake.wait(hold, [&] { return host.inside; });
+    }
+    secondAnswer = second->RunFontPasses();
+    {
+        const std::lock_guard<std::mutex> hold(host.lock);
+        host.otherDone = true;
+    }
+    host.wake.notify_all();
+    running.join();
+    EXPECT_FALSE(secondAnswer);
+    EXPECT_TRUE(firstAnswer);
 }
 
 // A host frame filled with a pattern, to see what a render writes.
