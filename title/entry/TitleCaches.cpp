@@ -68,12 +68,6 @@ void ByteKeyCache::PutSequenceState(const Key& key, Lumaret::SequenceRenderState
     Put(key, state);
 }
 
-std::vector<ByteKeyCache::Key> ByteKeyCache::Keys() const {
-    std::vector<Key> keys;
-    for (const Entry& entry : entries_) keys.push_back(entry.key);
-    return keys;
-}
-
 bool CreateCaches() {
     if (titles == nullptr) titles = new (std::nothrow) ByteKeyCache(kTitleCacheCapacity);
     if (states == nullptr) states = new (std::nothrow) ByteKeyCache(kSequenceCacheCapacity);

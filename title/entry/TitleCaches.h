@@ -38,8 +38,6 @@ public:
     void PutSequenceState(const Key& key, Lumaret::SequenceRenderState* state);
 
     size_t Count() const { return entries_.size(); }
-    // The keys newest first (for tests).
-    std::vector<Key> Keys() const;
 
 private:
     struct Entry {

@@ -2,6 +2,7 @@
 #include "title/entry/TitleImplementation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>

@@ -3,7 +3,6 @@
 // bodies that make titles.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "title/entry/Veskar.h"
@@ -63,8 +62,6 @@ public:
                           int32_t renderMode, int32_t keyLength, const uint8_t* key);
     int32_t DrawFrame(Lumaret::Image* image, int32_t frame, int32_t duration, int32_t timeScale,
                       int32_t renderMode, int32_t keyLength, const uint8_t* key);
-
-    const MotionSettings& Motion() const { return motion_; }
 
 private:
     // The roll's or crawl's render state for the working copy (one reference for the caller), from
