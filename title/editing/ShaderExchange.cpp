@@ -21,7 +21,8 @@ PackedColour FromDocument(const restrel::ColorSpecRecord& c) {
 std::array<PackedColour, 4> SourceColours(const ShaderData& data) {
     switch (data.secondKind) {
     case kFourColourRamp:
-        return {data.fourColourRamp[0], data.fourColourRamp[1], data.fourColourRamp[2], data.fourColourRamp[3]};
+        return {data.fourColourRamp[0], data.fourColourRamp[1], data.fourColourRamp[2],
+                data.fourColourRamp[3]};
     case kTwoColourRamp:
         return {data.twoColourRamp.top, data.twoColourRamp.top, data.twoColourRamp.bottom,
                 data.twoColourRamp.bottom};
@@ -447,7 +448,8 @@ bool LoadTexture(LDLayout layout, TextureData* data, uint32_t id) {
     if (!GetTextureRecord(layout, id, &record)) return true;
     restrel::FileReferenceData reference{};
     reference.version = 1;
-    if (record.textureNameRef != 0 && LDGetTextureFileReference(layout, record.textureNameRef, &reference) != 0) {
+    if (record.textureNameRef != 0 &&
+        LDGetTextureFileReference(layout, record.textureNameRef, &reference) != 0) {
         for (size_t i = 0; i < kTextureNameCharacters && i < restrel::kFileReferenceUnits; ++i) {
             if (reference.fileString[i] == 0) break;
             data->fileName[i] = reference.fileString[i];
@@ -510,7 +512,8 @@ void BuildFragment(LDLayout layout, restrel::FragmentRecord* out, uint32_t style
     }
     const bool slotOnly = !withReferences || IsPainterKind(data.kind);
     const uint32_t shader = StoreShader(0, layout, data, &slot, mode, slotOnly);
-    if (withReferences && !IsPainterKind(data.kind)) static_cast<void>(LDSetShaderRef(layout, style, slot, shader));
+    if (withReferences && !IsPainterKind(data.kind))
+        static_cast<void>(LDSetShaderRef(layout, style, slot, shader));
     const uint8_t painter = uint8_t(slot);
     if (mode == kOwnSlotMode || mode == kSlotZeroMode) {
         for (size_t i = 0; i < 16; ++i) out->painterMix[i] = uint8_t(i);

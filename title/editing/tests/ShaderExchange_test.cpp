@@ -16,11 +16,6 @@ namespace {
 
 using namespace Lumaret::Implementation;
 
-const PackedColour kA{10, 20, 30, 40};
-const PackedColour kB{50, 60, 70, 80};
-const PackedColour kC{90, 100, 110, 120};
-const PackedColour kD{130, 140, 150, 160};
-
 struct FieldOffset {
     const char* name;
     size_t offset;

@@ -13,6 +13,12 @@
 
 namespace style_tests {
 
+// Four colours that differ in every byte.
+inline constexpr Lumaret::Implementation::PackedColour kA{10, 20, 30, 40};
+inline constexpr Lumaret::Implementation::PackedColour kB{50, 60, 70, 80};
+inline constexpr Lumaret::Implementation::PackedColour kC{90, 100, 110, 120};
+inline constexpr Lumaret::Implementation::PackedColour kD{130, 140, 150, 160};
+
 class StyleFixture : public layout_tests::StartedLibrary {
 protected:
     void SetUp() override {
@@ -60,7 +66,8 @@ protected:
     uint32_t RawStyle(const std::vector<restrel::FragmentRecord>& fragments) {
         const uint32_t style = LDCreateStyle(doc_, 0);
         EXPECT_NE(style, 0u);
-        for (uint32_t i = 0; i < fragments.size(); ++i) EXPECT_NE(LDSetFragment(doc_, style, i, &fragments[i]), 0);
+        for (uint32_t i = 0; i < fragments.size(); ++i)
+            EXPECT_NE(LDSetFragment(doc_, style, i, &fragments[i]), 0);
         for (int32_t painter = 2; painter < 16; ++painter) {
             const uint32_t shader = LDCreateShader(doc_, 0);
             restrel::ShaderData d{};

@@ -1,0 +1,691 @@
+// Styles laid out as document fragments and read back: the order, sizes, painters and annotations of
+// what is written, the reading of annotated styles and of styles made elsewhere, hostile fragment
+// lists, and a seeded round trip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "title/editing/StyleLayering.h"
+#include "title/editing/tests/StyleTesting.h"
+
+namespace style_tests {
+namespace {
+
+using namespace Lumaret::Implementation;
+
+StyleData Bare() {
+    StyleData d;
+    StyleDataDefaults(&d);
+    return d;
+}
+
+EmbellishmentData& Use(StyleData& d, int j, int32_t type, double size) {
+    EmbellishmentData& e = d.embellishments[j];
+    e.excluded = false;
+    e.type = type;
+    e.size = size;
+    return e;
+}
+
+class StyleLayering : public StyleFixture {
+protected:
+    StyleData Load(uint32_t style) {
+        StyleData d = Bare();
+        EXPECT_TRUE(LoadStyle(doc_, style, &d));
+        return d;
+    }
+};
+
+TEST(StyleDefaults, AreExact) {
+    const StyleData d = Bare();
+    EXPECT_EQ(d.distortX + d.distortY + d.depthAngle, 0.0);
+    EXPECT_EQ(d.innerCount, 0);
+    EXPECT_EQ(d.shadow.colour, (PackedColour{0, 0, 0, 127}));
+    EXPECT_EQ(d.shadow.angle, 45.0);
+    EXPECT_EQ(d.shadow.offset, 10.0);
+    EXPECT_EQ(d.shadow.softness + d.shadow.glow, 0.0);
+    EXPECT_FALSE(d.shadow.on);
+    EXPECT_FALSE(d.linked);
+    EXPECT_FALSE(d.absoluteSizes);
+    EXPECT_EQ(d.rampDomain, 0);
+    ShaderData face;
+    ShaderDataDefaults(&face);
+    EXPECT_EQ(d.face, face);
+    for (const EmbellishmentData& e : d.embellishments) {
+        EXPECT_EQ(e.size, 10.0);
+        EXPECT_EQ(e.type, kEdgeEmbellishment);
+        EXPECT_TRUE(e.on);
+        EXPECT_FALSE(e.off);
+        EXPECT_TRUE(e.excluded);
+        EXPECT_EQ(e.colouring, face);
+    }
+}
+
+TEST_F(StyleLayering, BareStyleWritesFaceAndSwitchedOffShadowOnly) {
+    const uint32_t style = LDCreateStyle(doc_, 0);
+    for (uint32_t i = 0; i < 5; ++i) {
+        const restrel::FragmentRecord f = Raw(2, 3.0 + i, 0, 2);
+        ASSERT_NE(LDSetFragment(doc_, style, i, &f), 0);
+    }
+    ASSERT_EQ(StoreStyle(Bare(), doc_, style), style);
+    const std::vector<restrel::FragmentRecord> f = Fragments(style);
+    ASSERT_EQ(Annotations(f), (std::vector<int32_t>{kFaceAnnotation, kShadowAnnotation}));
+    EXPECT_EQ(f[0].eFragmentType, 0u);
+    EXPECT_EQ(PainterOfFragment(f[0]), 15);
+    EXPECT_EQ(f[1].fragmentOff, 1);
+    EXPECT_EQ(f[1].isExtendedShadowFragment, 1);
+    EXPECT_EQ(f[1].offset, 10.0);
+    EXPECT_EQ(f[1].angle, 45.0);
+    for (uint8_t p : f[1].painterMix) EXPECT_EQ(p, 0);
+    restrel::StyleBaseRecord base{};
+    base.version = 4;
+    ASSERT_NE(LDGetStyleBase(doc_, style, &base), 0);
+    EXPECT_EQ(base.type, kEditorStyleType);
+    // The shadow's colour is the shader of painter -1.
+    ShaderRecord shadow;
+    ShaderDefaults(&shadow);
+    ASSERT_TRUE(GetShaderRecord(doc_, ShaderOfPainter(style, -1), &shadow));
+    EXPECT_EQ(shadow.colors[0], (PackedColour{0, 0, 0, 127}));
+}
+
+TEST_F(StyleLayering, StyleIds) {
+    const uint32_t made = StoreStyle(Bare(), doc_, 0);
+    EXPECT_GE(made, 4096u);
+    EXPECT_EQ(StoreStyle(Bare(), doc_, 77), 77u);
+    EXPECT_NE(LDStyleExists(doc_, 77), 0);
+    EXPECT_EQ(StoreStyle(Bare(), doc_, made), made);
+    EXPECT_EQ(StoreStyle(Bare(), nullptr, 0), 0u);
+}
+
+TEST_F(StyleLayering, OuterEdgesAreWrittenOutermostFirstAndReadBackAsWidths) {
+    struct Case {
+        int inner, outer; // embellishment numbers, the outer one farther out
+        double innerSize, outerSize;
+    };
+    const Case cases[] = {{0, 1, 2.0, 3.0}, {10, 11, 2.0, 3.0}};
+    for (const Case& c : cases) {
+        StyleData d = Bare();
+        Use(d, c.inner, kEdgeEmbellishment, c.innerSize);
+        Use(d, c.outer, kEdgeEmbellishment, c.outerSize);
+        const uint32_t style = StoreStyle(d, doc_, 0);
+        const std::vector<restrel::FragmentRecord> f = Fragments(style);
+        ASSERT_EQ(Annotations(f),
+                  (std::vector<int32_t>{c.outer + 1, c.inner + 1, kFaceAnnotation, kShadowAnnotation}));
+        EXPECT_EQ(f[0].size, 5.0);
+        EXPECT_EQ(f[0].eFragmentType, 2u);
+        EXPECT_EQ(PainterOfFragment(f[0]), 13 - c.outer);
+        EXPECT_EQ(f[1].size, 2.0);
+        EXPECT_EQ(PainterOfFragment(f[1]), 13 - c.inner);
+        EXPECT_EQ(PainterOfFragment(f[2]), 15);
+        const StyleData back = Load(style);
+        EXPECT_EQ(back.embellishments[c.inner].size, c.innerSize);
+        EXPECT_EQ(back.embellishments[c.outer].size, c.outerSize);
+        EXPECT_EQ(back.innerCount, 0);
+    }
+}
+
+TEST_F(StyleLayering, AnEdgeOverADepthIsExtendedAlongIt) {
+    StyleData d = Bare();
+    d.depthAngle = 30.0;
+    Use(d, 1, kEdgeEmbellishment, 2.0);
+    Use(d, 0, kDepthEmbellishment, 4.0);
+    const uint32_t style = StoreStyle(d, doc_, 0);
+    const std::vector<restrel::FragmentRecord> f = Fragments(style);
+    ASSERT_EQ(Annotations(f),
+              (std::vector<int32_t>{2, kEdgeExtensionAnnotation, 1, kFaceAnnotation, kShadowAnnotation}));
+    EXPECT_EQ(f[0].size, 2.0);
+    EXPECT_EQ(f[1].eFragmentType, 5u);
+    EXPECT_EQ(f[1].size, 2.0);
+    EXPECT_EQ(f[1].offset, 4.0);
+    EXPECT_EQ(f[1].angle, 30.0);
+    EXPECT_EQ(PainterOfFragment(f[1]), PainterOfFragment(f[0]));
+    EXPECT_EQ(f[1].placeHolderShaderIndex, uint32_t(-1));
+    EXPECT_EQ(f[2].eFragmentType, 5u);
+    EXPECT_EQ(f[2].size, 0.0);
+    EXPECT_EQ(f[2].offset, 4.0);
+    const StyleData back = Load(style);
+    EXPECT_EQ(back.embellishments[1].size, 2.0);
+    EXPECT_EQ(back.embellishments[0].type, kDepthEmbellishment);
+    EXPECT_EQ(back.embellishments[0].size, 4.0);
+    EXPECT_EQ(back.depthAngle, 30.0);
+}
+
+TEST_F(StyleLayering, HiddenInvisibleAndUnusedEmbellishments) {
+    // Hidden: a place holder of its own size that adds to no sum.
+    StyleData hidden = Bare();
+    Use(hidden, 0, kEdgeEmbellishment, 2.0).on = false;
+    Use(hidden, 1, kEdgeEmbellishment, 3.0);
+    std::vector<restrel::FragmentRecord> f = Fragments(StoreStyle(hidden, doc_, 0));
+    ASSERT_EQ(Annotations(f), (std::vector<int32_t>{2, 1, kFaceAnnotation, kShadowAnnotation}));
+    EXPECT_EQ(f[0].size, 3.0);
+    EXPECT_EQ(f[1].size, 2.0);
+    EXPECT_EQ(f[1].placeHolder, 1);
+    EXPECT_EQ(f[1].fragmentOff, 0);
+    EXPECT_EQ(Load(StoreStyle(hidden, doc_, 0)).embellishments[0], hidden.embellishments[0]);
+
+    // Invisible: switched off, the sums kept.
+    StyleData invisible = Bare();
+    Use(invisible, 0, kEdgeEmbellishment, 2.0).off = true;
+    Use(invisible, 1, kEdgeEmbellishment, 3.0);
+    f = Fragments(StoreStyle(invisible, doc_, 0));
+    EXPECT_EQ(f[0].size, 5.0);
+    EXPECT_EQ(f[1].size, 2.0);
+    EXPECT_EQ(f[1].fragmentOff, 1);
+    EXPECT_EQ(f[1].placeHolder, 0);
+    const StyleData back = Load(StoreStyle(invisible, doc_, 0));
+    EXPECT_TRUE(back.embellishments[0].off);
+    EXPECT_EQ(back.embellishments[0].size, 2.0);
+    EXPECT_EQ(back.embellishments[1].size, 3.0);
+
+    // Unused writes nothing, but an unused inner slot still takes its painter.
+    StyleData unused = Bare();
+    unused.innerCount = 2;
+    Use(unused, 0, kEdgeEmbellishment, 2.0);
+    f = Fragments(StoreStyle(unused, doc_, 0));
+    ASSERT_EQ(Annotations(f), (std::vector<int32_t>{kFaceAnnotation, 1, kShadowAnnotation}));
+    EXPECT_EQ(f[1].eFragmentType, 1u);
+    EXPECT_EQ(PainterOfFragment(f[1]), 13); // 14 - 2 went to the unused embellishment 1
+    EXPECT_EQ(f[1].painterMix[15], 13);
+    EXPECT_EQ(Load(StoreStyle(unused, doc_, 0)).innerCount, 1);
+}
+
+TEST_F(StyleLayering, PaintersFollowTheInnerDepths) {
+    struct Case {
+        const char* name;
+        int32_t innermost;
+        int32_t face, outerInner, innerInner;
+    };
+    // Inner embellishment 1 an edge of 2, inner embellishment 0 a depth or an edge of 3.
+    const Case cases[] = {{"inner depth", kDepthEmbellishment, 12, 15, 14},
+                          {"no inner depth", kEdgeEmbellishment, 15, 12, 13}};
+    for (const Case& c : cases) {
+        StyleData d = Bare();
+        d.innerCount = 2;
+        Use(d, 1, kEdgeEmbellishment, 2.0);
+        Use(d, 0, c.innermost, 3.0);
+        const std::vector<restrel::FragmentRecord> f = Fragments(StoreStyle(d, doc_, 0));
+        ASSERT_EQ(Annotations(f), (std::vector<int32_t>{kFaceAnnotation, 2, 1, kShadowAnnotation})) << c.name;
+        EXPECT_EQ(PainterOfFragment(f[0]), c.face) << c.name;
+        EXPECT_EQ(PainterOfFragment(f[1]), c.outerInner) << c.name;
+        EXPECT_EQ(PainterOfFragment(f[2]), c.innerInner) << c.name;
+        EXPECT_EQ(f[1].painterMix[size_t(c.face)], c.outerInner) << c.name;
+        EXPECT_EQ(f[2].eFragmentType, c.innermost == kDepthEmbellishment ? 4u : 1u) << c.name;
+    }
+}
+
+TEST_F(StyleLayering, AFaceBevelIsAnInnerEdgeOfItsOwn) {
+    for (int inner : {0, 1}) {
+        StyleData d = Bare();
+        d.face.kind = d.face.secondKind = kTwoColourBevel;
+        d.face.bevel.colour0 = kA;
+        d.face.bevel.colour1 = kB;
+        d.face.bevel.size = 4.0;
+        d.face.bevel.balance = 0.5;
+        SpreadColours(&d.face);
+        if (inner == 1) {
+            d.innerCount = 1;
+            Use(d, 0, kDepthEmbellishment, 3.0);
+        }
+        const uint32_t style = StoreStyle(d, doc_, 0);
+        const std::vector<restrel::FragmentRecord> f = Fragments(style);
+        const int32_t face = inner == 1 ? 13 : 15;
+        const std::vector<int32_t> expected =
+            inner == 1 ? std::vector<int32_t>{kFaceAnnotation, 1, kFaceBevelAnnotation, kShadowAnnotation}
+                       : std::vector<int32_t>{kFaceAnnotation, kFaceBevelAnnotation, kShadowAnnotation};
+        ASSERT_EQ(Annotations(f), expected);
+        const restrel::FragmentRecord& bevel = f[expected.size() - 2];
+        EXPECT_EQ(bevel.eFragmentType, 1u);
+        EXPECT_EQ(bevel.size, 4.0);
+        EXPECT_EQ(PainterOfFragment(f[0]), face);
+        EXPECT_EQ(PainterOfFragment(bevel), inner == 1 ? face + 1 : face - 1);
+        // The face itself is painted as a solid colour of the bevel's top colour.
+        ShaderData painted;
+        ShaderDataDefaults(&painted);
+        LoadShader(&painted, doc_, ShaderOfPainter(style, face));
+        EXPECT_EQ(painted.kind, kSolidColour);
+        EXPECT_EQ(painted.solidColour, kA);
+        const StyleData back = Load(style);
+        EXPECT_EQ(back.face.kind, kTwoColourBevel);
+        EXPECT_EQ(back.face.bevel, d.face.bevel);
+    }
+}
+
+TEST_F(StyleLayering, PainterFacesAreWrittenTwiceAndReadWithTheirRememberedColouring) {
+    StyleData d = Bare();
+    d.face.kind = d.face.secondKind = kTwoColourRamp;
+    d.face.twoColourRamp.top = kA;
+    d.face.twoColourRamp.bottom = kB;
+    ConvertColouring(&d.face, kPainterOne);
+    d.innerCount = 1;
+    Use(d, 0, kEdgeEmbellishment, 2.0);
+    const uint32_t style = StoreStyle(d, doc_, 0);
+    const std::vector<restrel::FragmentRecord> f = Fragments(style);
+    ASSERT_EQ(Annotations(f),
+              (std::vector<int32_t>{kPainterFaceAnnotation, 1, kFaceAnnotation, kShadowAnnotation}));
+    EXPECT_EQ(PainterOfFragment(f[0]), 15);
+    EXPECT_EQ(f[2].painterMix[15], 1);
+    EXPECT_EQ(PainterOfFragment(f[2]), 1);
+    EXPECT_EQ(f[2].placeHolderShaderIndex, 15u);
+    EXPECT_NE(ShaderOfPainter(style, 1015), 0u);
+    const StyleData back = Load(style);
+    EXPECT_EQ(back.face.kind, kPainterOne);
+    EXPECT_EQ(back.face.secondKind, kTwoColourRamp);
+    EXPECT_EQ(back.face.twoColourRamp.top, kA);
+    EXPECT_EQ(back.face.twoColourRamp.bottom, kB);
+    EXPECT_EQ(back.innerCount, 1);
+
+    // An eliminated face with a glow: the glow outside, then again inside the face.
+    d.face.kind = kPainterZero;
+    d.innerCount = 0;
+    d.embellishments[0].excluded = true;
+    d.shadow.glow = 3.0;
+    const std::vector<restrel::FragmentRecord> g = Fragments(StoreStyle(d, doc_, 0));
+    ASSERT_EQ(Annotations(g), (std::vector<int32_t>{kGlowAnnotation, kPainterFaceAnnotation, kFaceAnnotation,
+                                                    kInnerGlowAnnotation, kShadowAnnotation}));
+    EXPECT_EQ(PainterOfFragment(g[2]), 0);
+    EXPECT_EQ(g[3].eFragmentType, 1u);
+    EXPECT_EQ(g[3].painterMix[0], 1);
+    EXPECT_EQ(g[3].painterMix[15], 15);
+    EXPECT_EQ(g[3].fragmentOff, 1); // the shadow is off
+}
+
+TEST_F(StyleLayering, TheGlowGrowsAroundTheOuterEdges) {
+    StyleData d = Bare();
+    d.shadow.glow = 4.0;
+    d.shadow.on = true;
+    Use(d, 11, kEdgeEmbellishment, 3.0);
+    Use(d, 10, kEdgeEmbellishment, 2.0);
+    const uint32_t style = StoreStyle(d, doc_, 0);
+    std::vector<restrel::FragmentRecord> f = Fragments(style);
+    ASSERT_EQ(Annotations(f),
+              (std::vector<int32_t>{kGlowAnnotation, 12, 11, kFaceAnnotation, kShadowAnnotation}));
+    EXPECT_EQ(f[0].size, 9.0);
+    EXPECT_EQ(f[0].eFragmentType, 2u);
+    EXPECT_EQ(f[0].fragmentOff, 0);
+    for (uint8_t p : f[0].painterMix) EXPECT_EQ(p, 1);
+    EXPECT_EQ(Load(style).shadow.glow, 4.0);
+    // A glow fragment smaller than the outer edges reads as none.
+    f[0].size = 3.0;
+    ASSERT_NE(LDSetFragment(doc_, style, 0, &f[0]), 0);
+    EXPECT_EQ(Load(style).shadow.glow, 0.0);
+}
+
+TEST_F(StyleLayering, BaseValuesAndDistortClamping) {
+    StyleData d = Bare();
+    d.distortX = 150.0;
+    d.distortY = -300.0;
+    d.linked = true;
+    d.absoluteSizes = true;
+    d.shadow.softness = 20.0;
+    d.rampDomain = 2;
+    const StyleData back = Load(StoreStyle(d, doc_, 0));
+    EXPECT_EQ(back.distortX, 100.0);
+    EXPECT_EQ(back.distortY, -100.0);
+    EXPECT_TRUE(back.linked);
+    EXPECT_TRUE(back.absoluteSizes);
+    EXPECT_EQ(back.shadow.softness, 20.0);
+    EXPECT_EQ(back.rampDomain, 2);
+}
+
+TEST_F(StyleLayering, NoFragmentsAndNoStyle) {
+    const uint32_t style = LDCreateStyle(doc_, 0);
+    restrel::StyleBaseRecord base{};
+    base.version = 4;
+    ASSERT_NE(LDGetStyleBase(doc_, style, &base), 0);
+    base.faceDistortX = 12.0;
+    base.linked = 1;
+    ASSERT_NE(LDSetStyleBase(doc_, &base, style), 0);
+    ASSERT_EQ(LDGetFragmentCount(doc_, style), 0u);
+    StyleData expected = Bare();
+    expected.distortX = 12.0;
+    expected.linked = true;
+    EXPECT_EQ(Load(style), expected);
+
+    StyleData untouched = Bare();
+    untouched.innerCount = 3;
+    const StyleData copy = untouched;
+    EXPECT_FALSE(LoadStyle(doc_, 9999, &untouched));
+    EXPECT_EQ(untouched, copy);
+    EXPECT_FALSE(LoadStyle(nullptr, style, &untouched));
+}
+
+TEST_F(StyleLayering, AFaceOfPainterOneWithPlaceHolderFifteenReadsAsGhost) {
+    restrel::FragmentRecord face = Raw(0, 0, 0, 1);
+    face.annotation = kFaceAnnotation;
+    face.placeHolderShaderIndex = 15;
+    const uint32_t style = RawStyle({face});
+    ShaderData remembered;
+    ShaderDataDefaults(&remembered);
+    remembered.kind = remembered.secondKind = kFourColourRamp;
+    remembered.fourColourRamp[2] = kB;
+    int32_t slot = 15;
+    const uint32_t shader = StoreShader(0, doc_, remembered, &slot, kAllSlotsMode, false);
+    ASSERT_NE(LDSetShaderRef(doc_, style, 1015, shader), 0);
+    const StyleData back = Load(style);
+    EXPECT_EQ(back.face.kind, kPainterOne);
+    EXPECT_EQ(back.face.secondKind, kFourColourRamp);
+    EXPECT_EQ(back.face.fourColourRamp[2], kB);
+    EXPECT_TRUE(back.face.on);
+}
+
+// Styles made elsewhere carry no annotations: they are read by the order and kinds of their fragments.
+TEST_F(StyleLayering, UnannotatedOuterEdgesReadAsWidths) {
+    const uint32_t style = RawStyle({Raw(2, 5, 0, 2), Raw(2, 2, 0, 3), Raw(0, 0, 0, 15)});
+    const StyleData back = Load(style);
+    EXPECT_EQ(back.embellishments[11].size, 3.0);
+    EXPECT_EQ(back.embellishments[11].type, kEdgeEmbellishment);
+    EXPECT_FALSE(back.embellishments[11].excluded);
+    EXPECT_EQ(back.embellishments[11].colouring.solidColour.red, 20);
+    EXPECT_EQ(back.embellishments[10].size, 2.0);
+    EXPECT_EQ(back.embellishments[10].colouring.solidColour.red, 30);
+    EXPECT_TRUE(back.embellishments[9].excluded);
+    EXPECT_EQ(back.innerCount, 0);
+    EXPECT_EQ(back.face.solidColour.red, 150);
+}
+
+TEST_F(StyleLayering, UnannotatedExtensionsAreSkippedAndDepthsReadAsLengths) {
+    restrel::FragmentRecord depth = Raw(5, 0, 6, 4);
+    depth.angle = 20.0;
+    const uint32_t style =
+        RawStyle({Raw(2, 2, 0, 2), Raw(5, 2, 6, 2), Raw(5, 0, 10, 3), depth, Raw(0, 0, 0, 15)});
+    const StyleData back = Load(style);
+    EXPECT_EQ(back.embellishments[11].type, kEdgeEmbellishment);
+    EXPECT_EQ(back.embellishments[11].size, 2.0);
+    EXPECT_EQ(back.embellishments[10].type, kDepthEmbellishment);
+    EXPECT_EQ(back.embellishments[10].size, 4.0);
+    EXPECT_EQ(back.embellishments[9].type, kDepthEmbellishment);
+    EXPECT_EQ(back.embellishments[9].size, 6.0);
+    EXPECT_EQ(back.depthAngle, 20.0);
+    EXPECT_TRUE(back.embellishments[8].excluded);
+}
+
+TEST_F(StyleLayering, UnannotatedInnerRunWithFaceBevelGhostMarkerGlowAndShadow) {
+    restrel::FragmentRecord shadow = Raw(0, 0, 7, 0);
+    shadow.isExtendedShadowFragment = 1;
+    shadow.angle = 90.0;
+    const uint32_t style =
+        RawStyle({Raw(2, 4, 0, 2), Raw(0, 0, 0, 15), Raw(1, 3, 0, 14), Raw(1, 2, 0, 5), Raw(1, 5, 0, 6),
+                  Raw(0, 0, 0, 1), Raw(2, 10, 0, 7), Raw(2, 1, 0, 7), shadow});
+    // The face-bevel painter (15 + 1 is beyond 15, so 14) paints a bevel.
+    restrel::ShaderData bevel{};
+    bevel.version = 4;
+    const uint32_t painter14 = ShaderOfPainter(style, 14);
+    ASSERT_NE(LDGetShader(doc_, painter14, &bevel), 0);
+    bevel.colorOption = 1;
+    bevel.colors[0] = {1, 2, 3, 0};
+    ASSERT_NE(LDSetShader(doc_, painter14, &bevel), 0);
+    const StyleData back = Load(style);
+    // The bevel took the first inner slot, which keeps its first values and ends outermost.
+    EXPECT_EQ(back.innerCount, 3);
+    EXPECT_EQ(back.embellishments[0].size, 3.0);
+    EXPECT_EQ(back.embellishments[1].size, 2.0);
+    EXPECT_TRUE(back.embellishments[2].excluded);
+    EXPECT_EQ(back.face.kind, kPainterOne);
+    EXPECT_EQ(back.face.secondKind, kPainterOne);
+    EXPECT_EQ(back.face.bevel.size, 3.0);
+    EXPECT_EQ(back.face.bevel.colour0, (PackedColour{1, 2, 3, 0}));
+    EXPECT_EQ(back.shadow.glow, 5.0); // 10 less the larger of 5 and 4
+    EXPECT_TRUE(back.shadow.on);
+    EXPECT_EQ(back.shadow.offset, 7.0);
+    EXPECT_EQ(back.shadow.angle, 90.0);
+    EXPECT_EQ(back.embellishments[11].size, 4.0);
+}
+
+// Fragment lists another program may hold: each loads what fits, nothing beyond the twelve slots.
+TEST_F(StyleLayering, HostileFragmentListsLoadWhatFits) {
+    std::vector<restrel::FragmentRecord> many;
+    for (int i = 0; i < 14; ++i) many.push_back(Raw(2, 40.0 - i, 0, 2 + i % 12));
+    many.push_back(Raw(0, 0, 0, 15));
+    for (int i = 0; i < 14; ++i) many.push_back(Raw(1, 1.0 + i, 0, 3));
+    StyleData back = Load(RawStyle(many));
+    for (int j = 0; j < 12; ++j) EXPECT_EQ(back.embellishments[j].type, kEdgeEmbellishment) << j;
+    // The twelfth outer edge keeps its extent: the fragments beyond it are left out.
+    EXPECT_EQ(back.embellishments[11].size, 1.0);
+    EXPECT_EQ(back.embellishments[0].size, 29.0);
+    EXPECT_EQ(back.innerCount, 0);
+
+    std::vector<restrel::FragmentRecord> inner = {Raw(0, 0, 0, 15)};
+    for (int i = 0; i < 14; ++i) inner.push_back(Raw(1, 1.0 + i, 0, 3));
+    back = Load(RawStyle(inner));
+    EXPECT_EQ(back.innerCount, 12);
+
+    // Annotated: items 0 and 99, kinds outside the table, painters and place holders above 15.
+    restrel::FragmentRecord zero = Raw(2, 3, 0, 2);
+    zero.annotation = 0;
+    restrel::FragmentRecord high = Raw(2, 4, 0, 200);
+    high.annotation = 99;
+    high.placeHolderShaderIndex = 77;
+    restrel::FragmentRecord odd = Raw(3, 4, 0, 2);
+    odd.annotation = 5;
+    restrel::FragmentRecord nine = Raw(9, 4, 0, 2);
+    nine.annotation = 6;
+    restrel::FragmentRecord unknown = Raw(0, 4, 0, 2);
+    unknown.annotation = 0x50007;
+    restrel::FragmentRecord face = Raw(0, 0, 0, 15);
+    face.annotation = kFaceAnnotation;
+    back = Load(RawStyle({face, high, zero, odd, nine, unknown}));
+    EXPECT_EQ(back.embellishments[11].type, kEdgeEmbellishment);
+    EXPECT_FALSE(back.embellishments[11].excluded);
+    EXPECT_FALSE(back.embellishments[0].excluded);
+    EXPECT_TRUE(back.embellishments[4].excluded);
+    EXPECT_TRUE(back.embellishments[5].excluded);
+}
+
+// A seeded valid style through StoreStyle and LoadStyle: equal but for the normalisations named in
+// Normalised.
+class RandomStyle {
+public:
+    explicit RandomStyle(uint32_t seed) : random_(seed) {}
+
+    StyleData Make() {
+        StyleData d = Bare();
+        d.distortX = Real(-100, 100);
+        d.distortY = Real(-100, 100);
+        Colouring(&d.face, true);
+        d.innerCount = uint8_t(Int(0, 12));
+        d.depthAngle = Real(0, 360);
+        for (EmbellishmentData& e : d.embellishments) {
+            if (Int(0, 9) < 3) continue;
+            e.excluded = false;
+            e.type = Int(0, 2);
+            e.on = Int(0, 4) != 0;
+            e.off = Int(0, 3) == 0;
+            e.size = Eighths(0, 40);
+            if (e.type == kDropFaceEmbellishment) {
+                e.size = 0.0; // the value conversions store a drop face's size as 0
+                e.offset = Real(0, 50);
+                e.angle = Real(0, 360);
+            }
+            Colouring(&e.colouring, false);
+        }
+        d.shadow.colour = Colour();
+        d.shadow.angle = Real(0, 360);
+        d.shadow.offset = Real(0, 50);
+        d.shadow.softness = Real(0, 100);
+        d.shadow.on = Int(0, 1) == 1;
+        d.shadow.glow = Int(0, 2) == 0 ? 0.0 : Eighths(0, 100);
+        d.linked = Int(0, 1) == 1;
+        d.absoluteSizes = Int(0, 1) == 1;
+        d.rampDomain = Int(0, 2);
+        d.personality = uint32_t(Int(0, 5));
+        return d;
+    }
+
+private:
+    int32_t Int(int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random_);
+    }
+    double Real(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random_);
+    }
+    double Eighths(int low, int high) { return Int(low * 8, high * 8) / 8.0; }
+    PackedColour Colour() {
+        return PackedColour{uint8_t(Int(0, 255)), uint8_t(Int(0, 255)), uint8_t(Int(0, 255)),
+                            uint8_t(Int(0, 255))};
+    }
+    // A colouring of one kind with its own parameters; the others keep their defaults (the document
+    // keeps only the current kind's), their colours anything.
+    void Colouring(ShaderData* s, bool face) {
+        ShaderDataDefaults(s);
+        for (PackedColour& c : s->fourColourRamp) c = Colour();
+        s->twoColourRamp.top = Colour();
+        s->twoColourRamp.bottom = Colour();
+        s->bevel.colour0 = Colour();
+        s->bevel.colour1 = Colour();
+        s->solidColour = Colour();
+        const int32_t kinds[] = {kFourColourRamp, kTwoColourRamp, kTwoColourBevel, kSolidColour};
+        s->kind = s->secondKind = kinds[Int(0, 3)];
+        if (s->kind == kTwoColourRamp) {
+            s->twoColourRamp.angle = Real(0, 360);
+            s->twoColourRamp.topPosition = Real(50, 100);
+            s->twoColourRamp.bottomPosition = Real(0, 50);
+            s->twoColourRamp.cycle = Int(0, 20);
+            s->twoColourRamp.classic = Int(0, 1) == 1;
+        }
+        if (s->kind == kTwoColourBevel) {
+            s->bevel.balance = Real(-1, 1);
+            s->bevel.tube = Int(0, 1);
+            s->bevel.size = face ? Eighths(0, 20) : 0.0; // an embellishment's bevel is as wide as it
+            s->bevel.angle = Real(0, 360);
+            s->bevel.shining = Real(-1, 1);
+            s->bevel.lit = Int(0, 1) == 1;
+            s->bevel.shape = Real(-1, 1);
+        }
+        if (Int(0, 5) == 0) s->kind = Int(0, 1) == 0 ? kPainterZero : kPainterOne;
+        s->on = Int(0, 3) != 0;
+        s->sheen = SheenData{Int(0, 1) == 1, Colour(), Real(0, 50), Real(0, 360), Real(-50, 50)};
+        TextureData& t = s->texture;
+        t.compositeRule = uint16_t(Int(0, 4));
+        t.invertComposite = Int(0, 1) == 1;
+        t.pixelAspect = Real(0.1, 10);
+        t.scaleXRule = uint16_t(Int(0, 3));
+        t.scaleX = Real(0.001, 32);
+        t.scaleYRule = uint16_t(Int(0, 3));
+        t.scaleY = Real(0.001, 32);
+        t.tileX = Int(0, 1);
+        t.tileY = Int(0, 1);
+        t.alignXRule = uint16_t(Int(0, 3));
+        t.alignXSubRule = uint16_t(Int(0, 2));
+        t.xDelta = Int(-100, 100);
+        t.alignYRule = uint16_t(Int(0, 3));
+        t.alignYSubRule = uint16_t(Int(0, 2));
+        t.yDelta = Int(-100, 100);
+        t.textureMix = Real(-1, 1);
+        t.rampAlphaIsKey = Int(0, 1) == 1;
+        t.textureAlphaIsKey = Int(0, 1) == 1;
+        t.alphaScale = Real(0, 1);
+        t.autoRotate = Int(0, 1) == 1;
+        t.autoReflect = Int(0, 1) == 1;
+        t.classicTint = Int(0, 1) == 1;
+        t.textureOn = Int(0, 1) == 1;
+        const std::u16string name = u"/textures/t" + std::u16string(size_t(Int(0, 8)), u'x') + u".png";
+        std::copy(name.begin(), name.end(), t.fileName);
+    }
+
+    std::mt19937 random_;
+};
+
+// What the reading gives back of a valid style: the colourings other than the current one derived
+// again from it, painter colourings on, an embellishment's bevel size 0 (as wide as the embellishment),
+// a bevel depth, and a bevel edge farther from the face than a depth, read as a two-colour ramp (its
+// bevel values lost),
+// a drop face's size and an unused embellishment at their first values, the inner count up to the last
+// inner embellishment in use, the depth angle at its first value when no depth is written, and the
+// personality, which is not stored.
+StyleData Normalised(const StyleData& in) {
+    StyleData x = in;
+    const StyleData initial = Bare();
+    const int n = std::min<int>(in.innerCount, kEmbellishmentCount);
+    double depthSum[kEmbellishmentCount] = {};
+    double running = 0.0;
+    for (int j = n; j < kEmbellishmentCount; ++j) {
+        depthSum[j] = running;
+        const EmbellishmentData& e = in.embellishments[j];
+        if (e.on && !e.excluded && e.type == kDepthEmbellishment) running += e.size;
+    }
+    running = 0.0;
+    for (int j = n - 1; j >= 0; --j) {
+        depthSum[j] = running;
+        const EmbellishmentData& e = in.embellishments[j];
+        if (e.on && !e.excluded && e.type == kDepthEmbellishment) running += e.size;
+    }
+    auto colouring = [](ShaderData* s) {
+        SpreadColours(s);
+        if (s->kind == kPainterZero || s->kind == kPainterOne) s->on = true;
+    };
+    bool depthWritten = false;
+    int lastInner = -1;
+    for (int j = 0; j < kEmbellishmentCount; ++j) {
+        EmbellishmentData& e = x.embellishments[j];
+        if (e.excluded) {
+            e = initial.embellishments[j];
+            continue;
+        }
+        if (j < n) lastInner = j;
+        const bool bevelToRamp =
+            e.type == kDepthEmbellishment || (e.type == kEdgeEmbellishment && depthSum[j] != 0.0);
+        if (bevelToRamp && e.colouring.kind == kTwoColourBevel) {
+            // Stored as a ramp: the bevel's own values are gone.
+            ConvertColouring(&e.colouring, kTwoColourRamp);
+            e.colouring.bevel = initial.face.bevel;
+        }
+        depthWritten = depthWritten || e.type == kDepthEmbellishment;
+        if (e.type == kDropFaceEmbellishment) e.size = initial.embellishments[j].size;
+        colouring(&e.colouring);
+        e.colouring.bevel.size = 0.0;
+    }
+    colouring(&x.face);
+    x.innerCount = uint8_t(lastInner + 1);
+    if (!depthWritten) x.depthAngle = initial.depthAngle;
+    x.personality = initial.personality;
+    return x;
+}
+
+// The parts in which two embellishments differ, for the failure message.
+std::string Differences(const EmbellishmentData& a, const EmbellishmentData& b) {
+    std::string out;
+    auto note = [&](bool same, const char* name) {
+        if (!same) out += std::string(out.empty() ? "" : ", ") + name;
+    };
+    note(a.size == b.size, "size");
+    note(a.offset == b.offset && a.angle == b.angle, "drop offset");
+    note(a.type == b.type, "type");
+    note(a.on == b.on && a.off == b.off && a.excluded == b.excluded, "existence");
+    const ShaderData& x = a.colouring;
+    const ShaderData& y = b.colouring;
+    note(x.kind == y.kind && x.secondKind == y.secondKind, "kinds");
+    note(std::equal(x.fourColourRamp, x.fourColourRamp + 4, y.fourColourRamp), "four-colour ramp");
+    note(x.twoColourRamp == y.twoColourRamp, "two-colour ramp");
+    note(x.bevel == y.bevel, "bevel");
+    note(x.solidColour == y.solidColour, "solid colour");
+    note(x.texture == y.texture, "texture");
+    note(x.sheen == y.sheen, "sheen");
+    note(x.on == y.on, "on");
+    return out;
+}
+
+TEST_F(StyleLayering, SeededStylesSurviveStoreAndLoad) {
+    RandomStyle random(20261231);
+    for (int round = 0; round < 200; ++round) {
+        const StyleData d = random.Make();
+        const uint32_t style = StoreStyle(d, doc_, round % 2 == 0 ? 0 : 4096);
+        ASSERT_NE(style, 0u);
+        const StyleData back = Load(style);
+        const StyleData expected = Normalised(d);
+        EXPECT_EQ(back.face, expected.face) << round;
+        for (int j = 0; j < kEmbellishmentCount; ++j)
+            EXPECT_EQ(back.embellishments[j], expected.embellishments[j])
+                << round << " embellishment " << j << ": "
+                << Differences(back.embellishments[j], expected.embellishments[j]);
+        EXPECT_EQ(back.shadow, expected.shadow) << round;
+        EXPECT_EQ(back, expected) << round;
+        if (HasFailure()) break;
+    }
+}
+
+} // namespace
+} // namespace style_tests
