@@ -9,19 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "title/document/tests/LayoutXmlTesting.h"
 #include "title/editing/StyleLayering.h"
+#include "title/editing/tests/RandomStyles.h"
 #include "title/editing/tests/StyleTesting.h"
+#include "title/framework/DataBlocks.h"
+#include "title/layout/LayoutFactory.h"
 
 namespace style_tests {
 namespace {
 
 using namespace Lumaret::Implementation;
-
-StyleData Bare() {
-    StyleData d;
-    StyleDataDefaults(&d);
-    return d;
-}
 
 EmbellishmentData& Use(StyleData& d, int j, int32_t type, double size) {
     EmbellishmentData& e = d.embellishments[j];
@@ -34,14 +32,14 @@ EmbellishmentData& Use(StyleData& d, int j, int32_t type, double size) {
 class StyleLayering : public StyleFixture {
 protected:
     StyleData Load(uint32_t style) {
-        StyleData d = Bare();
+        StyleData d = InitialStyle();
         EXPECT_TRUE(LoadStyle(doc_, style, &d));
         return d;
     }
 };
 
 TEST(StyleDefaults, AreExact) {
-    const StyleData d = Bare();
+    const StyleData d = InitialStyle();
     EXPECT_EQ(d.distortX + d.distortY + d.depthAngle, 0.0);
     EXPECT_EQ(d.innerCount, 0);
     EXPECT_EQ(d.shadow.colour, (PackedColour{0, 0, 0, 127}));
@@ -71,7 +69,7 @@ TEST_F(StyleLayering, BareStyleWritesFaceAndSwitchedOffShadowOnly) {
         const restrel::FragmentRecord f = Raw(2, 3.0 + i, 0, 2);
         ASSERT_NE(LDSetFragment(doc_, style, i, &f), 0);
     }
-    ASSERT_EQ(StoreStyle(Bare(), doc_, style), style);
+    ASSERT_EQ(StoreStyle(InitialStyle(), doc_, style), style);
     const std::vector<restrel::FragmentRecord> f = Fragments(style);
     ASSERT_EQ(Annotations(f), (std::vector<int32_t>{kFaceAnnotation, kShadowAnnotation}));
     EXPECT_EQ(f[0].eFragmentType, 0u);
@@ -93,12 +91,12 @@ TEST_F(StyleLayering, BareStyleWritesFaceAndSwitchedOffShadowOnly) {
 }
 
 TEST_F(StyleLayering, StyleIds) {
-    const uint32_t made = StoreStyle(Bare(), doc_, 0);
+    const uint32_t made = StoreStyle(InitialStyle(), doc_, 0);
     EXPECT_GE(made, 4096u);
-    EXPECT_EQ(StoreStyle(Bare(), doc_, 77), 77u);
+    EXPECT_EQ(StoreStyle(InitialStyle(), doc_, 77), 77u);
     EXPECT_NE(LDStyleExists(doc_, 77), 0);
-    EXPECT_EQ(StoreStyle(Bare(), doc_, made), made);
-    EXPECT_EQ(StoreStyle(Bare(), nullptr, 0), 0u);
+    EXPECT_EQ(StoreStyle(InitialStyle(), doc_, made), made);
+    EXPECT_EQ(StoreStyle(InitialStyle(), nullptr, 0), 0u);
 }
 
 TEST_F(StyleLayering, OuterEdgesAreWrittenOutermostFirstAndReadBackAsWidths) {
@@ -108,7 +106,7 @@ TEST_F(StyleLayering, OuterEdgesAreWrittenOutermostFirstAndReadBackAsWidths) {
     };
     const Case cases[] = {{0, 1, 2.0, 3.0}, {10, 11, 2.0, 3.0}};
     for (const Case& c : cases) {
-        StyleData d = Bare();
+        StyleData d = InitialStyle();
         Use(d, c.inner, kEdgeEmbellishment, c.innerSize);
         Use(d, c.outer, kEdgeEmbellishment, c.outerSize);
         const uint32_t style = StoreStyle(d, doc_, 0);
@@ -129,7 +127,7 @@ TEST_F(StyleLayering, OuterEdgesAreWrittenOutermostFirstAndReadBackAsWidths) {
 }
 
 TEST_F(StyleLayering, AnEdgeOverADepthIsExtendedAlongIt) {
-    StyleData d = Bare();
+    StyleData d = InitialStyle();
     d.depthAngle = 30.0;
     Use(d, 1, kEdgeEmbellishment, 2.0);
     Use(d, 0, kDepthEmbellishment, 4.0);
@@ -156,7 +154,7 @@ TEST_F(StyleLayering, AnEdgeOverADepthIsExtendedAlongIt) {
 
 TEST_F(StyleLayering, HiddenInvisibleAndUnusedEmbellishments) {
     // Hidden: a place holder of its own size that adds to no sum.
-    StyleData hidden = Bare();
+    StyleData hidden = InitialStyle();
     Use(hidden, 0, kEdgeEmbellishment, 2.0).on = false;
     Use(hidden, 1, kEdgeEmbellishment, 3.0);
     std::vector<restrel::FragmentRecord> f = Fragments(StoreStyle(hidden, doc_, 0));
@@ -168,7 +166,7 @@ TEST_F(StyleLayering, HiddenInvisibleAndUnusedEmbellishments) {
     EXPECT_EQ(Load(StoreStyle(hidden, doc_, 0)).embellishments[0], hidden.embellishments[0]);
 
     // Invisible: switched off, the sums kept.
-    StyleData invisible = Bare();
+    StyleData invisible = InitialStyle();
     Use(invisible, 0, kEdgeEmbellishment, 2.0).off = true;
     Use(invisible, 1, kEdgeEmbellishment, 3.0);
     f = Fragments(StoreStyle(invisible, doc_, 0));
@@ -182,7 +180,7 @@ TEST_F(StyleLayering, HiddenInvisibleAndUnusedEmbellishments) {
     EXPECT_EQ(back.embellishments[1].size, 3.0);
 
     // Unused writes nothing, but an unused inner slot still takes its painter.
-    StyleData unused = Bare();
+    StyleData unused = InitialStyle();
     unused.innerCount = 2;
     Use(unused, 0, kEdgeEmbellishment, 2.0);
     f = Fragments(StoreStyle(unused, doc_, 0));
@@ -203,7 +201,7 @@ TEST_F(StyleLayering, PaintersFollowTheInnerDepths) {
     const Case cases[] = {{"inner depth", kDepthEmbellishment, 12, 15, 14},
                           {"no inner depth", kEdgeEmbellishment, 15, 12, 13}};
     for (const Case& c : cases) {
-        StyleData d = Bare();
+        StyleData d = InitialStyle();
         d.innerCount = 2;
         Use(d, 1, kEdgeEmbellishment, 2.0);
         Use(d, 0, c.innermost, 3.0);
@@ -219,7 +217,7 @@ TEST_F(StyleLayering, PaintersFollowTheInnerDepths) {
 
 TEST_F(StyleLayering, AFaceBevelIsAnInnerEdgeOfItsOwn) {
     for (int inner : {0, 1}) {
-        StyleData d = Bare();
+        StyleData d = InitialStyle();
         d.face.kind = d.face.secondKind = kTwoColourBevel;
         d.face.bevel.colour0 = kA;
         d.face.bevel.colour1 = kB;
@@ -255,7 +253,7 @@ TEST_F(StyleLayering, AFaceBevelIsAnInnerEdgeOfItsOwn) {
 }
 
 TEST_F(StyleLayering, PainterFacesAreWrittenTwiceAndReadWithTheirRememberedColouring) {
-    StyleData d = Bare();
+    StyleData d = InitialStyle();
     d.face.kind = d.face.secondKind = kTwoColourRamp;
     d.face.twoColourRamp.top = kA;
     d.face.twoColourRamp.bottom = kB;
@@ -294,7 +292,7 @@ TEST_F(StyleLayering, PainterFacesAreWrittenTwiceAndReadWithTheirRememberedColou
 }
 
 TEST_F(StyleLayering, TheGlowGrowsAroundTheOuterEdges) {
-    StyleData d = Bare();
+    StyleData d = InitialStyle();
     d.shadow.glow = 4.0;
     d.shadow.on = true;
     Use(d, 11, kEdgeEmbellishment, 3.0);
@@ -315,7 +313,7 @@ TEST_F(StyleLayering, TheGlowGrowsAroundTheOuterEdges) {
 }
 
 TEST_F(StyleLayering, BaseValuesAndDistortClamping) {
-    StyleData d = Bare();
+    StyleData d = InitialStyle();
     d.distortX = 150.0;
     d.distortY = -300.0;
     d.linked = true;
@@ -340,12 +338,12 @@ TEST_F(StyleLayering, NoFragmentsAndNoStyle) {
     base.linked = 1;
     ASSERT_NE(LDSetStyleBase(doc_, &base, style), 0);
     ASSERT_EQ(LDGetFragmentCount(doc_, style), 0u);
-    StyleData expected = Bare();
+    StyleData expected = InitialStyle();
     expected.distortX = 12.0;
     expected.linked = true;
     EXPECT_EQ(Load(style), expected);
 
-    StyleData untouched = Bare();
+    StyleData untouched = InitialStyle();
     untouched.innerCount = 3;
     const StyleData copy = untouched;
     EXPECT_FALSE(LoadStyle(doc_, 9999, &untouched));
@@ -475,199 +473,6 @@ TEST_F(StyleLayering, HostileFragmentListsLoadWhatFits) {
     EXPECT_TRUE(back.embellishments[5].excluded);
 }
 
-// A seeded valid style through StoreStyle and LoadStyle: equal but for the normalisations named in
-// Normalised.
-class RandomStyle {
-public:
-    explicit RandomStyle(uint32_t seed) : random_(seed) {}
-
-    StyleData Make() {
-        StyleData d = Bare();
-        d.distortX = Real(-100, 100);
-        d.distortY = Real(-100, 100);
-        Colouring(&d.face, true);
-        d.innerCount = uint8_t(Int(0, 12));
-        d.depthAngle = Real(0, 360);
-        for (EmbellishmentData& e : d.embellishments) {
-            if (Int(0, 9) < 3) continue;
-            e.excluded = false;
-            e.type = Int(0, 2);
-            e.on = Int(0, 4) != 0;
-            e.off = Int(0, 3) == 0;
-            e.size = Eighths(0, 40);
-            if (e.type == kDropFaceEmbellishment) {
-                e.size = 0.0; // the value conversions store a drop face's size as 0
-                e.offset = Real(0, 50);
-                e.angle = Real(0, 360);
-            }
-            Colouring(&e.colouring, false);
-        }
-        d.shadow.colour = Colour();
-        d.shadow.angle = Real(0, 360);
-        d.shadow.offset = Real(0, 50);
-        d.shadow.softness = Real(0, 100);
-        d.shadow.on = Int(0, 1) == 1;
-        d.shadow.glow = Int(0, 2) == 0 ? 0.0 : Eighths(0, 100);
-        d.linked = Int(0, 1) == 1;
-        d.absoluteSizes = Int(0, 1) == 1;
-        d.rampDomain = Int(0, 2);
-        d.personality = uint32_t(Int(0, 5));
-        return d;
-    }
-
-private:
-    int32_t Int(int32_t low, int32_t high) {
-        return std::uniform_int_distribution<int32_t>(low, high)(random_);
-    }
-    double Real(double low, double high) {
-        return std::uniform_real_distribution<double>(low, high)(random_);
-    }
-    double Eighths(int low, int high) { return Int(low * 8, high * 8) / 8.0; }
-    PackedColour Colour() {
-        return PackedColour{uint8_t(Int(0, 255)), uint8_t(Int(0, 255)), uint8_t(Int(0, 255)),
-                            uint8_t(Int(0, 255))};
-    }
-    // A colouring of one kind with its own parameters; the others keep their defaults (the document
-    // keeps only the current kind's), their colours anything.
-    void Colouring(ShaderData* s, bool face) {
-        ShaderDataDefaults(s);
-        for (PackedColour& c : s->fourColourRamp) c = Colour();
-        s->twoColourRamp.top = Colour();
-        s->twoColourRamp.bottom = Colour();
-        s->bevel.colour0 = Colour();
-        s->bevel.colour1 = Colour();
-        s->solidColour = Colour();
-        const int32_t kinds[] = {kFourColourRamp, kTwoColourRamp, kTwoColourBevel, kSolidColour};
-        s->kind = s->secondKind = kinds[Int(0, 3)];
-        if (s->kind == kTwoColourRamp) {
-            s->twoColourRamp.angle = Real(0, 360);
-            s->twoColourRamp.topPosition = Real(50, 100);
-            s->twoColourRamp.bottomPosition = Real(0, 50);
-            s->twoColourRamp.cycle = Int(0, 20);
-            s->twoColourRamp.classic = Int(0, 1) == 1;
-        }
-        if (s->kind == kTwoColourBevel) {
-            s->bevel.balance = Real(-1, 1);
-            s->bevel.tube = Int(0, 1);
-            s->bevel.size = face ? Eighths(0, 20) : 0.0; // an embellishment's bevel is as wide as it
-            s->bevel.angle = Real(0, 360);
-            s->bevel.shining = Real(-1, 1);
-            s->bevel.lit = Int(0, 1) == 1;
-            s->bevel.shape = Real(-1, 1);
-        }
-        if (Int(0, 5) == 0) s->kind = Int(0, 1) == 0 ? kPainterZero : kPainterOne;
-        s->on = Int(0, 3) != 0;
-        s->sheen = SheenData{Int(0, 1) == 1, Colour(), Real(0, 50), Real(0, 360), Real(-50, 50)};
-        TextureData& t = s->texture;
-        t.compositeRule = uint16_t(Int(0, 4));
-        t.invertComposite = Int(0, 1) == 1;
-        t.pixelAspect = Real(0.1, 10);
-        t.scaleXRule = uint16_t(Int(0, 3));
-        t.scaleX = Real(0.001, 32);
-        t.scaleYRule = uint16_t(Int(0, 3));
-        t.scaleY = Real(0.001, 32);
-        t.tileX = Int(0, 1);
-        t.tileY = Int(0, 1);
-        t.alignXRule = uint16_t(Int(0, 3));
-        t.alignXSubRule = uint16_t(Int(0, 2));
-        t.xDelta = Int(-100, 100);
-        t.alignYRule = uint16_t(Int(0, 3));
-        t.alignYSubRule = uint16_t(Int(0, 2));
-        t.yDelta = Int(-100, 100);
-        t.textureMix = Real(-1, 1);
-        t.rampAlphaIsKey = Int(0, 1) == 1;
-        t.textureAlphaIsKey = Int(0, 1) == 1;
-        t.alphaScale = Real(0, 1);
-        t.autoRotate = Int(0, 1) == 1;
-        t.autoReflect = Int(0, 1) == 1;
-        t.classicTint = Int(0, 1) == 1;
-        t.textureOn = Int(0, 1) == 1;
-        const std::u16string name = u"/textures/t" + std::u16string(size_t(Int(0, 8)), u'x') + u".png";
-        std::copy(name.begin(), name.end(), t.fileName);
-    }
-
-    std::mt19937 random_;
-};
-
-// What the reading gives back of a valid style: the colourings other than the current one derived
-// again from it, painter colourings on, an embellishment's bevel size 0 (as wide as the embellishment),
-// a bevel depth, and a bevel edge farther from the face than a depth, read as a two-colour ramp (its
-// bevel values lost),
-// a drop face's size and an unused embellishment at their first values, the inner count up to the last
-// inner embellishment in use, the depth angle at its first value when no depth is written, and the
-// personality, which is not stored.
-StyleData Normalised(const StyleData& in) {
-    StyleData x = in;
-    const StyleData initial = Bare();
-    const int n = std::min<int>(in.innerCount, kEmbellishmentCount);
-    double depthSum[kEmbellishmentCount] = {};
-    double running = 0.0;
-    for (int j = n; j < kEmbellishmentCount; ++j) {
-        depthSum[j] = running;
-        const EmbellishmentData& e = in.embellishments[j];
-        if (e.on && !e.excluded && e.type == kDepthEmbellishment) running += e.size;
-    }
-    running = 0.0;
-    for (int j = n - 1; j >= 0; --j) {
-        depthSum[j] = running;
-        const EmbellishmentData& e = in.embellishments[j];
-        if (e.on && !e.excluded && e.type == kDepthEmbellishment) running += e.size;
-    }
-    auto colouring = [](ShaderData* s) {
-        SpreadColours(s);
-        if (s->kind == kPainterZero || s->kind == kPainterOne) s->on = true;
-    };
-    bool depthWritten = false;
-    int lastInner = -1;
-    for (int j = 0; j < kEmbellishmentCount; ++j) {
-        EmbellishmentData& e = x.embellishments[j];
-        if (e.excluded) {
-            e = initial.embellishments[j];
-            continue;
-        }
-        if (j < n) lastInner = j;
-        const bool bevelToRamp =
-            e.type == kDepthEmbellishment || (e.type == kEdgeEmbellishment && depthSum[j] != 0.0);
-        if (bevelToRamp && e.colouring.kind == kTwoColourBevel) {
-            // Stored as a ramp: the bevel's own values are gone.
-            ConvertColouring(&e.colouring, kTwoColourRamp);
-            e.colouring.bevel = initial.face.bevel;
-        }
-        depthWritten = depthWritten || e.type == kDepthEmbellishment;
-        if (e.type == kDropFaceEmbellishment) e.size = initial.embellishments[j].size;
-        colouring(&e.colouring);
-        e.colouring.bevel.size = 0.0;
-    }
-    colouring(&x.face);
-    x.innerCount = uint8_t(lastInner + 1);
-    if (!depthWritten) x.depthAngle = initial.depthAngle;
-    x.personality = initial.personality;
-    return x;
-}
-
-// The parts in which two embellishments differ, for the failure message.
-std::string Differences(const EmbellishmentData& a, const EmbellishmentData& b) {
-    std::string out;
-    auto note = [&](bool same, const char* name) {
-        if (!same) out += std::string(out.empty() ? "" : ", ") + name;
-    };
-    note(a.size == b.size, "size");
-    note(a.offset == b.offset && a.angle == b.angle, "drop offset");
-    note(a.type == b.type, "type");
-    note(a.on == b.on && a.off == b.off && a.excluded == b.excluded, "existence");
-    const ShaderData& x = a.colouring;
-    const ShaderData& y = b.colouring;
-    note(x.kind == y.kind && x.secondKind == y.secondKind, "kinds");
-    note(std::equal(x.fourColourRamp, x.fourColourRamp + 4, y.fourColourRamp), "four-colour ramp");
-    note(x.twoColourRamp == y.twoColourRamp, "two-colour ramp");
-    note(x.bevel == y.bevel, "bevel");
-    note(x.solidColour == y.solidColour, "solid colour");
-    note(x.texture == y.texture, "texture");
-    note(x.sheen == y.sheen, "sheen");
-    note(x.on == y.on, "on");
-    return out;
-}
-
 TEST_F(StyleLayering, SeededStylesSurviveStoreAndLoad) {
     RandomStyle random(20261231);
     for (int round = 0; round < 200; ++round) {
@@ -685,6 +490,55 @@ TEST_F(StyleLayering, SeededStylesSurviveStoreAndLoad) {
         EXPECT_EQ(back, expected) << round;
         if (HasFailure()) break;
     }
+}
+
+// What an independent reader finds in the saved title: the layout exported through the factory, its
+// UTF-16 XML converted by iconv and counted by xmllint.
+TEST_F(StyleLayering, TheSavedTitleHoldsTheFragmentsWritten) {
+    Lumaret::Implementation::LayoutRecFactory factory;
+    Lumaret::Layout* layout = nullptr;
+    ASSERT_EQ(factory.Create(&layout, 160, 90, 1.0, 0), 0);
+    LDLayout rec = dynamic_cast<Lumaret::Implementation::HasLayoutRec*>(layout)->GetLayoutRec();
+    StyleData d = InitialStyle();
+    d.depthAngle = 30.0;
+    Use(d, 1, kEdgeEmbellishment, 2.0);
+    Use(d, 0, kDepthEmbellishment, 4.0);
+    d.shadow.glow = 1.0;
+    const uint32_t style = StoreStyle(d, rec, 0);
+    ASSERT_GE(style, 4096u);
+    // Saved titles keep the styles in use.
+    const uint16_t rectangle = layout_tests::AddRectangle(rec, 20, 20, 40, 30);
+    ASSERT_NE(LDSetGraphicStyle(rec, rectangle, style), 0);
+    uint32_t size = 0;
+    ASSERT_EQ(factory.GetExportSize(layout, &size), 0);
+    HeapDataBlock* const block = new HeapDataBlock(size);
+    ASSERT_EQ(factory.Export(layout, block), 0);
+    std::vector<uint8_t> bytes(block->GetSize());
+    block->Read(bytes.data(), uint32_t(bytes.size()));
+    block->Release();
+    layout->Release();
+
+    layout_xml_testing::ToolFolder folder("style-layering");
+    const std::string raw = (folder.Path() / "title.xml").string();
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string utf8 = (folder.Path() / "title-utf8.xml").string();
+    int status = 0;
+    layout_xml_testing::RunTool("iconv -f UTF-16LE -t UTF-8 '" + raw + "' > '" + utf8 + "'", status);
+    ASSERT_EQ(status, 0) << "iconv (libc-bin) must be installed";
+    const std::string list = "//Style[@ID=\"" + std::to_string(style) + "\"]/FragmentList/Fragment";
+    const std::string count =
+        layout_xml_testing::RunTool("xmllint --xpath 'count(" + list + ")' '" + utf8 + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << "xmllint (libxml2-utils) must be installed and read the file: " << count;
+    EXPECT_EQ(count, "6\n");
+    std::string annotations;
+    for (int i = 1; i <= 6; ++i) {
+        annotations += layout_xml_testing::RunTool("xmllint --xpath 'string((" + list + ")[" +
+                                                       std::to_string(i) + "]/annotation)' '" + utf8 + "'",
+                                                   status);
+    }
+    // Glow (1, 3), embellishment 1, its extension (2, 1), embellishment 0, face (1, 2), shadow (1, 1).
+    EXPECT_EQ(annotations, "65539\n2\n131073\n1\n65538\n65537\n");
 }
 
 } // namespace
