@@ -74,9 +74,6 @@ void TextureDefaults(LDLayout layout, TextureRecord* out) {
     out->pixelAspect = layout != nullptr ? LDGetScreenAspect(layout) : 1.0;
 }
 
-namespace {
-
-// Every field of the record into the data; "is key" flags are set when their double is above 0.
 void TextureRecordToData(const TextureRecord& r, TextureData* d) {
     d->compositeRule = r.compositeRule;
     d->invertComposite = r.invertComposite != 0;
@@ -102,8 +99,6 @@ void TextureRecordToData(const TextureRecord& r, TextureData* d) {
     d->classicTint = r.classicTint != 0;
     d->textureOn = r.textureOn != 0;
 }
-
-} // namespace
 
 void TextureDataDefaults(TextureData* out) {
     TextureRecord record;

@@ -210,6 +210,9 @@ void LoadShader(ShaderData* data, LDLayout layout, uint32_t id);
 // The texture id written, 0 on failure; a name is cut to kTextureNameCharacters.
 uint32_t StoreTexture(LDLayout layout, const TextureData& data, uint32_t id);
 bool LoadTexture(LDLayout layout, TextureData* data, uint32_t id);
+// Every field of the record but the file name into the data; an "is key" flag is set when its double
+// is above 0.
+void TextureRecordToData(const TextureRecord& record, TextureData* data);
 
 // One fragment's painters and shaders: with references the data's shader (and its second shader) become
 // the style's shaders for the slot (and slot + 1000); kinds 3 and 4 set the slot to 0 or 1.

@@ -8,16 +8,11 @@
 #include <string>
 
 #include "title/editing/StyleLayering.h"
+#include "title/editing/tests/StyleTesting.h"
 
 namespace style_tests {
 
 using namespace Lumaret::Implementation;
-
-inline StyleData InitialStyle() {
-    StyleData d;
-    StyleDataDefaults(&d);
-    return d;
-}
 
 class RandomStyle {
 public:

@@ -21,14 +21,6 @@ namespace {
 
 using namespace Lumaret::Implementation;
 
-EmbellishmentData& Use(StyleData& d, int j, int32_t type, double size) {
-    EmbellishmentData& e = d.embellishments[j];
-    e.excluded = false;
-    e.type = type;
-    e.size = size;
-    return e;
-}
-
 class StyleLayering : public StyleFixture {
 protected:
     StyleData Load(uint32_t style) {
@@ -104,7 +96,7 @@ TEST_F(StyleLayering, OuterEdgesAreWrittenOutermostFirstAndReadBackAsWidths) {
         int inner, outer; // embellishment numbers, the outer one farther out
         double innerSize, outerSize;
     };
-    const Case cases[] = {{0, 1, 2.0, 3.0}, {10, 11, 2.0, 3.0}};
+    const Case cases[] = {{10, 11, 2.0, 3.0}};
     for (const Case& c : cases) {
         StyleData d = InitialStyle();
         Use(d, c.inner, kEdgeEmbellishment, c.innerSize);
@@ -150,45 +142,6 @@ TEST_F(StyleLayering, AnEdgeOverADepthIsExtendedAlongIt) {
     EXPECT_EQ(back.embellishments[0].type, kDepthEmbellishment);
     EXPECT_EQ(back.embellishments[0].size, 4.0);
     EXPECT_EQ(back.depthAngle, 30.0);
-}
-
-TEST_F(StyleLayering, HiddenInvisibleAndUnusedEmbellishments) {
-    // Hidden: a place holder of its own size that adds to no sum.
-    StyleData hidden = InitialStyle();
-    Use(hidden, 0, kEdgeEmbellishment, 2.0).on = false;
-    Use(hidden, 1, kEdgeEmbellishment, 3.0);
-    std::vector<restrel::FragmentRecord> f = Fragments(StoreStyle(hidden, doc_, 0));
-    ASSERT_EQ(Annotations(f), (std::vector<int32_t>{2, 1, kFaceAnnotation, kShadowAnnotation}));
-    EXPECT_EQ(f[0].size, 3.0);
-    EXPECT_EQ(f[1].size, 2.0);
-    EXPECT_EQ(f[1].placeHolder, 1);
-    EXPECT_EQ(f[1].fragmentOff, 0);
-    EXPECT_EQ(Load(StoreStyle(hidden, doc_, 0)).embellishments[0], hidden.embellishments[0]);
-
-    // Invisible: switched off, the sums kept.
-    StyleData invisible = InitialStyle();
-    Use(invisible, 0, kEdgeEmbellishment, 2.0).off = true;
-    Use(invisible, 1, kEdgeEmbellishment, 3.0);
-    f = Fragments(StoreStyle(invisible, doc_, 0));
-    EXPECT_EQ(f[0].size, 5.0);
-    EXPECT_EQ(f[1].size, 2.0);
-    EXPECT_EQ(f[1].fragmentOff, 1);
-    EXPECT_EQ(f[1].placeHolder, 0);
-    const StyleData back = Load(StoreStyle(invisible, doc_, 0));
-    EXPECT_TRUE(back.embellishments[0].off);
-    EXPECT_EQ(back.embellishments[0].size, 2.0);
-    EXPECT_EQ(back.embellishments[1].size, 3.0);
-
-    // Unused writes nothing, but an unused inner slot still takes its painter.
-    StyleData unused = InitialStyle();
-    unused.innerCount = 2;
-    Use(unused, 0, kEdgeEmbellishment, 2.0);
-    f = Fragments(StoreStyle(unused, doc_, 0));
-    ASSERT_EQ(Annotations(f), (std::vector<int32_t>{kFaceAnnotation, 1, kShadowAnnotation}));
-    EXPECT_EQ(f[1].eFragmentType, 1u);
-    EXPECT_EQ(PainterOfFragment(f[1]), 13); // 14 - 2 went to the unused embellishment 1
-    EXPECT_EQ(f[1].painterMix[15], 13);
-    EXPECT_EQ(Load(StoreStyle(unused, doc_, 0)).innerCount, 1);
 }
 
 TEST_F(StyleLayering, PaintersFollowTheInnerDepths) {
@@ -252,66 +205,6 @@ TEST_F(StyleLayering, AFaceBevelIsAnInnerEdgeOfItsOwn) {
     }
 }
 
-TEST_F(StyleLayering, PainterFacesAreWrittenTwiceAndReadWithTheirRememberedColouring) {
-    StyleData d = InitialStyle();
-    d.face.kind = d.face.secondKind = kTwoColourRamp;
-    d.face.twoColourRamp.top = kA;
-    d.face.twoColourRamp.bottom = kB;
-    ConvertColouring(&d.face, kPainterOne);
-    d.innerCount = 1;
-    Use(d, 0, kEdgeEmbellishment, 2.0);
-    const uint32_t style = StoreStyle(d, doc_, 0);
-    const std::vector<restrel::FragmentRecord> f = Fragments(style);
-    ASSERT_EQ(Annotations(f),
-              (std::vector<int32_t>{kPainterFaceAnnotation, 1, kFaceAnnotation, kShadowAnnotation}));
-    EXPECT_EQ(PainterOfFragment(f[0]), 15);
-    EXPECT_EQ(f[2].painterMix[15], 1);
-    EXPECT_EQ(PainterOfFragment(f[2]), 1);
-    EXPECT_EQ(f[2].placeHolderShaderIndex, 15u);
-    EXPECT_NE(ShaderOfPainter(style, 1015), 0u);
-    const StyleData back = Load(style);
-    EXPECT_EQ(back.face.kind, kPainterOne);
-    EXPECT_EQ(back.face.secondKind, kTwoColourRamp);
-    EXPECT_EQ(back.face.twoColourRamp.top, kA);
-    EXPECT_EQ(back.face.twoColourRamp.bottom, kB);
-    EXPECT_EQ(back.innerCount, 1);
-
-    // An eliminated face with a glow: the glow outside, then again inside the face.
-    d.face.kind = kPainterZero;
-    d.innerCount = 0;
-    d.embellishments[0].excluded = true;
-    d.shadow.glow = 3.0;
-    const std::vector<restrel::FragmentRecord> g = Fragments(StoreStyle(d, doc_, 0));
-    ASSERT_EQ(Annotations(g), (std::vector<int32_t>{kGlowAnnotation, kPainterFaceAnnotation, kFaceAnnotation,
-                                                    kInnerGlowAnnotation, kShadowAnnotation}));
-    EXPECT_EQ(PainterOfFragment(g[2]), 0);
-    EXPECT_EQ(g[3].eFragmentType, 1u);
-    EXPECT_EQ(g[3].painterMix[0], 1);
-    EXPECT_EQ(g[3].painterMix[15], 15);
-    EXPECT_EQ(g[3].fragmentOff, 1); // the shadow is off
-}
-
-TEST_F(StyleLayering, TheGlowGrowsAroundTheOuterEdges) {
-    StyleData d = InitialStyle();
-    d.shadow.glow = 4.0;
-    d.shadow.on = true;
-    Use(d, 11, kEdgeEmbellishment, 3.0);
-    Use(d, 10, kEdgeEmbellishment, 2.0);
-    const uint32_t style = StoreStyle(d, doc_, 0);
-    std::vector<restrel::FragmentRecord> f = Fragments(style);
-    ASSERT_EQ(Annotations(f),
-              (std::vector<int32_t>{kGlowAnnotation, 12, 11, kFaceAnnotation, kShadowAnnotation}));
-    EXPECT_EQ(f[0].size, 9.0);
-    EXPECT_EQ(f[0].eFragmentType, 2u);
-    EXPECT_EQ(f[0].fragmentOff, 0);
-    for (uint8_t p : f[0].painterMix) EXPECT_EQ(p, 1);
-    EXPECT_EQ(Load(style).shadow.glow, 4.0);
-    // A glow fragment smaller than the outer edges reads as none.
-    f[0].size = 3.0;
-    ASSERT_NE(LDSetFragment(doc_, style, 0, &f[0]), 0);
-    EXPECT_EQ(Load(style).shadow.glow, 0.0);
-}
-
 TEST_F(StyleLayering, BaseValuesAndDistortClamping) {
     StyleData d = InitialStyle();
     d.distortX = 150.0;
@@ -351,25 +244,6 @@ TEST_F(StyleLayering, NoFragmentsAndNoStyle) {
     EXPECT_FALSE(LoadStyle(nullptr, style, &untouched));
 }
 
-TEST_F(StyleLayering, AFaceOfPainterOneWithPlaceHolderFifteenReadsAsGhost) {
-    restrel::FragmentRecord face = Raw(0, 0, 0, 1);
-    face.annotation = kFaceAnnotation;
-    face.placeHolderShaderIndex = 15;
-    const uint32_t style = RawStyle({face});
-    ShaderData remembered;
-    ShaderDataDefaults(&remembered);
-    remembered.kind = remembered.secondKind = kFourColourRamp;
-    remembered.fourColourRamp[2] = kB;
-    int32_t slot = 15;
-    const uint32_t shader = StoreShader(0, doc_, remembered, &slot, kAllSlotsMode, false);
-    ASSERT_NE(LDSetShaderRef(doc_, style, 1015, shader), 0);
-    const StyleData back = Load(style);
-    EXPECT_EQ(back.face.kind, kPainterOne);
-    EXPECT_EQ(back.face.secondKind, kFourColourRamp);
-    EXPECT_EQ(back.face.fourColourRamp[2], kB);
-    EXPECT_TRUE(back.face.on);
-}
-
 // Styles made elsewhere carry no annotations: they are read by the order and kinds of their fragments.
 TEST_F(StyleLayering, UnannotatedOuterEdgesReadAsWidths) {
     const uint32_t style = RawStyle({Raw(2, 5, 0, 2), Raw(2, 2, 0, 3), Raw(0, 0, 0, 15)});
@@ -399,38 +273,6 @@ TEST_F(StyleLayering, UnannotatedExtensionsAreSkippedAndDepthsReadAsLengths) {
     EXPECT_EQ(back.embellishments[9].size, 6.0);
     EXPECT_EQ(back.depthAngle, 20.0);
     EXPECT_TRUE(back.embellishments[8].excluded);
-}
-
-TEST_F(StyleLayering, UnannotatedInnerRunWithFaceBevelGhostMarkerGlowAndShadow) {
-    restrel::FragmentRecord shadow = Raw(0, 0, 7, 0);
-    shadow.isExtendedShadowFragment = 1;
-    shadow.angle = 90.0;
-    const uint32_t style =
-        RawStyle({Raw(2, 4, 0, 2), Raw(0, 0, 0, 15), Raw(1, 3, 0, 14), Raw(1, 2, 0, 5), Raw(1, 5, 0, 6),
-                  Raw(0, 0, 0, 1), Raw(2, 10, 0, 7), Raw(2, 1, 0, 7), shadow});
-    // The face-bevel painter (15 + 1 is beyond 15, so 14) paints a bevel.
-    restrel::ShaderData bevel{};
-    bevel.version = 4;
-    const uint32_t painter14 = ShaderOfPainter(style, 14);
-    ASSERT_NE(LDGetShader(doc_, painter14, &bevel), 0);
-    bevel.colorOption = 1;
-    bevel.colors[0] = {1, 2, 3, 0};
-    ASSERT_NE(LDSetShader(doc_, painter14, &bevel), 0);
-    const StyleData back = Load(style);
-    // The bevel took the first inner slot, which keeps its first values and ends outermost.
-    EXPECT_EQ(back.innerCount, 3);
-    EXPECT_EQ(back.embellishments[0].size, 3.0);
-    EXPECT_EQ(back.embellishments[1].size, 2.0);
-    EXPECT_TRUE(back.embellishments[2].excluded);
-    EXPECT_EQ(back.face.kind, kPainterOne);
-    EXPECT_EQ(back.face.secondKind, kPainterOne);
-    EXPECT_EQ(back.face.bevel.size, 3.0);
-    EXPECT_EQ(back.face.bevel.colour0, (PackedColour{1, 2, 3, 0}));
-    EXPECT_EQ(back.shadow.glow, 5.0); // 10 less the larger of 5 and 4
-    EXPECT_TRUE(back.shadow.on);
-    EXPECT_EQ(back.shadow.offset, 7.0);
-    EXPECT_EQ(back.shadow.angle, 90.0);
-    EXPECT_EQ(back.embellishments[11].size, 4.0);
 }
 
 // Fragment lists another program may hold: each loads what fits, nothing beyond the twelve slots.

@@ -19,6 +19,22 @@ inline constexpr Lumaret::Implementation::PackedColour kB{50, 60, 70, 80};
 inline constexpr Lumaret::Implementation::PackedColour kC{90, 100, 110, 120};
 inline constexpr Lumaret::Implementation::PackedColour kD{130, 140, 150, 160};
 
+inline Lumaret::Implementation::StyleData InitialStyle() {
+    Lumaret::Implementation::StyleData d;
+    Lumaret::Implementation::StyleDataDefaults(&d);
+    return d;
+}
+
+// Embellishment j put to use with a type and a size.
+inline Lumaret::Implementation::EmbellishmentData& Use(Lumaret::Implementation::StyleData& d, int j,
+                                                       int32_t type, double size) {
+    Lumaret::Implementation::EmbellishmentData& e = d.embellishments[j];
+    e.excluded = false;
+    e.type = type;
+    e.size = size;
+    return e;
+}
+
 class StyleFixture : public layout_tests::StartedLibrary {
 protected:
     void SetUp() override {
