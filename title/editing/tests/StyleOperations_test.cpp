@@ -15,6 +15,7 @@ namespace selection_tests {
 namespace {
 
 using namespace Lumaret::Implementation;
+using Lumaret::SelectionSnapshot;
 using style_tests::InitialStyle;
 using style_tests::Use;
 
