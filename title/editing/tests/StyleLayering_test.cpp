@@ -223,14 +223,10 @@ TEST_F(StyleLayering, BaseValuesAndDistortClamping) {
 }
 
 TEST_F(StyleLayering, NoFragmentsAndNoStyle) {
-    const uint32_t style = LDCreateStyle(doc_, 0);
-    restrel::StyleBaseRecord base{};
-    base.version = 4;
-    ASSERT_NE(LDGetStyleBase(doc_, style, &base), 0);
-    base.faceDistortX = 12.0;
-    base.linked = 1;
-    ASSERT_NE(LDSetStyleBase(doc_, &base, style), 0);
-    ASSERT_EQ(LDGetFragmentCount(doc_, style), 0u);
+    const uint32_t style = StyleWithBase([](restrel::StyleBaseRecord& base) {
+        base.faceDistortX = 12.0;
+        base.linked = 1;
+    });
     StyleData expected = InitialStyle();
     expected.distortX = 12.0;
     expected.linked = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "title/document/Restrel.h"
@@ -68,6 +69,17 @@ protected:
         return LDGetShaderRef(doc_, style, painter, &ref) != 0 ? ref.shader : 0;
     }
 
+    // A new style without fragments whose base record the caller sets.
+    uint32_t StyleWithBase(const std::function<void(restrel::StyleBaseRecord&)>& set) {
+        const uint32_t style = LDCreateStyle(doc_, 0);
+        restrel::StyleBaseRecord base{};
+        base.version = 4;
+        EXPECT_NE(LDGetStyleBase(doc_, style, &base), 0);
+        set(base);
+        EXPECT_NE(LDSetStyleBase(doc_, &base, style), 0);
+        EXPECT_EQ(LDGetFragmentCount(doc_, style), 0u);
+        return style;
+    }
     // A fragment as another program writes it: no annotation, every slot painted by the painter.
     static restrel::FragmentRecord Raw(uint32_t type, double size, double offset, int32_t painter) {
         restrel::FragmentRecord f;

@@ -99,14 +99,11 @@ TEST_F(StyleEditors, AnnotatedExtentsReadBackAsSizes) {
 }
 
 TEST_F(StyleEditors, AStyleWithoutFragmentsReadsItsBaseValues) {
-    const uint32_t style = LDCreateStyle(doc_, 0);
-    restrel::StyleBaseRecord base{};
-    base.version = 4;
-    ASSERT_NE(LDGetStyleBase(doc_, style, &base), 0);
-    base.EmbellishmentSizeRule = 1;
-    base.PainterRampType = 1;
-    base.shadow_softness = 30.0;
-    ASSERT_NE(LDSetStyleBase(doc_, &base, style), 0);
+    const uint32_t style = StyleWithBase([](restrel::StyleBaseRecord& base) {
+        base.EmbellishmentSizeRule = 1;
+        base.PainterRampType = 1;
+        base.shadow_softness = 30.0;
+    });
     StyleRecord expected = Initial();
     expected.absoluteSizes = true;
     expected.rampDomain = 1;
