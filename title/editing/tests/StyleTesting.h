@@ -14,6 +14,14 @@
 
 namespace style_tests {
 
+// The colouring kinds by their own names here, before any of the same name a test program has.
+using Lumaret::Implementation::kFourColourRamp;
+using Lumaret::Implementation::kPainterOne;
+using Lumaret::Implementation::kPainterZero;
+using Lumaret::Implementation::kSolidColour;
+using Lumaret::Implementation::kTwoColourBevel;
+using Lumaret::Implementation::kTwoColourRamp;
+
 // Four colours that differ in every byte.
 inline constexpr Lumaret::Implementation::PackedColour kA{10, 20, 30, 40};
 inline constexpr Lumaret::Implementation::PackedColour kB{50, 60, 70, 80};
