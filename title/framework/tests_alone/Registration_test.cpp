@@ -221,9 +221,9 @@ const ToolText kToolTexts[] = {
 // The identifier written as 8-4-4-4-12 hexadecimal digits.
 std::string GuidText(const Lumaret::Guid& guid) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1, guid.data2,
-                  guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3], guid.data4[4],
-                  guid.data4[5], guid.data4[6], guid.data4[7]);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1,
+                  guid.data2, guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3],
+                  guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
     return text;
 }
 
@@ -238,7 +238,8 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
         SCOPED_TRACE(kToolTexts[i].name);
         Held<ReadOnlyStructure> tool;
         ASSERT_EQ(ElementAt(tools.get(), i, tool), 0);
-        EXPECT_EQ(Read(tool.get(), "Value", Target::kInteger), (Answer{0, std::to_string(kToolTexts[i].value)}));
+        EXPECT_EQ(Read(tool.get(), "Value", Target::kInteger),
+                  (Answer{0, std::to_string(kToolTexts[i].value)}));
         Lumaret::Guid guid{};
         ASSERT_EQ(tool->GetIdentifier("resource guid", &guid), 0);
         EXPECT_EQ(GuidText(guid), kToolTexts[i].guid);
