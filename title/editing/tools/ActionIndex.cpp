@@ -42,8 +42,8 @@ bool ActionIndex::GuidOrder::operator()(const Lumaret::Guid& a, const Lumaret::G
 ActionIndex::ActionIndex(Lumaret::Structure* source) : source_(source) {
     if (source_ == nullptr) return;
     Held<Lumaret::ReadOnlyStructure> actions;
-    if (static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(source_)->GetStructure("actions",
-                                                                                              actions.out()) != 0 ||
+    if (static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(source_)->GetStructure(
+            "actions", actions.out()) != 0 ||
         actions.get() == nullptr)
         return;
     KeyPath path{"actions"};
@@ -78,8 +78,9 @@ void ActionIndex::RecordActionTrigger(const KeyPath& path) {
     Lumaret::StructureManager* const manager = FrameworkStructureManager();
     Held<Lumaret::StructureDescriptor> descriptor;
     Held<Lumaret::ReadOnlyStructure> attributes;
-    if (parent.get() != nullptr && static_cast<Lumaret::StructureType*>(parent.get())->GetStructureType(&type) &&
-        manager != nullptr && manager->Find(type, descriptor.out()) == 0 && descriptor.get() != nullptr &&
+    if (parent.get() != nullptr &&
+        static_cast<Lumaret::StructureType*>(parent.get())->GetStructureType(&type) && manager != nullptr &&
+        manager->Find(type, descriptor.out()) == 0 && descriptor.get() != nullptr &&
         descriptor.get()->GetKeyDescriptor(path.back().c_str(), attributes.out()) == 0 &&
         attributes.get() != nullptr) {
         Lumaret::Guid read{};

@@ -37,7 +37,9 @@ uint32_t HandleCursor(LayoutRecState* state, const std::vector<uint16_t>& ids, i
     return GrabHandleCursor(state->GetSelectionHandleCursor(ids, handle));
 }
 
-double Angle(const Point& p, const Point& pivot) { return std::atan2(p.y - pivot.y, p.x - pivot.x); }
+double Angle(const Point& p, const Point& pivot) {
+    return std::atan2(p.y - pivot.y, p.x - pivot.x);
+}
 
 } // namespace
 
@@ -51,8 +53,8 @@ Point SnapVectorToOctant(LayoutRecState* state, double dx, double dy) {
 
 // ---- MoveTool ----
 
-void MoveTool::Begin(const Lumaret::PointerEvent* event, bool, bool shift, bool, Lumaret::InteractiveHost* host,
-                     LayoutRecState* state) {
+void MoveTool::Begin(const Lumaret::PointerEvent* event, bool, bool shift, bool,
+                     Lumaret::InteractiveHost* host, LayoutRecState* state) {
     records_.clear();
     const uint16_t b = FindObjectAt(state, event->x, event->y, GetViewScale(host));
     if (b != 0 && !state->IsObjectSelected(b)) {

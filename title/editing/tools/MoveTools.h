@@ -26,15 +26,15 @@ public:
 
     // Selects the object under the press when it was not selected, places the caret of a lone text
     // object, and records the positions of the selected objects.
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void DoubleClick(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                      Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     // Stays over an object; otherwise on to Select (0).
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
@@ -49,8 +49,8 @@ protected:
 
 class DuplicateMove : public MoveTool {
 public:
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
@@ -69,10 +69,10 @@ public:
 
     // Records every selected object whose position, angle and centre can be read, the base angle
     // and the pivot.
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
@@ -93,12 +93,12 @@ protected:
 
 class RotateObject : public Rotate {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
@@ -109,12 +109,12 @@ private:
 
 class MoveControlPoint : public virtual ToolHandler {
 public:
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void Cancel(LayoutRecState* state) override;
     // A resize handle keeps the press; a rotation handle goes to 311; anything else to 200.
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 

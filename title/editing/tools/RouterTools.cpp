@@ -111,8 +111,8 @@ bool EditBezier::Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shi
     return false;
 }
 
-void EditBezier::Begin(const Lumaret::PointerEvent* event, bool, bool shift, bool, Lumaret::InteractiveHost* host,
-                       LayoutRecState* state) {
+void EditBezier::Begin(const Lumaret::PointerEvent* event, bool, bool shift, bool,
+                       Lumaret::InteractiveHost* host, LayoutRecState* state) {
     const uint16_t d = FindObjectAt(state, event->x, event->y, GetViewScale(host));
     if (!state->IsObjectSelected(d)) {
         if (shift)

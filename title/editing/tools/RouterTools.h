@@ -9,18 +9,18 @@ namespace Lumaret::Implementation {
 
 class UberTool : public ToolHandler {
 public:
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
 };
 
 class EditBezier : public ToolHandler {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
 };
 
 } // namespace Lumaret::Implementation

@@ -20,20 +20,20 @@ ObjectTextPosition TextPositionInSelectedChain(LayoutRecState* state, const Luma
 class Select : public virtual ToolHandler {
 public:
     // Always true, with the id of the behaviour that takes the press.
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
 };
 
 class SelectRange : public ToolHandler {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-              LayoutRecState* state) override;
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
-    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void DoubleClick(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                      Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
@@ -52,10 +52,10 @@ protected:
 
 class SelectExtendRange : public SelectRange {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-              LayoutRecState* state) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 };
@@ -63,10 +63,10 @@ public:
 // Toggles the layer object under the pointer at release.
 class SelectToggle : public ToolHandler {
 public:
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
-    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 };
@@ -74,12 +74,12 @@ public:
 // The rubber band: the objects of the current layer inside the dragged rectangle become the selection.
 class SelectBox : public BoundingBox {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-              LayoutRecState* state) override;
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
@@ -95,10 +95,10 @@ protected:
 // The rubber band added to what was selected at the press.
 class SelectExtendBox : public SelectBox {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-             LayoutRecState* state) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void CollectBoxObjects(LayoutRecState* state) override;
 
 private:
@@ -109,10 +109,10 @@ private:
 // press and the routing are here; the steps wait for the editing state's stacking-order operations.
 class ChangeZOrder : public ToolHandler {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state, ToolId* next) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 

@@ -47,10 +47,10 @@ protected:
 // The anchor and current point of a tool that spans an area: Begin sets both, Drag the current one.
 class BoundingBox : public virtual ToolHandler {
 public:
-    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-               LayoutRecState* state) override;
-    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host,
-              LayoutRecState* state) override;
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
     DragRect NormalizeDragRect() const;
 

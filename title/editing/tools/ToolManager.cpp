@@ -10,18 +10,22 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-bool Near(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool Near(double a, double b) {
+    return std::fabs(a - b) < 1e-6;
+}
 
 } // namespace
 
-bool SameEvent(const Lumaret::PointerEvent& a, bool ctrlA, bool shiftA, bool altA, const Lumaret::PointerEvent& b,
-               bool ctrlB, bool shiftB, bool altB) {
+bool SameEvent(const Lumaret::PointerEvent& a, bool ctrlA, bool shiftA, bool altA,
+               const Lumaret::PointerEvent& b, bool ctrlB, bool shiftB, bool altB) {
     return ctrlA == ctrlB && shiftA == shiftB && altA == altB && Near(a.x, b.x) && Near(a.y, b.y) &&
-           Near(a.detail[0], b.detail[0]) && Near(a.detail[1], b.detail[1]) && Near(a.detail[2], b.detail[2]) &&
-           a.detailCode == b.detailCode;
+           Near(a.detail[0], b.detail[0]) && Near(a.detail[1], b.detail[1]) &&
+           Near(a.detail[2], b.detail[2]) && a.detailCode == b.detailCode;
 }
 
-ToolManager::ToolManager(LayoutRecState* state) : state_(state) { BuildToolMap(); }
+ToolManager::ToolManager(LayoutRecState* state) : state_(state) {
+    BuildToolMap();
+}
 
 ToolManager::~ToolManager() {
     const WriteLock lock(Lock());
@@ -58,7 +62,9 @@ ToolHandler* ToolManager::SetToolForTesting(ToolId id, ToolHandler* tool) {
     return before;
 }
 
-Lumaret::ThreadSafety* ToolManager::Lock() const { return static_cast<Lumaret::ThreadSafety*>(state_); }
+Lumaret::ThreadSafety* ToolManager::Lock() const {
+    return static_cast<Lumaret::ThreadSafety*>(state_);
+}
 
 ToolHandler* ToolManager::FindTool(ToolId id) const {
     const auto it = tools_.find(id);
@@ -97,7 +103,8 @@ void ToolManager::Capture(ToolId id, ToolHandler* tool) {
     captured_ = tool;
     capturedId_ = id;
     SetModeFor(id);
-    if (lock_ == nullptr) lock_ = std::make_unique<TransactionLock>(static_cast<Lumaret::TransactionSafety*>(state_));
+    if (lock_ == nullptr)
+        lock_ = std::make_unique<TransactionLock>(static_cast<Lumaret::TransactionSafety*>(state_));
 }
 
 void ToolManager::ReleaseCapture() {
@@ -122,7 +129,8 @@ void ToolManager::Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift
                        Lumaret::InteractiveHost* host) {
     if (captured_ == nullptr) return;
     const LastEvent copy{*event, ctrl, shift, alt};
-    if (SameEvent(copy.event, copy.ctrl, copy.shift, copy.alt, last_.event, last_.ctrl, last_.shift, last_.alt))
+    if (SameEvent(copy.event, copy.ctrl, copy.shift, copy.alt, last_.event, last_.ctrl, last_.shift,
+                  last_.alt))
         return;
     captured_->Drag(event, CtrlForCaptured(ctrl), shift, alt, host, state_);
     last_ = copy;

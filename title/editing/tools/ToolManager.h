@@ -67,7 +67,8 @@ private:
     // Ctrl as a selection tool routed from a current creation tool sees it: false.
     bool CtrlForCaptured(bool ctrl) const;
     void SetModeFor(ToolId routed);
-    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt, Lumaret::InteractiveHost* host);
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host);
     void ShowCursor(ToolHandler* tool, const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                     Lumaret::InteractiveHost* host);
     Lumaret::ThreadSafety* Lock() const;
@@ -96,7 +97,7 @@ private:
 
 // Whether two events count as the same for a drag: the modifiers equal, the five doubles each within
 // 1e-6 and the integer equal.
-bool SameEvent(const Lumaret::PointerEvent& a, bool ctrlA, bool shiftA, bool altA, const Lumaret::PointerEvent& b,
-               bool ctrlB, bool shiftB, bool altB);
+bool SameEvent(const Lumaret::PointerEvent& a, bool ctrlA, bool shiftA, bool altA,
+               const Lumaret::PointerEvent& b, bool ctrlB, bool shiftB, bool altB);
 
 } // namespace Lumaret::Implementation

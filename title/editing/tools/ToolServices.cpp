@@ -13,9 +13,13 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-bool UsableFactor(double factor) { return std::isfinite(factor) && factor > 0.0; }
+bool UsableFactor(double factor) {
+    return std::isfinite(factor) && factor > 0.0;
+}
 
-Point ToleranceOf(const ViewScale& scale) { return Point{scale.x, scale.y}; }
+Point ToleranceOf(const ViewScale& scale) {
+    return Point{scale.x, scale.y};
+}
 
 } // namespace
 
@@ -43,7 +47,9 @@ uint16_t FindLayerObjectAt(LayoutRecState* state, double x, double y, const View
     return state->HitTestLayerObject(Point{x, y}, state->GetCurrentLayer(), ToleranceOf(scale));
 }
 
-void SetHighlightedObject(LayoutRecState* state, uint16_t id) { state->SetHighlight(id); }
+void SetHighlightedObject(LayoutRecState* state, uint16_t id) {
+    state->SetHighlight(id);
+}
 
 void SetToolMode(LayoutRecState* state, bool currentIsNotCreation, bool routedIsNotCreation) {
     state->SetToolModeValue(currentIsNotCreation ? 0 : routedIsNotCreation ? 1 : 2);
@@ -51,22 +57,36 @@ void SetToolMode(LayoutRecState* state, bool currentIsNotCreation, bool routedIs
 
 ToolId ToolForObject(LayoutRecState* state, uint16_t id, ToolId fallback) {
     switch (state->GetObjectKind(id)) {
-    case 1: return 110;
-    case 2: return 114;
-    case 3: return 115;
-    case 4: return 116;
-    case 5: return 112;
-    case 6: return 111;
-    case 7: return 113;
-    case 12: return 130;
-    case 13: return state->IsVerticalText(id) ? 104 : 100;
-    case 14: return state->IsVerticalText(id) ? 107 : 102;
+    case 1:
+        return 110;
+    case 2:
+        return 114;
+    case 3:
+        return 115;
+    case 4:
+        return 116;
+    case 5:
+        return 112;
+    case 6:
+        return 111;
+    case 7:
+        return 113;
+    case 12:
+        return 130;
+    case 13:
+        return state->IsVerticalText(id) ? 104 : 100;
+    case 14:
+        return state->IsVerticalText(id) ? 107 : 102;
     case 16:
-    case 17: return 121;
-    case 18: return 120;
+    case 17:
+        return 121;
+    case 18:
+        return 120;
     case 100:
-    case 200: return state->IsVerticalText(id) ? 106 : 103;
-    default: return fallback;
+    case 200:
+        return state->IsVerticalText(id) ? 106 : 103;
+    default:
+        return fallback;
     }
 }
 
@@ -90,16 +110,20 @@ void FollowSelection(LayoutRecState* state, bool creation) {
 
 } // namespace
 
-void SyncToolWithSelection(LayoutRecState* state) { FollowSelection(state, true); }
+void SyncToolWithSelection(LayoutRecState* state) {
+    FollowSelection(state, true);
+}
 
-void EnterToolForSelection(LayoutRecState* state) { FollowSelection(state, false); }
+void EnterToolForSelection(LayoutRecState* state) {
+    FollowSelection(state, false);
+}
 
 ToolId GetCurrentTool() {
     Lumaret::Structure* const preferences = GetPreferencesBall();
     if (preferences == nullptr) return 0;
     Lumaret::ReadOnlyStructure* editor = nullptr;
     if (static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(preferences)
-            ->GetStructure("CG Preferences", &editor) != 0 ||
+                ->GetStructure("CG Preferences", &editor) != 0 ||
         editor == nullptr)
         return 0;
     int32_t tool = 0;
@@ -112,14 +136,14 @@ ToolId SetCurrentTool(ToolId id) {
     Lumaret::Structure* const preferences = GetPreferencesBall();
     if (preferences == nullptr) return 0;
     Lumaret::Structure* editor = nullptr;
-    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(preferences)->GetStructure("CG Preferences",
-                                                                                          &editor) != 0 ||
+    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(preferences)
+                ->GetStructure("CG Preferences", &editor) != 0 ||
         editor == nullptr)
         return 0;
     int32_t before = 0;
     Lumaret::Enumeration* tools = nullptr;
-    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(editor)->GetEnumeration("current tool", &tools) ==
-            0 &&
+    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(editor)->GetEnumeration("current tool",
+                                                                                       &tools) == 0 &&
         tools != nullptr) {
         static_cast<Lumaret::Access::Read::BasicTypes*>(tools)->GetInteger(&before);
         static_cast<Lumaret::EnumerationIndex*>(tools)->SetIndex(ToolTableRowOf(id));

@@ -31,14 +31,19 @@ static_assert(std::size(FrameworkTables::kToolElements) == size_t(kToolTableRows
 uint32_t GrabHandleCursor(int32_t handleCursor) {
     switch (handleCursor) {
     case 10:
-    case 14: return 130;
+    case 14:
+        return 130;
     case 11:
-    case 15: return 110;
+    case 15:
+        return 110;
     case 12:
-    case 16: return 120;
+    case 16:
+        return 120;
     case 13:
-    case 17: return 100;
-    default: break;
+    case 17:
+        return 100;
+    default:
+        break;
     }
     if (handleCursor >= 20 && handleCursor <= 27) return uint32_t(400 + (handleCursor - 20) * 10);
     return kCursorDefault;

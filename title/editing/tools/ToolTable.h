@@ -55,8 +55,12 @@ inline constexpr uint32_t kCursorFlagVertical = 0x1000000;
 uint32_t GrabHandleCursor(int32_t handleCursor);
 
 // Grab handle codes of the selection's bounding box.
-inline bool IsResizeHandle(int32_t handle) { return handle >= 10 && handle <= 17; }
-inline bool IsRotationHandle(int32_t handle) { return handle >= 20 && handle <= 27; }
+inline bool IsResizeHandle(int32_t handle) {
+    return handle >= 10 && handle <= 17;
+}
+inline bool IsRotationHandle(int32_t handle) {
+    return handle >= 20 && handle <= 27;
+}
 
 // Degrees and radians as the tools convert them, with 3.14159 for pi.
 inline constexpr double kPi = 3.14159;

@@ -29,7 +29,9 @@ bool WellFormed(const char16_t* text, int32_t length) {
     return true;
 }
 
-LayoutRecState* StateOf(void* context) { return static_cast<LayoutRecState*>(context); }
+LayoutRecState* StateOf(void* context) {
+    return static_cast<LayoutRecState*>(context);
+}
 
 std::atomic<UIProcs* (*)(Lumaret::InteractiveHost*, LayoutRecState*, Lumaret::Structure*)> g_create{nullptr};
 std::atomic<void (*)(UIProcs*)> g_destroy{nullptr};
@@ -37,14 +39,15 @@ std::atomic<void (*)(UIProcs*)> g_destroy{nullptr};
 } // namespace
 
 UIProcs::UIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret::Structure* actionSource)
-    : tools_(state), host_(host), state_(state), actionSource_(actionSource),
-      shortcutContext_{&shortcuts_, nullptr, state} {
+    : tools_(state), host_(host), state_(state),
+      actionSource_(actionSource), shortcutContext_{&shortcuts_, nullptr, state} {
     for (const ShortcutEntry& entry : kShortcutEntries)
         shortcuts_.emplace(std::make_pair(entry.virtualKey, entry.flags), entry.action);
 
     auto* const keyboard = static_cast<Lumaret::HostKeyboard*>(host);
     auto* const pointer = static_cast<Lumaret::HostPointer*>(host);
-    textTokens_.push_back(static_cast<Lumaret::HostTextInput*>(host)->RegisterTextHandler(OnTypedText, state));
+    textTokens_.push_back(
+        static_cast<Lumaret::HostTextInput*>(host)->RegisterTextHandler(OnTypedText, state));
     keyTokens_.push_back(keyboard->RegisterKeyFilter(OnShortcutKey, &shortcutContext_));
     keyTokens_.push_back(keyboard->RegisterKeyDown(OnCtrlTab, Lumaret::kKeyTab, state));
     keyTokens_.push_back(keyboard->RegisterKeyDown(OnReturnKey, Lumaret::kKeyReturn, state));
@@ -53,12 +56,12 @@ UIProcs::UIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret:
     keyTokens_.push_back(keyboard->RegisterKeyUp(OnBackspaceUp, Lumaret::kKeyBackspace, state));
     keyTokens_.push_back(keyboard->RegisterKeyUp(OnDeleteUp, Lumaret::kKeyDelete, state));
     keyTokens_.push_back(keyboard->RegisterKeyDown(OnEscapeKey, Lumaret::kKeyEscape, &tools_));
-    pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseDown>, &tools_,
-                                                             Lumaret::kPointerPress));
-    pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseDrag>, &tools_,
-                                                             Lumaret::kPointerDrag));
-    pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseUp>, &tools_,
-                                                             Lumaret::kPointerRelease));
+    pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseDown>,
+                                                             &tools_, Lumaret::kPointerPress));
+    pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseDrag>,
+                                                             &tools_, Lumaret::kPointerDrag));
+    pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseUp>,
+                                                             &tools_, Lumaret::kPointerRelease));
     pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::MouseHover>,
                                                              &tools_, Lumaret::kPointerHover));
     pointerTokens_.push_back(pointer->RegisterPointerHandler(ForwardPointerEvent<&ToolManager::DoubleClick>,
@@ -71,8 +74,10 @@ UIProcs::UIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret:
 }
 
 void UIProcs::Detach() {
-    for (Lumaret::HostToken token : textTokens_) static_cast<Lumaret::HostTextInput*>(host_)->UnregisterTextHandler(token);
-    for (Lumaret::HostToken token : keyTokens_) static_cast<Lumaret::HostKeyboard*>(host_)->UnregisterKeyHandler(token);
+    for (Lumaret::HostToken token : textTokens_)
+        static_cast<Lumaret::HostTextInput*>(host_)->UnregisterTextHandler(token);
+    for (Lumaret::HostToken token : keyTokens_)
+        static_cast<Lumaret::HostKeyboard*>(host_)->UnregisterKeyHandler(token);
     for (Lumaret::HostToken token : pointerTokens_)
         static_cast<Lumaret::HostPointer*>(host_)->UnregisterPointerHandler(token);
     textTokens_.clear();
@@ -105,12 +110,14 @@ bool UIProcs::Dispatch(const ShortcutTable& table, ActionIndex* index, int32_t v
     }
 }
 
-template <void (ToolManager::*Operation)(const Lumaret::PointerEvent*, bool, bool, bool, Lumaret::InteractiveHost*)>
+template <void (ToolManager::*Operation)(const Lumaret::PointerEvent*, bool, bool, bool,
+                                         Lumaret::InteractiveHost*)>
 void UIProcs::ForwardPointerEvent(Lumaret::InteractiveHost* host, const Lumaret::PointerEvent* event,
                                   void* context) {
     // A position that is not a finite number would defeat the drag change test and reach the
     // document as a coordinate: the event is dropped here.
-    if (context == nullptr || event == nullptr || !std::isfinite(event->x) || !std::isfinite(event->y)) return;
+    if (context == nullptr || event == nullptr || !std::isfinite(event->x) || !std::isfinite(event->y))
+        return;
     const bool ctrl = KeyHeld(host, Lumaret::kKeyControl);
     const bool shift = KeyHeld(host, Lumaret::kKeyShift);
     const bool alt = KeyHeld(host, Lumaret::kKeyAlt);
@@ -163,7 +170,8 @@ void UIProcs::OnEscapeKey(Lumaret::InteractiveHost*, int32_t, void* context) {
     if (context != nullptr) static_cast<ToolManager*>(context)->Cancel();
 }
 
-UIProcs* CreateUIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret::Structure* actionSource) {
+UIProcs* CreateUIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state,
+                       Lumaret::Structure* actionSource) {
     if (host == nullptr || state == nullptr || actionSource == nullptr) return nullptr;
     return new UIProcs(host, state, actionSource);
 }
@@ -174,7 +182,9 @@ void DestroyUIProcs(UIProcs* procs) {
     delete procs;
 }
 
-UIProcsHooks GetUIProcsHooks() { return {g_create.load(), g_destroy.load()}; }
+UIProcsHooks GetUIProcsHooks() {
+    return {g_create.load(), g_destroy.load()};
+}
 
 void InstallUIProcsHooks() {
     g_create.store(&CreateUIProcs);

@@ -79,14 +79,16 @@ private:
 };
 
 // A new UIProcs, or null when any argument is null.
-UIProcs* CreateUIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret::Structure* actionSource);
+UIProcs* CreateUIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state,
+                       Lumaret::Structure* actionSource);
 // Detaches and deletes; null is ignored.
 void DestroyUIProcs(UIProcs* procs);
 
 // The pair the layout display calls when a host view attaches or detaches: both null until
 // InstallUIProcsHooks sets them to CreateUIProcs and DestroyUIProcs.
 struct UIProcsHooks {
-    UIProcs* (*create)(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret::Structure* actionSource);
+    UIProcs* (*create)(Lumaret::InteractiveHost* host, LayoutRecState* state,
+                       Lumaret::Structure* actionSource);
     void (*destroy)(UIProcs* procs);
 };
 UIProcsHooks GetUIProcsHooks();

@@ -14,9 +14,9 @@ using namespace Lumaret::Implementation;
 
 std::string GuidText(const Lumaret::Guid& guid) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1, guid.data2,
-                  guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3], guid.data4[4],
-                  guid.data4[5], guid.data4[6], guid.data4[7]);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1,
+                  guid.data2, guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3],
+                  guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
     return text;
 }
 
@@ -31,8 +31,8 @@ TEST(ToolTable, RowsAreTheEnumerationsAndIdsWithoutOneGiveRowZero) {
     const struct {
         ToolId id;
         int32_t row;
-    } rows[] = {{500, 0}, {0, 1},   {200, 2},  {204, 3},  {205, 4},  {100, 5},  {101, 6},  {103, 7},
-                {104, 8}, {105, 9}, {106, 10}, {102, 11}, {107, 12}, {110, 13}, {111, 14}, {112, 15},
+    } rows[] = {{500, 0},  {0, 1},    {200, 2},  {204, 3},  {205, 4},  {100, 5},  {101, 6},  {103, 7},
+                {104, 8},  {105, 9},  {106, 10}, {102, 11}, {107, 12}, {110, 13}, {111, 14}, {112, 15},
                 {113, 16}, {114, 17}, {115, 18}, {116, 19}, {130, 20}, {120, 21}, {121, 22}, {123, 23},
                 {206, 24}, {409, 25}, {410, 26}, {402, 27}, {403, 28}, {408, 29}};
     for (const auto& row : rows) {
@@ -74,8 +74,8 @@ TEST(ToolTable, ShortcutRowsInTheirOrder) {
 TEST(ToolTable, SnapToOctantRoundsAnExactHalfDown) {
     const struct {
         double in, out;
-    } rows[] = {{22.5, 0}, {22.6, 45}, {-10, 0}, {350, 360}, {0, 0}, {67.5, 45}, {67.6, 90}, {-22.6, -45},
-                {-22.5, -45}, {180, 180}, {30, 45}, {20, 0}};
+    } rows[] = {{22.5, 0},  {22.6, 45},   {-10, 0},     {350, 360}, {0, 0},   {67.5, 45},
+                {67.6, 90}, {-22.6, -45}, {-22.5, -45}, {180, 180}, {30, 45}, {20, 0}};
     for (const auto& row : rows) EXPECT_DOUBLE_EQ(SnapToOctant(row.in), row.out) << row.in;
 }
 

@@ -96,10 +96,18 @@ void Fire(FakeHost* host, int32_t code, double x, double y, std::set<int32_t> ke
 
 } // namespace
 
-void ToolFixture::Press(double x, double y, std::set<int32_t> keys) { Fire(host_, 1, x, y, std::move(keys)); }
-void ToolFixture::DragTo(double x, double y, std::set<int32_t> keys) { Fire(host_, 2, x, y, std::move(keys)); }
-void ToolFixture::Release(double x, double y, std::set<int32_t> keys) { Fire(host_, 3, x, y, std::move(keys)); }
-void ToolFixture::Hover(double x, double y, std::set<int32_t> keys) { Fire(host_, 100, x, y, std::move(keys)); }
+void ToolFixture::Press(double x, double y, std::set<int32_t> keys) {
+    Fire(host_, 1, x, y, std::move(keys));
+}
+void ToolFixture::DragTo(double x, double y, std::set<int32_t> keys) {
+    Fire(host_, 2, x, y, std::move(keys));
+}
+void ToolFixture::Release(double x, double y, std::set<int32_t> keys) {
+    Fire(host_, 3, x, y, std::move(keys));
+}
+void ToolFixture::Hover(double x, double y, std::set<int32_t> keys) {
+    Fire(host_, 100, x, y, std::move(keys));
+}
 void ToolFixture::DoubleClick(double x, double y, std::set<int32_t> keys) {
     Fire(host_, 5, x, y, std::move(keys));
 }

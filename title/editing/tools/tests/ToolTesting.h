@@ -19,44 +19,6 @@ namespace tools_tests {
 using Lumaret::Implementation::LayoutRecState;
 using Lumaret::Implementation::ToolId;
 
-// A state editing a 720 x 486 layout (screen aspect as given), a host and the UIProcs over them.
-class ToolFixture : public ::testing::Test {
-protected:
-    void SetUp() override { Open(1.0); }
-    void TearDown() override { Close(); }
-
-    void Open(double aspect);
-    void Close();
-
-    // A solid rectangle [x, x + w) x [y, y + h) of layer 0; its id.
-    uint16_t Rectangle(double x, double y, double w, double h);
-    // An object of a document kind (1 rectangle, 2 ellipse, ..., 13 text line, 100 text box ...).
-    uint16_t Object(uint32_t kind, double x, double y);
-    // A text line holding the text.
-    uint16_t Text(double x, double y, const std::u16string& text);
-    // An open spline through n points starting at (x, y), 40 units apart along x.
-    uint16_t Spline(double x, double y, int n);
-
-    // The host's pointer events with exactly these modifier keys held (16 Shift, 17 Ctrl, 18 Alt).
-    void Press(double x, double y, std::set<int32_t> keys = {});
-    void DragTo(double x, double y, std::set<int32_t> keys = {});
-    void Release(double x, double y, std::set<int32_t> keys = {});
-    void Hover(double x, double y, std::set<int32_t> keys = {});
-    void DoubleClick(double x, double y, std::set<int32_t> keys = {});
-
-    std::vector<uint16_t> Selected();
-    void SelectOnly(std::vector<uint16_t> ids);
-    Lumaret::Implementation::ToolManager& Tools() { return procs_->Tools(); }
-    // A point on the edge of the selection's box that hits this handle (searched from its position).
-    bool HandlePoint(int32_t handle, double* x, double* y);
-
-    LayoutRecState* state_ = nullptr;
-    Lumaret::Implementation::LayoutRecInterface* layout_ = nullptr;
-    LDLayout doc_ = nullptr;
-    FakeHost* host_ = nullptr;
-    Lumaret::Implementation::UIProcs* procs_ = nullptr;
-};
-
 // Records every call the manager makes, and routes as told.
 class RecordingTool : public Lumaret::Implementation::ToolHandler {
 public:
@@ -102,6 +64,47 @@ public:
     std::vector<Call> calls;
     ToolId routeTo = -1;
     uint32_t cursor = 77;
+};
+
+// A state editing a 720 x 486 layout (screen aspect as given), a host and the UIProcs over them.
+class ToolFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Open(1.0); }
+    void TearDown() override { Close(); }
+
+    void Open(double aspect);
+    void Close();
+
+    // A solid rectangle [x, x + w) x [y, y + h) of layer 0; its id.
+    uint16_t Rectangle(double x, double y, double w, double h);
+    // An object of a document kind (1 rectangle, 2 ellipse, ..., 13 text line, 100 text box ...).
+    uint16_t Object(uint32_t kind, double x, double y);
+    // A text line holding the text.
+    uint16_t Text(double x, double y, const std::u16string& text);
+    // An open spline through n points starting at (x, y), 40 units apart along x.
+    uint16_t Spline(double x, double y, int n);
+
+    // The host's pointer events with exactly these modifier keys held (16 Shift, 17 Ctrl, 18 Alt).
+    void Press(double x, double y, std::set<int32_t> keys = {});
+    void DragTo(double x, double y, std::set<int32_t> keys = {});
+    void Release(double x, double y, std::set<int32_t> keys = {});
+    void Hover(double x, double y, std::set<int32_t> keys = {});
+    void DoubleClick(double x, double y, std::set<int32_t> keys = {});
+
+    std::vector<uint16_t> Selected();
+    void SelectOnly(std::vector<uint16_t> ids);
+    Lumaret::Implementation::ToolManager& Tools() { return procs_->Tools(); }
+    // A point on the edge of the selection's box that hits this handle (searched from its position).
+    bool HandlePoint(int32_t handle, double* x, double* y);
+
+    LayoutRecState* state_ = nullptr;
+    Lumaret::Implementation::LayoutRecInterface* layout_ = nullptr;
+    LDLayout doc_ = nullptr;
+    FakeHost* host_ = nullptr;
+    Lumaret::Implementation::UIProcs* procs_ = nullptr;
+    // Tools a test puts into the manager: they outlive the entry, which TearDown destroys.
+    RecordingTool recordA_;
+    RecordingTool recordB_;
 };
 
 } // namespace tools_tests

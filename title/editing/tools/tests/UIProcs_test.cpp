@@ -21,10 +21,10 @@ using UIProcsTest = ToolFixture;
 TEST_F(UIProcsTest, RegistersTextKeysAndPointerHandlersInOrder) {
     const std::vector<FakeHost::Registration> seen = host_->Registrations();
     const std::vector<std::pair<Kind, int32_t>> expected = {
-        {Kind::kText, 0},     {Kind::kKeyFilter, 0}, {Kind::kKeyDown, 9},   {Kind::kKeyDown, 13},
-        {Kind::kKeyDown, 8},  {Kind::kKeyDown, 46},  {Kind::kKeyUp, 8},     {Kind::kKeyUp, 46},
-        {Kind::kKeyDown, 27}, {Kind::kPointer, 1},   {Kind::kPointer, 2},   {Kind::kPointer, 3},
-        {Kind::kPointer, 100}, {Kind::kPointer, 5},  {Kind::kPointer, 21}};
+        {Kind::kText, 0},      {Kind::kKeyFilter, 0}, {Kind::kKeyDown, 9}, {Kind::kKeyDown, 13},
+        {Kind::kKeyDown, 8},   {Kind::kKeyDown, 46},  {Kind::kKeyUp, 8},   {Kind::kKeyUp, 46},
+        {Kind::kKeyDown, 27},  {Kind::kPointer, 1},   {Kind::kPointer, 2}, {Kind::kPointer, 3},
+        {Kind::kPointer, 100}, {Kind::kPointer, 5},   {Kind::kPointer, 21}};
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].kind, expected[i].first) << i;
@@ -67,7 +67,7 @@ TEST_F(UIProcsTest, TheDisplaysHooksAreNullUntilInstalled) {
 }
 
 TEST_F(UIProcsTest, PointerEventsWithoutAFinitePositionAreDropped) {
-    RecordingTool tool;
+    RecordingTool& tool = recordA_;
     Tools().SetToolForTesting(kSelectMoveTool, &tool);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -84,8 +84,8 @@ TEST_F(UIProcsTest, PointerEventsWithoutAFinitePositionAreDropped) {
     DragTo(nan, 5);
     Release(6, 5);
     EXPECT_EQ(tool.calls, (std::vector<RecordingTool::Call>{{"Begin", 5, false, false, false},
-                                                             {"Drag", 6, false, false, false},
-                                                             {"End", 6, false, false, false}}));
+                                                            {"Drag", 6, false, false, false},
+                                                            {"End", 6, false, false, false}}));
 }
 
 TEST_F(UIProcsTest, TypedTextOfNoLengthOrBrokenSurrogatesChangesNothing) {
@@ -123,7 +123,7 @@ TEST_F(UIProcsTest, EscapeWithoutAGestureReturnsToSelectMoveUnlessTheSelectionMo
 }
 
 TEST_F(UIProcsTest, EscapeEndsAGestureAndReleasesTheLock) {
-    RecordingTool tool;
+    RecordingTool& tool = recordA_;
     Tools().SetToolForTesting(kSelectMoveTool, &tool);
     Press(10, 10);
     ASSERT_TRUE(Tools().IsCapturing());
