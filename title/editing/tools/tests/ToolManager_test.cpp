@@ -22,18 +22,20 @@ using ToolManagerTest = ToolFixture;
 
 // Whether another thread gets the state's write lock without waiting.
 bool OtherThreadMayWrite(LayoutRecState* state) {
-    return std::async(std::launch::async, [state] {
-               auto* const write = static_cast<Lumaret::ThreadSafetyWrite*>(state);
-               const Lumaret::LockToken token = write->TryLock();
-               if (token != 0) write->Unlock(token);
-               return token != 0;
-           })
+    return std::async(std::launch::async,
+                      [state] {
+                          auto* const write = static_cast<Lumaret::ThreadSafetyWrite*>(state);
+                          const Lumaret::LockToken token = write->TryLock();
+                          if (token != 0) write->Unlock(token);
+                          return token != 0;
+                      })
         .get();
 }
 
 // A writer on another thread that waits for the lock; ready once it held it.
 std::future<void> WaitingWriter(LayoutRecState* state) {
-    return std::async(std::launch::async, [state] { const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(state)); });
+    return std::async(std::launch::async,
+                      [state] { const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(state)); });
 }
 
 TEST_F(ToolManagerTest, APressHoldsTheExclusiveLockUntilEscape) {

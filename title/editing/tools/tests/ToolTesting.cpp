@@ -78,11 +78,16 @@ uint16_t ToolFixture::Text(double x, double y, const std::u16string& text) {
 
 uint16_t ToolFixture::Spline(double x, double y, int n) {
     const uint16_t id = LDCreateObject(doc_, 0, x, y, 16);
-    while (LDGetControlPointCount(doc_, id) > 0 && LDDeleteControlPoint(doc_, id, 0) != 0) {
+    EXPECT_NE(id, 0);
+    while (LDGetControlPointCount(doc_, id) > n && LDDeleteControlPoint(doc_, id, 0) != 0) {
+    }
+    for (int i = LDGetControlPointCount(doc_, id); i < n; ++i) {
+        const double point[2] = {x + i * 40.0, y + (i % 2) * 30.0};
+        EXPECT_GE(LDAppendControlPoint(doc_, id, point), 0);
     }
     for (int i = 0; i < n; ++i) {
         const double point[2] = {x + i * 40.0, y + (i % 2) * 30.0};
-        EXPECT_GE(LDAppendControlPoint(doc_, id, point), 0);
+        LDSetControlPointPart(doc_, id, 1, uint32_t(i), point, 0.0);
     }
     return id;
 }

@@ -81,7 +81,7 @@ protected:
     uint16_t Object(uint32_t kind, double x, double y);
     // A text line holding the text.
     uint16_t Text(double x, double y, const std::u16string& text);
-    // An open spline through n points starting at (x, y), 40 units apart along x.
+    // An open spline of n control points, point i at (x + 40 i, y + 30 (i mod 2)).
     uint16_t Spline(double x, double y, int n);
 
     // The host's pointer events with exactly these modifier keys held (16 Shift, 17 Ctrl, 18 Alt).
