@@ -24,12 +24,15 @@ uint32_t ObjectCursor(LayoutRecState* state, const Lumaret::PointerEvent* event,
     return base | (shift ? kCursorFlagExtend : kCursorFlagOutside);
 }
 
-// The handle of the current selection's box under the event, 0 without a selection.
+// The resize or rotation handle of the current selection's box under the event; 0 for none, for any
+// other code (the body, an edge) and without a selection.
 int32_t SelectionHandleAt(LayoutRecState* state, const Lumaret::PointerEvent* event,
                           Lumaret::InteractiveHost* host, std::vector<uint16_t>* ids) {
     if (!state->CopySelectedObjects(ids) || ids->empty()) return 0;
     const ViewScale scale = GetViewScale(host);
-    return state->HitTestSelectionHandles(Point{event->x, event->y}, *ids, Point{scale.x, scale.y});
+    const int32_t handle =
+        state->HitTestSelectionHandles(Point{event->x, event->y}, *ids, Point{scale.x, scale.y});
+    return IsResizeHandle(handle) || IsRotationHandle(handle) ? handle : 0;
 }
 
 // The cursor of a grab handle of the list: the selection's turned code, mapped.

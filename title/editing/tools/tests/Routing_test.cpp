@@ -54,7 +54,8 @@ TEST_F(RoutingTest, SelectMoveTurnsPlaceAndModifiersIntoOneTool) {
     };
     for (const auto& row : rows)
         for (size_t m = 0; m < modifiers.size(); ++m)
-            EXPECT_EQ(PressedId(row.x, row.y, modifiers[m]), row.ids[m]) << row.place << ", modifier set " << m;
+            EXPECT_EQ(PressedId(row.x, row.y, modifiers[m]), row.ids[m])
+                << row.place << ", modifier set " << m;
 }
 
 TEST_F(RoutingTest, FromAToolThatRoutesHereWithCtrlCtrlAltActsAsAlt) {
@@ -126,7 +127,8 @@ TEST_F(BezierRoutingTest, PointsAndCurveOfASelectedSpline) {
     EXPECT_EQ(Routed(300, 200, true, false, false), kOpenSplineTool) << "Ctrl on the first point, closed";
 
     const uint16_t unselected = Spline(300, 350, 3);
-    EXPECT_EQ(Routed(300, 350, true, false, false), kEditBezierTool) << "an unselected spline keeps the press";
+    EXPECT_EQ(Routed(300, 350, true, false, false), kEditBezierTool)
+        << "an unselected spline keeps the press";
     EXPECT_NE(unselected, 0);
 }
 
