@@ -21,7 +21,8 @@ int32_t LayoutStateNavigation::GetObjectKind(uint16_t id) {
 uint16_t LayoutStateNavigation::GetNextObjectInLayer(uint16_t id) {
     const NavigationReading reading(GetNavigationLayout());
     uint16_t next = 0;
-    return reading.Handle() != nullptr && LDGetNextObjectInLayer(reading.Handle(), id, &next) != 0 ? next : id;
+    return reading.Handle() != nullptr && LDGetNextObjectInLayer(reading.Handle(), id, &next) != 0 ? next
+                                                                                                   : id;
 }
 
 uint16_t LayoutStateNavigation::GetPreviousObjectInLayer(uint16_t id) {

@@ -109,12 +109,11 @@ public:
     // highlight observers run, in id order, only when the stored value changes.
     void SetHighlight(uint16_t id);
     uint16_t GetHighlight();
-    // The tools' feedback that the adornments draw: the tool mode (0, 1 or 2) and its flag, each
-    // marking the selection changed when it changes; the rubber band (all zero: none), stored and
-    // marked only when a value moves by 1e-6 or more. Write lock to set, read lock to get.
-    void SetToolModeValue(int32_t mode);
+    // The tools' feedback that the adornments draw: the caret mode as the tools set it, the tool-mode
+    // flag, which marks the selection changed when it changes, and the rubber band (all zero: none),
+    // stored and marked only when a value moves by 1e-6 or more. Write lock to set, read lock to get.
+    int32_t GetCaretMode();
     void SetToolModeFlag(bool flag);
-    int32_t GetToolModeValue();
     bool GetToolModeFlag();
     void SetRubberBand(const Lumaret::Box& band);
     Lumaret::Box GetRubberBand();
@@ -160,7 +159,6 @@ private:
     int32_t lastObserverId_ = 0;
     std::map<int32_t, std::pair<Observer, void*>> selectionObservers_;
     std::map<int32_t, std::pair<Observer, void*>> highlightObservers_;
-    int32_t toolMode_ = 0;
     bool toolModeFlag_ = false;
     Lumaret::Box rubberBand_;
 };

@@ -1,18 +1,11 @@
-// The selection's fields that the mouse tools write for the adornments: tool mode, tool-mode flag and
-// rubber band.
+// The selection's fields that the mouse tools write for the adornments besides the caret mode: the
+// tool-mode flag and the rubber band.
 #include <cmath>
 
 #include "title/editing/LayoutStateSelection.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
-
-void LayoutStateSelection::SetToolModeValue(int32_t mode) {
-    const WriteLock lock(GetNavigationLayout());
-    if (!lock.IsLocked() || mode == toolMode_) return;
-    toolMode_ = mode;
-    changed_ = 1;
-}
 
 void LayoutStateSelection::SetToolModeFlag(bool flag) {
     const WriteLock lock(GetNavigationLayout());
@@ -21,9 +14,9 @@ void LayoutStateSelection::SetToolModeFlag(bool flag) {
     changed_ = 1;
 }
 
-int32_t LayoutStateSelection::GetToolModeValue() {
+int32_t LayoutStateSelection::GetCaretMode() {
     const ReadLock lock(GetNavigationLayout());
-    return lock.IsLocked() ? toolMode_ : 0;
+    return lock.IsLocked() ? caretMode_ : 0;
 }
 
 bool LayoutStateSelection::GetToolModeFlag() {

@@ -52,7 +52,7 @@ void SetHighlightedObject(LayoutRecState* state, uint16_t id) {
 }
 
 void SetToolMode(LayoutRecState* state, bool currentIsNotCreation, bool routedIsNotCreation) {
-    state->SetToolModeValue(currentIsNotCreation ? 0 : routedIsNotCreation ? 1 : 2);
+    state->SetCaretMode(currentIsNotCreation ? 0 : routedIsNotCreation ? 1 : 2);
 }
 
 ToolId ToolForObject(LayoutRecState* state, uint16_t id, ToolId fallback) {

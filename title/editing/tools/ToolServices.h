@@ -31,8 +31,8 @@ uint16_t FindLayerObjectAt(LayoutRecState* state, double x, double y, const View
 // The selection's highlighted object: 0 for a selected object; observers hear only of a change.
 void SetHighlightedObject(LayoutRecState* state, uint16_t id);
 
-// The selection's tool mode: 0 when the current tool creates nothing, else 1 when the routed tool
-// creates nothing, else 2.
+// The selection's tool mode (its caret mode: 0 objects, else text editing): 0 when the current tool creates
+// nothing, else 1 when the routed tool creates nothing, else 2.
 void SetToolMode(LayoutRecState* state, bool currentIsNotCreation, bool routedIsNotCreation);
 
 // The creation tool of an object's kind; the fallback for other kinds.

@@ -11,8 +11,6 @@ namespace {
 
 using namespace Lumaret::Implementation;
 
-constexpr int32_t kShift = 16, kCtrl = 17, kAlt = 18;
-
 class RoutingTest : public ToolFixture {
 protected:
     void SetUp() override {

@@ -104,7 +104,7 @@ TEST_F(ToolManagerTest, UnderACreationToolASelectionToolSeesNoCtrlAfterThePress)
     SetCurrentTool(110);
     Press(10, 10, {17});
     EXPECT_EQ(Tools().CapturedId(), kSelectBoxTool);
-    EXPECT_EQ(state_->GetToolModeValue(), 1) << "creation tool current, selection tool routed";
+    EXPECT_EQ(state_->GetCaretMode(), 1) << "creation tool current, selection tool routed";
     EXPECT_TRUE(state_->GetToolModeFlag());
     DragTo(20, 10, {17});
     Hover(30, 10, {17});
@@ -129,7 +129,7 @@ TEST_F(ToolManagerTest, HoverRoutesWithoutCapturingAndShowsTheCursor) {
     EXPECT_EQ(creation.calls,
               (std::vector<Call>{{"Hover", 12, false, true, false}, {"GetCursor", 12, false, true, false}}));
     EXPECT_EQ(host_->AppliedCursors(), std::vector<uint32_t>{0x1000C8});
-    EXPECT_EQ(state_->GetToolModeValue(), 2) << "creation tool current and routed";
+    EXPECT_EQ(state_->GetCaretMode(), 2) << "creation tool current and routed";
     EXPECT_TRUE(OtherThreadMayWrite(state_)) << "hovering takes no gesture lock";
 }
 

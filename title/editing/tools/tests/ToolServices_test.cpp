@@ -22,8 +22,8 @@ TEST_F(ToolServicesTest, ViewScaleIsOneWithoutAUsableTransform) {
         double x, y;
         bool fail;
         double wantX, wantY;
-    } rows[] = {{2, 3, false, 2, 3},     {0.5, 4, false, 0.5, 4}, {2, 3, true, 1, 1},   {0, 3, false, 1, 3},
-                {-2, -1, false, 1, 1},   {nan, 2, false, 1, 2},   {2, nan, false, 2, 1}};
+    } rows[] = {{2, 3, false, 2, 3},   {0.5, 4, false, 0.5, 4}, {2, 3, true, 1, 1},   {0, 3, false, 1, 3},
+                {-2, -1, false, 1, 1}, {nan, 2, false, 1, 2},   {2, nan, false, 2, 1}};
     for (const auto& row : rows) {
         host_->SetHitTestScale(row.x, row.y, row.fail);
         const ViewScale scale = GetViewScale(host_);
@@ -40,10 +40,10 @@ TEST_F(ToolServicesTest, EveryKindHasItsCreationTool) {
         uint32_t kind;
         bool vertical;
         ToolId tool;
-    } rows[] = {{1, false, 110},  {2, false, 114},  {3, false, 115},  {4, false, 116},  {5, false, 112},
-                {6, false, 111},  {7, false, 113},  {12, false, 130}, {13, false, 100}, {13, true, 104},
-                {16, false, 121}, {18, false, 120}, {100, false, 103}, {100, true, 106}, {200, false, 103},
-                {200, true, 106}};
+    } rows[] = {{1, false, 110},   {2, false, 114},  {3, false, 115},   {4, false, 116},
+                {5, false, 112},   {6, false, 111},  {7, false, 113},   {12, false, 130},
+                {13, false, 100},  {13, true, 104},  {16, false, 121},  {18, false, 120},
+                {100, false, 103}, {100, true, 106}, {200, false, 103}, {200, true, 106}};
     for (const auto& row : rows) {
         const uint16_t id = Object(row.kind, 50, 50);
         if (row.vertical) ASSERT_NE(LDSetVerticalText(doc_, id, 1, 0), 0);
@@ -91,7 +91,9 @@ TEST_F(ToolServicesTest, CurrentToolSelectsTheRowOfTheIdAndRowZeroWithoutOne) {
     EXPECT_EQ(GetCurrentTool(), 500);
 }
 
-void CountHighlight(LayoutStateSelection*, void* user) { ++*static_cast<int*>(user); }
+void CountHighlight(LayoutStateSelection*, void* user) {
+    ++*static_cast<int*>(user);
+}
 
 TEST_F(ToolServicesTest, HighlightOfASelectedObjectIsNoneAndOnlyChangesNotify) {
     const uint16_t a = Rectangle(50, 50, 40, 40);

@@ -7,6 +7,8 @@
 #include "title/editing/tools/ToolServices.h"
 #include "title/layout/Environment.h"
 #include "title/layout/LayoutRec.h"
+#include "title/layout/LayoutServices.h"
+#include "title/layout/tests/LayoutTesting.h"
 
 namespace tools_tests {
 
@@ -18,6 +20,8 @@ public:
     void SetUp() override {
         ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
             << "the test faces of scripts/packages.txt are not installed";
+        // The layout engine's own start-up steps, as the library's entry installs them.
+        LayoutServices::Install();
         GetLumaretEnvironment()->StartUp();
     }
     void TearDown() override { GetLumaretEnvironment()->Shutdown(); }
@@ -37,6 +41,7 @@ void ToolFixture::Open(double aspect) {
     ASSERT_TRUE(state_->SetEditedLayout(layout_));
     doc_ = state_->GetLayoutRec();
     ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(layout_tests::UseDejaVuByDefault(doc_, 20.0)) << "DejaVu Sans is missing from the test fonts";
     host_ = new FakeHost;
     procs_ = Lumaret::Implementation::CreateUIProcs(host_, state_, state_->GetLayoutStructure());
     ASSERT_NE(procs_, nullptr);
@@ -71,6 +76,16 @@ uint16_t ToolFixture::Object(uint32_t kind, double x, double y) {
 
 uint16_t ToolFixture::Text(double x, double y, const std::u16string& text) {
     const uint16_t id = LDCreateObject(doc_, 0, x, y, 100);
+    restrel::ChainProperty box{};
+    box.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(doc_, id);
+    EXPECT_NE(LDGetChainProperties(doc_, key, &box), 0);
+    box.Position[0] = x;
+    box.Position[1] = y;
+    box.Size[0] = 400;
+    box.Size[1] = 60;
+    box.boxGiven = 1;
+    EXPECT_NE(LDSetChainProperties(doc_, key, &box), 0);
     restrel::TextCaret caret{id, 0, 0, 0};
     EXPECT_NE(LDInsertText(doc_, &caret, text.data(), uint32_t(text.size()), 0), 0);
     return id;

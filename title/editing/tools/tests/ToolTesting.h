@@ -19,6 +19,9 @@ namespace tools_tests {
 using Lumaret::Implementation::LayoutRecState;
 using Lumaret::Implementation::ToolId;
 
+// The modifier keys the host reports held.
+inline constexpr int32_t kShift = 16, kCtrl = 17, kAlt = 18;
+
 // Records every call the manager makes, and routes as told.
 class RecordingTool : public Lumaret::Implementation::ToolHandler {
 public:
@@ -79,7 +82,7 @@ protected:
     uint16_t Rectangle(double x, double y, double w, double h);
     // An object of a document kind (1 rectangle, 2 ellipse, ..., 13 text line, 100 text box ...).
     uint16_t Object(uint32_t kind, double x, double y);
-    // A text line holding the text.
+    // A text box of 400 x 60 at (x, y) holding the text.
     uint16_t Text(double x, double y, const std::u16string& text);
     // An open spline of n control points, point i at (x + 40 i, y + 30 (i mod 2)).
     uint16_t Spline(double x, double y, int n);
