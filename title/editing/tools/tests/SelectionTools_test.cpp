@@ -12,7 +12,6 @@ namespace {
 
 using namespace Lumaret::Implementation;
 
-
 class SelectionToolsTest : public ToolFixture {
 protected:
     // The text of [start, end) of a text object.
@@ -80,7 +79,9 @@ TEST_F(SelectionToolsTest, APressWithoutMovementSelectsWhatIsUnderItOrNothing) {
     EXPECT_TRUE(Selected().empty());
 }
 
-void CountChanges(LayoutStateSelection*, void* user) { ++*static_cast<int*>(user); }
+void CountChanges(LayoutStateSelection*, void* user) {
+    ++*static_cast<int*>(user);
+}
 
 TEST_F(SelectionToolsTest, TheBandIsStoredOnlyWhenItMovesByAMillionthOrMore) {
     int changes = 0;
