@@ -40,6 +40,17 @@ uint32_t HandleCursor(LayoutRecState* state, const std::vector<uint16_t>& ids, i
     return GrabHandleCursor(state->GetSelectionHandleCursor(ids, handle));
 }
 
+// The cursor of a handle tool: the handle its drag holds, else the handle under the pointer, else
+// `none`.
+uint32_t HandleToolCursor(LayoutRecState* state, const Lumaret::PointerEvent* event,
+                          Lumaret::InteractiveHost* host, const std::vector<uint16_t>& held,
+                          int32_t heldHandle, uint32_t none) {
+    if (!held.empty() && heldHandle != 0) return HandleCursor(state, held, heldHandle);
+    std::vector<uint16_t> ids;
+    const int32_t handle = SelectionHandleAt(state, event, host, &ids);
+    return handle != 0 ? HandleCursor(state, ids, handle) : none;
+}
+
 double Angle(const Point& p, const Point& pivot) {
     return std::atan2(p.y - pivot.y, p.x - pivot.x);
 }
@@ -205,10 +216,7 @@ bool RotateObject::Route(const Lumaret::PointerEvent*, bool*, bool*, bool*, Luma
 
 uint32_t RotateObject::GetCursor(const Lumaret::PointerEvent* event, bool, bool, bool,
                                  Lumaret::InteractiveHost* host, LayoutRecState* state) {
-    if (!objects_.empty() && handle_ != 0) return HandleCursor(state, objects_, handle_);
-    std::vector<uint16_t> ids;
-    const int32_t handle = SelectionHandleAt(state, event, host, &ids);
-    return handle != 0 ? HandleCursor(state, ids, handle) : kCursorDefault;
+    return HandleToolCursor(state, event, host, objects_, handle_, kCursorDefault);
 }
 
 // ---- MoveControlPoint ----
@@ -234,10 +242,7 @@ bool MoveControlPoint::Route(const Lumaret::PointerEvent* event, bool*, bool*, b
 
 uint32_t MoveControlPoint::GetCursor(const Lumaret::PointerEvent* event, bool, bool, bool,
                                      Lumaret::InteractiveHost* host, LayoutRecState* state) {
-    if (!objects_.empty() && handle_ != 0) return HandleCursor(state, objects_, handle_);
-    std::vector<uint16_t> ids;
-    const int32_t handle = SelectionHandleAt(state, event, host, &ids);
-    return handle != 0 ? HandleCursor(state, ids, handle) : kMoveCursor;
+    return HandleToolCursor(state, event, host, objects_, handle_, kMoveCursor);
 }
 
 } // namespace Lumaret::Implementation

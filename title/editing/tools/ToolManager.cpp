@@ -107,6 +107,13 @@ void ToolManager::Capture(ToolId id, ToolHandler* tool) {
         lock_ = std::make_unique<TransactionLock>(static_cast<Lumaret::TransactionSafety*>(state_));
 }
 
+bool ToolManager::RouteAndCapture(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+                                  Lumaret::InteractiveHost* host) {
+    ToolId id = 0;
+    if (ToolHandler* tool = Route(event, ctrl, shift, alt, host, &id)) Capture(id, tool);
+    return captured_ != nullptr;
+}
+
 void ToolManager::ReleaseCapture() {
     captured_ = nullptr;
     lock_.reset();
@@ -116,9 +123,7 @@ void ToolManager::MouseDown(const Lumaret::PointerEvent* event, bool ctrl, bool 
                             Lumaret::InteractiveHost* host) {
     const WriteLock lock(Lock());
     if (!lock.IsLocked()) return;
-    ToolId id = 0;
-    if (ToolHandler* tool = Route(event, &ctrl, &shift, &alt, host, &id)) Capture(id, tool);
-    if (captured_ != nullptr) {
+    if (RouteAndCapture(event, &ctrl, &shift, &alt, host)) {
         captured_->Begin(event, ctrl, shift, alt, host, state_);
         last_ = {*event, ctrl, shift, alt};
     }
@@ -157,9 +162,8 @@ void ToolManager::DoubleClick(const Lumaret::PointerEvent* event, bool ctrl, boo
                               Lumaret::InteractiveHost* host) {
     const WriteLock lock(Lock());
     if (!lock.IsLocked()) return;
-    ToolId id = 0;
-    if (ToolHandler* tool = Route(event, &ctrl, &shift, &alt, host, &id)) Capture(id, tool);
-    if (captured_ != nullptr) captured_->DoubleClick(event, ctrl, shift, alt, host, state_);
+    if (RouteAndCapture(event, &ctrl, &shift, &alt, host))
+        captured_->DoubleClick(event, ctrl, shift, alt, host, state_);
 }
 
 void ToolManager::ShowCursor(ToolHandler* tool, const Lumaret::PointerEvent* event, bool ctrl, bool shift,

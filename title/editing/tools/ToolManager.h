@@ -63,6 +63,10 @@ private:
     ToolHandler* Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
                        Lumaret::InteractiveHost* host, ToolId* id);
     void Capture(ToolId id, ToolHandler* tool);
+    // Routes a press and captures its tool (a press during a gesture stays with the captured one);
+    // true when a tool is captured afterwards.
+    bool RouteAndCapture(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
+                         Lumaret::InteractiveHost* host);
     void ReleaseCapture();
     // Ctrl as a selection tool routed from a current creation tool sees it: false.
     bool CtrlForCaptured(bool ctrl) const;

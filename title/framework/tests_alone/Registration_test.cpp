@@ -218,15 +218,6 @@ const ToolText kToolTexts[] = {
     {408, "C3DD65A3-4892-11D6-A0CE-00B0D07BDC14", "Restart Extension"},
 };
 
-// The identifier written as 8-4-4-4-12 hexadecimal digits.
-std::string GuidText(const Lumaret::Guid& guid) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1,
-                  guid.data2, guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3],
-                  guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
-    return text;
-}
-
 TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
     Held<Lumaret::EnumerationDescriptor> tools;
     ASSERT_EQ(Enumerations().Find(0x14E34, tools.out()), 0);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "title/editing/tools/tests/ToolTesting.h"
 #include "title/framework/HeavyKeyAccessors.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/StructureManager.h"
 #include "title/framework/UniversalKeyAccessor.h"
-#include "title/editing/tools/tests/ToolTesting.h"
 
 namespace tools_tests {
 namespace {
@@ -24,11 +24,14 @@ using UA_Details::StandAloneUniversalKeyAccessor;
 using UA_Details::UniversalKeyAccessor;
 
 // Identifiers as the shortcut table's rows give them.
-constexpr Lumaret::Guid kNavigateLeft{0xAFF94F19, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
-constexpr Lumaret::Guid kNudgeLeft{0x6ED03231, 0x3AD9, 0x11D5, {0xA0, 0xA0, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
-constexpr Lumaret::Guid kNavigateWordLeft{0xAFF94F1B, 0x58DE, 0x11D6,
-                                          {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
-constexpr Lumaret::Guid kSelectLeft{0xAFF94F2F, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+constexpr Lumaret::Guid kNavigateLeft{
+    0xAFF94F19, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+constexpr Lumaret::Guid kNudgeLeft{
+    0x6ED03231, 0x3AD9, 0x11D5, {0xA0, 0xA0, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+constexpr Lumaret::Guid kNavigateWordLeft{
+    0xAFF94F1B, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+constexpr Lumaret::Guid kSelectLeft{
+    0xAFF94F2F, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
 constexpr Lumaret::Guid kUnknown{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
 
 // Two categories of a registered type each: "navigate" (left, word left, select left) and "nudge"
@@ -55,16 +58,17 @@ public:
         };
         actions_.navigate = navigate_;
         actions_.nudge = nudge_;
-        actionsStructure_ = UniversalKeyAccessor::Create(owner, &actions_, &actions_ + 1, std::begin(actionRows),
-                                                         std::end(actionRows), -1, nullptr, nullptr);
+        actionsStructure_ =
+            UniversalKeyAccessor::Create(owner, &actions_, &actions_ + 1, std::begin(actionRows),
+                                         std::end(actionRows), -1, nullptr, nullptr);
         static const KeyTableRow rootRows[] = {{"actions", 60, 0, 0, offsetof(Root, actions), -1}};
         root_.actions = actionsStructure_;
-        source_ = UniversalKeyAccessor::Create(owner, &root_, &root_ + 1, std::begin(rootRows), std::end(rootRows),
-                                               -1, nullptr, nullptr);
+        source_ = UniversalKeyAccessor::Create(owner, &root_, &root_ + 1, std::begin(rootRows),
+                                               std::end(rootRows), -1, nullptr, nullptr);
     }
     ~ActionSource() {
-        for (Lumaret::ReferenceCount* s : std::initializer_list<Lumaret::ReferenceCount*>{
-                 source_, actionsStructure_, navigate_, nudge_})
+        for (Lumaret::ReferenceCount* s :
+             std::initializer_list<Lumaret::ReferenceCount*>{source_, actionsStructure_, navigate_, nudge_})
             if (s != nullptr) s->Release();
         // The registered descriptors stay with the manager; their types are never asked for again.
         for (std::vector<Trigger>* list : {&navigateTriggers_, &nudgeTriggers_})
@@ -97,28 +101,31 @@ private:
     void MakeCategory(Lumaret::TransactionSafety* owner, int32_t type, Lumaret::Structure** out,
                       std::vector<Trigger>* triggers) {
         if (triggers == &navigateTriggers_)
-            *triggers = {{"left", kNavigateLeft}, {"word left", kNavigateWordLeft}, {"select left", kSelectLeft}};
+            *triggers = {
+                {"left", kNavigateLeft}, {"word left", kNavigateWordLeft}, {"select left", kSelectLeft}};
         else
             *triggers = {{"one pixel left", kNudgeLeft}};
         Category& category = triggers == &navigateTriggers_ ? navigateRecord_ : nudgeRecord_;
         std::vector<KeyTableRow>& rows = triggers == &navigateTriggers_ ? navigateRows_ : nudgeRows_;
-        std::vector<KeyTableRow>& descriptionRows = triggers == &navigateTriggers_ ? navigateDesc_ : nudgeDesc_;
+        std::vector<KeyTableRow>& descriptionRows =
+            triggers == &navigateTriggers_ ? navigateDesc_ : nudgeDesc_;
         for (size_t i = 0; i < triggers->size(); ++i) {
             Trigger& t = (*triggers)[i];
             category.records[i] = {&Fire, &t, &Enabled};
             rows.push_back({t.key, 100, 0, 0, offsetof(Category, records) + i * sizeof(TriggerRecord), -1});
             t.attributeGuid = t.guid;
             static const KeyTableRow guidRow[] = {{"resource guid", 30, 0, 0, 0, -1}};
-            t.description = StandAloneUniversalKeyAccessor::Create(&t.attributeGuid, &t.attributeGuid + 1,
-                                                                   std::begin(guidRow), std::end(guidRow), -1,
-                                                                   nullptr);
-            descriptionRows.push_back({t.key, 61, 0, 0, reinterpret_cast<std::uintptr_t>(&t.description), -1});
+            t.description = StandAloneUniversalKeyAccessor::Create(
+                &t.attributeGuid, &t.attributeGuid + 1, std::begin(guidRow), std::end(guidRow), -1, nullptr);
+            descriptionRows.push_back(
+                {t.key, 61, 0, 0, reinterpret_cast<std::uintptr_t>(&t.description), -1});
         }
-        *out = UniversalKeyAccessor::Create(owner, &category, &category + 1, rows.data(), rows.data() + rows.size(),
-                                            type, nullptr, nullptr);
+        *out = UniversalKeyAccessor::Create(owner, &category, &category + 1, rows.data(),
+                                            rows.data() + rows.size(), type, nullptr, nullptr);
         Lumaret::ReadOnlyStructure* descriptions = StandAloneUniversalKeyAccessor::CreateOverTable(
             descriptionRows.data(), descriptionRows.data() + descriptionRows.size(), -1, nullptr);
-        Lumaret::StructureDescriptor* descriptor = CreateStructureDescriptor(descriptions, nullptr, nullptr, type);
+        Lumaret::StructureDescriptor* descriptor =
+            CreateStructureDescriptor(descriptions, nullptr, nullptr, type);
         FrameworkStructureManager()->Register(type, descriptor);
         descriptor->Release();
         descriptions->Release();

@@ -2,6 +2,8 @@
 // grab-handle cursors, the keyboard shortcuts, octant snapping and the drag rectangle.
 #include "title/editing/tools/ToolTable.h"
 
+#include "title/framework/tests/StructureTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,14 +13,7 @@
 namespace {
 
 using namespace Lumaret::Implementation;
-
-std::string GuidText(const Lumaret::Guid& guid) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1,
-                  guid.data2, guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3],
-                  guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
-    return text;
-}
+using structure_testing::GuidText;
 
 TEST(ToolTable, CreationIdsAreOneFourAndTheTwoRanges) {
     for (ToolId id = -2; id <= 600; ++id) {
