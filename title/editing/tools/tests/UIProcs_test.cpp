@@ -133,5 +133,41 @@ TEST_F(UIProcsTest, EscapeEndsAGestureAndReleasesTheLock) {
     EXPECT_EQ(GetCurrentTool(), 500) << "the first Escape only ends the gesture";
 }
 
+TEST_F(UIProcsTest, CtrlTabStepsThroughTheLayerOnlyWithCtrlAndOneObject) {
+    const uint16_t a = Rectangle(100, 100, 40, 40);
+    const uint16_t b = Rectangle(200, 100, 40, 40);
+    const uint16_t c = Rectangle(300, 100, 40, 40);
+    SelectOnly({a});
+    host_->HoldKeys({});
+    EXPECT_TRUE(host_->KeyDown(9));
+    EXPECT_EQ(Selected(), std::vector<uint16_t>{a}) << "Tab alone does nothing";
+    host_->HoldKeys({kCtrl});
+    EXPECT_TRUE(host_->KeyDown(9));
+    const std::vector<uint16_t> next = Selected();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_NE(next[0], a);
+    host_->HoldKeys({kCtrl, kShift});
+    EXPECT_TRUE(host_->KeyDown(9));
+    EXPECT_EQ(Selected(), std::vector<uint16_t>{a}) << "Shift steps back";
+    SelectOnly({b, c});
+    host_->HoldKeys({kCtrl});
+    EXPECT_TRUE(host_->KeyDown(9));
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{b, c})) << "two objects: nothing";
+}
+
+TEST_F(UIProcsTest, ADoubleClickOnTextMakesItsTextToolCurrentInTextMode) {
+    const uint16_t text = Text(100, 100, u"words");
+    Lumaret::Box box;
+    ASSERT_TRUE(state_->GetObjectBounds(text, &box));
+    DoubleClick(box.x + box.width / 2, box.y + box.height / 2);
+    EXPECT_EQ(Tools().CapturedId(), kMoveTool);
+    EXPECT_EQ(Selected(), std::vector<uint16_t>{text});
+    EXPECT_EQ(GetCurrentTool(), 103) << "the text box's tool";
+    EXPECT_EQ(state_->GetCaretMode(), 2);
+    EXPECT_TRUE(state_->GetToolModeFlag());
+    Release(box.x + box.width / 2, box.y + box.height / 2);
+    EXPECT_FALSE(Tools().IsCapturing()) << "the double-click's capture ends at the release";
+}
+
 } // namespace
 } // namespace tools_tests
