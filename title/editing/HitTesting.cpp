@@ -221,8 +221,8 @@ int32_t LayoutStateNavigation::HitTestControlPoints(const Point& point, uint16_t
     if (code == 0) return 0;
     // The library names a hit segment by the point where it ends (the closing one by point 0).
     if (code == 4) n = n > 0 ? n - 1 : GetControlPointCount(id) - 1;
-    *index = n;
-    *parameter = along;
+    if (index != nullptr) *index = n;
+    if (parameter != nullptr) *parameter = along;
     return code;
 }
 

@@ -204,7 +204,7 @@ public:
     bool GetObjectRotation(uint16_t id, double* out);
     bool GetObjectCenter(uint16_t id, Point* out);
     int32_t GetControlPointCount(uint16_t id);
-    // Part 4 names the curve point between point index and index + 1.
+    // Point part code 4 names the curve point between point index and index + 1.
     bool GetControlPointPart(uint16_t id, int32_t index, double parameter, uint32_t part, Point* out);
     // Appended; points the library refuses are left out.
     bool GetControlPoints(uint16_t id, std::vector<Point>* points);

@@ -104,6 +104,14 @@ double AreaRatio(const Lumaret::Box& a, const Lumaret::Box& b) {
     return areaA / areaB;
 }
 
+bool MarqueeTakesIn(const Lumaret::Box& box, const Lumaret::Box& rectangle) {
+    if (IsThinBox(box))
+        return BoundsContainPoint(rectangle, {box.x, box.y}) ||
+               BoundsContainPoint(rectangle, {box.x + box.width, box.y + box.height});
+    const Lumaret::Box common = IntersectBoxes(rectangle, box);
+    return !IsThinBox(common) && AreaRatio(common, box) >= 0.15;
+}
+
 void ClampViewCentre(double width, double height, const Lumaret::Box& content, Point* centre) {
     const double upperX = content.x + content.width;
     const double upperY = content.y + content.height;

@@ -43,6 +43,9 @@ Lumaret::Box BoundsOfPoints(const Point* first, const Point* last);
 Lumaret::Box IntersectBoxes(const Lumaret::Box& a, const Lumaret::Box& b);
 Lumaret::Box UniteBoxes(const Lumaret::Box& a, const Lumaret::Box& b);
 double AreaRatio(const Lumaret::Box& a, const Lumaret::Box& b);
+// The marquee test of an object's box: at least 15 percent of it inside the rectangle, or, for a thin
+// box (a point or a line), either end inside.
+bool MarqueeTakesIn(const Lumaret::Box& box, const Lumaret::Box& rectangle);
 // Keeps the view centre within the content; the lower bounds (half a frame in) win.
 void ClampViewCentre(double width, double height, const Lumaret::Box& content, Point* centre);
 // The safe area's left, top, right, bottom fractions as a pixel box for the frame in view.

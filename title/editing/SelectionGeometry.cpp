@@ -103,12 +103,7 @@ bool LayoutStateNavigation::HaveCommonRotation(const std::vector<uint16_t>& ids)
 
 bool LayoutStateNavigation::IsObjectInBox(uint16_t id, const Lumaret::Box& rectangle) {
     Lumaret::Box box;
-    if (!GetObjectBounds(id, &box)) return false;
-    if (IsThinBox(box))
-        return BoundsContainPoint(rectangle, {box.x, box.y}) ||
-               BoundsContainPoint(rectangle, {box.x + box.width, box.y + box.height});
-    const Lumaret::Box common = IntersectBoxes(rectangle, box);
-    return !IsThinBox(common) && AreaRatio(common, box) >= 0.15;
+    return GetObjectBounds(id, &box) && MarqueeTakesIn(box, rectangle);
 }
 
 Lumaret::Box LayoutStateNavigation::SafeBox(const Point& centre, bool title) {

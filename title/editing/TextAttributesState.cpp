@@ -51,9 +51,7 @@ void TextAttributesState::RefreshAll() {
 
 void TextAttributesState::ObjectsChanged(const uint16_t*, const uint16_t*) {}
 
-void TextAttributesState::Refresh() {
-    RefreshAll();
-}
+void TextAttributesState::Refresh() {}
 
 void TextAttributesState::ListsChanged() {
     ReportChangedPath({"text attributes", "text object properties", "tabs"});
