@@ -7,7 +7,7 @@
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/tools/ToolServices.h"
 
-namespace Lumaret::Implementation {
+using namespace Lumaret::Implementation;
 
 namespace {
 
@@ -33,7 +33,7 @@ LayoutRecState* StateOf(void* context) {
     return static_cast<LayoutRecState*>(context);
 }
 
-std::atomic<UIProcs* (*)(Lumaret::InteractiveHost*, LayoutRecState*, Lumaret::Structure*)> g_create{nullptr};
+std::atomic<UIProcs* (*)(Lumaret::RenderTarget*, LayoutRecState*, Lumaret::Structure*)> g_create{nullptr};
 std::atomic<void (*)(UIProcs*)> g_destroy{nullptr};
 
 } // namespace
@@ -182,12 +182,19 @@ void DestroyUIProcs(UIProcs* procs) {
     delete procs;
 }
 
+namespace Lumaret::Implementation {
+
+UIProcs* CreateUIProcsForSurface(Lumaret::RenderTarget* surface, LayoutRecState* state,
+                                 Lumaret::Structure* root) {
+    return CreateUIProcs(dynamic_cast<Lumaret::InteractiveHost*>(surface), state, root);
+}
+
 UIProcsHooks GetUIProcsHooks() {
     return {g_create.load(), g_destroy.load()};
 }
 
 void InstallUIProcsHooks() {
-    g_create.store(&CreateUIProcs);
+    g_create.store(&CreateUIProcsForSurface);
     g_destroy.store(&DestroyUIProcs);
 }
 

@@ -13,12 +13,14 @@
 #include "title/editing/tools/InteractiveHost.h"
 #include "title/editing/tools/ToolManager.h"
 
-namespace Lumaret::Implementation {
-
+// The entry is a class of its own, outside the namespaces, as the display knows it.
 class UIProcs {
 public:
     // Shortcut keys: (virtual key, modifier flags) to action identifiers, equal keys in table order.
     using ShortcutTable = std::multimap<std::pair<int32_t, uint32_t>, Lumaret::Guid>;
+    using ActionIndex = Lumaret::Implementation::ActionIndex;
+    using LayoutRecState = Lumaret::Implementation::LayoutRecState;
+    using ToolManager = Lumaret::Implementation::ToolManager;
 
     // Registers with the host in this order: typed text; the key filter; key-down 9, 13, 8, 46;
     // key-up 8, 46; key-down 27; pointer events 1, 2, 3, 100, 5, 21. Then indexes the actions. None of
@@ -79,16 +81,21 @@ private:
 };
 
 // A new UIProcs, or null when any argument is null.
-UIProcs* CreateUIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state,
+UIProcs* CreateUIProcs(Lumaret::InteractiveHost* host, Lumaret::Implementation::LayoutRecState* state,
                        Lumaret::Structure* actionSource);
 // Detaches and deletes; null is ignored.
 void DestroyUIProcs(UIProcs* procs);
 
-// The pair the layout display calls when a host view attaches or detaches: both null until
-// InstallUIProcsHooks sets them to CreateUIProcs and DestroyUIProcs.
+namespace Lumaret::Implementation {
+
+// CreateUIProcs for a display's surface: null when the surface is no interactive host.
+UIProcs* CreateUIProcsForSurface(Lumaret::RenderTarget* surface, LayoutRecState* state,
+                                 Lumaret::Structure* root);
+
+// The pair the layout display calls when a surface attaches or detaches: both null until
+// InstallUIProcsHooks sets them to CreateUIProcsForSurface and DestroyUIProcs.
 struct UIProcsHooks {
-    UIProcs* (*create)(Lumaret::InteractiveHost* host, LayoutRecState* state,
-                       Lumaret::Structure* actionSource);
+    UIProcs* (*create)(Lumaret::RenderTarget* surface, LayoutRecState* state, Lumaret::Structure* root);
     void (*destroy)(UIProcs* procs);
 };
 UIProcsHooks GetUIProcsHooks();

@@ -43,12 +43,12 @@ void ToolFixture::Open(double aspect) {
     ASSERT_NE(doc_, nullptr);
     ASSERT_TRUE(layout_tests::UseDejaVuByDefault(doc_, 20.0)) << "DejaVu Sans is missing from the test fonts";
     host_ = new FakeHost;
-    procs_ = Lumaret::Implementation::CreateUIProcs(host_, state_, state_->GetLayoutStructure());
+    procs_ = CreateUIProcs(host_, state_, state_->GetLayoutStructure());
     ASSERT_NE(procs_, nullptr);
 }
 
 void ToolFixture::Close() {
-    Lumaret::Implementation::DestroyUIProcs(std::exchange(procs_, nullptr));
+    DestroyUIProcs(std::exchange(procs_, nullptr));
     if (host_ != nullptr) std::exchange(host_, nullptr)->Release();
     if (state_ != nullptr) {
         state_->SetEditedLayout(nullptr);

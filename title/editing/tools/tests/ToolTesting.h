@@ -104,7 +104,7 @@ protected:
     Lumaret::Implementation::LayoutRecInterface* layout_ = nullptr;
     LDLayout doc_ = nullptr;
     FakeHost* host_ = nullptr;
-    Lumaret::Implementation::UIProcs* procs_ = nullptr;
+    UIProcs* procs_ = nullptr;
     // Tools a test puts into the manager: they outlive the entry, which TearDown destroys.
     RecordingTool recordA_;
     RecordingTool recordB_;

@@ -56,11 +56,15 @@ TEST_F(UIProcsTest, TheDisplaysHooksAreNullUntilInstalled) {
     const UIProcsHooks before = GetUIProcsHooks();
     InstallUIProcsHooks();
     const UIProcsHooks after = GetUIProcsHooks();
-    EXPECT_EQ(after.create, &CreateUIProcs);
+    EXPECT_EQ(after.create, &CreateUIProcsForSurface);
     EXPECT_EQ(after.destroy, &DestroyUIProcs);
-    if (before.create != nullptr) EXPECT_EQ(before.create, &CreateUIProcs) << "only these are ever set";
-    UIProcs* const second = after.create(host_, state_, state_->GetLayoutStructure());
+    if (before.create != nullptr)
+        EXPECT_EQ(before.create, &CreateUIProcsForSurface) << "only these are ever set";
+    Lumaret::RenderTarget* const surface = host_;
+    EXPECT_EQ(after.create(nullptr, state_, state_->GetLayoutStructure()), nullptr);
+    UIProcs* const second = after.create(surface, state_, state_->GetLayoutStructure());
     ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Host(), host_) << "the display's surface is the host";
     EXPECT_EQ(host_->LiveRegistrations(), 30u);
     after.destroy(second);
     EXPECT_EQ(host_->LiveRegistrations(), 15u);
