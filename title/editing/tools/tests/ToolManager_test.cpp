@@ -45,6 +45,8 @@ TEST_F(ToolManagerTest, APressHoldsTheExclusiveLockUntilEscape) {
     Press(10, 10);
     ASSERT_TRUE(Tools().IsCapturing());
     EXPECT_EQ(Tools().CapturedId(), kSelectMoveTool);
+    EXPECT_EQ(state_->GetCaretMode(), 0) << "no creation tool current: objects mode";
+    EXPECT_TRUE(state_->GetToolModeFlag());
     EXPECT_FALSE(OtherThreadMayWrite(state_)) << "a gesture excludes other threads' writers";
     std::future<void> writer = WaitingWriter(state_);
     EXPECT_TRUE(host_->KeyDown(27));

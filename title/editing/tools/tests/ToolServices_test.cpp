@@ -46,7 +46,9 @@ TEST_F(ToolServicesTest, EveryKindHasItsCreationTool) {
                 {100, false, 103}, {100, true, 106}, {200, false, 103}, {200, true, 106}};
     for (const auto& row : rows) {
         const uint16_t id = Object(row.kind, 50, 50);
-        if (row.vertical) ASSERT_NE(LDSetVerticalText(doc_, id, 1, 0), 0);
+        if (row.vertical) {
+            ASSERT_NE(LDSetVerticalText(doc_, id, 1, 0), 0);
+        }
         EXPECT_EQ(ToolForObject(state_, id, -7), row.tool) << row.kind << (row.vertical ? " vertical" : "");
     }
     const uint16_t closed = Spline(100, 300, 3);

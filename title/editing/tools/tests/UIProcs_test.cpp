@@ -58,8 +58,9 @@ TEST_F(UIProcsTest, TheDisplaysHooksAreNullUntilInstalled) {
     const UIProcsHooks after = GetUIProcsHooks();
     EXPECT_EQ(after.create, &CreateUIProcsForSurface);
     EXPECT_EQ(after.destroy, &DestroyUIProcs);
-    if (before.create != nullptr)
+    if (before.create != nullptr) {
         EXPECT_EQ(before.create, &CreateUIProcsForSurface) << "only these are ever set";
+    }
     Lumaret::RenderTarget* const surface = host_;
     EXPECT_EQ(after.create(nullptr, state_, state_->GetLayoutStructure()), nullptr);
     UIProcs* const second = after.create(surface, state_, state_->GetLayoutStructure());
