@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "title/framework/document/LayoutTypes.h"
+
 namespace Lumaret::Implementation {
 
 struct Point {
@@ -14,12 +16,8 @@ struct Point {
     double y = 0;
 };
 
-struct Rect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-};
+// x, y, width, height: the host interface's rectangle (Lumaret::Rect) under its own name.
+using Rect = Lumaret::Box;
 
 inline constexpr double kGeometryTolerance = 1e-6;
 

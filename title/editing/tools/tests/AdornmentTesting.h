@@ -1,0 +1,152 @@
+// What the adornment tests share: the environment started once, the host's overlay image over a
+// BGRA vector (origin, size and stride scriptable), a counted display lock, a recording adornment
+// with a fixed display area and colour, and a gate that holds the deferred-task worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "outside/morlane/Morlane.h"
+#include "title/editing/tools/AdornmentManager.h"
+#include "title/framework/MutexThreadSafe.h"
+#include "title/framework/ReferenceCount.h"
+#include "title/layout/ImageInterfaces.h"
+
+namespace tools_tests {
+
+// The environment's first start-up (preferences, the deferred-task worker), once per process.
+void StartEnvironment();
+// Returns when every deferred task queued before has run.
+void FlushTasks();
+
+// The overlay image: width x height pixels of 32 bits (B, G, R, A), rows stride bytes apart; a
+// negative stride stands for a bottom-up buffer (the first row at the highest address).
+class MemoryOverlay final : public Lumaret::Image,
+                            public Lumaret::Implementation::ReferenceCount,
+                            public Lumaret::Implementation::MutexThreadSafe {
+public:
+    static constexpr uint32_t kSentinel = 0x5A5A5A5Au;
+
+    MemoryOverlay(int32_t width, int32_t height, int32_t stride = 0, uint32_t fill = kSentinel);
+
+    int32_t GetWidth() override { return width_; }
+    int32_t GetHeight() override { return height_; }
+    bool GetSize(int32_t* width, int32_t* height) override;
+    int32_t NotificationState() override { return 0; }
+    void NotificationReset() override {}
+    void NotifyChanged(int32_t, int32_t, int32_t, int32_t) override {}
+    Lumaret::ImageAccessToken BeginAccess(uint8_t** address, int32_t* width, int32_t* height,
+                                          int32_t* stride) override;
+    Lumaret::ImageAccessToken BeginAccessRect(int32_t, int32_t, int32_t, int32_t, uint8_t**, int32_t*, int32_t*,
+                                              int32_t*) override {
+        return nullptr;
+    }
+    int32_t AccessValue3(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t AccessValue5(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void EndAccess(Lumaret::ImageAccessToken token) override;
+
+    uint32_t At(int32_t x, int32_t y) const;
+    void Set(int32_t x, int32_t y, uint32_t pixel);
+    void Fill(uint32_t pixel);
+    void RefuseAccess(bool refuse) { refuse_ = refuse; }
+    // What BeginAccess reports, whatever the buffer holds (for bad answers of a host).
+    void ReportSize(int32_t width, int32_t height, int32_t stride);
+    int32_t Accesses() const { return accesses_; }
+    int32_t OpenAccesses() const { return open_; }
+
+private:
+    size_t Index(int32_t x, int32_t y) const; // in words
+    uint8_t* FirstRow();
+
+    int32_t width_, height_, stride_;
+    int32_t reportedWidth_, reportedHeight_, reportedStride_;
+    std::vector<uint32_t> words_;
+    bool refuse_ = false;
+    int32_t accesses_ = 0;
+    int32_t open_ = 0;
+};
+
+// A display's lock object: counted, locking through one recursive mutex.
+class TestDisplayLock final : public Lumaret::Implementation::ReferenceCount,
+                              public Lumaret::Implementation::MutexThreadSafe {
+public:
+    TestDisplayLock() : ReferenceCount("TestDisplayLock") {}
+    ~TestDisplayLock() override { destroyed->store(true); }
+    std::atomic<bool>* destroyed = &unused_;
+
+private:
+    std::atomic<bool> unused_{false};
+};
+
+// One DrawSpan the recording adornment was asked for.
+struct SpanCall {
+    int32_t x, count, y;
+    bool operator==(const SpanCall&) const = default;
+};
+
+// An adornment with a fixed display area painting one colour (or a colour per column); it logs its
+// DrawSpan calls and the attach calls it receives.
+class RecordingAdornment final : public Lumaret::Implementation::BasicAdornment {
+public:
+    RecordingAdornment(std::vector<Lumaret::Implementation::Rect> area, uint32_t colour)
+        : area_(std::move(area)), colour_(colour) {}
+
+    Lumaret::Implementation::AdornmentDrawingManager* GetOwner() override { return owner_; }
+    int32_t GetHandle() override { return handle_; }
+    int32_t GetGroup() override { return group_; }
+    Lumaret::InteractiveHost* GetHost() override { return host_; }
+    void Attach(Lumaret::Implementation::AdornmentDrawingManager* owner, int32_t handle, int32_t group) override;
+    void SetHost(Lumaret::InteractiveHost* host) override;
+    bool IsVisible() override { return visible_; }
+    void Show() override { visible_ = true; }
+    void Hide() override { visible_ = false; }
+    void SetBlinkPhase(bool phase) override { phases.push_back(phase); }
+    void SetScale(double scaleX, double scaleY) override;
+    void SetVisibleRect(const Lumaret::Implementation::Rect& rect) override;
+    void PreferencesChanged() override { ++preferenceCalls; }
+    void Update() override { ++updates; }
+    bool AddLayoutExtent(std::vector<Lumaret::Implementation::Rect>& rects) override;
+    bool AddDisplayExtent(std::vector<Lumaret::Implementation::Rect>& rects) override;
+    void DrawSpan(uint32_t* pixels, int32_t x, int32_t count, int32_t y) override;
+
+    void SetArea(std::vector<Lumaret::Implementation::Rect> area) { area_ = std::move(area); }
+    void SetColour(uint32_t colour) { colour_ = colour; }
+    // Reports its area in layout units instead of display pixels.
+    void ReportInLayoutUnits(bool layout) { layoutUnits_ = layout; }
+    void MarkDirty() {
+        if (owner_ != nullptr) owner_->MarkDirty(handle_);
+    }
+
+    std::vector<SpanCall> spans;
+    std::vector<std::string> calls; // "Attach", "SetHost", "SetScale", "SetVisibleRect" in order
+    std::vector<bool> phases;
+    int updates = 0;
+    int preferenceCalls = 0;
+
+private:
+    std::vector<Lumaret::Implementation::Rect> area_;
+    uint32_t colour_;
+    bool visible_ = true;
+    bool layoutUnits_ = false;
+    Lumaret::Implementation::AdornmentDrawingManager* owner_ = nullptr;
+    int32_t handle_ = 0;
+    int32_t group_ = 0;
+    Lumaret::InteractiveHost* host_ = nullptr;
+};
+
+// Holds the deferred-task worker on a task until Open; then flushes.
+class WorkerGate {
+public:
+    WorkerGate();
+    ~WorkerGate();
+    void Open();
+
+private:
+    morlane::SysHandle event_;
+    bool open_ = false;
+};
+
+} // namespace tools_tests
