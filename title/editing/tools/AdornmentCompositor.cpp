@@ -66,7 +66,8 @@ struct Clipped {
 
 bool Clip(const DrawingContext& context, const Rect& span, Clipped& out) {
     const int64_t x0 = std::max<int64_t>(context.left, FloorToInt(span.x));
-    const int64_t x1 = std::min<int64_t>(int64_t{context.left} + context.width, FloorToInt(span.x + span.width));
+    const int64_t x1 =
+        std::min<int64_t>(int64_t{context.left} + context.width, FloorToInt(span.x + span.width));
     if (x1 <= x0) return false;
     out.x0 = static_cast<int32_t>(x0);
     out.offset = static_cast<int32_t>(x0 - context.left);
@@ -87,8 +88,8 @@ void ActualAdornmentManager::EndAccess() {
     c.pixels = nullptr;
 }
 
-void ActualAdornmentManager::Coverage(const AdornmentEntry& entry, int32_t row, const std::vector<Rect>& spans,
-                                      std::vector<Rect>& out) {
+void ActualAdornmentManager::Coverage(const AdornmentEntry& entry, int32_t row,
+                                      const std::vector<Rect>& spans, std::vector<Rect>& out) {
     out.clear();
     for (const Rect& r : entry.displayArea) {
         if (!(r.y <= row && row < r.y + r.height)) continue;

@@ -20,7 +20,9 @@ bool Live(const AdornmentEntry& entry) {
     return entry.adornment != nullptr && entry.handle != 0 && entry.group != 0;
 }
 
-double Area(const Rect& r) { return IsEmpty(r) ? 0.0 : r.width * r.height; }
+double Area(const Rect& r) {
+    return IsEmpty(r) ? 0.0 : r.width * r.height;
+}
 
 } // namespace
 
@@ -31,9 +33,11 @@ void ActualAdornmentManager::RunDamagePass() {
         fullRedraw_ = true;
     }
     const bool rectChanged = UpdateVisibleRect();
-    for (const auto& [manager, id] : subManagers_) manager->Refresh(rectChanged, scaleChanged, preferencesChanged_);
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const AdornmentEntry& e) { return !Live(e); }),
-                   entries_.end());
+    for (const auto& [manager, id] : subManagers_)
+        manager->Refresh(rectChanged, scaleChanged, preferencesChanged_);
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const AdornmentEntry& e) { return !Live(e); }),
+        entries_.end());
     for (size_t i = 0; i < entries_.size(); ++i) {
         AdornmentInterface* const adornment = entries_[i].adornment;
         if (scaleChanged) adornment->SetScale(view_.scaleX, view_.scaleY);
@@ -60,18 +64,20 @@ void ActualAdornmentManager::RunDamagePass() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         AdornmentEntry& entry = entries_[i];
         AdornmentInterface* const adornment = entry.adornment;
-        const bool recompute = scaleChanged || rectChanged ||
-                               std::binary_search(pendingHandles_.begin(), pendingHandles_.end(), entry.handle);
+        const bool recompute =
+            scaleChanged || rectChanged ||
+            std::binary_search(pendingHandles_.begin(), pendingHandles_.end(), entry.handle);
         if (recompute) {
-            if (!fullRedraw_) invalidRects_.insert(invalidRects_.end(), entry.displayArea.begin(), entry.displayArea.end());
+            if (!fullRedraw_)
+                invalidRects_.insert(invalidRects_.end(), entry.displayArea.begin(), entry.displayArea.end());
             adornment->Update();
             entry.layoutArea.clear();
             entry.displayArea.clear();
             if (adornment->IsVisible()) {
                 if (adornment->AddLayoutExtent(entry.layoutArea)) {
                     for (const Rect& r : entry.layoutArea) {
-                        entry.displayArea.push_back(
-                            {r.x * view_.scaleX, r.y * view_.scaleY, r.width * view_.scaleX, r.height * view_.scaleY});
+                        entry.displayArea.push_back({r.x * view_.scaleX, r.y * view_.scaleY,
+                                                     r.width * view_.scaleX, r.height * view_.scaleY});
                     }
                 } else if (adornment->AddDisplayExtent(entry.displayArea)) {
                     for (const Rect& r : entry.displayArea) {
@@ -89,7 +95,8 @@ void ActualAdornmentManager::RunDamagePass() {
                 if (!IsEmpty(clipped)) entry.displayArea[kept++] = clipped;
             }
             entry.displayArea.resize(kept);
-            if (!fullRedraw_) invalidRects_.insert(invalidRects_.end(), entry.displayArea.begin(), entry.displayArea.end());
+            if (!fullRedraw_)
+                invalidRects_.insert(invalidRects_.end(), entry.displayArea.begin(), entry.displayArea.end());
         }
         if (!entry.displayArea.empty() && adornment->IsVisible()) drawList_.push_back(entry);
     }
@@ -117,8 +124,9 @@ void ActualAdornmentManager::RunDamagePass() {
     if (visibleArea > 0 && Area(bbox) / visibleArea < kSmallDamageShare) {
         drawList_.erase(std::remove_if(drawList_.begin(), drawList_.end(),
                                        [&](const AdornmentEntry& e) {
-                                           return std::none_of(e.displayArea.begin(), e.displayArea.end(),
-                                                               [&](const Rect& r) { return RectsOverlap(r, bbox); });
+                                           return std::none_of(
+                                               e.displayArea.begin(), e.displayArea.end(),
+                                               [&](const Rect& r) { return RectsOverlap(r, bbox); });
                                        }),
                         drawList_.end());
     }

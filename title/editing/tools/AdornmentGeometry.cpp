@@ -84,7 +84,8 @@ size_t EdgeIndex(const std::vector<double>& edges, double value, double toleranc
 
 } // namespace
 
-void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<double>& scratch, double tolerance) {
+void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<double>& scratch,
+                   double tolerance) {
     out.clear();
     // Only non-empty, finite members take part.
     in.erase(std::remove_if(in.begin(), in.end(), [](const Rect& r) { return IsEmpty(r) || !IsFinite(r); }),

@@ -25,7 +25,9 @@ inline constexpr double kGeometryTolerance = 1e-6;
 inline bool NearlyEqual(double a, double b) {
     return a - b < kGeometryTolerance && a - b > -kGeometryTolerance;
 }
-inline bool NearlyEqual(const Point& a, const Point& b) { return NearlyEqual(a.x, b.x) && NearlyEqual(a.y, b.y); }
+inline bool NearlyEqual(const Point& a, const Point& b) {
+    return NearlyEqual(a.x, b.x) && NearlyEqual(a.y, b.y);
+}
 
 // True when the width or the height is below 1e-6 (NaN sizes count as degenerate too).
 inline bool IsDegenerateSize(double x, double y, double width, double height) {
@@ -33,13 +35,19 @@ inline bool IsDegenerateSize(double x, double y, double width, double height) {
     (void)y;
     return !(width >= kGeometryTolerance) || !(height >= kGeometryTolerance);
 }
-inline bool IsEmpty(const Rect& r) { return IsDegenerateSize(r.x, r.y, r.width, r.height); }
+inline bool IsEmpty(const Rect& r) {
+    return IsDegenerateSize(r.x, r.y, r.width, r.height);
+}
 inline bool IsFinite(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
-inline bool IsFinite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool IsFinite(const Point& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
-inline Rect InflateRect(const Rect& r, double d) { return {r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d}; }
+inline Rect InflateRect(const Rect& r, double d) {
+    return {r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d};
+}
 
 // x and y floored, the right and bottom edges ceiled; an empty rectangle comes back unchanged.
 Rect SnapRectOutward(const Rect& r);
@@ -59,6 +67,7 @@ void SortRectsByTop(Rect* first, Rect* last);
 // Replaces out by non-overlapping rectangles covering the area of in's non-empty, finite members;
 // edges closer than the tolerance are taken as one. in is reordered (work space); scratch holds the
 // edges between calls so that repeated unions allocate nothing.
-void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<double>& scratch, double tolerance);
+void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<double>& scratch,
+                   double tolerance);
 
 } // namespace Lumaret::Implementation

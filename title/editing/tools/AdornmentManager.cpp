@@ -152,7 +152,8 @@ void ActualAdornmentManager::MarkGroupDirty(int32_t group) {
 }
 
 Rect ActualAdornmentManager::ToDisplayRect(const Rect& rect) {
-    return {rect.x * view_.scaleX, rect.y * view_.scaleY, rect.width * view_.scaleX, rect.height * view_.scaleY};
+    return {rect.x * view_.scaleX, rect.y * view_.scaleY, rect.width * view_.scaleX,
+            rect.height * view_.scaleY};
 }
 
 Rect ActualAdornmentManager::ToLayoutRect(const Rect& rect) {
@@ -185,8 +186,9 @@ void ActualAdornmentManager::ClearEntry(AdornmentEntry& entry) {
 bool ActualAdornmentManager::RemoveAdornment(int32_t handle) {
     WriteLock lock(this);
     if (handle == 0) return false;
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const AdornmentEntry& e) { return e.handle == handle && e.adornment != nullptr; });
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const AdornmentEntry& e) {
+        return e.handle == handle && e.adornment != nullptr;
+    });
     if (it == entries_.end()) return false;
     const int32_t group = it->group;
     ClearEntry(*it);
@@ -345,7 +347,8 @@ void ActualAdornmentManager::SetHost(Lumaret::InteractiveHost* host) {
         timer_->Detach();
         timer_ = nullptr;
     }
-    if (host != nullptr) timer_ = new AdornmentTimer(static_cast<Lumaret::HostTimers*>(host), this, displayLock_);
+    if (host != nullptr)
+        timer_ = new AdornmentTimer(static_cast<Lumaret::HostTimers*>(host), this, displayLock_);
     UpdateScale();
     UpdateVisibleRect();
     busy_ = true;
@@ -376,7 +379,8 @@ void ActualAdornmentManager::Draw() {
     lastDrawCount_ = drawList_.size();
     if (host_ != nullptr) {
         OffsetRects(damage_, view_.originX, view_.originY);
-        static_cast<Lumaret::HostView*>(host_)->InvalidateRects(damage_.data(), damage_.data() + damage_.size());
+        static_cast<Lumaret::HostView*>(host_)->InvalidateRects(damage_.data(),
+                                                                damage_.data() + damage_.size());
     }
     busy_ = false;
 }

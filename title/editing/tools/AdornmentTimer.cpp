@@ -26,7 +26,8 @@ private:
 
 } // namespace
 
-SafelyDeferredTask::SafelyDeferredTask(Lumaret::HostTimers* timers, int32_t delay) : delay_(delay), timers_(timers) {
+SafelyDeferredTask::SafelyDeferredTask(Lumaret::HostTimers* timers, int32_t delay)
+    : delay_(delay), timers_(timers) {
     SetTypeName("SafelyDeferredTask");
 }
 

@@ -63,7 +63,8 @@ class AdornmentTimer final : public SafelyDeferredTask {
 public:
     static constexpr int32_t kRedrawDelay = 10;
 
-    AdornmentTimer(Lumaret::HostTimers* timers, ActualAdornmentManager* manager, Lumaret::ThreadSafety* ownerLock);
+    AdornmentTimer(Lumaret::HostTimers* timers, ActualAdornmentManager* manager,
+                   Lumaret::ThreadSafety* ownerLock);
     void Run() override;
 
 protected:

@@ -45,10 +45,12 @@ void MoveList(RasteriserState& state, std::vector<RasteriserEdge>& edges, double
     }
     for (RasteriserEdge& edge : edges) edge.crossing += (y1 - y0) * edge.slope;
     const size_t count = static_cast<size_t>(state.last - state.first);
-    while (state.nextVertex < state.sortedVertices.size() && 4 * state.sortedVertices[state.nextVertex]->y <= y1) {
+    while (state.nextVertex < state.sortedVertices.size() &&
+           4 * state.sortedVertices[state.nextVertex]->y <= y1) {
         const Point* u = state.sortedVertices[state.nextVertex];
         const size_t index = static_cast<size_t>(u - state.first);
-        const Point* neighbours[2] = {state.first + (index + count - 1) % count, state.first + (index + 1) % count};
+        const Point* neighbours[2] = {state.first + (index + count - 1) % count,
+                                      state.first + (index + 1) % count};
         for (const Point* w : neighbours) {
             if (!(4 * w->y > y1)) continue;
             RasteriserEdge edge;

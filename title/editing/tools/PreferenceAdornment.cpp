@@ -18,7 +18,8 @@ const char* const kSingleColourNames[] = {kColourKey};
 
 Lumaret::ReadOnlyStructure* Child(Lumaret::ReadOnlyStructure* parent, const char* key) {
     Lumaret::ReadOnlyStructure* child = nullptr;
-    if (static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(parent)->GetStructure(key, &child) != 0) {
+    if (static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(parent)->GetStructure(key, &child) !=
+        0) {
         return nullptr;
     }
     return child;
@@ -44,7 +45,9 @@ void PreferenceAdornment::Attach(AdornmentDrawingManager* owner, int32_t handle,
     group_ = group;
 }
 
-bool PreferenceAdornment::IsVisible() { return BaseVisible(); }
+bool PreferenceAdornment::IsVisible() {
+    return BaseVisible();
+}
 
 void PreferenceAdornment::RequestRedraw() {
     if (owner_ != nullptr) owner_->MarkDirty(handle_);
@@ -91,7 +94,9 @@ Rect PreferenceAdornment::GetDisplayVisibleRect() {
     return owner_ != nullptr ? owner_->GetDisplayVisibleRect() : Rect{};
 }
 
-Rect PreferenceAdornment::GetVisibleRect() { return owner_ != nullptr ? owner_->GetVisibleRect() : Rect{}; }
+Rect PreferenceAdornment::GetVisibleRect() {
+    return owner_ != nullptr ? owner_->GetVisibleRect() : Rect{};
+}
 
 void PreferenceAdornment::ReadPreferences(Lumaret::ReadOnlyStructure* structure) {
     if (structure == nullptr) {
@@ -123,14 +128,17 @@ bool MultiColourPreferenceAdornment::AnyColourVisible() const {
     return false;
 }
 
-bool MultiColourPreferenceAdornment::IsVisible() { return BaseVisible() && AnyColourVisible(); }
+bool MultiColourPreferenceAdornment::IsVisible() {
+    return BaseVisible() && AnyColourVisible();
+}
 
 void MultiColourPreferenceAdornment::ReadPreferences(Lumaret::ReadOnlyStructure* structure) {
     PreferenceAdornment::ReadPreferences(structure);
     colours_.assign(colourNames_.size(), 0);
     if (structure == nullptr) return;
     for (size_t i = 0; i < colourNames_.size(); ++i) {
-        Lumaret::ReadOnlyStructure* const colour = colourNames_[i] != nullptr ? Child(structure, colourNames_[i]) : nullptr;
+        Lumaret::ReadOnlyStructure* const colour =
+            colourNames_[i] != nullptr ? Child(structure, colourNames_[i]) : nullptr;
         if (colour == nullptr) continue;
         double red = 0, blue = 0, green = 0, alpha = 0;
         bool read = false;

@@ -18,7 +18,9 @@ void StartEnvironment() {
     (void)started;
 }
 
-void FlushTasks() { GetLumaretEnvironment()->FlushDeferredTasks(); }
+void FlushTasks() {
+    GetLumaretEnvironment()->FlushDeferredTasks();
+}
 
 MemoryOverlay::MemoryOverlay(int32_t width, int32_t height, int32_t stride, uint32_t fill)
     : ReferenceCount("MemoryOverlay"), width_(width), height_(height),
@@ -64,9 +66,15 @@ size_t MemoryOverlay::Index(int32_t x, int32_t y) const {
     return static_cast<size_t>(first + rowWords * y + x);
 }
 
-uint32_t MemoryOverlay::At(int32_t x, int32_t y) const { return words_[Index(x, y)]; }
-void MemoryOverlay::Set(int32_t x, int32_t y, uint32_t pixel) { words_[Index(x, y)] = pixel; }
-void MemoryOverlay::Fill(uint32_t pixel) { std::fill(words_.begin(), words_.end(), pixel); }
+uint32_t MemoryOverlay::At(int32_t x, int32_t y) const {
+    return words_[Index(x, y)];
+}
+void MemoryOverlay::Set(int32_t x, int32_t y, uint32_t pixel) {
+    words_[Index(x, y)] = pixel;
+}
+void MemoryOverlay::Fill(uint32_t pixel) {
+    std::fill(words_.begin(), words_.end(), pixel);
+}
 void MemoryOverlay::ReportSize(int32_t width, int32_t height, int32_t stride) {
     reportedWidth_ = width;
     reportedHeight_ = height;
@@ -84,8 +92,12 @@ void RecordingAdornment::SetHost(Lumaret::InteractiveHost* host) {
     host_ = host;
     calls.push_back("SetHost");
 }
-void RecordingAdornment::SetScale(double, double) { calls.push_back("SetScale"); }
-void RecordingAdornment::SetVisibleRect(const Rect&) { calls.push_back("SetVisibleRect"); }
+void RecordingAdornment::SetScale(double, double) {
+    calls.push_back("SetScale");
+}
+void RecordingAdornment::SetVisibleRect(const Rect&) {
+    calls.push_back("SetVisibleRect");
+}
 
 bool RecordingAdornment::AddLayoutExtent(std::vector<Rect>& rects) {
     if (!layoutUnits_) return false;
@@ -106,7 +118,9 @@ void RecordingAdornment::DrawSpan(uint32_t* pixels, int32_t x, int32_t count, in
 WorkerGate::WorkerGate() : event_(morlane::SysCreateEvent(1, 0, nullptr)) {
     StartEnvironment();
     GetLumaretEnvironment()->QueueDeferredTask(
-        [](void* event) { morlane::SysWaitForObject(reinterpret_cast<morlane::SysHandle>(event), morlane::kSysNoTimeLimit); },
+        [](void* event) {
+            morlane::SysWaitForObject(reinterpret_cast<morlane::SysHandle>(event), morlane::kSysNoTimeLimit);
+        },
         reinterpret_cast<void*>(event_));
 }
 

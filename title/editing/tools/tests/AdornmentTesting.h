@@ -40,8 +40,8 @@ public:
     void NotifyChanged(int32_t, int32_t, int32_t, int32_t) override {}
     Lumaret::ImageAccessToken BeginAccess(uint8_t** address, int32_t* width, int32_t* height,
                                           int32_t* stride) override;
-    Lumaret::ImageAccessToken BeginAccessRect(int32_t, int32_t, int32_t, int32_t, uint8_t**, int32_t*, int32_t*,
-                                              int32_t*) override {
+    Lumaret::ImageAccessToken BeginAccessRect(int32_t, int32_t, int32_t, int32_t, uint8_t**, int32_t*,
+                                              int32_t*, int32_t*) override {
         return nullptr;
     }
     int32_t AccessValue3(int32_t, int32_t, int32_t) override { return 0; }
@@ -98,7 +98,8 @@ public:
     int32_t GetHandle() override { return handle_; }
     int32_t GetGroup() override { return group_; }
     Lumaret::InteractiveHost* GetHost() override { return host_; }
-    void Attach(Lumaret::Implementation::AdornmentDrawingManager* owner, int32_t handle, int32_t group) override;
+    void Attach(Lumaret::Implementation::AdornmentDrawingManager* owner, int32_t handle,
+                int32_t group) override;
     void SetHost(Lumaret::InteractiveHost* host) override;
     bool IsVisible() override { return visible_; }
     void Show() override { visible_ = true; }

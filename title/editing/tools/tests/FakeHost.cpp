@@ -33,7 +33,9 @@ HostToken FakeHost::RegisterPointerHandler(Lumaret::PointerHandlerCallback callb
                                            int32_t eventCode) {
     return Add(Registration::kPointer, eventCode, reinterpret_cast<void*>(callback), context);
 }
-void FakeHost::UnregisterPointerHandler(HostToken token) { Remove(token, {Registration::kPointer}); }
+void FakeHost::UnregisterPointerHandler(HostToken token) {
+    Remove(token, {Registration::kPointer});
+}
 
 HostToken FakeHost::RegisterKeyFilter(Lumaret::KeyHandlerCallback callback, void* context) {
     return Add(Registration::kKeyFilter, 0, reinterpret_cast<void*>(callback), context);
@@ -55,7 +57,9 @@ bool FakeHost::IsKeyDown(int32_t virtualKey) {
 HostToken FakeHost::RegisterTextHandler(Lumaret::TextHandlerCallback callback, void* context) {
     return Add(Registration::kText, 0, reinterpret_cast<void*>(callback), context);
 }
-void FakeHost::UnregisterTextHandler(HostToken token) { Remove(token, {Registration::kText}); }
+void FakeHost::UnregisterTextHandler(HostToken token) {
+    Remove(token, {Registration::kText});
+}
 
 void FakeHost::SetCursorCode(uint32_t code) {
     std::lock_guard lock(mutex_);
@@ -162,7 +166,9 @@ bool FakeHost::Type(const char16_t* text, int32_t length) {
         reinterpret_cast<Lumaret::TextHandlerCallback>(r.callback)(text, length, r.context);
     return !handlers.empty();
 }
-bool FakeHost::Type(const std::u16string& text) { return Type(text.data(), int32_t(text.size())); }
+bool FakeHost::Type(const std::u16string& text) {
+    return Type(text.data(), int32_t(text.size()));
+}
 
 bool FakeHost::FireTimer(HostToken token) {
     Timer timer;

@@ -23,7 +23,7 @@ public:
     // One registration, in the order the host received them.
     struct Registration {
         enum Kind { kText, kKeyFilter, kKeyDown, kKeyUp, kPointer } kind;
-        int32_t code;   // event code or virtual key; 0 for text and the key filter
+        int32_t code; // event code or virtual key; 0 for text and the key filter
         Lumaret::HostToken token;
         void* callback; // the registered function, as an address
         void* context;

@@ -12,8 +12,8 @@ using Lumaret::Implementation::AdvanceToRow;
 using Lumaret::Implementation::BuildRasteriser;
 using Lumaret::Implementation::ClipToRect;
 using Lumaret::Implementation::Point;
-using Lumaret::Implementation::RasteriseSpan;
 using Lumaret::Implementation::RasteriserState;
+using Lumaret::Implementation::RasteriseSpan;
 using Lumaret::Implementation::Rect;
 
 constexpr uint32_t kSentinel = 0xDEADBEEFu;
@@ -32,7 +32,9 @@ std::vector<uint32_t> PaintRow(RasteriserState& state, int32_t row, int32_t x0, 
     return pixels;
 }
 
-uint32_t WithAlpha(uint32_t alpha) { return (kColour & 0x00FFFFFFu) | (alpha << 24); }
+uint32_t WithAlpha(uint32_t alpha) {
+    return (kColour & 0x00FFFFFFu) | (alpha << 24);
+}
 
 TEST(PolygonRasteriser, SquarePaintsFullAlphaInsideAndOneTransparentPixelPerUncoveredRun) {
     const auto points = Square(10, 10, 20, 20);
