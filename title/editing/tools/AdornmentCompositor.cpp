@@ -24,29 +24,10 @@ int32_t FloorToInt(double value) {
     return static_cast<int32_t>(f);
 }
 
-// Sorted by x (equal x: the wider first); a span starting strictly left of the current one's right
-// edge joins it, one that only touches starts a new span.
-void SortAndMerge(std::vector<Rect>& spans) {
-    if (spans.size() < 2) return;
-    std::sort(spans.begin(), spans.end(),
-              [](const Rect& a, const Rect& b) { return a.x != b.x ? a.x < b.x : a.width > b.width; });
-    size_t current = 0;
-    for (size_t i = 1; i < spans.size(); ++i) {
-        Rect& c = spans[current];
-        const double right = c.x + c.width;
-        if (spans[i].x < right) {
-            c.width = std::max(right, spans[i].x + spans[i].width) - c.x;
-        } else {
-            spans[++current] = spans[i];
-        }
-    }
-    spans.resize(current + 1);
-}
-
 void MoveInto(std::vector<Rect>& from, std::vector<Rect>& into) {
     into.insert(into.end(), from.begin(), from.end());
     from.clear();
-    SortAndMerge(into);
+    SortAndMergeSpans(into);
 }
 
 bool OverlapsList(const Rect& span, const std::vector<Rect>& list) {
@@ -100,7 +81,7 @@ void ActualAdornmentManager::Coverage(const AdornmentEntry& entry, int32_t row,
             if (!IsEmpty(part)) out.push_back(SnapRectOutward(part));
         }
     }
-    SortAndMerge(out);
+    SortAndMergeSpans(out);
 }
 
 void ActualAdornmentManager::PaintGroup(size_t first, size_t last, int32_t row, uint32_t* imageRow) {
@@ -140,7 +121,7 @@ void ActualAdornmentManager::PaintGroup(size_t first, size_t last, int32_t row, 
         }
         firstPainted = true;
         // The merge step: the larger alpha stays, the later adornment's pixel on equal alpha.
-        SortAndMerge(c.mergeSpans);
+        SortAndMergeSpans(c.mergeSpans);
         for (const Rect& s : c.mergeSpans) {
             Clipped clipped;
             if (!Clip(c, s, clipped)) continue;
@@ -253,7 +234,7 @@ void ActualAdornmentManager::Composite() {
             const Rect& r = damage_[i];
             if (r.y <= row && row < r.y + r.height) rowSpans_.push_back({r.x, 0, r.width, 1});
         }
-        SortAndMerge(rowSpans_);
+        SortAndMergeSpans(rowSpans_);
         if (rowSpans_.size() > kSpansPerRowAbove) rowSpans_.assign(1, BoundingRect(rowSpans_));
         PaintRow(static_cast<int32_t>(row), rowSpans_);
         c.drawnSpans.clear();

@@ -44,7 +44,11 @@ void ActualAdornmentManager::RunDamagePass() {
         if (rectChanged) adornment->SetVisibleRect(view_.visibleRect);
         if (preferencesChanged_) adornment->PreferencesChanged();
     }
-    if (!fullRedraw_ && !preferencesChanged_ && invalidRects_.empty() && dirtyHandles_.empty()) {
+    // A changed visible rectangle changes every clipped area, so the pass goes on for it too (the
+    // adornments that clip themselves mark themselves dirty; the others would otherwise keep the
+    // areas of the old view).
+    if (!fullRedraw_ && !preferencesChanged_ && !rectChanged && invalidRects_.empty() &&
+        dirtyHandles_.empty()) {
         damage_.clear();
         drawList_.clear();
         return;
@@ -130,9 +134,11 @@ void ActualAdornmentManager::RunDamagePass() {
                                        }),
                         drawList_.end());
     }
-    std::sort(drawList_.begin(), drawList_.end(), [](const AdornmentEntry& a, const AdornmentEntry& b) {
-        return a.depth != b.depth ? a.depth < b.depth : a.group < b.group;
-    });
+    // Stable, so that within a group the later registered adornment stays later (it wins equal alphas).
+    std::stable_sort(drawList_.begin(), drawList_.end(),
+                     [](const AdornmentEntry& a, const AdornmentEntry& b) {
+                         return a.depth != b.depth ? a.depth < b.depth : a.group < b.group;
+                     });
 }
 
 } // namespace Lumaret::Implementation

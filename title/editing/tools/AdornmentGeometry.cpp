@@ -63,6 +63,23 @@ void SortRectsByTop(Rect* first, Rect* last) {
     std::sort(first, last, [](const Rect& a, const Rect& b) { return a.y < b.y; });
 }
 
+void SortAndMergeSpans(std::vector<Rect>& spans) {
+    if (spans.size() < 2) return;
+    std::sort(spans.begin(), spans.end(),
+              [](const Rect& a, const Rect& b) { return a.x != b.x ? a.x < b.x : a.width > b.width; });
+    size_t current = 0;
+    for (size_t i = 1; i < spans.size(); ++i) {
+        Rect& c = spans[current];
+        const double right = c.x + c.width;
+        if (spans[i].x < right) {
+            c.width = std::max(right, spans[i].x + spans[i].width) - c.x;
+        } else {
+            spans[++current] = spans[i];
+        }
+    }
+    spans.resize(current + 1);
+}
+
 namespace {
 
 // Sorts the edges and keeps one per cluster of edges closer than the tolerance to the cluster's first.
@@ -120,7 +137,7 @@ void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<do
         const double top = ys[band];
         const double bottom = ys[band + 1];
         for (const Rect& r : in) {
-            if (r.y - tolerance >= bottom) break; // sorted by top: none further reaches this band
+            if (r.y >= bottom - tolerance) break; // sorted by top: none further reaches this band
             if (r.y + r.height <= top + tolerance) continue;
             const size_t from = EdgeIndex(xs, r.x, tolerance);
             const size_t to = EdgeIndex(xs, r.x + r.width, tolerance);

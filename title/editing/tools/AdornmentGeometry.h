@@ -64,6 +64,9 @@ inline Rect BoundingRect(const std::vector<Rect>& rects) {
 void OffsetRects(std::vector<Rect>& rects, double dx, double dy);
 // By y ascending (not stable).
 void SortRectsByTop(Rect* first, Rect* last);
+// Spans (rectangles of height 1 at y 0): sorted by x (equal x: the wider first); a span starting
+// strictly left of the current one's right edge joins it, one that only touches starts a new span.
+void SortAndMergeSpans(std::vector<Rect>& spans);
 // Replaces out by non-overlapping rectangles covering the area of in's non-empty, finite members;
 // edges closer than the tolerance are taken as one. in is reordered (work space); scratch holds the
 // edges between calls so that repeated unions allocate nothing.

@@ -115,25 +115,36 @@ void RecordingAdornment::DrawSpan(uint32_t* pixels, int32_t x, int32_t count, in
     for (int32_t i = 0; i < count; ++i) pixels[i] = colour_;
 }
 
-WorkerGate::WorkerGate() : event_(morlane::SysCreateEvent(1, 0, nullptr)) {
+WorkerGate::WorkerGate()
+    : events_{morlane::SysCreateEvent(1, 0, nullptr), morlane::SysCreateEvent(1, 0, nullptr)} {
     StartEnvironment();
     GetLumaretEnvironment()->QueueDeferredTask(
-        [](void* event) {
-            morlane::SysWaitForObject(reinterpret_cast<morlane::SysHandle>(event), morlane::kSysNoTimeLimit);
+        [](void* argument) {
+            const auto* events = static_cast<const Events*>(argument);
+            morlane::SysSetEvent(events->arrived);
+            morlane::SysWaitForObject(events->open, morlane::kSysNoTimeLimit);
         },
-        reinterpret_cast<void*>(event_));
+        &events_);
+}
+
+void WorkerGate::Lift() {
+    open_ = true;
+    morlane::SysSetEvent(events_.open);
 }
 
 void WorkerGate::Open() {
-    if (open_) return;
-    open_ = true;
-    morlane::SysSetEvent(event_);
+    if (!open_) Lift();
     FlushTasks();
+}
+
+void WorkerGate::WaitArrived() {
+    morlane::SysWaitForObject(events_.arrived, morlane::kSysNoTimeLimit);
 }
 
 WorkerGate::~WorkerGate() {
     Open();
-    morlane::SysDestroyEvent(event_);
+    morlane::SysDestroyEvent(events_.open);
+    morlane::SysDestroyEvent(events_.arrived);
 }
 
 } // namespace tools_tests

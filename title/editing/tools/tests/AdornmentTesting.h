@@ -15,6 +15,13 @@
 #include "title/framework/ReferenceCount.h"
 #include "title/layout/ImageInterfaces.h"
 
+// Rectangles compare field by field in the tests (found by argument lookup from the containers).
+namespace Lumaret {
+inline bool operator==(const Box& a, const Box& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+} // namespace Lumaret
+
 namespace tools_tests {
 
 // The environment's first start-up (preferences, the deferred-task worker), once per process.
@@ -138,15 +145,20 @@ private:
     Lumaret::InteractiveHost* host_ = nullptr;
 };
 
-// Holds the deferred-task worker on a task until Open; then flushes.
+// Holds the deferred-task worker on a task until Open (which then flushes) or Lift (which does not).
 class WorkerGate {
 public:
     WorkerGate();
     ~WorkerGate();
     void Open();
+    void Lift();
+    // Returns once the worker has reached the gate (every task queued before it has run).
+    void WaitArrived();
 
 private:
-    morlane::SysHandle event_;
+    struct Events {
+        morlane::SysHandle open, arrived;
+    } events_;
     bool open_ = false;
 };
 
