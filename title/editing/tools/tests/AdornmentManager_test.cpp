@@ -18,7 +18,7 @@ using tools_tests::AdornmentManagerFixture;
 using tools_tests::MemoryOverlay;
 using tools_tests::RecordingAdornment;
 
-std::string Show(const std::vector<Rect>& rects) {
+std::string DescribeRects(const std::vector<Rect>& rects) {
     std::string text;
     for (const Rect& r : rects) {
         text += "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) +
@@ -148,7 +148,8 @@ TEST_F(AdornmentManagerTest, RemovalInvalidatesJustTheLastPaintedArea) {
     EXPECT_TRUE(manager->Entries()[0].displayArea[0] == (Rect{10, 10, 5, 5})) << "snapped outward";
     manager->RemoveAdornment(a->GetHandle());
     manager->Draw();
-    EXPECT_EQ(manager->LastDamage(), (std::vector<Rect>{{10, 10, 5, 5}})) << Show(manager->LastDamage());
+    EXPECT_EQ(manager->LastDamage(), (std::vector<Rect>{{10, 10, 5, 5}}))
+        << DescribeRects(manager->LastDamage());
     EXPECT_EQ(manager->LastDrawCount(), 0u);
     manager->RemoveAdornment(b->GetHandle());
 }
@@ -182,7 +183,7 @@ TEST_F(AdornmentManagerTest, DamageRulesByCount) {
         // The damage list comes sorted by top edge only: compare in x order.
         std::vector<Rect> damage = manager->LastDamage();
         std::sort(damage.begin(), damage.end(), [](const Rect& p, const Rect& q) { return p.x < q.x; });
-        EXPECT_EQ(damage, c.expected) << c.count << ": " << Show(damage);
+        EXPECT_EQ(damage, c.expected) << c.count << ": " << DescribeRects(damage);
     }
 }
 
@@ -245,7 +246,7 @@ TEST_F(AdornmentManagerTest, VisibleRectChangeRepaintsTheUnionOfOldAndNewAreas) 
     EXPECT_EQ(a->updates, aUpdates + 1);
     EXPECT_EQ(c->updates, cUpdates + 1);
     EXPECT_EQ(manager->LastDamage(), (std::vector<Rect>{{10, 10, 5, 5}, {20, 150, 5, 5}}))
-        << Show(manager->LastDamage());
+        << DescribeRects(manager->LastDamage());
     manager->RemoveAdornment(a->GetHandle());
     manager->RemoveAdornment(c->GetHandle());
 }

@@ -16,7 +16,7 @@ using Lumaret::Implementation::RasteriserState;
 using Lumaret::Implementation::RasteriseSpan;
 using Lumaret::Implementation::Rect;
 
-constexpr uint32_t kSentinel = 0xDEADBEEFu;
+constexpr uint32_t kRowSentinel = 0xDEADBEEFu;
 constexpr uint32_t kColour = 0xFF336699u;
 
 std::vector<Point> Square(double left, double top, double right, double bottom) {
@@ -26,7 +26,7 @@ std::vector<Point> Square(double left, double top, double right, double bottom) 
 // One row painted over columns x0 to x1 - 1 into a sentinel-filled buffer.
 std::vector<uint32_t> PaintRow(RasteriserState& state, int32_t row, int32_t x0, int32_t x1,
                                uint32_t colour = kColour) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(x1 - x0), kSentinel);
+    std::vector<uint32_t> pixels(static_cast<size_t>(x1 - x0), kRowSentinel);
     AdvanceToRow(state, row);
     RasteriseSpan(state, pixels.data(), colour, x0, x1);
     return pixels;
@@ -42,7 +42,7 @@ TEST(PolygonRasteriser, SquarePaintsFullAlphaInsideAndOneTransparentPixelPerUnco
     for (int32_t row = 10; row < 20; ++row) {
         const auto pixels = PaintRow(state, row, 0, 30);
         for (int32_t x = 0; x < 30; ++x) {
-            uint32_t expected = kSentinel;
+            uint32_t expected = kRowSentinel;
             if (x == 0 || x == 20) expected = WithAlpha(0);
             if (x >= 10 && x < 20) expected = 0xFF336699u;
             EXPECT_EQ(pixels[x], expected) << "row " << row << " column " << x;
@@ -59,7 +59,7 @@ TEST(PolygonRasteriser, HalfPixelShiftGivesHalfAlphaAtBothEdges) {
         EXPECT_EQ(pixels[10], WithAlpha(127)) << row;
         EXPECT_EQ(pixels[20], WithAlpha(127)) << row;
         for (int32_t x = 11; x < 20; ++x) EXPECT_EQ(pixels[x], WithAlpha(255)) << x;
-        for (int32_t x = 21; x < 30; ++x) EXPECT_EQ(pixels[x], kSentinel) << x;
+        for (int32_t x = 21; x < 30; ++x) EXPECT_EQ(pixels[x], kRowSentinel) << x;
     }
 }
 
@@ -72,7 +72,7 @@ TEST(PolygonRasteriser, OuterAndInnerLoopPaintOnlyTheBand) {
     RasteriserState state = BuildRasteriser(points.data(), points.data() + points.size());
     const auto pixels = PaintRow(state, 15, 0, 40);
     for (int32_t x = 0; x < 40; ++x) {
-        uint32_t expected = kSentinel;
+        uint32_t expected = kRowSentinel;
         if (x < 10 || (x >= 20 && x < 30)) expected = WithAlpha(255);
         if (x == 10 || x == 30) expected = WithAlpha(0);
         EXPECT_EQ(pixels[x], expected) << x;
@@ -99,7 +99,7 @@ TEST(PolygonRasteriser, RowAboveTheCurrentOneRebuildsAndPaintsCorrectly) {
     RasteriserState squareState = BuildRasteriser(square.data(), square.data() + square.size());
     PaintRow(squareState, 15, 0, 30);
     const auto row12 = PaintRow(squareState, 12, 0, 30);
-    EXPECT_EQ(row12[9], kSentinel);
+    EXPECT_EQ(row12[9], kRowSentinel);
     EXPECT_EQ(row12[10], WithAlpha(255));
     EXPECT_EQ(row12[19], WithAlpha(255));
     EXPECT_EQ(row12[20], WithAlpha(0));
@@ -111,7 +111,7 @@ TEST(PolygonRasteriser, SideBetweenTwoSampleLinesAddsNothing) {
     RasteriserState state = BuildRasteriser(points.data(), points.data() + points.size());
     const auto pixels = PaintRow(state, 10, 0, 20);
     EXPECT_EQ(pixels[0], WithAlpha(0));
-    for (int32_t x = 1; x < 20; ++x) EXPECT_EQ(pixels[x], kSentinel) << x;
+    for (int32_t x = 1; x < 20; ++x) EXPECT_EQ(pixels[x], kRowSentinel) << x;
 }
 
 TEST(PolygonRasteriser, SpanNoEdgeCrossesWritesOnlyItsFirstPixel) {
@@ -120,16 +120,16 @@ TEST(PolygonRasteriser, SpanNoEdgeCrossesWritesOnlyItsFirstPixel) {
     for (int32_t row : {3, 25}) {
         const auto pixels = PaintRow(state, row, 4, 12);
         EXPECT_EQ(pixels[0], WithAlpha(0)) << row;
-        for (size_t x = 1; x < pixels.size(); ++x) EXPECT_EQ(pixels[x], kSentinel) << row;
+        for (size_t x = 1; x < pixels.size(); ++x) EXPECT_EQ(pixels[x], kRowSentinel) << row;
     }
     // Right of the square on an inside row: also only the first pixel.
     const auto right = PaintRow(state, 15, 22, 28);
     EXPECT_EQ(right[0], WithAlpha(0));
-    for (size_t x = 1; x < right.size(); ++x) EXPECT_EQ(right[x], kSentinel);
+    for (size_t x = 1; x < right.size(); ++x) EXPECT_EQ(right[x], kRowSentinel);
     // An empty span writes nothing.
-    uint32_t one = kSentinel;
+    uint32_t one = kRowSentinel;
     RasteriseSpan(state, &one, kColour, 12, 12);
-    EXPECT_EQ(one, kSentinel);
+    EXPECT_EQ(one, kRowSentinel);
 }
 
 TEST(PolygonRasteriser, QuarterCoveredSubRowsGiveTheirShareOfAlpha) {
@@ -149,7 +149,7 @@ TEST(PolygonRasteriser, PointsThatAreNotFiniteMakeThePolygonEmpty) {
     EXPECT_TRUE(state.sortedVertices.empty());
     const auto pixels = PaintRow(state, 5, 0, 8);
     EXPECT_EQ(pixels[0], WithAlpha(0));
-    EXPECT_EQ(pixels[1], kSentinel);
+    EXPECT_EQ(pixels[1], kRowSentinel);
     // Finite but far beyond 32-bit rows and columns: clamped, painted where the span is.
     const auto huge = Square(-1e15, -1e15, 1e15, 1e15);
     RasteriserState hugeState = BuildRasteriser(huge.data(), huge.data() + huge.size());
