@@ -1,6 +1,9 @@
 // The redraw scheduler's two stages: the deferred worker arms the host timer, the timer runs the work.
 #include "title/editing/tools/AdornmentTimer.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "title/editing/tools/AdornmentManager.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/layout/Environment.h"
@@ -22,6 +25,39 @@ public:
 private:
     MutexThreadSafe* const task_;
     const LockToken token_;
+};
+
+// The armed tasks by the number of their arming (never reused). A task is in the table from just
+// before its timer is started until its timer callback runs or the task is detached, and holds the
+// reference of its pending work all that time.
+class ArmedTasks {
+public:
+    static uintptr_t Add(SafelyDeferredTask* task) {
+        std::lock_guard lock(mutex_);
+        const uintptr_t arming = ++last_;
+        tasks_.emplace(arming, task);
+        return arming;
+    }
+    // True when the arming was still there.
+    static bool Remove(uintptr_t arming) {
+        std::lock_guard lock(mutex_);
+        return tasks_.erase(arming) != 0;
+    }
+    // The task of the arming with one more reference, taken out of the table; null when it is gone.
+    static SafelyDeferredTask* Take(uintptr_t arming) {
+        std::lock_guard lock(mutex_);
+        const auto it = tasks_.find(arming);
+        if (it == tasks_.end()) return nullptr;
+        SafelyDeferredTask* const task = it->second;
+        task->AddRef();
+        tasks_.erase(it);
+        return task;
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline uintptr_t last_ = 0;
+    static inline std::unordered_map<uintptr_t, SafelyDeferredTask*> tasks_;
 };
 
 } // namespace
@@ -51,62 +87,88 @@ void SafelyDeferredTask::GiveBackScheduled() {
     Release();
 }
 
+// The pending work's reference is given back exactly once: by RunDeferred when it arms nothing (or
+// the host refuses), and otherwise by whichever of OnTimer and Detach takes the arming out of the
+// table of armed tasks.
 void SafelyDeferredTask::RunDeferred(void* argument) {
     auto* task = static_cast<SafelyDeferredTask*>(argument);
     task->AddRef(); // for this call
-    bool arm = false;
+    uintptr_t arming = 0;
     {
         TaskLock lock(task);
         if (!task->IsDetached() && task->token_ == 0 && task->timers_ != nullptr) {
             task->fired_ = false;
-            arm = true;
+            arming = ArmedTasks::Add(task);
+            task->arming_ = arming;
         }
     }
-    Lumaret::HostToken token = 0;
-    if (arm) token = task->timers_->StartOneShotTimer(&SafelyDeferredTask::OnTimer, task, task->delay_);
-    if (!arm || token == 0) {
-        {
-            // Not armed (detached, no timer interface, or the host refused): the request is over, so
-            // that the next one tries again instead of waiting for a timer that never comes.
-            TaskLock lock(task);
-            if (!task->fired_) task->queued_ = false;
-        }
+    if (arming == 0) {
         task->GiveBackScheduled();
-        token = 0;
+        task->Release();
+        return;
     }
+    const Lumaret::HostToken token =
+        task->timers_->StartOneShotTimer(&SafelyDeferredTask::OnTimer, reinterpret_cast<void*>(arming), task->delay_);
+    bool giveBack = false;
+    bool cancel = false;
     {
         TaskLock lock(task);
-        if (!task->fired_) task->token_ = token;
+        const bool ours = task->arming_ == arming; // neither fired nor detached meanwhile
+        if (token == 0) {
+            // Refused: the request is over, so that the next one tries again instead of waiting for a
+            // timer that never comes.
+            if (ours) {
+                task->arming_ = 0;
+                task->queued_ = false;
+                giveBack = true;
+            }
+        } else if (ours && !task->fired_) {
+            task->token_ = token;
+        } else if (!task->fired_) {
+            cancel = true; // detached while the host started the timer
+        }
     }
+    if (giveBack) {
+        ArmedTasks::Remove(arming);
+        task->GiveBackScheduled();
+    }
+    if (cancel) task->timers_->CancelOneShotTimer(token);
     task->Release();
 }
 
 void SafelyDeferredTask::OnTimer(Lumaret::HostTimers*, Lumaret::HostToken, void* context) {
-    auto* task = static_cast<SafelyDeferredTask*>(context);
+    SafelyDeferredTask* const task = ArmedTasks::Take(reinterpret_cast<uintptr_t>(context));
+    if (task == nullptr) return; // detached (and perhaps freed), or a second call of a spent timer
     bool wasQueued = false;
     {
         TaskLock lock(task);
         task->token_ = 0;
         task->fired_ = true;
+        task->arming_ = 0;
         wasQueued = task->queued_;
         task->queued_ = false;
     }
-    if (!wasQueued) return; // cancelled, or already served
-    if (!task->IsDetached()) task->Run();
+    if (wasQueued && !task->IsDetached()) task->Run();
     task->GiveBackScheduled();
+    task->Release(); // the table's lookup
 }
 
 void SafelyDeferredTask::Detach() {
     detached_.store(true, std::memory_order_release);
     int32_t pending = 0;
+    uintptr_t arming = 0;
     {
         TaskLock lock(this);
         if (queued_ && token_ != 0 && timers_ != nullptr) pending = token_;
         queued_ = false;
         token_ = 0;
+        arming = arming_;
+        arming_ = 0;
     }
-    if (timers_ != nullptr && pending != 0) {
-        timers_->CancelOneShotTimer(pending);
+    // Taken out of the table, the armed timer's callback finds nothing, even one already on its way;
+    // the pending work is then over here.
+    if (arming != 0 && ArmedTasks::Remove(arming)) {
+        if (pending != 0) timers_->CancelOneShotTimer(pending);
         GiveBackScheduled();
     }
     Release(); // the owner's

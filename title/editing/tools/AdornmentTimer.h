@@ -28,8 +28,9 @@ public:
     // The work, on the host's timer thread; nothing here.
     virtual void Run() {}
 
-    // The deferred worker's entry (argument: the task) and the one-shot timer's callback (context:
-    // the task).
+    // The deferred worker's entry (argument: the task) and the one-shot timer's callback. The timer's
+    // context is the number of that arming, looked up in the table of armed tasks: a host that calls
+    // back while (or after) the owner detaches and frees the task finds nothing there.
     static void RunDeferred(void* task);
     static void OnTimer(Lumaret::HostTimers* timers, Lumaret::HostToken token, void* context);
 
@@ -49,6 +50,7 @@ private:
 
     const int32_t delay_;
     int32_t token_ = 0;
+    uintptr_t arming_ = 0; // the number of the current arming in the table; 0 when none
     bool queued_ = false;
     bool fired_ = false;
     std::atomic<bool> detached_{false};

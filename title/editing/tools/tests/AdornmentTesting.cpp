@@ -22,6 +22,14 @@ void FlushTasks() {
     GetLumaretEnvironment()->FlushDeferredTasks();
 }
 
+Lumaret::HostToken LiveOneShotTimer(const FakeHost& host) {
+    Lumaret::HostToken found = 0;
+    for (const auto& [token, timer] : host.Timers()) {
+        if (!timer.repeating && timer.live) found = token;
+    }
+    return found;
+}
+
 MemoryOverlay::MemoryOverlay(int32_t width, int32_t height, int32_t stride, uint32_t fill)
     : ReferenceCount("MemoryOverlay"), width_(width), height_(height),
       stride_(stride != 0 ? stride : width * 4), reportedWidth_(width), reportedHeight_(height),

@@ -11,6 +11,8 @@
 
 #include "outside/morlane/Morlane.h"
 #include "title/editing/tools/AdornmentManager.h"
+#include "title/editing/tools/PreferenceAdornment.h"
+#include "title/editing/tools/tests/FakeHost.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
 #include "title/layout/ImageInterfaces.h"
@@ -28,6 +30,8 @@ namespace tools_tests {
 void StartEnvironment();
 // Returns when every deferred task queued before has run.
 void FlushTasks();
+// The host's live one-shot timer (the last started), 0 when none.
+Lumaret::HostToken LiveOneShotTimer(const FakeHost& host);
 
 // The overlay image: width x height pixels of 32 bits (B, G, R, A), rows stride bytes apart; a
 // negative stride stands for a bottom-up buffer (the first row at the highest address).
@@ -143,6 +147,25 @@ private:
     int32_t handle_ = 0;
     int32_t group_ = 0;
     Lumaret::InteractiveHost* host_ = nullptr;
+};
+
+// A single-colour preference kind over a fixed display area, painting its colour.
+class FilledPreferenceAdornment final : public Lumaret::Implementation::SingleColourPreferenceAdornment {
+public:
+    FilledPreferenceAdornment(const char* const* first, const char* const* last,
+                              Lumaret::Implementation::Rect area)
+        : SingleColourPreferenceAdornment(first, last), area_(area) {}
+    bool AddDisplayExtent(std::vector<Lumaret::Implementation::Rect>& rects) override {
+        if (IsVisible()) rects.push_back(area_);
+        return true;
+    }
+    void DrawSpan(uint32_t* pixels, int32_t, int32_t count, int32_t) override {
+        const uint32_t colour = GetColour("colour");
+        for (int32_t i = 0; i < count; ++i) pixels[i] = colour;
+    }
+
+private:
+    Lumaret::Implementation::Rect area_;
 };
 
 // Holds the deferred-task worker on a task until Open (which then flushes) or Lift (which does not).

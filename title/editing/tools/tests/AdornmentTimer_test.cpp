@@ -30,15 +30,6 @@ private:
     std::atomic<bool>* freed_;
 };
 
-// The one live one-shot timer of the host, 0 when none.
-Lumaret::HostToken LiveOneShot(const FakeHost& host) {
-    Lumaret::HostToken found = 0;
-    for (const auto& [token, timer] : host.Timers()) {
-        if (!timer.repeating && timer.live) found = token;
-    }
-    return found;
-}
-
 class AdornmentTimerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
@@ -58,7 +49,7 @@ TEST_F(AdornmentTimerTest, TenRequestsBeforeTheWorkerRunsArmOneTimerAndRunOnce) 
         EXPECT_EQ(host->OneShotStarts(), 0u);
     }
     EXPECT_EQ(host->OneShotStarts(), 1u);
-    const Lumaret::HostToken token = LiveOneShot(*host);
+    const Lumaret::HostToken token = tools_tests::LiveOneShotTimer(*host);
     ASSERT_NE(token, 0);
     EXPECT_EQ(task->ArmedToken(), token);
     EXPECT_EQ(host->Timers()[token].interval, 10);
@@ -69,7 +60,7 @@ TEST_F(AdornmentTimerTest, TenRequestsBeforeTheWorkerRunsArmOneTimerAndRunOnce) 
     task->Schedule();
     FlushTasks();
     EXPECT_EQ(host->OneShotStarts(), 2u);
-    EXPECT_TRUE(host->FireTimer(LiveOneShot(*host)));
+    EXPECT_TRUE(host->FireTimer(tools_tests::LiveOneShotTimer(*host)));
     EXPECT_EQ(runs.load(), 2);
     task->Detach();
     EXPECT_TRUE(freed.load());
@@ -92,17 +83,16 @@ TEST_F(AdornmentTimerTest, DetachWhileArmedCancelsAndALateFiringDoesNothing) {
     auto* task = new CountingTask(host, &runs, &freed);
     task->Schedule();
     FlushTasks();
-    const Lumaret::HostToken token = LiveOneShot(*host);
+    const Lumaret::HostToken token = tools_tests::LiveOneShotTimer(*host);
     ASSERT_NE(token, 0);
-    // The late firing comes after the cancel: keep the task alive for it.
-    task->AddRef();
+    const FakeHost::Timer armed = host->Timers()[token];
     task->Detach();
     EXPECT_EQ(host->CancelledOneShots(), std::vector<Lumaret::HostToken>{token});
-    EXPECT_FALSE(freed.load());
-    SafelyDeferredTask::OnTimer(host, token, task);
+    EXPECT_TRUE(freed.load()) << "nothing pending holds the task any more";
+    // A host whose timer was already on its way calls back after the cancel: nothing happens (and
+    // nothing of the freed task is touched).
+    armed.callback(host, token, armed.context);
     EXPECT_EQ(runs.load(), 0);
-    task->Release();
-    EXPECT_TRUE(freed.load());
 }
 
 TEST_F(AdornmentTimerTest, TimerFiringInsideItsStartRunsOnceAndItsTokenIsNotStored) {
@@ -131,8 +121,8 @@ TEST_F(AdornmentTimerTest, RefusedTimerLetsTheNextRequestTryAgain) {
     host->RefuseOneShotTimers(false);
     task->Schedule();
     FlushTasks();
-    ASSERT_NE(LiveOneShot(*host), 0);
-    EXPECT_TRUE(host->FireTimer(LiveOneShot(*host)));
+    ASSERT_NE(tools_tests::LiveOneShotTimer(*host), 0);
+    EXPECT_TRUE(host->FireTimer(tools_tests::LiveOneShotTimer(*host)));
     EXPECT_EQ(runs.load(), 1);
     task->Detach();
     EXPECT_TRUE(freed.load());

@@ -10,6 +10,7 @@
 
 #include "title/editing/tools/AdornmentTimer.h"
 #include "title/editing/tools/tests/AdornmentManagerFixture.h"
+#include "title/editing/tools/tests/AdornmentTesting.h"
 #include "title/framework/Structures.h"
 #include "title/framework/WritableStructures.h"
 
@@ -38,24 +39,6 @@ public:
     Rect GetDisplayVisibleRect() override { return {}; }
     Rect GetVisibleRect() override { return {}; }
     std::vector<int32_t> marked;
-};
-
-// A single-colour kind over a fixed display area, painting its colour.
-class FilledAdornment final : public SingleColourPreferenceAdornment {
-public:
-    FilledAdornment(const char* const* first, const char* const* last, Rect area)
-        : SingleColourPreferenceAdornment(first, last), area_(area) {}
-    bool AddDisplayExtent(std::vector<Rect>& rects) override {
-        if (IsVisible()) rects.push_back(area_);
-        return true;
-    }
-    void DrawSpan(uint32_t* pixels, int32_t, int32_t count, int32_t) override {
-        const uint32_t colour = GetColour("colour");
-        for (int32_t i = 0; i < count; ++i) pixels[i] = colour;
-    }
-
-private:
-    Rect area_;
 };
 
 // The structure at a path below "CG Preferences" / "adornments", with a reference.
@@ -207,16 +190,10 @@ using PreferenceRoadTest = tools_tests::AdornmentManagerFixture;
 TEST_F(PreferenceRoadTest, APreferenceWriteReachesTheNextPaint) {
     EXPECT_NE(manager->ObserverRegistration(), 0);
     const char* const path[] = {"baseline"};
-    FilledAdornment adornment(std::begin(path), std::end(path), {10, 10, 5, 5});
+    tools_tests::FilledPreferenceAdornment adornment(std::begin(path), std::end(path), {10, 10, 5, 5});
     manager->AddAdornment(&adornment, 1);
     adornment.Show();
-    const auto armedTimer = [&] {
-        Lumaret::HostToken armed = 0;
-        for (const auto& [token, timer] : host->Timers()) {
-            if (!timer.repeating && timer.live) armed = token;
-        }
-        return armed;
-    };
+    const auto armedTimer = [&] { return tools_tests::LiveOneShotTimer(*host); };
     // Attaching requests the first paint: the host's one-shot timer runs it.
     Attach();
     ASSERT_NE(armedTimer(), 0);
@@ -260,7 +237,7 @@ TEST_F(PreferenceRoadTest, APreferenceTaskQueuedBeforeTheManagerEndsDoesNotReach
 // turns a blinking adornment's pixels off and on.
 TEST_F(PreferenceRoadTest, TheBlinkTickTurnsABlinkingAdornmentOffAndOn) {
     const char* const path[] = {"text insert cursor"};
-    FilledAdornment cursor(std::begin(path), std::end(path), {20, 20, 3, 10});
+    tools_tests::FilledPreferenceAdornment cursor(std::begin(path), std::end(path), {20, 20, 3, 10});
     manager->AddAdornment(&cursor, 1);
     cursor.Show();
     Attach();
