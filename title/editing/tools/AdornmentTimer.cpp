@@ -107,8 +107,8 @@ void SafelyDeferredTask::RunDeferred(void* argument) {
         task->Release();
         return;
     }
-    const Lumaret::HostToken token =
-        task->timers_->StartOneShotTimer(&SafelyDeferredTask::OnTimer, reinterpret_cast<void*>(arming), task->delay_);
+    const Lumaret::HostToken token = task->timers_->StartOneShotTimer(
+        &SafelyDeferredTask::OnTimer, reinterpret_cast<void*>(arming), task->delay_);
     bool giveBack = false;
     bool cancel = false;
     {

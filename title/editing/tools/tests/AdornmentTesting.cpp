@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "title/framework/WritableStructures.h"
 #include "title/layout/Environment.h"
 
 namespace tools_tests {
@@ -20,6 +21,18 @@ void StartEnvironment() {
 
 void FlushTasks() {
     GetLumaretEnvironment()->FlushDeferredTasks();
+}
+
+Lumaret::Structure* PreferenceStructure(std::initializer_list<const char*> path) {
+    Lumaret::Structure* here = Lumaret::Implementation::GetAdornmentPreferences();
+    for (const char* key : path) {
+        if (here == nullptr) return nullptr;
+        Lumaret::Structure* next = nullptr;
+        static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(here)->GetStructure(key, &next);
+        here->Release();
+        here = next;
+    }
+    return here;
 }
 
 Lumaret::HostToken LiveOneShotTimer(const FakeHost& host) {

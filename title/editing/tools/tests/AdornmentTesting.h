@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ namespace tools_tests {
 void StartEnvironment();
 // Returns when every deferred task queued before has run.
 void FlushTasks();
+// The structure at a path below "CG Preferences" / "adornments", with a reference; null when missing.
+Lumaret::Structure* PreferenceStructure(std::initializer_list<const char*> path);
 // The host's live one-shot timer (the last started), 0 when none.
 Lumaret::HostToken LiveOneShotTimer(const FakeHost& host);
 
@@ -147,6 +150,33 @@ private:
     int32_t handle_ = 0;
     int32_t group_ = 0;
     Lumaret::InteractiveHost* host_ = nullptr;
+};
+
+// An owner that only records the redraws asked of it; conversions multiply by a scale (1 at first).
+class RecordingOwner final : public Lumaret::Implementation::AdornmentDrawingManager {
+public:
+    using Point = Lumaret::Implementation::Point;
+    using Rect = Lumaret::Implementation::Rect;
+    void MarkDirty(int32_t handle) override { marked.push_back(handle); }
+    void MarkGroupDirty(int32_t) override {}
+    double ToDisplayX(double x) override { return x * scale; }
+    double ToDisplayY(double y) override { return y * scale; }
+    Point ToDisplayPoint(double x, double y) override { return {x * scale, y * scale}; }
+    Rect ToDisplayRect(const Rect& r) override {
+        return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+    }
+    double ToLayoutX(double x) override { return x / scale; }
+    double ToLayoutY(double y) override { return y / scale; }
+    Point ToLayoutPoint(double x, double y) override { return {x / scale, y / scale}; }
+    Rect ToLayoutRect(const Rect& r) override {
+        return {r.x / scale, r.y / scale, r.width / scale, r.height / scale};
+    }
+    void GetScale(double* x, double* y) override { *x = *y = scale; }
+    Rect GetDisplayVisibleRect() override { return ToDisplayRect(visible); }
+    Rect GetVisibleRect() override { return visible; }
+    std::vector<int32_t> marked;
+    double scale = 1;
+    Rect visible{0, 0, 1000, 1000};
 };
 
 // A single-colour preference kind over a fixed display area, painting its colour.

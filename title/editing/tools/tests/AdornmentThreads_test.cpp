@@ -112,15 +112,8 @@ TEST_F(AdornmentThreadsTest, PaintsOnATimerThreadBesideEditsAndPreferenceTasks) 
             manager->Invalidate({1, 1, 3, 3});
         }
     });
-    Lumaret::Structure* colour = Lumaret::Implementation::GetAdornmentPreferences();
+    Lumaret::Structure* const colour = tools_tests::PreferenceStructure({"baseline", "colour"});
     ASSERT_NE(colour, nullptr);
-    for (const char* key : {"baseline", "colour"}) {
-        Lumaret::Structure* next = nullptr;
-        static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(colour)->GetStructure(key, &next);
-        colour->Release();
-        colour = next;
-        ASSERT_NE(colour, nullptr);
-    }
     for (int i = 0; !stop.load(); ++i) {
         EXPECT_EQ(colour->SetReal("red", (i % 2) != 0 ? 0.5 : 1.0), 0);
         FlushTasks();

@@ -22,42 +22,10 @@ using Lumaret::Implementation::PreferenceAdornment;
 using Lumaret::Implementation::Rect;
 using Lumaret::Implementation::SingleColourPreferenceAdornment;
 
-// An owner that only records the redraws asked of it; conversions are the identity.
-class RecordingOwner final : public Lumaret::Implementation::AdornmentDrawingManager {
-public:
-    void MarkDirty(int32_t handle) override { marked.push_back(handle); }
-    void MarkGroupDirty(int32_t) override {}
-    double ToDisplayX(double x) override { return x; }
-    double ToDisplayY(double y) override { return y; }
-    Lumaret::Implementation::Point ToDisplayPoint(double x, double y) override { return {x, y}; }
-    Rect ToDisplayRect(const Rect& r) override { return r; }
-    double ToLayoutX(double x) override { return x; }
-    double ToLayoutY(double y) override { return y; }
-    Lumaret::Implementation::Point ToLayoutPoint(double x, double y) override { return {x, y}; }
-    Rect ToLayoutRect(const Rect& r) override { return r; }
-    void GetScale(double* x, double* y) override { *x = *y = 1; }
-    Rect GetDisplayVisibleRect() override { return {}; }
-    Rect GetVisibleRect() override { return {}; }
-    std::vector<int32_t> marked;
-};
-
-// The structure at a path below "CG Preferences" / "adornments", with a reference.
-Lumaret::Structure* Style(std::initializer_list<const char*> path) {
-    Lumaret::Structure* here = Lumaret::Implementation::GetAdornmentPreferences();
-    for (const char* key : path) {
-        if (here == nullptr) return nullptr;
-        Lumaret::Structure* next = nullptr;
-        static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(here)->GetStructure(key, &next);
-        here->Release();
-        here = next;
-    }
-    return here;
-}
-
 // Writes the four channels of a preference colour through its structure.
 void WriteColour(std::initializer_list<const char*> path, double red, double green, double blue,
                  double alpha) {
-    Lumaret::Structure* colour = Style(path);
+    Lumaret::Structure* colour = tools_tests::PreferenceStructure(path);
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->SetReal("red", red), 0);
     EXPECT_EQ(colour->SetReal("green", green), 0);
@@ -69,7 +37,7 @@ void WriteColour(std::initializer_list<const char*> path, double red, double gre
 class PreferenceAdornmentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
-    RecordingOwner owner;
+    tools_tests::RecordingOwner owner;
 };
 
 TEST_F(PreferenceAdornmentTest, MissingOnKeepsTheStateAndAMissingStructureSwitchesOff) {
