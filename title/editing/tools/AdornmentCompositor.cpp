@@ -77,7 +77,7 @@ void ActualAdornmentManager::Coverage(const AdornmentEntry& entry, int32_t row,
         const Rect slice{r.x, 0, r.width, 1};
         if (!(slice.width >= kGeometryTolerance)) continue;
         for (const Rect& span : spans) {
-            const Rect part = IntersectRects(slice, span);
+            const Rect part = IntersectBoxes(slice, span);
             if (!IsEmpty(part)) out.push_back(SnapRectOutward(part));
         }
     }

@@ -95,7 +95,7 @@ void ActualAdornmentManager::RunDamagePass() {
             size_t kept = 0;
             for (const Rect& r : entry.displayArea) {
                 if (!IsFinite(r)) continue;
-                const Rect clipped = IntersectRects(r, screenVisible);
+                const Rect clipped = IntersectBoxes(r, screenVisible);
                 if (!IsEmpty(clipped)) entry.displayArea[kept++] = clipped;
             }
             entry.displayArea.resize(kept);

@@ -14,21 +14,6 @@ Rect SnapRectOutward(const Rect& r) {
     return {left, top, right - left, bottom - top};
 }
 
-Rect IntersectRects(const Rect& a, const Rect& b) {
-    const double left = std::max(a.x, b.x);
-    const double top = std::max(a.y, b.y);
-    const double right = std::min(a.x + a.width, b.x + b.width);
-    const double bottom = std::min(a.y + a.height, b.y + b.height);
-    const Rect result{left, top, right - left, bottom - top};
-    if (IsEmpty(result)) return {};
-    return result;
-}
-
-bool RectsOverlap(const Rect& a, const Rect& b) {
-    if (IsEmpty(a) || IsEmpty(b)) return false;
-    return !IsEmpty(IntersectRects(a, b));
-}
-
 Rect BoundingRect(const Rect* first, const Rect* last) {
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;

@@ -1,5 +1,5 @@
-// Geometry shared by the adornments and their managers: rectangles and points of doubles (layout units,
-// display pixels or host pixels, as each caller states), the tolerance rules and the rectangle-list
+// Geometry shared by the adornments and their managers: rectangles of doubles (the editor's points) (layout
+// units, display pixels or host pixels, as each caller states), the tolerance rules and the rectangle-list
 // operations of the damage pass (snapping, bounding boxes, the disjoint union).
 #pragma once
 
@@ -7,36 +7,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "title/editing/NavigationGeometry.h"
 #include "title/framework/document/LayoutTypes.h"
+#include "title/layout/RealCompare.h"
 
 namespace Lumaret::Implementation {
-
-struct Point {
-    double x = 0;
-    double y = 0;
-};
 
 // x, y, width, height: the host interface's rectangle (Lumaret::Rect) under its own name.
 using Rect = Lumaret::Box;
 
-inline constexpr double kGeometryTolerance = 1e-6;
+inline constexpr double kGeometryTolerance = kThinLimit;
 
-// Two doubles count as equal when their difference lies strictly between -1e-6 and 1e-6.
-inline bool NearlyEqual(double a, double b) {
-    return a - b < kGeometryTolerance && a - b > -kGeometryTolerance;
-}
+// Two points count as equal when both coordinates do (NearlyEqual of the layout display).
 inline bool NearlyEqual(const Point& a, const Point& b) {
     return NearlyEqual(a.x, b.x) && NearlyEqual(a.y, b.y);
 }
 
-// True when the width or the height is below 1e-6 (NaN sizes count as degenerate too).
-inline bool IsDegenerateSize(double x, double y, double width, double height) {
-    (void)x;
-    (void)y;
-    return !(width >= kGeometryTolerance) || !(height >= kGeometryTolerance);
-}
+// Empty: the width or the height below 1e-6 (NaN sizes too).
 inline bool IsEmpty(const Rect& r) {
-    return IsDegenerateSize(r.x, r.y, r.width, r.height);
+    return IsThinBox(r);
 }
 inline bool IsFinite(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
@@ -51,10 +40,10 @@ inline Rect InflateRect(const Rect& r, double d) {
 
 // x and y floored, the right and bottom edges ceiled; an empty rectangle comes back unchanged.
 Rect SnapRectOutward(const Rect& r);
-// The intersection; all zero when it is empty.
-Rect IntersectRects(const Rect& a, const Rect& b);
 // Whether the two have a non-empty intersection.
-bool RectsOverlap(const Rect& a, const Rect& b);
+inline bool RectsOverlap(const Rect& a, const Rect& b) {
+    return !IsThinBox(IntersectBoxes(a, b));
+}
 // The bounding rectangle of the non-empty members; all zero when there is none.
 Rect BoundingRect(const Rect* first, const Rect* last);
 inline Rect BoundingRect(const std::vector<Rect>& rects) {

@@ -305,8 +305,7 @@ bool ActualAdornmentManager::UpdateScale() {
         scaleY = record.scaleY;
     }
     // A NaN differs from everything: taken (and then found unusable by ViewUsable).
-    const auto differs = [](double a, double b) { return !(std::fabs(a - b) < kGeometryTolerance); };
-    if (!differs(scaleX, view_.scaleX) && !differs(scaleY, view_.scaleY)) return false;
+    if (NearlyEqual(scaleX, view_.scaleX) && NearlyEqual(scaleY, view_.scaleY)) return false;
     view_.scaleX = scaleX;
     view_.scaleY = scaleY;
     return true;
@@ -316,9 +315,8 @@ bool ActualAdornmentManager::UpdateVisibleRect() {
     Rect rect;
     if (host_ != nullptr) static_cast<Lumaret::HostView*>(host_)->GetVisibleLayoutRect(&rect);
     const Rect& old = view_.visibleRect;
-    const auto differs = [](double a, double b) { return !(std::fabs(a - b) < kGeometryTolerance); };
-    if (!differs(rect.x, old.x) && !differs(rect.y, old.y) && !differs(rect.width, old.width) &&
-        !differs(rect.height, old.height)) {
+    if (NearlyEqual(rect.x, old.x) && NearlyEqual(rect.y, old.y) && NearlyEqual(rect.width, old.width) &&
+        NearlyEqual(rect.height, old.height)) {
         return false;
     }
     view_.visibleRect = rect;

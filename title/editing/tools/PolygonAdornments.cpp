@@ -11,37 +11,6 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-Point operator+(const Point& a, const Point& b) {
-    return {a.x + b.x, a.y + b.y};
-}
-Point operator-(const Point& a, const Point& b) {
-    return {a.x - b.x, a.y - b.y};
-}
-Point operator*(const Point& a, double f) {
-    return {a.x * f, a.y * f};
-}
-
-// The vector scaled to the length; one shorter than 1e-6 (or not finite) becomes (length, 0).
-Point ScaledTo(const Point& v, double length) {
-    const double norm = std::hypot(v.x, v.y);
-    if (!(norm >= kGeometryTolerance) || !std::isfinite(norm)) return {length, 0};
-    return v * (length / norm);
-}
-
-// The bounding rectangle of the points; all zero for none or for points that are not finite.
-Rect Bounds(const std::vector<Point>& points) {
-    if (points.empty()) return {};
-    double left = points[0].x, right = left, top = points[0].y, bottom = top;
-    for (const Point& p : points) {
-        if (!IsFinite(p)) return {};
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-    }
-    return {left, top, right - left, bottom - top};
-}
-
 bool AllFinite(const std::vector<Point>& points) {
     return std::all_of(points.begin(), points.end(), [](const Point& p) { return IsFinite(p); });
 }
@@ -90,7 +59,8 @@ void PolygonAdornment::SetScale(double, double) {
 
 bool PolygonAdornment::AddDisplayExtent(std::vector<Rect>& rects) {
     if (!IsVisible() || displayPoints_.empty() || !AllFinite(displayPoints_)) return true;
-    rects.push_back(InflateRect(Bounds(displayPoints_), 1));
+    rects.push_back(
+        InflateRect(BoundsOfPoints(displayPoints_.data(), displayPoints_.data() + displayPoints_.size()), 1));
     return true;
 }
 
@@ -147,19 +117,25 @@ void BoundingBoxAdornment::BuildOutline(std::vector<Point>& points) {
     // Corners that are not finite (a zero scale, a degenerate object) give no outline.
     if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c) || !IsFinite(d)) return;
     if (NearlyEqual(b, d)) return;
-    const Point u = ScaledTo(b - d, 1);
+    const Point u = PointWithLength(PointSubtract(b, d), 1);
     if (NearlyEqual(c, d)) {
-        const Point n = Point{-u.y, u.x} * 3;
-        b = b + n;
-        d = d + n;
-        a = a - n;
-        c = c - n;
+        const Point n = PointScale(3, PointPerpendicular(u));
+        b = PointAdd(b, n);
+        d = PointAdd(d, n);
+        a = PointSubtract(a, n);
+        c = PointSubtract(c, n);
     }
-    const Point v = ScaledTo(d - c, 1);
+    const Point v = PointWithLength(PointSubtract(d, c), 1);
     const double w = kOutlineWidth;
-    const Point s = u * (w / 2), t = v * (w / 2);
-    const std::vector<Point> inner{a - s + t, c + s + t, d + s - t, b - s - t};
-    const std::vector<Point> outer{a + s - t, c - s - t, d - s + t, b + s + t};
+    const Point s = PointScale(w / 2, u), t = PointScale(w / 2, v);
+    // p + e1 + e2 with signs: the ring corners, the band centred on the box's edges.
+    const auto at = [](const Point& p, const Point& e1, double k1, const Point& e2, double k2) {
+        return PointAdd(p, PointAdd(PointScale(k1, e1), PointScale(k2, e2)));
+    };
+    const std::vector<Point> inner{at(a, s, -1, t, 1), at(c, s, 1, t, 1), at(d, s, 1, t, -1),
+                                   at(b, s, -1, t, -1)};
+    const std::vector<Point> outer{at(a, s, 1, t, -1), at(c, s, -1, t, -1), at(d, s, -1, t, 1),
+                                   at(b, s, 1, t, 1)};
     const Rect visible = GetDisplayVisibleRect();
     const std::vector<Point> clippedInner = ClipToRect(inner, visible);
     if (clippedInner.empty()) return;
@@ -173,7 +149,7 @@ void BoundingBoxAdornment::BuildOutline(std::vector<Point>& points) {
     points.insert(points.end(), clippedOuter.begin(), clippedOuter.end());
     points.push_back(clippedOuter.front());
     if (std::fabs(u.x) < kGeometryTolerance && std::fabs(v.y) < kGeometryTolerance) {
-        const Rect o = InflateRect(Bounds(points), 1);
+        const Rect o = InflateRect(BoundsOfPoints(points.data(), points.data() + points.size()), 1);
         const Rect box{std::min(a.x, b.x), std::min(a.y, c.y), std::fabs(b.x - a.x), std::fabs(c.y - a.y)};
         const Rect i = InflateRect(box, -(w / 2 + 1));
         if (i.width >= kGeometryTolerance && i.height >= kGeometryTolerance) {
@@ -204,9 +180,10 @@ void LineAdornment::SetEnds(const Point& start, const Point& end) {
 void LineAdornment::BuildOutline(std::vector<Point>& points) {
     const Point p = ToDisplay(start_), q = ToDisplay(end_);
     if (!IsFinite(p) || !IsFinite(q)) return;
-    const Point u = ScaledTo(q - p, width_ / 2);
-    const Point n{-u.y, u.x};
-    points.insert(points.end(), {p + u + n, p + u - n, q - u - n, q - u + n});
+    const Point u = PointWithLength(PointSubtract(q, p), width_ / 2);
+    const Point n = PointPerpendicular(u);
+    points.insert(points.end(), {PointAdd(PointAdd(p, u), n), PointSubtract(PointAdd(p, u), n),
+                                 PointSubtract(PointSubtract(q, u), n), PointAdd(PointSubtract(q, u), n)});
 }
 
 void OverflowAdornment::SetPosition(const Point& position) {
