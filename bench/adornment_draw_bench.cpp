@@ -5,9 +5,6 @@
 // beside FreeType's smooth renderer of the same polygon and a memset of the same area.
 #include <benchmark/benchmark.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 #include <pixman.h>
 
 #include <cmath>
@@ -19,6 +16,7 @@
 #include "title/editing/tools/PolygonRasteriser.h"
 #include "title/editing/tools/tests/AdornmentTesting.h"
 #include "title/editing/tools/tests/FakeHost.h"
+#include "title/editing/tools/tests/FreeTypeLoops.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 namespace {
@@ -206,38 +204,11 @@ BENCHMARK(BM_RasteriseRows)->Unit(benchmark::kMicrosecond);
 
 // The outside reference: FreeType's anti-aliased renderer of the same polygon into an 8-bit bitmap.
 void BM_FreeTypeRenderOfTheSamePolygon(benchmark::State& state) {
-    const auto polygon = WavyPolygon();
-    FT_Library library = nullptr;
-    FT_Init_FreeType(&library);
-    std::vector<FT_Vector> points;
-    std::vector<char> tags(polygon.size(), FT_CURVE_TAG_ON);
-    for (const auto& p : polygon) points.push_back({FT_Pos(p.x * 64), FT_Pos((kHeight - p.y) * 64)});
-    short end = short(points.size() - 1);
-    FT_Outline outline{};
-    outline.n_points = short(points.size());
-    outline.n_contours = 1;
-    outline.points = points.data();
-    outline.tags = tags.data();
-    outline.contours = &end;
-    outline.flags = FT_OUTLINE_EVEN_ODD_FILL;
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight);
-    FT_Bitmap bitmap{};
-    bitmap.rows = kHeight;
-    bitmap.width = kWidth;
-    bitmap.pitch = kWidth;
-    bitmap.buffer = pixels.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    FT_Raster_Params params{};
-    params.target = &bitmap;
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA;
+    tools_tests::FreeTypeLoops renderer({WavyPolygon()}, kWidth, kHeight);
     for (auto _ : state) {
-        std::memset(pixels.data(), 0, pixels.size());
-        FT_Outline_Render(library, &outline, &params);
-        benchmark::DoNotOptimize(pixels.data());
+        renderer.Render();
+        benchmark::DoNotOptimize(renderer.Pixels().data());
     }
-    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeRenderOfTheSamePolygon)->Unit(benchmark::kMicrosecond);
 

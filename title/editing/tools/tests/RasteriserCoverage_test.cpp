@@ -2,10 +2,6 @@
 // band (the two rings of a bounding box adornment) and a 24-point star, each rasterised by both over
 // the same loops (even-odd fill), compared pixel by pixel, in total coverage and in the mean over the
 // pixels either touches.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +11,7 @@
 #include "title/editing/tools/PolygonAdornments.h"
 #include "title/editing/tools/PolygonRasteriser.h"
 #include "title/editing/tools/tests/AdornmentTesting.h"
+#include "title/editing/tools/tests/FreeTypeLoops.h"
 
 namespace {
 
@@ -48,43 +45,11 @@ std::vector<uint8_t> Ours(const std::vector<std::vector<Point>>& loops) {
     return alpha;
 }
 
-// FreeType's: one contour of line segments per loop, even-odd, anti-aliased into an 8-bit bitmap
-// whose top row is our row 0.
+// FreeType's, over the same loops.
 std::vector<uint8_t> Theirs(const std::vector<std::vector<Point>>& loops) {
-    FT_Library library = nullptr;
-    EXPECT_EQ(FT_Init_FreeType(&library), 0);
-    std::vector<FT_Vector> points;
-    std::vector<char> tags;
-    std::vector<short> ends;
-    for (const auto& loop : loops) {
-        for (const Point& p : loop) {
-            points.push_back({FT_Pos(std::lround(p.x * 64)), FT_Pos(std::lround((kSize - p.y) * 64))});
-            tags.push_back(FT_CURVE_TAG_ON);
-        }
-        ends.push_back(short(points.size() - 1));
-    }
-    FT_Outline outline{};
-    outline.n_points = short(points.size());
-    outline.n_contours = short(ends.size());
-    outline.points = points.data();
-    outline.tags = tags.data();
-    outline.contours = ends.data();
-    outline.flags = FT_OUTLINE_EVEN_ODD_FILL;
-    std::vector<uint8_t> alpha(kSize * kSize, 0);
-    FT_Bitmap bitmap{};
-    bitmap.rows = kSize;
-    bitmap.width = kSize;
-    bitmap.pitch = kSize;
-    bitmap.buffer = alpha.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    FT_Raster_Params params{};
-    params.target = &bitmap;
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA;
-    EXPECT_EQ(FT_Outline_Render(library, &outline, &params), 0);
-    FT_Done_FreeType(library);
-    return alpha;
+    tools_tests::FreeTypeLoops renderer(loops, kSize, kSize);
+    EXPECT_TRUE(renderer.Render());
+    return renderer.Pixels();
 }
 
 Comparison Compare(const std::vector<uint8_t>& ours, const std::vector<uint8_t>& theirs) {
