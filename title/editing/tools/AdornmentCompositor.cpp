@@ -30,6 +30,11 @@ void MoveInto(std::vector<Rect>& from, std::vector<Rect>& into) {
     SortAndMergeSpans(into);
 }
 
+// Whether a row (its top edge) lies within [top, bottom) of an area.
+bool RowReaches(const std::pair<double, double>& rows, int32_t row) {
+    return rows.first <= row && row < rows.second;
+}
+
 bool OverlapsList(const Rect& span, const std::vector<Rect>& list) {
     return std::any_of(list.begin(), list.end(), [&](const Rect& s) { return RectsOverlap(span, s); });
 }
@@ -169,9 +174,16 @@ void ActualAdornmentManager::PaintRow(int32_t row, const std::vector<Rect>& span
     size_t first = 0;
     while (first < drawList_.size()) {
         size_t last = first + 1;
-        while (last < drawList_.size() && drawList_[last].group == drawList_[first].group) ++last;
-        PaintGroup(first, last, row, imageRow);
-        PlaceGroup(imageRow);
+        bool reaches = RowReaches(drawListRows_[first], row);
+        while (last < drawList_.size() && drawList_[last].group == drawList_[first].group) {
+            reaches = reaches || RowReaches(drawListRows_[last], row);
+            ++last;
+        }
+        // A group none of whose areas reaches the row has no coverage on it: nothing to paint or place.
+        if (reaches) {
+            PaintGroup(first, last, row, imageRow);
+            PlaceGroup(imageRow);
+        }
         first = last;
     }
 }
@@ -220,6 +232,12 @@ void ActualAdornmentManager::Composite() {
         c.mergeBuffer.resize(static_cast<size_t>(width), 0);
     }
 
+    // The rows each draw-list entry's area spans, so that rows it misses skip it at once.
+    drawListRows_.clear();
+    for (const AdornmentEntry& entry : drawList_) {
+        const Rect extent = BoundingRect(entry.displayArea);
+        drawListRows_.push_back({extent.y, extent.y + extent.height});
+    }
     const int64_t firstRow = std::max<int64_t>(c.top, FloorToInt(bbox.y));
     const int64_t endRow = std::min<int64_t>(int64_t{c.top} + c.height, FloorToInt(bbox.y + bbox.height));
     size_t start = 0, end = 0;

@@ -227,6 +227,7 @@ private:
     std::vector<Rect> rowSpans_;
     std::vector<double> scratchEdges_;
     std::vector<AdornmentEntry> drawList_;
+    std::vector<std::pair<double, double>> drawListRows_; // top and bottom of each draw-list entry's area
     DrawingContext drawing_;
     bool blinkPhase_ = true;
     bool blinkEnabled_ = true;
