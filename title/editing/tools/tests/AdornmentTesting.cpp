@@ -138,7 +138,6 @@ void RecordingAdornment::DrawSpan(uint32_t* pixels, int32_t x, int32_t count, in
 
 WorkerGate::WorkerGate()
     : events_{morlane::SysCreateEvent(1, 0, nullptr), morlane::SysCreateEvent(1, 0, nullptr)} {
-    StartEnvironment();
     GetLumaretEnvironment()->QueueDeferredTask(
         [](void* argument) {
             const auto* events = static_cast<const Events*>(argument);

@@ -27,7 +27,8 @@ inline bool operator==(const Box& a, const Box& b) {
 
 namespace tools_tests {
 
-// The environment's first start-up (preferences, the deferred-task worker), once per process.
+// The environment's first start-up (preferences, the deferred-task worker), once per process, for a
+// program without the tests' own start-up (AdornmentEnvironment.cpp: one start-up around all tests).
 void StartEnvironment();
 // Returns when every deferred task queued before has run.
 void FlushTasks();

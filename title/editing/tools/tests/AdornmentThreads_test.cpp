@@ -35,7 +35,6 @@ public:
 
 class AdornmentThreadsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
 };
 
 TEST_F(AdornmentThreadsTest, NoPaintAfterTheHostIsDetachedWhileItsTimerFires) {

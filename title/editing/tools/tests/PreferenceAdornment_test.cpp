@@ -36,7 +36,6 @@ void WriteColour(std::initializer_list<const char*> path, double red, double gre
 
 class PreferenceAdornmentTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
     tools_tests::RecordingOwner owner;
 };
 
