@@ -17,6 +17,8 @@ class AdornmentManagerFixture : public ::testing::Test {
 protected:
     using Rect = Lumaret::Implementation::Rect;
 
+    static void SetUpTestSuite() { StartEnvironment(); }
+
     explicit AdornmentManagerFixture(int32_t width = 200, int32_t height = 100,
                                      uint32_t fill = MemoryOverlay::kSentinel)
         : overlay(new MemoryOverlay(width, height, 0, fill)) {

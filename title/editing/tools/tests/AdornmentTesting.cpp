@@ -11,12 +11,21 @@ namespace tools_tests {
 
 using Lumaret::Implementation::Rect;
 
+namespace {
+std::atomic<bool> g_started{false};
+}
+
 void StartEnvironment() {
     static const bool started = [] {
         GetLumaretEnvironment()->StartUp();
+        g_started.store(true);
         return true;
     }();
     (void)started;
+}
+
+bool EnvironmentStarted() {
+    return g_started.load();
 }
 
 void FlushTasks() {
@@ -138,6 +147,7 @@ void RecordingAdornment::DrawSpan(uint32_t* pixels, int32_t x, int32_t count, in
 
 WorkerGate::WorkerGate()
     : events_{morlane::SysCreateEvent(1, 0, nullptr), morlane::SysCreateEvent(1, 0, nullptr)} {
+    StartEnvironment();
     GetLumaretEnvironment()->QueueDeferredTask(
         [](void* argument) {
             const auto* events = static_cast<const Events*>(argument);

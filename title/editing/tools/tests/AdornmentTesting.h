@@ -27,9 +27,12 @@ inline bool operator==(const Box& a, const Box& b) {
 
 namespace tools_tests {
 
-// The environment's first start-up (preferences, the deferred-task worker), once per process, for a
-// program without the tests' own start-up (AdornmentEnvironment.cpp: one start-up around all tests).
+// One start-up of the environment (preferences, the deferred-task worker) for the whole process, at
+// the first call; the tests give it back at their end (AdornmentEnvironment.cpp). It joins a start-up
+// made before (another test environment's, with the layout engine's services) instead of building
+// the environment first.
 void StartEnvironment();
+bool EnvironmentStarted();
 // Returns when every deferred task queued before has run.
 void FlushTasks();
 // The structure at a path below "CG Preferences" / "adornments", with a reference; null when missing.

@@ -35,6 +35,7 @@ public:
 
 class AdornmentThreadsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
 };
 
 TEST_F(AdornmentThreadsTest, NoPaintAfterTheHostIsDetachedWhileItsTimerFires) {

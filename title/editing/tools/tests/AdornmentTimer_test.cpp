@@ -32,6 +32,8 @@ private:
 
 class AdornmentTimerTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
+
     FakeHost* host = new FakeHost;
     std::atomic<int> runs{0};
     std::atomic<bool> freed{false};

@@ -45,6 +45,7 @@ std::string Describe(const std::vector<Point>& points) {
 
 class PolygonAdornmentsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
     RecordingOwner owner;
 };
 

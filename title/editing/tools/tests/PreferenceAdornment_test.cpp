@@ -36,6 +36,7 @@ void WriteColour(std::initializer_list<const char*> path, double red, double gre
 
 class PreferenceAdornmentTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
     tools_tests::RecordingOwner owner;
 };
 

@@ -72,6 +72,7 @@ Comparison Compare(const std::vector<uint8_t>& ours, const std::vector<uint8_t>&
 }
 
 TEST(RasteriserCoverage, RotatedBoxBandAgreesWithFreeType) {
+    tools_tests::StartEnvironment();
     tools_tests::RecordingOwner owner; // identity conversions, a visible rectangle around everything
     const char* const path[] = {"graphic selection box"};
     Lumaret::Implementation::BoundingBoxAdornment box(std::begin(path), std::end(path));

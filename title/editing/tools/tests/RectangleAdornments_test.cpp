@@ -33,6 +33,7 @@ std::vector<std::vector<uint32_t>> Paint(Lumaret::Implementation::AdornmentInter
 
 class RectangleAdornmentsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { tools_tests::StartEnvironment(); }
     RecordingOwner owner;
 };
 
