@@ -109,14 +109,22 @@ void FakeHost::StopRepeatingTimer(HostToken token) {
     if (it != timers_.end() && it->second.repeating) it->second.live = false;
 }
 HostToken FakeHost::StartOneShotTimer(Lumaret::TimerCallback callback, void* context, int32_t delay) {
-    std::lock_guard lock(mutex_);
-    if (refuseOneShot_) return 0;
-    HostToken token = next_++;
-    timers_[token] = {callback, context, delay, false, true};
+    HostToken token = 0;
+    bool fire = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (refuseOneShot_) return 0;
+        token = next_++;
+        timers_[token] = {callback, context, delay, false, true};
+        ++oneShotStarts_;
+        fire = fireInsideStart_;
+    }
+    if (fire) FireTimer(token);
     return token;
 }
 void FakeHost::CancelOneShotTimer(HostToken token) {
     std::lock_guard lock(mutex_);
+    cancelled_.push_back(token);
     auto it = timers_.find(token);
     if (it != timers_.end() && !it->second.repeating) it->second.live = false;
 }
@@ -218,6 +226,18 @@ void FakeHost::SetVisibleLayoutRect(const Lumaret::Rect& rect) {
 void FakeHost::SetImage(Lumaret::Image* image) {
     std::lock_guard lock(mutex_);
     image_ = image;
+}
+void FakeHost::FireInsideStart(bool fire) {
+    std::lock_guard lock(mutex_);
+    fireInsideStart_ = fire;
+}
+size_t FakeHost::OneShotStarts() const {
+    std::lock_guard lock(mutex_);
+    return oneShotStarts_;
+}
+std::vector<HostToken> FakeHost::CancelledOneShots() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
 }
 void FakeHost::RefuseOneShotTimers(bool refuse) {
     std::lock_guard lock(mutex_);

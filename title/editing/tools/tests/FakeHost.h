@@ -102,6 +102,11 @@ public:
     void SetImage(Lumaret::Image* image);
     // StartOneShotTimer answers 0 while set.
     void RefuseOneShotTimers(bool refuse);
+    // While set, StartOneShotTimer fires the new timer on the calling thread before it returns.
+    void FireInsideStart(bool fire);
+    // One-shot timers started (not refused) and cancelled so far.
+    size_t OneShotStarts() const;
+    std::vector<Lumaret::HostToken> CancelledOneShots() const;
 
 private:
     Lumaret::HostToken Add(Registration::Kind kind, int32_t code, void* callback, void* context);
@@ -123,6 +128,9 @@ private:
     size_t invalidateCalls_ = 0;
     std::map<Lumaret::HostToken, Timer> timers_;
     bool refuseOneShot_ = false;
+    bool fireInsideStart_ = false;
+    size_t oneShotStarts_ = 0;
+    std::vector<Lumaret::HostToken> cancelled_;
 };
 
 } // namespace tools_tests
