@@ -28,6 +28,8 @@ enum AlignmentMode : int32_t {
 double BoxCoordinate(const Lumaret::Box& box, int32_t mode);
 // Moves the box so that the named coordinate equals value; another mode leaves it.
 void SetBoxCoordinate(Lumaret::Box* box, int32_t mode, double value);
+// The flags typing passes to the document library: 16 for a still, 17 for a roll, 0 for a crawl.
+uint32_t TextInsertionFlags(LDLayout handle);
 // Sorted copies of both lists hold the same ids.
 bool SameObjectSet(std::vector<uint16_t> a, std::vector<uint16_t> b);
 
