@@ -482,7 +482,7 @@ int32_t LayoutStateNavigation::GetObjectLayer(uint16_t id) {
     const Reading reading(layout_);
     uint32_t layer = 0;
     return reading.Handle() != nullptr && LDGetObjectLayer(reading.Handle(), id, &layer) != 0 ? int32_t(layer)
-                                                                                               : 0;
+                                                                                              : 0;
 }
 
 int32_t LayoutStateNavigation::GetObjectKind(uint16_t id) {
@@ -500,7 +500,8 @@ int32_t LayoutStateNavigation::GetObjectKind(uint16_t id) {
 uint16_t LayoutStateNavigation::GetNextObjectInLayer(uint16_t id) {
     const Reading reading(layout_);
     uint16_t next = 0;
-    return reading.Handle() != nullptr && LDGetNextObjectInLayer(reading.Handle(), id, &next) != 0 ? next : id;
+    return reading.Handle() != nullptr && LDGetNextObjectInLayer(reading.Handle(), id, &next) != 0 ? next
+                                                                                                   : id;
 }
 
 uint16_t LayoutStateNavigation::GetPreviousObjectInLayer(uint16_t id) {
@@ -511,7 +512,8 @@ uint16_t LayoutStateNavigation::GetPreviousObjectInLayer(uint16_t id) {
                : id;
 }
 
-bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids, std::vector<uint32_t>* groups) {
+bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids,
+                                               std::vector<uint32_t>* groups) {
     const Reading reading(layout_);
     if (reading.Handle() == nullptr) return false;
     for (const uint16_t id : ids) groups->push_back(LDGetObjectGroup(reading.Handle(), id));

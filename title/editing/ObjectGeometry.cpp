@@ -65,12 +65,12 @@ void SetBoxCoordinate(Lumaret::Box* box, int32_t mode, double value) {
 }
 
 bool LayoutStateEdit::TransformObject(uint16_t id, int32_t handle, const Point& point, uint8_t constrain,
-                                      uint8_t mode, uint8_t symmetric, const restrel::ObjectGeometry* snapshot) {
+                                      uint8_t mode, uint8_t symmetric,
+                                      const restrel::ObjectGeometry* snapshot) {
     if (snapshot == nullptr) return false;
     const EditingWriting writing(Document());
-    if (writing.Handle() == nullptr ||
-        LDTransformObject(writing.Handle(), id, handle, {point.x, point.y}, constrain, mode, symmetric,
-                          snapshot) == 0)
+    if (writing.Handle() == nullptr || LDTransformObject(writing.Handle(), id, handle, {point.x, point.y},
+                                                         constrain, mode, symmetric, snapshot) == 0)
         return false;
     SetFirst();
     return true;

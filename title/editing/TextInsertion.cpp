@@ -52,7 +52,8 @@ void AppendCopy(uint32_t, uint32_t copy, void* data) {
 // ascending, each once.
 std::vector<uint16_t> PastedObjects(const Lumaret::SelectionSnapshot& record) {
     std::vector<uint16_t> ids;
-    if (record.hasTextObjects != 0) ids.insert(ids.end(), record.textObjects.begin(), record.textObjects.end());
+    if (record.hasTextObjects != 0)
+        ids.insert(ids.end(), record.textObjects.begin(), record.textObjects.end());
     if (record.hasGraphicObjects != 0)
         ids.insert(ids.end(), record.graphicObjects.begin(), record.graphicObjects.end());
     if (record.hasCaret != 0) ids.push_back(uint16_t(record.caretId));

@@ -40,8 +40,8 @@ TEST_F(Alignment, ChainedTextMovesWithItsChainAndAGraphicOnItsOwn) {
 }
 
 TEST_F(Alignment, FourObjectsDistributedBetween0And300) {
-    std::vector<uint16_t> ids = {Rectangle(300, 10, 10, 10), Rectangle(50, 30, 10, 10), Rectangle(0, 50, 10, 10),
-                                 Rectangle(70, 70, 10, 10)};
+    std::vector<uint16_t> ids = {Rectangle(300, 10, 10, 10), Rectangle(50, 30, 10, 10),
+                                 Rectangle(0, 50, 10, 10), Rectangle(70, 70, 10, 10)};
     ASSERT_TRUE(state_->SortByAlignmentCoordinate(0, &ids));
     EXPECT_TRUE(state_->DistributeObjects(ids.front(), ids.back(), 0, ids));
     EXPECT_EQ(Lefts(ids), (std::vector<double>{0, 100, 200, 300}));
@@ -74,7 +74,7 @@ TEST_F(Alignment, MismatchedListsMoveNothingAndEmptyListsDoNothing) {
 }
 
 TEST_F(Alignment, SortingByHorizontalCentres) {
-    const uint16_t wide = Rectangle(0, 10, 100, 10);  // centre 50
+    const uint16_t wide = Rectangle(0, 10, 100, 10);   // centre 50
     const uint16_t narrow = Rectangle(10, 10, 10, 10); // centre 15
     std::vector<uint16_t> ids = {narrow, wide};
     ASSERT_TRUE(state_->SortByAlignmentCoordinate(0, &ids));

@@ -108,8 +108,8 @@ TEST_F(ObjectGeometry, AlignmentCoordinatesByMode) {
         Point corner; // of the box after setting
     };
     const Case cases[] = {
-        {0, 100, 10, {10, 50}},  {1, 140, 110, {70, 50}}, {2, 120, 100, {80, 50}},
-        {3, 50, 15, {100, 15}},  {4, 70, 45, {100, 25}},  {5, 60, 40, {100, 30}},
+        {0, 100, 10, {10, 50}}, {1, 140, 110, {70, 50}}, {2, 120, 100, {80, 50}},
+        {3, 50, 15, {100, 15}}, {4, 70, 45, {100, 25}},  {5, 60, 40, {100, 30}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(state_->MoveObjectBoundsTo(id, {100, 50}));

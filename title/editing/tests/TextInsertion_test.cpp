@@ -8,7 +8,6 @@
 namespace editing_tests {
 namespace {
 
-
 using Lumaret::Implementation::LayoutStateSelection;
 
 class TextInsertion : public EditingFixture {
