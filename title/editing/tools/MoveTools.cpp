@@ -178,7 +178,8 @@ double Rotate::TurnFor(LayoutRecState* state, const Lumaret::PointerEvent* event
     const Point current = state->RemoveScreenAspect(Point{event->x, event->y});
     const Point start = state->RemoveScreenAspect(start_);
     const Point pivot = state->RemoveScreenAspect(pivot_);
-    double angle = (Angle(current, pivot) - Angle(start, pivot)) * (-180.0 / kPi) + baseAngle_;
+    double angle =
+        (Angle(current, pivot) - Angle(start, pivot)) * (-180.0 / Lumaret::Implementation::kPi) + baseAngle_;
     if (shift) angle = SnapToOctant(angle);
     return angle - baseAngle_;
 }
