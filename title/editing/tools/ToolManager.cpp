@@ -50,6 +50,14 @@ void ToolManager::BuildToolMap() {
         {kRotateObjectTool, &rotateObject_},
         {kEditBezierTool, &editBezier_},
         {kSelectMoveTool, &uberTool_},
+        {kNewRectangleTool, &newRectangle_},
+        {kNewCCRectangleTool, &newCCRectangle_},
+        {kNewRCRectangleTool, &newRCRectangle_},
+        {kNewRoundRectangleTool, &newRoundRectangle_},
+        {kNewEllipseTool, &newEllipse_},
+        {kNewArcTool, &newArc_},
+        {kNewWedgeTool, &newWedge_},
+        {kNewLogoTool, &newLogo_},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "title/editing/tools/CreationTools.h"
 #include "title/editing/tools/MoveTools.h"
 #include "title/editing/tools/RouterTools.h"
 #include "title/editing/tools/SelectionTools.h"
@@ -91,6 +92,14 @@ private:
     RotateObject rotateObject_;
     EditBezier editBezier_;
     UberTool uberTool_;
+    NewRectangle newRectangle_;
+    NewCCRectangle newCCRectangle_;
+    NewRCRectangle newRCRectangle_;
+    NewRoundRectangle newRoundRectangle_;
+    NewEllipse newEllipse_;
+    NewArc newArc_;
+    NewWedge newWedge_;
+    NewLogo newLogo_;
     std::map<ToolId, ToolHandler*> tools_;
     ToolHandler* captured_ = nullptr;
     std::unique_ptr<TransactionLock> lock_; // the gesture's exclusive lock

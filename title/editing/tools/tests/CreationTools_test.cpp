@@ -1,0 +1,150 @@
+// The graphic creation tools driven through the tool manager: nothing is made until the dragged
+// rectangle has both sides, the object then appears at the press point and its handle 14 follows the
+// pointer; Escape keeps what was made; Ctrl goes to Select-Move; kinds and cursors per tool.
+#include "title/editing/tools/CreationTools.h"
+
+#include <gtest/gtest.h>
+
+#include "title/editing/tools/ToolServices.h"
+#include "title/editing/tools/tests/ToolTesting.h"
+
+namespace tools_tests {
+namespace {
+
+using namespace Lumaret::Implementation;
+
+class CreationToolsTest : public ToolFixture {
+protected:
+    std::vector<uint16_t> AllObjects() {
+        std::vector<uint16_t> ids;
+        EXPECT_TRUE(state_->GetObjectsInLayer(0, &ids) || ids.empty());
+        return ids;
+    }
+    // The object's box: left, top, right, bottom.
+    std::array<double, 4> Box(uint16_t id) {
+        double x = 0, y = 0, w = 0, h = 0;
+        EXPECT_NE(LDGetObjectX(doc_, id, &x), 0);
+        EXPECT_NE(LDGetObjectY(doc_, id, &y), 0);
+        EXPECT_NE(LDGetObjectWidth(doc_, id, &w), 0);
+        EXPECT_NE(LDGetObjectHeight(doc_, id, &h), 0);
+        return {x, y, x + w, y + h};
+    }
+    uint32_t LastCursor() {
+        const std::vector<uint32_t> cursors = host_->AppliedCursors();
+        return cursors.empty() ? 0 : cursors.back();
+    }
+};
+
+TEST_F(CreationToolsTest, AClickCreatesNothingAndKeepsTheSelection) {
+    const uint16_t a = Rectangle(400, 300, 40, 40);
+    SelectOnly({a});
+    SetCurrentTool(kNewRectangleTool);
+    Press(100, 100);
+    ASSERT_EQ(Tools().CapturedId(), kNewRectangleTool);
+    Release(100, 100);
+    EXPECT_EQ(AllObjects(), std::vector<uint16_t>{a});
+    EXPECT_EQ(Selected(), std::vector<uint16_t>{a});
+}
+
+TEST_F(CreationToolsTest, AFlatDragCreatesNothingUntilItHasAHeight) {
+    SetCurrentTool(kNewRectangleTool);
+    Press(100, 100);
+    DragTo(160, 100);
+    DragTo(200, 100 + 1e-7);
+    EXPECT_TRUE(AllObjects().empty()) << "a height below 1e-6";
+    DragTo(200, 140);
+    const std::vector<uint16_t> made = AllObjects();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(state_->GetObjectKind(made[0]), 1);
+    Release(200, 140);
+    EXPECT_EQ(Selected(), made);
+}
+
+TEST_F(CreationToolsTest, ADragUpAndLeftCreatesAtThePressAndShapesByHandle14) {
+    SetCurrentTool(kNewEllipseTool);
+    Press(300, 250);
+    DragTo(200, 180);
+    const std::vector<uint16_t> made = AllObjects();
+    ASSERT_EQ(made.size(), 1u);
+    Release(200, 180);
+    EXPECT_EQ(state_->GetObjectKind(made[0]), 2);
+    const std::array<double, 4> box = Box(made[0]);
+    EXPECT_NEAR(box[0], 200, 1.0);
+    EXPECT_NEAR(box[1], 180, 1.0);
+    EXPECT_NEAR(box[2], 300, 1.0);
+    EXPECT_NEAR(box[3], 250, 1.0);
+    EXPECT_EQ(Selected(), made);
+    EXPECT_EQ(GetCurrentTool(), kNewEllipseTool) << "the tool stays current";
+}
+
+TEST_F(CreationToolsTest, EscapeKeepsTheObjectAsTheLastDragLeftIt) {
+    SetCurrentTool(kNewRectangleTool);
+    Press(100, 100);
+    DragTo(180, 150);
+    const std::vector<uint16_t> made = AllObjects();
+    ASSERT_EQ(made.size(), 1u);
+    const std::array<double, 4> before = Box(made[0]);
+    EXPECT_TRUE(host_->KeyDown(27));
+    EXPECT_FALSE(Tools().IsCapturing());
+    EXPECT_EQ(AllObjects(), made);
+    EXPECT_EQ(Box(made[0]), before);
+    EXPECT_NEAR(before[2], 180, 1.0);
+    EXPECT_NEAR(before[3], 150, 1.0);
+    EXPECT_EQ(Selected(), made);
+}
+
+TEST_F(CreationToolsTest, CtrlAtThePressGoesToSelectMove) {
+    SetCurrentTool(kNewWedgeTool);
+    ToolId routed = -1;
+    bool ctrl = true, shift = false, alt = false;
+    Lumaret::PointerEvent event;
+    event.x = event.y = 100;
+    ASSERT_TRUE(Tools().FindTool(kNewWedgeTool)->Route(&event, &ctrl, &shift, &alt, host_, state_, &routed));
+    EXPECT_EQ(routed, kSelectMoveTool);
+    // Select-Move over empty space goes on to the rubber band.
+    Press(100, 100, {kCtrl});
+    EXPECT_EQ(Tools().CapturedId(), kSelectBoxTool);
+    DragTo(150, 150, {kCtrl});
+    Release(150, 150, {kCtrl});
+    EXPECT_TRUE(AllObjects().empty());
+}
+
+TEST_F(CreationToolsTest, EachToolCreatesItsKindAndShowsItsCursor) {
+    struct Case {
+        ToolId tool;
+        int32_t kind;
+        uint32_t idle;
+    };
+    // The clipped-corner tool makes kind 6 and the round-corner tool kind 5, their cursors 3 and 4.
+    const Case cases[] = {{kNewRectangleTool, 1, 0x10002},   {kNewCCRectangleTool, 6, 0x10003},
+                          {kNewRCRectangleTool, 5, 0x10004}, {kNewRoundRectangleTool, 7, 0x10005},
+                          {kNewEllipseTool, 2, 0x10006},     {kNewArcTool, 3, 0x10007},
+                          {kNewWedgeTool, 4, 0x10008},       {kNewLogoTool, 12, 0x10009}};
+    double y = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        SetCurrentTool(c.tool);
+        Hover(600, 400);
+        EXPECT_EQ(LastCursor(), c.idle);
+        const std::vector<uint16_t> before = AllObjects();
+        Press(50, y);
+        DragTo(110, y + 40);
+        const std::vector<uint16_t> after = AllObjects();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const uint16_t made = after.back();
+        EXPECT_EQ(state_->GetObjectKind(made), c.kind);
+        // While the new object is shaped the cursor is that of its handle 14 (the host's moves during a
+        // gesture drag the captured tool and show its cursor).
+        Hover(120, y + 45);
+        EXPECT_EQ(LastCursor(), GrabHandleCursor(state_->GetHandleCursor(made, 14)));
+        EXPECT_NE(LastCursor(), c.idle);
+        Release(120, y + 45);
+        y += 55;
+    }
+    SetCurrentTool(kNewEllipseTool);
+    Hover(600, 400, {kShift, kAlt});
+    EXPECT_EQ(LastCursor(), 0x70006u);
+}
+
+} // namespace
+} // namespace tools_tests
