@@ -58,6 +58,18 @@ void ToolManager::BuildToolMap() {
         {kNewArcTool, &newArc_},
         {kNewWedgeTool, &newWedge_},
         {kNewLogoTool, &newLogo_},
+        {kMoveSplinePointTool, &moveSplinePoint_},
+        {kDeleteControlPointTool, &deleteControlPoint_},
+        {kInsertControlPointTool, &insertControlPoint_},
+        {kCloseSplineTool, &closeSpline_},
+        {kOpenSplineTool, &openSpline_},
+        {kRestartSplineExtensionTool, &restartSplineExtension_},
+        {kStartSplineExtensionTool, &startSplineExtension_},
+        {kAppendBezierTool, &appendBezier_},
+        {kPrependBezierTool, &prependBezier_},
+        {kNewLineTool, &newLine_},
+        {kNewBezierTool, &newBezier_},
+        {kNewBezierLineTool, &newBezierLine_},
     };
 }
 

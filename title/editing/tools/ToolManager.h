@@ -11,6 +11,8 @@
 #include "title/editing/tools/MoveTools.h"
 #include "title/editing/tools/RouterTools.h"
 #include "title/editing/tools/SelectionTools.h"
+#include "title/editing/tools/SplineDrawingTools.h"
+#include "title/editing/tools/SplineTools.h"
 #include "title/editing/tools/ToolHandler.h"
 #include "title/framework/ScopedLocks.h"
 
@@ -100,6 +102,18 @@ private:
     NewArc newArc_;
     NewWedge newWedge_;
     NewLogo newLogo_;
+    MoveSplinePoint moveSplinePoint_;
+    DeleteControlPoint deleteControlPoint_;
+    InsertControlPoint insertControlPoint_;
+    CloseSpline closeSpline_;
+    OpenSpline openSpline_;
+    RestartSplineExtension restartSplineExtension_;
+    StartSplineExtension startSplineExtension_;
+    AppendBezier appendBezier_;
+    PrependBezier prependBezier_;
+    NewLineObject newLine_;
+    NewBezierObject newBezier_;
+    NewBezierLineObject newBezierLine_;
     std::map<ToolId, ToolHandler*> tools_;
     ToolHandler* captured_ = nullptr;
     std::unique_ptr<TransactionLock> lock_; // the gesture's exclusive lock

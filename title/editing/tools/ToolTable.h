@@ -40,7 +40,23 @@ inline constexpr ToolId kInsertControlPointTool = 403;
 inline constexpr ToolId kCloseSplineTool = 405;
 inline constexpr ToolId kOpenSplineTool = 406;
 inline constexpr ToolId kRestartSplineExtensionTool = 408;
+inline constexpr ToolId kStartSplineExtensionTool = 407;
+inline constexpr ToolId kAppendBezierTool = 409;
+inline constexpr ToolId kPrependBezierTool = 410;
+inline constexpr ToolId kNewBezierTool = 120;
+inline constexpr ToolId kNewBezierLineTool = 121;
+inline constexpr ToolId kNewLineTool = 123;
 inline constexpr ToolId kSelectMoveTool = 500;
+
+// Parts of a path that a control point hit test answers: the point, its forward handle (towards the
+// next point), its backward handle, a point of the curve after it, and a further code the tools treat
+// as nothing.
+inline constexpr int32_t kPartNone = 0;
+inline constexpr int32_t kPartPoint = 1;
+inline constexpr int32_t kPartForward = 2;
+inline constexpr int32_t kPartBackward = 3;
+inline constexpr int32_t kPartCurve = 4;
+inline constexpr int32_t kPartInside = 5;
 
 // The ids of tools that create or reshape objects: 1, 4, 100-130 and 400-410.
 bool IsCreationToolId(ToolId id);
