@@ -70,6 +70,14 @@ void ToolManager::BuildToolMap() {
         {kNewLineTool, &newLine_},
         {kNewBezierTool, &newBezier_},
         {kNewBezierLineTool, &newBezierLine_},
+        {kNewTextObjectTool, &newTextObject_},
+        {kNewTextBoxTool, &newTextBox_},
+        {kNewBezierTextTool, &newBezierText_},
+        {kNewTextBlockTool, &newTextBlock_},
+        {kNewVerticalTextObjectTool, &newVerticalTextObject_},
+        {kNewVerticalTextBoxTool, &newVerticalTextBox_},
+        {kNewVerticalTextBlockTool, &newVerticalTextBlock_},
+        {kNewVerticalBezierTextTool, &newVerticalBezierText_},
     };
 }
 

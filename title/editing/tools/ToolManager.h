@@ -13,6 +13,7 @@
 #include "title/editing/tools/SelectionTools.h"
 #include "title/editing/tools/SplineDrawingTools.h"
 #include "title/editing/tools/SplineTools.h"
+#include "title/editing/tools/TextCreationTools.h"
 #include "title/editing/tools/ToolHandler.h"
 #include "title/framework/ScopedLocks.h"
 
@@ -114,6 +115,14 @@ private:
     NewLineObject newLine_;
     NewBezierObject newBezier_;
     NewBezierLineObject newBezierLine_;
+    NewTextObject newTextObject_;
+    NewTextBox newTextBox_;
+    NewBezierTextObject newBezierText_;
+    NewTextBlock newTextBlock_;
+    NewVerticalTextObject newVerticalTextObject_;
+    NewVerticalTextBox newVerticalTextBox_;
+    NewVerticalTextBlock newVerticalTextBlock_;
+    NewVerticalBezierTextObject newVerticalBezierText_;
     std::map<ToolId, ToolHandler*> tools_;
     ToolHandler* captured_ = nullptr;
     std::unique_ptr<TransactionLock> lock_; // the gesture's exclusive lock
