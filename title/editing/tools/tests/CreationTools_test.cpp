@@ -5,8 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 #include "title/editing/tools/ToolServices.h"
+#include "title/editing/tools/tests/AdornmentTesting.h"
 #include "title/editing/tools/tests/ToolTesting.h"
+#include "title/layout/LayoutRenderer.h"
 
 namespace tools_tests {
 namespace {
@@ -144,6 +155,65 @@ TEST_F(CreationToolsTest, EachToolCreatesItsKindAndShowsItsCursor) {
     SetCurrentTool(kNewEllipseTool);
     Hover(600, 400, {kShift, kAlt});
     EXPECT_EQ(LastCursor(), 0x70006u);
+}
+
+} // namespace
+} // namespace tools_tests
+
+namespace tools_tests {
+namespace {
+
+// What the user sees of a drawn shape: the layout drawn by the renderer into raw BGRA, the alpha
+// summed by ImageMagick over the box of its opaque pixels.
+class DrawnShapeTest : public CreationToolsTest {
+protected:
+    double Coverage(ToolId tool) {
+        SetCurrentTool(tool);
+        Press(100, 100);
+        DragTo(300, 220);
+        Release(300, 220);
+        EXPECT_EQ(AllObjects().size(), 1u);
+        Lumaret::Implementation::LayoutRecRenderer renderer;
+        MemoryOverlay image(720, 486, 0, 0);
+        EXPECT_EQ(renderer.Render(layout_, &image), 0);
+        std::vector<uint32_t> pixels(size_t(720) * 486);
+        for (int32_t y = 0; y < 486; ++y)
+            for (int32_t x = 0; x < 720; ++x) pixels[size_t(y) * 720 + size_t(x)] = image.At(x, y);
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("drawn-shape-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / "shape.bgra").string();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size() * 4));
+        const std::string source = "convert -size 720x486 -depth 8 bgra:'" + file + "' -alpha extract ";
+        const std::string sum = Run(source + "-format '%[fx:mean*w*h]' info:");
+        const std::string box = Run(source + "-threshold 50% -format '%@' info:");
+        std::filesystem::remove_all(folder);
+        int w = 0, h = 0, x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << box;
+        EXPECT_NEAR(w, 200, 3) << "the box the drag spanned";
+        EXPECT_NEAR(h, 120, 3);
+        if (w <= 0 || h <= 0 || sum.empty()) return 0;
+        return std::stod(sum) / (double(w) * double(h));
+    }
+    static std::string Run(const std::string& command) {
+        std::string text;
+        FILE* const pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return text;
+        char buffer[128];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << "ImageMagick's convert (imagemagick) missing or refused: " << command;
+        return text;
+    }
+};
+
+TEST_F(DrawnShapeTest, AnEllipseCoversAQuarterPiOfItsBox) {
+    const double coverage = Coverage(kNewEllipseTool);
+    EXPECT_NEAR(coverage, 3.141592653589793 / 4, 0.02 * 3.141592653589793 / 4);
+}
+
+TEST_F(DrawnShapeTest, ARectangleCoversItsBox) {
+    EXPECT_GT(Coverage(kNewRectangleTool), 0.98);
 }
 
 } // namespace
