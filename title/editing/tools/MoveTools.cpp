@@ -58,11 +58,15 @@ double Angle(const Point& p, const Point& pivot) {
 } // namespace
 
 Point SnapVectorToOctant(LayoutRecState* state, double dx, double dy) {
-    const Point square = state->RemoveScreenAspect(Point{dx, dy});
-    const double length = std::hypot(square.x, square.y);
-    const double degrees = SnapToOctant(std::atan2(square.y, square.x) * kDegreesPerRadian);
+    // A layout's aspect that is not a number would turn every snapped vector into one; it counts as
+    // square pixels. An aspect near 0 is not divided by.
+    double aspect = state->GetScreenAspect();
+    if (!std::isfinite(aspect)) aspect = 1.0;
+    const double x = std::fabs(aspect) >= 1e-6 ? dx / aspect : dx;
+    const double length = std::hypot(x, dy);
+    const double degrees = SnapToOctant(std::atan2(dy, x) * kDegreesPerRadian);
     const double radians = degrees * kRadiansPerDegree;
-    return state->ApplyScreenAspect(Point{length * std::cos(radians), length * std::sin(radians)});
+    return Point{length * std::cos(radians) * aspect, length * std::sin(radians)};
 }
 
 // ---- MoveTool ----

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "title/editing/tools/MoveTools.h"
 #include "title/editing/tools/ToolServices.h"
 #include "title/editing/tools/tests/ToolTesting.h"
 
@@ -204,6 +206,41 @@ TEST_F(SplineToolsTest, RestartExtensionFreesTheHandlePressed) {
     EXPECT_EQ(Continuity(id, 1), 0);
     ExpectAt(Part(id, 1, kPartForward), Point{30, 10});
     ExpectAt(Part(id, 1, kPartBackward), backward); // the partner stays where it was
+}
+
+} // namespace
+} // namespace tools_tests
+
+namespace tools_tests {
+namespace {
+
+using namespace Lumaret::Implementation;
+
+TEST_F(SplineToolsTest, AnAspectOfZeroOrNotANumberStillSnapsToFiniteVectors) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    LDSetScreenAspect(doc_, nan);
+    const Point square = SnapVectorToOctant(state_, 60, 10);
+    EXPECT_NEAR(square.x, std::hypot(60.0, 10.0), 1e-3) << "not a number counts as square pixels";
+    EXPECT_NEAR(square.y, 0, 1e-3);
+    LDSetScreenAspect(doc_, 0.0);
+    // The division by the aspect is skipped; the way back multiplies by it.
+    const Point flat = SnapVectorToOctant(state_, 10, 60);
+    EXPECT_EQ(flat.x, 0.0);
+    EXPECT_NEAR(flat.y, std::hypot(60.0, 10.0), 1e-3);
+    LDSetScreenAspect(doc_, 1.0);
+}
+
+TEST_F(SplineToolsTest, PressesFarOutsideTheLayoutChangeNoPoint) {
+    const uint16_t id = SelectedSpline();
+    for (const double far : {1e7, -1e7}) {
+        Press(far, far);
+        DragTo(far / 2, -far);
+        Release(far / 2, -far);
+    }
+    // Appending is what the current tool does with an empty place; the points already there stay.
+    EXPECT_GE(state_->GetControlPointCount(id), 3);
+    ExpectAt(Part(id, 0, kPartPoint), Point{100, 100});
+    ExpectAt(Part(id, 1, kPartPoint), Point{140, 130});
 }
 
 } // namespace
