@@ -168,6 +168,10 @@ private:
     // The document's handle under the state's write lock.
     HasLayoutRec* Document() { return GetNavigationLayout(); }
     void DeleteCharacter(bool next);
+    bool SetSplineClosed(uint16_t id, bool closed);
+    // One logo call on one object; each call of a list under the list's lock.
+    bool LogoCall(uint8_t (*call)(LDLayout, uint32_t), uint16_t id);
+    bool LogoCalls(bool (LayoutStateEdit::*single)(uint16_t), const std::vector<uint16_t>& ids);
     void DistributeGapsBy(double start, double span, int32_t mode, const std::vector<uint16_t>& ids,
                           bool horizontal);
     double SumOfSides(const std::vector<uint16_t>& ids, bool horizontal);
