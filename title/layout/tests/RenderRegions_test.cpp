@@ -6,20 +6,10 @@
 
 #include <cmath>
 #include <limits>
-#include <ostream>
 #include <vector>
 
+#include "title/layout/tests/BoxChecks.h"
 #include "title/layout/tests/LayoutTesting.h"
-
-namespace Lumaret {
-// Readable failures: the four values.
-inline void PrintTo(const Box& box, std::ostream* out) {
-    *out << "(" << box.x << ", " << box.y << ", " << box.width << ", " << box.height << ")";
-}
-inline bool operator==(const Box& a, const Box& b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-} // namespace Lumaret
 
 namespace layout_tests {
 namespace {
