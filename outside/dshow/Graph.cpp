@@ -224,12 +224,15 @@ public:
         else
             changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
         if (state_ != kStateRunning) return kVfwEWrongState;
-        if (renderers_ > 0 && finished_ >= renderers_) {
-            *code = kEcComplete;
-            return com::kSOk;
-        }
+        // An abort told during the run is its outcome even when the end of the stream that follows it
+        // has reached every renderer by now: the events come in that order, and the waiter takes the
+        // first that ends the wait whenever it wakes.
         if (abortCode_ != 0) {
             *code = abortCode_;
+            return com::kSOk;
+        }
+        if (renderers_ > 0 && finished_ >= renderers_) {
+            *code = kEcComplete;
             return com::kSOk;
         }
         if (finished_ < renderers_ || renderers_ == 0) return kEAbort;

@@ -38,7 +38,7 @@ struct SelectionSnapshot {
 
 namespace Lumaret::Implementation {
 
-class LayoutStateSelection : public LayoutStateNavigation {
+class LayoutStateSelection : public virtual LayoutStateNavigation {
 public:
     using Observer = void (*)(LayoutStateSelection* selection, void* user);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "title/editing/LayoutRecState.h"
 #include "title/framework/EditorPreferences.h"
 #include "title/framework/KeyIterators.h"
 #include "title/framework/ScopedLocks.h"
@@ -64,6 +65,11 @@ int32_t LayoutRecDialog_base::AddObserver(uintptr_t, uintptr_t, uintptr_t) {
 }
 
 void LayoutRecDialog_base::RemoveObserver(int32_t) {}
+
+Lumaret::Structure* LayoutRecDialog_base::GetLayoutStructure() {
+    LayoutRecState* const state = GetLayoutRecState();
+    return state != nullptr ? static_cast<GetLayoutStructureClass*>(state)->GetLayoutStructure() : nullptr;
+}
 
 Lumaret::Structure* LayoutRecDialog_base::GetPreferencesStructure() {
     return GetPreferencesBall();

@@ -13,6 +13,8 @@
 
 namespace Lumaret::Implementation {
 
+class LayoutRecState;
+
 // The root's keys, its type query, structure lookup, trigger and key iteration. The locks, the count
 // and the structure of "layout" come from the class that completes the dialog.
 class LayoutRecDialog_base : public virtual Lumaret::Structure {
@@ -36,9 +38,12 @@ public:
     int32_t AddObserver(uintptr_t first, uintptr_t second, uintptr_t third) override;
     void RemoveObserver(int32_t identifier) override;
 
+    // The editing state whose property root "layout" is, without a reference; null without one.
+    virtual LayoutRecState* GetLayoutRecState() = 0;
+
 protected:
-    // The edited state's property root, without a reference for the caller; null without a state.
-    virtual Lumaret::Structure* GetLayoutStructure() = 0;
+    // The state's property root, without a reference for the caller; null without a state.
+    virtual Lumaret::Structure* GetLayoutStructure();
     // The preferences structure, without a reference for the caller; null when it cannot be built.
     virtual Lumaret::Structure* GetPreferencesStructure();
     // A root structure cannot be replaced: -40.

@@ -99,6 +99,14 @@ Lumaret::CustomImageManager* Global::GetCustomImageManager() {
     return ChosenServices().CustomImages();
 }
 
+Lumaret::UIDialog* Global::CreateDialog() {
+    return ChosenServices().NewDialog();
+}
+
+Lumaret::UIDialog* Global::CreateAttachedDialog(Lumaret::UIAttachLayout* attach) {
+    return ChosenServices().NewAttachedDialog(attach);
+}
+
 Lumaret::LayoutFactory* Global::GetLayoutFactory() {
     return ChosenServices().Factory();
 }

@@ -119,6 +119,12 @@ public:
     // The layout factory and renderer; none here.
     virtual Lumaret::LayoutFactory* Factory() { return nullptr; }
     virtual Lumaret::LayoutRenderer* Renderer() { return nullptr; }
+    // A property dialog over a new editing state, and one over the state that attach holds; none here.
+    virtual Lumaret::UIDialog* NewDialog() { return nullptr; }
+    virtual Lumaret::UIDialog* NewAttachedDialog(Lumaret::UIAttachLayout* attach) {
+        (void)attach;
+        return nullptr;
+    }
     virtual ~EngineServices() = default;
 };
 
@@ -140,9 +146,10 @@ public:
     // The installed services' (null without the layout engine's library).
     Lumaret::LayoutFactory* GetLayoutFactory() override;
     Lumaret::LayoutRenderer* GetLayoutRenderer() override;
-    // Null until the dialogs and displays are built.
-    UIDialog* CreateDialog() override { return nullptr; }
-    UIDialog* CreateAttachedDialog(UIAttachLayout*) override { return nullptr; }
+    // The installed services' dialogs (null without the layout engine's library).
+    UIDialog* CreateDialog() override;
+    UIDialog* CreateAttachedDialog(UIAttachLayout* attach) override;
+    // Null until the displays are built.
     UIDisplay* CreateDisplay() override { return nullptr; }
     UIDisplay* CreateAttachedDisplay(UIAttachLayout*) override { return nullptr; }
 

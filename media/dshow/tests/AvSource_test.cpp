@@ -215,9 +215,22 @@ TEST_F(AvSourceTest, AReaderErrorEndsTheStream) {
     ScriptedReader reader;
     reader.script = {0, int32_t(0x80004005), 0};
     ASSERT_EQ(source_->SetDataReader(&reader), com::kSOk);
-    const auto got = Play();
-    EXPECT_EQ(got.size(), 1u);
+    testing::SetClock standing;
+    testing::TestGraph graph;
+    auto* sink = new testing::CollectingSink();
+    graph.Add(filter_.Get(), u"AvSource");
+    graph.Add(sink, u"Sink");
+    graph.SetClock(&standing);
+    ASSERT_EQ(graph.Connect(filter_.Get(), u"Output", sink, u"Input"), com::kSOk);
+    ASSERT_EQ(graph.Control()->Run(), com::kSOk);
+    // The stream tells the graph of the error, then ends: the run's outcome is the abort, every time.
+    int32_t code = 0;
+    EXPECT_EQ(graph.Events()->WaitForCompletion(-1, &code), com::kSOk);
+    EXPECT_EQ(code, ::dshow::kEcErrorAbort);
+    ASSERT_EQ(graph.Control()->Stop(), com::kSOk);
+    EXPECT_EQ(sink->Samples().size(), 1u);
     EXPECT_EQ(reader.script.size(), 1u); // not asked again
+    sink->Release();
 }
 
 TEST_F(AvSourceTest, ReaderStartFailureFailsTheRunAndStopFailureKeepsItAttached) {

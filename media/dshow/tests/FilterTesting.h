@@ -249,6 +249,7 @@ public:
         ASSERT_EQ(control_->Stop(), com::kSOk);
     }
     ::dshow::IMediaControl* Control() const { return control_.Get(); }
+    ::dshow::IMediaEvent* Events() const { return events_.Get(); }
     // The graph's reference clock (null: none), handed by the graph to every filter in it.
     void SetClock(::dshow::IReferenceClock* clock) {
         ::dshow::Ref<::dshow::IMediaFilter> timing;

@@ -32,6 +32,7 @@ public:
     TestRoot() : ReferenceCount("TestRoot") {}
     Lumaret::Structure* layout = nullptr;
     Lumaret::Structure* preferences = nullptr;
+    Lumaret::Implementation::LayoutRecState* GetLayoutRecState() override { return nullptr; }
 
 private:
     Lumaret::Structure* GetLayoutStructure() override { return layout; }
