@@ -112,6 +112,21 @@ bool LayoutStateSelection::DeselectObject(uint16_t id) {
     return true;
 }
 
+void LayoutStateSelection::DeselectObjects(const std::vector<uint16_t>& ids) {
+    const WriteLock lock(GetNavigationLayout());
+    if (!lock.IsLocked()) return;
+    for (const uint16_t id : ids) DeselectObject(id);
+}
+
+bool LayoutStateSelection::SetCaretIndex(uint16_t id, int32_t index) {
+    const WriteLock lock(GetNavigationLayout());
+    if (!lock.IsLocked() || GetBaseKind() != 1 || !IsTextObject(id) || !IsObjectSelected(id)) return false;
+    if (caret_.id != id) return true;
+    if (caret_.index == index) return false;
+    caret_.index = index;
+    return SetCaret(caret_.id, index);
+}
+
 bool LayoutStateSelection::SelectControlPoint(uint16_t id, int32_t index) {
     const WriteLock lock(GetNavigationLayout());
     if (!lock.IsLocked() || !HasEditablePoints(id)) return false;
@@ -363,6 +378,51 @@ bool LayoutStateSelection::GetTextRange(ObjectTextPosition* start, ObjectTextPos
     return true;
 }
 
+bool LayoutStateSelection::GetCaretIndexIn(uint16_t id, int32_t* index) {
+    const ReadLock lock(GetNavigationLayout());
+    ObjectTextPosition caret;
+    if (!lock.IsLocked() || !GetCaret(&caret) || caret.id != id || id == 0) return false;
+    *index = caret.index;
+    return true;
+}
+
+// The range's ends in object form, the earlier one in chain order first.
+bool LayoutStateSelection::OrderedRange(ObjectTextPosition* start, ObjectTextPosition* end) {
+    ChainTextPosition chainStart;
+    ChainTextPosition chainEnd;
+    if (!GetTextRangeEnds(&chainStart, &chainEnd) || !GetTextRange(start, end)) return false;
+    if (chainEnd.offset < chainStart.offset) std::swap(*start, *end);
+    return true;
+}
+
+bool LayoutStateSelection::GetRangeInObject(uint16_t id, int32_t* start, int32_t* end) {
+    const ReadLock lock(GetNavigationLayout());
+    ObjectTextPosition a;
+    ObjectTextPosition b;
+    if (!lock.IsLocked() || !IsObjectSelected(id) || !OrderedRange(&a, &b)) return false;
+    *start = a.id == id ? a.index : 0;
+    *end = b.id == id ? b.index : GetTextEnd(id);
+    return true;
+}
+
+bool LayoutStateSelection::GetRangeBoundaryObjects(uint32_t* chain, uint16_t* before, uint16_t* after) {
+    const ReadLock lock(GetNavigationLayout());
+    ObjectTextPosition a;
+    ObjectTextPosition b;
+    ChainTextPosition chainStart;
+    if (!lock.IsLocked() || !OrderedRange(&a, &b) || !GetTextPosition(a, &chainStart)) return false;
+    ObjectTextPosition moved;
+    *chain = chainStart.chain;
+    *before = MoveTextPosition(a, &moved, 7, 0) && moved.id != a.id ? moved.id : 0;
+    *after = MoveTextPosition(b, &moved, 6, 0) && moved.id != b.id ? moved.id : 0;
+    return true;
+}
+
+uint16_t LayoutStateSelection::GetSingleSelectedObject() {
+    const ReadLock lock(GetNavigationLayout());
+    return lock.IsLocked() && selectedObjects_.size() == 1 ? selectedObjects_[0] : 0;
+}
+
 bool LayoutStateSelection::IsObjectSelected(uint16_t id) {
     const ReadLock lock(GetNavigationLayout());
     return lock.IsLocked() && Contains(selectedObjects_, id);
@@ -407,6 +467,49 @@ bool LayoutStateSelection::IsControlPointSelected(uint16_t id, int32_t index, in
     if (count <= 0) return false;
     const int64_t step = mode == 2 ? -1 : 1;
     return index == int32_t(((int64_t(controlPoint_.index) + step) % count + count) % count);
+}
+
+bool LayoutStateSelection::GetSelectedLogoGraphics(std::vector<uint16_t>* ids) {
+    const ReadLock lock(GetNavigationLayout());
+    if (!lock.IsLocked()) return false;
+    for (const uint16_t id : graphicObjects_)
+        if (IsLogoGraphic(id)) ids->push_back(id);
+    return !ids->empty();
+}
+
+bool LayoutStateSelection::GetSelectedChains(std::vector<uint32_t>* chains) {
+    const ReadLock lock(GetNavigationLayout());
+    std::vector<uint16_t> ids;
+    if (!lock.IsLocked()) return false;
+    chains->clear();
+    GetSelectedTextObjects(&ids);
+    for (const uint16_t id : ids)
+        if (const uint32_t chain = GetChainOfObject(id); chain != 0) chains->push_back(chain);
+    std::sort(chains->begin(), chains->end());
+    chains->erase(std::unique(chains->begin(), chains->end()), chains->end());
+    return !chains->empty();
+}
+
+bool LayoutStateSelection::IsChainSelected() {
+    std::vector<uint32_t> chains;
+    return GetSelectedChains(&chains);
+}
+
+bool LayoutStateSelection::HitTestCurrentLayer(std::vector<ObjectHit>* hits, const Point& point,
+                                               const Point& tolerance) {
+    const ReadLock lock(GetNavigationLayout());
+    return lock.IsLocked() && HitTestLayerObjects(point, currentLayer_, tolerance, hits);
+}
+
+bool LayoutStateSelection::HitTestSelected(std::vector<ObjectHit>* hits, const Point& point,
+                                           const Point& tolerance) {
+    const ReadLock lock(GetNavigationLayout());
+    return lock.IsLocked() && HitTestListedObjects(point, tolerance, selectedObjects_, hits);
+}
+
+uint16_t LayoutStateSelection::HitTestSelectionOrLayer(const Point& point, const Point& tolerance) {
+    const ReadLock lock(GetNavigationLayout());
+    return lock.IsLocked() ? HitTestObject(point, currentLayer_, tolerance, selectedObjects_) : 0;
 }
 
 int32_t LayoutStateSelection::GetCurrentLayer() {

@@ -58,6 +58,9 @@ public:
     bool AddObjectsToSelection(const std::vector<uint16_t>& ids);
     bool AddObjectToSelection(uint16_t id) { return AddObjectsToSelection({id}); }
     bool DeselectObject(uint16_t id);
+    void DeselectObjects(const std::vector<uint16_t>& ids);
+    // Moves the caret within its selected object; true without change when the caret is elsewhere.
+    bool SetCaretIndex(uint16_t id, int32_t index);
     bool SelectControlPoint(uint16_t id, int32_t index);
     bool EnterLoneTextObject();
     bool SetCurrentLayer(int32_t layer);
@@ -73,14 +76,31 @@ public:
     bool GetCaret(ObjectTextPosition* caret);
     bool GetTextRangeEnds(ChainTextPosition* start, ChainTextPosition* end);
     bool GetTextRange(ObjectTextPosition* start, ObjectTextPosition* end);
+    bool GetCaretIndexIn(uint16_t id, int32_t* index);
+    // The part of the range (in document order) inside a selected object.
+    bool GetRangeInObject(uint16_t id, int32_t* start, int32_t* end);
+    // The range's chain and the objects one line before its start and one line after its end (0 where
+    // the move stays in its object).
+    bool GetRangeBoundaryObjects(uint32_t* chain, uint16_t* before, uint16_t* after);
+    // The id when exactly one object is selected, else 0.
+    uint16_t GetSingleSelectedObject();
     bool IsObjectSelected(uint16_t id);
     bool GetSelectedTextObjects(std::vector<uint16_t>* ids);
     bool GetSelectedGraphicObjects(std::vector<uint16_t>* ids);
     bool CopySelectedObjects(std::vector<uint16_t>* ids);
     bool GetSelectedControlPoint(uint16_t* id, int32_t* index);
+    // Appended: the selected graphics that show a logo.
+    bool GetSelectedLogoGraphics(std::vector<uint16_t>* ids);
+    // The chains of the selected text objects, sorted, each once.
+    bool GetSelectedChains(std::vector<uint32_t>* chains);
+    bool IsChainSelected();
     bool IsControlPointSelected(uint16_t id, int32_t index, int32_t mode);
     int32_t GetCurrentLayer();
     const std::vector<uint16_t>& EffectiveTextObjects() const { return effectiveTextObjects_; }
+    // The hit tests of the current layer, of the selected objects, and the object to act on.
+    bool HitTestCurrentLayer(std::vector<ObjectHit>* hits, const Point& point, const Point& tolerance);
+    bool HitTestSelected(std::vector<ObjectHit>* hits, const Point& point, const Point& tolerance);
+    uint16_t HitTestSelectionOrLayer(const Point& point, const Point& tolerance);
 
     int32_t AddSelectionObserver(Observer callback, void* user);
     int32_t AddHighlightObserver(Observer callback, void* user);
@@ -111,6 +131,7 @@ public:
 
 private:
     bool HasRange() const;
+    bool OrderedRange(ObjectTextPosition* start, ObjectTextPosition* end);
     bool ClampedChainPosition(const ChainTextPosition& in, ObjectTextPosition* object,
                               ChainTextPosition* out);
     void WriteDocument(std::vector<char16_t>* out);

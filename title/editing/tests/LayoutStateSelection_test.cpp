@@ -195,3 +195,125 @@ TEST_F(Selection, WithoutALayoutEveryQueryFails) {
 
 } // namespace
 } // namespace selection_tests
+
+namespace selection_tests {
+namespace {
+
+using Lumaret::Implementation::ChainTextPosition;
+using Lumaret::Implementation::ObjectTextPosition;
+
+class SelectionMembers : public SelectionFixture {};
+
+TEST_F(SelectionMembers, ARangeOverAChainDerivesItsObjectsInDocumentOrder) {
+    const std::vector<uint16_t> c = Chain(u"Hello");
+    ASSERT_EQ(c.size(), 5u);
+    const uint32_t chain = selection_.GetChainOfObject(c[0]);
+    ASSERT_NE(chain, 0u);
+    ASSERT_EQ(selection_.GetChainOfObject(c[4]), chain);
+    selection_.SetCaretMode(1);
+    // Chain offsets: object c[i] holds offsets i to i + 1.
+    const auto range = [&](int32_t from, int32_t to) {
+        ASSERT_TRUE(selection_.SetRangePositions({chain, from}, {chain, to}));
+        selection_.Validate();
+        ASSERT_EQ(selection_.GetKind(), 2);
+    };
+
+    // An end at index 0 of the following object leaves that object out.
+    range(0, 1);
+    ObjectTextPosition start;
+    ObjectTextPosition end;
+    EXPECT_EQ(selection_.EffectiveTextObjects(), (std::vector<uint16_t>{c[0]}));
+    std::vector<uint16_t> ids;
+    ASSERT_TRUE(selection_.CopySelectedObjects(&ids));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{c[0]}));
+
+    // Ends given backwards: ordered, every object from the start one to the end one.
+    range(4, 1);
+    EXPECT_EQ(selection_.EffectiveTextObjects(), (std::vector<uint16_t>{c[1], c[2], c[3]}));
+    int32_t first = -1;
+    int32_t last = -1;
+    ASSERT_TRUE(selection_.GetRangeInObject(c[2], &first, &last));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, selection_.GetTextEnd(c[2]));
+    EXPECT_FALSE(selection_.GetRangeInObject(c[4], &first, &last)); // not selected
+
+    // The lines around the range are its boundary objects; none before the first line.
+    uint32_t found = 0;
+    uint16_t before = 1;
+    uint16_t after = 1;
+    range(2, 3);
+    ASSERT_TRUE(selection_.GetRangeBoundaryObjects(&found, &before, &after));
+    EXPECT_EQ(found, chain);
+    EXPECT_EQ(before, c[1]);
+    EXPECT_NE(after, 0);
+    EXPECT_NE(after, c[2]);
+    range(0, 1);
+    ASSERT_TRUE(selection_.GetRangeBoundaryObjects(&found, &before, &after));
+    EXPECT_EQ(before, 0);
+    // No range: nothing to answer.
+    selection_.SelectObject(c[0]);
+    selection_.SetCaretMode(0);
+    selection_.Validate();
+    EXPECT_FALSE(selection_.GetRangeBoundaryObjects(&found, &before, &after));
+    EXPECT_FALSE(selection_.GetTextRange(&start, &end));
+}
+
+TEST_F(SelectionMembers, CaretIndexMovesOnlyWithinTheSelectedCaretObject) {
+    const uint16_t a = Text(40, 60, u"Hello");
+    const uint16_t b = Text(40, 160, u"World");
+    ASSERT_TRUE(selection_.SetCaret(a, 1));
+    selection_.Validate();
+    EXPECT_TRUE(selection_.SetCaretIndex(a, 3));
+    int32_t index = -1;
+    ASSERT_TRUE(selection_.GetCaretIndexIn(a, &index));
+    EXPECT_EQ(index, 3);
+    EXPECT_FALSE(selection_.SetCaretIndex(a, 3)); // the same index
+    EXPECT_FALSE(selection_.SetCaretIndex(b, 1)); // not selected
+    EXPECT_FALSE(selection_.GetCaretIndexIn(b, &index));
+    EXPECT_EQ(index, 3);
+    // Not a caret selection: refused.
+    ASSERT_TRUE(selection_.SelectObjects({a, b}));
+    selection_.Validate();
+    EXPECT_FALSE(selection_.SetCaretIndex(a, 2));
+    EXPECT_FALSE(selection_.GetCaretIndexIn(a, &index));
+}
+
+TEST_F(SelectionMembers, SingleObjectsLogosChainsAndDeselection) {
+    const uint16_t a = Text(40, 60, u"Hello");
+    const uint16_t b = Text(40, 160, u"World");
+    const uint16_t logo = Logo(300, 300);
+    const uint16_t g = Spline(3);
+    ASSERT_TRUE(selection_.IsLogoGraphic(logo));
+    ASSERT_FALSE(selection_.IsLogoGraphic(g));
+
+    ASSERT_TRUE(selection_.SelectObject(logo));
+    selection_.Validate();
+    EXPECT_EQ(selection_.GetSingleSelectedObject(), logo);
+    EXPECT_FALSE(selection_.IsChainSelected());
+
+    ASSERT_TRUE(selection_.SelectObjects({g, b, logo, a}));
+    selection_.Validate();
+    EXPECT_EQ(selection_.GetSingleSelectedObject(), 0);
+    std::vector<uint16_t> logos = {77};
+    EXPECT_TRUE(selection_.GetSelectedLogoGraphics(&logos));
+    EXPECT_EQ(logos, (std::vector<uint16_t>{77, logo})); // appended
+    std::vector<uint32_t> chains;
+    ASSERT_TRUE(selection_.GetSelectedChains(&chains));
+    std::vector<uint32_t> wanted = {selection_.GetChainOfObject(a), selection_.GetChainOfObject(b)};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(chains, wanted);
+    EXPECT_TRUE(selection_.IsChainSelected());
+
+    selection_.DeselectObjects({a, logo, 999});
+    selection_.Validate();
+    std::vector<uint16_t> ids;
+    ASSERT_TRUE(selection_.CopySelectedObjects(&ids));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{std::min(b, g), std::max(b, g)}));
+    logos.clear();
+    EXPECT_FALSE(selection_.GetSelectedLogoGraphics(&logos));
+    ASSERT_TRUE(selection_.GetSelectedChains(&chains));
+    EXPECT_EQ(chains, (std::vector<uint32_t>{selection_.GetChainOfObject(b)}));
+}
+
+} // namespace
+} // namespace selection_tests

@@ -35,6 +35,31 @@ protected:
         EXPECT_NE(LDInsertText(doc_, &caret, text.data(), uint32_t(text.size()), 0), 0);
         return id;
     }
+    // A chain of several objects: the document library gives each character typed into a free line
+    // (kind 13) a line object of its own. The chain's objects in chain order.
+    std::vector<uint16_t> Chain(const std::u16string& text) {
+        const uint16_t first = LDCreateObject(doc_, 0, 40, 300, 13);
+        restrel::TextCaret caret{first, 0, 0, 0};
+        EXPECT_NE(LDInsertText(doc_, &caret, text.data(), uint32_t(text.size()), 0), 0);
+        uint32_t chain = 0;
+        int32_t offset = 0;
+        EXPECT_NE(LDResolveTextPosition(doc_, first, 0, &chain, &offset), 0);
+        struct Walk : restrel::ObjectIdCallback {
+            std::vector<uint16_t> ids;
+            uint8_t Visit(uint16_t id) override {
+                ids.push_back(id);
+                return 1;
+            }
+        } walk;
+        EXPECT_NE(LDForEachChainObject(doc_, chain, &walk), 0);
+        return walk.ids;
+    }
+    // A graphic that shows a logo of the layout.
+    uint16_t Logo(double x, double y) {
+        const uint16_t id = LDCreateObject(doc_, 0, x, y, 12);
+        EXPECT_NE(LDSetGraphicLogo(doc_, id, LDCreateLogo(doc_)), 0);
+        return id;
+    }
     // An open spline through n points.
     uint16_t Spline(int n) {
         const uint16_t id = LDCreateObject(doc_, 0, 300, 200, 16);
