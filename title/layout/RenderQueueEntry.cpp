@@ -48,7 +48,7 @@ void ClearRects(Lumaret::Image* image, const Box& area, const Box* first, const 
             return int32_t(std::clamp(value, 0.0, double(limit)));
         };
         for (const Box* rect = first; rect != last; ++rect) {
-            if (Lumaret::Implementation::IsEmptyBox(*rect)) continue;
+            if (Lumaret::Implementation::IsThinBox(*rect)) continue;
             const int32_t x0 = column(std::floor(rect->x) - originX, width);
             const int32_t x1 = column(std::ceil(rect->x + rect->width) - originX, width);
             const int32_t y0 = column(std::floor(rect->y) - originY, height);

@@ -15,12 +15,12 @@ constexpr double kRunTolerance = 1e-4;
 constexpr double kGridReach = 1073741824.0; // 2^30
 
 Box EmptyOr(const Box& box) {
-    return IsEmptyBox(box) ? Box{} : box;
+    return IsThinBox(box) ? Box{} : box;
 }
 
 bool BoundsDiffer(const Box& a, const Box& b) {
-    return std::fabs(a.x - b.x) >= kThinBox || std::fabs(a.y - b.y) >= kThinBox ||
-           std::fabs(a.width - b.width) >= kThinBox || std::fabs(a.height - b.height) >= kThinBox;
+    return std::fabs(a.x - b.x) >= kThinLimit || std::fabs(a.y - b.y) >= kThinLimit ||
+           std::fabs(a.width - b.width) >= kThinLimit || std::fabs(a.height - b.height) >= kThinLimit;
 }
 
 bool FiniteEdges(const Box& box) {
@@ -35,25 +35,11 @@ int64_t DivideUp(int64_t value, int64_t divisor) {
 
 } // namespace
 
-bool IsEmptyBox(const Box& box) {
-    return !(box.width >= kThinBox) || !(box.height >= kThinBox) || !std::isfinite(box.x) ||
-           !std::isfinite(box.y);
-}
-
-Box IntersectBoxes(const Box& a, const Box& b) {
-    if (IsEmptyBox(a) || IsEmptyBox(b)) return Box{};
-    const double left = std::max(a.x, b.x);
-    const double top = std::max(a.y, b.y);
-    const double right = std::min(a.x + a.width, b.x + b.width);
-    const double bottom = std::min(a.y + a.height, b.y + b.height);
-    return EmptyOr(Box{left, top, right - left, bottom - top});
-}
-
 Box BoundingBox(const Box* first, const Box* last) {
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     for (const Box* box = first; box != last; ++box) {
-        if (IsEmptyBox(*box)) continue;
+        if (IsThinBox(*box)) continue;
         left = any ? std::min(left, box->x) : box->x;
         top = any ? std::min(top, box->y) : box->y;
         right = any ? std::max(right, box->x + box->width) : box->x + box->width;
@@ -64,7 +50,7 @@ Box BoundingBox(const Box* first, const Box* last) {
 }
 
 std::array<Box, 4> SubtractBox(const Box& a, const Box& b) {
-    if (IsEmptyBox(IntersectBoxes(a, b))) return {};
+    if (IsThinBox(IntersectBoxes(a, b))) return {};
     const Box top{a.x, a.y, a.width, b.y - a.y};
     const Box bottom{a.x, b.y + b.height, a.width, a.y + a.height - (b.y + b.height)};
     const Box left = IntersectBoxes(Box{a.x, b.y, b.x - a.x, b.height}, a);
@@ -74,7 +60,7 @@ std::array<Box, 4> SubtractBox(const Box& a, const Box& b) {
 
 void LocationListBuilder::Visit(uint16_t id, restrel::Bounds rect, uint32_t flag) {
     Box bounds{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-    if (!IsEmptyBox(bounds)) {
+    if (!IsThinBox(bounds)) {
         const double x = std::floor(bounds.x), y = std::floor(bounds.y);
         bounds = Box{x, y, std::ceil(bounds.x + bounds.width) - x, std::ceil(bounds.y + bounds.height) - y};
     }
@@ -113,7 +99,7 @@ void AppendChangedRegion(const LocationList& previous, const LocationList& curre
             const Box a = clipped(old), b = clipped(now);
             if ((cursor->flags & 2u) == 0 && (now.incremental & 1) != 0 &&
                 old.incremental == now.incremental) {
-                if (IsEmptyBox(IntersectBoxes(a, b))) {
+                if (IsThinBox(IntersectBoxes(a, b))) {
                     out.push_back(a);
                     out.push_back(b);
                 } else {
@@ -149,7 +135,7 @@ void RegionGrid::Reset(int32_t cellWidth, int32_t cellHeight, const Box& area) {
     area_ = area;
     x0_ = y0_ = 0;
     columns_ = rows_ = 0;
-    if (IsEmptyBox(area) || !FiniteEdges(area)) return;
+    if (IsThinBox(area) || !FiniteEdges(area)) return;
     const double right = std::ceil(area.x + area.width), bottom = std::ceil(area.y + area.height);
     if (std::fabs(area.x) > kGridReach || std::fabs(area.y) > kGridReach || std::fabs(right) > kGridReach ||
         std::fabs(bottom) > kGridReach)
@@ -190,7 +176,7 @@ void RegionGrid::Add(const Box& box) {
     const Box grid{double(x0_), double(y0_), double(int64_t(columns_) * cellWidth_),
                    double(int64_t(rows_) * cellHeight_)};
     const Box inside = IntersectBoxes(box, grid);
-    if (IsEmptyBox(inside)) return;
+    if (IsThinBox(inside)) return;
     const auto span = [](double low, double high, int64_t origin, int32_t cell, int32_t count) {
         const int64_t first = (std::max(int64_t(std::floor(low)), origin) - origin) / cell;
         const int64_t end = std::min(int64_t(std::ceil(high)), origin + int64_t(count) * cell);
@@ -204,7 +190,7 @@ void RegionGrid::Add(const Box& box) {
             const Box cell{double(x0_ + int64_t(column) * cellWidth_),
                            double(y0_ + int64_t(row) * cellHeight_), double(cellWidth_), double(cellHeight_)};
             const Box piece = IntersectBoxes(cell, box);
-            if (!IsEmptyBox(piece)) CellAt(column, row).push_back(piece);
+            if (!IsThinBox(piece)) CellAt(column, row).push_back(piece);
         }
     }
 }
@@ -226,7 +212,7 @@ void RegionGrid::MergeBands(CellList& boxes) {
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
     edges_.clear();
     for (const Box& box : boxes) {
-        if (IsEmptyBox(box)) continue;
+        if (IsThinBox(box)) continue;
         edges_.push_back(box.y);
         edges_.push_back(box.y + box.height);
     }
@@ -236,18 +222,18 @@ void RegionGrid::MergeBands(CellList& boxes) {
     // Every box cut at the edges inside it: slices of one row then share their top and height.
     slices_.clear();
     for (const Box& box : boxes) {
-        if (IsEmptyBox(box)) continue;
+        if (IsThinBox(box)) continue;
         const double bottom = box.y + box.height;
         double top = box.y;
         auto edge =
-            std::find_if(edges_.begin(), edges_.end(), [&box](double e) { return e - box.y >= kThinBox; });
+            std::find_if(edges_.begin(), edges_.end(), [&box](double e) { return e - box.y >= kThinLimit; });
         for (; edge != edges_.end() && *edge <= bottom; ++edge) {
             const Box slice{box.x, top, box.width, *edge - top};
-            if (!IsEmptyBox(slice)) slices_.push_back(slice);
+            if (!IsThinBox(slice)) slices_.push_back(slice);
             top = *edge;
         }
         const Box rest{box.x, top, box.width, bottom - top};
-        if (!IsEmptyBox(rest)) slices_.push_back(rest);
+        if (!IsThinBox(rest)) slices_.push_back(rest);
     }
     std::sort(slices_.begin(), slices_.end(), [](const Box& a, const Box& b) {
         return std::tie(a.y, a.x, a.height, a.width) < std::tie(b.y, b.x, b.height, b.width);
@@ -261,7 +247,7 @@ void RegionGrid::MergeBands(CellList& boxes) {
         std::sort(slices_.begin() + std::ptrdiff_t(rowStart), slices_.begin() + std::ptrdiff_t(rowEnd),
                   [](const Box& a, const Box& b) { return a.x < b.x; });
         const auto emit = [&boxes](const Box& head, double right) {
-            if (std::fabs(right - head.x) > kThinBox)
+            if (std::fabs(right - head.x) > kThinLimit)
                 boxes.push_back(Box{head.x, head.y, right - head.x, head.height});
         };
         Box head = slices_[rowStart];

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "title/document/Restrel.h"
+#include "title/editing/NavigationGeometry.h"
 #include "title/framework/document/LayoutTypes.h"
 
 namespace Lumaret::Implementation {
 
-// A box narrower or lower than this is empty; NaN sizes count as empty too.
-inline constexpr double kThinBox = 1e-6;
-
-bool IsEmptyBox(const Box& box);
-// The common part of the two; all zeros when either is empty or the common part is.
-Box IntersectBoxes(const Box& a, const Box& b);
+// Boxes are empty (thin) when their width or height is below kThinLimit (NavigationGeometry).
 // The smallest box holding every non-empty box of [first, last); empty (zeros) when there is none or the
 // result is thinner than kThinBox.
 Box BoundingBox(const Box* first, const Box* last);

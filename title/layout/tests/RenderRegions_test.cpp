@@ -28,7 +28,7 @@ using Lumaret::Implementation::SubtractBox;
 std::vector<Box> NonEmpty(const std::vector<Box>& boxes) {
     std::vector<Box> kept;
     for (const Box& box : boxes)
-        if (!Lumaret::Implementation::IsEmptyBox(box)) kept.push_back(box);
+        if (!Lumaret::Implementation::IsThinBox(box)) kept.push_back(box);
     return kept;
 }
 
@@ -282,7 +282,7 @@ TEST_F(RenderRegionsDocument, LocationListOfADocumentSnapsOutwardAndClips) {
     EXPECT_EQ(list[1].id, inside);
     EXPECT_EQ(list[2].id, edge);
     for (const LocationEntry& entry : list) {
-        if (Lumaret::Implementation::IsEmptyBox(entry.bounds)) continue;
+        if (Lumaret::Implementation::IsThinBox(entry.bounds)) continue;
         for (const double value : {entry.bounds.x, entry.bounds.y, entry.bounds.width, entry.bounds.height})
             EXPECT_EQ(value, std::floor(value)) << "whole units";
         EXPECT_EQ(entry.clip, IntersectBoxes(entry.bounds, area));
