@@ -6,6 +6,7 @@
 
 #include "title/framework/ReferenceCount.h"
 #include "title/framework/document/LayoutTypes.h"
+#include "title/layout/UserInterfaces.h"
 
 namespace Lumaret {
 
@@ -50,7 +51,9 @@ public:
 
 // A display of an editing state: layout coordinates mapped to display pixels with a zoom and an aspect.
 // Rectangles are in layout coordinates; every out argument may be null.
-class UIDisplay : public virtual UIAttachInteractive, public virtual ReferenceCount {
+class UIDisplay : public virtual UIAttachLayout,
+                  public virtual UIAttachInteractive,
+                  public virtual ReferenceCount {
 public:
     virtual void InvalidateRect(int32_t x, int32_t y, uint32_t width, uint32_t height) = 0;
     virtual void InvalidateAdornments(int32_t x, int32_t y, uint32_t width, uint32_t height) = 0;

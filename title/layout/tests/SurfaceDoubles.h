@@ -69,6 +69,7 @@ private:
 // with the content box. Only GetRenderGeometry does anything.
 class DisplayDouble : public virtual Lumaret::UIDisplay {
 public:
+    int32_t AttachLayout(Lumaret::Layout*) override { return 0; }
     int32_t AttachInteractive(Lumaret::RenderTarget*) override { return 0; }
     void InvalidateRect(int32_t, int32_t, uint32_t, uint32_t) override {}
     void InvalidateAdornments(int32_t, int32_t, uint32_t, uint32_t) override {}
