@@ -20,6 +20,7 @@
 #include "title/layout/LayoutRec.h"
 #include "title/layout/LayoutServices.h"
 #include "title/layout/tests/BoxChecks.h"
+#include "title/layout/tests/EditingSession.h"
 #include "title/layout/tests/LayoutTestSupport.h"
 #include "title/layout/tests/SurfaceDoubles.h"
 
@@ -389,6 +390,34 @@ TEST_F(Display, RequestsRacingTheDetachmentNeverRunAfterIt) {
     DrainDeferredTasks();
     DrainDeferredTasks();
     small->Release();
+}
+
+// The editing session through the real road: a display over an editing state, attached to a layout and
+// to a surface; fifty edits under the state's write lock while "VexilRender" repaints at zoom 1; the
+// surface then equals a full render of the document.
+TEST_F(Display, AnEditingSessionThroughTheDisplayEndsEqualToAFullRender) {
+    constexpr int32_t kW = 96, kH = 64;
+    const TempFolder folder("title-display-session-");
+    EditingSession session;
+    session.name = "display";
+    session.seed = 541;
+    LayoutRecInterface* const layout = Lumaret::Implementation::CreateLayoutRec(kW, kH, 1.0, 0);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(display_->AttachLayout(layout), 0);
+    {
+        WriteLock lock(StateLock());
+        FillDocument(session, layout->GetLayoutRec());
+    }
+    TestSurface* const surface = new TestSurface(kW, kH);
+    WatchPresents(session, *surface);
+    ASSERT_EQ(display_->AttachInteractive(surface), 0);
+    display_->InvalidateRect(0, 0, kW, kH);
+    RunEdits(session, layout->GetLayoutRec(), StateLock(), layout, kW, kH);
+    ExpectLikeFullRender(session, layout->GetLayoutRec(), *surface, folder.Path());
+    ASSERT_EQ(display_->AttachInteractive(nullptr), 0);
+    ASSERT_EQ(display_->AttachLayout(layout_), 0);
+    surface->Release();
+    layout->Release();
 }
 
 TEST_F(Display, TheEnvironmentsDisplaysShareStatesWithWhatTheyAttachTo) {

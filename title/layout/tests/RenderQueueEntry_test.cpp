@@ -4,15 +4,11 @@
 #include "title/layout/RenderQueueEntry.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +20,7 @@
 #include "title/layout/LayoutRenderer.h"
 #include "title/layout/RenderLayoutChanges.h"
 #include "title/layout/tests/BoxChecks.h"
+#include "title/layout/tests/EditingSession.h"
 #include "title/layout/tests/LayoutTestSupport.h"
 #include "title/layout/tests/SurfaceDoubles.h"
 
@@ -429,213 +426,40 @@ TEST_F(RenderEntry, RequestsRacingRemoveTargetNeverRunAfterTheRemoval) {
     small->Release();
 }
 
-namespace fs = std::filesystem;
-
-// A folder of this process's own under the temporary folder, removed with its files at the end.
-struct fs_path_holder {
-    fs::path path;
-    static fs_path_holder Make() {
-        fs_path_holder holder{fs::temp_directory_path() / ("title-render-entry-" + std::to_string(getpid()))};
-        fs::create_directories(holder.path);
-        return holder;
-    }
-    ~fs_path_holder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-namespace session {
-
-bool WritePng(const fs::path& file, const TestImage& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = uint32_t(image.width);
-    png.height = uint32_t(image.height);
-    png.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&png, file.c_str(), 0, image.pixels.data(), image.rowBytes, nullptr) != 0;
-}
-
-// A full render of a fresh copy of the document at the surface's size.
-void FullRender(LDLayout document, TestImage& image) {
-    const LDLayout fresh = LDCreateLayout(1);
-    ASSERT_NE(fresh, nullptr);
-    LDResetLayoutDimensions(fresh, uint32_t(image.width), uint32_t(image.height), 1.0);
-    LDCopyLayoutEx(fresh, document, nullptr, nullptr, 0x306);
-    const Box whole{0, 0, double(image.width), double(image.height)};
-    EXPECT_EQ(Lumaret::Implementation::RenderLayoutRegions(fresh, &image, whole, &whole, &whole + 1), 0);
-    LDDestroyLayout(fresh);
-}
-
-} // namespace session
-
-// Fifty scripted edits through the document library under the state's write lock (moves, resizes,
-// recolouring, deletions, new objects, typing, moves of several objects at once) while the render
-// worker repaints the surface incrementally: afterwards the surface shows exactly what a full render
-// of the document shows, with the layout's background on and off, and every presented rectangle lay
-// in the visible area. ImageMagick's compare agrees.
+// Fifty scripted edits through the document library under the state's write lock while the render
+// worker repaints the surface incrementally: afterwards the surface shows what a full render of the
+// document shows, with the layout's background on and off (and with text lines), and every presented
+// rectangle lay in the visible area. ImageMagick's compare agrees.
 TEST_F(RenderEntry, AnEditingSessionRepaintedIncrementallyEndsEqualToAFullRender) {
     constexpr int32_t kW = 96, kH = 64;
-    // How far a cut glyph's levels may lie from the whole glyph's.
-    constexpr int kGlyphCutLevels = 32;
-    const fs_path_holder folder = fs_path_holder::Make();
-    struct Session {
+    const TempFolder folder("title-render-entry-");
+    struct Kind {
         bool backgroundOn, withText;
         const char* name;
+        uint32_t seed;
     };
-    for (const Session& session :
-         {Session{true, false, "on"}, Session{false, false, "off"}, Session{true, true, "text"}}) {
-        SCOPED_TRACE(session.name);
-        const bool backgroundOn = session.backgroundOn, withText = session.withText;
+    for (const Kind& kind :
+         {Kind{true, false, "on", 199}, Kind{false, false, "off", 117}, Kind{true, true, "text", 211}}) {
+        SCOPED_TRACE(kind.name);
+        EditingSession session;
+        session.backgroundOn = kind.backgroundOn;
+        session.withText = kind.withText;
+        session.name = kind.name;
+        session.seed = kind.seed;
         LayoutRecInterface* const layout = Lumaret::Implementation::CreateLayoutRec(kW, kH, 1.0, 0);
         ASSERT_NE(layout, nullptr);
         DocumentState* const state = new DocumentState(layout);
         const LDLayout document = layout->GetLayoutRec();
-        restrel::BackgroundData background{};
-        background.version = 4;
-        ASSERT_EQ(LDGetBackground(document, &background), 1);
-        background.On = backgroundOn ? 1 : 0;
-        ASSERT_EQ(LDSetBackground(document, &background), 1);
-        // A second look for recolouring: the default style's copy with a red face.
-        const uint32_t red = LDDuplicateStyle(document, LDGetDefaultStyle(document));
-        restrel::ShaderRefRecord face{1, 0};
-        for (int32_t painter = 0; painter < 16 && face.shader == 0; ++painter)
-            LDGetShaderRef(document, red, painter, &face);
-        ASSERT_NE(face.shader, 0u);
-        restrel::ShaderData shader{};
-        shader.version = 4;
-        ASSERT_EQ(LDGetShader(document, face.shader, &shader), 1);
-        for (restrel::ColorSpecRecord& colour : shader.colors) colour = {255, 0, 0, 0};
-        ASSERT_EQ(LDSetShader(document, face.shader, &shader), 1);
-        std::vector<uint16_t> objects;
-        for (int n = 0; n < 6; ++n)
-            objects.push_back(AddRectangle(document, 6 + 14 * n, 6 + 8 * (n % 3), 10, 9));
-        std::vector<uint16_t> lines;
-        for (const double y : {20.0, 44.0}) {
-            if (!withText) break;
-            const uint16_t line = LDCreateObject(document, 0, 8, y, 13);
-            restrel::TextCaret caret{line, 0, 0, 0};
-            ASSERT_EQ(LDInsertText(document, &caret, u"ab", 2, 0), 1);
-            lines.push_back(line);
-        }
-        LDUpdateContentExtent(document);
-
+        FillDocument(session, document);
         TestSurface* const surface = new TestSurface(kW, kH);
         TestDisplay* const display = new TestDisplay;
         display->width = kW;
         display->height = kH;
-        std::atomic<int> outside{0};
-        surface->onPresent = [&outside](const std::vector<Box>& rects) {
-            for (const Box& r : rects)
-                if (r.x < 0 || r.y < 0 || r.x + r.width > kW || r.y + r.height > kH) ++outside;
-        };
+        WatchPresents(session, *surface);
         state->AddTarget(surface, display);
         state->RenderAllTargets();
-
-        std::mt19937 random(backgroundOn ? 199 : 117);
-        if (withText) random.seed(211);
-        const auto pick = [&random](const std::vector<uint16_t>& ids) {
-            return ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
-        };
-        const auto coordinate = [&random](int limit) {
-            return double(std::uniform_int_distribution<int>(-8, limit)(random));
-        };
-        for (int edit = 0; edit < 50; ++edit) {
-            WriteLock stateLock(state);
-            WriteLock layoutLock(layout);
-            switch (edit % 7) {
-            case 0: // move
-                if (!objects.empty()) {
-                    const uint16_t id = pick(objects);
-                    LDSetObjectX(document, id, coordinate(kW));
-                    LDSetObjectY(document, id, coordinate(kH));
-                }
-                break;
-            case 1: // resize
-                if (!objects.empty()) LDSetObjectWidth(document, pick(objects), 4 + coordinate(30) / 2 + 4);
-                break;
-            case 2: // recolour
-                if (!objects.empty()) LDSetGraphicStyle(document, pick(objects), red);
-                break;
-            case 3: // delete, while a few remain
-                if (objects.size() > 3) {
-                    const uint16_t id = pick(objects);
-                    LDDeleteObject(document, id);
-                    objects.erase(std::find(objects.begin(), objects.end(), id));
-                }
-                break;
-            case 4: // create
-                objects.push_back(AddRectangle(document, coordinate(kW), coordinate(kH), 8, 6));
-                break;
-            case 5: { // typing
-                if (lines.empty()) break;
-                const uint16_t line = pick(lines);
-                restrel::TextCaret caret{line, 1, 0, 0};
-                LDInsertText(document, &caret, u"x", 1, 0);
-                break;
-            }
-            default: // several objects moved together
-                for (const uint16_t id : objects) {
-                    double x = 0;
-                    LDGetObjectX(document, id, &x);
-                    LDSetObjectX(document, id, x + 3);
-                }
-                break;
-            }
-            LDUpdateContentExtent(document);
-            layoutLock.Release();
-            stateLock.Release();
-            // Every third edit the worker catches up: passes of few changes; the others pile up on a
-            // pass under way.
-            if (edit % 3 == 2) RenderQueue::Flush();
-        }
-        // Changes made while a pass runs queue the entry again only when that pass ends, after a wait
-        // that began meanwhile: the second wait covers that pass.
-        Lumaret::Implementation::LayoutRecRenderer().WaitForRenders();
-        Lumaret::Implementation::LayoutRecRenderer().WaitForRenders();
-
-        TestImage expected(kW, kH);
-        session::FullRender(document, expected);
-        EXPECT_GT(surface->Presented().size(), 16u);
-        EXPECT_EQ(outside.load(), 0);
-        // The text lines' places: a glyph that a repaint rectangle cuts across is drawn by the document
-        // library a few levels apart from the glyph drawn whole, so that only there the pixels may differ.
-        std::vector<Box> textPlaces;
-        Lumaret::Implementation::LocationList drawn;
-        Lumaret::Implementation::BuildLocationList(drawn, Box{0, 0, kW, kH}, document);
-        for (const auto& entry : drawn)
-            if (std::find(lines.begin(), lines.end(), entry.id) != lines.end())
-                textPlaces.push_back(entry.clip);
-        const auto inText = [&textPlaces](int32_t x, int32_t y) {
-            for (const Box& place : textPlaces)
-                if (x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height)
-                    return true;
-            return false;
-        };
-        size_t differing = 0;
-        int worstInText = 0;
-        for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) {
-                const uint32_t shown = surface->image->At(x, y), full = expected.At(x, y);
-                if (shown == full) continue;
-                if (!inText(x, y)) {
-                    ++differing;
-                    continue;
-                }
-                for (int shift = 0; shift < 32; shift += 8)
-                    worstInText = std::max(
-                        worstInText, std::abs(int((shown >> shift) & 0xFF) - int((full >> shift) & 0xFF)));
-            }
-        EXPECT_EQ(differing, 0u);
-        EXPECT_LE(worstInText, kGlyphCutLevels);
-        if (!withText) {
-            const fs::path shown = folder.path / (std::string("shown-") + session.name + ".png");
-            const fs::path full = folder.path / (std::string("full-") + session.name + ".png");
-            ASSERT_TRUE(session::WritePng(shown, *surface->image) && session::WritePng(full, expected));
-            const std::string psnr = ruskade_test::CommandOutput("compare -metric PSNR " + shown.string() +
-                                                                 " " + full.string() + " null: 2>&1");
-            EXPECT_EQ(psnr.rfind("inf", 0), 0u) << "ImageMagick's compare (imagemagick) says: " << psnr;
-        }
+        RunEdits(session, document, state, layout, kW, kH);
+        ExpectLikeFullRender(session, document, *surface, folder.Path());
 
         state->RemoveTarget(surface);
         RenderQueue::Flush();
