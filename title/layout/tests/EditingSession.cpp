@@ -9,11 +9,13 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "title/framework/ScopedLocks.h"
 #include "title/layout/LayoutRenderer.h"
 #include "title/layout/RenderQueue.h"
 #include "title/layout/RenderRegions.h"
+#include "title/layout/tests/LayoutTestSupport.h"
 #include "title/layout/tests/LayoutTesting.h"
 
 namespace layout_tests {
@@ -192,6 +194,27 @@ void ExpectLikeFullRender(EditingSession& session, LDLayout document, TestSurfac
     const std::string psnr = ruskade_test::CommandOutput("compare -metric PSNR " + shown.string() + " " +
                                                          full.string() + " null: 2>&1");
     EXPECT_EQ(psnr.rfind("inf", 0), 0u) << "ImageMagick's compare (imagemagick) says: " << psnr;
+}
+
+void RaceDetachment(TestSurface& surface, int rounds, const std::function<void()>& attach,
+                    const std::function<void(int round)>& request, const std::function<void()>& detach) {
+    for (int round = 0; round < rounds; ++round) {
+        attach();
+        std::atomic<bool> go{true};
+        std::thread requester([&] {
+            while (go.load()) request(round);
+        });
+        // The first round waits until a pass ran, so that the race is with a live entry.
+        while (round == 0 && surface.Presented().empty()) std::this_thread::yield();
+        detach();
+        const size_t after = surface.Presented().size();
+        go = false;
+        requester.join();
+        RenderQueue::Flush();
+        ASSERT_EQ(surface.Presented().size(), after) << "round " << round;
+    }
+    DrainDeferredTasks();
+    DrainDeferredTasks();
 }
 
 TempFolder::TempFolder(const char* prefix)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "title/document/Restrel.h"
@@ -42,6 +43,12 @@ void RunEdits(EditingSession& session, LDLayout document, Lumaret::ThreadSafety*
 // compare reports an infinite PSNR of the two images written as PNG files into folder.
 void ExpectLikeFullRender(EditingSession& session, LDLayout document, TestSurface& surface,
                           const std::filesystem::path& folder);
+
+// Rounds of: attach, a second thread making requests (with the round number) until the detachment,
+// then the check that once detach returned the surface is shown nothing more, not even after the
+// renders queued meanwhile. Stops at the first round that fails; the surface is left to the caller.
+void RaceDetachment(TestSurface& surface, int rounds, const std::function<void()>& attach,
+                    const std::function<void(int round)>& request, const std::function<void()>& detach);
 
 class TestImage;
 // The image as a PNG file of B, G, R, A through libpng; false when libpng cannot write it.

@@ -370,25 +370,13 @@ TEST_F(Display, EachSurfaceBindsItsTargetToolsAndBlinkTimer) {
 TEST_F(Display, RequestsRacingTheDetachmentNeverRunAfterIt) {
     Rectangle(10, 10, 30, 30);
     TestSurface* const small = new TestSurface(16, 16);
-    for (int round = 0; round < 1000; ++round) {
-        ASSERT_EQ(display_->AttachInteractive(small), 0);
-        std::atomic<bool> go{true};
-        std::thread requester([&] {
-            while (go.load()) {
-                display_->InvalidateRect(0, 0, 8, 8);
-                display_->SetZoom(round % 2 == 0 ? 1.0 : 1.5, 0.0);
-            }
-        });
-        while (round == 0 && small->Presented().empty()) std::this_thread::yield();
-        ASSERT_EQ(display_->AttachInteractive(nullptr), 0);
-        const size_t after = small->Presented().size();
-        go = false;
-        requester.join();
-        RenderQueue::Flush();
-        ASSERT_EQ(small->Presented().size(), after) << "round " << round;
-    }
-    DrainDeferredTasks();
-    DrainDeferredTasks();
+    RaceDetachment(
+        *small, 1000, [&] { ASSERT_EQ(display_->AttachInteractive(small), 0); },
+        [&](int round) {
+            display_->InvalidateRect(0, 0, 8, 8);
+            display_->SetZoom(round % 2 == 0 ? 1.0 : 1.5, 0.0);
+        },
+        [&] { ASSERT_EQ(display_->AttachInteractive(nullptr), 0); });
     small->Release();
 }
 

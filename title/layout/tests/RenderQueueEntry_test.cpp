@@ -403,26 +403,14 @@ TEST_F(RenderEntry, TheStatesRenderTargetsMakeEntriesThroughTheMaker) {
 TEST_F(RenderEntry, RequestsRacingRemoveTargetNeverRunAfterTheRemoval) {
     AddRectangle(document_, 4, 4, 10, 10);
     TestSurface* const small = new TestSurface(8, 8);
-    for (int round = 0; round < 1000; ++round) {
-        state_->AddTarget(small, display_);
-        std::atomic<bool> go{true};
-        std::thread requester([&] {
-            const ChangedObject change{1, 1};
-            while (go.load()) {
-                state_->RenderAllTargets();
-                state_->AddChangesToAllTargets(&change, &change + 1);
-            }
-        });
-        while (small->Presented().empty() && round == 0) std::this_thread::yield();
-        state_->RemoveTarget(small);
-        const size_t after = small->Presented().size();
-        go = false;
-        requester.join();
-        RenderQueue::Flush();
-        ASSERT_EQ(small->Presented().size(), after) << "round " << round;
-    }
-    DrainDeferredTasks();
-    DrainDeferredTasks();
+    const ChangedObject change{1, 1};
+    RaceDetachment(
+        *small, 1000, [&] { state_->AddTarget(small, display_); },
+        [&](int) {
+            state_->RenderAllTargets();
+            state_->AddChangesToAllTargets(&change, &change + 1);
+        },
+        [&] { state_->RemoveTarget(small); });
     small->Release();
 }
 
