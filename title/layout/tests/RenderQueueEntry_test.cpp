@@ -105,7 +105,7 @@ protected:
     }
     // Edits the document under the state's and the layout's write locks: the layout's commit hands
     // the changed objects to the state's render targets.
-    template <class Edit> void Edit(Edit edit) {
+    template <class Change> void Edit(Change edit) {
         WriteLock stateLock(state_);
         WriteLock layoutLock(layout_);
         edit(document_);
