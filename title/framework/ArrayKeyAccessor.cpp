@@ -72,6 +72,14 @@ void RW::MarkChanged(const KeyEntry& entry) {
     if (modified_ != nullptr) *modified_ = 1;
 }
 
+bool RW::MarkWritten(const char* key) {
+    WriteLock lock(this);
+    const KeyEntry* const entry = FindEntry(key);
+    if (entry == nullptr) return false;
+    MarkChanged(*entry);
+    return true;
+}
+
 int32_t RW::GetType(const char* key) {
     ReadLock lock(this);
     const KeyEntry* entry = FindEntry(key);

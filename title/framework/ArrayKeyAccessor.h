@@ -97,6 +97,10 @@ public:
     int32_t GetKeyCount() override;
     int32_t GetKeyList(std::vector<const char*>* names) override;
 
+    // Sets the key's changed byte and the owner's modified byte as a changing write does, for a change
+    // that the storage above keeps outside the value (a folded add or multiply): false for an unknown key.
+    bool MarkWritten(const char* key);
+
 private:
     // The first entry of the key's sorted run, or null.
     const KeyEntry* FindEntry(const char* key) const;

@@ -12,6 +12,7 @@
 #include "title/framework/Aggregates.h"
 #include "title/framework/KeyTables.h"
 #include "title/framework/WritableStructures.h"
+#include "title/layout/ReportLinks.h"
 
 namespace Lumaret::Implementation {
 
@@ -49,15 +50,25 @@ private:
 };
 
 // The ball editors create: counted with its owner (Aggregates), locked and notified through its
-// transaction-safety owner. Born with one reference, its creator's.
+// transaction-safety owner, and a link of the report chain under its parent link. Born with one
+// reference, its creator's.
 class SuperReferenceBall final : public virtual ReferenceBall_base,
                                  public virtual AggregateTransactionSafety,
-                                 public virtual AggregateReferenceCount {
+                                 public virtual AggregateReferenceCount,
+                                 public virtual ReportBackerSimple {
 public:
     SuperReferenceBall(Lumaret::TransactionSafety* safetyOwner, Lumaret::ReferenceCount* countOwner,
                        const char* name)
         : AggregateTransactionSafety(safetyOwner), AggregateReferenceCount(countOwner, "SuperReferenceBall"),
           name_(name) {}
+    // An editor's ball: the locks of the context, counted on its own (references: the one the creator
+    // holds, always 1), reporting to the parent link (null: reports end here) with the value 0.
+    SuperReferenceBall(Lumaret::TransactionSafety* context, ReportBacker* parent, const char* name,
+                       int32_t references)
+        : SuperReferenceBall(context, static_cast<Lumaret::ReferenceCount*>(nullptr), name) {
+        static_cast<void>(references);
+        if (parent != nullptr) SetParent(parent, 0);
+    }
 
     const char* Name() const { return name_; }
     Lumaret::TransactionSafety* SafetyFace() { return static_cast<Lumaret::TransactionSafety*>(this); }

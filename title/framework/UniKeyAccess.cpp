@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "title/framework/ArrayKeyAccessor.h"
 #include "title/framework/Enumerations.h"
 #include "title/framework/FlagKeyAccessor.h"
 #include "title/framework/KeyIterators.h"
@@ -234,6 +235,10 @@ int32_t UniKeyAccess<S, Count>::Pending(const char* key, Fold fold, bool* handle
     if (record->state == 2) return Result::kGone;
     record->state = 0;
     fold(*record);
+    // The folded change is a change of the key like a write: its written byte and the record's modified
+    // byte tell the record's owner that there is something to apply.
+    if (auto* const table = dynamic_cast<Internal::ArrayKeyAccessor::RW*>(this->FindOwner(key, nullptr)))
+        table->MarkWritten(key);
     this->ReportValueChange(0);
     return Result::kOk;
 }

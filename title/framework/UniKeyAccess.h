@@ -189,9 +189,9 @@ public:
     // Under the write lock: 130 for a key that is not a trigger; the owner's GetTrigger failure; else
     // the action (when set) with this structure and the user data, under the lock; 0.
     int32_t Trigger(const char* key) override;
-    // Under the write lock. A record gone: 150; a record pending: folded into it, a change of the whole
-    // structure reported, 0; otherwise the structure's own read and write. Integers go through the
-    // real forms.
+    // Under the write lock. A record gone: 150; a record pending: folded into it, the key's written byte
+    // and the modified byte set, a change of the whole structure reported, 0; otherwise the structure's own
+    // read and write. Integers go through the real forms.
     int32_t AddInteger(const char* key, int32_t value) override;
     int32_t AddReal(const char* key, double value) override;
     int32_t MultiplyInteger(const char* key, int32_t value) override;

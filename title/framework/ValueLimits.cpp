@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "title/framework/StructureDescriptor.h"
+#include "title/framework/StructureManager.h"
 
 namespace Lumaret::Implementation {
 
@@ -24,15 +25,34 @@ int32_t ReadNumber(KeyAccess::Read::ReadOnlyAccessor& from, const char* key, int
 int32_t ReadNumber(KeyAccess::Read::ReadOnlyAccessor& from, const char* key, double* out) {
     return from.GetReal(key, out);
 }
+bool ReadNamed(NamedBounds& named, const char* key, int32_t* out) {
+    return named.Integer(key, out);
+}
+bool ReadNamed(NamedBounds& named, const char* key, double* out) {
+    return named.Real(key, out);
+}
+
+// Named bounds read from the structure being written.
+class StructureBounds final : public NamedBounds {
+public:
+    explicit StructureBounds(KeyAccess::Read::ReadOnlyAccessor& reads) : reads_(reads) {}
+    bool Integer(const char* key, int32_t* out) override {
+        return ReadNumber(reads_, key, out) == Result::kOk;
+    }
+    bool Real(const char* key, double* out) override { return ReadNumber(reads_, key, out) == Result::kOk; }
+
+private:
+    KeyAccess::Read::ReadOnlyAccessor& reads_;
+};
 
 // A bound: present when its read answers 0. An alias attribute names the key whose current value it is.
 template <class T>
-bool ReadBound(ReadOnlyStructure& descriptor, const char* attribute, KeyAccess::Read::ReadOnlyAccessor& reads,
-               T* out) {
+bool ReadBound(ReadOnlyStructure& descriptor, const char* attribute, NamedBounds* named, T* out) {
     if (descriptor.GetType(attribute) == ValueType::kAlias) {
         const char* name = nullptr;
-        if (descriptor.GetAlias(attribute, &name) != Result::kOk || name == nullptr) return false;
-        return ReadNumber(reads, name, out) == Result::kOk;
+        if (named == nullptr || descriptor.GetAlias(attribute, &name) != Result::kOk || name == nullptr)
+            return false;
+        return ReadNamed(*named, name, out);
     }
     return ReadNumber(descriptor, attribute, out) == Result::kOk;
 }
@@ -94,18 +114,12 @@ bool Below(double value, double bound) {
     return !std::isnan(value) && value < bound;
 }
 
-template <class T>
-int32_t ApplyLimits(T* value, const char* key, ManagedStructure& structure,
-                    KeyAccess::Read::ReadOnlyAccessor& reads) {
-    ReadOnlyStructure* const descriptor = KeyDescriptorOf(key, structure);
-    if (descriptor == nullptr || value == nullptr) {
-        ReleaseReference(descriptor);
-        return Result::kOk;
-    }
+template <class T> int32_t ApplySet(T* value, ReadOnlyStructure* descriptor, NamedBounds* named) {
+    if (descriptor == nullptr || value == nullptr) return Result::kOk;
     int32_t answer = Result::kOk;
     T min{}, max{};
-    const bool hasMin = ReadBound(*descriptor, "Min", reads, &min);
-    const bool hasMax = ReadBound(*descriptor, "Max", reads, &max);
+    const bool hasMin = ReadBound(*descriptor, "Min", named, &min);
+    const bool hasMax = ReadBound(*descriptor, "Max", named, &max);
     if (hasMin && hasMax) {
         bool modulo = false;
         if (max < min) {
@@ -121,11 +135,39 @@ int32_t ApplyLimits(T* value, const char* key, ManagedStructure& structure,
     } else if (hasMax) {
         if (Below(max, *value)) *value = max;
     }
-    descriptor->Release();
+    return answer;
+}
+
+template <class T>
+int32_t ApplyLimits(T* value, const char* key, ManagedStructure& structure,
+                    KeyAccess::Read::ReadOnlyAccessor& reads) {
+    ReadOnlyStructure* const descriptor = KeyDescriptorOf(key, structure);
+    StructureBounds named(reads);
+    const int32_t answer = ApplySet(value, descriptor, &named);
+    ReleaseReference(descriptor);
     return answer;
 }
 
 } // namespace
+
+ReadOnlyStructure* FindKeyLimits(int32_t structureType, const char* key) {
+    Lumaret::StructureManager* const manager = FrameworkStructureManager();
+    if (manager == nullptr || key == nullptr) return nullptr;
+    Lumaret::StructureDescriptor* descriptor = nullptr;
+    if (manager->Find(structureType, &descriptor) != Result::kOk || descriptor == nullptr) return nullptr;
+    ReadOnlyStructure* found = nullptr;
+    if (descriptor->GetKeyDescriptor(key, &found) != Result::kOk) found = nullptr;
+    static_cast<Lumaret::ReferenceCount*>(descriptor)->Release();
+    return found;
+}
+
+int32_t ApplyIntegerLimitSet(int32_t* value, ReadOnlyStructure* limits, NamedBounds* named) {
+    return ApplySet(value, limits, named);
+}
+
+int32_t ApplyRealLimitSet(double* value, ReadOnlyStructure* limits, NamedBounds* named) {
+    return ApplySet(value, limits, named);
+}
 
 int32_t ApplyIntegerLimits(int32_t* value, const char* key, ManagedStructure& structure,
                            KeyAccess::Read::ReadOnlyAccessor& reads) {

@@ -18,4 +18,24 @@ int32_t ApplyIntegerLimits(int32_t* value, const char* key, ManagedStructure& st
 int32_t ApplyRealLimits(double* value, const char* key, ManagedStructure& structure,
                         KeyAccess::Read::ReadOnlyAccessor& reads);
 
+// Where a bound given by name (an alias attribute) is read: the current value of the named key for
+// the value being limited. False when there is none (the bound is then absent).
+class NamedBounds {
+public:
+    virtual bool Integer(const char* key, int32_t* out) = 0;
+    virtual bool Real(const char* key, double* out) = 0;
+
+protected:
+    ~NamedBounds() = default;
+};
+
+// The attribute set ("Min", "Max", "Modulo", ...) that the descriptor registered for the structure type
+// gives the key, with a reference for the caller; null without a manager, descriptor or description.
+ReadOnlyStructure* FindKeyLimits(int32_t structureType, const char* key);
+
+// The same steps as the writes take, over a set found beforehand (null: no limits) and with named
+// bounds read through named (null: such bounds are absent).
+int32_t ApplyIntegerLimitSet(int32_t* value, ReadOnlyStructure* limits, NamedBounds* named);
+int32_t ApplyRealLimitSet(double* value, ReadOnlyStructure* limits, NamedBounds* named);
+
 } // namespace Lumaret::Implementation

@@ -188,5 +188,34 @@ TEST(ReferenceBalls, AdornmentStylesDefaultsKeysAndCreationOrder) {
     static_cast<Lumaret::ReferenceCount*>(ball)->Release();
 }
 
+// The top of a report chain: counts the changes that reach it.
+class CountingLink final : public Lumaret::Implementation::ReportBackerSimple {
+public:
+    int32_t ForwardChange(Lumaret::Implementation::ReportPath*, uintptr_t) override { return ++changes; }
+    int changes = 0;
+};
+
+TEST(ReferenceBalls, AnEditorsBallLocksWithItsContextAndReportsToItsParent) {
+    Owner context;
+    CountingLink parent;
+    auto* const ball = new SuperReferenceBall(&context, &parent, "editor ball", 1);
+    EXPECT_STREQ(ball->Name(), "editor ball");
+    auto& contextWrite = static_cast<Lumaret::ThreadSafetyWrite&>(context);
+    const Lumaret::LockToken held = static_cast<Lumaret::ThreadSafetyWrite&>(*ball).Lock();
+    ASSERT_NE(held, 0u);
+    const Lumaret::LockToken again = contextWrite.Lock();
+    EXPECT_NE(again, 0u) << "the ball's lock is the context's: this thread takes it again";
+    EXPECT_TRUE(contextWrite.Unlock(again));
+    EXPECT_TRUE(contextWrite.Unlock(held)) << "the token the ball gave is the context's";
+    ball->ReportValueChange(0);
+    EXPECT_EQ(parent.changes, 1);
+    static_cast<Lumaret::ReferenceCount*>(ball)->Release();
+    auto* const alone = new SuperReferenceBall(
+        &context, static_cast<Lumaret::Implementation::ReportBacker*>(nullptr), "ball without parent", 1);
+    alone->ReportValueChange(0); // reports end at a ball without parent
+    EXPECT_EQ(parent.changes, 1);
+    static_cast<Lumaret::ReferenceCount*>(alone)->Release();
+}
+
 } // namespace
 } // namespace reference_balls_test

@@ -333,6 +333,7 @@ TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     EXPECT_EQ(structure_->MultiplyReal("scale", 2.0), 0);
     EXPECT_EQ(pending.scale, 2.0);
     EXPECT_EQ(pending.offset, 2.0);
+    EXPECT_EQ(modified_, 1) << "a folded change is a change the record's owner must apply";
     EXPECT_EQ(counter_.changes, 1) << "one change of the whole structure per action";
     EXPECT_EQ(structure_->AddInteger("scale", 3), 0) << "integers go through the real form";
     EXPECT_EQ(pending.offset, 5.0);
