@@ -189,8 +189,8 @@ void RegionGrid::Add(const Box& box) {
         for (int32_t column = firstColumn; column <= lastColumn; ++column) {
             const Box cell{double(x0_ + int64_t(column) * cellWidth_),
                            double(y0_ + int64_t(row) * cellHeight_), double(cellWidth_), double(cellHeight_)};
-            const Box piece = IntersectBoxes(cell, box);
-            if (!IsThinBox(piece)) CellAt(column, row).push_back(piece);
+            const Box portion = IntersectBoxes(cell, box);
+            if (!IsThinBox(portion)) CellAt(column, row).push_back(portion);
         }
     }
 }

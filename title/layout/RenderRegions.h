@@ -54,8 +54,8 @@ void AppendChangedRegion(const LocationList& previous, const LocationList& curre
                          const ChangedObject* first, const ChangedObject* last, std::vector<Box>& out,
                          const Box& area);
 
-// A coarse grid over an area whose cells gather the pieces of the boxes added, and coalesce each
-// cell's pieces into disjoint bands.
+// A coarse grid over an area whose cells gather the portions of the boxes added, and coalesce each
+// cell's portions into disjoint bands.
 class RegionGrid {
 public:
     // Lists kept for reuse across resets.
@@ -72,7 +72,7 @@ public:
     // Gives every cell list back to the pool and lays a new empty grid over the area. Cells of at least
     // one unit; an empty area, or one whose edges are not finite or lie beyond ±2^30, has no cells.
     void Reset(int32_t cellWidth, int32_t cellHeight, const Box& area);
-    // Adds the non-empty pieces of the box that fall into each cell.
+    // Adds the non-empty portions of the box that fall into each cell.
     void Add(const Box& box);
     // Appends the coalesced rectangles of every cell, cell by cell in row-major order.
     void Collect(std::vector<Box>& out);
