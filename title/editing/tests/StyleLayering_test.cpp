@@ -15,6 +15,8 @@
 #include "title/editing/tests/StyleTesting.h"
 #include "title/framework/DataBlocks.h"
 #include "title/layout/LayoutFactory.h"
+#include "title/layout/LayoutRec.h"
+#include "title/layout/LayoutRenderer.h"
 
 namespace style_tests {
 namespace {
@@ -377,6 +379,30 @@ TEST_F(StyleLayering, TheSavedTitleHoldsTheFragmentsWritten) {
     }
     // Glow (1, 3), embellishment 1, its extension (2, 1), embellishment 0, face (1, 2), shadow (1, 1).
     EXPECT_EQ(annotations, "65539\n2\n131073\n1\n65538\n65537\n");
+}
+
+// What the user sees of a stored style: the renderer paints the face with the face's colour and the
+// outer edge around it with the edge's.
+TEST_F(StyleLayering, TheRendererPaintsTheFaceAndTheEdgeWithTheirColours) {
+    Lumaret::Implementation::LayoutRecInterface* const layout =
+        Lumaret::Implementation::CreateLayoutRec(160, 90, 1.0, 0);
+    ASSERT_NE(layout, nullptr);
+    LDLayout rec = layout->GetLayoutRec();
+    StyleData d = InitialStyle();
+    d.face.solidColour = PackedColour{255, 0, 0, 0};
+    d.absoluteSizes = true; // sizes in layout pixels
+    Use(d, 11, kEdgeEmbellishment, 6.0).colouring.solidColour = PackedColour{0, 0, 255, 0};
+    const uint32_t style = StoreStyle(d, rec, 0);
+    const uint16_t rectangle = layout_tests::AddRectangle(rec, 40, 30, 60, 30);
+    ASSERT_NE(LDSetGraphicStyle(rec, rectangle, style), 0);
+    layout_tests::TestImage image(160, 90);
+    Lumaret::Implementation::LayoutRecRenderer renderer;
+    ASSERT_EQ(renderer.Render(layout, &image), 0);
+    EXPECT_EQ(image.At(70, 45), 0xFFFF0000u); // opaque red, as B, G, R, A bytes
+    EXPECT_EQ(image.At(37, 45), 0xFF0000FFu); // the edge, 3 pixels out: opaque blue
+    EXPECT_EQ(image.At(70, 27), 0xFF0000FFu);
+    EXPECT_EQ(image.At(20, 45) >> 24, 0u); // beyond the edge nothing
+    layout->Release();
 }
 
 } // namespace
