@@ -205,7 +205,8 @@ public:
     // Description 0 is ignored.
     void AddRun(uint32_t textDescription, uint32_t object, int32_t first, int32_t count);
     void ClearRuns();
-    // Whether the runs differ from those before the last ClearRuns (or a commit moved them); cleared.
+    // Whether the descriptions of the runs differ from those before the last ClearRuns, or a commit
+    // moved runs to new descriptions since the last call.
     bool TakeRunsChanged();
     void SetCopyOnCommit(bool copy) { copyOnCommit_ = copy ? 1 : 0; }
     Lumaret::Structure* GetStructure() { return feather_ != nullptr ? feather_->GetStructure() : nullptr; }
@@ -216,7 +217,7 @@ private:
     uint8_t copyOnCommit_ = 0;
     SuperReferenceBall* ball_ = nullptr;
     std::map<uint32_t, std::vector<CharacterSpan>> runs_;
-    std::map<uint32_t, std::vector<CharacterSpan>> previousRuns_;
+    std::vector<uint32_t> previousIds_; // the descriptions before the last ClearRuns, ascending
     uint8_t runsChanged_ = 0;
     TextSpecImpl_Feather* feather_ = nullptr;
 };

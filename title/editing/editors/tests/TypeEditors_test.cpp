@@ -354,9 +354,15 @@ TEST_F(SelectionTypes, NoDescriptionAddsNoRun) {
     structures_->AddRun(0, 1, 0, 3);
     EXPECT_TRUE(structures_->Runs().empty());
     EXPECT_FALSE(structures_->TakeRunsChanged());
-    structures_->AddRun(Description(20, 20), 1, 0, 3);
+    const uint32_t id = Description(20, 20);
+    structures_->AddRun(id, 1, 0, 3);
     EXPECT_TRUE(structures_->TakeRunsChanged());
+    // The same description again, whatever its runs.
+    structures_->ClearRuns();
+    structures_->AddRun(id, 1, 1, 2);
     EXPECT_FALSE(structures_->TakeRunsChanged());
+    structures_->ClearRuns();
+    EXPECT_TRUE(structures_->TakeRunsChanged());
 }
 
 TEST_F(SelectionTypes, VanishedDescriptionIsSkipped) {
