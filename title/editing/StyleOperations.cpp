@@ -169,7 +169,6 @@ bool MoveSelectionEmbellishment(LDLayout layout, const SelectionSnapshot& snapsh
     return true;
 }
 
-
 void LayoutStateEdit::DescribeSelection(SelectionSnapshot* out) {
     if (out != nullptr) Lumaret::Implementation::DescribeSelection(*this, out);
 }
@@ -179,7 +178,8 @@ bool LayoutStateEdit::MoveSelectionEmbellishment(int32_t from, int32_t to) {
     if (writing.Handle() == nullptr || from == to) return false;
     SelectionSnapshot snapshot;
     DescribeSelection(&snapshot);
-    if (!Lumaret::Implementation::MoveSelectionEmbellishment(writing.Handle(), snapshot, from, to)) return false;
+    if (!Lumaret::Implementation::MoveSelectionEmbellishment(writing.Handle(), snapshot, from, to))
+        return false;
     ReportStyleDataChanged();
     return true;
 }

@@ -299,8 +299,9 @@ TEST_F(StateStyleOperations, MovingAnEmbellishmentOfTheSelectionReportsTheStyleD
     static int heard = 0;
     Lumaret::Implementation::ObservationMaster* const master = state_->GetObservationMaster();
     static const char kKey[] = "text and graphics attributes";
-    ASSERT_NE(master->AddObserver({reinterpret_cast<uintptr_t>(kKey)},
-                                  [](Lumaret::ReadOnlyStructure*, int32_t, uintptr_t) { ++heard; }, 12, 0),
+    ASSERT_NE(master->AddObserver(
+                  {reinterpret_cast<uintptr_t>(kKey)},
+                  [](Lumaret::ReadOnlyStructure*, int32_t, uintptr_t) { ++heard; }, 12, 0),
               0);
     const uint16_t g = Spline(3);
     const uint32_t style = NumberedStyle(doc_);
