@@ -86,22 +86,6 @@ restrel::ChainProperty PreparedChainProperty() {
     return record;
 }
 
-uint8_t AsByte(int32_t value) {
-    return value != 0 ? 1 : 0;
-}
-
-// A boolean applied as an integer: the editor's byte widened to 0 or 1.
-bool ApplyFlag(const ChangeRecord& record, int32_t* item, uint8_t value) {
-    return ApplyChangeInt(record, item, value != 0 ? 1 : 0);
-}
-
-bool ApplyAlignment(const ChangeRecord& record, int32_t* item, int32_t value) {
-    auto whole = static_cast<uint32_t>(*item);
-    const bool changed = ApplyChangeUnsigned(record, &whole, static_cast<uint32_t>(value));
-    *item = static_cast<int32_t>(whole);
-    return changed;
-}
-
 } // namespace
 
 const PerCharacterDocument kPerCharacterDocument = {LDGetCharAttributes, LDSetCharAttributes};
@@ -280,10 +264,10 @@ void TextChainEditorImpl::RefreshDefaults(LDLayout layout) {
     TextChainRecord& r = *record_;
     restrel::TextChainDefaults row{};
     LDGetChainDefaults(layout, static_cast<uint32_t>(row_), &row);
-    MergeCommonByte(&r.wordWrapChange, &r.wordWrap, AsByte(row.wordWrap));
-    MergeCommonByte(&r.lockedLinesHorizontalChange, &r.lockedLinesHorizontal, AsByte(row.lockedLinesX));
-    MergeCommonByte(&r.lockedLinesVerticalChange, &r.lockedLinesVertical, AsByte(row.lockedLinesY));
-    MergeCommonByte(&r.boxCanGrowChange, &r.boxCanGrow, AsByte(row.boxCanGrow));
+    MergeCommonByte(&r.wordWrapChange, &r.wordWrap, FlagByte(row.wordWrap));
+    MergeCommonByte(&r.lockedLinesHorizontalChange, &r.lockedLinesHorizontal, FlagByte(row.lockedLinesX));
+    MergeCommonByte(&r.lockedLinesVerticalChange, &r.lockedLinesVertical, FlagByte(row.lockedLinesY));
+    MergeCommonByte(&r.boxCanGrowChange, &r.boxCanGrow, FlagByte(row.boxCanGrow));
     MergeCommonReal(&r.leadingChange, &r.leading, row.leading);
     MergeCommonInt(&r.alignmentChange, &r.alignmentValue, row.Alignment);
 }
@@ -298,17 +282,17 @@ void TextChainEditorImpl::RefreshChains(LDLayout layout) {
         bool allMixed = true;
         if (!known || type != kBoxText)
             allMixed =
-                MergeCommonByte(&r.wordWrapChange, &r.wordWrap, AsByte(properties.wordWrap)) && allMixed;
+                MergeCommonByte(&r.wordWrapChange, &r.wordWrap, FlagByte(properties.wordWrap)) && allMixed;
         if (!known || type == kPlainText) {
             allMixed = MergeCommonByte(&r.lockedLinesHorizontalChange, &r.lockedLinesHorizontal,
-                                       AsByte(properties.lockedLinesX)) &&
+                                       FlagByte(properties.lockedLinesX)) &&
                        allMixed;
             allMixed = MergeCommonByte(&r.lockedLinesVerticalChange, &r.lockedLinesVertical,
-                                       AsByte(properties.lockedLinesY)) &&
+                                       FlagByte(properties.lockedLinesY)) &&
                        allMixed;
         }
         if (!known || type == kBoxText)
-            allMixed = MergeCommonByte(&r.boxCanGrowChange, &r.boxCanGrow, AsByte(properties.boxCanGrow)) &&
+            allMixed = MergeCommonByte(&r.boxCanGrowChange, &r.boxCanGrow, FlagByte(properties.boxCanGrow)) &&
                        allMixed;
         double leading = 0.0;
         if (LDGetChainLeading(layout, chain, &leading) == 0) continue;
@@ -360,12 +344,14 @@ void TextChainEditorImpl::CommitDefaults(LDLayout layout) {
     restrel::TextChainDefaults row{};
     LDGetChainDefaults(layout, static_cast<uint32_t>(row_), &row);
     const KeyLimits limits(kTextChainStructureType, "leading");
-    bool changed = ApplyFlag(r.wordWrapChange, &row.wordWrap, r.wordWrap);
-    changed = ApplyFlag(r.lockedLinesHorizontalChange, &row.lockedLinesX, r.lockedLinesHorizontal) || changed;
-    changed = ApplyFlag(r.lockedLinesVerticalChange, &row.lockedLinesY, r.lockedLinesVertical) || changed;
-    changed = ApplyFlag(r.boxCanGrowChange, &row.boxCanGrow, r.boxCanGrow) || changed;
+    bool changed = ApplyChangeFlag(r.wordWrapChange, &row.wordWrap, r.wordWrap);
+    changed =
+        ApplyChangeFlag(r.lockedLinesHorizontalChange, &row.lockedLinesX, r.lockedLinesHorizontal) || changed;
+    changed =
+        ApplyChangeFlag(r.lockedLinesVerticalChange, &row.lockedLinesY, r.lockedLinesVertical) || changed;
+    changed = ApplyChangeFlag(r.boxCanGrowChange, &row.boxCanGrow, r.boxCanGrow) || changed;
     changed = ApplyChangeReal(r.leadingChange, &row.leading, r.leading, &limits) || changed;
-    changed = ApplyAlignment(r.alignmentChange, &row.Alignment, r.alignmentValue) || changed;
+    changed = ApplyChangeElement(r.alignmentChange, &row.Alignment, r.alignmentValue) || changed;
     if (changed) LDSetChainDefaults(layout, static_cast<uint32_t>(row_), &row);
 }
 
@@ -375,13 +361,14 @@ void TextChainEditorImpl::CommitChains(LDLayout layout) {
     for (const int32_t chain : targets_) {
         restrel::ChainProperty properties = PreparedChainProperty();
         if (LDGetChainProperties(layout, chain, &properties) == 0) continue;
-        bool changed = ApplyFlag(r.wordWrapChange, &properties.wordWrap, r.wordWrap);
-        changed =
-            ApplyFlag(r.lockedLinesHorizontalChange, &properties.lockedLinesX, r.lockedLinesHorizontal) ||
-            changed;
-        changed = ApplyFlag(r.lockedLinesVerticalChange, &properties.lockedLinesY, r.lockedLinesVertical) ||
+        bool changed = ApplyChangeFlag(r.wordWrapChange, &properties.wordWrap, r.wordWrap);
+        changed = ApplyChangeFlag(r.lockedLinesHorizontalChange, &properties.lockedLinesX,
+                                  r.lockedLinesHorizontal) ||
                   changed;
-        changed = ApplyFlag(r.boxCanGrowChange, &properties.boxCanGrow, r.boxCanGrow) || changed;
+        changed =
+            ApplyChangeFlag(r.lockedLinesVerticalChange, &properties.lockedLinesY, r.lockedLinesVertical) ||
+            changed;
+        changed = ApplyChangeFlag(r.boxCanGrowChange, &properties.boxCanGrow, r.boxCanGrow) || changed;
         if (changed) LDSetChainProperties(layout, chain, &properties);
         double leading = 0.0;
         if (LDGetChainLeading(layout, chain, &leading) == 0) continue;
