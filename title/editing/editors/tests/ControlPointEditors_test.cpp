@@ -212,6 +212,7 @@ TEST_F(PointList, RemovingAllPointsKeepsTheFlagOnlyWhenAskedAndSet) {
     EXPECT_EQ(list->UsedCount(), 0);
     EXPECT_FALSE(list->RemoveAllPoints(false));
     EXPECT_FALSE(list->Modified());
+    EXPECT_FALSE(list->RemoveLastPoint()) << "nothing in use: a removal fails";
     ASSERT_TRUE(list->Refresh(layout));
     EXPECT_FALSE(list->RemoveAllPoints(true)) << "the flag was clear";
 }
@@ -226,6 +227,18 @@ TEST_F(PointList, ARefreshWithoutAnObjectEmptiesTheListAndKeepsThePool) {
     ASSERT_TRUE(list->Refresh(layout));
     EXPECT_EQ(list->Pool().size(), 5u) << "the spares are taken back";
     EXPECT_EQ(ReadReal(Part(list->Pool()[4]->GetStructure(), "location"), "x").value, 90.0);
+}
+
+TEST_F(PointList, AnInsertionAfterTheLastElementAppends) {
+    const std::vector<Pair> before = Points(id);
+    Lumaret::DynamicDataIterator* it = At(4);
+    ASSERT_EQ(it->InsertAfter(), 0);
+    it->Release();
+    EXPECT_EQ(elements->GetCount(), 6);
+    ASSERT_TRUE(list->Commit(layout));
+    std::vector<Pair> expected = before;
+    expected.push_back({0.0, 0.0});
+    EXPECT_TRUE(Near(Points(id), expected));
 }
 
 TEST_F(PointList, ACommitNeedsExactlyOneObjectAndRemovalsPastTheEndFail) {

@@ -2,6 +2,7 @@
 // writes, in how many document calls, and what the lines hold afterwards.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,16 @@ TEST_F(PerLine, SpansPastTheChainsEndOrWithoutLinesAreSkipped) {
     ASSERT_TRUE(editor->Commit(layout));
     EXPECT_EQ(calls, (std::vector<std::string>{"get 2 8", "get 1 1", "set 1 1"}));
     EXPECT_EQ(Leadings(), (std::vector<double>{0.0, 6.0, 2.0, 2.0}));
+}
+
+TEST_F(PerLine, AWrittenValueWithoutANumberNeverReachesTheLines) {
+    Leadings({0.0, 2.0, 2.0, 2.0});
+    Target({{int32_t(chain), 1, 3}});
+    structure->SetReal("leading", std::numeric_limits<double>::quiet_NaN());
+    calls.clear();
+    ASSERT_TRUE(editor->Commit(layout));
+    for (const std::string& call : calls) EXPECT_NE(call.rfind("set", 0), 0u) << call;
+    EXPECT_EQ(Leadings(), (std::vector<double>{0.0, 2.0, 2.0, 2.0}));
 }
 
 } // namespace per_line_tests
