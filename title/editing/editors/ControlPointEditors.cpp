@@ -7,8 +7,6 @@
 #include <iterator>
 #include <new>
 
-#include "title/framework/ScopedLocks.h"
-
 namespace Lumaret::Implementation {
 
 namespace {
@@ -104,9 +102,8 @@ void ControlPointPropertiesEditorImpl::MarkModified() {
 }
 
 bool ControlPointPropertiesEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     ControlPointRecord& r = *record_;
     r.modified = false;
     ResetChangeRecord(&r.continuityChange);
@@ -130,9 +127,8 @@ bool ControlPointPropertiesEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool ControlPointPropertiesEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     ControlPointRecord& r = *record_;
     if (!r.modified) return true;
     for (const ControlPointRef& ref : targets_) {
@@ -158,9 +154,7 @@ bool ControlPointPropertiesEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* ControlPointPropertiesEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- the list of one object's points ----

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <new>
 
-#include "title/framework/ScopedLocks.h"
-
 namespace Lumaret::Implementation {
 
 namespace {
@@ -172,9 +170,8 @@ void GraphicsPropertiesEditorImpl::SetTargets(const std::vector<uint32_t>& ids) 
 }
 
 bool GraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     GraphicsPropertiesRecord& r = *record_;
     ResetAll(r);
     ResetChangeRecord(&r.graphicTypeChange);
@@ -226,9 +223,8 @@ bool GraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool GraphicsPropertiesEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     GraphicsPropertiesRecord& r = *record_;
     const KeyLimits filletLimits(kGraphicsPropertiesStructureType, "fillet");
     const KeyLimits widthLimits(kGraphicsPropertiesStructureType, "line width");
@@ -269,9 +265,7 @@ bool GraphicsPropertiesEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* GraphicsPropertiesEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- graphic object defaults ----
@@ -295,9 +289,8 @@ DefaultGraphicsPropertiesEditorImpl::~DefaultGraphicsPropertiesEditorImpl() {
 }
 
 bool DefaultGraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     DefaultGraphicsRecord& r = *record_;
     ResetAll(r);
     restrel::GraphicDefaultsData defaults{};
@@ -317,9 +310,8 @@ bool DefaultGraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool DefaultGraphicsPropertiesEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     DefaultGraphicsRecord& r = *record_;
     restrel::GraphicDefaultsData defaults{};
     defaults.version = 2;
@@ -344,9 +336,7 @@ bool DefaultGraphicsPropertiesEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* DefaultGraphicsPropertiesEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 GraphicsPropertiesEditor* CreateGraphicsPropertiesEditor(Lumaret::TransactionSafety* context,

@@ -5,8 +5,6 @@
 #include <iterator>
 #include <new>
 
-#include "title/framework/ScopedLocks.h"
-
 namespace Lumaret::Implementation {
 
 namespace {
@@ -54,9 +52,8 @@ void PerLineEditorImpl::ClearTargets() {
 }
 
 bool PerLineEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     record_->modified = false;
     ResetChangeRecord(&record_->leadingChange);
     std::vector<double> leadings;
@@ -77,9 +74,8 @@ bool PerLineEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool PerLineEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     if (!record_->modified) return true;
     const KeyLimits limits(kPerLineStructureType, "leading");
     std::vector<double> leadings;
@@ -102,9 +98,7 @@ bool PerLineEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* PerLineEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 PerLineEditor* CreatePerLineEditor(Lumaret::TransactionSafety* context, ReportBacker* parent) {

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <new>
 
-#include "title/framework/ScopedLocks.h"
-
 namespace Lumaret::Implementation {
 
 namespace {
@@ -86,9 +84,8 @@ void RenderGroupEditorImpl::SetTargets(const std::vector<uint32_t>& ids) {
 }
 
 bool RenderGroupEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     RenderGroupRecord& r = *record_;
     ResetChangeRecord(&r.punchThruChange);
     ResetChangeRecord(&r.opacityChange);
@@ -103,9 +100,8 @@ bool RenderGroupEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool RenderGroupEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     RenderGroupRecord& r = *record_;
     if (!r.modified) return true;
     const KeyLimits limits(kRenderGroupStructureType, "opacity");
@@ -123,9 +119,7 @@ bool RenderGroupEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* RenderGroupEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- logos ----
@@ -157,9 +151,8 @@ void LogoEditorImpl::SetTargets(const std::vector<uint32_t>& ids) {
 }
 
 bool LogoEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     LogoRecord& r = *record_;
     r.modified = false;
     r.filenameWritten = 0;
@@ -201,9 +194,8 @@ bool LogoEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool LogoEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     LogoRecord& r = *record_;
     if (!r.modified) return true;
     r.filename[kLogoFileNameUnits - 1] = u'\0';
@@ -239,9 +231,7 @@ bool LogoEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* LogoEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- safe areas ----
@@ -305,9 +295,8 @@ ActionAreasEditorImpl::~ActionAreasEditorImpl() {
 }
 
 bool ActionAreasEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     record_->modified = false;
     ResetArea(record_->safeTitle);
     ResetArea(record_->safeAction);
@@ -317,9 +306,8 @@ bool ActionAreasEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool ActionAreasEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     if (!record_->modified) return true;
     CommitArea(layout, LDGetSafeTitleArea, LDSetSafeTitleArea, record_->safeTitle);
     CommitArea(layout, LDGetSafeActionArea, LDSetSafeActionArea, record_->safeAction);
@@ -328,9 +316,7 @@ bool ActionAreasEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* ActionAreasEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 RenderGroupEditor* CreateRenderGroupEditor(Lumaret::TransactionSafety* context, ReportBacker* parent) {

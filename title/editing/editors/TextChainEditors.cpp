@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "title/framework/ScopedLocks.h"
-
 namespace Lumaret::Implementation {
 
 namespace {
@@ -119,9 +117,8 @@ PerCharacterAttributesImpl::SetTargets(const std::vector<CharacterSpan>& spans) 
 }
 
 bool PerCharacterAttributesImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     ResetChangeRecord(&record_->kerningChange);
     ResetChangeRecord(&record_->baselineShiftChange);
     std::vector<double> post, shift;
@@ -156,9 +153,8 @@ bool PerCharacterAttributesImpl::Refresh(LDLayout layout) {
 }
 
 bool PerCharacterAttributesImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     const KeyLimits kerningLimits(kPerCharacterStructureType, "kerning");
     const KeyLimits shiftLimits(kPerCharacterStructureType, "baseline shift");
     std::vector<double> post, shift;
@@ -193,9 +189,7 @@ bool PerCharacterAttributesImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* PerCharacterAttributesImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- text chain ----
@@ -242,9 +236,8 @@ const std::vector<int32_t>& TextChainEditorImpl::SetTargets(const std::vector<in
 }
 
 bool TextChainEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     TextChainRecord& r = *record_;
     for (ChangeRecord* change :
          {&r.wordWrapChange, &r.contentsChange, &r.leadingChange, &r.lockedLinesHorizontalChange,
@@ -329,9 +322,8 @@ void TextChainEditorImpl::RefreshContents(LDLayout layout) {
 }
 
 bool TextChainEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     if (defaults_)
         CommitDefaults(layout);
     else
@@ -384,9 +376,7 @@ void TextChainEditorImpl::CommitChains(LDLayout layout) {
 }
 
 Lumaret::Structure* TextChainEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- chain text ----

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "title/editing/editors/TextChainEditors.h"
-#include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
 
@@ -81,9 +80,8 @@ void TextObjectPropertiesEditorImpl::SetTargets(const std::vector<uint32_t>& ids
 }
 
 bool TextObjectPropertiesEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     TextObjectPropertiesRecord& r = *record_;
     ResetChangeRecord(&r.contentsChange);
     ResetChangeRecord(&r.alignmentChange);
@@ -136,9 +134,8 @@ bool TextObjectPropertiesEditorImpl::RefreshAlignment(LDLayout layout) {
 }
 
 bool TextObjectPropertiesEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     TextObjectPropertiesRecord& r = *record_;
     if (r.tabList != nullptr) r.tabList->Save(layout);
     if (!r.modified) return false;
@@ -180,9 +177,7 @@ void TextObjectPropertiesEditorImpl::RewriteLine(LDLayout layout, uint32_t id) {
 }
 
 Lumaret::Structure* TextObjectPropertiesEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 // ---- text selection ----
@@ -203,9 +198,8 @@ TextSelectionEditorImpl::~TextSelectionEditorImpl() {
 }
 
 bool TextSelectionEditorImpl::Refresh(LDLayout layout, LayoutStateSelection* selection) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     TextSelectionRecord& r = *record_;
     ResetChangeRecord(&r.contentsChange);
     r.contentsWritten = 0;
@@ -239,9 +233,8 @@ bool TextSelectionEditorImpl::Refresh(LDLayout layout, LayoutStateSelection* sel
 }
 
 bool TextSelectionEditorImpl::Commit(LDLayout layout, LayoutStateTextInsert* sink) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     TextSelectionRecord& r = *record_;
     if (r.contentsWritten == 0 || r.contentsChange.state != Absolute || sink == nullptr) return true;
     r.contents[kSelectionContentsUnits - 1] = u'\0';
@@ -250,9 +243,7 @@ bool TextSelectionEditorImpl::Commit(LDLayout layout, LayoutStateTextInsert* sin
 }
 
 Lumaret::Structure* TextSelectionEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 TextObjectPropertiesEditor* CreateTextObjectPropertiesEditor(Lumaret::TransactionSafety* context,
