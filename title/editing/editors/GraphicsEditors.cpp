@@ -11,21 +11,28 @@ namespace Lumaret::Implementation {
 
 namespace {
 
+// Both records begin with their line values, so the first five keys of both tables are the same.
+static_assert(offsetof(DefaultGraphicsRecord, line) == 0 && offsetof(GraphicsPropertiesRecord, line) == 0);
+constexpr KeyTableEntry kLineKeys[] = {
+    {"fillet", ValueType::kReal, 0, 0, offsetof(GraphicLineValues, fillet), -1},
+    {"line cap", ValueType::kEnumeration, 0, 0, offsetof(GraphicLineValues, lineCap), -1},
+    {"line join", ValueType::kEnumeration, 0, 0, offsetof(GraphicLineValues, lineJoin), -1},
+    {"line width", ValueType::kReal, 0, 0, offsetof(GraphicLineValues, lineWidth), -1},
+    {"miter limit", ValueType::kReal, 0, 0, offsetof(GraphicLineValues, miterLimit), -1},
+};
+
 const KeyTableEntry kDefaultsKeys[] = {
-    {"fillet", ValueType::kReal, 0, 0, offsetof(DefaultGraphicsRecord, fillet), -1},
-    {"line cap", ValueType::kEnumeration, 0, 0, offsetof(DefaultGraphicsRecord, lineCap), -1},
-    {"line join", ValueType::kEnumeration, 0, 0, offsetof(DefaultGraphicsRecord, lineJoin), -1},
-    {"line width", ValueType::kReal, 0, 0, offsetof(DefaultGraphicsRecord, lineWidth), -1},
-    {"miter limit", ValueType::kReal, 0, 0, offsetof(DefaultGraphicsRecord, miterLimit), -1},
-    {"winding", ValueType::kBoolean, 0, 0, offsetof(DefaultGraphicsRecord, winding), -1},
+    kLineKeys[0], kLineKeys[1],
+    kLineKeys[2], kLineKeys[3],
+    kLineKeys[4], {"winding", ValueType::kBoolean, 0, 0, offsetof(DefaultGraphicsRecord, winding), -1},
 };
 
 const KeyTableEntry kPropertiesKeys[] = {
-    {"fillet", ValueType::kReal, 0, 0, offsetof(GraphicsPropertiesRecord, fillet), -1},
-    {"line cap", ValueType::kEnumeration, 0, 0, offsetof(GraphicsPropertiesRecord, lineCap), -1},
-    {"line join", ValueType::kEnumeration, 0, 0, offsetof(GraphicsPropertiesRecord, lineJoin), -1},
-    {"line width", ValueType::kReal, 0, 0, offsetof(GraphicsPropertiesRecord, lineWidth), -1},
-    {"miter limit", ValueType::kReal, 0, 0, offsetof(GraphicsPropertiesRecord, miterLimit), -1},
+    kLineKeys[0],
+    kLineKeys[1],
+    kLineKeys[2],
+    kLineKeys[3],
+    kLineKeys[4],
     {"graphic type", ValueType::kEnumeration, 0, 0, offsetof(GraphicsPropertiesRecord, graphicType), -1},
     {"winding", ValueType::kBoolean, 0, 0, offsetof(GraphicsPropertiesRecord, winding), -1},
 };
@@ -108,23 +115,23 @@ bool ApplyElement(const ChangeRecord& record, uint32_t* item, int32_t value) {
 }
 
 // The change records of the keys both editors share, reset.
-template <class Record> void ResetAll(Record& r) {
-    for (ChangeRecord* change : {&r.filletChange, &r.lineCapChange, &r.lineJoinChange, &r.lineWidthChange,
-                                 &r.miterLimitChange, &r.windingChange})
+void ResetShared(GraphicLineValues& line, ChangeRecord* winding) {
+    for (ChangeRecord* change : {&line.filletChange, &line.lineCapChange, &line.lineJoinChange,
+                                 &line.lineWidthChange, &line.miterLimitChange, winding})
         ResetChangeRecord(change);
 }
 
-template <class Record> ChangeRecordMap CommonRecords(Record& r) {
-    return {{"fillet", &r.filletChange},          {"line cap", &r.lineCapChange},
-            {"line join", &r.lineJoinChange},     {"line width", &r.lineWidthChange},
-            {"miter limit", &r.miterLimitChange}, {"winding", &r.windingChange}};
+ChangeRecordMap SharedRecords(GraphicLineValues& line, ChangeRecord* winding) {
+    return {{"fillet", &line.filletChange},          {"line cap", &line.lineCapChange},
+            {"line join", &line.lineJoinChange},     {"line width", &line.lineWidthChange},
+            {"miter limit", &line.miterLimitChange}, {"winding", winding}};
 }
 
-template <class Record> void CreateLineEnumerations(SuperReferenceBall* ball, Record& r) {
-    r.lineCap =
-        CreateEditorEnumeration(ball, kLineCapEnumeration, &r.lineCapValue, &r.modified, &r.lineCapChange);
-    r.lineJoin =
-        CreateEditorEnumeration(ball, kLineJoinEnumeration, &r.lineJoinValue, &r.modified, &r.lineJoinChange);
+void CreateLineEnumerations(SuperReferenceBall* ball, GraphicLineValues& line, bool* modified) {
+    line.lineCap =
+        CreateEditorEnumeration(ball, kLineCapEnumeration, &line.lineCapValue, modified, &line.lineCapChange);
+    line.lineJoin = CreateEditorEnumeration(ball, kLineJoinEnumeration, &line.lineJoinValue, modified,
+                                            &line.lineJoinChange);
 }
 
 } // namespace
@@ -149,12 +156,12 @@ GraphicsPropertiesEditorImpl::GraphicsPropertiesEditorImpl(Lumaret::TransactionS
     record_ = CreateValueRecord<GraphicsPropertiesRecord>(ball_);
     if (record_ == nullptr) return;
     GraphicsPropertiesRecord& r = *record_;
-    ResetAll(r);
+    ResetShared(r.line, &r.windingChange);
     ResetChangeRecord(&r.graphicTypeChange);
-    CreateLineEnumerations(ball_, r);
+    CreateLineEnumerations(ball_, r.line, &r.modified);
     r.graphicType = CreateEditorEnumeration(ball_, kGraphicTypeEnumeration, &r.graphicTypeValue, &r.modified,
                                             &r.graphicTypeChange);
-    ChangeRecordMap records = CommonRecords(r);
+    ChangeRecordMap records = SharedRecords(r.line, &r.windingChange);
     records.emplace("graphic type", &r.graphicTypeChange);
     structure_ = CreateEditorStructure(ball_, record_, RecordEnd(record_), std::begin(kPropertiesKeys),
                                        std::end(kPropertiesKeys), kGraphicsPropertiesStructureType,
@@ -173,7 +180,7 @@ bool GraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
     const EditorWriteLock lock(ball_, layout, record_);
     if (!lock.Held()) return false;
     GraphicsPropertiesRecord& r = *record_;
-    ResetAll(r);
+    ResetShared(r.line, &r.windingChange);
     ResetChangeRecord(&r.graphicTypeChange);
     // Fillets of the round-corner and clipped-corner rectangles.
     for (const uint32_t id : targets_) {
@@ -181,8 +188,8 @@ bool GraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
         double fillets[8] = {};
         if (!ReadPrimitive(layout, id, &primitive) || (primitive != 5 && primitive != 6)) continue;
         if (LDGetFillets(layout, id, fillets) == 0) continue;
-        for (const double fillet : fillets) MergeCommonReal(&r.filletChange, &r.fillet, fillet);
-        if (r.filletChange.state == Relative) break;
+        for (const double fillet : fillets) MergeCommonReal(&r.line.filletChange, &r.line.fillet, fillet);
+        if (r.line.filletChange.state == Relative) break;
     }
     // Line parameters: an open bezier gives all four, a closed one all but the end cap.
     for (const uint32_t id : targets_) {
@@ -190,14 +197,14 @@ bool GraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
         int32_t primitive = 0;
         if (!ReadLineParameters(layout, id, &p) || !ReadPrimitive(layout, id, &primitive)) continue;
         if (primitive == kOpenBezier)
-            MergeCommonInt(&r.lineCapChange, &r.lineCapValue, static_cast<int32_t>(p.endCap));
+            MergeCommonInt(&r.line.lineCapChange, &r.line.lineCapValue, static_cast<int32_t>(p.endCap));
         if (primitive == kOpenBezier || primitive == kClosedBezier) {
-            MergeCommonInt(&r.lineJoinChange, &r.lineJoinValue, static_cast<int32_t>(p.join));
-            MergeCommonReal(&r.lineWidthChange, &r.lineWidth, p.width);
-            MergeCommonReal(&r.miterLimitChange, &r.miterLimit, p.miterLimit);
+            MergeCommonInt(&r.line.lineJoinChange, &r.line.lineJoinValue, static_cast<int32_t>(p.join));
+            MergeCommonReal(&r.line.lineWidthChange, &r.line.lineWidth, p.width);
+            MergeCommonReal(&r.line.miterLimitChange, &r.line.miterLimit, p.miterLimit);
         }
-        if (r.lineCapChange.state == Relative && r.lineJoinChange.state == Relative &&
-            r.lineWidthChange.state == Relative && r.miterLimitChange.state == Relative)
+        if (r.line.lineCapChange.state == Relative && r.line.lineJoinChange.state == Relative &&
+            r.line.lineWidthChange.state == Relative && r.line.miterLimitChange.state == Relative)
             break;
     }
     // Shape: a primitive without a graphic type mixes the key.
@@ -234,16 +241,18 @@ bool GraphicsPropertiesEditorImpl::Commit(LDLayout layout) {
         if (LDGetFillets(layout, id, fillets) == 0) continue;
         bool changed = false;
         for (double& fillet : fillets)
-            changed = ApplyChangeReal(r.filletChange, &fillet, r.fillet, &filletLimits) || changed;
+            changed = ApplyChangeReal(r.line.filletChange, &fillet, r.line.fillet, &filletLimits) || changed;
         if (changed) LDSetFillets(layout, id, fillets);
     }
     for (const uint32_t id : targets_) {
         LineParameters p;
         if (!ReadLineParameters(layout, id, &p)) continue;
-        bool changed = ApplyElement(r.lineCapChange, &p.endCap, r.lineCapValue);
-        changed = ApplyElement(r.lineJoinChange, &p.join, r.lineJoinValue) || changed;
-        changed = ApplyChangeReal(r.lineWidthChange, &p.width, r.lineWidth, &widthLimits) || changed;
-        changed = ApplyChangeReal(r.miterLimitChange, &p.miterLimit, r.miterLimit, &miterLimits) || changed;
+        bool changed = ApplyElement(r.line.lineCapChange, &p.endCap, r.line.lineCapValue);
+        changed = ApplyElement(r.line.lineJoinChange, &p.join, r.line.lineJoinValue) || changed;
+        changed =
+            ApplyChangeReal(r.line.lineWidthChange, &p.width, r.line.lineWidth, &widthLimits) || changed;
+        changed = ApplyChangeReal(r.line.miterLimitChange, &p.miterLimit, r.line.miterLimit, &miterLimits) ||
+                  changed;
         if (!changed) continue;
         uint8_t bytes[kLineParametersBytes];
         Pack(p, bytes);
@@ -277,11 +286,11 @@ DefaultGraphicsPropertiesEditorImpl::DefaultGraphicsPropertiesEditorImpl(Lumaret
     record_ = CreateValueRecord<DefaultGraphicsRecord>(ball_);
     if (record_ == nullptr) return;
     DefaultGraphicsRecord& r = *record_;
-    ResetAll(r);
-    CreateLineEnumerations(ball_, r);
+    ResetShared(r.line, &r.windingChange);
+    CreateLineEnumerations(ball_, r.line, &r.modified);
     structure_ = CreateEditorStructure(ball_, record_, RecordEnd(record_), std::begin(kDefaultsKeys),
                                        std::end(kDefaultsKeys), kGraphicDefaultsStructureType, &r.modified,
-                                       CommonRecords(r));
+                                       SharedRecords(r.line, &r.windingChange));
 }
 
 DefaultGraphicsPropertiesEditorImpl::~DefaultGraphicsPropertiesEditorImpl() {
@@ -292,19 +301,21 @@ bool DefaultGraphicsPropertiesEditorImpl::Refresh(LDLayout layout) {
     const EditorWriteLock lock(ball_, layout, record_);
     if (!lock.Held()) return false;
     DefaultGraphicsRecord& r = *record_;
-    ResetAll(r);
+    ResetShared(r.line, &r.windingChange);
     restrel::GraphicDefaultsData defaults{};
     defaults.version = 2;
     if (LDGetGraphicDefaults(layout, &defaults) == 0) return false;
     for (const double fillet : defaults.roundCornerFillets)
-        MergeCommonReal(&r.filletChange, &r.fillet, fillet);
+        MergeCommonReal(&r.line.filletChange, &r.line.fillet, fillet);
     for (const double fillet : defaults.clippedCornerFillets)
-        MergeCommonReal(&r.filletChange, &r.fillet, fillet);
-    MergeCommonInt(&r.lineCapChange, &r.lineCapValue, static_cast<int32_t>(defaults.endCapType));
-    MergeCommonInt(&r.lineJoinChange, &r.lineJoinValue, static_cast<int32_t>(defaults.joinTypeClosed));
-    MergeCommonInt(&r.lineJoinChange, &r.lineJoinValue, static_cast<int32_t>(defaults.joinTypeOpen));
-    MergeCommonReal(&r.lineWidthChange, &r.lineWidth, defaults.lineWidth);
-    MergeCommonReal(&r.miterLimitChange, &r.miterLimit, defaults.miterLimit);
+        MergeCommonReal(&r.line.filletChange, &r.line.fillet, fillet);
+    MergeCommonInt(&r.line.lineCapChange, &r.line.lineCapValue, static_cast<int32_t>(defaults.endCapType));
+    MergeCommonInt(&r.line.lineJoinChange, &r.line.lineJoinValue,
+                   static_cast<int32_t>(defaults.joinTypeClosed));
+    MergeCommonInt(&r.line.lineJoinChange, &r.line.lineJoinValue,
+                   static_cast<int32_t>(defaults.joinTypeOpen));
+    MergeCommonReal(&r.line.lineWidthChange, &r.line.lineWidth, defaults.lineWidth);
+    MergeCommonReal(&r.line.miterLimitChange, &r.line.miterLimit, defaults.miterLimit);
     MergeCommonByte(&r.windingChange, &r.winding, FlagByte(defaults.windBeziers));
     return true;
 }
@@ -321,15 +332,17 @@ bool DefaultGraphicsPropertiesEditorImpl::Commit(LDLayout layout) {
     const KeyLimits miterLimits(kGraphicDefaultsStructureType, "miter limit");
     bool changed = false;
     for (double& fillet : defaults.roundCornerFillets)
-        changed = ApplyChangeReal(r.filletChange, &fillet, r.fillet, &filletLimits) || changed;
+        changed = ApplyChangeReal(r.line.filletChange, &fillet, r.line.fillet, &filletLimits) || changed;
     for (double& fillet : defaults.clippedCornerFillets)
-        changed = ApplyChangeReal(r.filletChange, &fillet, r.fillet, &filletLimits) || changed;
-    changed = ApplyElement(r.lineCapChange, &defaults.endCapType, r.lineCapValue) || changed;
-    changed = ApplyElement(r.lineJoinChange, &defaults.joinTypeClosed, r.lineJoinValue) || changed;
-    changed = ApplyElement(r.lineJoinChange, &defaults.joinTypeOpen, r.lineJoinValue) || changed;
-    changed = ApplyChangeReal(r.lineWidthChange, &defaults.lineWidth, r.lineWidth, &widthLimits) || changed;
+        changed = ApplyChangeReal(r.line.filletChange, &fillet, r.line.fillet, &filletLimits) || changed;
+    changed = ApplyElement(r.line.lineCapChange, &defaults.endCapType, r.line.lineCapValue) || changed;
+    changed = ApplyElement(r.line.lineJoinChange, &defaults.joinTypeClosed, r.line.lineJoinValue) || changed;
+    changed = ApplyElement(r.line.lineJoinChange, &defaults.joinTypeOpen, r.line.lineJoinValue) || changed;
+    changed = ApplyChangeReal(r.line.lineWidthChange, &defaults.lineWidth, r.line.lineWidth, &widthLimits) ||
+              changed;
     changed =
-        ApplyChangeReal(r.miterLimitChange, &defaults.miterLimit, r.miterLimit, &miterLimits) || changed;
+        ApplyChangeReal(r.line.miterLimitChange, &defaults.miterLimit, r.line.miterLimit, &miterLimits) ||
+        changed;
     changed = ApplyChangeInt(r.windingChange, &defaults.windBeziers, r.winding != 0 ? 1 : 0) || changed;
     if (changed) LDSetGraphicDefaults(layout, &defaults);
     return true;

@@ -39,7 +39,8 @@ public:
     virtual ~DefaultGraphicsPropertiesEditor() = default;
 };
 
-struct DefaultGraphicsRecord {
+// The values both records begin with: fillet, line cap, line join, line width and miter limit.
+struct GraphicLineValues {
     double fillet;
     ChangeRecord filletChange;
     Lumaret::Enumeration* lineCap;
@@ -52,24 +53,17 @@ struct DefaultGraphicsRecord {
     ChangeRecord lineWidthChange;
     double miterLimit;
     ChangeRecord miterLimitChange;
+};
+
+struct DefaultGraphicsRecord {
+    GraphicLineValues line;
     uint8_t winding;
     ChangeRecord windingChange;
     bool modified;
 };
 
 struct GraphicsPropertiesRecord {
-    double fillet;
-    ChangeRecord filletChange;
-    Lumaret::Enumeration* lineCap;
-    int32_t lineCapValue;
-    ChangeRecord lineCapChange;
-    Lumaret::Enumeration* lineJoin;
-    int32_t lineJoinValue;
-    ChangeRecord lineJoinChange;
-    double lineWidth;
-    ChangeRecord lineWidthChange;
-    double miterLimit;
-    ChangeRecord miterLimitChange;
+    GraphicLineValues line;
     Lumaret::Enumeration* graphicType;
     int32_t graphicTypeValue;
     ChangeRecord graphicTypeChange;
