@@ -141,7 +141,7 @@ void LayoutRecStateImpl::StateDestroyCode() {
     record_.actions = nullptr;
     Lumaret::ReleaseReference(std::exchange(record_.currentObject, nullptr));
     Lumaret::ReleaseReference(std::exchange(record_.root, nullptr));
-    TextAttributesState::DestroyCode();
+    DestroyAttributes();
 }
 
 LayoutRecStateImpl* LayoutRecStateImpl::FromUser(void* user) {
@@ -234,7 +234,11 @@ int32_t LayoutRecStateImpl::AddStateListener(LayoutStateChangeObserver* listener
     if (listener == nullptr) return 0;
     const WriteLock lock(Locks(this));
     if (!lock.IsLocked()) return 0;
-    listeners_.emplace_back(listener, lastListenerId_ + 1);
+    try {
+        listeners_.emplace_back(listener, lastListenerId_ + 1);
+    } catch (const std::bad_alloc&) {
+        return 0; // no memory to keep it: not registered
+    }
     return ++lastListenerId_;
 }
 

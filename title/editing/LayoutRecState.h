@@ -35,7 +35,8 @@ class LayoutRecState : public virtual Lumaret::ReferenceCount,
                        public virtual LayoutStateEdit,
                        public virtual GetLayoutStructureClass {
 public:
-    // Attaches the state to layout, replaces the layout it edits, or (null) detaches it. True.
+    // Attaches the state to layout, replaces the layout it edits, or (null) detaches it. True; false
+    // only when the state's lock is refused.
     virtual bool SetEditedLayout(LayoutRecInterface* layout) = 0;
     // The selection state's XML form: 0, or -1.
     virtual int32_t GetSelectionStateSize(uint32_t* size) = 0;

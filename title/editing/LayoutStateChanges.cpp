@@ -1,6 +1,7 @@
 // The collected changes of a transaction and their flush.
 #include "title/editing/LayoutStateChanges.h"
 
+#include <new>
 #include <vector>
 
 #include "title/framework/ScopedLocks.h"
@@ -30,10 +31,15 @@ void LayoutStateChanges::FlushChanges() {
     if (!listsChanged_.empty()) attributes->ListsChanged();
     for (const uint32_t shader : changedShaders_) attributes->BackgroundShaderChanged(shader);
     if (!changedSettings_.empty()) attributes->SettingsChanged();
-    if (!changedTextDescriptions_.empty())
-        attributes->TextDescriptionsChanged(
-            {changedTextDescriptions_.begin(), changedTextDescriptions_.end()});
-    if (!changedStyles_.empty()) attributes->StylesChanged({changedStyles_.begin(), changedStyles_.end()});
+    // The two id lists are copies; without memory for one its editors are not told.
+    try {
+        if (!changedTextDescriptions_.empty())
+            attributes->TextDescriptionsChanged(
+                {changedTextDescriptions_.begin(), changedTextDescriptions_.end()});
+        if (!changedStyles_.empty())
+            attributes->StylesChanged({changedStyles_.begin(), changedStyles_.end()});
+    } catch (const std::bad_alloc&) {
+    }
     changedShaders_.clear();
     changedSettings_.clear();
     listsChanged_.clear();

@@ -313,6 +313,12 @@ public:
 
     int32_t GetLayerCount();
     uint16_t GetLayerFirstObject(int32_t layer);
+    // The object's kind: 13 plain text, 100 text in a box, 200 text block, 14 text on a spline, else
+    // the graphic primitive (a closed spline as 16); 0 when neither can be read.
+    int32_t GetObjectKind(uint16_t id);
+    // The neighbour in the layer's stacking order; the given id when there is none.
+    uint16_t GetNextObjectInLayer(uint16_t id);
+    uint16_t GetPreviousObjectInLayer(uint16_t id);
 
 protected:
     LayoutStateNavigation() = default;

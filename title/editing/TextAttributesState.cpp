@@ -86,7 +86,7 @@ void TextAttributesState::RequestLinkedRefresh() {
     linkRequested_ = 1;
 }
 
-void TextAttributesState::DestroyCode() {
+void TextAttributesState::DestroyAttributes() {
     for (Lumaret::ReferenceCount*& editor : editors_) ReleaseReference(std::exchange(editor, nullptr));
     for (Lumaret::Structure*& structure : structures_) ReleaseReference(std::exchange(structure, nullptr));
     editorRecords_.clear();

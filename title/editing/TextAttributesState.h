@@ -85,7 +85,8 @@ public:
     void RequestLinkedRefresh();
 
     // Frees the structures and editors; the state's destroy code runs it once its own steps are done.
-    void DestroyCode();
+    // (Not named DestroyCode: that name would take over the render targets' destroy code.)
+    void DestroyAttributes();
 
     // For tests: the link flag.
     bool LinkRequested() const { return linkRequested_; }

@@ -16,7 +16,8 @@ namespace Lumaret::Implementation {
 class LayoutRecState;
 
 // The root's keys, its type query, structure lookup, trigger and key iteration. The locks, the count
-// and the structure of "layout" come from the class that completes the dialog.
+// and the editing state (whose property root "layout" is) come from the class that completes the
+// dialog.
 class LayoutRecDialog_base : public virtual Lumaret::Structure {
 public:
     static constexpr const char* kLayoutKey = "layout";

@@ -119,6 +119,18 @@ public:
     // The layout factory and renderer; none here.
     virtual Lumaret::LayoutFactory* Factory() { return nullptr; }
     virtual Lumaret::LayoutRenderer* Renderer() { return nullptr; }
+    // A property dialog over a new editing state, and one over the state that attach holds; none here.
+    virtual Lumaret::UIDialog* NewDialog() { return nullptr; }
+    virtual Lumaret::UIDialog* NewAttachedDialog(Lumaret::UIAttachLayout* attach) {
+        (void)attach;
+        return nullptr;
+    }
+    // The same for displays; none here.
+    virtual Lumaret::UIDisplay* NewDisplay() { return nullptr; }
+    virtual Lumaret::UIDisplay* NewAttachedDisplay(Lumaret::UIAttachLayout* attach) {
+        (void)attach;
+        return nullptr;
+    }
     virtual ~EngineServices() = default;
 };
 
@@ -140,11 +152,12 @@ public:
     // The installed services' (null without the layout engine's library).
     Lumaret::LayoutFactory* GetLayoutFactory() override;
     Lumaret::LayoutRenderer* GetLayoutRenderer() override;
-    // Null until the dialogs and displays are built.
-    UIDialog* CreateDialog() override { return nullptr; }
-    UIDialog* CreateAttachedDialog(UIAttachLayout*) override { return nullptr; }
-    UIDisplay* CreateDisplay() override { return nullptr; }
-    UIDisplay* CreateAttachedDisplay(UIAttachLayout*) override { return nullptr; }
+    // The installed services' dialogs (null without the layout engine's library).
+    UIDialog* CreateDialog() override;
+    UIDialog* CreateAttachedDialog(UIAttachLayout* attach) override;
+    // The installed services' displays (null without the layout engine's library).
+    UIDisplay* CreateDisplay() override;
+    UIDisplay* CreateAttachedDisplay(UIAttachLayout* attach) override;
 
     // Takes no lock; not concurrently with StartUp. Until a next StartUp no worker runs: flushes return
     // at once, and deferred tasks and renders queued meanwhile wait for that start-up (a second cycle

@@ -23,6 +23,17 @@ Lumaret::UIDialog* CreateLayoutRecDialog(LayoutRecState* state) {
 Lumaret::UIDialog* LayoutRecDialog::Create(LayoutRecState* state) {
     if (state == nullptr) return nullptr;
     auto* const dialog = new (std::nothrow) LayoutRecDialog(state);
+    if (dialog == nullptr) return nullptr;
+    try {
+        dialog->selectionObserverId_ =
+            dialog->state_->AddSelectionObserver(&LayoutRecDialog::MarkDialogChanged, dialog);
+        dialog->changeCheckId_ = dialog->AggregateTransactionSafety::AddChangeCheck(
+            &LayoutRecDialog::NotifyDialogListener, dialog);
+    } catch (const std::bad_alloc&) {
+        // No memory to register: the dialog ends, taking off what was registered.
+        static_cast<Lumaret::ReferenceCount*>(dialog)->Release();
+        return nullptr;
+    }
     return dialog;
 }
 
@@ -30,8 +41,6 @@ LayoutRecDialog::LayoutRecDialog(LayoutRecState* state)
     : ReferenceCount("LayoutRecDialog"),
       AggregateTransactionSafety(static_cast<Lumaret::TransactionSafety*>(state)), state_(state) {
     state_->AddRef();
-    selectionObserverId_ = state_->AddSelectionObserver(&LayoutRecDialog::MarkDialogChanged, this);
-    changeCheckId_ = AggregateTransactionSafety::AddChangeCheck(&LayoutRecDialog::NotifyDialogListener, this);
 }
 
 LayoutRecDialog::~LayoutRecDialog() {

@@ -6,6 +6,8 @@
 #include "title/document/Restrel.h"
 #include "title/framework/document/FontList.h"
 #include "title/imagecache/Lathen.h"
+#include "title/layout/LayoutRecDialog.h"
+#include "title/layout/LayoutRecDisplay.h"
 #include "title/layout/RenderQueue.h"
 
 LayoutServices& LayoutServices::Instance() {
@@ -57,4 +59,26 @@ void LayoutServices::TerminateXml() {
 
 Lumaret::FontManager* LayoutServices::Fonts() {
     return Lumaret::Implementation::GetFontManager();
+}
+
+Lumaret::UIDialog* LayoutServices::NewDialog() {
+    Lumaret::Implementation::LayoutRecState* const state = Lumaret::Implementation::CreateLayoutRecState();
+    if (state == nullptr) return nullptr;
+    Lumaret::UIDialog* const dialog = Lumaret::Implementation::CreateLayoutRecDialog(state);
+    static_cast<Lumaret::ReferenceCount*>(state)->Release();
+    return dialog;
+}
+
+Lumaret::UIDialog* LayoutServices::NewAttachedDialog(Lumaret::UIAttachLayout* attach) {
+    auto* const holder = dynamic_cast<Lumaret::Implementation::HasLayoutRecState*>(attach);
+    if (holder == nullptr) return nullptr;
+    return Lumaret::Implementation::CreateLayoutRecDialog(holder->GetLayoutRecState());
+}
+
+Lumaret::UIDisplay* LayoutServices::NewDisplay() {
+    return Lumaret::Implementation::CreateLayoutRecDisplay();
+}
+
+Lumaret::UIDisplay* LayoutServices::NewAttachedDisplay(Lumaret::UIAttachLayout* attach) {
+    return Lumaret::Implementation::CreateAttachedLayoutRecDisplay(attach);
 }

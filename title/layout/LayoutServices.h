@@ -26,6 +26,13 @@ public:
     Lumaret::CustomImageManager* CustomImages() override { return &images_; }
     Lumaret::LayoutFactory* Factory() override { return &factory_; }
     Lumaret::LayoutRenderer* Renderer() override { return &renderer_; }
+    // The dialog holds the new state; the services drop their reference to it. An attached dialog
+    // shares the state of attach, which must hold one (a dialog or a display); null otherwise.
+    Lumaret::UIDialog* NewDialog() override;
+    Lumaret::UIDialog* NewAttachedDialog(Lumaret::UIAttachLayout* attach) override;
+    // A display over a new editing state, or over the state of attach (see the dialogs).
+    Lumaret::UIDisplay* NewDisplay() override;
+    Lumaret::UIDisplay* NewAttachedDisplay(Lumaret::UIAttachLayout* attach) override;
 
 private:
     TrivialCustomImageManager images_;

@@ -3,8 +3,12 @@
 // transaction's changes with their flush.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "title/editing/LayoutRecState.h"
@@ -12,9 +16,12 @@
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/FrameworkStructures.h"
 #include "title/framework/ScopedLocks.h"
+#include "title/framework/UniversalKeyAccessor.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
+#include "title/layout/RenderQueueEntry.h"
 #include "title/layout/tests/LayoutTestSupport.h"
+#include "title/layout/tests/SurfaceDoubles.h"
 
 namespace selection_tests {
 namespace {
@@ -106,6 +113,7 @@ protected:
     void TearDown() override {
         RunQueuedTasks(); // deliveries hold the property root, and with it the state
         if (state_ != nullptr) Count(state_)->Release();
+        RunQueuedTasks(); // render entries end on the task worker
         SelectionFixture::TearDown();
     }
     static Lumaret::ReferenceCount* Count(LayoutRecStateImpl* state) {
@@ -170,6 +178,46 @@ TEST_F(EditingState, PropertyRootHasElevenKeysInTableOrder) {
     // Without a catalogue there is no "actions" structure.
     Lumaret::Structure* actions = nullptr;
     EXPECT_NE(Read(root)->GetStructure("actions", &actions), 0);
+}
+
+// A catalogue of actions made by the installed maker: its structure is "actions" of the property root,
+// and the state deletes it at its end.
+class TestCatalogue final : public Lumaret::Implementation::LayoutActions {
+public:
+    explicit TestCatalogue(Lumaret::Implementation::LayoutRecState* state)
+        : structure_(Lumaret::Implementation::UA_Details::ChildUniversalKeyAccessor::Create(
+              state, state, &byte_, &byte_ + 1, nullptr, nullptr, -1, nullptr, nullptr)) {}
+    ~TestCatalogue() override {
+        Lumaret::ReleaseReference(structure_);
+        ++destroyed;
+    }
+    Lumaret::Structure* GetActions() override { return structure_; }
+    static int destroyed;
+
+private:
+    uint8_t byte_ = 0;
+    Lumaret::Structure* structure_;
+};
+int TestCatalogue::destroyed = 0;
+
+TEST_F(EditingState, TheInstalledCatalogueGivesTheActionsStructure) {
+    using Lumaret::Implementation::SetLayoutActionsMaker;
+    EXPECT_EQ(
+        SetLayoutActionsMaker(
+            [](Lumaret::Implementation::LayoutRecState* state) -> Lumaret::Implementation::LayoutActions* {
+                return new TestCatalogue(state);
+            }),
+        nullptr);
+    TestCatalogue::destroyed = 0;
+    Lumaret::Implementation::LayoutRecState* const made = CreateLayoutRecState();
+    SetLayoutActionsMaker(nullptr);
+    ASSERT_NE(made, nullptr);
+    Lumaret::Structure* actions = nullptr;
+    ASSERT_EQ(Read(made->GetLayoutStructure())->GetStructure("actions", &actions), 0);
+    EXPECT_EQ(actions, dynamic_cast<LayoutRecStateImpl*>(made)->PropertyRecord().actions);
+    actions->Release();
+    EXPECT_FALSE(static_cast<Lumaret::ReferenceCount*>(made)->Release());
+    EXPECT_EQ(TestCatalogue::destroyed, 1);
 }
 
 TEST_F(EditingState, CreatedStateHoldsOneReferenceAndNoLayout) {
@@ -275,6 +323,62 @@ TEST_F(EditingState, ListenerIdsCountUpAndAreNeverReused) {
     for (const int32_t id : {1, 3, 4}) state_->RemoveStateListener(id);
 }
 
+// A change reported by a structure below the root climbs to the state, which marks itself changed,
+// and on to the master, whose observer of that structure hears of it once the transaction ended.
+TEST_F(EditingState, AChangeBelowTheRootReachesItsObserverAfterTheTransaction) {
+    ASSERT_TRUE(state_->SetEditedLayout(layout_));
+    static int32_t heard = 0;
+    static uintptr_t context = 0;
+    heard = 0;
+    Lumaret::Structure* const background = state_->PropertyRecord().background;
+    const Lumaret::Implementation::ObserverCallback callback = [](Lumaret::ReadOnlyStructure*, int32_t bits,
+                                                                  uintptr_t value) {
+        heard |= bits;
+        context = value;
+    };
+    const int32_t id = static_cast<Lumaret::Observation::Structure::Observable*>(background)
+                           ->AddObserver(reinterpret_cast<uintptr_t>(callback), 12, 7);
+    EXPECT_EQ(id, Lumaret::Implementation::kFirstObserverId);
+    {
+        const WriteLock lock(StateLock());
+        state_->ClearFirst();
+        dynamic_cast<Lumaret::Implementation::ReportBacker*>(background)->ReportValueChange(0);
+        EXPECT_TRUE(state_->IsFirstSet());
+        EXPECT_TRUE(state_->IsSecondSet());
+    }
+    RunQueuedTasks();
+    EXPECT_EQ(heard, 4);
+    EXPECT_EQ(context, 7u);
+}
+
+// A listener that takes itself off while the state calls its listeners: the walk goes on, over its
+// copy, to the next one.
+TEST_F(EditingState, AListenerRemovingItselfDoesNotDerailTheWalk) {
+    class Leaving final : public LayoutStateChangeObserver {
+    public:
+        void ObjectsChanged(const uint16_t*, const uint16_t*) override {}
+        void ListsChanged() override {
+            ++calls;
+            state->RemoveStateListener(id);
+        }
+        void SettingsChanged() override {}
+        void SelectionChanged() override {}
+        void HighlightChanged() override {}
+        LayoutRecStateImpl* state = nullptr;
+        int32_t id = 0;
+        int calls = 0;
+    } leaving;
+    leaving.state = state_;
+    ASSERT_TRUE(state_->SetEditedLayout(layout_));
+    leaving.id = state_->AddStateListener(&leaving);
+    state_->AddStateListener(&listener_);
+    listener_.calls.clear();
+    Event(1, 0);
+    Event(1, 0);
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(listener_.calls, (std::vector<std::string>{"lists", "lists"}));
+}
+
 TEST_F(EditingState, ChangeRecordsByKindFillTheirSetsAndOthersAreIgnored) {
     ASSERT_TRUE(state_->SetEditedLayout(layout_));
     state_->AddStateListener(&listener_);
@@ -303,6 +407,10 @@ TEST_F(EditingState, ChangeRecordsByKindFillTheirSetsAndOthersAreIgnored) {
         EXPECT_EQ(listener_.calls, c.heard);
         state_->FlushChanges();
     }
+    // A setting code is a signed 16-bit value.
+    const WriteLock lock(StateLock());
+    Event(3, 0xFFFF);
+    EXPECT_EQ(state_->ChangedSettings(), (std::set<int32_t>{-1}));
 }
 
 TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
@@ -341,6 +449,41 @@ TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
     EXPECT_FALSE(state_->IsSecondSet());
     RunQueuedTasks();
     EXPECT_EQ(backgroundBits, 4);
+}
+
+// Each refresh of the attribute editors reports its property path; observers of the root keys on the
+// way hear of it (4: at the key, 8: below it).
+TEST_F(EditingState, EachRefreshReportsItsPropertyPath) {
+    static std::vector<std::pair<uintptr_t, int32_t>> heard;
+    const Lumaret::Implementation::ObserverCallback callback = [](Lumaret::ReadOnlyStructure*, int32_t bits,
+                                                                  uintptr_t context) {
+        heard.emplace_back(context, bits);
+    };
+    Lumaret::Implementation::ObservationMaster* const master = state_->GetObservationMaster();
+    const char* const keys[] = {"text attributes", "text and graphics attributes", "action areas",
+                                "background"};
+    for (uintptr_t i = 0; i < std::size(keys); ++i)
+        ASSERT_NE(master->AddObserver({reinterpret_cast<uintptr_t>(keys[i])}, callback, 12, i), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> refresh;
+        std::vector<std::pair<uintptr_t, int32_t>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"lists", [&] { state_->TextAttributesState::ListsChanged(); }, {{0, 8}}},
+        {"text descriptions", [&] { state_->TextAttributesState::TextDescriptionsChanged({1}); }, {{0, 8}}},
+        {"styles", [&] { state_->TextAttributesState::StylesChanged({1}); }, {{1, 8}}},
+        {"style data", [&] { state_->ReportStyleDataChanged(); }, {{1, 8}}},
+        {"settings", [&] { state_->TextAttributesState::SettingsChanged(); }, {{2, 4}}},
+        {"background", [&] { state_->TextAttributesState::BackgroundShaderChanged(3); }, {{3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        c.refresh();
+        master->Deliver(state_->GetLayoutStructure());
+        EXPECT_EQ(heard, c.expected);
+    }
 }
 
 TEST_F(EditingState, AShaderReportedTwiceRefreshesOnce) {
@@ -466,6 +609,53 @@ TEST_F(EditingState, HighlightChangesReachListeners) {
     state_->SetHighlight(h);
     state_->SetHighlight(h);
     EXPECT_EQ(listener_.calls, (std::vector<std::string>{"highlight"}));
+}
+
+// A render entry that notes what the state asks of it (nothing is queued).
+class NotingEntry final : public layout_tests::RecordingEntry {
+public:
+    NotingEntry() : RecordingEntry(nullptr, 0) {}
+    void RenderAll() override { Note("render all"); }
+    void AddChanges(const Lumaret::ChangedObject* first, const Lumaret::ChangedObject* end) override {
+        std::string text = "changes";
+        for (const Lumaret::ChangedObject* c = first; c != end; ++c) text += " " + std::to_string(c->id);
+        Note(text);
+    }
+    void MarkLayoutReplaced() override { Note("replaced"); }
+    static std::vector<std::string> noted;
+
+private:
+    static void Note(std::string text) { noted.push_back(std::move(text)); }
+};
+std::vector<std::string> NotingEntry::noted;
+
+template <class Interface>
+class CountedTarget final : public Interface,
+                            public Lumaret::Implementation::ReferenceCount,
+                            public Lumaret::Implementation::MutexThreadSafe {};
+
+TEST_F(EditingState, RenderTargetsHearOfTheReplacedLayoutAndOfChangedObjects) {
+    const uint16_t g = Spline(3);
+    Lumaret::Implementation::SetRenderEntryMaker(
+        [](Lumaret::Implementation::HasLayoutRec*, Lumaret::RenderTarget*,
+           Lumaret::UIDisplay*) -> QueuedRender* { return new NotingEntry; });
+    auto* const surface = new CountedTarget<layout_tests::SurfaceDouble>;
+    auto* const display = new CountedTarget<layout_tests::DisplayDouble>;
+    state_->AddTarget(surface, display);
+    Lumaret::Implementation::SetRenderEntryMaker(Lumaret::Implementation::CreateRenderQueueEntry);
+    ASSERT_EQ(state_->Targets().size(), 1u);
+    NotingEntry::noted.clear();
+    ASSERT_TRUE(state_->SetEditedLayout(layout_));
+    EXPECT_EQ(NotingEntry::noted, (std::vector<std::string>{"replaced"}));
+    NotingEntry::noted.clear();
+    {
+        const WriteLock lock(StateLock());
+        LDSetObjectX(doc_, g, 120);
+    }
+    EXPECT_EQ(NotingEntry::noted, (std::vector<std::string>{"changes " + std::to_string(g)}));
+    // The surface and display are released with the target when the state ends (in TearDown).
+    static_cast<Lumaret::ReferenceCount*>(surface)->Release();
+    static_cast<Lumaret::ReferenceCount*>(display)->Release();
 }
 
 // The last release of an attached state takes its observers off the layout, which then goes on

@@ -119,6 +119,25 @@ TEST_F(DialogKeyAccess, SetIntegerRefusesWithoutDefaultAndWritesTheDefaultBefore
     EXPECT_EQ(read, 5);
 }
 
+// Add and multiply read through the typed read and write back through the typed write: the failing
+// read's code, or the root's refusal after the "Default" took the new value.
+TEST_F(DialogKeyAccess, AddAndMultiplyGoThroughTheTypedReadAndWrite) {
+    root_.layout = plain_.get();
+    EXPECT_EQ(root_.AddInteger("layout", 2), -1);
+    EXPECT_EQ(root_.MultiplyReal("layout", 0.5), -1);
+
+    defaulted_.record.Put(0, int32_t{3});
+    root_.layout = defaulted_.get();
+    EXPECT_EQ(root_.AddInteger("layout", -5), -40);
+    int32_t held = 0;
+    EXPECT_EQ(defaulted_.get()->GetInteger("Default", &held), 0);
+    EXPECT_EQ(held, -2);
+    EXPECT_EQ(root_.MultiplyInteger("layout", 3), -40);
+    EXPECT_EQ(defaulted_.get()->GetInteger("Default", &held), 0);
+    EXPECT_EQ(held, -6);
+    EXPECT_EQ(root_.AddInteger("actions", 1), -1);
+}
+
 TEST_F(DialogKeyAccess, ReadsWithoutDefaultAnswerTheRootsCodeAndHandNothingOut) {
     // A converting structure answers -1 for a key it does not know; that code is passed on.
     root_.layout = plain_.get();

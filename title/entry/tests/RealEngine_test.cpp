@@ -1,0 +1,297 @@
+// The deliverable loaded by its path over the real layout engine, as the host drives it: started once
+// for the suite and shut down in two calls at its end. A still title read from layout XML that the
+// document library wrote (a rectangle at the top left) is rendered into host frames of its own size and
+// of 720 × 480, judged by its pixels and by ImageMagick against a resize of the layout-size render; its
+// envelope is read by xmllint and read back in both byte orders; a crawl renders frame after frame.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/ByteOrder.h"
+#include "outside/ruskade/tests/TestFontFolder.h"
+#include "title/document/Restrel.h"
+#include "title/document/model/References.h"
+#include "title/entry/Veskar.h"
+#include "title/entry/tests/EntryTesting.h"
+#include "title/framework/DataBlocks.h"
+#include "title/framework/document/LayoutInterfaces.h"
+#include "title/layout/tests/LayoutTesting.h"
+
+namespace entry_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The deliverable's exports, bound by name as the host binds them.
+struct Exports {
+    decltype(&CG_ThreadVexilStartUp) threadStartUp;
+    decltype(&CG_SetRequiredFunctions) setRequiredFunctions;
+    decltype(&CG_Startup) startup;
+    decltype(&CG_Shutdown) shutdown;
+    decltype(&CG_CreateEmptyTitle) createEmptyTitle;
+    decltype(&CG_CreateTitleFromLayout) createTitleFromLayout;
+    decltype(&CG_CreateLayoutFromHeaderlessXML) createLayoutFromHeaderlessXml;
+    decltype(&CG_ReconstructTitle) reconstructTitle;
+};
+
+// The host knows one image, "host-logo.png": 8 × 8 opaque white. Others it does not know (1).
+class Host final : public CG::RequiredFunctions {
+public:
+    uint8_t GetImageInfo(const char* name, int32_t* width, int32_t* height) override {
+        if (std::strcmp(name, "host-logo.png") != 0) return 1;
+        *width = 8;
+        *height = 8;
+        return 0;
+    }
+    uint8_t ReadImage(const char* name, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                      int32_t height) override {
+        if (std::strcmp(name, "host-logo.png") != 0 || pixels == nullptr) return 1;
+        ++reads;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* const p = pixels + std::ptrdiff_t(y) * stride + x * 4;
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+        return 0;
+    }
+    int reads = 0;
+    int32_t ResolveFileReference(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
+    int32_t ResolveFontName(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
+};
+
+struct Frame {
+    Frame(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0xAB) {}
+    uint8_t Alpha(int32_t x, int32_t y) const {
+        return pixels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3];
+    }
+    // The rows in top-down order (the host's are bottom-up), as raw B, G, R, A samples.
+    std::vector<uint8_t> Upright() const {
+        std::vector<uint8_t> out;
+        for (int32_t y = height - 1; y >= 0; --y)
+            out.insert(out.end(), pixels.begin() + std::ptrdiff_t(y) * width * 4,
+                       pixels.begin() + std::ptrdiff_t(y + 1) * width * 4);
+        return out;
+    }
+    int32_t width, height;
+    std::vector<uint8_t> pixels;
+};
+
+class RealEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
+            << "the test faces of scripts/packages.txt are not installed";
+        module_ = dlopen(VESKAR_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module_, nullptr) << dlerror();
+        const auto bind = [](const char* name) { return dlsym(module_, name); };
+        exports_.threadStartUp =
+            reinterpret_cast<decltype(exports_.threadStartUp)>(bind("CG_ThreadVexilStartUp"));
+        exports_.setRequiredFunctions =
+            reinterpret_cast<decltype(exports_.setRequiredFunctions)>(bind("CG_SetRequiredFunctions"));
+        exports_.startup = reinterpret_cast<decltype(exports_.startup)>(bind("CG_Startup"));
+        exports_.shutdown = reinterpret_cast<decltype(exports_.shutdown)>(bind("CG_Shutdown"));
+        exports_.createEmptyTitle =
+            reinterpret_cast<decltype(exports_.createEmptyTitle)>(bind("CG_CreateEmptyTitle"));
+        exports_.createTitleFromLayout =
+            reinterpret_cast<decltype(exports_.createTitleFromLayout)>(bind("CG_CreateTitleFromLayout"));
+        exports_.createLayoutFromHeaderlessXml =
+            reinterpret_cast<decltype(exports_.createLayoutFromHeaderlessXml)>(
+                bind("CG_CreateLayoutFromHeaderlessXML"));
+        exports_.reconstructTitle =
+            reinterpret_cast<decltype(exports_.reconstructTitle)>(bind("CG_ReconstructTitle"));
+        ASSERT_NE(exports_.reconstructTitle, nullptr);
+        ASSERT_NE(exports_.threadStartUp(), 0);
+        ASSERT_EQ(exports_.setRequiredFunctions(&host_), 1);
+        ASSERT_EQ(exports_.startup(), 1);
+        folder_ = fs::temp_directory_path() / ("title-entry-engine-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+    }
+    static void TearDownTestSuite() {
+        EXPECT_EQ(exports_.shutdown(), 1);
+        EXPECT_EQ(exports_.shutdown(), 0);
+        EXPECT_EQ(exports_.shutdown(), 0);
+        fs::remove_all(folder_);
+        // The library stays loaded: the engine it started keeps its process-wide state until exit.
+    }
+
+    // A still title of 160 × 90 read from the layout XML of a document with one 8 × 8 rectangle at the
+    // top left, or a 40 × 40 graphic of the host's logo at (60, 20) (one reference for the caller).
+    static CG::Title* RectangleTitle(bool logo = false) {
+        const LDLayout document = LDCreateLayoutSized(160, 90, 1.0);
+        EXPECT_NE(document, nullptr);
+        if (logo) {
+            const uint16_t file = LDAddLogoFileReference(document, u"host-logo.png");
+            const uint32_t made = LDCreateLogo(document);
+            const restrel::LogoData record{2, 0, file, 0, 1.0, 1.0, 1.0};
+            EXPECT_EQ(LDSetLogo(document, made, &record), 1);
+            const uint16_t graphic = LDCreateObject(document, 0, 60, 20, 12);
+            EXPECT_EQ(LDSetGraphicLogo(document, graphic, made), 1);
+            LDSetObjectWidth(document, graphic, 40);
+            LDSetObjectHeight(document, graphic, 40);
+            LDSetObjectX(document, graphic, 60);
+            LDSetObjectY(document, graphic, 20);
+        } else {
+            EXPECT_NE(layout_tests::AddRectangle(document, 0, 0, 8, 8), 0);
+        }
+        LDUpdateContentExtent(document);
+        const int32_t size = LDSaveLayout(document, nullptr);
+        EXPECT_GT(size, 0);
+        auto* const block = new HeapDataBlock(uint32_t(size));
+        EXPECT_EQ(LDSaveLayout(document, block), size);
+        LDDestroyLayout(document);
+        std::vector<uint8_t> xml(size_t(size), 0);
+        block->Read(xml.data(), uint32_t(size));
+        block->Release();
+        Lumaret::Layout* layout = nullptr;
+        EXPECT_EQ(exports_.createLayoutFromHeaderlessXml(&layout, size,
+                                                         reinterpret_cast<const char16_t*>(xml.data())),
+                  0);
+        CG::Title* title = nullptr;
+        EXPECT_EQ(exports_.createTitleFromLayout(&title, layout), 0);
+        if (layout != nullptr) layout->Release();
+        return title;
+    }
+    static fs::path Written(const std::vector<uint8_t>& bytes, const std::string& name) {
+        const fs::path file = folder_ / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    }
+
+    static void* module_;
+    static Exports exports_;
+    static Host host_;
+    static fs::path folder_;
+};
+
+void* RealEngine::module_ = nullptr;
+Exports RealEngine::exports_{};
+Host RealEngine::host_;
+fs::path RealEngine::folder_;
+
+TEST_F(RealEngine, DeliverableShowsItsEightExportsOnly) {
+    const std::string names = ruskade_test::CommandOutput("nm -D --defined-only " + std::string(VESKAR_FILE) +
+                                                          " | awk '{print $3}' | sort");
+    EXPECT_EQ(
+        names,
+        "CG_CreateEmptyTitle\nCG_CreateLayoutFromHeaderlessXML\nCG_CreateTitleFromLayout\n"
+        "CG_ReconstructTitle\nCG_SetRequiredFunctions\nCG_Shutdown\nCG_Startup\nCG_ThreadVexilStartUp\n");
+}
+
+TEST_F(RealEngine, StillLandsUprightInHostFramesOfAnySize) {
+    CG::Title* const title = RectangleTitle();
+    ASSERT_NE(title, nullptr);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(title->GetSize(&w, &h));
+    ASSERT_EQ(w, 160);
+    ASSERT_EQ(h, 90);
+    Frame small(160, 90), large(720, 480);
+    ASSERT_EQ(title->Render(0, 30, 1, 160, 90, 160 * 4, small.pixels.data(), 0, nullptr), 0);
+    ASSERT_EQ(title->Render(0, 30, 1, 720, 480, 720 * 4, large.pixels.data(), 0, nullptr), 0);
+    // The rectangle at the layout's top left is in the host's last rows; the rest is transparent.
+    EXPECT_GT(small.Alpha(3, 89), 0);
+    EXPECT_EQ(small.Alpha(3, 0), 0);
+    EXPECT_EQ(small.Alpha(150, 89), 0);
+    EXPECT_GT(large.Alpha(12, 479), 0);
+    EXPECT_EQ(large.Alpha(12, 0), 0);
+    EXPECT_EQ(large.Alpha(700, 479), 0);
+    // What the host shows against ImageMagick's resize of the layout-size picture.
+    const fs::path source = Written(small.Upright(), "still-160x90.bgra");
+    const fs::path shown = Written(large.Upright(), "still-720x480.bgra");
+    const fs::path reference = folder_ / "reference.png";
+    ASSERT_EQ(std::system(("convert -size 160x90 -depth 8 bgra:" + source.string() + " -resize 720x480! " +
+                           reference.string())
+                              .c_str()),
+              0)
+        << "ImageMagick's convert (imagemagick) is needed";
+    const std::string psnr =
+        ruskade_test::CommandOutput("compare -metric PSNR -size 720x480 -depth 8 bgra:" + shown.string() +
+                                    " " + reference.string() + " null: 2>&1");
+    EXPECT_TRUE(psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 30.0) << "compare says " << psnr;
+    title->Release();
+}
+
+TEST_F(RealEngine, EnvelopeIsReadByXmllintAndReadBackInBothByteOrders) {
+    CG::Title* const title = RectangleTitle();
+    ASSERT_NE(title, nullptr);
+    CG::MotionSettings motion;
+    motion.Play_Forward = 0;
+    motion.Pre_Roll = 6;
+    motion.Ease_In = 2;
+    motion.End_off_Screen = 1;
+    motion.Post_Roll = 3;
+    title->SetMotionSettings(&motion);
+    uint32_t size = 0;
+    ASSERT_EQ(title->GetSerializedSize(&size), 0);
+    std::vector<uint8_t> envelope(size, 0);
+    ASSERT_EQ(title->SerializeAndCache(int32_t(size), envelope.data()), 0);
+    const fs::path file = Written(envelope, "envelope.xml");
+    EXPECT_EQ(ruskade_test::CommandOutput("xmllint --noout " + file.string() + " 2>&1 && echo ok"), "ok\n")
+        << "xmllint (libxml2-utils) is needed";
+    EXPECT_EQ(ruskade_test::CommandOutput("xmllint --xpath 'string(//Pre_Roll)' " + file.string()), "6\n");
+    EXPECT_EQ(
+        ruskade_test::CommandOutput("xmllint --xpath 'count(//LumaretLayouts/Layout)' " + file.string()),
+        "1\n");
+    std::vector<uint8_t> swapped = envelope;
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    for (const std::vector<uint8_t>* bytes : {&envelope, &swapped}) {
+        HostHandle handle(*bytes);
+        CG::Title* read = nullptr;
+        ASSERT_EQ(exports_.reconstructTitle(&read, &handle), 0);
+        ASSERT_NE(read, nullptr);
+        CG::MotionSettings back;
+        read->GetMotionSettings(&back);
+        EXPECT_EQ(std::memcmp(&back, &motion, sizeof back), 0);
+        // The same layout: its envelope is the same text.
+        uint32_t again = 0;
+        ASSERT_EQ(read->GetSerializedSize(&again), 0);
+        std::vector<uint8_t> rewritten(again, 0);
+        ASSERT_EQ(read->SerializeAndCache(int32_t(again), rewritten.data()), 0);
+        EXPECT_EQ(rewritten, envelope);
+        read->Release();
+    }
+    title->Release();
+}
+
+// The image cache takes only 0 as a loader's success: a render of a title with a logo of the host's
+// reads the host's image through the bridge (with 100 for the host's 0 the cache never asks for it).
+TEST_F(RealEngine, HostImageIsReadWhileATitleRenders) {
+    CG::Title* const title = RectangleTitle(true);
+    ASSERT_NE(title, nullptr);
+    Frame frame(160, 90);
+    const int before = host_.reads;
+    ASSERT_EQ(title->Render(0, 30, 1, 160, 90, 160 * 4, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_GT(host_.reads, before);
+    title->Release();
+}
+
+TEST_F(RealEngine, CrawlRendersFramesThroughItsRenderState) {
+    CG::Title* title = nullptr;
+    ASSERT_EQ(exports_.createEmptyTitle(&title, 2, 160, 90, 1.0), 0);
+    ASSERT_NE(title, nullptr);
+    const uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Frame frame(160, 90);
+    for (int32_t at = 0; at < 3; ++at)
+        EXPECT_EQ(title->Render(at, 60, 1, 160, 90, 160 * 4, frame.pixels.data(), 8, key), 0);
+    // Pre-roll and post-roll beyond the duration: the renderer refuses a zero length.
+    CG::MotionSettings rolls;
+    rolls.Pre_Roll = 40;
+    rolls.Post_Roll = 40;
+    title->SetMotionSettings(&rolls);
+    EXPECT_EQ(title->Render(0, 60, 1, 160, 90, 160 * 4, frame.pixels.data(), 8, key), -10);
+    CG::Title* none = reinterpret_cast<CG::Title*>(&frame);
+    EXPECT_EQ(exports_.createEmptyTitle(&none, 3, 160, 90, 1.0), -30);
+    EXPECT_EQ(none, nullptr);
+    title->Release();
+}
+
+} // namespace
+} // namespace entry_tests
