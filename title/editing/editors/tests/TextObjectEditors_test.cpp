@@ -46,7 +46,9 @@ protected:
         const uint16_t id = LDCreateObject(layout, 0, 40, 40 + 30.0 * made++, kind);
         EXPECT_NE(id, 0);
         restrel::TextCaret caret{id, 0, 0, 0};
-        if (!text.empty()) EXPECT_NE(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0), 0);
+        if (!text.empty()) {
+            EXPECT_NE(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0), 0);
+        }
         return id;
     }
     std::u16string Text(uint32_t id) {
