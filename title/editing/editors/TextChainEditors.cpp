@@ -124,8 +124,8 @@ bool PerCharacterAttributesImpl::Refresh(LDLayout layout) {
     std::vector<double> post, shift;
     std::vector<int32_t> ends;
     for (const CharacterSpan& span : targets_) {
-        int32_t start = span.firstCharacter;
-        int32_t count = span.characterCount;
+        int32_t start = span.first;
+        int32_t count = span.count;
         if (count < 0) continue;
         if (count == 0) {
             // A caret shows the character before it; one at the start shows nothing.
@@ -136,9 +136,8 @@ bool PerCharacterAttributesImpl::Refresh(LDLayout layout) {
         post.assign(size_t(count), 0.0);
         shift.assign(size_t(count), 0.0);
         ends.assign(size_t(count), 0);
-        const int32_t delivered =
-            document_.getAttributes(layout, static_cast<uint32_t>(span.textObject), start, count, nullptr,
-                                    post.data(), shift.data(), nullptr, ends.data());
+        const int32_t delivered = document_.getAttributes(layout, span.object, start, count, nullptr,
+                                                          post.data(), shift.data(), nullptr, ends.data());
         const int32_t m = std::clamp(delivered, 0, count);
         for (int32_t i = 0; i < m; ++i) {
             if ((ends[size_t(i)] & 1) != 0) continue;
@@ -160,17 +159,16 @@ bool PerCharacterAttributesImpl::Commit(LDLayout layout) {
     std::vector<double> post, shift;
     std::vector<int32_t> ends;
     for (const CharacterSpan& span : targets_) {
-        const int32_t count = span.characterCount;
+        const int32_t count = span.count;
         if (count <= 0) continue;
         post.assign(size_t(count), 0.0);
         shift.assign(size_t(count), 0.0);
         ends.assign(size_t(count), 0);
-        const auto chain = static_cast<uint32_t>(span.textObject);
+        const auto chain = span.object;
         // The document's answer is held to the buffers' size.
-        const int32_t m =
-            std::clamp(document_.getAttributes(layout, chain, span.firstCharacter, count, nullptr,
-                                               post.data(), shift.data(), nullptr, ends.data()),
-                       0, count);
+        const int32_t m = std::clamp(document_.getAttributes(layout, chain, span.first, count, nullptr,
+                                                             post.data(), shift.data(), nullptr, ends.data()),
+                                     0, count);
         bool changed = false;
         for (int32_t i = 0; i < m; ++i) {
             if ((ends[size_t(i)] & 1) != 0) continue;
@@ -182,7 +180,7 @@ bool PerCharacterAttributesImpl::Commit(LDLayout layout) {
                       changed;
         }
         if (changed)
-            document_.setAttributes(layout, chain, span.firstCharacter, m, nullptr, post.data(), shift.data(),
+            document_.setAttributes(layout, chain, span.first, m, nullptr, post.data(), shift.data(),
                                     nullptr);
     }
     return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "title/document/Restrel.h"
+#include "title/editing/editors/EditorTargets.h"
 #include "title/editing/editors/PropertyEditors.h"
 
 namespace Lumaret::Implementation {
@@ -18,14 +19,6 @@ inline constexpr int32_t kTextChainStructureType = 67816;
 inline constexpr int32_t kLineAlignmentEnumeration = 86666;
 // Units of the chain editor's contents: 2048 characters and a terminating zero.
 inline constexpr int32_t kChainContentsUnits = 2049;
-
-// Characters first to first + count - 1 of the chain named by textObject (its chain key); count 0 is a
-// caret before first.
-struct CharacterSpan {
-    int32_t textObject;
-    int32_t firstCharacter;
-    int32_t characterCount;
-};
 
 class PerCharacterAttributes {
 public:

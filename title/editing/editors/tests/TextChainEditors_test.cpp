@@ -153,7 +153,7 @@ TEST_F(PerCharacter, TheDocumentLibrarysCharactersAreMovedOnTheRealRoad) {
     ASSERT_NE(LDResolveTextPosition(layout, id, 0, &chain, &offset), 0);
     const double post[3] = {1.0, 2.0, 3.0}, shift[3] = {0.0, 0.0, 0.0};
     ASSERT_EQ(LDSetCharAttributes(layout, chain, 0, 3, nullptr, post, shift, nullptr), 3);
-    real.SetTargets({{int32_t(chain), 0, 3}});
+    real.SetTargets({{chain, 0, 3}});
     ASSERT_TRUE(real.Refresh(layout));
     EXPECT_EQ(ReadReal(real.GetStructure(), "kerning").code, 120);
     ASSERT_EQ(real.GetStructure()->AddReal("kerning", 0.5), 0);
