@@ -14,7 +14,8 @@ SuperReferenceBall* CreateEditorBall(Lumaret::TransactionSafety* context, Report
 Lumaret::Enumeration* CreateEditorEnumeration(SuperReferenceBall* ball, int32_t identifier, int32_t* value,
                                               bool* modified, ChangeRecord* record) {
     Lumaret::Enumeration* const enumeration = EnumerationImpl<const char*>::Create(
-        static_cast<Lumaret::ThreadSafety*>(ball), identifier, 0, nullptr, value, modified, &record->state);
+        static_cast<Lumaret::ThreadSafety*>(ball), identifier, 0, nullptr, value, modified,
+        record != nullptr ? &record->state : nullptr);
     // The structure made over the record links the enumeration into its report chain.
     if (enumeration != nullptr) ball->AddReference(enumeration);
     return enumeration;
@@ -33,6 +34,16 @@ Lumaret::Structure* CreateEditorStructure(SuperReferenceBall* ball, void* record
     structure->LinkChildren();
     structure->SetModifications(records);
     ball->AddReference(static_cast<Lumaret::ReferenceCount*>(structure));
+    return structure;
+}
+
+EditorWriteLock::EditorWriteLock(SuperReferenceBall* ball, const void* layout, const void* record)
+    : lock_(layout != nullptr ? static_cast<Lumaret::ThreadSafety*>(ball) : nullptr),
+      held_(lock_.IsLocked() && record != nullptr) {}
+
+Lumaret::Structure* ReadEditorStructure(SuperReferenceBall* ball, Lumaret::Structure* const& structure) {
+    if (ball == nullptr) return nullptr;
+    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball));
     return structure;
 }
 
