@@ -10,9 +10,6 @@ namespace Lumaret::Implementation {
 namespace {
 
 constexpr int32_t kCreationHandle = 14;
-constexpr uint32_t kIdleCursorFlag = 0x10000;
-constexpr uint32_t kShiftCursorFlag = 0x40000;
-constexpr uint32_t kAltCursorFlag = 0x20000;
 
 } // namespace
 
@@ -74,12 +71,7 @@ bool NewGraphicObject::Route(const Lumaret::PointerEvent*, bool* ctrl, bool*, bo
 
 uint32_t NewGraphicObject::GetCursor(const Lumaret::PointerEvent*, bool, bool shift, bool alt,
                                      Lumaret::InteractiveHost*, LayoutRecState* state) {
-    if (created_ == 0) {
-        uint32_t code = uint32_t(CreationCursor()) + kIdleCursorFlag;
-        if (shift) code |= kShiftCursorFlag;
-        if (alt) code |= kAltCursorFlag;
-        return code;
-    }
+    if (created_ == 0) return CreationToolCursor(uint32_t(CreationCursor()), shift, alt);
     return GrabHandleCursor(state->GetHandleCursor(created_, draggedHandle_));
 }
 

@@ -15,9 +15,6 @@ constexpr uint32_t kEndPointCursor = 670;
 constexpr uint32_t kInnerPointCursor = 700;
 constexpr uint32_t kAppendCursor = 660;
 constexpr uint32_t kLineCursor = 0x1000B;
-constexpr uint32_t kIdleCursorFlag = 0x10000;
-constexpr uint32_t kShiftCursorFlag = 0x40000;
-constexpr uint32_t kAltCursorFlag = 0x20000;
 
 constexpr int32_t kContinuitySmooth = 1;
 constexpr int32_t kContinuityC1 = 2;
@@ -238,10 +235,7 @@ bool NewBezierObject::Route(const Lumaret::PointerEvent* event, bool* ctrl, bool
 uint32_t NewBezierObject::GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                                     Lumaret::InteractiveHost* host, LayoutRecState* state) {
     if (object_ != 0) return StartSplineExtension::GetCursor(event, ctrl, shift, alt, host, state);
-    uint32_t code = SplineCursor() + kIdleCursorFlag;
-    if (shift) code |= kShiftCursorFlag;
-    if (alt) code |= kAltCursorFlag;
-    return code;
+    return CreationToolCursor(SplineCursor(), shift, alt);
 }
 
 void NewBezierObject::OnSplineCreated(uint16_t, LayoutRecState*) {}

@@ -82,6 +82,11 @@ inline constexpr uint32_t kCursorFlagOutside = 0x80000;
 inline constexpr uint32_t kCursorFlagExtend = 0x100000;
 inline constexpr uint32_t kCursorFlagVertical = 0x1000000;
 
+// The idle cursor of a creation tool: its base code with 0x10000, 0x40000 for Shift and 0x20000 for Alt.
+inline uint32_t CreationToolCursor(uint32_t base, bool shift, bool alt) {
+    return (base + 0x10000) | (shift ? 0x40000u : 0u) | (alt ? 0x20000u : 0u);
+}
+
 // The cursor of a grab handle from the selection's handle cursor code (10-17 resize, 20-27 rotation,
 // already turned by the selection's rotation); 10 for any other code.
 uint32_t GrabHandleCursor(int32_t handleCursor);

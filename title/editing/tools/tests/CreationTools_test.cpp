@@ -24,27 +24,7 @@ namespace {
 
 using namespace Lumaret::Implementation;
 
-class CreationToolsTest : public ToolFixture {
-protected:
-    std::vector<uint16_t> AllObjects() {
-        std::vector<uint16_t> ids;
-        EXPECT_TRUE(state_->GetObjectsInLayer(0, &ids) || ids.empty());
-        return ids;
-    }
-    // The object's box: left, top, right, bottom.
-    std::array<double, 4> Box(uint16_t id) {
-        double x = 0, y = 0, w = 0, h = 0;
-        EXPECT_NE(LDGetObjectX(doc_, id, &x), 0);
-        EXPECT_NE(LDGetObjectY(doc_, id, &y), 0);
-        EXPECT_NE(LDGetObjectWidth(doc_, id, &w), 0);
-        EXPECT_NE(LDGetObjectHeight(doc_, id, &h), 0);
-        return {x, y, x + w, y + h};
-    }
-    uint32_t LastCursor() {
-        const std::vector<uint32_t> cursors = host_->AppliedCursors();
-        return cursors.empty() ? 0 : cursors.back();
-    }
-};
+class CreationToolsTest : public ToolFixture {};
 
 TEST_F(CreationToolsTest, AClickCreatesNothingAndKeepsTheSelection) {
     const uint16_t a = Rectangle(400, 300, 40, 40);
@@ -82,8 +62,8 @@ TEST_F(CreationToolsTest, ADragUpAndLeftCreatesAtThePressAndShapesByHandle14) {
     const std::array<double, 4> box = Box(made[0]);
     EXPECT_NEAR(box[0], 200, 1.0);
     EXPECT_NEAR(box[1], 180, 1.0);
-    EXPECT_NEAR(box[2], 300, 1.0);
-    EXPECT_NEAR(box[3], 250, 1.0);
+    EXPECT_NEAR(box[0] + box[2], 300, 1.0);
+    EXPECT_NEAR(box[1] + box[3], 250, 1.0);
     EXPECT_EQ(Selected(), made);
     EXPECT_EQ(GetCurrentTool(), kNewEllipseTool) << "the tool stays current";
 }
@@ -99,8 +79,8 @@ TEST_F(CreationToolsTest, EscapeKeepsTheObjectAsTheLastDragLeftIt) {
     EXPECT_FALSE(Tools().IsCapturing());
     EXPECT_EQ(AllObjects(), made);
     EXPECT_EQ(Box(made[0]), before);
-    EXPECT_NEAR(before[2], 180, 1.0);
-    EXPECT_NEAR(before[3], 150, 1.0);
+    EXPECT_NEAR(before[0] + before[2], 180, 1.0);
+    EXPECT_NEAR(before[1] + before[3], 150, 1.0);
     EXPECT_EQ(Selected(), made);
 }
 

@@ -151,14 +151,6 @@ protected:
         EXPECT_TRUE(state_->GetObjectRotation(id, &angle));
         return angle;
     }
-    std::array<double, 4> Box(uint16_t id) {
-        double x = 0, y = 0, w = 0, h = 0;
-        EXPECT_NE(LDGetObjectX(doc_, id, &x), 0);
-        EXPECT_NE(LDGetObjectY(doc_, id, &y), 0);
-        EXPECT_NE(LDGetObjectWidth(doc_, id, &w), 0);
-        EXPECT_NE(LDGetObjectHeight(doc_, id, &h), 0);
-        return {x, y, w, h};
-    }
 };
 
 TEST_F(MoveDragsTest, AMoveDragCarriesEverySelectedObject) {

@@ -28,20 +28,6 @@ using namespace Lumaret::Implementation;
 
 class SplineDrawingTest : public ToolFixture {
 protected:
-    std::vector<uint16_t> AllObjects() {
-        std::vector<uint16_t> ids;
-        state_->GetObjectsInLayer(0, &ids);
-        return ids;
-    }
-    Point Part(uint16_t id, int32_t index, int32_t part) {
-        Point p{-1e9, -1e9};
-        EXPECT_TRUE(state_->GetControlPointPart(id, index, 0, uint32_t(part), &p));
-        return p;
-    }
-    static void ExpectAt(const Point& got, const Point& wanted) {
-        EXPECT_NEAR(got.x, wanted.x, 1e-6);
-        EXPECT_NEAR(got.y, wanted.y, 1e-6);
-    }
     int32_t Continuity(uint16_t id, int32_t index) {
         int32_t c = -1;
         EXPECT_NE(LDGetControlPointContinuity(doc_, id, uint32_t(index), &c), 0);

@@ -28,24 +28,10 @@ protected:
         SetCurrentTool(kAppendBezierTool);
         return id;
     }
-    Point Part(uint16_t id, int32_t index, int32_t part) {
-        Point p{-1e9, -1e9};
-        EXPECT_TRUE(state_->GetControlPointPart(id, index, 0, uint32_t(part), &p));
-        return p;
-    }
     int32_t Continuity(uint16_t id, int32_t index) {
         int32_t c = -1;
         EXPECT_NE(LDGetControlPointContinuity(doc_, id, uint32_t(index), &c), 0);
         return c;
-    }
-    // The document places points again after each edit: equal within rounding.
-    static void ExpectAt(const Point& got, const Point& wanted) {
-        EXPECT_NEAR(got.x, wanted.x, 1e-6);
-        EXPECT_NEAR(got.y, wanted.y, 1e-6);
-    }
-    uint32_t LastCursor() {
-        const std::vector<uint32_t> cursors = host_->AppliedCursors();
-        return cursors.empty() ? 0 : cursors.back();
     }
     // A Shift-drag of point 1 by a vector of the angle (degrees, square pixels) and length; where the
     // point ends up relative to where it was.

@@ -19,11 +19,6 @@ using namespace Lumaret::Implementation;
 
 class TextCreationTest : public ToolFixture {
 protected:
-    std::vector<uint16_t> AllObjects() {
-        std::vector<uint16_t> ids;
-        state_->GetObjectsInLayer(0, &ids);
-        return ids;
-    }
     // The one object added since `before`.
     uint16_t Added(const std::vector<uint16_t>& before) {
         const std::vector<uint16_t> after = AllObjects();

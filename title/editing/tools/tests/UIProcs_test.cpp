@@ -182,14 +182,7 @@ namespace {
 
 using namespace Lumaret::Implementation;
 
-class TextKeysTest : public ToolFixture {
-protected:
-    std::vector<uint16_t> AllObjects() {
-        std::vector<uint16_t> ids;
-        state_->GetObjectsInLayer(0, &ids);
-        return ids;
-    }
-};
+class TextKeysTest : public ToolFixture {};
 
 // Plain text objects made with "New Text Object" and typed into; the keys do what the state's own
 // operations do to a twin object.
