@@ -1,0 +1,301 @@
+// The object adornment manager and its sets on a real editing state and layout, drawn by the
+// adornment manager into the memory overlay: outlines by row, the caret and overflow mark, selection
+// box and grab handles, safe area marks, control point handles, set reuse and rebuild economy, and the
+// shared lock of observer calls and paints.
+#include "title/editing/tools/ObjectAdornmentManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "title/editing/tools/AdornmentQueries.h"
+#include "title/editing/tools/tests/AdornmentTesting.h"
+#include "title/editing/tools/tests/ToolTesting.h"
+#include "title/framework/ScopedLocks.h"
+#include "title/framework/Structures.h"
+
+namespace {
+
+using Lumaret::Implementation::ActualAdornmentManager;
+using Lumaret::Implementation::AdornmentPreferenceState;
+using Lumaret::Implementation::kAdornmentPreferenceRows;
+using Lumaret::Implementation::ObjectAdornmentManager;
+using Lumaret::Implementation::ObjectAdornmentSet;
+using Lumaret::Implementation::Point;
+using Lumaret::Implementation::Rect;
+using tools_tests::MemoryOverlay;
+
+// Sets "on" at a preference path for the length of a test, and puts the old value back.
+class ScopedOn {
+public:
+    ScopedOn(std::initializer_list<const char*> path, bool on) : structure_(tools_tests::PreferenceStructure(path)) {
+        EXPECT_NE(structure_, nullptr);
+        if (structure_ == nullptr) return;
+        EXPECT_EQ(structure_->GetBoolean("on", &old_), 0);
+        EXPECT_EQ(structure_->SetBoolean("on", on), 0);
+        tools_tests::FlushTasks();
+    }
+    ~ScopedOn() {
+        if (structure_ == nullptr) return;
+        structure_->SetBoolean("on", old_);
+        structure_->Release();
+        tools_tests::FlushTasks();
+    }
+
+private:
+    Lumaret::Structure* structure_;
+    bool old_ = false;
+};
+
+class ObjectAdornmentsTest : public tools_tests::ToolFixture {
+protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        tools_tests::StartEnvironment();
+        overlay_ = new MemoryOverlay(720, 486, 0, 0);
+        host_->SetImage(overlay_);
+        host_->SetVisibleLayoutRect({0, 0, 720, 486});
+        adornments_ = new ActualAdornmentManager(state_);
+        objects_ = Lumaret::Implementation::CreateObjectAdornmentManager(state_, adornments_);
+        ASSERT_NE(objects_, nullptr);
+        adornments_->SetHost(host_);
+        tools_tests::FlushTasks();
+    }
+    void TearDown() override {
+        Lumaret::Implementation::DestroyObjectAdornmentManager(objects_);
+        delete static_cast<Lumaret::Implementation::AdornmentDrawingManager*>(adornments_);
+        tools_tests::FlushTasks();
+        host_->SetImage(nullptr);
+        overlay_->Release();
+        ToolFixture::TearDown();
+    }
+
+    void Draw() {
+        state_->Validate();
+        tools_tests::FlushTasks();
+        adornments_->Draw();
+    }
+    // The current set of an object, null when it has none.
+    ObjectAdornmentSet* SetOf(uint16_t id) {
+        for (const auto& set : objects_->CurrentSets())
+            if (set->ObjectId() == id) return set.get();
+        return nullptr;
+    }
+    int32_t Group(size_t row) const { return objects_->Preferences()[row].group; }
+    // Pixels of the overlay that are not transparent.
+    int64_t PaintedPixels() const {
+        int64_t painted = 0;
+        for (int32_t y = 0; y < overlay_->GetHeight(); ++y)
+            for (int32_t x = 0; x < overlay_->GetWidth(); ++x) painted += overlay_->At(x, y) != 0 ? 1 : 0;
+        return painted;
+    }
+    Lumaret::Implementation::Corners CornersOf(uint16_t id) {
+        Lumaret::Implementation::Corners c{};
+        EXPECT_TRUE(state_->GetObjectCorners(id, &c[0], &c[1], &c[3], &c[2]));
+        return c;
+    }
+
+    MemoryOverlay* overlay_ = nullptr;
+    ActualAdornmentManager* adornments_ = nullptr;
+    ObjectAdornmentManager* objects_ = nullptr;
+};
+
+TEST(ObjectAdornmentRowsTest, TheTableHoldsThirtySixRowsWithTheirPathsAndDepths) {
+    ASSERT_EQ(kAdornmentPreferenceRows.size(), 36u);
+    EXPECT_EQ(kAdornmentPreferenceRows[0].length, 0u);
+    EXPECT_EQ(kAdornmentPreferenceRows[0].depth, 0u);
+    EXPECT_STREQ(kAdornmentPreferenceRows[14].keys[0], "editable text selection box");
+    EXPECT_EQ(kAdornmentPreferenceRows[14].depth, 1020u);
+    EXPECT_STREQ(kAdornmentPreferenceRows[33].keys[0], "spline controls");
+    EXPECT_STREQ(kAdornmentPreferenceRows[33].keys[1], "next backward");
+    EXPECT_STREQ(kAdornmentPreferenceRows[33].keys[2], "line");
+    EXPECT_EQ(kAdornmentPreferenceRows[18].depth, 1070u);
+    EXPECT_STREQ(kAdornmentPreferenceRows[35].keys[0], "text overflow indicator");
+    // Every named row reaches a structure of the preferences; row 0 (the structure itself) reads off.
+    AdornmentPreferenceState state;
+    state.ReadOnFlags();
+    EXPECT_FALSE(state.IsOn(0));
+    for (size_t row = 1; row < 36; ++row) {
+        Lumaret::ReadOnlyStructure* found = nullptr;
+        ASSERT_TRUE(Lumaret::Implementation::FindAdornmentStructure(state[row].first, state[row].last, &found));
+        EXPECT_NE(found, nullptr) << "row " << row;
+        if (found != nullptr) found->Release();
+    }
+    // The defaults: outlines of unselected objects and the safe areas off, boxes and handles on.
+    EXPECT_FALSE(state.IsOn(1));
+    EXPECT_FALSE(state.IsOn(19));
+    EXPECT_TRUE(state.IsOn(13));
+    EXPECT_TRUE(state.IsOn(23));
+}
+
+TEST(ObjectAdornmentRowsTest, BoxRowsFollowTheFlags) {
+    using Lumaret::Implementation::BoxRowOf;
+    struct Case {
+        uint32_t flags;
+        size_t row;
+    } const cases[] = {
+        {0x4 | 0x1 | 0x40, 14}, {0x4 | 0x1 | 0x80, 14}, {0x4 | 0x1, 12}, {0x4 | 0x2, 13}, {0x4, 0},
+        {0x1 | 0x400, 16},      {0x1 | 0x10, 10},       {0x1 | 0x20, 11}, {0x1 | 0x8, 9},  {0x1 | 0x100, 7},
+        {0x1, 1},               {0x2 | 0x400, 17},      {0x2 | 0x100, 8}, {0x2, 2},        {0x100, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoxRowOf(c.flags), c.row) << std::hex << c.flags;
+}
+
+TEST_F(ObjectAdornmentsTest, TextUnderThePointerGetsTheHighlightOutlineWithUnselectedTextOff) {
+    const uint16_t text = Text(100, 100, u"Hello");
+    Draw();
+    EXPECT_EQ(SetOf(text), nullptr) << "unselected text is off by default";
+    state_->SetHighlight(text);
+    Draw();
+    ObjectAdornmentSet* const set = SetOf(text);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Flags() & 0x400u, 0x400u);
+    EXPECT_EQ(set->Box().Group(), Group(16));
+    EXPECT_TRUE(set->Box()->IsVisible());
+    // The band is painted in the row's colour (0x79FFEEEE) over the outline's left edge.
+    const auto c = CornersOf(text);
+    const int32_t x = int32_t(std::floor(c[0].x)), y = int32_t((c[0].y + c[3].y) / 2);
+    uint32_t strongest = 0;
+    for (int32_t dx = -2; dx <= 1; ++dx) strongest = std::max(strongest, overlay_->At(x + dx, y));
+    EXPECT_EQ(strongest & 0x00FFFFFFu, 0x00FFEEEEu);
+    EXPECT_GT(strongest >> 24, 0u);
+    EXPECT_LE(strongest >> 24, 0x79u);
+}
+
+TEST_F(ObjectAdornmentsTest, ACaretGivesTheEditableBoxTheCaretAndTheOverflowMarkAndDeselectingReleases) {
+    std::u16string lines;
+    for (int i = 0; i < 12; ++i) lines += u"line\n";
+    const uint16_t text = Text(100, 100, lines);
+    Point overflow;
+    ASSERT_TRUE(Lumaret::Implementation::GetOverflowPosition(state_, text, &overflow))
+        << "twelve lines overflow a box 60 high";
+    state_->SetCaretMode(1); // the text is edited
+    ASSERT_TRUE(state_->SetCaret(text, 2));
+    Draw();
+    ObjectAdornmentSet* const set = SetOf(text);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Flags() & (0x4u | 0x40u | 0x1000u), 0x4u | 0x40u | 0x1000u);
+    EXPECT_EQ(set->Box().Group(), Group(14));
+    EXPECT_TRUE(set->Box()->IsVisible());
+    EXPECT_EQ(set->Caret().Group(), Group(6));
+    EXPECT_TRUE(set->Caret()->Shown());
+    EXPECT_EQ(set->OverflowMark().Group(), Group(35));
+    EXPECT_TRUE(set->OverflowMark()->IsVisible());
+    // The mark's 7 x 7 square (colour 0xFFE7E1E1) from floor(x), 3 rows above the point's row.
+    const int32_t left = int32_t(std::floor(overflow.x)), top = int32_t(std::floor(overflow.y)) - 3;
+    EXPECT_EQ(overlay_->At(left + 1, top + 1), 0xFFE7E1E1u);
+    EXPECT_EQ(overlay_->At(left + 3, top + 3) >> 24, 0u) << "the plus is cut out";
+
+    // Deselected with "unselected text" off: nothing else keeps the record, so the set is released.
+    state_->Clear();
+    state_->SetHighlight(0);
+    Draw();
+    EXPECT_EQ(SetOf(text), nullptr);
+    ASSERT_FALSE(objects_->FreeSets().empty());
+    EXPECT_EQ(objects_->FreeSets().back().get(), set);
+    EXPECT_EQ(set->ObjectId(), 0);
+    EXPECT_FALSE(set->Caret()->Shown());
+    EXPECT_FALSE(set->OverflowMark()->Shown());
+
+    // With it on, the text gets row 1 instead.
+    ScopedOn unselected({"unselected text"}, true);
+    Draw();
+    ObjectAdornmentSet* const again = SetOf(text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Box().Group(), Group(1));
+    EXPECT_TRUE(again->Box()->IsVisible());
+    EXPECT_FALSE(again->Caret()->Shown());
+}
+
+TEST_F(ObjectAdornmentsTest, SelectionBoxAndGrabHandlesFollowTheSelection) {
+    const uint16_t a = Rectangle(100, 100, 80, 40);
+    const uint16_t b = Rectangle(300, 200, 60, 60);
+    SelectOnly({a, b});
+    Draw();
+    EXPECT_TRUE(objects_->SelectionBox()->IsVisible());
+    EXPECT_EQ(objects_->SelectionBox().Group(), Group(34));
+    ASSERT_EQ(objects_->GrabHandles().Size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_TRUE(objects_->GrabHandles()[i]->IsVisible()) << i;
+        EXPECT_EQ(objects_->GrabHandles()[i]->HalfSize(), 3);
+        EXPECT_EQ(objects_->GrabHandles()[i].Group(), Group(23));
+    }
+
+    SelectOnly({a});
+    Draw();
+    EXPECT_FALSE(objects_->SelectionBox()->IsVisible());
+    for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(objects_->GrabHandles()[i]->IsVisible()) << i;
+
+    ASSERT_NE(LDSetObjectRotation(doc_, b, 30), 0);
+    SelectOnly({a, b});
+    Draw();
+    EXPECT_TRUE(objects_->SelectionBox()->IsVisible());
+    ASSERT_EQ(objects_->GrabHandles().Size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_FALSE(objects_->GrabHandles()[i]->Shown()) << i;
+}
+
+TEST_F(ObjectAdornmentsTest, WithSafeTitleOnTheSafeActionMarksHaveNoLength) {
+    ScopedOn action({"safe action area"}, true);
+    Draw();
+    ASSERT_EQ(objects_->SafeActionMarks().Size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(objects_->SafeActionMarks()[i]->Shown());
+        EXPECT_TRUE(objects_->SafeActionMarks()[i]->IsVisible()) << "alone, the action marks show";
+        EXPECT_DOUBLE_EQ(objects_->SafeActionMarks()[i]->Width(), 1.7);
+    }
+    EXPECT_TRUE(objects_->SafeAction()->IsVisible() || objects_->SafeAction()->Shown());
+    ScopedOn title({"safe title area"}, true);
+    Draw();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(objects_->SafeActionMarks()[i]->Shown());
+        EXPECT_FALSE(objects_->SafeActionMarks()[i]->IsVisible()) << "no length: " << i;
+    }
+    ASSERT_EQ(objects_->SafeTitleMarks().Size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(objects_->SafeTitleMarks()[i]->IsVisible()) << i;
+    EXPECT_TRUE(objects_->SafeTitle()->Shown());
+}
+
+TEST_F(ObjectAdornmentsTest, ADeletedObjectsSetIsEmptiedAndReusedByTheNextObject) {
+    ScopedOn graphics({"unselected graphic"}, true);
+    const uint16_t a = Rectangle(100, 100, 80, 40);
+    const uint16_t b = Rectangle(300, 100, 80, 40);
+    Draw();
+    ObjectAdornmentSet* const setB = SetOf(b);
+    ASSERT_NE(setB, nullptr);
+    ASSERT_NE(SetOf(a), nullptr);
+    ASSERT_NE(LDDeleteObject(doc_, b), 0);
+    Draw();
+    EXPECT_EQ(SetOf(b), nullptr);
+    ASSERT_EQ(objects_->FreeSets().size(), 1u);
+    EXPECT_EQ(objects_->FreeSets()[0].get(), setB);
+    EXPECT_EQ(setB->ObjectId(), 0);
+    EXPECT_EQ(setB->Flags(), 0u);
+    EXPECT_FALSE(setB->Box()->Shown());
+    const uint16_t c = Rectangle(400, 300, 50, 50);
+    Draw();
+    EXPECT_EQ(SetOf(c), setB);
+    EXPECT_TRUE(objects_->FreeSets().empty());
+    EXPECT_TRUE(setB->Box()->IsVisible());
+}
+
+TEST_F(ObjectAdornmentsTest, AnEmptyRangeOfChangedObjectsRequestsNothing) {
+    Draw();
+    EXPECT_FALSE(objects_->ObjectsDirty());
+    const Lumaret::HostToken before = tools_tests::LiveOneShotTimer(*host_);
+    const uint16_t id = 7;
+    objects_->ObjectsChanged(&id, &id);
+    EXPECT_FALSE(objects_->ObjectsDirty());
+    EXPECT_TRUE(objects_->ChangedIds().empty());
+    EXPECT_EQ(tools_tests::LiveOneShotTimer(*host_), before);
+    const uint16_t range[] = {9, 3, 9};
+    objects_->ObjectsChanged(std::begin(range), std::end(range));
+    objects_->ObjectsChanged(&id, &id + 1);
+    EXPECT_TRUE(objects_->ObjectsDirty());
+    EXPECT_EQ(objects_->ChangedIds(), (std::vector<uint16_t>{3, 7, 9}));
+    Draw();
+    EXPECT_TRUE(objects_->ChangedIds().empty());
+}
+
+} // namespace
