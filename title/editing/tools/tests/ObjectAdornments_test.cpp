@@ -298,4 +298,155 @@ TEST_F(ObjectAdornmentsTest, AnEmptyRangeOfChangedObjectsRequestsNothing) {
     EXPECT_TRUE(objects_->ChangedIds().empty());
 }
 
+// The only selected path in creation mode 2 with its flag set shows a handle on every point.
+class ControlPointDisplayTest : public ObjectAdornmentsTest {
+protected:
+    // A path of n points, alone selected, with point index as the current control point.
+    uint16_t EditPath(int n, int32_t index) {
+        const uint16_t path = Spline(100, 100, n);
+        SelectOnly({path});
+        state_->SetCaretMode(2);
+        state_->SetToolModeFlag(true);
+        EXPECT_TRUE(state_->SelectControlPoint(path, index));
+        Draw();
+        return path;
+    }
+};
+
+TEST_F(ControlPointDisplayTest, EveryPointGetsAHandleAndTheSelectedOneALargerOne) {
+    const uint16_t path = EditPath(5, 1);
+    ObjectAdornmentSet* const set = SetOf(path);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Flags() & (0x800u | 0x1000u | 0x200u), 0x800u | 0x1000u | 0x200u);
+    EXPECT_EQ(set->PathOutline().Group(), Group(4));
+    EXPECT_TRUE(set->PathOutline()->IsVisible());
+    EXPECT_FALSE(set->PathOutline()->DisplayPoints().empty());
+    ASSERT_GE(set->ControlPointHandles().Size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+        const auto& handle = set->ControlPointHandles()[k];
+        EXPECT_EQ(handle->HalfSize(), k == 1 ? 4 : 3) << k;
+        EXPECT_EQ(handle.Group(), Group(k == 1 ? 25 : 24)) << k;
+        EXPECT_TRUE(handle->IsVisible()) << k;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(set->HandleLine(i)->Width(), 1.2);
+        EXPECT_EQ(set->HandleEnd(i)->HalfSize(), 1);
+        EXPECT_TRUE(set->HandleEnd(i)->Shown()) << i;
+        EXPECT_EQ(set->HandleEnd(i).Group(), Group(26 + 2 * i));
+        EXPECT_EQ(set->HandleLine(i).Group(), Group(27 + 2 * i));
+    }
+    // In creation mode the selection box and its grab handles stay away.
+    for (size_t i = 0; i < objects_->GrabHandles().Size(); ++i) EXPECT_FALSE(objects_->GrabHandles()[i]->Shown());
+}
+
+TEST_F(ControlPointDisplayTest, APathOfOnePointShowsNoPreviousOrNextControls) {
+    const uint16_t path = EditPath(1, 0);
+    ObjectAdornmentSet* const set = SetOf(path);
+    ASSERT_NE(set, nullptr);
+    ASSERT_GE(set->ControlPointHandles().Size(), 1u);
+    EXPECT_EQ(set->ControlPointHandles()[0]->HalfSize(), 4);
+    EXPECT_TRUE(set->HandleEnd(0)->Shown());
+    EXPECT_TRUE(set->HandleEnd(1)->Shown());
+    for (size_t i : {2u, 3u}) {
+        EXPECT_FALSE(set->HandleLine(i)->Shown()) << i;
+        EXPECT_FALSE(set->HandleEnd(i)->Shown()) << i;
+    }
+}
+
+TEST_F(ControlPointDisplayTest, AHandleIsCopiedIntoTheOverlayInItsFrameColours) {
+    ScopedOn outline({"graphic spline"}, false);
+    ScopedOn box({"graphic selection box"}, false);
+    const uint16_t path = EditPath(5, 0);
+    std::vector<Point> points;
+    ASSERT_TRUE(state_->GetControlPoints(path, &points));
+    ASSERT_EQ(points.size(), 5u);
+    // Point 2 lies away from the current point's controls (points 4, 0 and 1).
+    const int32_t cx = int32_t(std::lround(points[2].x)), cy = int32_t(std::lround(points[2].y));
+    const uint32_t outer = 0x60FFFFFFu, inner = 0xFF000000u, fill = 0x20FFFFFFu;
+    for (int32_t dy = -3; dy <= 3; ++dy) {
+        for (int32_t dx = -3; dx <= 3; ++dx) {
+            const int32_t ring = std::max(std::abs(dx), std::abs(dy));
+            const uint32_t expected = ring == 3 ? outer : ring == 2 ? inner : ring == 1 ? outer : fill;
+            EXPECT_EQ(overlay_->At(cx + dx, cy + dy), expected) << dx << ", " << dy;
+        }
+    }
+    EXPECT_EQ(overlay_->At(cx - 4, cy), 0u);
+    EXPECT_EQ(overlay_->At(cx, cy + 4), 0u);
+}
+
+TEST_F(ObjectAdornmentsTest, GrabHandleSquaresSitOnTheHandlePositionsAtEveryZoom) {
+    ScopedOn box({"graphic selection box"}, false);
+    const uint16_t a = Rectangle(50, 50, 100, 50);
+    SelectOnly({a});
+    for (const double zoom : {1.0, 2.0}) {
+        host_->SetViewTransform({0, 0, zoom, zoom});
+        host_->SetVisibleLayoutRect({0, 0, 720 / zoom, 486 / zoom});
+        Draw();
+        for (int32_t handle = 10; handle <= 17; ++handle) {
+            Point at;
+            ASSERT_TRUE(state_->GetSelectionHandlePosition({a}, handle, &at));
+            const int32_t cx = int32_t(std::lround(at.x * zoom)), cy = int32_t(std::lround(at.y * zoom));
+            for (int32_t dy = -3; dy <= 3; ++dy)
+                for (int32_t dx = -3; dx <= 3; ++dx)
+                    EXPECT_EQ(overlay_->At(cx + dx, cy + dy), 0x99FFFFFFu)
+                        << "zoom " << zoom << " handle " << handle << " at " << dx << ", " << dy;
+        }
+        // Nothing else is painted.
+        EXPECT_EQ(PaintedPixels(), 8 * 49) << "zoom " << zoom;
+    }
+}
+
+TEST_F(ObjectAdornmentsTest, OneChangedObjectRebuildsOneSetAndASelectionChangeRebuildsAll) {
+    ScopedOn graphics({"unselected graphic"}, true);
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < 300; ++i) ids.push_back(Rectangle(5 + (i % 20) * 35, 5 + (i / 20) * 30, 20, 20));
+    Draw();
+    ASSERT_EQ(objects_->CurrentSets().size(), 300u);
+    const int64_t before = objects_->SetBuilds();
+    {
+        // The end of the write transaction hands the document's change to the state's observers.
+        const Lumaret::Implementation::WriteLock lock(state_);
+        ASSERT_NE(LDSetObjectX(doc_, ids[10], 8 + 10 * 35), 0);
+    }
+    EXPECT_EQ(objects_->ChangedIds(), std::vector<uint16_t>{ids[10]});
+    Draw();
+    EXPECT_EQ(objects_->SetBuilds() - before, 1);
+    SelectOnly({ids[0]});
+    Draw();
+    EXPECT_EQ(objects_->SetBuilds() - before, 301);
+    // Moving the view away releases every set; 50 are kept for reuse.
+    host_->SetVisibleLayoutRect({5000, 5000, 720, 486});
+    Draw();
+    EXPECT_TRUE(objects_->CurrentSets().empty());
+    EXPECT_EQ(objects_->FreeSets().size(), 50u);
+    for (const auto& set : objects_->FreeSets()) EXPECT_EQ(set->ObjectId(), 0);
+}
+
+// The state notifies its observers under its lock, which is the display's: an observer call never
+// runs inside a paint. Edits on one thread, timer-driven paints on another.
+TEST_F(ObjectAdornmentsTest, EditsOnOneThreadAndTimerDrivenPaintsOnAnotherShareOneLock) {
+    ScopedOn graphics({"unselected graphic"}, true);
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < 20; ++i) ids.push_back(Rectangle(10 + i * 30, 50, 20, 20));
+    Draw();
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int i = 0; i < 300; ++i) {
+            const Lumaret::Implementation::WriteLock lock(state_);
+            LDSetObjectY(doc_, ids[size_t(i) % ids.size()], 50 + i % 40);
+        }
+        done.store(true);
+    });
+    int paints = 0;
+    while (!done.load() || paints == 0) {
+        const Lumaret::HostToken timer = tools_tests::LiveOneShotTimer(*host_);
+        if (timer == 0 || !host_->FireTimer(timer)) adornments_->Draw();
+        ++paints;
+    }
+    editor.join();
+    Draw();
+    EXPECT_EQ(objects_->CurrentSets().size(), 20u);
+    EXPECT_TRUE(objects_->ChangedIds().empty());
+}
+
 } // namespace
