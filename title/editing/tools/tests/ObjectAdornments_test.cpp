@@ -449,4 +449,78 @@ TEST_F(ObjectAdornmentsTest, EditsOnOneThreadAndTimerDrivenPaintsOnAnotherShareO
     EXPECT_TRUE(objects_->ChangedIds().empty());
 }
 
+// The path outline: the layout object's outline at the owner's scale, multiplied into display pixels.
+TEST_F(ObjectAdornmentsTest, ThePathOutlineIsTheObjectsOutlineAtTheOwnersScale) {
+    const uint16_t path = Spline(100, 100, 3);
+    const uint16_t box = Rectangle(300, 300, 40, 40);
+    const char* const row[] = {"graphic spline"};
+    Lumaret::Implementation::SplineObjectAdornment outline(std::begin(row), std::end(row));
+    tools_tests::RecordingOwner owner;
+    owner.scale = 2;
+    outline.Attach(&owner, 5, 1);
+    outline.Show();
+    outline.SetObject(path, state_);
+    EXPECT_EQ(owner.marked, std::vector<int32_t>{5});
+    outline.SetObject(path, state_);
+    EXPECT_EQ(owner.marked.size(), 1u) << "the same object again asks for nothing";
+    outline.Update();
+    std::vector<Point> expected;
+    ASSERT_TRUE(Lumaret::Implementation::GetOutlinePoints(state_, path, &expected, 2, 2));
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(outline.DisplayPoints().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_DOUBLE_EQ(outline.DisplayPoints()[i].x, expected[i].x * 2) << i;
+        EXPECT_DOUBLE_EQ(outline.DisplayPoints()[i].y, expected[i].y * 2) << i;
+    }
+    EXPECT_TRUE(outline.IsVisible());
+
+    // An object without control points, no object, and a scale of zero give nothing.
+    outline.SetObject(box, state_);
+    outline.Update();
+    EXPECT_FALSE(outline.IsVisible());
+    EXPECT_TRUE(outline.DisplayPoints().empty());
+    outline.SetObject(0, state_);
+    EXPECT_FALSE(outline.IsVisible());
+    outline.SetObject(path, state_);
+    owner.scale = 0;
+    outline.InvalidateGeometry();
+    outline.Update();
+    EXPECT_TRUE(outline.DisplayPoints().empty());
+    std::vector<Point> none;
+    EXPECT_FALSE(Lumaret::Implementation::GetOutlinePoints(state_, path, &none, 0, 1));
+    EXPECT_FALSE(Lumaret::Implementation::GetOutlinePoints(state_, path, &none, 1, std::nan("")));
+}
+
+TEST_F(ObjectAdornmentsTest, TheSelectedChainNamesTheObjectsAroundTheSelectedOne) {
+    const uint16_t text = Text(100, 100, u"one");
+    state_->SetCaretMode(1);
+    ASSERT_TRUE(state_->SetCaret(text, 1));
+    state_->Validate();
+    uint32_t chain = 0;
+    uint16_t previous = 1, next = 1;
+    ASSERT_TRUE(Lumaret::Implementation::GetSelectedChain(state_, &chain, &previous, &next));
+    EXPECT_EQ(chain, state_->GetChainOfObject(text));
+    EXPECT_NE(chain, 0u);
+    EXPECT_EQ(previous, 0);
+    EXPECT_EQ(next, 0);
+    state_->Clear();
+    EXPECT_FALSE(Lumaret::Implementation::GetSelectedChain(state_, &chain, &previous, &next));
+}
+
+TEST_F(ObjectAdornmentsTest, TheHooksCreateAndDestroyAManagerOnceInstalled) {
+    Lumaret::Implementation::InstallObjectAdornmentManagerHooks();
+    const auto hooks = Lumaret::Implementation::GetObjectAdornmentManagerHooks();
+    ASSERT_EQ(hooks.create, &Lumaret::Implementation::CreateObjectAdornmentManager);
+    ASSERT_EQ(hooks.destroy, &Lumaret::Implementation::DestroyObjectAdornmentManager);
+    EXPECT_EQ(hooks.create(nullptr, adornments_), nullptr);
+    EXPECT_EQ(hooks.create(state_, nullptr), nullptr);
+    hooks.destroy(nullptr);
+    ObjectAdornmentManager* const second = hooks.create(state_, adornments_);
+    ASSERT_NE(second, nullptr);
+    Draw();
+    hooks.destroy(second);
+    Draw();
+    EXPECT_FALSE(objects_->ObjectsDirty());
+}
+
 } // namespace
