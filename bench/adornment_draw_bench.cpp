@@ -237,7 +237,7 @@ struct ObjectScene {
     tools_tests::FakeHost* host = new tools_tests::FakeHost;
     tools_tests::MemoryOverlay* overlay = new tools_tests::MemoryOverlay(720, 486, 0, 0);
     Lumaret::Implementation::ActualAdornmentManager* manager = nullptr;
-    Lumaret::Implementation::ObjectAdornmentManager* objects = nullptr;
+    ObjectAdornmentManager* objects = nullptr;
     Lumaret::Structure* unselected = nullptr;
     bool wasOn = false;
     std::vector<uint16_t> ids;
@@ -265,13 +265,13 @@ struct ObjectScene {
         host->SetImage(overlay);
         host->SetVisibleLayoutRect({0, 0, 720, 486});
         manager = new Lumaret::Implementation::ActualAdornmentManager(editing);
-        objects = Lumaret::Implementation::CreateObjectAdornmentManager(editing, manager);
+        objects = CreateObjectAdornmentManager(editing, manager);
         manager->SetHost(host);
         tools_tests::FlushTasks();
         manager->Draw();
     }
     ~ObjectScene() {
-        Lumaret::Implementation::DestroyObjectAdornmentManager(objects);
+        DestroyObjectAdornmentManager(objects);
         delete static_cast<Lumaret::Implementation::AdornmentDrawingManager*>(manager);
         tools_tests::FlushTasks();
         host->SetImage(nullptr);

@@ -3,13 +3,12 @@
 #include "title/editing/tools/ObjectAdornmentManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/tools/AdornmentQueries.h"
 
-namespace Lumaret::Implementation {
+using namespace Lumaret::Implementation;
 
 namespace {
 
@@ -29,9 +28,6 @@ const char* const kMarkColourNames[] = {"inner colour"};
 Point Middle(const Point& a, const Point& b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
-
-std::atomic<ObjectAdornmentManager* (*)(LayoutRecState*, AdornmentManager*)> g_create{nullptr};
-std::atomic<void (*)(ObjectAdornmentManager*)> g_destroy{nullptr};
 
 } // namespace
 
@@ -331,14 +327,3 @@ ObjectAdornmentManager* CreateObjectAdornmentManager(LayoutRecState* state, Ador
 void DestroyObjectAdornmentManager(ObjectAdornmentManager* manager) {
     delete manager;
 }
-
-ObjectAdornmentManagerHooks GetObjectAdornmentManagerHooks() {
-    return {g_create.load(), g_destroy.load()};
-}
-
-void InstallObjectAdornmentManagerHooks() {
-    g_create.store(&CreateObjectAdornmentManager);
-    g_destroy.store(&DestroyObjectAdornmentManager);
-}
-
-} // namespace Lumaret::Implementation

@@ -25,8 +25,26 @@ struct ObjectRecord {
     Corners corners{};
 };
 
-class ObjectAdornmentManager final : public LayoutStateChangeObserver, public SubAdornmentManager {
+} // namespace Lumaret::Implementation
+
+// The manager is a class of its own, outside the namespaces, as the display knows it.
+class ObjectAdornmentManager final : public Lumaret::Implementation::LayoutStateChangeObserver,
+                                     public Lumaret::Implementation::SubAdornmentManager {
 public:
+    using AdornmentManager = Lumaret::Implementation::AdornmentManager;
+    using AdornmentPreferenceState = Lumaret::Implementation::AdornmentPreferenceState;
+    using BasicRectangle = Lumaret::Implementation::BasicRectangle;
+    using BoundingBoxAdornment = Lumaret::Implementation::BoundingBoxAdornment;
+    using LayoutRecState = Lumaret::Implementation::LayoutRecState;
+    using LineAdornment = Lumaret::Implementation::LineAdornment;
+    using ObjectAdornmentSet = Lumaret::Implementation::ObjectAdornmentSet;
+    using ObjectRecord = Lumaret::Implementation::ObjectRecord;
+    using Point = Lumaret::Implementation::Point;
+    using PrettyCenteredRectangle = Lumaret::Implementation::PrettyCenteredRectangle;
+    using Rect = Lumaret::Implementation::Rect;
+    template <class Kind> using AdornmentSlot = Lumaret::Implementation::AdornmentSlot<Kind>;
+    template <class Kind> using AdornmentSlotList = Lumaret::Implementation::AdornmentSlotList<Kind>;
+
     static constexpr size_t kMaximumFreeSets = 50;
 
     ObjectAdornmentManager(LayoutRecState* state, AdornmentManager* manager);
@@ -97,17 +115,7 @@ private:
 };
 
 // A manager over the state and the adornment manager; null when either is null or memory runs out.
-ObjectAdornmentManager* CreateObjectAdornmentManager(LayoutRecState* state, AdornmentManager* manager);
+ObjectAdornmentManager* CreateObjectAdornmentManager(Lumaret::Implementation::LayoutRecState* state,
+                                                     Lumaret::Implementation::AdornmentManager* manager);
 // Null is ignored.
 void DestroyObjectAdornmentManager(ObjectAdornmentManager* manager);
-
-// The pair the layout display calls for its object adornments: both null until
-// InstallObjectAdornmentManagerHooks sets them to the two functions above.
-struct ObjectAdornmentManagerHooks {
-    ObjectAdornmentManager* (*create)(LayoutRecState* state, AdornmentManager* manager);
-    void (*destroy)(ObjectAdornmentManager* manager);
-};
-ObjectAdornmentManagerHooks GetObjectAdornmentManagerHooks();
-void InstallObjectAdornmentManagerHooks();
-
-} // namespace Lumaret::Implementation

@@ -21,7 +21,6 @@ namespace {
 using Lumaret::Implementation::ActualAdornmentManager;
 using Lumaret::Implementation::AdornmentPreferenceState;
 using Lumaret::Implementation::kAdornmentPreferenceRows;
-using Lumaret::Implementation::ObjectAdornmentManager;
 using Lumaret::Implementation::ObjectAdornmentSet;
 using Lumaret::Implementation::Point;
 using Lumaret::Implementation::Rect;
@@ -58,13 +57,13 @@ protected:
         host_->SetImage(overlay_);
         host_->SetVisibleLayoutRect({0, 0, 720, 486});
         adornments_ = new ActualAdornmentManager(state_);
-        objects_ = Lumaret::Implementation::CreateObjectAdornmentManager(state_, adornments_);
+        objects_ = CreateObjectAdornmentManager(state_, adornments_);
         ASSERT_NE(objects_, nullptr);
         adornments_->SetHost(host_);
         tools_tests::FlushTasks();
     }
     void TearDown() override {
-        Lumaret::Implementation::DestroyObjectAdornmentManager(objects_);
+        DestroyObjectAdornmentManager(objects_);
         delete static_cast<Lumaret::Implementation::AdornmentDrawingManager*>(adornments_);
         tools_tests::FlushTasks();
         host_->SetImage(nullptr);
@@ -507,20 +506,24 @@ TEST_F(ObjectAdornmentsTest, TheSelectedChainNamesTheObjectsAroundTheSelectedOne
     EXPECT_FALSE(Lumaret::Implementation::GetSelectedChain(state_, &chain, &previous, &next));
 }
 
-TEST_F(ObjectAdornmentsTest, TheHooksCreateAndDestroyAManagerOnceInstalled) {
-    Lumaret::Implementation::InstallObjectAdornmentManagerHooks();
-    const auto hooks = Lumaret::Implementation::GetObjectAdornmentManagerHooks();
-    ASSERT_EQ(hooks.create, &Lumaret::Implementation::CreateObjectAdornmentManager);
-    ASSERT_EQ(hooks.destroy, &Lumaret::Implementation::DestroyObjectAdornmentManager);
-    EXPECT_EQ(hooks.create(nullptr, adornments_), nullptr);
-    EXPECT_EQ(hooks.create(state_, nullptr), nullptr);
-    hooks.destroy(nullptr);
-    ObjectAdornmentManager* const second = hooks.create(state_, adornments_);
+TEST_F(ObjectAdornmentsTest, ASecondManagerComesAndGoesBesideTheFirst) {
+    EXPECT_EQ(CreateObjectAdornmentManager(nullptr, adornments_), nullptr);
+    EXPECT_EQ(CreateObjectAdornmentManager(state_, nullptr), nullptr);
+    DestroyObjectAdornmentManager(nullptr);
+    const uint16_t text = Text(100, 100, u"Hello");
+    state_->SetHighlight(text);
+    ObjectAdornmentManager* const second = CreateObjectAdornmentManager(state_, adornments_);
     ASSERT_NE(second, nullptr);
     Draw();
-    hooks.destroy(second);
+    ASSERT_EQ(second->CurrentSets().size(), 1u);
+    const size_t entries = adornments_->Entries().size();
+    DestroyObjectAdornmentManager(second);
+    // Its adornments left the adornment manager; the first manager still hears the state.
     Draw();
-    EXPECT_FALSE(objects_->ObjectsDirty());
+    EXPECT_LT(adornments_->Entries().size(), entries);
+    state_->SetHighlight(0);
+    Draw();
+    EXPECT_EQ(SetOf(text), nullptr);
 }
 
 } // namespace
