@@ -12,7 +12,8 @@ bool GetOverflowPosition(LayoutStateNavigation* state, uint16_t id, Point* out) 
     if (state == nullptr || out == nullptr) return false;
     const NavigationReading reading(state->GetNavigationLayout());
     double point[2] = {0, 0};
-    if (reading.Handle() == nullptr || LDGetChainOverflowPoint(reading.Handle(), id, point) == 0) return false;
+    if (reading.Handle() == nullptr || LDGetChainOverflowPoint(reading.Handle(), id, point) == 0)
+        return false;
     if (!std::isfinite(point[0]) || !std::isfinite(point[1])) return false;
     *out = {point[0], point[1]};
     return true;
@@ -26,7 +27,8 @@ bool GetOutlinePoints(LayoutStateNavigation* state, uint16_t id, std::vector<Poi
     const NavigationReading reading(state->GetNavigationLayout());
     if (reading.Handle() == nullptr) return false;
     uint32_t count = 0;
-    if (LDGetPathOutlinePoints(reading.Handle(), id, scaleX, scaleY, kOutlineTolerance, nullptr, &count) == 0 ||
+    if (LDGetPathOutlinePoints(reading.Handle(), id, scaleX, scaleY, kOutlineTolerance, nullptr, &count) ==
+            0 ||
         count == 0 || count > kMaximumOutlinePoints)
         return false;
     std::vector<double> values(size_t(count) * 2);

@@ -35,11 +35,14 @@ ObjectAdornmentManager::ObjectAdornmentManager(LayoutRecState* state, AdornmentM
     : state_(state), manager_(manager),
       selectionRegion_(manager, std::make_unique<BasicRectangle>(kUnplacedPath, kUnplacedPath)),
       safeTitle_(manager, std::make_unique<BasicRectangle>(kUnplacedPath, kUnplacedPath)),
-      safeTitleMarks_(manager, [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, 1.0); }),
-      safeActionMarks_(manager, [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, 1.0); }),
+      safeTitleMarks_(manager,
+                      [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, 1.0); }),
+      safeActionMarks_(manager,
+                       [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, 1.0); }),
       safeAction_(manager, std::make_unique<BasicRectangle>(kUnplacedPath, kUnplacedPath)),
       selectionBox_(manager, std::make_unique<BoundingBoxAdornment>(kUnplacedPath, kUnplacedPath)),
-      grabHandles_(manager, [] { return std::make_unique<PrettyCenteredRectangle>(kUnplacedPath, kUnplacedPath); }) {
+      grabHandles_(manager,
+                   [] { return std::make_unique<PrettyCenteredRectangle>(kUnplacedPath, kUnplacedPath); }) {
     for (size_t row = 0; row < kAdornmentRowCount; ++row)
         preferences_[row].group = manager_->CreateGroup(kAdornmentPreferenceRows[row].depth);
     registration_ = state_->AddStateListener(this);
@@ -75,7 +78,8 @@ void ObjectAdornmentManager::ObjectsChanged(const uint16_t* first, const uint16_
     merged.reserve(changedIds_.size() + size_t(end - first));
     std::vector<uint16_t> range(first, end);
     std::sort(range.begin(), range.end());
-    std::set_union(changedIds_.begin(), changedIds_.end(), range.begin(), range.end(), std::back_inserter(merged));
+    std::set_union(changedIds_.begin(), changedIds_.end(), range.begin(), range.end(),
+                   std::back_inserter(merged));
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
     changedIds_.swap(merged);
     manager_->RequestRedraw();

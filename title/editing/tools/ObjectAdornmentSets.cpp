@@ -70,7 +70,6 @@ constexpr double kInViewMargin = 1.5;
 // Control point parts of the document.
 constexpr uint32_t kPointPart = 1, kForwardPart = 2, kBackwardPart = 3;
 
-
 bool MeetsView(const Rect& bounds, const Rect& visible) {
     return !IsEmpty(IntersectBoxes(bounds, visible));
 }
@@ -136,11 +135,15 @@ ObjectAdornmentSet::ObjectAdornmentSet(AdornmentManager* manager, AdornmentPrefe
       caret_(manager, std::make_unique<CursorAdornment>(kUnplacedPath, kUnplacedPath)),
       overflowMark_(manager, std::make_unique<OverflowAdornment>(kUnplacedPath, kUnplacedPath)),
       pathOutline_(manager, std::make_unique<SplineObjectAdornment>(kUnplacedPath, kUnplacedPath)),
-      baselines_(manager, [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, kMarkLineWidth); }),
-      tabMarks_(manager, [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, kMarkLineWidth); }),
-      rangeHighlights_(manager, [] { return std::make_unique<PolygonAdornment>(kUnplacedPath, kUnplacedPath); }),
-      controlPointHandles_(manager,
-                           [] { return std::make_unique<PrettyCenteredRectangle>(kUnplacedPath, kUnplacedPath); }) {
+      baselines_(
+          manager,
+          [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, kMarkLineWidth); }),
+      tabMarks_(manager,
+                [] { return std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, kMarkLineWidth); }),
+      rangeHighlights_(manager,
+                       [] { return std::make_unique<PolygonAdornment>(kUnplacedPath, kUnplacedPath); }),
+      controlPointHandles_(
+          manager, [] { return std::make_unique<PrettyCenteredRectangle>(kUnplacedPath, kUnplacedPath); }) {
     for (size_t i = 0; i < 4; ++i) {
         handleLines_[i] = std::make_unique<AdornmentSlot<LineAdornment>>(
             manager, std::make_unique<LineAdornment>(kUnplacedPath, kUnplacedPath, kHandleLineWidth));
@@ -228,14 +231,16 @@ void ObjectAdornmentSet::BuildObjectAdornments(uint32_t f, const Corners& c) {
 
     // 5 and 6. Baselines and tab marks.
     BuildLines(baselines_, kBaselineRow, textOnlySelected, false);
-    const size_t tabRow = textOnlySelected && state_->IsVerticalText(i) ? kVerticalTabsRow : kHorizontalTabsRow;
+    const size_t tabRow =
+        textOnlySelected && state_->IsVerticalText(i) ? kVerticalTabsRow : kHorizontalTabsRow;
     BuildLines(tabMarks_, tabRow, textOnlySelected, true);
 
     // 7. The range highlight.
     BuildRange((f & kObjectRange) != 0 && (f & kObjectSelected) != 0 && on.IsOn(kRangeRow));
 }
 
-void ObjectAdornmentSet::BuildLines(AdornmentSlotList<LineAdornment>& lines, size_t row, bool wanted, bool tabs) {
+void ObjectAdornmentSet::BuildLines(AdornmentSlotList<LineAdornment>& lines, size_t row, bool wanted,
+                                    bool tabs) {
     std::vector<LineSegment> segments;
     const Rect visible = manager_->GetVisibleRect();
     if (wanted && preferences_->IsOn(row) &&

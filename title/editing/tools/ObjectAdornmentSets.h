@@ -162,7 +162,8 @@ size_t BoxRowOf(uint32_t flags);
 
 class ObjectAdornmentSet {
 public:
-    ObjectAdornmentSet(AdornmentManager* manager, AdornmentPreferenceState* preferences, LayoutRecState* state);
+    ObjectAdornmentSet(AdornmentManager* manager, AdornmentPreferenceState* preferences,
+                       LayoutRecState* state);
     ObjectAdornmentSet(const ObjectAdornmentSet&) = delete;
     ObjectAdornmentSet& operator=(const ObjectAdornmentSet&) = delete;
 

@@ -218,7 +218,8 @@ bool SplineObjectAdornment::IsVisible() {
 void SplineObjectAdornment::BuildOutline(std::vector<Point>& points) {
     if (object_ == 0 || state_ == nullptr || !state_->HasEditablePoints(object_)) return;
     double scaleX = 1, scaleY = 1;
-    if (AdornmentDrawingManager* const owner = GetOwner(); owner != nullptr) owner->GetScale(&scaleX, &scaleY);
+    if (AdornmentDrawingManager* const owner = GetOwner(); owner != nullptr)
+        owner->GetScale(&scaleX, &scaleY);
     std::vector<Point> outline;
     if (!GetOutlinePoints(state_, object_, &outline, scaleX, scaleY)) return;
     for (const Point& p : outline) points.push_back({p.x * scaleX, p.y * scaleY});

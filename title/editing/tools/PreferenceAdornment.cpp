@@ -92,7 +92,8 @@ bool FindAdornmentStructure(const char* const* first, const char* const* last,
 void PreferenceAdornment::Update() {
     if (!preferencesStale_) return;
     Lumaret::ReadOnlyStructure* here = nullptr;
-    if (FindAdornmentStructure(preferencePath_.data(), preferencePath_.data() + preferencePath_.size(), &here)) {
+    if (FindAdornmentStructure(preferencePath_.data(), preferencePath_.data() + preferencePath_.size(),
+                               &here)) {
         ReadPreferences(here);
         if (here != nullptr) here->Release();
     }

@@ -29,7 +29,8 @@ using tools_tests::MemoryOverlay;
 // Sets "on" at a preference path for the length of a test, and puts the old value back.
 class ScopedOn {
 public:
-    ScopedOn(std::initializer_list<const char*> path, bool on) : structure_(tools_tests::PreferenceStructure(path)) {
+    ScopedOn(std::initializer_list<const char*> path, bool on)
+        : structure_(tools_tests::PreferenceStructure(path)) {
         EXPECT_NE(structure_, nullptr);
         if (structure_ == nullptr) return;
         EXPECT_EQ(structure_->GetBoolean("on", &old_), 0);
@@ -118,7 +119,8 @@ TEST(ObjectAdornmentRowsTest, TheTableHoldsThirtySixRowsWithTheirPathsAndDepths)
     EXPECT_FALSE(state.IsOn(0));
     for (size_t row = 1; row < 36; ++row) {
         Lumaret::ReadOnlyStructure* found = nullptr;
-        ASSERT_TRUE(Lumaret::Implementation::FindAdornmentStructure(state[row].first, state[row].last, &found));
+        ASSERT_TRUE(
+            Lumaret::Implementation::FindAdornmentStructure(state[row].first, state[row].last, &found));
         EXPECT_NE(found, nullptr) << "row " << row;
         if (found != nullptr) found->Release();
     }
@@ -135,9 +137,21 @@ TEST(ObjectAdornmentRowsTest, BoxRowsFollowTheFlags) {
         uint32_t flags;
         size_t row;
     } const cases[] = {
-        {0x4 | 0x1 | 0x40, 14}, {0x4 | 0x1 | 0x80, 14}, {0x4 | 0x1, 12}, {0x4 | 0x2, 13}, {0x4, 0},
-        {0x1 | 0x400, 16},      {0x1 | 0x10, 10},       {0x1 | 0x20, 11}, {0x1 | 0x8, 9},  {0x1 | 0x100, 7},
-        {0x1, 1},               {0x2 | 0x400, 17},      {0x2 | 0x100, 8}, {0x2, 2},        {0x100, 0},
+        {0x4 | 0x1 | 0x40, 14},
+        {0x4 | 0x1 | 0x80, 14},
+        {0x4 | 0x1, 12},
+        {0x4 | 0x2, 13},
+        {0x4, 0},
+        {0x1 | 0x400, 16},
+        {0x1 | 0x10, 10},
+        {0x1 | 0x20, 11},
+        {0x1 | 0x8, 9},
+        {0x1 | 0x100, 7},
+        {0x1, 1},
+        {0x2 | 0x400, 17},
+        {0x2 | 0x100, 8},
+        {0x2, 2},
+        {0x100, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(BoxRowOf(c.flags), c.row) << std::hex << c.flags;
 }
@@ -335,7 +349,8 @@ TEST_F(ControlPointDisplayTest, EveryPointGetsAHandleAndTheSelectedOneALargerOne
         EXPECT_EQ(set->HandleLine(i).Group(), Group(27 + 2 * i));
     }
     // In creation mode the selection box and its grab handles stay away.
-    for (size_t i = 0; i < objects_->GrabHandles().Size(); ++i) EXPECT_FALSE(objects_->GrabHandles()[i]->Shown());
+    for (size_t i = 0; i < objects_->GrabHandles().Size(); ++i)
+        EXPECT_FALSE(objects_->GrabHandles()[i]->Shown());
 }
 
 TEST_F(ControlPointDisplayTest, APathOfOnePointShowsNoPreviousOrNextControls) {
