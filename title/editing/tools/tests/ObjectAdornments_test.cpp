@@ -541,4 +541,44 @@ TEST_F(ObjectAdornmentsTest, ASecondManagerComesAndGoesBesideTheFirst) {
     EXPECT_EQ(SetOf(text), nullptr);
 }
 
+TEST_F(ObjectAdornmentsTest, ATextRangeIsHighlightedByItsPolygonsAndTheBaselinesShow) {
+    const uint16_t text = Text(100, 100, u"Hello world");
+    state_->SetCaretMode(1);
+    ASSERT_TRUE(state_->SetTextRange({text, 1}, {text, 7}));
+    Draw();
+    ASSERT_EQ(state_->GetKind(), 2);
+    ObjectAdornmentSet* const set = SetOf(text);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Flags() & 0x80u, 0x80u);
+    EXPECT_EQ(set->Box().Group(), Group(14));
+    std::vector<Lumaret::Implementation::Polygon> polygons;
+    ASSERT_TRUE(state_->GetSelectionRegion(text, 1, 7, &polygons));
+    ASSERT_FALSE(polygons.empty());
+    ASSERT_GE(set->RangeHighlights().Size(), polygons.size());
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        EXPECT_EQ(set->RangeHighlights()[i].Group(), Group(15));
+        EXPECT_TRUE(set->RangeHighlights()[i]->IsVisible()) << i;
+        EXPECT_EQ(set->RangeHighlights()[i]->LayoutPoints(), polygons[i]) << i;
+    }
+    ASSERT_GE(set->Baselines().Size(), 1u);
+    EXPECT_EQ(set->Baselines()[0].Group(), Group(5));
+    EXPECT_TRUE(set->Baselines()[0]->IsVisible());
+    // Tab marks are off by default: no slot is made for them.
+    EXPECT_EQ(set->TabMarks().Size(), 0u);
+}
+
+TEST_F(ObjectAdornmentsTest, ASelectedGraphicWithItsBoxRowOffShowsNoBoxWhateverUnselectedGraphicSays) {
+    ScopedOn unselected({"unselected graphic"}, true);
+    const uint16_t a = Rectangle(100, 100, 80, 40);
+    SelectOnly({a});
+    Draw();
+    ASSERT_NE(SetOf(a), nullptr);
+    EXPECT_EQ(SetOf(a)->Box().Group(), Group(13));
+    EXPECT_TRUE(SetOf(a)->Box()->IsVisible());
+    ScopedOn box({"graphic selection box"}, false);
+    Draw();
+    ASSERT_NE(SetOf(a), nullptr);
+    EXPECT_FALSE(SetOf(a)->Box()->Shown());
+}
+
 } // namespace
