@@ -35,16 +35,23 @@ public:
         if (structure_ == nullptr) return;
         EXPECT_EQ(structure_->GetBoolean("on", &old_), 0);
         EXPECT_EQ(structure_->SetBoolean("on", on), 0);
-        tools_tests::FlushTasks();
+        Settle();
     }
     ~ScopedOn() {
         if (structure_ == nullptr) return;
         structure_->SetBoolean("on", old_);
         structure_->Release();
-        tools_tests::FlushTasks();
+        Settle();
     }
 
 private:
+    // The change's delivery queues the adornment manager's own task: both have run after two flushes,
+    // so that the test's unlocked document edits never meet that task's lock.
+    static void Settle() {
+        tools_tests::FlushTasks();
+        tools_tests::FlushTasks();
+    }
+
     Lumaret::Structure* structure_;
     bool old_ = false;
 };
@@ -441,7 +448,10 @@ TEST_F(ObjectAdornmentsTest, OneChangedObjectRebuildsOneSetAndASelectionChangeRe
 TEST_F(ObjectAdornmentsTest, EditsOnOneThreadAndTimerDrivenPaintsOnAnotherShareOneLock) {
     ScopedOn graphics({"unselected graphic"}, true);
     std::vector<uint16_t> ids;
-    for (int i = 0; i < 20; ++i) ids.push_back(Rectangle(10 + i * 30, 50, 20, 20));
+    {
+        const Lumaret::Implementation::WriteLock lock(state_);
+        for (int i = 0; i < 20; ++i) ids.push_back(Rectangle(10 + i * 30, 50, 20, 20));
+    }
     Draw();
     std::atomic<bool> done{false};
     std::thread editor([&] {
