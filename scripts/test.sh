@@ -67,7 +67,7 @@ tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tr
               media_exporters_tests outside_dshow_tests outside_spl_tests media_player_tests
               video_panzoom_global_tests audio_dynamics_tests audio_noise_reduction_tests
               title_document_tests audio_equaliser_tests video_panzoom_importer_tests title_layout_tests title_editing_tests
-              title_editors_tests
+              title_editors_tests title_tools_tests
               title_framework_preferences_tests title_entry_tests)
 
 tsan_tests() {
@@ -90,7 +90,7 @@ tsan_tests() {
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
              foundation_frame_tests dvd_image_tests title_framework_tests author_dvd_tests
              video_bitmap_tests video_stabiliser_tests video_scopes_tests video_cameraview_tests
-             media_dshow_tests video_panzoom_global_tests video_panzoom_importer_tests title_layout_tests title_editing_tests
+             media_dshow_tests video_panzoom_global_tests video_panzoom_importer_tests title_layout_tests title_editing_tests title_tools_tests
              media_player_tests title_editors_tests title_entry_tests)
 
 opt_tests() {

@@ -536,6 +536,10 @@ std::string SwapSetFolderForTesting(SysHandle set) {
     return object ? object->folder : std::string();
 }
 
+int32_t SysCompareGuid(const void* a, const void* b) {
+    return std::memcmp(a, b, 16);
+}
+
 bool Install() {
     static const win32::ModuleExport exports[] = {
         {4, "SysGetCurrentThreadId", reinterpret_cast<void*>(&SysGetCurrentThreadId)},
@@ -558,6 +562,7 @@ bool Install() {
         {30, "SysDestroyEvent", reinterpret_cast<void*>(&SysDestroyEvent)},
         {31, "SysSetThreadPriority", reinterpret_cast<void*>(&SysSetThreadPriority)},
         {32, "SysWaitForEitherObject", reinterpret_cast<void*>(&SysWaitForEitherObject)},
+        {34, "SysCompareGuid", reinterpret_cast<void*>(&SysCompareGuid)},
         {35, "SysTryLockMutex", reinterpret_cast<void*>(&SysTryLockMutex)},
         {52, "MLDeleteSwapFile", reinterpret_cast<void*>(&MLDeleteSwapFile)},
         {53, "MLOpenSwapFile", reinterpret_cast<void*>(&MLOpenSwapFile)},

@@ -64,6 +64,10 @@ int32_t SysWaitForEitherObject(SysHandle first, SysHandle second, uint8_t* first
 int32_t SysIncrementCount(int32_t* count);
 int32_t SysDecrementCount(int32_t* count);
 
+// The order of two 16-byte identifiers, byte by byte as they lie in memory: below, equal to or above
+// zero as a sorts before, with or after b. A total order; neither pointer may be null.
+int32_t SysCompareGuid(const void* a, const void* b);
+
 // The calling thread's identifier: fixed for the thread's life, different for every thread; never 0.
 uint32_t SysGetCurrentThreadId();
 

@@ -482,36 +482,11 @@ int32_t LayoutStateNavigation::GetObjectLayer(uint16_t id) {
     const Reading reading(layout_);
     uint32_t layer = 0;
     return reading.Handle() != nullptr && LDGetObjectLayer(reading.Handle(), id, &layer) != 0 ? int32_t(layer)
-                                                                                               : 0;
+                                                                                              : 0;
 }
 
-int32_t LayoutStateNavigation::GetObjectKind(uint16_t id) {
-    const Reading reading(layout_);
-    if (reading.Handle() == nullptr) return 0;
-    static constexpr int32_t kTextKinds[4] = {13, 100, 200, 14};
-    int32_t type = -1;
-    if (LDGetEnclosingObjectType(reading.Handle(), id, &type) != 0 && type >= 0 && type < 4)
-        return kTextKinds[type];
-    restrel::GraphicPrimitiveData record{12, 1, 0};
-    if (LDGetGraphicPrimitive(reading.Handle(), id, &record) == 0) return 0;
-    return record.primitive == kClosedSpline ? int32_t(kOpenSpline) : int32_t(record.primitive);
-}
-
-uint16_t LayoutStateNavigation::GetNextObjectInLayer(uint16_t id) {
-    const Reading reading(layout_);
-    uint16_t next = 0;
-    return reading.Handle() != nullptr && LDGetNextObjectInLayer(reading.Handle(), id, &next) != 0 ? next : id;
-}
-
-uint16_t LayoutStateNavigation::GetPreviousObjectInLayer(uint16_t id) {
-    const Reading reading(layout_);
-    uint16_t previous = 0;
-    return reading.Handle() != nullptr && LDGetPreviousObjectInLayer(reading.Handle(), id, &previous) != 0
-               ? previous
-               : id;
-}
-
-bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids, std::vector<uint32_t>* groups) {
+bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids,
+                                               std::vector<uint32_t>* groups) {
     const Reading reading(layout_);
     if (reading.Handle() == nullptr) return false;
     for (const uint16_t id : ids) groups->push_back(LDGetObjectGroup(reading.Handle(), id));

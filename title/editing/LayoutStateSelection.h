@@ -112,6 +112,14 @@ public:
     // highlight observers run, in id order, only when the stored value changes.
     void SetHighlight(uint16_t id);
     uint16_t GetHighlight();
+    // The tools' feedback that the adornments draw: the caret mode as the tools set it, the tool-mode
+    // flag, which marks the selection changed when it changes, and the rubber band (all zero: none),
+    // stored and marked only when a value moves by 1e-6 or more. Write lock to set, read lock to get.
+    int32_t GetCaretMode();
+    void SetToolModeFlag(bool flag);
+    bool GetToolModeFlag();
+    void SetRubberBand(const Lumaret::Box& band);
+    Lumaret::Box GetRubberBand();
 
     void TakeSnapshot(SelectionSnapshot* record);
     void ApplyState(const SelectionSnapshot& record);
@@ -154,6 +162,8 @@ private:
     int32_t lastObserverId_ = 0;
     std::map<int32_t, std::pair<Observer, void*>> selectionObservers_;
     std::map<int32_t, std::pair<Observer, void*>> highlightObservers_;
+    bool toolModeFlag_ = false;
+    Lumaret::Box rubberBand_;
 };
 
 } // namespace Lumaret::Implementation

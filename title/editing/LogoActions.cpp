@@ -7,6 +7,7 @@
 #include "title/editing/LayoutActions.h"
 #include "title/editing/LayoutStateEdit.h"
 #include "title/editing/NavigationReading.h"
+#include "title/editing/StyleOperations.h"
 #include "title/editing/TextAttributesState.h"
 
 namespace Lumaret::Implementation {
@@ -119,10 +120,13 @@ void MoveEmbelishmentTrigger(Lumaret::Structure* structure, void* state) {
     if (read->GetInteger("source embelishment", &source) != 0 ||
         read->GetInteger("destination embelishment", &destination) != 0)
         return;
-    // The move within the selection's styles belongs to the style operations, which this library does not
-    // hold yet: the parameters are read and nothing changes.
-    (void)source;
-    (void)destination;
+    // Outside 0 to 11 the style operation refuses and nothing changes; the action does not clamp.
+    auto* const edit = static_cast<LayoutStateEdit*>(state);
+    const EditingWriting writing(edit->GetNavigationLayout());
+    if (writing.Handle() == nullptr) return;
+    Lumaret::SelectionSnapshot snapshot;
+    DescribeSelection(*edit, &snapshot);
+    if (MoveSelectionEmbellishment(writing.Handle(), snapshot, source, destination)) edit->SetFirst();
 }
 
 void LinkWithinObjects::SetStates(TextAttributesState* attributes, LayoutStateEdit* state) {

@@ -10,7 +10,6 @@
 #include "title/framework/FrameworkStructureTables.h"
 #include "title/framework/InternalError.h"
 #include "title/framework/StructureManager.h"
-#include "title/framework/ToolResourceGuids.h"
 
 namespace Lumaret::Implementation {
 
@@ -124,7 +123,7 @@ void RegisterToolElements() {
         const auto& row = FrameworkTables::kToolElements[i];
         auto* const record = LifetimeArray<ToolElement>(1);
         record->value = row.value;
-        record->resourceGuid = ToolResourceGuidOf(row.value);
+        record->resourceGuid = row.resourceGuid;
         std::strncpy(record->englishName, row.englishName, sizeof record->englishName - 1);
         elements[i] = UA_Details::StandAloneUniversalKeyAccessor::Create(
             record, record + 1, std::begin(kToolTable), std::end(kToolTable), -1, nullptr);

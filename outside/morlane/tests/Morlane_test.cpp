@@ -38,6 +38,7 @@ TEST(Morlane, EveryOrdinalResolvesToItsCall) {
         {21, "SysLockMutex", reinterpret_cast<void*>(&SysLockMutex)},
         {23, "SysUnlockMutex", reinterpret_cast<void*>(&SysUnlockMutex)},
         {35, "SysTryLockMutex", reinterpret_cast<void*>(&SysTryLockMutex)},
+        {34, "SysCompareGuid", reinterpret_cast<void*>(&SysCompareGuid)},
         {24, "SysIncrementCount", reinterpret_cast<void*>(&SysIncrementCount)},
         {25, "SysDecrementCount", reinterpret_cast<void*>(&SysDecrementCount)},
         {32, "SysWaitForEitherObject", reinterpret_cast<void*>(&SysWaitForEitherObject)},
@@ -74,6 +75,17 @@ TEST(Morlane, EveryOrdinalResolvesToItsCall) {
     EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(19)), nullptr);
     win32::FreeLibrary(module);
     Uninstall();
+}
+
+TEST(Morlane, IdentifiersAreOrderedByTheirBytes) {
+    const uint8_t low[16] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t high[16] = {0x01};
+    const uint8_t lastDiffers[16] = {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01};
+    EXPECT_LT(SysCompareGuid(low, high), 0);
+    EXPECT_GT(SysCompareGuid(high, low), 0);
+    EXPECT_EQ(SysCompareGuid(high, high), 0);
+    EXPECT_LT(SysCompareGuid(high, lastDiffers), 0) << "the sixteenth byte counts";
 }
 
 TEST(Morlane, MutexIsReentrantForItsOwner) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "title/editing/tests/ActionTesting.h"
+#include "title/editing/tests/StyleTesting.h"
 
 namespace action_tests {
 namespace {
@@ -111,6 +112,29 @@ TEST_F(LogoActions, ParametersAHostWritesAreCutOrRefusedAndKeepTheirLastValues) 
     char16_t characters[8] = {};
     ASSERT_GT(LDGetChainText(doc_, text, characters, 8), 0);
     EXPECT_EQ(std::u16string(characters).substr(0, 2), u"ab") << "nothing inserted";
+}
+
+TEST_F(LogoActions, MovingAnEmbellishmentReordersTheSelectionsStyles) {
+    using namespace Lumaret::Implementation;
+    // A graphic whose style's twelve outer edges have the sizes 1 to 12 by place.
+    StyleData numbered = style_tests::InitialStyle();
+    for (int j = 0; j < kEmbellishmentCount; ++j) style_tests::Use(numbered, j, kEdgeEmbellishment, j + 1.0);
+    const uint32_t style = StoreStyle(numbered, doc_, 0);
+    const uint16_t graphic = Spline(3);
+    ASSERT_NE(LDSetGraphicStyle(doc_, graphic, style), 0);
+    Select({graphic});
+    auto sizes = [&] {
+        StyleData d = style_tests::InitialStyle();
+        EXPECT_TRUE(LoadStyle(doc_, style, &d));
+        std::vector<double> out;
+        for (const EmbellishmentData& e : d.embellishments) out.push_back(e.size);
+        return out;
+    };
+    Held<Lumaret::Structure> movement = Category("style manipulation", "embelishment movement");
+    ASSERT_EQ(Writes(movement.get())->SetInteger("source embelishment", 2), 0);
+    ASSERT_EQ(Writes(movement.get())->SetInteger("destination embelishment", 5), 0);
+    EXPECT_EQ(movement->Trigger("move"), 0);
+    EXPECT_EQ(sizes(), (std::vector<double>{1, 2, 4, 5, 6, 3, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(LogoActions, TheEmbellishmentIndexesAreKeptAndPassedOn) {

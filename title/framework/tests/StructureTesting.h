@@ -101,6 +101,15 @@ inline std::ostream& operator<<(std::ostream& out, const Answer& answer) {
 
 enum class Target { kBoolean, kInteger, kReal, kGuid, kName, kText, kWText };
 
+// The identifier written as 8-4-4-4-12 hexadecimal digits, as tables of identifiers write them.
+inline std::string GuidText(const Lumaret::Guid& guid) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.data1,
+                  guid.data2, guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3],
+                  guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
+    return text;
+}
+
 inline std::string Narrow(const std::u16string& text) {
     std::string narrow;
     for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "title/framework/FrameworkStructureTables.h"
 #include "title/framework/FrameworkStructures.h"
 #include "title/framework/StructureDescriptor.h"
-#include "title/framework/ToolResourceGuids.h"
 #include "title/framework/UniversalKeyAccessor.h"
 #include "title/framework/tests/FrameworkTesting.h"
 #include "title/framework/tests/StructureTesting.h"
@@ -179,6 +179,45 @@ TEST_F(Registered, DefaultsAndTypesComeFromTheDescriptions) {
     EXPECT_EQ(magnitude->GetType("Max"), ValueType::kReal);
 }
 
+// The tool rows as the tool manager's table gives them: value, identifier as text, name.
+struct ToolText {
+    int32_t value;
+    const char* guid;
+    const char* name;
+};
+const ToolText kToolTexts[] = {
+    {500, "D7D3D9D2-B380-11D5-A0AF-00B0D07BDC14", "Select-Move"},
+    {0, "F8695833-D402-11D4-9E05-0080C87731D1", "Select"},
+    {200, "F8695840-D402-11D4-9E05-0080C87731D1", "Move"},
+    {204, "F8695843-D402-11D4-9E05-0080C87731D1", "Rotate"},
+    {205, "A219CE50-C460-4505-91F5-F4A847CA0092", "Change Render Order"},
+    {100, "F8695839-D402-11D4-9E05-0080C87731D1", "New Text Object"},
+    {101, "D7D3D9D3-B380-11D5-A0AF-00B0D07BDC14", "New Text In A Box Object"},
+    {103, "371E129E-270F-11D6-A0C4-00B0D07BDC14", "New Text Block"},
+    {104, "371E129F-270F-11D6-A0C4-00B0D07BDC14", "New Vertical Text Object"},
+    {105, "371E12A0-270F-11D6-A0C4-00B0D07BDC14", "New Vertical Text In A Box Object"},
+    {106, "371E12A1-270F-11D6-A0C4-00B0D07BDC14", "New Vertical Text Block"},
+    {102, "B61E57E3-5128-11D5-A0AA-00B0D07BDC14", "New Text On a Spline"},
+    {107, "D94827F5-6DC7-11D6-A0D8-00B0D07BDC14", "New Vertical Text On a Spline"},
+    {110, "F869583A-D402-11D4-9E05-0080C87731D1", "New Rectangle"},
+    {111, "B61E57E4-5128-11D5-A0AA-00B0D07BDC14", "New Clipped-Corner Rectangle"},
+    {112, "B61E57E5-5128-11D5-A0AA-00B0D07BDC14", "New Round Corner Rectangle"},
+    {113, "954F0436-8552-11D5-A0AC-00B0D07BDC14", "New Round Rectangle"},
+    {114, "F869583B-D402-11D4-9E05-0080C87731D1", "New Ellipse"},
+    {115, "F869583C-D402-11D4-9E05-0080C87731D1", "New Arc"},
+    {116, "F869583D-D402-11D4-9E05-0080C87731D1", "New Wedge"},
+    {130, "D7D3D9CF-B380-11D5-A0AF-00B0D07BDC14", "New Graphic Logo"},
+    {120, "14D067F6-85D3-11D5-A0AC-00B0D07BDC14", "New Bezier"},
+    {121, "14D067F7-85D3-11D5-A0AC-00B0D07BDC14", "New Bezier Line"},
+    {123, "CB498628-41C2-11D6-A0C9-00B0D07BDC14", "New Straight Line"},
+    {206, "ABCF1844-5A35-493C-A89D-779164709DB4", "Duplicate"},
+    {409, "14D067F9-85D3-11D5-A0AC-00B0D07BDC14", "Append Control Point"},
+    {410, "3C931F66-50C5-11D6-A0CE-00B0D07BDC14", "Prepend Control Point"},
+    {402, "F8695842-D402-11D4-9E05-0080C87731D1", "Delete Control Point"},
+    {403, "D7D3D9D4-B380-11D5-A0AF-00B0D07BDC14", "Insert Control Point"},
+    {408, "C3DD65A3-4892-11D6-A0CE-00B0D07BDC14", "Restart Extension"},
+};
+
 TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
     Held<Lumaret::EnumerationDescriptor> tools;
     ASSERT_EQ(Enumerations().Find(0x14E34, tools.out()), 0);
@@ -186,28 +225,20 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
     int32_t index = -1;
     EXPECT_EQ(tools->GetIndex(&index), 0);
     EXPECT_EQ(index, 0);
-    std::set<std::string> identifiers;
     for (int32_t i = 0; i < tools->GetCount(); ++i) {
+        SCOPED_TRACE(kToolTexts[i].name);
         Held<ReadOnlyStructure> tool;
         ASSERT_EQ(ElementAt(tools.get(), i, tool), 0);
-        int32_t value = 0;
-        ASSERT_EQ(tool->GetInteger("Value", &value), 0);
+        EXPECT_EQ(Read(tool.get(), "Value", Target::kInteger),
+                  (Answer{0, std::to_string(kToolTexts[i].value)}));
         Lumaret::Guid guid{};
         ASSERT_EQ(tool->GetIdentifier("resource guid", &guid), 0);
-        EXPECT_EQ(guid, Lumaret::Implementation::ToolResourceGuidOf(value));
-        EXPECT_NE(guid, Lumaret::Guid{});
-        identifiers.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
+        EXPECT_EQ(GuidText(guid), kToolTexts[i].guid);
+        EXPECT_EQ(Read(tool.get(), "english name", Target::kText, 1024), (Answer{0, kToolTexts[i].name}));
         EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(tool.get())->GetLength("english name"), 1024)
             << "the capacity of the field";
     }
-    EXPECT_EQ(identifiers.size(), 30u) << "one identifier per tool";
-    Held<ReadOnlyStructure> first;
-    ASSERT_EQ(ElementAt(tools.get(), 0, first), 0);
-    EXPECT_EQ(Read(first.get(), "Value", Target::kInteger), (Answer{0, "500"}));
-    EXPECT_EQ(Read(first.get(), "english name", Target::kText, 1024), (Answer{0, "Select-Move"}));
     Held<ReadOnlyStructure> last;
-    ASSERT_EQ(ElementAt(tools.get(), 29, last), 0);
-    EXPECT_EQ(Read(last.get(), "english name", Target::kText, 1024), (Answer{0, "Restart Extension"}));
     EXPECT_EQ(ElementAt(tools.get(), 30, last), -30);
     EXPECT_EQ(ElementAt(tools.get(), -1, last), -30);
 }

@@ -24,6 +24,7 @@
 #include "title/layout/LayoutFactory.h"
 #include "title/layout/LayoutRec.h"
 #include "title/layout/LayoutRenderer.h"
+#include "title/layout/tests/EditingSession.h"
 #include "title/layout/tests/LayoutTesting.h"
 
 namespace layout_tests {
@@ -40,15 +41,6 @@ constexpr int32_t kW = 160, kH = 90;
 }
 void Check(bool ok, const std::string& what) {
     if (!ok) Fail(what);
-}
-
-bool WritePng(const fs::path& file, const TestImage& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = uint32_t(image.width);
-    png.height = uint32_t(image.height);
-    png.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&png, file.c_str(), 0, image.pixels.data(), image.rowBytes, nullptr) != 0;
 }
 
 std::vector<uint8_t> ReadPng(const fs::path& file, int32_t w, int32_t h) {
@@ -98,40 +90,10 @@ void ExpectLikeGolden(const TestImage& image, const fs::path& folder, const std:
     Check(psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 40.0, name + ": compare says " + psnr);
 }
 
-// The document's default text description set to DejaVu Sans 20 × 20 (width and height, doubles at 8 and
-// 16 of the type record), and one line of text in a box from (8, 52), 144 × 26.
+// The document's default text description set to DejaVu Sans 20 × 20, and one line of text in a box
+// from (8, 52), 144 × 26.
 void AddTextLine(LDLayout document, const std::u16string& text) {
-    const uint32_t td = LDGetDefaultTextDescription(document);
-    std::vector<uint8_t> record(368, 0);
-    byteorder::PutLE32(record.data(), 368);
-    byteorder::PutLE32(record.data() + 4, 3);
-    Check(LDGetTypeSpec(document, record.data(), td, 1) != 0, "no type record");
-    // DejaVu Sans's description from the library's font list (its full name, at 8, is the face's
-    // "DejaVuSans"), over the record's.
-    bool found = false;
-    for (int32_t n = 0; n < LDGetFontCount() && !found; ++n) {
-        std::vector<uint8_t> description(288, 0);
-        if (LDGetFontInfo(n, description.data()) == 0) continue;
-        std::u16string full;
-        for (size_t i = 0; i < 64 && byteorder::GetLE16(description.data() + 8 + 2 * i) != 0; ++i)
-            full.push_back(char16_t(byteorder::GetLE16(description.data() + 8 + 2 * i)));
-        if (full != u"DejaVuSans") continue;
-        std::copy(description.begin(), description.end(), record.begin() + 80);
-        found = true;
-    }
-    Check(found, "DejaVu Sans is missing from the test font folder");
-    byteorder::PutLE64(record.data() + 8, std::bit_cast<uint64_t>(20.0));
-    byteorder::PutLE64(record.data() + 16, std::bit_cast<uint64_t>(20.0));
-    Check(LDSetTypeSpec(document, td, record.data(), 0) != 0,
-          "DejaVu Sans is missing from the test font folder");
-    std::vector<uint8_t> back(368, 0);
-    byteorder::PutLE32(back.data(), 368);
-    byteorder::PutLE32(back.data() + 4, 3);
-    Check(LDGetTypeSpec(document, back.data(), td, 1) != 0, "no type record read back");
-    std::u16string name;
-    for (size_t i = 0; i < 64 && byteorder::GetLE16(back.data() + 88 + 2 * i) != 0; ++i)
-        name.push_back(char16_t(byteorder::GetLE16(back.data() + 88 + 2 * i)));
-    Check(name == u"DejaVuSans", "the text description's font is not DejaVu Sans");
+    Check(UseDejaVuByDefault(document, 20.0), "DejaVu Sans is missing from the test font folder");
     const uint16_t line = LDCreateObject(document, 0, 8, 52, 100);
     Check(line != 0, "no text box");
     restrel::ChainProperty box{};

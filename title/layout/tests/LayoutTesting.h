@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
 #include "title/framework/NotThreadSafe.h"
@@ -117,6 +121,39 @@ inline bool AddContent(LDLayout layout, double end, bool crawl) {
             LDSetObjectY(layout, id, at);
     }
     return false;
+}
+
+// The document's default text description set to DejaVu Sans of the given width and height (doubles
+// at 8 and 16 of the type record), the face taken from the library's font list (its full name, at 8
+// of a font description, is "DejaVuSans"); false when the face or the record is missing.
+inline bool UseDejaVuByDefault(LDLayout layout, double size) {
+    const uint32_t td = LDGetDefaultTextDescription(layout);
+    std::vector<uint8_t> record(368, 0);
+    byteorder::PutLE32(record.data(), 368);
+    byteorder::PutLE32(record.data() + 4, 3);
+    if (LDGetTypeSpec(layout, record.data(), td, 1) == 0) return false;
+    auto name = [](const uint8_t* text) {
+        std::u16string out;
+        for (size_t i = 0; i < 64 && byteorder::GetLE16(text + 2 * i) != 0; ++i)
+            out.push_back(char16_t(byteorder::GetLE16(text + 2 * i)));
+        return out;
+    };
+    bool found = false;
+    for (int32_t n = 0; n < LDGetFontCount() && !found; ++n) {
+        std::vector<uint8_t> description(288, 0);
+        if (LDGetFontInfo(n, description.data()) == 0 || name(description.data() + 8) != u"DejaVuSans")
+            continue;
+        std::copy(description.begin(), description.end(), record.begin() + 80);
+        found = true;
+    }
+    if (!found) return false;
+    byteorder::PutLE64(record.data() + 8, std::bit_cast<uint64_t>(size));
+    byteorder::PutLE64(record.data() + 16, std::bit_cast<uint64_t>(size));
+    if (LDSetTypeSpec(layout, td, record.data(), 0) == 0) return false;
+    std::vector<uint8_t> back(368, 0);
+    byteorder::PutLE32(back.data(), 368);
+    byteorder::PutLE32(back.data() + 4, 3);
+    return LDGetTypeSpec(layout, back.data(), td, 1) != 0 && name(back.data() + 88) == u"DejaVuSans";
 }
 
 } // namespace layout_tests
