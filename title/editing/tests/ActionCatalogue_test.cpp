@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "title/editing/tests/ActionTesting.h"
+#include "title/editing/tools/ActionIndex.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/StructureManager.h"
 
@@ -249,6 +250,27 @@ TEST_F(ActionCatalogue, AnActionFiredWhileAnotherThreadWritesTheLayoutWaitsForIt
     firing.join();
     ASSERT_NE(b, 0);
     EXPECT_EQ(Selected(), (std::vector<uint16_t>{a, b}));
+}
+
+TEST_F(ActionCatalogue, TheToolsKeyboardIndexFindsAndFiresActionsByIdentifier) {
+    // The tools' index walks the state's property root as the keyboard bindings do.
+    Lumaret::Implementation::ActionIndex index(state_->GetLayoutStructure());
+    EXPECT_EQ(index.Size(), 326u) << "327 actions, two of them under one identifier";
+    const Lumaret::Guid shared{0x22EF2C7D, 0x7EA9, 0x48FA, {0x92, 0x89, 0x9D, 0x39, 0xB8, 0x88, 0xDD, 0xF0}};
+    const auto* path = index.PathOf(shared);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(*path, (std::vector<std::string>{"actions", "logo", "insert", "insert text logo"}))
+        << "the first in catalogue order";
+    const uint16_t text = Text(50, 50, u"hello");
+    ASSERT_TRUE(state_->SetCaret(text, 2));
+    // "Navigate Right One Position"; a nudge that cannot run is not fired.
+    const Lumaret::Guid right{0xAFF94F1C, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+    EXPECT_TRUE(index.RunActionByGuid(right));
+    Lumaret::Implementation::ObjectTextPosition caret;
+    ASSERT_TRUE(state_->GetCaret(&caret));
+    EXPECT_EQ(caret.index, 3);
+    const Lumaret::Guid nudge{0x6ED03231, 0x3AD9, 0x11D5, {0xA0, 0xA0, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+    EXPECT_FALSE(index.RunActionByGuid(nudge));
 }
 
 } // namespace
