@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "title/editing/tests/ActionTesting.h"
@@ -22,19 +20,7 @@ using structure_testing::KeyNames;
 
 // The rows of the identity table beside the tests: category, key, English name, GUID text.
 std::vector<std::vector<std::string>> IdentityRows() {
-    std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/title/editing/tests/data/action_identities.tsv");
-    EXPECT_TRUE(file.is_open());
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, '\t')) cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
+    return layout_tests::ReadTableRows("title/editing/tests/data/action_identities.tsv");
 }
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as its 16 bytes in the Windows layout.
@@ -201,8 +187,8 @@ TEST_F(ActionCatalogue, ReadingATriggerAnswersAvailabilityAndFiringDoesNotAskFor
     EXPECT_FALSE(Available("select", "all"));
     EXPECT_EQ(Fire("select", "all"), 0);
     EXPECT_TRUE(Selected().empty());
-    const uint16_t a = Box(0, 0, 10, 10);
-    const uint16_t b = Box(20, 0, 10, 10);
+    const uint16_t a = Rectangle(0, 0, 10, 10);
+    const uint16_t b = Rectangle(20, 0, 10, 10);
     EXPECT_TRUE(Available("select", "all"));
     EXPECT_EQ(Fire("select", "all"), 0);
     EXPECT_EQ(Selected(), (std::vector<uint16_t>{a, b}));
@@ -230,7 +216,7 @@ TEST_F(ActionCatalogue, DestroyingACatalogueReleasesEachOfItsTwentyStructuresOnc
 }
 
 TEST_F(ActionCatalogue, AnActionFiredWhileAnotherThreadWritesTheLayoutWaitsForIt) {
-    const uint16_t a = Box(0, 0, 10, 10);
+    const uint16_t a = Rectangle(0, 0, 10, 10);
     uint16_t b = 0;
     layout_tests::Latch locked, started;
     // The writer takes the layout's write lock before the action is fired and adds an object under it:

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(AlignActions, AligningToAnEdgeNeedsTwoObjectsAndToTheLayoutOne) {
-    const uint16_t a = Box(10, 0, 20, 10);
+    const uint16_t a = Rectangle(10, 0, 20, 10);
     Select({a});
     EXPECT_FALSE(Available("align", "selection left"));
     EXPECT_TRUE(Available("align to layout", "selection left"));
@@ -67,9 +67,9 @@ TEST_F(AlignActions, AligningToAnEdgeNeedsTwoObjectsAndToTheLayoutOne) {
 }
 
 TEST_F(AlignActions, ABlockAlignedToTheLayoutTopMovesAsOne) {
-    const uint16_t a = Box(10, 100, 20, 10);
-    const uint16_t b = Box(50, 130, 20, 10);
-    const uint16_t c = Box(90, 170, 20, 10);
+    const uint16_t a = Rectangle(10, 100, 20, 10);
+    const uint16_t b = Rectangle(50, 130, 20, 10);
+    const uint16_t c = Rectangle(90, 170, 20, 10);
     Select({a, b, c});
     const double before[] = {Bounds(a).y, Bounds(b).y, Bounds(c).y};
     EXPECT_EQ(Fire("align to layout", "selection top"), 0);
@@ -81,15 +81,15 @@ TEST_F(AlignActions, ABlockAlignedToTheLayoutTopMovesAsOne) {
 }
 
 TEST_F(AlignActions, DistributingNeedsThreeObjectsAndKeepsTheOuterTwo) {
-    const uint16_t a = Box(0, 0, 20, 10);
-    const uint16_t b = Box(100, 20, 40, 10);
+    const uint16_t a = Rectangle(0, 0, 20, 10);
+    const uint16_t b = Rectangle(100, 20, 40, 10);
     Select({a, b});
     EXPECT_FALSE(Available("distribute", "selection left"));
     EXPECT_EQ(Fire("distribute", "selection left"), 0);
     EXPECT_EQ(Bounds(a).x, 0);
     EXPECT_EQ(Bounds(b).x, 100);
     // Widths 20, 10 and 40 at centres 10, 215 and 120: sorted by centre, then equal gaps.
-    const uint16_t c = Box(210, 40, 10, 10);
+    const uint16_t c = Rectangle(210, 40, 10, 10);
     Select({a, b, c});
     EXPECT_TRUE(Available("distribute space", "selection horizontal"));
     EXPECT_EQ(Fire("distribute space", "selection horizontal"), 0);
@@ -192,7 +192,7 @@ TEST_F(NudgePath, ANudgeAddsItsStepAndStaysAvailableOverDifferentValues) {
 }
 
 TEST_F(AlignActions, NudgesWithoutTheAttributeEditorsPathAreUnavailable) {
-    const uint16_t a = Box(10, 0, 20, 10);
+    const uint16_t a = Rectangle(10, 0, 20, 10);
     Select({a});
     // The state's attribute structures do not hold "placement" yet: nothing to nudge.
     EXPECT_FALSE(Available("nudge", "half-pixel left"));

@@ -160,7 +160,7 @@ TEST_F(LogoActions, TheEmbellishmentIndexesAreKeptAndPassedOn) {
 
 TEST_F(LogoActions, LinkingNeedsASelectionAndRaisesTheLinkFlag) {
     EXPECT_FALSE(Available("link", "link everything selected within objects"));
-    const uint16_t box = Box(0, 0, 10, 10);
+    const uint16_t box = Rectangle(0, 0, 10, 10);
     Select({box});
     EXPECT_TRUE(Available("link", "link everything selected within objects"));
     // The flag waits for the attribute editors' next refresh, which the end of the write bracket runs.
