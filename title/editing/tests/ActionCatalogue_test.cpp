@@ -198,6 +198,48 @@ TEST_F(ActionCatalogue, ReadingATriggerAnswersAvailabilityAndFiringDoesNotAskFor
     EXPECT_NE(Fire("select", "no such action"), 0);
 }
 
+// Every trigger of the tree, as (category, parameter structure or null, key).
+struct TriggerKey {
+    std::string category, parameters, key;
+};
+std::vector<TriggerKey> EveryTrigger(Lumaret::Structure* root) {
+    std::vector<TriggerKey> out;
+    for (const std::string& category : KeyNames(root)) {
+        Held<Lumaret::Structure> held(ActionFixture::Child(root, category.c_str()));
+        for (const std::string& key : KeyNames(held.get())) {
+            if (held->GetType(key.c_str()) == 100) {
+                out.push_back({category, "", key});
+                continue;
+            }
+            Held<Lumaret::Structure> parameters(ActionFixture::Child(held.get(), key.c_str()));
+            for (const std::string& inner : KeyNames(parameters.get()))
+                if (parameters->GetType(inner.c_str()) == 100) out.push_back({category, key, inner});
+        }
+    }
+    return out;
+}
+
+TEST_F(ActionCatalogue, EveryActionFiredWithoutALayoutOrOnAnEmptyOneChangesNothing) {
+    const std::vector<TriggerKey> triggers = EveryTrigger(Root());
+    ASSERT_EQ(triggers.size(), 327u);
+    for (const bool attached : {false, true}) {
+        ASSERT_TRUE(state_->SetEditedLayout(attached ? layout_ : nullptr));
+        for (const TriggerKey& t : triggers) {
+            const char* const parameters = t.parameters.empty() ? nullptr : t.parameters.c_str();
+            // Only the two whose availability is always true: the graphic logo's creation and the
+            // embellishment movement.
+            const bool always = t.key == "create graphic logo" || t.key == "move";
+            EXPECT_EQ(Available(t.category.c_str(), t.key.c_str(), parameters), always)
+                << t.category << ": " << t.key;
+            if (attached && t.key == "create graphic logo") continue; // it does create a graphic
+            EXPECT_EQ(Fire(t.category.c_str(), t.key.c_str(), parameters), 0) << t.key;
+        }
+        std::vector<uint16_t> ids;
+        state_->GetObjectsInLayer(0, &ids);
+        EXPECT_TRUE(ids.empty()) << (attached ? "attached" : "without a layout");
+    }
+}
+
 TEST_F(ActionCatalogue, DestroyingACatalogueReleasesEachOfItsTwentyStructuresOnce) {
     auto* const catalogue = dynamic_cast<LayoutActionsImpl*>(
         CreateLayoutActions(static_cast<Lumaret::Implementation::LayoutRecState*>(state_)));

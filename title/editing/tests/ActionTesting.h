@@ -36,6 +36,8 @@ protected:
         actions->Release();
         return actions;
     }
+
+public:
     // The structure under key of parent, with a reference for the caller; null when none.
     static Lumaret::Structure* Child(Lumaret::Structure* parent, const char* key) {
         Lumaret::Structure* child = nullptr;
@@ -44,6 +46,8 @@ protected:
             return nullptr;
         return child;
     }
+
+protected:
     // The category, or a parameter structure below it.
     Held<Lumaret::Structure> Category(const char* category, const char* parameters = nullptr) {
         Held<Lumaret::Structure> held(Child(Root(), category));
