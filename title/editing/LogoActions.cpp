@@ -7,7 +7,6 @@
 #include "title/editing/LayoutActions.h"
 #include "title/editing/LayoutStateEdit.h"
 #include "title/editing/NavigationReading.h"
-#include "title/editing/StyleOperations.h"
 #include "title/editing/TextAttributesState.h"
 
 namespace Lumaret::Implementation {
@@ -121,12 +120,7 @@ void MoveEmbelishmentTrigger(Lumaret::Structure* structure, void* state) {
         read->GetInteger("destination embelishment", &destination) != 0)
         return;
     // Outside 0 to 11 the style operation refuses and nothing changes; the action does not clamp.
-    auto* const edit = static_cast<LayoutStateEdit*>(state);
-    const EditingWriting writing(edit->GetNavigationLayout());
-    if (writing.Handle() == nullptr) return;
-    Lumaret::SelectionSnapshot snapshot;
-    DescribeSelection(*edit, &snapshot);
-    if (MoveSelectionEmbellishment(writing.Handle(), snapshot, source, destination)) edit->SetFirst();
+    (void)static_cast<LayoutStateEdit*>(state)->MoveSelectionEmbellishment(source, destination);
 }
 
 void LinkWithinObjects::SetStates(TextAttributesState* attributes, LayoutStateEdit* state) {
