@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "title/document/tests/DrawnBox.h"
 #include "title/editing/tests/ActionTesting.h"
 #include "title/framework/UniversalKeyAccessor.h"
 #include "title/layout/LayoutRenderer.h"
@@ -21,7 +22,7 @@ using Lumaret::Implementation::KeyTableRow;
 class AlignActions : public ActionFixture {
 protected:
     // The trim box ImageMagick finds in the still as the renderer draws it, "WxH+X+Y"; crop (a
-    // "-crop" geometry) first when not empty.
+    // "-crop" geometry) first when not empty. Edge pixels less than half covered count as background.
     std::string RenderedBox(const std::string& name, const std::string& crop = "") {
         const int32_t w = 320, h = 60;
         layout_tests::TestImage image(w, h);
@@ -30,24 +31,12 @@ protected:
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("title-align-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        const std::filesystem::path raw = folder / (name + ".raw"), png = folder / (name + ".png");
-        std::ofstream(raw, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.pixels.data()), std::streamsize(image.pixels.size()));
-        const std::string make = "convert -size " + std::to_string(w) + "x" + std::to_string(h) +
-                                 " -depth 8 bgra:" + raw.string() + " " + png.string();
-        EXPECT_EQ(std::system(make.c_str()), 0) << "ImageMagick's convert (imagemagick) is needed";
-        const std::string read = "convert " + png.string() +
-                                 (crop.empty() ? "" : " -crop " + crop + " +repage") +
-                                 " -fuzz 50% -format %@ info: 2>/dev/null";
-        std::string text;
-        if (FILE* pipe = popen(read.c_str(), "r")) {
-            char buffer[128];
-            while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-            pclose(pipe);
-        }
+        const std::string box =
+            document_test::TrimBoxOfPixels(image.pixels, w, h, folder, name,
+                                           (crop.empty() ? "" : "-crop " + crop + " +repage ") + "-fuzz 50%");
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        return text;
+        return box;
     }
 };
 
