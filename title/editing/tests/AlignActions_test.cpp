@@ -5,9 +5,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "title/document/tests/DrawnBox.h"
 #include "title/editing/tests/ActionTesting.h"
