@@ -72,6 +72,15 @@ public:
     bool DuplicateSelection(std::vector<uint16_t>* out);
     bool DuplicateSelectionAndSelect();
 
+    // ---- styles of the selection ----
+    // Out reset, then filled from the selection: the caret, else the range, else the text objects; the
+    // control point and the graphic objects in every case.
+    void DescribeSelection(SelectionSnapshot* out);
+    // Embellishment from (0 to 11) moved to place to in every style the selection uses, under the
+    // state's write lock for the whole operation; false for from = to, without the lock or a document,
+    // or when a place is outside 0 to 11. A change is reported as the style data's.
+    bool MoveSelectionEmbellishment(int32_t from, int32_t to);
+
     // ---- geometry ----
     // A null snapshot fails before the lock is taken.
     bool TransformObject(uint16_t id, int32_t handle, const Point& point, uint8_t constrain, uint8_t mode,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "title/document/Restrel.h"
+#include "title/editing/editors/EditorTargets.h"
 #include "title/editing/editors/PropertyEditors.h"
 #include "title/framework/document/FontList.h"
 
@@ -182,14 +183,6 @@ public:
 private:
     FeatherTypeRecord* record_ = nullptr;
     Lumaret::Structure* structure_ = nullptr;
-};
-
-// A run of characters: the text object (its chain), the first character and the count (0: a caret).
-struct CharacterSpan {
-    uint32_t object = 0;
-    int32_t first = 0;
-    int32_t count = 0;
-    bool operator==(const CharacterSpan&) const = default;
 };
 
 class TypeSpecStructures {
