@@ -65,9 +65,6 @@ protected:
     std::unique_ptr<PolyStyleEditor> editor_;
 };
 
-constexpr PackedColour kRed{255, 0, 0, 0};
-constexpr PackedColour kBlue{0, 0, 255, 0};
-constexpr PackedColour kGreen{0, 255, 0, 0};
 
 TEST_F(PolyStyleEditorTest, FacesDifferingInColourMergeMixedAndTakeTheWrittenColour) {
     const uint32_t one = Solid(doc_, kRed, 10.0);

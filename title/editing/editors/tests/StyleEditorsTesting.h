@@ -16,6 +16,11 @@ namespace style_tests {
 
 using namespace Lumaret::Implementation;
 
+// Opaque faces.
+inline constexpr PackedColour kRed{255, 0, 0, 0};
+inline constexpr PackedColour kBlue{0, 0, 255, 0};
+inline constexpr PackedColour kGreen{0, 255, 0, 0};
+
 class StyleEditors : public StyleFixture {
 protected:
     static StyleRecord Initial() {
