@@ -9,7 +9,7 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-constexpr double kFullPi = std::numbers::pi; // named apart from the tools' rounded one
+constexpr double kFullPi = std::numbers::pi;      // named apart from the tools' rounded one
 constexpr double kByteStep = 0.00392156862745098; // 1 / 255
 constexpr double kAxisTolerance = 0.00001;
 

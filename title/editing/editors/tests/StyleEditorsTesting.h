@@ -75,8 +75,9 @@ protected:
         Lumaret::Structure* structure = top;
         for (const char* key : path) {
             Lumaret::Structure* child = nullptr;
-            EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child),
-                      0)
+            EXPECT_EQ(
+                static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child),
+                0)
                 << key;
             if (child == nullptr) return nullptr;
             static_cast<Lumaret::ReferenceCount*>(child)->Release(); // the editor's ball holds it

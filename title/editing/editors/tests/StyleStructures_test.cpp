@@ -67,7 +67,6 @@ protected:
     std::unique_ptr<StyleStructures> structures_;
 };
 
-
 TEST_F(StyleStructuresTest, CaretChangesItsStyleInPlace) {
     const uint32_t chain = Text(u"Hello world");
     const uint32_t style = Style(kRed);
@@ -99,7 +98,8 @@ TEST_F(StyleStructuresTest, CaretWithCopyOnCommitGivesTheChainANewStyle) {
     const uint32_t made = after[3];
     EXPECT_NE(made, style);
     EXPECT_NE(made, other);
-    EXPECT_EQ(after, (std::vector<uint32_t>{other, other, other, made, made, made, made, made, made, made, made}));
+    EXPECT_EQ(after,
+              (std::vector<uint32_t>{other, other, other, made, made, made, made, made, made, made, made}));
     EXPECT_EQ(Read(made).shadow.softness, 30.0);
     EXPECT_EQ(Read(made).face.solidColour, kRed);
     EXPECT_EQ(Uses(made), uses) << "the creation use given back: only the characters use it";
