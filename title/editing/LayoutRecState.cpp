@@ -57,10 +57,6 @@ LayoutRecState* CreateLayoutRecState() {
     return state;
 }
 
-bool LayoutStateEdit::InsertText(const char16_t*, uint32_t) {
-    return false;
-}
-
 } // namespace Lumaret::Implementation
 
 using namespace Lumaret::Implementation;
@@ -218,16 +214,6 @@ int32_t LayoutRecStateImpl::SaveSelectionState(Lumaret::DataBlock* block) {
 
 int32_t LayoutRecStateImpl::RestoreSelectionState(Lumaret::ReadOnlyDataBlock* block) {
     return LayoutStateSelection::RestoreSelectionState(block);
-}
-
-int32_t LayoutRecStateImpl::PasteFrom(Lumaret::Layout* source, Lumaret::ReadOnlyDataBlock* block, int32_t,
-                                      int32_t, const Lumaret::Box*) {
-    if (source == nullptr || block == nullptr) return Lumaret::Result::kBadArgument;
-    Lumaret::SelectionSnapshot record;
-    if (!ReadXml(&record, block)) return Lumaret::Result::kBadArgument;
-    if (dynamic_cast<HasLayoutRec*>(source) == nullptr) return Lumaret::Result::kBadArgument;
-    // Copying the content waits for the insertion operations: nothing is pasted yet.
-    return Lumaret::Result::kNoValue;
 }
 
 int32_t LayoutRecStateImpl::AddStateListener(LayoutStateChangeObserver* listener) {

@@ -76,6 +76,8 @@ public:
     bool GetCaret(ObjectTextPosition* caret);
     bool GetTextRangeEnds(ChainTextPosition* start, ChainTextPosition* end);
     bool GetTextRange(ObjectTextPosition* start, ObjectTextPosition* end);
+    // The range's ends in document order; false without a range.
+    bool GetOrderedTextRange(ObjectTextPosition* start, ObjectTextPosition* end);
     bool GetCaretIndexIn(uint16_t id, int32_t* index);
     // The part of the range (in document order) inside a selected object.
     bool GetRangeInObject(uint16_t id, int32_t* start, int32_t* end);

@@ -1,10 +1,14 @@
 // The deferred task manager with its worker, and the thread registry.
 #include "title/framework/DeferredTasks.h"
 
+#include <pthread.h>
+
+#include <cstring>
 #include <deque>
 #include <new>
 #include <vector>
 
+#include "title/framework/InternalError.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ScopedLocks.h"
 
@@ -109,6 +113,28 @@ void StartWorkerOf(DTM* manager) {
 }
 
 } // namespace
+
+bool OnDeferredTaskWorker() {
+    char name[16] = {};
+    return pthread_getname_np(pthread_self(), name, sizeof name) == 0 &&
+           std::strcmp(name, kDeferredTaskThreadName) == 0;
+}
+
+void FlushDeferredTaskQueue() {
+    if (morlane::SysWaitForObject(ThreadRegistry::GetShutdownEvent(), 0) == morlane::kSysWaitSignalled)
+        return;
+    if (OnDeferredTaskWorker()) {
+        ReportInternalError("FlushDeferredTasks on the deferred-task worker would wait for itself");
+        return;
+    }
+    const morlane::SysHandle event = ThreadRegistry::CreateWaitEvent();
+    if (event == 0) return;
+    GetDeferredTaskManager()->Queue(
+        [](void* argument) { morlane::SysSetEvent(reinterpret_cast<morlane::SysHandle>(argument)); },
+        reinterpret_cast<void*>(event));
+    morlane::SysWaitForObject(event, morlane::kSysNoTimeLimit);
+    ThreadRegistry::CloseWaitEvent(event);
+}
 
 DeferredTaskManager* GetDeferredTaskManager() {
     static DTM* const manager = [] {

@@ -43,6 +43,13 @@ DeferredTaskManager* GetDeferredTaskManager();
 // concurrently with StopAll.
 void StartDeferredTaskWorker();
 
+// Waits until every task queued before the call has run. At once while the shutdown event is set (no
+// worker runs the tasks), and on the deferred-task worker itself, which would wait for itself (reported
+// as an internal error).
+void FlushDeferredTaskQueue();
+// True on the deferred-task worker's thread.
+bool OnDeferredTaskWorker();
+
 // The registry of worker threads (made on first use, destroyed at process exit).
 class ThreadRegistry {
 public:

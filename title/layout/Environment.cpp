@@ -1,13 +1,8 @@
 // The title environment: its registries, start-up and shut-down.
 #include "title/layout/Environment.h"
 
-#include <pthread.h>
-
-#include <cstring>
-
 #include "title/framework/EditorPreferences.h"
 #include "title/framework/FrameworkStructures.h"
-#include "title/framework/InternalError.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
@@ -24,16 +19,6 @@ EngineServices& FrameworkServices() {
 EngineServices& ChosenServices() {
     EngineServices* const services = installedServices.load();
     return services != nullptr ? *services : FrameworkServices();
-}
-
-bool OnDeferredTaskWorker() {
-    char name[16] = {};
-    return pthread_getname_np(pthread_self(), name, sizeof name) == 0 &&
-           std::strcmp(name, kDeferredTaskThreadName) == 0;
-}
-
-void SetWaitEvent(void* event) {
-    morlane::SysSetEvent(reinterpret_cast<morlane::SysHandle>(event));
 }
 
 } // namespace
@@ -107,6 +92,14 @@ Lumaret::UIDialog* Global::CreateAttachedDialog(Lumaret::UIAttachLayout* attach)
     return ChosenServices().NewAttachedDialog(attach);
 }
 
+Lumaret::UIDisplay* Global::CreateDisplay() {
+    return ChosenServices().NewDisplay();
+}
+
+Lumaret::UIDisplay* Global::CreateAttachedDisplay(Lumaret::UIAttachLayout* attach) {
+    return ChosenServices().NewAttachedDisplay(attach);
+}
+
 Lumaret::LayoutFactory* Global::GetLayoutFactory() {
     return ChosenServices().Factory();
 }
@@ -156,15 +149,7 @@ void Global::QueueDeferredTask(DeferredTask callback, void* argument) {
 
 void Global::FlushDeferredTasks() {
     if (!tasksRunning_.load()) return;
-    if (OnDeferredTaskWorker()) {
-        ReportInternalError("FlushDeferredTasks on the deferred-task worker would wait for itself");
-        return;
-    }
-    const morlane::SysHandle event = ThreadRegistry::CreateWaitEvent();
-    if (event == 0) return;
-    QueueDeferredTask(&SetWaitEvent, reinterpret_cast<void*>(event));
-    morlane::SysWaitForObject(event, morlane::kSysNoTimeLimit);
-    ThreadRegistry::CloseWaitEvent(event);
+    FlushDeferredTaskQueue();
 }
 
 } // namespace Lumaret::Implementation

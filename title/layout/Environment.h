@@ -125,6 +125,12 @@ public:
         (void)attach;
         return nullptr;
     }
+    // The same for displays; none here.
+    virtual Lumaret::UIDisplay* NewDisplay() { return nullptr; }
+    virtual Lumaret::UIDisplay* NewAttachedDisplay(Lumaret::UIAttachLayout* attach) {
+        (void)attach;
+        return nullptr;
+    }
     virtual ~EngineServices() = default;
 };
 
@@ -149,9 +155,9 @@ public:
     // The installed services' dialogs (null without the layout engine's library).
     UIDialog* CreateDialog() override;
     UIDialog* CreateAttachedDialog(UIAttachLayout* attach) override;
-    // Null until the displays are built.
-    UIDisplay* CreateDisplay() override { return nullptr; }
-    UIDisplay* CreateAttachedDisplay(UIAttachLayout*) override { return nullptr; }
+    // The installed services' displays (null without the layout engine's library).
+    UIDisplay* CreateDisplay() override;
+    UIDisplay* CreateAttachedDisplay(UIAttachLayout* attach) override;
 
     // Takes no lock; not concurrently with StartUp. Until a next StartUp no worker runs: flushes return
     // at once, and deferred tasks and renders queued meanwhile wait for that start-up (a second cycle

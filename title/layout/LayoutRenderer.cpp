@@ -206,7 +206,8 @@ void LayoutRecRenderer::WaitForRenders() {
 }
 
 void LayoutRecRenderer::CancelRenders() {
-    for (QueuedRender* entry : RenderQueue::WaitingEntries()) RenderQueue::Cancel(entry);
+    for (const RenderQueue::EntryHold& entry : RenderQueue::WaitingEntries())
+        RenderQueue::Cancel(entry.Get());
     RenderQueue::Flush();
 }
 

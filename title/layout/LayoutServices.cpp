@@ -7,6 +7,7 @@
 #include "title/framework/document/FontList.h"
 #include "title/imagecache/Lathen.h"
 #include "title/layout/LayoutRecDialog.h"
+#include "title/layout/LayoutRecDisplay.h"
 #include "title/layout/RenderQueue.h"
 
 LayoutServices& LayoutServices::Instance() {
@@ -72,4 +73,12 @@ Lumaret::UIDialog* LayoutServices::NewAttachedDialog(Lumaret::UIAttachLayout* at
     auto* const holder = dynamic_cast<Lumaret::Implementation::HasLayoutRecState*>(attach);
     if (holder == nullptr) return nullptr;
     return Lumaret::Implementation::CreateLayoutRecDialog(holder->GetLayoutRecState());
+}
+
+Lumaret::UIDisplay* LayoutServices::NewDisplay() {
+    return Lumaret::Implementation::CreateLayoutRecDisplay();
+}
+
+Lumaret::UIDisplay* LayoutServices::NewAttachedDisplay(Lumaret::UIAttachLayout* attach) {
+    return Lumaret::Implementation::CreateAttachedLayoutRecDisplay(attach);
 }

@@ -30,6 +30,9 @@ public:
     // shares the state of attach, which must hold one (a dialog or a display); null otherwise.
     Lumaret::UIDialog* NewDialog() override;
     Lumaret::UIDialog* NewAttachedDialog(Lumaret::UIAttachLayout* attach) override;
+    // A display over a new editing state, or over the state of attach (see the dialogs).
+    Lumaret::UIDisplay* NewDisplay() override;
+    Lumaret::UIDisplay* NewAttachedDisplay(Lumaret::UIAttachLayout* attach) override;
 
 private:
     TrivialCustomImageManager images_;

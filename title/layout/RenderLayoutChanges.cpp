@@ -7,12 +7,13 @@
 
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/ScopedLocks.h"
+#include "title/layout/RenderQueueEntry.h"
 
 namespace Lumaret::Implementation {
 
 namespace {
 
-std::atomic<RenderEntryMaker> g_maker{nullptr};
+std::atomic<RenderEntryMaker> g_maker{&CreateRenderQueueEntry};
 
 // The references a removed target still holds, released on the deferred-task thread.
 struct HeldReferences {

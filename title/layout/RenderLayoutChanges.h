@@ -7,24 +7,14 @@
 
 #include "title/framework/ReferenceCount.h"
 #include "title/framework/document/LayoutInterfaces.h"
+#include "title/layout/DisplayInterfaces.h"
 #include "title/layout/RenderQueue.h"
-
-namespace Lumaret {
-
-// The host's interactive surface as the engine reaches it. Counted; the operations that the entries
-// and the display call join it with them.
-class RenderTarget : public virtual ReferenceCount {};
-
-// A display of an editing state. Counted; its operations join it with the display.
-class UIDisplay : public virtual ReferenceCount {};
-
-} // namespace Lumaret
 
 namespace Lumaret::Implementation {
 
 // Makes the render-queue entry that serves one surface of a state; null when it cannot.
 using RenderEntryMaker = QueuedRender* (*)(HasLayoutRec* state, RenderTarget* surface, UIDisplay* display);
-// The maker AddTarget uses (process-wide); null, the first value, makes no entry.
+// The maker AddTarget uses (process-wide): CreateRenderQueueEntry at first; null makes no entry.
 void SetRenderEntryMaker(RenderEntryMaker maker);
 
 class RenderLayoutChanges : public virtual HasLayoutRec, public HasDestroyCode {

@@ -25,13 +25,6 @@ bool Signalled(morlane::SysHandle event) {
     return morlane::SysWaitForObject(event, 0) == morlane::kSysWaitSignalled;
 }
 
-// The deferred destruction of a disposed entry: once no pass of it runs, it goes.
-void DestroyEntry(void* argument) {
-    auto* const entry = static_cast<QueuedRender*>(argument);
-    morlane::SysWaitForObject(entry->GetIdleEvent(), morlane::kSysNoTimeLimit);
-    delete entry;
-}
-
 } // namespace
 
 RenderQueue::RenderQueue() : workEvent_(morlane::SysCreateEvent(1, 0, nullptr)) {}
@@ -64,9 +57,9 @@ void RenderQueue::StartWorker() {
 }
 
 void RenderQueue::Enqueue(RenderQueue* queue, QueuedRender* entry) {
-    if (queue == nullptr || entry == nullptr || entry->IsDisposed()) return;
+    if (queue == nullptr || entry == nullptr) return;
     WriteLock lock(&queue->lock_);
-    if (!lock.IsLocked()) return;
+    if (!lock.IsLocked() || entry->IsDisposed()) return;
     try {
         queue->commands_.push_back(kRenderNext);
         try {
@@ -135,11 +128,59 @@ void RenderQueue::Cancel(QueuedRender* entry) {
     morlane::SysWaitForObject(entry->GetIdleEvent(), morlane::kSysNoTimeLimit);
 }
 
-std::vector<QueuedRender*> RenderQueue::WaitingEntries() {
+RenderQueue::EntryHold& RenderQueue::EntryHold::operator=(EntryHold&& other) noexcept {
+    if (this != &other) {
+        if (entry_ != nullptr) ReleaseHold(entry_, false);
+        entry_ = other.entry_;
+        other.entry_ = nullptr;
+    }
+    return *this;
+}
+
+RenderQueue::EntryHold::~EntryHold() {
+    if (entry_ != nullptr) ReleaseHold(entry_, false);
+}
+
+std::vector<RenderQueue::EntryHold> RenderQueue::WaitingEntries() {
     RenderQueue* const queue = Instance();
+    std::vector<EntryHold> held;
     WriteLock queueLock(&queue->lock_);
-    if (!queueLock.IsLocked()) return {};
-    return {queue->entries_.begin(), queue->entries_.end()};
+    if (!queueLock.IsLocked()) return held;
+    try {
+        held.reserve(queue->entries_.size());
+    } catch (const std::bad_alloc&) {
+        return held;
+    }
+    // Taken under the queue lock: a disposed entry has left the queue (its cancel takes this lock), so
+    // every entry found here still has its owner's hold.
+    for (QueuedRender* entry : queue->entries_) {
+        entry->holds_.fetch_add(1, std::memory_order_relaxed);
+        held.emplace_back(entry);
+    }
+    return held;
+}
+
+void RenderQueue::ReleaseHold(QueuedRender* entry, bool onTaskWorker) {
+    if (entry->holds_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (onTaskWorker || (Signalled(ThreadRegistry::GetShutdownEvent()) && !OnWorker())) {
+        delete entry;
+        return;
+    }
+    Lumaret::Implementation::GetDeferredTaskManager()->Queue(&DeleteUnheld, entry);
+}
+
+// The deferred destruction of a disposed entry: once no pass of it runs, its owner's hold goes.
+void RenderQueue::DestroyDisposed(void* argument) {
+    auto* const entry = static_cast<QueuedRender*>(argument);
+    morlane::SysWaitForObject(entry->GetIdleEvent(), morlane::kSysNoTimeLimit);
+    ReleaseHold(entry, true);
+}
+
+// A disposed entry whose last hold went off the deferred-task worker.
+void RenderQueue::DeleteUnheld(void* argument) {
+    auto* const entry = static_cast<QueuedRender*>(argument);
+    morlane::SysWaitForObject(entry->GetIdleEvent(), morlane::kSysNoTimeLimit);
+    delete entry;
 }
 
 void RenderQueue::Dispose(QueuedRender* entry) {
@@ -151,10 +192,10 @@ void RenderQueue::Dispose(QueuedRender* entry) {
     Cancel(entry);
     // Between a shut-down and the next start-up no worker runs: nothing processes the entry either.
     if (Signalled(ThreadRegistry::GetShutdownEvent()) && !OnWorker()) {
-        delete entry;
+        ReleaseHold(entry, false);
         return;
     }
-    Lumaret::Implementation::GetDeferredTaskManager()->Queue(&DestroyEntry, entry);
+    Lumaret::Implementation::GetDeferredTaskManager()->Queue(&DestroyDisposed, entry);
 }
 
 bool RenderQueue::ProcessOne(RenderQueue* queue) {

@@ -49,10 +49,29 @@ public:
 private:
     friend class RenderQueue;
     std::atomic<bool> disposed_{false};
+    // Holds that keep the entry alive: one of its owner, which the deferred destruction gives up, and
+    // one per walk over the waiting entries that copied it. The last one given up destroys it.
+    std::atomic<int32_t> holds_{1};
 };
 
 class RenderQueue {
 public:
+    // One hold on a waiting entry, given up when the holder goes: a disposed entry stays alive while
+    // it is held, and is destroyed when the last hold goes.
+    class EntryHold {
+    public:
+        explicit EntryHold(QueuedRender* entry) : entry_(entry) {}
+        EntryHold(EntryHold&& other) noexcept : entry_(other.entry_) { other.entry_ = nullptr; }
+        EntryHold& operator=(EntryHold&& other) noexcept;
+        EntryHold(const EntryHold&) = delete;
+        EntryHold& operator=(const EntryHold&) = delete;
+        ~EntryHold();
+        QueuedRender* Get() const { return entry_; }
+
+    private:
+        QueuedRender* entry_;
+    };
+
     // The worker's name, as the kernel shows it.
     static constexpr char kWorkerName[] = "VexilRender";
     // The worker's priority step: one below normal.
@@ -78,9 +97,10 @@ public:
     // Marks the entry disposed, cancels it, then destroys it on the deferred-task worker once no pass of
     // it runs; at once when the deferred-task worker has stopped.
     static void Dispose(QueuedRender* entry);
-    // A copy of the entries waiting in the queue, in queue order, taken under the queue lock (the queue
-    // keeps them).
-    static std::vector<QueuedRender*> WaitingEntries();
+    // The entries waiting in the queue, in queue order, each held, taken under the queue lock (the
+    // queue keeps them): an entry disposed of while the caller walks them stays alive until its hold
+    // goes.
+    static std::vector<EntryHold> WaitingEntries();
     // One step of the worker; true when a command was taken.
     static bool ProcessOne(RenderQueue* queue);
 
@@ -94,6 +114,11 @@ private:
     RenderQueue();
     ~RenderQueue() = default;
     static uint32_t WorkerThreadMain(void* argument);
+    // Gives up one hold; the last destroys the entry: at once on the deferred-task worker and while no
+    // worker runs, else through a deferred task once no pass of it runs.
+    static void ReleaseHold(QueuedRender* entry, bool onTaskWorker);
+    static void DestroyDisposed(void* argument);
+    static void DeleteUnheld(void* argument);
     // At the worker's end, under the queue lock: no more flushes wait, and those already posted are set.
     void Stop();
 

@@ -9,7 +9,6 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-constexpr double kFullPi = std::numbers::pi;      // named apart from the tools' rounded one
 constexpr double kByteStep = 0.00392156862745098; // 1 / 255
 constexpr double kAxisTolerance = 0.00001;
 
@@ -101,7 +100,7 @@ int32_t ExistenceOf(const StyleFragmentRecord& r) {
 double AngleFromOffset(double x, double y) {
     if (std::fabs(x) < kAxisTolerance) return y < 0.0 ? 180.0 : 0.0;
     if (std::fabs(y) < kAxisTolerance) return x < 0.0 ? 90.0 : 270.0;
-    double a = 360.0 - std::atan(x / y) * 180.0 / kFullPi;
+    double a = 360.0 - std::atan(x / y) * 180.0 / std::numbers::pi;
     if (y < 0.0) a += 180.0;
     while (a < 0.0) a += 360.0;
     while (a >= 360.0) a -= 360.0;
@@ -214,7 +213,7 @@ void StoreStyleValues(const StyleValueRecord& values, StyleRecord* record) {
         record->distortX = distort.x;
         record->distortY = distort.y;
     } else {
-        const double radians = distort.angle * kFullPi / 180.0;
+        const double radians = distort.angle * std::numbers::pi / 180.0;
         record->distortX = -distort.magnitude * std::sin(radians);
         record->distortY = distort.magnitude * std::cos(radians);
     }

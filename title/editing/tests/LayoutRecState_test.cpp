@@ -19,7 +19,9 @@
 #include "title/framework/UniversalKeyAccessor.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
+#include "title/layout/RenderQueueEntry.h"
 #include "title/layout/tests/LayoutTestSupport.h"
+#include "title/layout/tests/SurfaceDoubles.h"
 
 namespace selection_tests {
 namespace {
@@ -637,10 +639,10 @@ TEST_F(EditingState, RenderTargetsHearOfTheReplacedLayoutAndOfChangedObjects) {
     Lumaret::Implementation::SetRenderEntryMaker(
         [](Lumaret::Implementation::HasLayoutRec*, Lumaret::RenderTarget*,
            Lumaret::UIDisplay*) -> QueuedRender* { return new NotingEntry; });
-    auto* const surface = new CountedTarget<Lumaret::RenderTarget>;
-    auto* const display = new CountedTarget<Lumaret::UIDisplay>;
+    auto* const surface = new CountedTarget<layout_tests::SurfaceDouble>;
+    auto* const display = new CountedTarget<layout_tests::DisplayDouble>;
     state_->AddTarget(surface, display);
-    Lumaret::Implementation::SetRenderEntryMaker(nullptr);
+    Lumaret::Implementation::SetRenderEntryMaker(Lumaret::Implementation::CreateRenderQueueEntry);
     ASSERT_EQ(state_->Targets().size(), 1u);
     NotingEntry::noted.clear();
     ASSERT_TRUE(state_->SetEditedLayout(layout_));

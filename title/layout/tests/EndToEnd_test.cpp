@@ -24,6 +24,7 @@
 #include "title/layout/LayoutFactory.h"
 #include "title/layout/LayoutRec.h"
 #include "title/layout/LayoutRenderer.h"
+#include "title/layout/tests/EditingSession.h"
 #include "title/layout/tests/LayoutTesting.h"
 
 namespace layout_tests {
@@ -40,15 +41,6 @@ constexpr int32_t kW = 160, kH = 90;
 }
 void Check(bool ok, const std::string& what) {
     if (!ok) Fail(what);
-}
-
-bool WritePng(const fs::path& file, const TestImage& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = uint32_t(image.width);
-    png.height = uint32_t(image.height);
-    png.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&png, file.c_str(), 0, image.pixels.data(), image.rowBytes, nullptr) != 0;
 }
 
 std::vector<uint8_t> ReadPng(const fs::path& file, int32_t w, int32_t h) {

@@ -26,6 +26,7 @@
 #include "title/framework/InternalError.h"
 #include "title/framework/document/FontList.h"
 #include "title/imagecache/Lathen.h"
+#include "title/layout/DisplayInterfaces.h"
 #include "title/layout/LayoutServices.h"
 #include "title/layout/RenderQueue.h"
 #include "title/layout/tests/LayoutTestSupport.h"
@@ -144,7 +145,10 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
                       environment->GetLayoutFactory() != nullptr &&
                       environment->GetLayoutRenderer() != nullptr,
                   "stable getters");
-    checks.Expect(environment->CreateDisplay() == nullptr, "no displays yet");
+    Lumaret::UIDisplay* const display = environment->CreateDisplay();
+    checks.Expect(display != nullptr && display->GetReferenceCount() == 1,
+                  "a display with the caller's reference");
+    if (display != nullptr) display->Release();
     checks.Expect(environment->GetFontManager() == Lumaret::Implementation::GetFontManager() &&
                       environment->GetFontManager() != nullptr,
                   "the process's font list");

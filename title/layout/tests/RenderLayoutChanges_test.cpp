@@ -14,7 +14,9 @@
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/TransactionSafety.h"
+#include "title/layout/RenderQueueEntry.h"
 #include "title/layout/tests/LayoutTestSupport.h"
+#include "title/layout/tests/SurfaceDoubles.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ public:
 private:
     std::string name_;
 };
-using TestSurface = Counted<Lumaret::RenderTarget>;
-using TestDisplay = Counted<Lumaret::UIDisplay>;
+using TestSurface = Counted<layout_tests::SurfaceDouble>;
+using TestDisplay = Counted<layout_tests::DisplayDouble>;
 
 // An entry that notes each request under its surface's name; its destruction is noted too.
 class NotingEntry : public QueuedRender, public Lumaret::Implementation::MutexThreadSafe {
@@ -113,7 +115,7 @@ protected:
     ~RenderTargets() override {
         if (state_ != nullptr) state_->Release();
         DrainDeferredTasks();
-        Lumaret::Implementation::SetRenderEntryMaker(nullptr);
+        Lumaret::Implementation::SetRenderEntryMaker(Lumaret::Implementation::CreateRenderQueueEntry);
         surfaceA_->Release();
         surfaceB_->Release();
         displayA_->Release();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/InternalError.h"
@@ -18,6 +19,13 @@ using layout_tests::DrainDeferredTasks;
 using layout_tests::Latch;
 using layout_tests::PassLog;
 using layout_tests::RecordingEntry;
+
+// The waiting entries as plain pointers (their holds given up at once).
+std::vector<QueuedRender*> Waiting() {
+    std::vector<QueuedRender*> entries;
+    for (const RenderQueue::EntryHold& hold : RenderQueue::WaitingEntries()) entries.push_back(hold.Get());
+    return entries;
+}
 
 class RenderQueueTest : public ::testing::Test {
 protected:
@@ -112,14 +120,14 @@ TEST_F(RenderQueueTest, CancelRendersDropsTheWaitingEntriesAndWaitsForThePassUnd
     HoldWorker(gate, started, release);
     a.RenderAll();
     b.RenderAll();
-    ASSERT_EQ(RenderQueue::WaitingEntries(), (std::vector<QueuedRender*>{&a, &b}));
+    ASSERT_EQ(Waiting(), (std::vector<QueuedRender*>{&a, &b}));
     Lumaret::Implementation::LayoutRecRenderer renderer;
     std::atomic<bool> returned{false};
     std::thread canceller([&] {
         renderer.CancelRenders();
         returned = true;
     });
-    while (!RenderQueue::WaitingEntries().empty()) std::this_thread::yield();
+    while (!Waiting().empty()) std::this_thread::yield();
     EXPECT_FALSE(returned.load()); // the gate's pass still runs
     release.Open();
     canceller.join();
@@ -127,6 +135,39 @@ TEST_F(RenderQueueTest, CancelRendersDropsTheWaitingEntriesAndWaitsForThePassUnd
     a.RenderAll(); // a cancelled entry is queued again by its next request
     renderer.WaitForRenders();
     EXPECT_EQ(log.Ids(), (std::vector<int>{0, 1}));
+}
+
+// The renderer's cancel walks a copy of the waiting entries. One of them disposed of and destroyed on
+// the deferred-task worker while the walk is under way (here: while it cancels the entry before it)
+// stays alive until the walk has cancelled it, and goes on that worker afterwards.
+TEST_F(RenderQueueTest, EntryDisposedDuringTheCancelWalkLivesUntilTheWalkLetsGo) {
+    PassLog log;
+    RecordingEntry gate(&log, 0), first(&log, 1);
+    auto* const second = new RecordingEntry(&log, 2);
+    std::string destroyedOn;
+    std::atomic<bool> destroyed{false};
+    second->destroyedOn = &destroyedOn;
+    second->destroyed = &destroyed;
+    Latch started, release;
+    HoldWorker(gate, started, release);
+    first.RenderAll();
+    second->RenderAll();
+    bool destroyedWhileHeld = true, disposed = false;
+    first.onClearQueued = [&] {
+        if (std::exchange(disposed, true)) return;
+        RenderQueue::Dispose(second);
+        DrainDeferredTasks(); // the destruction task has run
+        destroyedWhileHeld = destroyed.load();
+    };
+    std::thread canceller([&] { Lumaret::Implementation::LayoutRecRenderer().CancelRenders(); });
+    while (!Waiting().empty()) std::this_thread::yield();
+    release.Open();
+    canceller.join();
+    EXPECT_FALSE(destroyedWhileHeld);
+    DrainDeferredTasks();
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_EQ(destroyedOn, "VexilTaskQ");
+    EXPECT_EQ(log.Ids(), std::vector<int>{0});
 }
 
 TEST_F(RenderQueueTest, StaleCommandRunsTheNextEntryEarlyEachStillOncePerQueuing) {

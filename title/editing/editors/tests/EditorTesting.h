@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -185,6 +186,15 @@ inline RealRead ReadReal(Lumaret::Structure* structure, const char* key) {
     return read;
 }
 
+// The child structure of a structure key; the editor holds it, so no reference is kept.
+inline Lumaret::Structure* ChildStructure(Lumaret::Structure* structure, const char* key) {
+    Lumaret::Structure* child = nullptr;
+    EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child), 0)
+        << key;
+    if (child != nullptr) static_cast<Lumaret::ReferenceCount*>(child)->Release();
+    return child;
+}
+
 // A key's current element name through the structure (8-bit text).
 inline std::string ReadName(Lumaret::Structure* structure, const char* key, int32_t* code) {
     char text[64] = {};
@@ -217,6 +227,24 @@ inline int32_t WriteName(Lumaret::Structure* structure, const char* key, const c
     const int32_t index = IndexOfName(identifier, name);
     EXPECT_GE(index, 0) << name << " is no element of " << identifier;
     return structure->SetOpaque(key, index);
+}
+
+// Runs a shell command and gives back what it printed, without the trailing line ends; the test fails
+// when the command does not end well (a tool of scripts/packages.txt missing or refusing).
+inline std::string CommandOutput(const std::string& command) {
+    std::string answer;
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "(no pipe)";
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) answer.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+}
+
+// What xmllint finds at the path in a saved layout (UTF-16LE layout XML).
+inline std::string SavedLayoutQuery(const std::string& file, const std::string& path) {
+    return CommandOutput("iconv -f UTF-16LE -t UTF-8 '" + file + "' | xmllint --xpath '" + path + "' -");
 }
 
 } // namespace editor_tests

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EditorTesting.h"
@@ -21,29 +22,52 @@ Lumaret::KeyAccess::Read::HighLevelTypes* Writable(Lumaret::Structure* structure
     return static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure);
 }
 
+// Building a tree is the costly part: the suite builds one without and one with change records, and
+// every test starts from the initial style on a fresh record of changes.
 class StyleDataTree : public editor_tests::StartedEditors {
 protected:
-    // A style data ball over an editor ball, held by it as the style editors hold theirs.
+    static void SetUpTestSuite() {
+        StartedEditors::SetUpTestSuite();
+        state_ = new TestState;
+        link_ = new TestReportLink;
+        for (const bool withChangeRecords : {false, true}) {
+            SuperReferenceBall* const ball = CreateEditorBall(state_, link_, "style data test ball");
+            ASSERT_NE(ball, nullptr);
+            auto* const data = new StyleDataBall(ball, withChangeRecords, false);
+            // Held by the ball as the style editors hold theirs.
+            ball->AddReference(static_cast<Lumaret::ReferenceCount*>(data));
+            ASSERT_TRUE(data->Built());
+            balls_[withChangeRecords ? 1 : 0] = ball;
+            trees_[withChangeRecords ? 1 : 0] = data;
+        }
+    }
+    static void TearDownTestSuite() {
+        for (SuperReferenceBall*& ball : balls_) ReleaseEditorBall(std::exchange(ball, nullptr));
+        delete std::exchange(link_, nullptr);
+        delete std::exchange(state_, nullptr);
+        StartedEditors::TearDownTestSuite();
+    }
     void Make(bool withChangeRecords) {
-        ball_ = CreateEditorBall(&state_, &link_, "style data test ball");
-        ASSERT_NE(ball_, nullptr);
-        data_ = new StyleDataBall(ball_, withChangeRecords, false);
-        ball_->AddReference(static_cast<Lumaret::ReferenceCount*>(data_));
-        ASSERT_TRUE(data_->Built());
+        data_ = trees_[withChangeRecords ? 1 : 0];
+        ASSERT_NE(data_, nullptr);
+        StyleValueRecord& v = *data_->Values();
+        StyleRecord initial;
+        InitStyleRecord(&initial);
+        LoadStyleValues(initial, &v);
+        ResetStyleValueRecord(&v);
+        v.styleRef = 0;
+        v.styleRefWritten = 0;
+        *data_->Modified() = false;
         top_ = data_->GetStructure();
         ASSERT_NE(top_, nullptr);
     }
-    void TearDown() override { ReleaseEditorBall(ball_); }
 
     // The structure at the path of structure keys below the top (the ball holds every structure).
     Lumaret::Structure* At(std::initializer_list<const char*> path) {
         Lumaret::Structure* structure = top_;
         for (const char* key : path) {
-            Lumaret::Structure* child = nullptr;
-            EXPECT_EQ(Writable(structure)->GetStructure(key, &child), 0) << key;
-            if (child == nullptr) return nullptr;
-            static_cast<Lumaret::ReferenceCount*>(child)->Release();
-            structure = child;
+            structure = editor_tests::ChildStructure(structure, key);
+            if (structure == nullptr) return nullptr;
         }
         return structure;
     }
@@ -54,9 +78,10 @@ protected:
     }
     Lumaret::Structure* FaceColouring() { return At({"face", "shader", "colouring"}); }
 
-    TestState state_;
-    TestReportLink link_;
-    SuperReferenceBall* ball_ = nullptr;
+    static inline TestState* state_ = nullptr;
+    static inline TestReportLink* link_ = nullptr;
+    static inline SuperReferenceBall* balls_[2] = {};
+    static inline StyleDataBall* trees_[2] = {};
     StyleDataBall* data_ = nullptr;
     Lumaret::Structure* top_ = nullptr;
 };
@@ -68,8 +93,8 @@ TEST_F(StyleDataTree, NewBallHoldsTheInitialStyle) {
     Lumaret::Structure* const solid = At({"face", "shader", "colouring", "solid colour", "all"});
     for (const char* channel : {"red", "green", "blue"}) EXPECT_EQ(Real(solid, channel), 0.0) << channel;
     EXPECT_EQ(Real(solid, "alpha"), 1.0);
-    for (const char* embellishment :
-         {"embellishment  0", "embellishment  5", "embellishment  9", "embellishment 10", "embellishment 11"}) {
+    for (const char* embellishment : {"embellishment  0", "embellishment  5", "embellishment  9",
+                                      "embellishment 10", "embellishment 11"}) {
         EXPECT_EQ(ReadName(At({embellishment}), "existence", &code), "unused") << embellishment;
         EXPECT_EQ(ReadName(At({embellishment, "geometry"}), "type", &code), "edge");
     }
@@ -89,12 +114,27 @@ TEST_F(StyleDataTree, KeysInTheirOrder) {
     Make(false);
     using structure_testing::KeyNames;
     using Keys = std::vector<std::string>;
-    EXPECT_EQ(KeyNames(top_),
-              (Keys{"distort", "face", "embellishment  0", "embellishment  1", "embellishment  2",
-                    "embellishment  3", "embellishment  4", "embellishment  5", "embellishment  6",
-                    "embellishment  7", "embellishment  8", "embellishment  9", "embellishment 10",
-                    "embellishment 11", "inner embellishment count", "depth angle", "shadow",
-                    "absolute embelishment sizes", "linked", "style ref", "ramp domain"}));
+    EXPECT_EQ(KeyNames(top_), (Keys{"distort",
+                                    "face",
+                                    "embellishment  0",
+                                    "embellishment  1",
+                                    "embellishment  2",
+                                    "embellishment  3",
+                                    "embellishment  4",
+                                    "embellishment  5",
+                                    "embellishment  6",
+                                    "embellishment  7",
+                                    "embellishment  8",
+                                    "embellishment  9",
+                                    "embellishment 10",
+                                    "embellishment 11",
+                                    "inner embellishment count",
+                                    "depth angle",
+                                    "shadow",
+                                    "absolute embelishment sizes",
+                                    "linked",
+                                    "style ref",
+                                    "ramp domain"}));
     EXPECT_EQ(KeyNames(At({"distort"})), (Keys{"angle", "magnitude", "x", "y"}));
     EXPECT_EQ(KeyNames(At({"face"})), (Keys{"shader"}));
     EXPECT_EQ(KeyNames(At({"embellishment  3"})), (Keys{"shader", "geometry", "existence"}));
@@ -112,9 +152,9 @@ TEST_F(StyleDataTree, KeysInTheirOrder) {
     EXPECT_EQ(KeyNames(At({"face", "shader", "colouring", "two colour bevel"})),
               (Keys{"top", "bottom", "all", "balance", "tube", "light", "lit", "size", "shape"}));
     EXPECT_EQ(KeyNames(At({"face", "shader", "texture"})),
-              (Keys{"filename", "on", "mix", "texture alpha is key", "ramp alpha is key", "offset", "auto align",
-                    "scaling", "composite rule", "invert composite", "pixel aspect ratio", "tile x", "tile y",
-                    "alpha scale", "auto rotate", "auto reflect"}));
+              (Keys{"filename", "on", "mix", "texture alpha is key", "ramp alpha is key", "offset",
+                    "auto align", "scaling", "composite rule", "invert composite", "pixel aspect ratio",
+                    "tile x", "tile y", "alpha scale", "auto rotate", "auto reflect"}));
     EXPECT_EQ(KeyNames(At({"face", "shader", "texture", "auto align"})),
               (Keys{"object", "object x", "object y", "rule", "rule x", "rule y"}));
     EXPECT_EQ(KeyNames(At({"face", "shader", "texture", "scaling"})),
@@ -127,7 +167,8 @@ TEST_F(StyleDataTree, KeysInTheirOrder) {
 
 TEST_F(StyleDataTree, EmbellishmentBevelSizeCannotBeReached) {
     Make(false);
-    Lumaret::Structure* const embellished = At({"embellishment  2", "shader", "colouring", "two colour bevel"});
+    Lumaret::Structure* const embellished =
+        At({"embellishment  2", "shader", "colouring", "two colour bevel"});
     Real(embellished, "size", 150);
     EXPECT_EQ(embellished->SetReal("size", 4.0), 150);
     EXPECT_EQ(data_->Values()->embellishments[2].shader.twoColourBevel.size, 0.0);
@@ -173,7 +214,8 @@ TEST_F(StyleDataTree, RampIntersections) {
     EXPECT_EQ(Real(all, "red"), 0.5);
     // Each member's own limits hold what reaches it.
     ASSERT_EQ(all->SetReal("alpha", 1.5), 0);
-    for (const ColourValues* corner : {&values.topLeft, &values.topRight, &values.bottomLeft, &values.bottomRight})
+    for (const ColourValues* corner :
+         {&values.topLeft, &values.topRight, &values.bottomLeft, &values.bottomRight})
         EXPECT_EQ(corner->alpha, 1.0);
     ASSERT_EQ(At({"face", "shader", "colouring", "four colour ramp", "left"})->SetReal("blue", 0.25), 0);
     EXPECT_EQ(values.topLeft.blue, 0.25);
@@ -208,8 +250,8 @@ TEST_F(StyleDataTree, MergedMemberMakesTheIntersectionMixed) {
     FourColourRampValues& values = data_->Values()->face.fourColourRamp;
     // As a merge of two styles leaves them: the corners agree but the top left's red.
     for (ColourValues* corner : {&values.topLeft, &values.topRight, &values.bottomLeft, &values.bottomRight})
-        for (ChangeRecord* record : {&corner->redChange, &corner->greenChange, &corner->blueChange,
-                                     &corner->alphaChange})
+        for (ChangeRecord* record :
+             {&corner->redChange, &corner->greenChange, &corner->blueChange, &corner->alphaChange})
             record->state = Absolute;
     values.topLeft.redChange.state = Relative;
     Real(At({"face", "shader", "colouring", "four colour ramp", "top"}), "red", 120);
@@ -265,7 +307,7 @@ TEST_F(StyleDataTree, LoadingTouchesOnlyValues) {
 }
 
 TEST_F(StyleDataTree, RecordOfValuesOnly) {
-    SuperReferenceBall* const ball = CreateEditorBall(&state_, &link_, "values only");
+    SuperReferenceBall* const ball = CreateEditorBall(state_, link_, "values only");
     auto* const scratch = new StyleDataBall(ball, true, true);
     ball->AddReference(static_cast<Lumaret::ReferenceCount*>(scratch));
     EXPECT_TRUE(scratch->Built());

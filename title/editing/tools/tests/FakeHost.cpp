@@ -84,6 +84,12 @@ void FakeHost::GetVisibleLayoutRect(Lumaret::Rect* rect) {
     std::lock_guard lock(mutex_);
     *rect = visible_;
 }
+int32_t FakeHost::GetVisibleArea(Lumaret::Box* area) {
+    if (area == nullptr) return -1;
+    std::lock_guard lock(mutex_);
+    *area = visible_;
+    return 0;
+}
 int32_t FakeHost::GetImage(Lumaret::Image** image) {
     std::lock_guard lock(mutex_);
     if (image_ == nullptr) return -1;

@@ -63,6 +63,11 @@ public:
     void GetVisibleLayoutRect(Lumaret::Rect* rect) override;
     int32_t GetImage(Lumaret::Image** image) override;
     void InvalidateRects(const Lumaret::Rect* first, const Lumaret::Rect* last) override;
+    // -- the surface a display renders into: the visible layout rectangle, nothing else of it --
+    int32_t GetVisibleArea(Lumaret::Box* area) override;
+    bool NeedsFullRedraw(int32_t, int32_t) override { return false; }
+    void RevealRect(const Lumaret::Box&) override {}
+    void PresentRects(const Lumaret::Box*, const Lumaret::Box*) override {}
     // -- timers --
     Lumaret::HostToken StartRepeatingTimer(Lumaret::TimerCallback callback, void* context,
                                            int32_t period) override;
