@@ -67,19 +67,23 @@ protected:
     std::unique_ptr<StyleStructures> structures_;
 };
 
+// A caret alone is never linked: with the link flag clear or set its style changes in place.
 TEST_F(StyleStructuresTest, CaretChangesItsStyleInPlace) {
-    const uint32_t chain = Text(u"Hello world");
-    const uint32_t style = Style(kRed);
-    SetStyles(chain, 0, 11, style);
-    structures_->AddTarget(style, chain, 4, 0, 0);
-    structures_->Refresh(doc_);
-    WriteSoftness(30.0);
-    const size_t styles = StyleCount();
-    structures_->Commit(doc_, false);
-    EXPECT_EQ(StyleCount(), styles);
-    EXPECT_EQ(Styles(chain, 0, 11), std::vector<uint32_t>(11, style));
-    EXPECT_EQ(Read(style).shadow.softness, 30.0);
-    EXPECT_EQ(Read(style).face.solidColour, kRed);
+    for (const bool link : {false, true}) {
+        const uint32_t chain = Text(u"Hello world");
+        const uint32_t style = Style(kRed);
+        SetStyles(chain, 0, 11, style);
+        structures_->ClearTargets();
+        structures_->AddTarget(style, chain, 4, 0, 0);
+        structures_->Refresh(doc_);
+        WriteSoftness(link ? 35.0 : 30.0);
+        const size_t styles = StyleCount();
+        structures_->Commit(doc_, link);
+        EXPECT_EQ(StyleCount(), styles) << link;
+        EXPECT_EQ(Styles(chain, 0, 11), std::vector<uint32_t>(11, style)) << link;
+        EXPECT_EQ(Read(style).shadow.softness, link ? 35.0 : 30.0);
+        EXPECT_EQ(Read(style).face.solidColour, kRed);
+    }
 }
 
 TEST_F(StyleStructuresTest, CaretWithCopyOnCommitGivesTheChainANewStyle) {
