@@ -154,8 +154,12 @@ TEST_F(StyleStructuresTest, LinkedRangeOverTwoStylesBecomesOneNewStyleOfTheFirst
     EXPECT_EQ(after, std::vector<uint32_t>(11, made));
     EXPECT_EQ(Read(made).face.solidColour, kRed) << "made from style 5";
     EXPECT_EQ(Read(made).shadow.softness, 40.0);
-    if (LDStyleExists(doc_, 7) != 0) EXPECT_EQ(Read(7).shadow.softness, 0.0) << "style 7 is not written";
-    if (LDStyleExists(doc_, 5) != 0) EXPECT_EQ(Read(5).shadow.softness, 0.0);
+    if (LDStyleExists(doc_, 7) != 0) {
+        EXPECT_EQ(Read(7).shadow.softness, 0.0) << "style 7 is not written";
+    }
+    if (LDStyleExists(doc_, 5) != 0) {
+        EXPECT_EQ(Read(5).shadow.softness, 0.0);
+    }
 }
 
 TEST_F(StyleStructuresTest, StyleRefOfAnExistingStyleRepointsAndLeavesItUnwritten) {
