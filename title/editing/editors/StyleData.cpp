@@ -14,9 +14,10 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-#define STYLE_KEY(name, type, Record, field) {name, ValueType::type, 0, 0, offsetof(Record, field), -1}
-#define STYLE_WRITTEN_KEY(name, type, Record, field, flag)                                                  \
-    {name, ValueType::type, 0, 0, offsetof(Record, field), int32_t(offsetof(Record, flag))}
+#define STYLE_KEY(name, type, Record, field)                                                                 \
+    { name, ValueType::type, 0, 0, offsetof(Record, field), -1 }
+#define STYLE_WRITTEN_KEY(name, type, Record, field, flag)                                                   \
+    { name, ValueType::type, 0, 0, offsetof(Record, field), int32_t(offsetof(Record, flag)) }
 
 const KeyTableEntry kColourValueKeys[] = {
     STYLE_KEY("red", kReal, ColourValues, red),
@@ -184,7 +185,7 @@ const KeyTableEntry kShadowKeys[] = {
 };
 
 // A one-digit embellishment number is preceded by two blanks.
-#define STYLE_EMBELLISHMENT_KEY(name, n)                                                                    \
+#define STYLE_EMBELLISHMENT_KEY(name, n)                                                                     \
     STYLE_KEY(name, kStructure, StyleValueRecord, embellishments[n].shader.ownerStructure)
 
 const KeyTableEntry kStyleDataKeys[] = {
@@ -244,8 +245,8 @@ Lumaret::Structure* MakeColourIntersection(const StyleBuild& build,
 // Both enumerations as one, x first, held by the ball.
 Lumaret::Enumeration* MakeEnumerationIntersection(const StyleBuild& build, Lumaret::Enumeration* x,
                                                   Lumaret::Enumeration* y) {
-    auto* const made = new (std::nothrow)
-        ChildEnumerationIntersection(static_cast<Lumaret::ThreadSafety*>(build.ball), build.ball->CountFace());
+    auto* const made = new (std::nothrow) ChildEnumerationIntersection(
+        static_cast<Lumaret::ThreadSafety*>(build.ball), build.ball->CountFace());
     if (made == nullptr) return nullptr;
     build.ball->AddReference(static_cast<Lumaret::ReferenceCount*>(made));
     Lumaret::Enumeration* const members[] = {x, y};
@@ -266,13 +267,29 @@ void ResetOffset(PolarOffsetValues* offset) {
 }
 
 void ResetTexture(TextureValues* t) {
-    for (ChangeRecord* record :
-         {&t->fileNameChange, &t->onChange, &t->mixChange, &t->rampAlphaIsKeyChange, &t->textureAlphaIsKeyChange,
-          &t->compositeRuleChange, &t->tileXChange, &t->tileYChange, &t->offsetXChange, &t->offsetYChange,
-          &t->alphaScaleChange, &t->autoRotateChange, &t->autoReflectChange, &t->invertCompositeChange,
-          &t->pixelAspectRatioChange, &t->autoAlignObjectXChange, &t->autoAlignObjectYChange,
-          &t->autoAlignRuleXChange, &t->autoAlignRuleYChange, &t->scalingObjectXChange,
-          &t->scalingObjectYChange, &t->horizontalScaleChange, &t->verticalScaleChange})
+    for (ChangeRecord* record : {&t->fileNameChange,
+                                 &t->onChange,
+                                 &t->mixChange,
+                                 &t->rampAlphaIsKeyChange,
+                                 &t->textureAlphaIsKeyChange,
+                                 &t->compositeRuleChange,
+                                 &t->tileXChange,
+                                 &t->tileYChange,
+                                 &t->offsetXChange,
+                                 &t->offsetYChange,
+                                 &t->alphaScaleChange,
+                                 &t->autoRotateChange,
+                                 &t->autoReflectChange,
+                                 &t->invertCompositeChange,
+                                 &t->pixelAspectRatioChange,
+                                 &t->autoAlignObjectXChange,
+                                 &t->autoAlignObjectYChange,
+                                 &t->autoAlignRuleXChange,
+                                 &t->autoAlignRuleYChange,
+                                 &t->scalingObjectXChange,
+                                 &t->scalingObjectYChange,
+                                 &t->horizontalScaleChange,
+                                 &t->verticalScaleChange})
         ResetChangeRecord(record);
 }
 
@@ -288,9 +305,9 @@ void ResetShadow(ShadowValues* s) {
 }
 
 void ResetTopLevel(StyleValueRecord* v) {
-    for (ChangeRecord* record :
-         {&v->innerEmbellishmentCountChange, &v->depthAngleChange, &v->linkedChange,
-          &v->absoluteEmbellishmentSizesChange, &v->personalityChange, &v->rampDomainChange, &v->styleRefChange})
+    for (ChangeRecord* record : {&v->innerEmbellishmentCountChange, &v->depthAngleChange, &v->linkedChange,
+                                 &v->absoluteEmbellishmentSizesChange, &v->personalityChange,
+                                 &v->rampDomainChange, &v->styleRefChange})
         ResetChangeRecord(record);
 }
 
@@ -335,7 +352,8 @@ void ResetEmbellishmentValues(EmbellishmentValues* e) {
 void ResetStyleValueRecord(StyleValueRecord* values) {
     ResetDistort(&values->distort);
     ResetShaderValues(&values->face);
-    for (EmbellishmentValues& embellishment : values->embellishments) ResetEmbellishmentValues(&embellishment);
+    for (EmbellishmentValues& embellishment : values->embellishments)
+        ResetEmbellishmentValues(&embellishment);
     ResetShadow(&values->shadow);
     ResetTopLevel(values);
 }
@@ -365,8 +383,9 @@ namespace {
 bool BuildDropOffset(const StyleBuild& build, PolarOffsetValues* offset) {
     ResetOffset(offset);
     if (build.valuesOnly) return true;
-    offset->structure = MakeStructure(build, offset, kMagnitudeFirstOffsetKeys, kPolarOffsetStructureType,
-                                      {{"angle", &offset->angleChange}, {"magnitude", &offset->magnitudeChange}});
+    offset->structure =
+        MakeStructure(build, offset, kMagnitudeFirstOffsetKeys, kPolarOffsetStructureType,
+                      {{"angle", &offset->angleChange}, {"magnitude", &offset->magnitudeChange}});
     return offset->structure != nullptr;
 }
 
@@ -381,8 +400,8 @@ bool BuildFourColourRamp(const StyleBuild& build, FourColourRampValues* ramp) {
     ramp->bottom = MakeColourIntersection(build, {&ramp->bottomLeft, &ramp->bottomRight});
     ramp->left = MakeColourIntersection(build, {&ramp->bottomLeft, &ramp->topLeft});
     ramp->right = MakeColourIntersection(build, {&ramp->bottomRight, &ramp->topRight});
-    ramp->all =
-        MakeColourIntersection(build, {&ramp->bottomRight, &ramp->topRight, &ramp->bottomLeft, &ramp->topLeft});
+    ramp->all = MakeColourIntersection(
+        build, {&ramp->bottomRight, &ramp->topRight, &ramp->bottomLeft, &ramp->topLeft});
     ramp->structure = MakeStructure(build, ramp, kFourColourRampKeys, kFourColourRampStructureType, {});
     return ramp->structure != nullptr;
 }
@@ -408,8 +427,8 @@ bool BuildTwoColourBevel(const StyleBuild& build, TwoColourBevelValues* bevel, b
     bool built = BuildColourValues(build, &bevel->top);
     built = BuildColourValues(build, &bevel->bottom) && built;
     built = BuildPolarOffset(build, &bevel->light, kBevelLightStructureType) && built;
-    for (ChangeRecord* record : {&bevel->balanceChange, &bevel->shapeChange, &bevel->litChange, &bevel->tubeChange,
-                                 &bevel->sizeChange, &bevel->embellishmentSizeChange})
+    for (ChangeRecord* record : {&bevel->balanceChange, &bevel->shapeChange, &bevel->litChange,
+                                 &bevel->tubeChange, &bevel->sizeChange, &bevel->embellishmentSizeChange})
         ResetChangeRecord(record);
     if (build.valuesOnly || !built) return built;
     bevel->all = MakeColourIntersection(build, {&bevel->top, &bevel->bottom});
@@ -423,16 +442,17 @@ bool BuildTwoColourBevel(const StyleBuild& build, TwoColourBevelValues* bevel, b
     // An embellishment's bevel is as wide as the embellishment: its "size" is held Untouched, with or
     // without the other records.
     if (embellishment) records["size"] = &bevel->embellishmentSizeChange;
-    bevel->structure = CreateEditorStructure(build.ball, bevel, RecordEnd(bevel), std::begin(kTwoColourBevelKeys),
-                                             std::end(kTwoColourBevelKeys), kTwoColourBevelStructureType,
-                                             build.modified, records);
+    bevel->structure = CreateEditorStructure(build.ball, bevel, RecordEnd(bevel),
+                                             std::begin(kTwoColourBevelKeys), std::end(kTwoColourBevelKeys),
+                                             kTwoColourBevelStructureType, build.modified, records);
     return bevel->structure != nullptr;
 }
 
 bool BuildSolidColour(const StyleBuild& build, ShaderValues* shader) {
     if (!BuildColourValues(build, &shader->solidColour)) return false;
     if (build.valuesOnly) return true;
-    shader->solidColourStructure = MakeStructure(build, shader, kSolidColourKeys, kSolidColourStructureType, {});
+    shader->solidColourStructure =
+        MakeStructure(build, shader, kSolidColourKeys, kSolidColourStructureType, {});
     return shader->solidColourStructure != nullptr;
 }
 
@@ -443,8 +463,8 @@ bool BuildColouringValues(const StyleBuild& build, ShaderValues* shader, bool em
     built = BuildSolidColour(build, shader) && built;
     ResetChangeRecord(&shader->colouringTypeChange);
     if (build.valuesOnly || !built) return built;
-    shader->colouringTypeEnumeration = MakeEnumeration(build, kColouringTypeEnumeration, &shader->colouringType,
-                                                       &shader->colouringTypeChange);
+    shader->colouringTypeEnumeration = MakeEnumeration(build, kColouringTypeEnumeration,
+                                                       &shader->colouringType, &shader->colouringTypeChange);
     shader->colouringStructure = MakeStructure(build, shader, kColouringKeys, kColouringStructureType, {});
     return shader->colouringStructure != nullptr;
 }
@@ -481,8 +501,10 @@ bool BuildTextureValues(const StyleBuild& build, TextureValues* t) {
         MakeEnumeration(build, kScalingObjectEnumeration, &t->scalingObjectY, &t->scalingObjectYChange);
     t->autoAlignObject =
         MakeEnumerationIntersection(build, t->autoAlignObjectXEnumeration, t->autoAlignObjectYEnumeration);
-    t->autoAlignRule = MakeEnumerationIntersection(build, t->autoAlignRuleXEnumeration, t->autoAlignRuleYEnumeration);
-    t->scalingObject = MakeEnumerationIntersection(build, t->scalingObjectXEnumeration, t->scalingObjectYEnumeration);
+    t->autoAlignRule =
+        MakeEnumerationIntersection(build, t->autoAlignRuleXEnumeration, t->autoAlignRuleYEnumeration);
+    t->scalingObject =
+        MakeEnumerationIntersection(build, t->scalingObjectXEnumeration, t->scalingObjectYEnumeration);
     t->autoAlignStructure = MakeStructure(build, t, kAutoAlignKeys, kAutoAlignStructureType, {});
     t->scalingStructure =
         MakeStructure(build, t, kScalingKeys, kScalingStructureType,
@@ -500,8 +522,8 @@ bool BuildTextureValues(const StyleBuild& build, TextureValues* t) {
                                   {"alpha scale", &t->alphaScaleChange},
                                   {"auto rotate", &t->autoRotateChange},
                                   {"auto reflect", &t->autoReflectChange}});
-    return t->offsetStructure != nullptr && t->autoAlignStructure != nullptr && t->scalingStructure != nullptr &&
-           t->structure != nullptr;
+    return t->offsetStructure != nullptr && t->autoAlignStructure != nullptr &&
+           t->scalingStructure != nullptr && t->structure != nullptr;
 }
 
 bool BuildShaderValues(const StyleBuild& build, ShaderValues* shader, bool embellishment) {
@@ -510,7 +532,8 @@ bool BuildShaderValues(const StyleBuild& build, ShaderValues* shader, bool embel
     built = BuildSheenValues(build, &shader->sheen) && built;
     ResetChangeRecord(&shader->onChange);
     if (build.valuesOnly || !built) return built;
-    shader->structure = MakeStructure(build, shader, kShaderKeys, kShaderStructureType, {{"on", &shader->onChange}});
+    shader->structure =
+        MakeStructure(build, shader, kShaderKeys, kShaderStructureType, {{"on", &shader->onChange}});
     return shader->structure != nullptr;
 }
 
@@ -528,7 +551,8 @@ bool BuildEmbellishmentGeometry(const StyleBuild& build, EmbellishmentValues* e)
     ResetChangeRecord(&e->typeChange);
     if (build.valuesOnly || !built) return built;
     e->edgeStructure = MakeStructure(build, e, kEdgeKeys, kEdgeStructureType, {{"size", &e->edgeSizeChange}});
-    e->depthStructure = MakeStructure(build, e, kDepthKeys, kDepthStructureType, {{"size", &e->depthSizeChange}});
+    e->depthStructure =
+        MakeStructure(build, e, kDepthKeys, kDepthStructureType, {{"size", &e->depthSizeChange}});
     e->dropFaceStructure = MakeStructure(build, e, kDropFaceKeys, kDropFaceStructureType, {});
     e->typeEnumeration = MakeEnumeration(build, kEmbellishmentTypeEnumeration, &e->type, &e->typeChange);
     e->geometryStructure = MakeStructure(build, e, kGeometryKeys, kGeometryStructureType, {});
@@ -539,7 +563,8 @@ bool BuildEmbellishmentGeometry(const StyleBuild& build, EmbellishmentValues* e)
 bool BuildExistence(const StyleBuild& build, EmbellishmentValues* e) {
     ResetChangeRecord(&e->existenceChange);
     if (build.valuesOnly) return true;
-    e->existenceEnumeration = MakeEnumeration(build, kExistenceEnumeration, &e->existence, &e->existenceChange);
+    e->existenceEnumeration =
+        MakeEnumeration(build, kExistenceEnumeration, &e->existence, &e->existenceChange);
     return e->existenceEnumeration != nullptr;
 }
 
@@ -555,9 +580,11 @@ bool BuildEmbellishmentValues(const StyleBuild& build, EmbellishmentValues* e) {
 bool BuildDistortValues(const StyleBuild& build, DistortValues* d) {
     ResetDistort(d);
     if (build.valuesOnly) return true;
-    d->structure = MakeStructure(
-        build, d, kDistortKeys, kDistortStructureType,
-        {{"angle", &d->angleChange}, {"magnitude", &d->magnitudeChange}, {"x", &d->xChange}, {"y", &d->yChange}});
+    d->structure = MakeStructure(build, d, kDistortKeys, kDistortStructureType,
+                                 {{"angle", &d->angleChange},
+                                  {"magnitude", &d->magnitudeChange},
+                                  {"x", &d->xChange},
+                                  {"y", &d->yChange}});
     return d->structure != nullptr;
 }
 
@@ -566,8 +593,9 @@ bool BuildShadowValues(const StyleBuild& build, ShadowValues* s) {
     built = BuildPolarOffset(build, &s->offset, kPolarOffsetStructureType) && built;
     for (ChangeRecord* record : {&s->softnessChange, &s->glowChange, &s->onChange}) ResetChangeRecord(record);
     if (build.valuesOnly || !built) return built;
-    s->structure = MakeStructure(build, s, kShadowKeys, kShadowStructureType,
-                                 {{"softness", &s->softnessChange}, {"on", &s->onChange}, {"glow", &s->glowChange}});
+    s->structure =
+        MakeStructure(build, s, kShadowKeys, kShadowStructureType,
+                      {{"softness", &s->softnessChange}, {"on", &s->onChange}, {"glow", &s->glowChange}});
     return s->structure != nullptr;
 }
 
@@ -582,7 +610,8 @@ bool BuildStyleValueRecord(SuperReferenceBall* ball, bool* modified, bool withCh
     built = BuildShadowValues(build, &v->shadow) && built;
     ResetTopLevel(v);
     if (valuesOnly || !built) return built;
-    v->rampDomainEnumeration = MakeEnumeration(build, kRampDomainEnumeration, &v->rampDomain, &v->rampDomainChange);
+    v->rampDomainEnumeration =
+        MakeEnumeration(build, kRampDomainEnumeration, &v->rampDomain, &v->rampDomainChange);
     v->structure = MakeStructure(build, v, kStyleDataKeys, kStyleDataStructureType,
                                  {{"inner embellishment count", &v->innerEmbellishmentCountChange},
                                   {"depth angle", &v->depthAngleChange},

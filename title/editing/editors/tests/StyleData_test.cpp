@@ -68,8 +68,8 @@ TEST_F(StyleDataTree, NewBallHoldsTheInitialStyle) {
     Lumaret::Structure* const solid = At({"face", "shader", "colouring", "solid colour", "all"});
     for (const char* channel : {"red", "green", "blue"}) EXPECT_EQ(Real(solid, channel), 0.0) << channel;
     EXPECT_EQ(Real(solid, "alpha"), 1.0);
-    for (const char* embellishment :
-         {"embellishment  0", "embellishment  5", "embellishment  9", "embellishment 10", "embellishment 11"}) {
+    for (const char* embellishment : {"embellishment  0", "embellishment  5", "embellishment  9",
+                                      "embellishment 10", "embellishment 11"}) {
         EXPECT_EQ(ReadName(At({embellishment}), "existence", &code), "unused") << embellishment;
         EXPECT_EQ(ReadName(At({embellishment, "geometry"}), "type", &code), "edge");
     }
@@ -89,12 +89,27 @@ TEST_F(StyleDataTree, KeysInTheirOrder) {
     Make(false);
     using structure_testing::KeyNames;
     using Keys = std::vector<std::string>;
-    EXPECT_EQ(KeyNames(top_),
-              (Keys{"distort", "face", "embellishment  0", "embellishment  1", "embellishment  2",
-                    "embellishment  3", "embellishment  4", "embellishment  5", "embellishment  6",
-                    "embellishment  7", "embellishment  8", "embellishment  9", "embellishment 10",
-                    "embellishment 11", "inner embellishment count", "depth angle", "shadow",
-                    "absolute embelishment sizes", "linked", "style ref", "ramp domain"}));
+    EXPECT_EQ(KeyNames(top_), (Keys{"distort",
+                                    "face",
+                                    "embellishment  0",
+                                    "embellishment  1",
+                                    "embellishment  2",
+                                    "embellishment  3",
+                                    "embellishment  4",
+                                    "embellishment  5",
+                                    "embellishment  6",
+                                    "embellishment  7",
+                                    "embellishment  8",
+                                    "embellishment  9",
+                                    "embellishment 10",
+                                    "embellishment 11",
+                                    "inner embellishment count",
+                                    "depth angle",
+                                    "shadow",
+                                    "absolute embelishment sizes",
+                                    "linked",
+                                    "style ref",
+                                    "ramp domain"}));
     EXPECT_EQ(KeyNames(At({"distort"})), (Keys{"angle", "magnitude", "x", "y"}));
     EXPECT_EQ(KeyNames(At({"face"})), (Keys{"shader"}));
     EXPECT_EQ(KeyNames(At({"embellishment  3"})), (Keys{"shader", "geometry", "existence"}));
@@ -112,9 +127,9 @@ TEST_F(StyleDataTree, KeysInTheirOrder) {
     EXPECT_EQ(KeyNames(At({"face", "shader", "colouring", "two colour bevel"})),
               (Keys{"top", "bottom", "all", "balance", "tube", "light", "lit", "size", "shape"}));
     EXPECT_EQ(KeyNames(At({"face", "shader", "texture"})),
-              (Keys{"filename", "on", "mix", "texture alpha is key", "ramp alpha is key", "offset", "auto align",
-                    "scaling", "composite rule", "invert composite", "pixel aspect ratio", "tile x", "tile y",
-                    "alpha scale", "auto rotate", "auto reflect"}));
+              (Keys{"filename", "on", "mix", "texture alpha is key", "ramp alpha is key", "offset",
+                    "auto align", "scaling", "composite rule", "invert composite", "pixel aspect ratio",
+                    "tile x", "tile y", "alpha scale", "auto rotate", "auto reflect"}));
     EXPECT_EQ(KeyNames(At({"face", "shader", "texture", "auto align"})),
               (Keys{"object", "object x", "object y", "rule", "rule x", "rule y"}));
     EXPECT_EQ(KeyNames(At({"face", "shader", "texture", "scaling"})),
@@ -127,7 +142,8 @@ TEST_F(StyleDataTree, KeysInTheirOrder) {
 
 TEST_F(StyleDataTree, EmbellishmentBevelSizeCannotBeReached) {
     Make(false);
-    Lumaret::Structure* const embellished = At({"embellishment  2", "shader", "colouring", "two colour bevel"});
+    Lumaret::Structure* const embellished =
+        At({"embellishment  2", "shader", "colouring", "two colour bevel"});
     Real(embellished, "size", 150);
     EXPECT_EQ(embellished->SetReal("size", 4.0), 150);
     EXPECT_EQ(data_->Values()->embellishments[2].shader.twoColourBevel.size, 0.0);
@@ -173,7 +189,8 @@ TEST_F(StyleDataTree, RampIntersections) {
     EXPECT_EQ(Real(all, "red"), 0.5);
     // Each member's own limits hold what reaches it.
     ASSERT_EQ(all->SetReal("alpha", 1.5), 0);
-    for (const ColourValues* corner : {&values.topLeft, &values.topRight, &values.bottomLeft, &values.bottomRight})
+    for (const ColourValues* corner :
+         {&values.topLeft, &values.topRight, &values.bottomLeft, &values.bottomRight})
         EXPECT_EQ(corner->alpha, 1.0);
     ASSERT_EQ(At({"face", "shader", "colouring", "four colour ramp", "left"})->SetReal("blue", 0.25), 0);
     EXPECT_EQ(values.topLeft.blue, 0.25);
@@ -208,8 +225,8 @@ TEST_F(StyleDataTree, MergedMemberMakesTheIntersectionMixed) {
     FourColourRampValues& values = data_->Values()->face.fourColourRamp;
     // As a merge of two styles leaves them: the corners agree but the top left's red.
     for (ColourValues* corner : {&values.topLeft, &values.topRight, &values.bottomLeft, &values.bottomRight})
-        for (ChangeRecord* record : {&corner->redChange, &corner->greenChange, &corner->blueChange,
-                                     &corner->alphaChange})
+        for (ChangeRecord* record :
+             {&corner->redChange, &corner->greenChange, &corner->blueChange, &corner->alphaChange})
             record->state = Absolute;
     values.topLeft.redChange.state = Relative;
     Real(At({"face", "shader", "colouring", "four colour ramp", "top"}), "red", 120);
