@@ -39,11 +39,8 @@ protected:
     Lumaret::Structure* At(std::initializer_list<const char*> path) {
         Lumaret::Structure* structure = top_;
         for (const char* key : path) {
-            Lumaret::Structure* child = nullptr;
-            EXPECT_EQ(Writable(structure)->GetStructure(key, &child), 0) << key;
-            if (child == nullptr) return nullptr;
-            static_cast<Lumaret::ReferenceCount*>(child)->Release();
-            structure = child;
+            structure = editor_tests::ChildStructure(structure, key);
+            if (structure == nullptr) return nullptr;
         }
         return structure;
     }

@@ -17,18 +17,11 @@
 namespace {
 
 using namespace Lumaret::Implementation;
+using editor_tests::ChildStructure;
 using editor_tests::ReadName;
 using editor_tests::ReadReal;
 using editor_tests::TestReportLink;
 using editor_tests::TestState;
-
-Lumaret::Structure* Child(Lumaret::Structure* structure, const char* key) {
-    Lumaret::Structure* child = nullptr;
-    EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child),
-              0);
-    if (child != nullptr) static_cast<Lumaret::ReferenceCount*>(child)->Release(); // the editor holds it
-    return child;
-}
 
 int32_t SetText(Lumaret::Structure* structure, const char* key, const std::u16string& text) {
     return static_cast<Lumaret::KeyAccess::Write::WString*>(structure)->Set(key, int32_t(text.size()),
@@ -160,7 +153,7 @@ TEST_F(TypeEditors, FontTypeByTechnology) {
     auto editor = Heavy();
     editor->SetTextDescription(id);
     ASSERT_TRUE(editor->Refresh(doc_));
-    Lumaret::Structure* const font = Child(editor->GetStructure(), "font");
+    Lumaret::Structure* const font = ChildStructure(editor->GetStructure(), "font");
     int32_t code = -1;
     EXPECT_EQ(ReadName(font, "type", &code), "TrueType");
     ASSERT_EQ(font->SetOpaque("type", 1), 0);
@@ -176,7 +169,7 @@ TEST_F(TypeEditors, UnmatchedFontKeepsThePreviousOne) {
     auto editor = Heavy();
     editor->SetTextDescription(id);
     ASSERT_TRUE(editor->Refresh(doc_));
-    Lumaret::Structure* const font = Child(editor->GetStructure(), "font");
+    Lumaret::Structure* const font = ChildStructure(editor->GetStructure(), "font");
     const std::u16string before = Name(Read(id).font);
     ASSERT_FALSE(before.empty());
     const std::u16string unknown = u"No Face Of This Name";
@@ -195,7 +188,7 @@ TEST_F(TypeEditors, LongFontNamesAreCut) {
     auto editor = Heavy();
     editor->SetTextDescription(id);
     ASSERT_TRUE(editor->Refresh(doc_));
-    Lumaret::Structure* const font = Child(editor->GetStructure(), "font");
+    Lumaret::Structure* const font = ChildStructure(editor->GetStructure(), "font");
     const std::u16string longName(100, u'x');
     SetText(font, "name", longName);
     SetText(font, "family", longName);
@@ -306,7 +299,7 @@ TEST_F(SelectionTypes, MixedHeightsAndCopiesOnCommit) {
     Lumaret::Structure* const text = structures_->GetStructure();
     EXPECT_EQ(ReadReal(text, "height").code, 120);
     EXPECT_EQ(ReadReal(text, "kerning").value, 0.0);
-    ASSERT_EQ(Child(text, "font")->SetBoolean("bold", true), 0);
+    ASSERT_EQ(ChildStructure(text, "font")->SetBoolean("bold", true), 0);
     structures_->SetCopyOnCommit(true);
     structures_->Commit(doc_, false);
     const std::vector<uint32_t> now = Descriptions(chain, 4);
