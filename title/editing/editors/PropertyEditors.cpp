@@ -14,7 +14,8 @@ SuperReferenceBall* CreateEditorBall(Lumaret::TransactionSafety* context, Report
 Lumaret::Enumeration* CreateEditorEnumeration(SuperReferenceBall* ball, int32_t identifier, int32_t* value,
                                               bool* modified, ChangeRecord* record) {
     Lumaret::Enumeration* const enumeration = EnumerationImpl<const char*>::Create(
-        static_cast<Lumaret::ThreadSafety*>(ball), identifier, 0, nullptr, value, modified, &record->state);
+        static_cast<Lumaret::ThreadSafety*>(ball), identifier, 0, nullptr, value, modified,
+        record != nullptr ? &record->state : nullptr);
     // The structure made over the record links the enumeration into its report chain.
     if (enumeration != nullptr) ball->AddReference(enumeration);
     return enumeration;

@@ -42,7 +42,7 @@ template <class Record> Record* CreateValueRecord(SuperReferenceBall* ball) {
 }
 
 // A name-keyed enumeration of the identifier over the editor's value, its modified flag and the key's
-// change record, held by the ball; null when the identifier is -1 or it cannot be set up.
+// change record (null: none), held by the ball; null when the identifier is -1 or it cannot be set up.
 Lumaret::Enumeration* CreateEditorEnumeration(SuperReferenceBall* ball, int32_t identifier, int32_t* value,
                                               bool* modified, ChangeRecord* record);
 

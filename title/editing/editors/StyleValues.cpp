@@ -18,9 +18,17 @@ uint8_t TruncatedByte(double scaled) {
     return scaled >= 255.0 ? 255 : uint8_t(scaled);
 }
 
-ColourValues LoadColour(const PackedColour& c) {
-    return ColourValues{c.red * kByteStep, c.green * kByteStep, c.blue * kByteStep,
-                        1.0 - c.transparency / 255.0};
+// The channels alone: the colour's change records and structure stay.
+void LoadColour(const PackedColour& c, ColourValues* v) {
+    v->red = c.red * kByteStep;
+    v->green = c.green * kByteStep;
+    v->blue = c.blue * kByteStep;
+    v->alpha = 1.0 - c.transparency / 255.0;
+}
+
+void LoadOffset(double angle, double magnitude, PolarOffsetValues* v) {
+    v->angle = angle;
+    v->magnitude = magnitude;
 }
 
 PackedColour StoreColour(const ColourValues& v) {
@@ -100,34 +108,35 @@ double AngleFromOffset(double x, double y) {
 }
 
 void LoadShaderValues(const StyleShaderRecord& r, ShaderValues* v) {
-    v->fourColourRamp =
-        FourColourRampValues{LoadColour(r.fourColourRamp[0]), LoadColour(r.fourColourRamp[1]),
-                             LoadColour(r.fourColourRamp[2]), LoadColour(r.fourColourRamp[3])};
+    LoadColour(r.fourColourRamp[0], &v->fourColourRamp.topLeft);
+    LoadColour(r.fourColourRamp[1], &v->fourColourRamp.topRight);
+    LoadColour(r.fourColourRamp[2], &v->fourColourRamp.bottomLeft);
+    LoadColour(r.fourColourRamp[3], &v->fourColourRamp.bottomRight);
     TwoColourRampValues& ramp = v->twoColourRamp;
-    ramp.top = LoadColour(r.twoColourRamp.top);
-    ramp.bottom = LoadColour(r.twoColourRamp.bottom);
+    LoadColour(r.twoColourRamp.top, &ramp.top);
+    LoadColour(r.twoColourRamp.bottom, &ramp.bottom);
     ramp.angle = r.twoColourRamp.angle;
     ramp.topStart = r.twoColourRamp.topPosition;
     ramp.bottomStart = r.twoColourRamp.bottomPosition;
     ramp.repeat = r.twoColourRamp.cycle;
     ramp.radial = r.twoColourRamp.classic ? 1 : 0;
     TwoColourBevelValues& bevel = v->twoColourBevel;
-    bevel.top = LoadColour(r.bevel.colour0);
-    bevel.bottom = LoadColour(r.bevel.colour1);
+    LoadColour(r.bevel.colour0, &bevel.top);
+    LoadColour(r.bevel.colour1, &bevel.bottom);
     bevel.balance = r.bevel.balance;
     bevel.shape = r.bevel.shape;
     bevel.lit = r.bevel.lit ? 1 : 0;
     bevel.tube = r.bevel.tube != 0 ? 1 : 0;
     bevel.size = r.bevel.size;
-    bevel.light = PolarOffsetValues{r.bevel.angle, r.bevel.shining};
-    v->solidColour = LoadColour(r.solidColour);
+    LoadOffset(r.bevel.angle, r.bevel.shining, &bevel.light);
+    LoadColour(r.solidColour, &v->solidColour);
     v->colouringType = r.kind;
     v->rememberedColouringType = r.secondKind;
     LoadTextureValues(r.texture, &v->texture);
     v->sheen.on = r.sheen.on ? 1 : 0;
-    v->sheen.colour = LoadColour(r.sheen.colour);
+    LoadColour(r.sheen.colour, &v->sheen.colour);
     v->sheen.size = r.sheen.size;
-    v->sheen.position = PolarOffsetValues{r.sheen.angle, r.sheen.offset};
+    LoadOffset(r.sheen.angle, r.sheen.offset, &v->sheen.position);
     v->on = r.on ? 1 : 0;
 }
 
@@ -180,15 +189,15 @@ void LoadStyleValues(const StyleRecord& record, StyleValueRecord* values) {
         EmbellishmentValues& v = values->embellishments[j];
         v.edgeSize = r.size;
         v.depthSize = r.size;
-        v.dropOffset = PolarOffsetValues{r.angle, r.offset};
+        LoadOffset(r.angle, r.offset, &v.dropOffset);
         v.type = r.type;
         LoadShaderValues(r.colouring, &v.shader);
         v.existence = ExistenceOf(r);
     }
     values->innerEmbellishmentCount = record.innerCount;
     values->depthAngle = record.depthAngle;
-    values->shadow.colour = LoadColour(record.shadow.colour);
-    values->shadow.offset = PolarOffsetValues{record.shadow.angle, record.shadow.offset};
+    LoadColour(record.shadow.colour, &values->shadow.colour);
+    LoadOffset(record.shadow.angle, record.shadow.offset, &values->shadow.offset);
     values->shadow.softness = record.shadow.softness;
     values->shadow.glow = record.shadow.glow;
     values->shadow.on = record.shadow.on ? 1 : 0;

@@ -185,6 +185,15 @@ inline RealRead ReadReal(Lumaret::Structure* structure, const char* key) {
     return read;
 }
 
+// The child structure of a structure key; the editor holds it, so no reference is kept.
+inline Lumaret::Structure* ChildStructure(Lumaret::Structure* structure, const char* key) {
+    Lumaret::Structure* child = nullptr;
+    EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child), 0)
+        << key;
+    if (child != nullptr) static_cast<Lumaret::ReferenceCount*>(child)->Release();
+    return child;
+}
+
 // A key's current element name through the structure (8-bit text).
 inline std::string ReadName(Lumaret::Structure* structure, const char* key, int32_t* code) {
     char text[64] = {};

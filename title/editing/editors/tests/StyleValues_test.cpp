@@ -14,6 +14,22 @@
 namespace style_tests {
 namespace {
 
+ColourValues Colour(double red, double green, double blue, double alpha) {
+    ColourValues colour;
+    colour.red = red;
+    colour.green = green;
+    colour.blue = blue;
+    colour.alpha = alpha;
+    return colour;
+}
+
+PolarOffsetValues Offset(double angle, double magnitude) {
+    PolarOffsetValues offset;
+    offset.angle = angle;
+    offset.magnitude = magnitude;
+    return offset;
+}
+
 StyleRecord Initialised() {
     StyleRecord record;
     InitStyleRecord(&record);
@@ -36,7 +52,7 @@ TEST(StyleValues, InitialRecordLoadsTheInitialValues) {
     const StyleValueRecord v = Loaded(Initialised());
     EXPECT_EQ(v.face.colouringType, 5);
     EXPECT_EQ(v.face.rememberedColouringType, 5);
-    EXPECT_EQ(v.face.solidColour, (ColourValues{0.0, 0.0, 0.0, 1.0}));
+    EXPECT_EQ(v.face.solidColour, Colour(0.0, 0.0, 0.0, 1.0));
     EXPECT_EQ(v.face.on, 1);
     for (const EmbellishmentValues& e : v.embellishments) {
         EXPECT_EQ(e.existence, kUnusedExistence);
@@ -50,8 +66,8 @@ TEST(StyleValues, InitialRecordLoadsTheInitialValues) {
     EXPECT_EQ(v.shadow.offset.magnitude, 10.0);
     EXPECT_EQ(v.face.texture.textureAlphaIsKey, 1);
     EXPECT_EQ(v.face.texture.on, 0);
-    EXPECT_EQ(v.face.sheen.colour, (ColourValues{250 * 0.00392156862745098, 250 * 0.00392156862745098,
-                                                 250 * 0.00392156862745098, 1.0}));
+    EXPECT_EQ(v.face.sheen.colour,
+              Colour(250 * 0.00392156862745098, 250 * 0.00392156862745098, 250 * 0.00392156862745098, 1.0));
 }
 
 TEST(StyleValues, DistortInBothForms) {
@@ -109,9 +125,9 @@ TEST(StyleValues, AngleFromOffset) {
 
 TEST(StyleValues, ColoursSizesAndExistence) {
     StyleValueRecord v = Loaded(Initialised());
-    v.face.solidColour = ColourValues{0.5, 1.0, 0.0, 0.5};
+    v.face.solidColour = Colour(0.5, 1.0, 0.0, 0.5);
     // Out of range (the limits keep the keys within 0 to 1) the channel is held to its byte.
-    v.face.fourColourRamp.topLeft = ColourValues{1.5, -1.0, std::numeric_limits<double>::quiet_NaN(), 2.0};
+    v.face.fourColourRamp.topLeft = Colour(1.5, -1.0, std::numeric_limits<double>::quiet_NaN(), 2.0);
     struct Case {
         int32_t type;
         double size;
@@ -122,7 +138,7 @@ TEST(StyleValues, ColoursSizesAndExistence) {
         v.embellishments[i].type = sizes[i].type;
         v.embellishments[i].depthSize = 4.0;
         v.embellishments[i].edgeSize = 3.0;
-        v.embellishments[i].dropOffset = PolarOffsetValues{30.0, 6.0};
+        v.embellishments[i].dropOffset = Offset(30.0, 6.0);
     }
     const int32_t existences[] = {kUnusedExistence, kHiddenExistence, kInvisibleExistence, kExistsExistence};
     struct Bytes {
