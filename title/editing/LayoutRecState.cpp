@@ -6,6 +6,7 @@
 #include <atomic>
 #include <new>
 
+#include "title/editing/LayoutActions.h"
 #include "title/framework/EnumerationValues.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/UniversalKeyAccessor.h"
@@ -14,7 +15,8 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-std::atomic<LayoutActionsMaker> actionsMaker{nullptr};
+// The catalogue of named actions unless a caller installs another maker.
+std::atomic<LayoutActionsMaker> actionsMaker{&CreateLayoutActions};
 
 constexpr KeyTableRow Row(const char* key, int32_t type, size_t place) {
     return {key, type, 0, 0, place, -1};
@@ -55,10 +57,6 @@ LayoutRecState* CreateLayoutRecState() {
         return nullptr;
     }
     return state;
-}
-
-bool LayoutStateEdit::InsertText(const char16_t*, uint32_t) {
-    return false;
 }
 
 } // namespace Lumaret::Implementation
@@ -218,16 +216,6 @@ int32_t LayoutRecStateImpl::SaveSelectionState(Lumaret::DataBlock* block) {
 
 int32_t LayoutRecStateImpl::RestoreSelectionState(Lumaret::ReadOnlyDataBlock* block) {
     return LayoutStateSelection::RestoreSelectionState(block);
-}
-
-int32_t LayoutRecStateImpl::PasteFrom(Lumaret::Layout* source, Lumaret::ReadOnlyDataBlock* block, int32_t,
-                                      int32_t, const Lumaret::Box*) {
-    if (source == nullptr || block == nullptr) return Lumaret::Result::kBadArgument;
-    Lumaret::SelectionSnapshot record;
-    if (!ReadXml(&record, block)) return Lumaret::Result::kBadArgument;
-    if (dynamic_cast<HasLayoutRec*>(source) == nullptr) return Lumaret::Result::kBadArgument;
-    // Copying the content waits for the insertion operations: nothing is pasted yet.
-    return Lumaret::Result::kNoValue;
 }
 
 int32_t LayoutRecStateImpl::AddStateListener(LayoutStateChangeObserver* listener) {

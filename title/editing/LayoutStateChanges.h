@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "title/editing/LayoutStateInterfaces.h"
 #include "title/editing/TextAttributesState.h"
@@ -32,6 +33,11 @@ public:
     // sets are emptied and the master schedules its delivery.
     void FlushChanges();
     ObservationMaster* GetObservationMaster() override { return observationMaster_; }
+
+    // Marks the state changed once for each listed object.
+    void SetChangedForEach(const std::vector<uint16_t>& ids) {
+        for (size_t i = 0; i < ids.size(); ++i) SetFirst();
+    }
 
     // Recording (inserting a value already there changes nothing); the caller holds the lock.
     void RecordListsChanged(uint32_t value) { listsChanged_.insert(value); }

@@ -478,4 +478,29 @@ uint16_t LayoutStateNavigation::GetLayerFirstObject(int32_t layer) {
                : 0;
 }
 
+int32_t LayoutStateNavigation::GetObjectLayer(uint16_t id) {
+    const Reading reading(layout_);
+    uint32_t layer = 0;
+    return reading.Handle() != nullptr && LDGetObjectLayer(reading.Handle(), id, &layer) != 0 ? int32_t(layer)
+                                                                                               : 0;
+}
+
+bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids, std::vector<uint32_t>* groups) {
+    const Reading reading(layout_);
+    if (reading.Handle() == nullptr) return false;
+    for (const uint16_t id : ids) groups->push_back(LDGetObjectGroup(reading.Handle(), id));
+    SortGroupsByStackingOrder(groups);
+    groups->erase(std::unique(groups->begin(), groups->end()), groups->end());
+    return true;
+}
+
+bool LayoutStateNavigation::SelectObjectsOfGroup(std::vector<uint16_t>* out, const std::vector<uint16_t>& ids,
+                                                 uint32_t group) {
+    const Reading reading(layout_);
+    if (reading.Handle() == nullptr) return false;
+    for (const uint16_t id : ids)
+        if (LDGetObjectGroup(reading.Handle(), id) == group) out->push_back(id);
+    return true;
+}
+
 } // namespace Lumaret::Implementation

@@ -395,6 +395,11 @@ bool LayoutStateSelection::OrderedRange(ObjectTextPosition* start, ObjectTextPos
     return true;
 }
 
+bool LayoutStateSelection::GetOrderedTextRange(ObjectTextPosition* start, ObjectTextPosition* end) {
+    const ReadLock lock(GetNavigationLayout());
+    return lock.IsLocked() && HasRange() && OrderedRange(start, end);
+}
+
 bool LayoutStateSelection::GetRangeInObject(uint16_t id, int32_t* start, int32_t* end) {
     const ReadLock lock(GetNavigationLayout());
     ObjectTextPosition a;

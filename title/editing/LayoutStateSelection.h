@@ -65,6 +65,7 @@ public:
     bool EnterLoneTextObject();
     bool SetCurrentLayer(int32_t layer);
     void SetCaretMode(int32_t mode);
+    int32_t GetCaretMode() const { return caretMode_; }
     void Reset();
     void DropChangedObjects(const uint16_t* first, const uint16_t* end);
     void Validate();
@@ -76,6 +77,8 @@ public:
     bool GetCaret(ObjectTextPosition* caret);
     bool GetTextRangeEnds(ChainTextPosition* start, ChainTextPosition* end);
     bool GetTextRange(ObjectTextPosition* start, ObjectTextPosition* end);
+    // The range's ends in document order; false without a range.
+    bool GetOrderedTextRange(ObjectTextPosition* start, ObjectTextPosition* end);
     bool GetCaretIndexIn(uint16_t id, int32_t* index);
     // The part of the range (in document order) inside a selected object.
     bool GetRangeInObject(uint16_t id, int32_t* start, int32_t* end);
