@@ -1,9 +1,13 @@
-// What the style writer and reader tests share: the style fixture of the editing tests with the
-// editors' own write and read.
+// What the style writer, reader and style editor tests share: the style fixture of the editing tests
+// with the editors' own write and read, and, for the editors, the environment started once with a
+// layout for each test, an editing state's locks and a report link.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
+#include "EditorTesting.h"
+#include "title/document/model/ChangeScopes.h"
 #include "title/editing/editors/StyleReader.h"
 #include "title/editing/editors/StyleWriter.h"
 #include "title/editing/tests/StyleTesting.h"
@@ -25,6 +29,60 @@ protected:
         EXPECT_TRUE(ReadStyleFromDocument(doc_, id, &record));
         return record;
     }
+};
+
+// Counts the styles the document reports changed.
+class ChangedStyles final : public restrel::ChangeVisitor {
+public:
+    void Visit(uint32_t, uint32_t) override { ++count; }
+    int count = 0;
+};
+
+class EditedStyles : public editor_tests::StartedEditors {
+protected:
+    void SetUp() override {
+        doc_ = LDCreateLayoutSized(720, 486, 0.9);
+        ASSERT_NE(doc_, nullptr);
+    }
+    void TearDown() override {
+        if (doc_ != nullptr) LDDestroyLayout(doc_);
+    }
+    static StyleRecord Initial() {
+        StyleRecord record;
+        InitStyleRecord(&record);
+        return record;
+    }
+    uint32_t Write(const StyleRecord& record, uint32_t id) { return WriteStyleToDocument(doc_, record, id); }
+    StyleRecord Read(uint32_t id) {
+        StyleRecord record = Initial();
+        EXPECT_TRUE(ReadStyleFromDocument(doc_, id, &record)) << id;
+        return record;
+    }
+    // How many style changes the document noted since the last call.
+    int TakeStyleChanges() {
+        ChangedStyles changed;
+        LDVisitChangedStyles(doc_, &changed);
+        LDClearChangedStyles(doc_);
+        return changed.count;
+    }
+    // The structure at the path of structure keys below the top.
+    static Lumaret::Structure* At(Lumaret::Structure* top, std::initializer_list<const char*> path) {
+        Lumaret::Structure* structure = top;
+        for (const char* key : path) {
+            Lumaret::Structure* child = nullptr;
+            EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child),
+                      0)
+                << key;
+            if (child == nullptr) return nullptr;
+            static_cast<Lumaret::ReferenceCount*>(child)->Release(); // the editor's ball holds it
+            structure = child;
+        }
+        return structure;
+    }
+
+    editor_tests::TestState state_;
+    editor_tests::TestReportLink link_;
+    LDLayout doc_ = nullptr;
 };
 
 } // namespace style_tests
