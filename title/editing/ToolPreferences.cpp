@@ -29,39 +29,4 @@ int32_t ToolIndexOfCode(int32_t code) {
     return 0;
 }
 
-int32_t GetCurrentTool() {
-    Lumaret::Structure* const preferences = GetPreferencesBall();
-    if (preferences == nullptr) return 0;
-    Lumaret::ReadOnlyStructure* editor = nullptr;
-    if (static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(preferences)
-                ->GetStructure(kEditorKey, &editor) != 0 ||
-        editor == nullptr)
-        return 0;
-    int32_t code = 0;
-    (void)static_cast<Lumaret::KeyAccess::Read::BasicTypes*>(editor)->GetInteger(kToolKey, &code);
-    editor->Release();
-    return code;
-}
-
-int32_t SetCurrentTool(int32_t code) {
-    int32_t previous = 0;
-    Lumaret::Structure* const preferences = GetPreferencesBall();
-    if (preferences == nullptr) return 0;
-    Lumaret::Structure* editor = nullptr;
-    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(preferences)
-                ->GetStructure(kEditorKey, &editor) != 0 ||
-        editor == nullptr)
-        return 0;
-    Lumaret::Enumeration* tool = nullptr;
-    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(editor)->GetEnumeration(kToolKey, &tool) ==
-            0 &&
-        tool != nullptr) {
-        (void)static_cast<Lumaret::Access::Read::BasicTypes*>(tool)->GetInteger(&previous);
-        (void)static_cast<Lumaret::EnumerationIndex*>(tool)->SetIndex(ToolIndexOfCode(code));
-        tool->Release();
-    }
-    editor->Release();
-    return previous;
-}
-
 } // namespace Lumaret::Implementation
