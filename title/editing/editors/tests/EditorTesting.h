@@ -23,6 +23,7 @@
 #include "title/framework/TransactionSafety.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
+#include "title/layout/LayoutServices.h"
 #include "title/layout/ReportLinks.h"
 
 namespace editor_tests {
@@ -31,16 +32,18 @@ using Lumaret::Implementation::ChangeRecord;
 using Lumaret::Implementation::ReportBacker;
 using Lumaret::Implementation::ReportPath;
 
-// The environment started and the document library running for a whole suite.
+// The environment started, with the document library, for a whole suite.
 class StartedEditors : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
             << "the test faces of scripts/packages.txt are not installed";
-        ASSERT_EQ(LDInitialize(), 0);
+        // The layout engine's own start-up steps (the document library among them), as the library's
+        // entry installs them.
+        LayoutServices::Install();
         GetLumaretEnvironment()->StartUp();
     }
-    static void TearDownTestSuite() { LDTerminate(); }
+    static void TearDownTestSuite() { GetLumaretEnvironment()->Shutdown(); }
 };
 
 // An editing state's locks: a recursive mutex, as the state's.

@@ -157,7 +157,7 @@ TEST_F(TabEditing, ADetachedEditorNeitherRefreshesNorCommits) {
 TEST_F(TabEditing, TheTabListMakesTheRealEditorThroughItsHook) {
     AddStop(Stop(k50, 3));
     AddStop(Stop(k60, 0));
-    Lumaret::Implementation::InstallTabEditorFactory();
+    // The environment's start-up put the real editor behind the list's hook.
     std::unique_ptr<Lumaret::Implementation::TabList> list(
         Lumaret::Implementation::CreateTabList(1, listBall, &state));
     ASSERT_NE(list, nullptr);
@@ -173,7 +173,6 @@ TEST_F(TabEditing, TheTabListMakesTheRealEditorThroughItsHook) {
     list->Save(layout);
     EXPECT_EQ(Stored(1), Stop(k50, 0));
     list.reset();
-    Lumaret::Implementation::SetTabEditorFactory(nullptr);
 }
 
 } // namespace
