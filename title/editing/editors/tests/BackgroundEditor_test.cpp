@@ -15,32 +15,6 @@ namespace {
 
 using namespace editor_tests;
 using Lumaret::Implementation::BackgroundImpl;
-using Lumaret::Implementation::NamePath;
-
-// An observation master that only records the paths marked changed (names joined by "/").
-class RecordingMaster final : public Lumaret::Implementation::ObservationMaster,
-                              public Lumaret::Implementation::ReportBackerSimple {
-public:
-    int32_t AddObserver(const NamePath&, Lumaret::Implementation::ObserverCallback, int32_t, uintptr_t) override {
-        return 0;
-    }
-    bool RemoveObserver(const NamePath&, int32_t) override { return false; }
-    void AddLink(const NamePath&, const NamePath&) override {}
-    void MarkChanged(const NamePath& path) override {
-        std::string joined;
-        for (const uintptr_t name : path) {
-            if (!joined.empty()) joined += '/';
-            joined += reinterpret_cast<const char*>(name);
-        }
-        marked.push_back(joined);
-    }
-    void MarkSubtreeChanged(const NamePath& path) override { MarkChanged(path); }
-    void CollectPending(Lumaret::ReadOnlyStructure*,
-                        std::vector<Lumaret::Implementation::PendingNotification>&) override {}
-    void ScheduleDelivery(Lumaret::ReadOnlyStructure*) override {}
-    void Deliver(Lumaret::ReadOnlyStructure*) override {}
-    std::vector<std::string> marked;
-};
 
 restrel::BackgroundData Background(LDLayout layout) {
     restrel::BackgroundData record{4, 0, 0, 0};

@@ -16,6 +16,7 @@
 
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
+#include "title/editing/ObservationMaster.h"
 #include "title/editing/editors/PropertyEditors.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
@@ -64,6 +65,31 @@ public:
     }
     int changes = 0;
     ReportPath lastPath;
+};
+
+// An observation master that only records the paths marked changed (names joined by "/").
+class RecordingMaster final : public Lumaret::Implementation::ObservationMaster,
+                              public Lumaret::Implementation::ReportBackerSimple {
+public:
+    int32_t AddObserver(const Lumaret::Implementation::NamePath&, Lumaret::Implementation::ObserverCallback, int32_t, uintptr_t) override {
+        return 0;
+    }
+    bool RemoveObserver(const Lumaret::Implementation::NamePath&, int32_t) override { return false; }
+    void AddLink(const Lumaret::Implementation::NamePath&, const Lumaret::Implementation::NamePath&) override {}
+    void MarkChanged(const Lumaret::Implementation::NamePath& path) override {
+        std::string joined;
+        for (const uintptr_t name : path) {
+            if (!joined.empty()) joined += '/';
+            joined += reinterpret_cast<const char*>(name);
+        }
+        marked.push_back(joined);
+    }
+    void MarkSubtreeChanged(const Lumaret::Implementation::NamePath& path) override { MarkChanged(path); }
+    void CollectPending(Lumaret::ReadOnlyStructure*,
+                        std::vector<Lumaret::Implementation::PendingNotification>&) override {}
+    void ScheduleDelivery(Lumaret::ReadOnlyStructure*) override {}
+    void Deliver(Lumaret::ReadOnlyStructure*) override {}
+    std::vector<std::string> marked;
 };
 
 // Reads and writes of one item's value in the document.

@@ -1,0 +1,220 @@
+// The editor set of a real editing state over a layout: its group structures, what a whole refresh
+// and a selection change report, the deferred refresh, and the commit that the state's flush runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "title/editing/LayoutRecState.h"
+#include "title/editing/editors/BackgroundEditor.h"
+#include "title/editing/editors/tests/EditorTesting.h"
+#include "title/framework/ScopedLocks.h"
+#include "title/layout/LayoutRec.h"
+
+namespace {
+
+using namespace editor_tests;
+
+using Lumaret::Implementation::TextAttributesState;
+using Lumaret::Implementation::WriteLock;
+
+// A state whose change reports go to a recording master; the commits are counted.
+class RecordedState final : public LayoutRecStateImpl {
+public:
+    Lumaret::Implementation::ObservationMaster* GetObservationMaster() override { return &master; }
+    void CommitEditors() override {
+        ++commits;
+        linkAtCommit = LinkRequested();
+        TextAttributesState::CommitEditors();
+    }
+    // While held, the state's selection handler leaves the deferred refresh pending.
+    void RunDeferredRefresh() override {
+        if (!holdDeferred) TextAttributesState::RunDeferredRefresh();
+    }
+    RecordingMaster master;
+    int commits = 0;
+    bool linkAtCommit = false;
+    bool holdDeferred = false;
+};
+
+const std::vector<std::string> kAllGroups = {"actions",
+                                             "text and graphics attributes/render group",
+                                             "text and graphics attributes/logo data",
+                                             "text and graphics attributes/placement",
+                                             "text attributes/text object properties",
+                                             "text attributes/per line attributes",
+                                             "text attributes/text chain attributes",
+                                             "text attributes/selection",
+                                             "text attributes/per character attributes",
+                                             "graphics attributes/graphic properties",
+                                             "default attributes",
+                                             "multiple object position",
+                                             "layout properties",
+                                             "control point attributes"};
+
+class EditorSet : public StartedEditors {
+protected:
+    void SetUp() override {
+        layout_ = Lumaret::Implementation::CreateLayoutRec(720, 486, 1.0, 0);
+        ASSERT_NE(layout_, nullptr);
+        doc_ = layout_->GetLayoutRec();
+        state_ = new RecordedState;
+        ASSERT_TRUE(state_->InitialiseState());
+        ASSERT_TRUE(state_->SetEditedLayout(layout_));
+        state_->master.marked.clear();
+    }
+    void TearDown() override {
+        GetLumaretEnvironment()->FlushDeferredTasks();
+        static_cast<Lumaret::ReferenceCount*>(state_)->Release();
+        GetLumaretEnvironment()->FlushDeferredTasks();
+        layout_->Release();
+    }
+    Lumaret::ThreadSafety* Lock() { return static_cast<Lumaret::ThreadSafety*>(state_); }
+    std::vector<std::string> Tail(size_t count) {
+        const std::vector<std::string>& marked = state_->master.marked;
+        if (marked.size() < count) return marked;
+        return {marked.end() - static_cast<std::ptrdiff_t>(count), marked.end()};
+    }
+    // A graphic rectangle at x.
+    uint16_t Box(double x) {
+        const uint32_t id = LDCreateObject(doc_, 0, x, 40.0, 100);
+        EXPECT_NE(id, 0u);
+        return static_cast<uint16_t>(id);
+    }
+
+    Lumaret::Implementation::LayoutRecInterface* layout_ = nullptr;
+    LDLayout doc_ = nullptr;
+    RecordedState* state_ = nullptr;
+};
+
+TEST_F(EditorSet, TheGroupsHoldTheirEditorsStructuresInOrder) {
+    struct Row {
+        TextAttributesState::Attribute attribute;
+        int32_t type;
+        std::vector<const char*> keys;
+    };
+    const Row rows[] = {
+        {TextAttributesState::kTextAttributes, 65546, {"text specification"}},
+        {TextAttributesState::kGraphicsAttributes, 65556, {}},
+        {TextAttributesState::kTextAndGraphicsAttributes, 65576, {"style data", "placement"}},
+        {TextAttributesState::kDefaultAttributes, 67886, {"style data", "text specification"}},
+    };
+    for (const Row& row : rows) {
+        Lumaret::Structure* const group = state_->GetAttributeStructure(row.attribute);
+        ASSERT_NE(group, nullptr);
+        int32_t type = 0;
+        EXPECT_TRUE(group->GetStructureType(&type));
+        EXPECT_EQ(type, row.type);
+        for (const char* key : row.keys) {
+            EXPECT_EQ(group->GetType(key), Lumaret::ValueType::kStructure) << key;
+            EXPECT_NE(ChildStructure(group, key), nullptr) << key;
+        }
+    }
+    EXPECT_EQ(state_->GetAttributeStructure(TextAttributesState::kBackground),
+              state_->Background()->GetStructure());
+}
+
+TEST_F(EditorSet, AWholeRefreshReportsEveryGroupThenTheTwoStylePaths) {
+    state_->RefreshAllEditors();
+    std::vector<std::string> expected = kAllGroups;
+    expected.push_back("text and graphics attributes/style data");
+    expected.push_back("text attributes/text specification");
+    EXPECT_EQ(Tail(expected.size()), expected);
+    const std::vector<std::string> head = {"text attributes/text object properties/tabs", "action areas",
+                                           "background", "background"};
+    EXPECT_EQ(std::vector<std::string>(state_->master.marked.begin(), state_->master.marked.begin() + 4),
+              head);
+}
+
+TEST_F(EditorSet, EqualOldAndNewChangeNothing) {
+    const uint16_t ids[] = {1};
+    state_->TextAttributesState::OnSelectionChanged(ids, ids);
+    EXPECT_TRUE(state_->master.marked.empty());
+}
+
+TEST_F(EditorSet, ASelectionChangeWaitsForTheDeferredRefresh) {
+    const uint16_t box = Box(50.0);
+    state_->holdDeferred = true;
+    {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(state_->SelectObject(box));
+    }
+    ASSERT_TRUE(state_->RefreshDeferred()) << "the selection's observer set the flag";
+    state_->master.marked.clear();
+    const uint16_t ids[] = {box};
+    state_->TextAttributesState::OnSelectionChanged(ids, ids + 1);
+    EXPECT_TRUE(state_->master.marked.empty());
+    state_->holdDeferred = false;
+    state_->RunDeferredRefresh();
+    EXPECT_FALSE(state_->RefreshDeferred());
+    EXPECT_EQ(state_->master.marked, kAllGroups);
+    // With the flag clear a change refreshes at once: the tabs, then every group.
+    state_->master.marked.clear();
+    state_->TextAttributesState::OnSelectionChanged(ids, ids + 1);
+    std::vector<std::string> expected = {"text attributes/text object properties/tabs"};
+    expected.insert(expected.end(), kAllGroups.begin(), kAllGroups.end());
+    EXPECT_EQ(state_->master.marked, expected);
+}
+
+TEST_F(EditorSet, ASelectionChangeAloneShowsTheNewObjectsPlacement) {
+    const uint16_t a = Box(50.0);
+    const uint16_t b = Box(200.0);
+    Lumaret::Structure* const placement =
+        ChildStructure(state_->GetAttributeStructure(TextAttributesState::kTextAndGraphicsAttributes), "placement");
+    ASSERT_NE(placement, nullptr);
+    auto x = [&] {
+        Lumaret::Structure* const position = ChildStructure(placement, "position");
+        return position != nullptr ? ReadReal(position, "x") : RealRead{-1, 0.0};
+    };
+    {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(state_->SelectObject(a));
+    }
+    const RealRead first = x();
+    {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(state_->SelectObject(b));
+    }
+    const RealRead second = x();
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(second.code, 0);
+    EXPECT_GT(second.value, first.value + 100.0) << "placement x follows the selection to B";
+}
+
+TEST_F(EditorSet, StylesThatAreNoTargetReportNothing) {
+    state_->RefreshStyleData({1, 2, 3});
+    EXPECT_TRUE(state_->master.marked.empty());
+}
+
+TEST_F(EditorSet, TheFlushCommitsTheBackgroundWrittenThroughTheRoot) {
+    Lumaret::Structure* const background = state_->PropertyRecord().background;
+    ASSERT_NE(background, nullptr);
+    restrel::BackgroundData before{4, 0, 0, 0};
+    ASSERT_EQ(LDGetBackground(doc_, &before), 1);
+    {
+        const WriteLock lock(Lock());
+        ASSERT_EQ(background->SetBoolean("on", before.On == 0), 0);
+        EXPECT_TRUE(state_->IsFirstSet());
+        EXPECT_TRUE(state_->IsSecondSet());
+    }
+    EXPECT_EQ(state_->commits, 1) << "the outermost unlock ended the transaction";
+    restrel::BackgroundData after{4, 0, 0, 0};
+    ASSERT_EQ(LDGetBackground(doc_, &after), 1);
+    EXPECT_EQ(after.On != 0, before.On == 0);
+}
+
+TEST_F(EditorSet, TheLinkFlagLastsUntilTheCommitEnds) {
+    {
+        const WriteLock lock(Lock());
+        state_->MarkLinkWithinObjects();
+        EXPECT_TRUE(state_->LinkRequested());
+        EXPECT_TRUE(state_->IsFirstSet());
+        EXPECT_TRUE(state_->IsSecondSet());
+        EXPECT_EQ(state_->commits, 0);
+    }
+    EXPECT_EQ(state_->commits, 1);
+    EXPECT_TRUE(state_->linkAtCommit) << "the commit was given the flag";
+    EXPECT_FALSE(state_->LinkRequested());
+}
+
+} // namespace
