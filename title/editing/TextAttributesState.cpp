@@ -1,6 +1,7 @@
 // The editor set: the editors, their group structures, the commit pass and the refreshes.
 #include "title/editing/TextAttributesState.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <new>
@@ -177,17 +178,153 @@ void TextAttributesState::ReportStyleDataChanged() {
     ReportChangedPath({"text and graphics attributes", "style data"});
 }
 
-void TextAttributesState::RetargetEditors() {
-    std::vector<uint16_t> objects;
-    CopySelectedObjects(&objects);
-    if (placementStructures_ != nullptr) {
-        placementStructures_->ClearObjects();
-        for (const uint16_t id : objects) placementStructures_->AddObject(id);
-        placementStructures_->PushObjects();
+namespace {
+
+// The style and text-description runs of a chain's characters [start, end): an end of line lengthens
+// the current runs and opens none; the first other character opens both.
+void CollectStyleRuns(int32_t end, int32_t start, LDLayout layout, uint32_t chain, StyleStructures* styles,
+                      TypeSpecStructures* types) {
+    const int32_t asked = end - start;
+    if (asked <= 0) return;
+    std::vector<uint32_t> styleIds(static_cast<size_t>(asked));
+    std::vector<uint32_t> descriptionIds(static_cast<size_t>(asked));
+    std::vector<int32_t> lineEnds(static_cast<size_t>(asked));
+    int32_t read = LDGetCharStyles(layout, chain, start, asked, styleIds.data(), descriptionIds.data(),
+                                   lineEnds.data());
+    // An answer larger than asked is cut to what was asked.
+    read = std::min(read, asked);
+    bool open = false;
+    uint32_t style = 0, description = 0;
+    int32_t styleStart = start, descriptionStart = start;
+    for (int32_t i = 0; i < read; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (lineEnds[at] != 0) continue;
+        const int32_t position = start + i;
+        if (!open) {
+            open = true;
+            style = styleIds[at];
+            description = descriptionIds[at];
+            styleStart = descriptionStart = start;
+            continue;
+        }
+        if (styleIds[at] != style) {
+            if (styles != nullptr)
+                styles->AddTarget(style, chain, static_cast<uint32_t>(styleStart),
+                                  static_cast<uint32_t>(position - styleStart), 0);
+            style = styleIds[at];
+            styleStart = position;
+        }
+        if (descriptionIds[at] != description) {
+            if (types != nullptr) types->AddRun(description, chain, descriptionStart, position - descriptionStart);
+            description = descriptionIds[at];
+            descriptionStart = position;
+        }
     }
-    if (multiPlacement_ != nullptr) multiPlacement_->SetObjects(objects.data(), objects.data() + objects.size());
-    if (styleStructures_ != nullptr) styleStructures_->ClearTargets();
+    if (!open) return;
+    const int32_t last = start + read;
+    if (styles != nullptr)
+        styles->AddTarget(style, chain, static_cast<uint32_t>(styleStart), static_cast<uint32_t>(last - styleStart),
+                          0);
+    if (types != nullptr) types->AddRun(description, chain, descriptionStart, last - descriptionStart);
+}
+
+// The style at a caret: the character before it (the first at 0), or, when that is an end of line or
+// cannot be read, what the caret's own object answers at its insertion point.
+void CollectCaretStyle(uint32_t chain, int32_t chainIndex, LDLayout layout, uint32_t object, int32_t index,
+                       StyleStructures* styles, TypeSpecStructures* types) {
+    uint32_t style = 0, description = 0;
+    int32_t lineEnd = 0;
+    const int32_t before = chainIndex > 0 ? chainIndex - 1 : 0;
+    const int32_t read = LDGetCharStyles(layout, chain, before, 1, &style, &description, &lineEnd);
+    if (read < 1 || lineEnd != 0) {
+        style = 0;
+        description = 0;
+        static_cast<void>(LDGetCharStyle(layout, object, &style, index));
+        static_cast<void>(LDGetCharTextDescription(layout, object, &description, index));
+    }
+    if (style != 0 && styles != nullptr) styles->AddTarget(style, chain, static_cast<uint32_t>(chainIndex), 0, 0);
+    if (description != 0 && types != nullptr) types->AddRun(description, chain, chainIndex, 0);
+}
+
+} // namespace
+
+void TextAttributesState::RetargetEditors() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked()) return;
+    Suspend();
     if (typeSpecStructures_ != nullptr) typeSpecStructures_->ClearRuns();
+    if (styleStructures_ != nullptr) styleStructures_->ClearTargets();
+    if (placementStructures_ != nullptr) placementStructures_->ClearObjects();
+    std::vector<uint16_t> objects;
+    if (!CopySelectedObjects(&objects)) objects.clear();
+    if (multiPlacement_ != nullptr) multiPlacement_->SetObjects(objects.data(), objects.data() + objects.size());
+
+    const LDLayout layout = EditedLayout();
+    const int32_t kind = layout != nullptr ? GetKind() : 0;
+    auto place = [this](uint16_t id) {
+        if (placementStructures_ != nullptr) placementStructures_->AddObject(id);
+    };
+    auto copyOnCommit = [this](bool copy) {
+        if (styleStructures_ != nullptr) styleStructures_->SetCopyOnCommit(copy);
+        if (typeSpecStructures_ != nullptr) typeSpecStructures_->SetCopyOnCommit(copy);
+    };
+    auto textObjects = [this](std::vector<uint16_t>* ids) {
+        if (!GetSelectedTextObjects(ids)) ids->clear();
+    };
+    if (kind == 1) {
+        ObjectTextPosition caret;
+        uint32_t chain = 0;
+        int32_t offset = 0;
+        if (GetCaret(&caret) && LDResolveTextPosition(layout, caret.id, caret.index, &chain, &offset) != 0) {
+            place(caret.id);
+            CollectCaretStyle(chain, offset, layout, caret.id, caret.index, styleStructures_, typeSpecStructures_);
+        }
+        copyOnCommit(false);
+    } else if (kind == 2) {
+        ChainTextPosition first, second;
+        if (GetTextRangeEnds(&first, &second)) {
+            if (second.offset < first.offset) std::swap(first, second);
+            CollectStyleRuns(second.offset, first.offset, layout, first.chain, styleStructures_,
+                             typeSpecStructures_);
+        }
+        std::vector<uint16_t> ids;
+        textObjects(&ids);
+        for (const uint16_t id : ids) place(id);
+        copyOnCommit(true);
+    }
+    if (kind == 3 || kind == 7) {
+        std::vector<uint16_t> ids;
+        textObjects(&ids);
+        for (const uint16_t id : ids) {
+            uint32_t chain = 0, endChain = 0;
+            int32_t start = 0, end = 0, textEnd = 0;
+            if (LDResolveTextPosition(layout, id, 0, &chain, &start) == 0) continue;
+            static_cast<void>(LDGetTextEnd(layout, id, &textEnd));
+            if (LDResolveTextPosition(layout, id, textEnd, &endChain, &end) == 0) end = start;
+            place(id);
+            if (end <= start)
+                CollectCaretStyle(chain, start, layout, id, 0, styleStructures_, typeSpecStructures_);
+            else
+                CollectStyleRuns(end, start, layout, chain, styleStructures_, typeSpecStructures_);
+        }
+        copyOnCommit(false);
+    }
+    if (kind == 6 || kind == 7) {
+        std::vector<uint16_t> ids;
+        if (!GetSelectedGraphicObjects(&ids)) ids.clear();
+        for (const uint16_t id : ids) {
+            place(id);
+            uint32_t style = 0;
+            if (styleStructures_ != nullptr && LDGetGraphicStyle(layout, id, &style) != 0)
+                styleStructures_->AddTarget(style, id, 0, 0, 1);
+        }
+    }
+    if (styleStructures_ != nullptr && styleStructures_->TakeTargetsChanged())
+        ReportChangedPath({"text and graphics attributes", "style data"});
+    if (typeSpecStructures_ != nullptr && typeSpecStructures_->TakeRunsChanged())
+        ReportChangedPath({"text attributes", "text specification"});
+    if (placementStructures_ != nullptr) placementStructures_->PushObjects();
+    Resume();
 }
 
 void TextAttributesState::CommitEditors() {

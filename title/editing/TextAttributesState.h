@@ -98,10 +98,12 @@ public:
     // are done. (Not named DestroyCode: that name would take over the render targets' destroy code.)
     void DestroyEditors();
 
-    // For tests: the link flag, the deferred-refresh flag and the background editor.
+    // For tests: the link flag, the deferred-refresh flag, the background editor and the structure sets.
     bool LinkRequested() const { return linkWithinObjects_ != 0; }
     bool RefreshDeferred() const { return deferredRefresh_ != 0; }
     BackgroundEditor* Background() const { return background_; }
+    StyleStructures* Styles() const { return styleStructures_; }
+    TypeSpecStructures* TypeSpecs() const { return typeSpecStructures_; }
 
 protected:
     virtual ~TextAttributesState();

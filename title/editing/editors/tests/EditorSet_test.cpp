@@ -2,11 +2,15 @@
 // and a selection change report, the deferred refresh, and the commit that the state's flush runs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/editors/BackgroundEditor.h"
+#include "title/editing/StyleLayering.h"
+#include "title/editing/editors/StyleStructures.h"
+#include "title/editing/editors/TypeEditors.h"
 #include "title/editing/editors/tests/EditorTesting.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/layout/LayoutRec.h"
@@ -147,8 +151,12 @@ TEST_F(EditorSet, ASelectionChangeWaitsForTheDeferredRefresh) {
     state_->holdDeferred = false;
     state_->RunDeferredRefresh();
     EXPECT_FALSE(state_->RefreshDeferred());
-    EXPECT_EQ(state_->master.marked, kAllGroups);
-    // With the flag clear a change refreshes at once: the tabs, then every group.
+    // The box's style became a target (a change of "style data"), then every group.
+    ASSERT_FALSE(state_->master.marked.empty());
+    EXPECT_EQ(state_->master.marked.front(), "text and graphics attributes/style data");
+    EXPECT_EQ(Tail(kAllGroups.size()), kAllGroups);
+    // With the flag clear a change refreshes at once: the tabs, then every group; the styles are the
+    // same as before, so "style data" is not reported.
     state_->master.marked.clear();
     state_->TextAttributesState::OnSelectionChanged(ids, ids + 1);
     std::vector<std::string> expected = {"text attributes/text object properties/tabs"};
@@ -215,6 +223,110 @@ TEST_F(EditorSet, TheLinkFlagLastsUntilTheCommitEnds) {
     EXPECT_EQ(state_->commits, 1);
     EXPECT_TRUE(state_->linkAtCommit) << "the commit was given the flag";
     EXPECT_FALSE(state_->LinkRequested());
+}
+
+} // namespace
+
+namespace {
+
+// What the retargeting hands the style and type specification structures, by selection kind.
+class Targeting : public EditorSet {
+protected:
+    void SetUp() override {
+        EditorSet::SetUp();
+        state_->SetCaretMode(1); // as a display edits: carets and ranges are shown as such
+        text_ = Box(60.0);
+        restrel::TextCaret caret{text_, 0, 0, 0};
+        const std::u16string ab = u"ab";
+        ASSERT_NE(LDInsertText(doc_, &caret, ab.data(), 2, 0), 0);
+        ASSERT_NE(LDResolveTextPosition(doc_, text_, 0, &chain_, &offset_), 0);
+        int32_t lineEnd = 0;
+        uint32_t description = 0;
+        ASSERT_EQ(LDGetCharStyles(doc_, chain_, offset_, 1, &first_, &description, &lineEnd), 1);
+        Lumaret::Implementation::StyleData style;
+        Lumaret::Implementation::StyleDataDefaults(&style);
+        second_ = Lumaret::Implementation::StoreStyle(style, doc_, 0);
+        ASSERT_NE(second_, 0u);
+        ASSERT_NE(second_, first_);
+        uint32_t styles[2] = {}, descriptions[2] = {};
+        int32_t read[2] = {};
+        ASSERT_EQ(LDGetCharStyles(doc_, chain_, offset_, 2, styles, descriptions, read), 2);
+        styles[1] = second_;
+        ASSERT_EQ(LDSetCharStyles(doc_, chain_, offset_ + 1, 1, styles + 1, descriptions + 1), 1);
+        int32_t ends[2] = {};
+        ASSERT_EQ(LDGetCharStyles(doc_, chain_, offset_, 2, styles, descriptions, ends), 2);
+        ASSERT_EQ(styles[0], first_);
+        ASSERT_EQ(styles[1], second_);
+    }
+    template <class Change> void Select(Change change) {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(change());
+    }
+    bool Uses(uint32_t style) { return state_->Styles()->UsesAnyStyle({style}); }
+    // The text runs: description → spans.
+    size_t RunCount() {
+        size_t count = 0;
+        for (const auto& [description, spans] : state_->TypeSpecs()->Runs()) count += spans.size();
+        return count;
+    }
+
+    uint16_t text_ = 0;
+    uint32_t chain_ = 0;
+    int32_t offset_ = 0;
+    uint32_t first_ = 0;
+    uint32_t second_ = 0;
+};
+
+TEST_F(Targeting, EachKindTargetsTheStylesOfItsCharacters) {
+    // The object's own indexes of the chain offsets before and after "ab".
+    uint16_t id = 0;
+    int32_t start = 0, end = 0;
+    ASSERT_NE(LDNormalizeTextPosition(doc_, chain_, offset_, &id, &start), 0);
+    ASSERT_NE(LDNormalizeTextPosition(doc_, chain_, offset_ + 2, &id, &end), 0);
+    ASSERT_EQ(id, text_);
+    struct Row {
+        const char* name;
+        std::function<bool(RecordedState*, uint16_t)> select;
+        int32_t kind;
+        bool first;
+        bool second;
+    };
+    const Row rows[] = {
+        {"caret before the text: the first character",
+         [&](RecordedState* s, uint16_t object) { return s->SetCaret(object, start); }, 1, true, false},
+        {"caret after the text: the character before it",
+         [&](RecordedState* s, uint16_t object) { return s->SetCaret(object, end); }, 1, false, true},
+        {"range with its anchor after its caret",
+         [&](RecordedState* s, uint16_t object) { return s->SetTextRange({object, end}, {object, start}); }, 2,
+         true, true},
+        {"the text object as an object",
+         [](RecordedState* s, uint16_t id) {
+             s->SetCaretMode(0); // objects stay objects
+             return s->SelectObject(id);
+         },
+         3, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select([&] { return row.select(state_, text_); });
+        EXPECT_EQ(state_->GetKind(), row.kind);
+        EXPECT_EQ(Uses(first_), row.first);
+        EXPECT_EQ(Uses(second_), row.second);
+        EXPECT_GE(RunCount(), 1u);
+    }
+}
+
+TEST_F(Targeting, AnEmptyTextObjectAddsACaretUseAtItsFirstCharacter) {
+    const uint16_t empty = Box(300.0);
+    state_->SetCaretMode(0);
+    Select([&] { return state_->SelectObject(empty); });
+    EXPECT_EQ(state_->GetKind(), 3);
+    uint32_t style = 0;
+    ASSERT_NE(LDGetCharStyle(doc_, empty, &style, 0), 0);
+    EXPECT_TRUE(Uses(style));
+    ASSERT_EQ(RunCount(), 1u);
+    const auto& spans = state_->TypeSpecs()->Runs().begin()->second;
+    EXPECT_EQ(spans.front().count, 0) << "a caret use";
 }
 
 } // namespace
