@@ -482,10 +482,11 @@ int32_t LayoutStateNavigation::GetObjectLayer(uint16_t id) {
     const Reading reading(layout_);
     uint32_t layer = 0;
     return reading.Handle() != nullptr && LDGetObjectLayer(reading.Handle(), id, &layer) != 0 ? int32_t(layer)
-                                                                                               : 0;
+                                                                                              : 0;
 }
 
-bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids, std::vector<uint32_t>* groups) {
+bool LayoutStateNavigation::GetGroupsOfObjects(const std::vector<uint16_t>& ids,
+                                               std::vector<uint32_t>* groups) {
     const Reading reading(layout_);
     if (reading.Handle() == nullptr) return false;
     for (const uint16_t id : ids) groups->push_back(LDGetObjectGroup(reading.Handle(), id));

@@ -25,7 +25,8 @@ inline constexpr int32_t kTextAndGraphicsAttributesType = 65576;
 inline constexpr int32_t kDefaultAttributesType = 67886;
 
 constexpr KeyTableEntry GroupKey(const char* name, size_t index) {
-    return {name, ValueType::kStructure, 0, 0, static_cast<uintptr_t>(index * sizeof(Lumaret::Structure*)), -1};
+    return {name, ValueType::kStructure, 0, 0, static_cast<uintptr_t>(index * sizeof(Lumaret::Structure*)),
+            -1};
 }
 
 // The keys of the groups whose editors exist, in the groups' order.
@@ -35,7 +36,8 @@ const KeyTableEntry kDefaultAttributesKeys[] = {GroupKey("style data", 0), Group
 
 template <size_t N, size_t K>
 Lumaret::Structure* MakeGroup(Lumaret::TransactionSafety* locks, Lumaret::ReferenceCount* count,
-                              Lumaret::Structure* (&record)[N], const KeyTableEntry (&keys)[K], int32_t type) {
+                              Lumaret::Structure* (&record)[N], const KeyTableEntry (&keys)[K],
+                              int32_t type) {
     static_assert(N == K, "one structure per key");
     return UA_Details::ChildUniversalKeyAccessor::Create(locks, count, record, record + N, std::begin(keys),
                                                          std::end(keys), type, nullptr, nullptr);
@@ -98,7 +100,8 @@ bool TextAttributesState::CreateEditors() {
 
     textAttributesKeys_[0] = typeSpecStructures_ != nullptr ? typeSpecStructures_->GetStructure() : nullptr;
     textAndGraphicsKeys_[0] = styleStructures_ != nullptr ? styleStructures_->GetStructure() : nullptr;
-    textAndGraphicsKeys_[1] = placementStructures_ != nullptr ? placementStructures_->GetStructure() : nullptr;
+    textAndGraphicsKeys_[1] =
+        placementStructures_ != nullptr ? placementStructures_->GetStructure() : nullptr;
     defaultAttributesKeys_[0] = defaultStyle_ != nullptr ? defaultStyle_->GetStructure() : nullptr;
     defaultAttributesKeys_[1] = defaultTextSpec_ != nullptr ? defaultTextSpec_->GetStructure() : nullptr;
 
@@ -106,8 +109,10 @@ bool TextAttributesState::CreateEditors() {
         MakeGroup(context, count, textAttributesKeys_, kTextAttributesKeys, kTextAttributesType);
     structures_[kDefaultAttributes] =
         MakeGroup(context, count, defaultAttributesKeys_, kDefaultAttributesKeys, kDefaultAttributesType);
-    structures_[kMultipleObjectPosition] = multiPlacement_ != nullptr ? multiPlacement_->GetStructure() : nullptr;
-    structures_[kLayoutProperties] = layoutProperties_ != nullptr ? layoutProperties_->GetStructure() : nullptr;
+    structures_[kMultipleObjectPosition] =
+        multiPlacement_ != nullptr ? multiPlacement_->GetStructure() : nullptr;
+    structures_[kLayoutProperties] =
+        layoutProperties_ != nullptr ? layoutProperties_->GetStructure() : nullptr;
     structures_[kTextAndGraphicsAttributes] =
         MakeGroup(context, count, textAndGraphicsKeys_, kTextAndGraphicsKeys, kTextAndGraphicsAttributesType);
 
@@ -120,14 +125,14 @@ bool TextAttributesState::CreateEditors() {
     Resume();
 
     // The groups whose editors do not exist yet are shown as structures without keys.
-    const int32_t types[kAttributeCount] = {kTextAttributesType, kGraphicsAttributesType,
-                                            kTextAndGraphicsAttributesType, -1, -1, -1, -1, -1,
-                                            kDefaultAttributesType};
+    const int32_t types[kAttributeCount] = {
+        kTextAttributesType,   kGraphicsAttributesType, kTextAndGraphicsAttributesType, -1, -1, -1, -1, -1,
+        kDefaultAttributesType};
     for (int32_t i = 0; i < kAttributeCount; ++i) {
         if (structures_[i] != nullptr) continue;
-        placeholders_[i] = UA_Details::ChildUniversalKeyAccessor::Create(
-            context, count, &placeholderRecord_, &placeholderRecord_ + 1, nullptr, nullptr, types[i], nullptr,
-            nullptr);
+        placeholders_[i] = UA_Details::ChildUniversalKeyAccessor::Create(context, count, &placeholderRecord_,
+                                                                         &placeholderRecord_ + 1, nullptr,
+                                                                         nullptr, types[i], nullptr, nullptr);
         if (placeholders_[i] == nullptr) return false;
         structures_[i] = placeholders_[i];
     }
@@ -189,8 +194,8 @@ void CollectStyleRuns(int32_t end, int32_t start, LDLayout layout, uint32_t chai
     std::vector<uint32_t> styleIds(static_cast<size_t>(asked));
     std::vector<uint32_t> descriptionIds(static_cast<size_t>(asked));
     std::vector<int32_t> lineEnds(static_cast<size_t>(asked));
-    int32_t read = LDGetCharStyles(layout, chain, start, asked, styleIds.data(), descriptionIds.data(),
-                                   lineEnds.data());
+    int32_t read =
+        LDGetCharStyles(layout, chain, start, asked, styleIds.data(), descriptionIds.data(), lineEnds.data());
     // An answer larger than asked is cut to what was asked.
     read = std::min(read, asked);
     bool open = false;
@@ -215,7 +220,8 @@ void CollectStyleRuns(int32_t end, int32_t start, LDLayout layout, uint32_t chai
             styleStart = position;
         }
         if (descriptionIds[at] != description) {
-            if (types != nullptr) types->AddRun(description, chain, descriptionStart, position - descriptionStart);
+            if (types != nullptr)
+                types->AddRun(description, chain, descriptionStart, position - descriptionStart);
             description = descriptionIds[at];
             descriptionStart = position;
         }
@@ -223,8 +229,8 @@ void CollectStyleRuns(int32_t end, int32_t start, LDLayout layout, uint32_t chai
     if (!open) return;
     const int32_t last = start + read;
     if (styles != nullptr)
-        styles->AddTarget(style, chain, static_cast<uint32_t>(styleStart), static_cast<uint32_t>(last - styleStart),
-                          0);
+        styles->AddTarget(style, chain, static_cast<uint32_t>(styleStart),
+                          static_cast<uint32_t>(last - styleStart), 0);
     if (types != nullptr) types->AddRun(description, chain, descriptionStart, last - descriptionStart);
 }
 
@@ -242,7 +248,8 @@ void CollectCaretStyle(uint32_t chain, int32_t chainIndex, LDLayout layout, uint
         static_cast<void>(LDGetCharStyle(layout, object, &style, index));
         static_cast<void>(LDGetCharTextDescription(layout, object, &description, index));
     }
-    if (style != 0 && styles != nullptr) styles->AddTarget(style, chain, static_cast<uint32_t>(chainIndex), 0, 0);
+    if (style != 0 && styles != nullptr)
+        styles->AddTarget(style, chain, static_cast<uint32_t>(chainIndex), 0, 0);
     if (description != 0 && types != nullptr) types->AddRun(description, chain, chainIndex, 0);
 }
 
@@ -257,7 +264,8 @@ void TextAttributesState::RetargetEditors() {
     if (placementStructures_ != nullptr) placementStructures_->ClearObjects();
     std::vector<uint16_t> objects;
     if (!CopySelectedObjects(&objects)) objects.clear();
-    if (multiPlacement_ != nullptr) multiPlacement_->SetObjects(objects.data(), objects.data() + objects.size());
+    if (multiPlacement_ != nullptr)
+        multiPlacement_->SetObjects(objects.data(), objects.data() + objects.size());
 
     const LDLayout layout = EditedLayout();
     const int32_t kind = layout != nullptr ? GetKind() : 0;
@@ -277,7 +285,8 @@ void TextAttributesState::RetargetEditors() {
         int32_t offset = 0;
         if (GetCaret(&caret) && LDResolveTextPosition(layout, caret.id, caret.index, &chain, &offset) != 0) {
             place(caret.id);
-            CollectCaretStyle(chain, offset, layout, caret.id, caret.index, styleStructures_, typeSpecStructures_);
+            CollectCaretStyle(chain, offset, layout, caret.id, caret.index, styleStructures_,
+                              typeSpecStructures_);
         }
         copyOnCommit(false);
     } else if (kind == 2) {
@@ -479,7 +488,8 @@ void TextAttributesState::DestroyEditors() {
     // The groups are the state's own; the other structures belong to their editors.
     for (int32_t i : {kTextAttributes, kTextAndGraphicsAttributes, kDefaultAttributes})
         if (structures_[i] != placeholders_[i]) ReleaseReference(structures_[i]);
-    for (Lumaret::Structure*& placeholder : placeholders_) ReleaseReference(std::exchange(placeholder, nullptr));
+    for (Lumaret::Structure*& placeholder : placeholders_)
+        ReleaseReference(std::exchange(placeholder, nullptr));
     for (Lumaret::Structure*& structure : structures_) structure = nullptr;
     created_ = 0;
 }

@@ -53,8 +53,8 @@ TabEditorImpl::TabEditorImpl(SuperReferenceBall* parentBall, Lumaret::Transactio
     TabRecord* const record = CreateValueRecord<TabRecord>(ball_);
     if (record == nullptr) return;
     *record = TabRecord{0.0, 0, false, nullptr, nullptr, 1, 0, false, 0.0};
-    record->justificationEnumeration = CreateEditorEnumeration(ball_, kTabJustificationEnumeration,
-                                                               &record->justification, &record->modified, nullptr);
+    record->justificationEnumeration = CreateEditorEnumeration(
+        ball_, kTabJustificationEnumeration, &record->justification, &record->modified, nullptr);
     // No modified flag of its own: the written flag of "location" is the record's modified byte.
     record->structure = CreateEditorStructure(ball_, record, RecordEnd(record), std::begin(kTabKeys),
                                               std::end(kTabKeys), kTabStopStructureType, nullptr, {});

@@ -445,8 +445,8 @@ TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
         EXPECT_EQ(state_->ChangedSettings().size(), 1u);
     }
     // The outermost unlock ended the transaction: the flush ran once, in its order.
-    EXPECT_EQ(state_->log, (std::vector<std::string>{"commit", "lists", "shader 3", "shader 5",
-                                                     "settings", "text descriptions 2 9", "styles 4"}));
+    EXPECT_EQ(state_->log, (std::vector<std::string>{"commit", "lists", "shader 3", "shader 5", "settings",
+                                                     "text descriptions 2 9", "styles 4"}));
     EXPECT_TRUE(state_->ChangedShaders().empty());
     EXPECT_TRUE(state_->ChangedSettings().empty());
     EXPECT_TRUE(state_->ListsChangedSet().empty());

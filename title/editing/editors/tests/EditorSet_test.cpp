@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "title/editing/LayoutRecState.h"
-#include "title/editing/editors/BackgroundEditor.h"
 #include "title/editing/StyleLayering.h"
+#include "title/editing/editors/BackgroundEditor.h"
 #include "title/editing/editors/StyleStructures.h"
 #include "title/editing/editors/TypeEditors.h"
 #include "title/editing/editors/tests/EditorTesting.h"
@@ -167,8 +167,8 @@ TEST_F(EditorSet, ASelectionChangeWaitsForTheDeferredRefresh) {
 TEST_F(EditorSet, ASelectionChangeAloneShowsTheNewObjectsPlacement) {
     const uint16_t a = Box(50.0);
     const uint16_t b = Box(200.0);
-    Lumaret::Structure* const placement =
-        ChildStructure(state_->GetAttributeStructure(TextAttributesState::kTextAndGraphicsAttributes), "placement");
+    Lumaret::Structure* const placement = ChildStructure(
+        state_->GetAttributeStructure(TextAttributesState::kTextAndGraphicsAttributes), "placement");
     ASSERT_NE(placement, nullptr);
     auto x = [&] {
         Lumaret::Structure* const position = ChildStructure(placement, "position");
@@ -297,8 +297,10 @@ TEST_F(Targeting, EachKindTargetsTheStylesOfItsCharacters) {
         {"caret after the text: the character before it",
          [&](RecordedState* s, uint16_t object) { return s->SetCaret(object, end); }, 1, false, true},
         {"range with its anchor after its caret",
-         [&](RecordedState* s, uint16_t object) { return s->SetTextRange({object, end}, {object, start}); }, 2,
-         true, true},
+         [&](RecordedState* s, uint16_t object) {
+             return s->SetTextRange({object, end}, {object, start});
+         },
+         2, true, true},
         {"the text object as an object",
          [](RecordedState* s, uint16_t id) {
              s->SetCaretMode(0); // objects stay objects

@@ -71,11 +71,13 @@ public:
 class RecordingMaster final : public Lumaret::Implementation::ObservationMaster,
                               public Lumaret::Implementation::ReportBackerSimple {
 public:
-    int32_t AddObserver(const Lumaret::Implementation::NamePath&, Lumaret::Implementation::ObserverCallback, int32_t, uintptr_t) override {
+    int32_t AddObserver(const Lumaret::Implementation::NamePath&, Lumaret::Implementation::ObserverCallback,
+                        int32_t, uintptr_t) override {
         return 0;
     }
     bool RemoveObserver(const Lumaret::Implementation::NamePath&, int32_t) override { return false; }
-    void AddLink(const Lumaret::Implementation::NamePath&, const Lumaret::Implementation::NamePath&) override {}
+    void AddLink(const Lumaret::Implementation::NamePath&,
+                 const Lumaret::Implementation::NamePath&) override {}
     void MarkChanged(const Lumaret::Implementation::NamePath& path) override {
         std::string joined;
         for (const uintptr_t name : path) {
