@@ -2,10 +2,12 @@
 // and a selection change report, the deferred refresh, and the commit that the state's flush runs.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "title/document/tests/LayoutXmlTesting.h"
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/StyleLayering.h"
 #include "title/editing/editors/BackgroundEditor.h"
@@ -14,6 +16,8 @@
 #include "title/editing/editors/tests/EditorTesting.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/layout/LayoutRec.h"
+#include "title/layout/LayoutRenderer.h"
+#include "title/layout/tests/LayoutTesting.h"
 
 namespace {
 
@@ -329,6 +333,45 @@ TEST_F(Targeting, AnEmptyTextObjectAddsACaretUseAtItsFirstCharacter) {
     ASSERT_EQ(RunCount(), 1u);
     const auto& spans = state_->TypeSpecs()->Runs().begin()->second;
     EXPECT_EQ(spans.front().count, 0) << "a caret use";
+}
+
+} // namespace
+
+namespace {
+
+// What the user sees: the background written orange (red 1, green 0.5, blue 0) through the root and committed
+// by the state's flush fills the rendered frame; ImageMagick reads the renderer's raw B, G, R, A pixels.
+TEST_F(EditorSet, TheCommittedBackgroundFillsTheRenderedFrame) {
+    Lumaret::Structure* const background = state_->PropertyRecord().background;
+    ASSERT_NE(background, nullptr);
+    {
+        const WriteLock lock(Lock());
+        Lumaret::Structure* colouring = ChildStructure(ChildStructure(background, "shader"), "colouring");
+        ASSERT_NE(colouring, nullptr);
+        ASSERT_EQ(WriteName(colouring, "type", "solid colour"), 0);
+        Lumaret::Structure* const all = ChildStructure(ChildStructure(colouring, "solid colour"), "all");
+        ASSERT_NE(all, nullptr);
+        ASSERT_EQ(all->SetReal("red", 1.0), 0);
+        ASSERT_EQ(all->SetReal("green", 0.5), 0);
+        ASSERT_EQ(all->SetReal("blue", 0.0), 0);
+        ASSERT_EQ(all->SetReal("alpha", 1.0), 0);
+        ASSERT_EQ(background->SetBoolean("on", true), 0);
+    }
+    ASSERT_GE(state_->commits, 1);
+    layout_tests::TestImage image(720, 486);
+    Lumaret::Implementation::LayoutRecRenderer renderer;
+    ASSERT_EQ(renderer.Render(layout_, &image), 0);
+
+    layout_xml_testing::ToolFolder folder("background");
+    const std::string raw = (folder.Path() / "frame.bgra").string();
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.pixels.data()), std::streamsize(image.pixels.size()));
+    int status = 0;
+    const std::string pixel = layout_xml_testing::RunTool(
+        "convert -size 720x486 -depth 8 bgra:'" + raw + "' -format '%[pixel:p{5,5}]' info: 2>&1", status);
+    ASSERT_EQ(status, 0) << "ImageMagick (imagemagick) must be installed: " << pixel;
+    // A stored colour channel is the value times 255, truncated: green 0.5 is 127.
+    EXPECT_EQ(pixel, "srgba(255,127,0,1)");
 }
 
 } // namespace
