@@ -2,7 +2,9 @@
 // after one blink tick and after a scale change, beside a memset of the same damage, Ulvane's composite
 // over the whole overlay and, as the outside reference, pixman's OVER of the same damage rectangles
 // (premultiplied: speed only). Then the polygon rasteriser over 1,080 rows of a 1,000-vertex polygon
-// beside FreeType's smooth renderer of the same polygon and a memset of the same area.
+// beside FreeType's smooth renderer of the same polygon and a memset of the same area. Last, the object
+// adornment manager's Refresh over 300 visible objects after one object changed, against after a
+// selection change (which rebuilds every object's set).
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -12,12 +14,18 @@
 #include <memory>
 #include <vector>
 
+#include "title/document/Restrel.h"
+#include "title/editing/LayoutRecState.h"
 #include "title/editing/tools/AdornmentManager.h"
+#include "title/editing/tools/ObjectAdornmentManager.h"
 #include "title/editing/tools/PolygonRasteriser.h"
 #include "title/editing/tools/tests/AdornmentTesting.h"
 #include "title/editing/tools/tests/FakeHost.h"
 #include "title/editing/tools/tests/FreeTypeLoops.h"
+#include "title/framework/ScopedLocks.h"
 #include "title/layers/ulvane/Ulvane.h"
+#include "title/layout/LayoutRec.h"
+#include "title/layout/LayoutServices.h"
 
 namespace {
 
@@ -220,5 +228,92 @@ void BM_MemsetOfTheSameArea(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemsetOfTheSameArea)->Unit(benchmark::kMicrosecond);
+
+// An editing state over a layout of 300 rectangles in view, with "unselected graphic" on so that each
+// has its set, the adornment manager over the state's lock and the object adornment manager.
+struct ObjectScene {
+    Lumaret::Implementation::LayoutRecInterface* layout = nullptr;
+    Lumaret::Implementation::LayoutRecState* editing = nullptr;
+    tools_tests::FakeHost* host = new tools_tests::FakeHost;
+    tools_tests::MemoryOverlay* overlay = new tools_tests::MemoryOverlay(720, 486, 0, 0);
+    Lumaret::Implementation::ActualAdornmentManager* manager = nullptr;
+    ObjectAdornmentManager* objects = nullptr;
+    Lumaret::Structure* unselected = nullptr;
+    bool wasOn = false;
+    std::vector<uint16_t> ids;
+
+    ObjectScene() {
+        LayoutServices::Install();
+        tools_tests::StartEnvironment();
+        unselected = tools_tests::PreferenceStructure({"unselected graphic"});
+        if (unselected != nullptr) {
+            unselected->GetBoolean("on", &wasOn);
+            unselected->SetBoolean("on", true);
+        }
+        tools_tests::FlushTasks();
+        layout = Lumaret::Implementation::CreateLayoutRec(720, 486, 1.0, 0);
+        editing = Lumaret::Implementation::CreateLayoutRecState();
+        editing->SetEditedLayout(layout);
+        const LDLayout doc = editing->GetLayoutRec();
+        for (int i = 0; i < 300; ++i) {
+            const double x = 5 + (i % 20) * 35, y = 5 + (i / 20) * 30;
+            const uint16_t id = LDCreateObject(doc, 0, x, y, 1);
+            LDSetObjectWidth(doc, id, 20);
+            LDSetObjectHeight(doc, id, 20);
+            ids.push_back(id);
+        }
+        host->SetImage(overlay);
+        host->SetVisibleLayoutRect({0, 0, 720, 486});
+        manager = new Lumaret::Implementation::ActualAdornmentManager(editing);
+        objects = CreateObjectAdornmentManager(editing, manager);
+        manager->SetHost(host);
+        tools_tests::FlushTasks();
+        manager->Draw();
+    }
+    ~ObjectScene() {
+        DestroyObjectAdornmentManager(objects);
+        delete static_cast<Lumaret::Implementation::AdornmentDrawingManager*>(manager);
+        tools_tests::FlushTasks();
+        host->SetImage(nullptr);
+        overlay->Release();
+        host->Release();
+        editing->SetEditedLayout(nullptr);
+        editing->Release();
+        layout->Release();
+        if (unselected != nullptr) {
+            unselected->SetBoolean("on", wasOn);
+            unselected->Release();
+        }
+        tools_tests::FlushTasks();
+    }
+    // One Refresh as the paint makes it, under the display's lock, then the paint's end.
+    void Refresh() {
+        const Lumaret::Implementation::WriteLock lock(editing);
+        objects->Refresh(false, false, false);
+        objects->DrawFinished();
+    }
+};
+
+void BM_ObjectRefreshAfterOneObjectChanged(benchmark::State& state) {
+    ObjectScene scene;
+    size_t i = 0;
+    for (auto _ : state) {
+        const uint16_t id = scene.ids[i++ % scene.ids.size()];
+        scene.objects->ObjectsChanged(&id, &id + 1);
+        scene.Refresh();
+    }
+    benchmark::DoNotOptimize(scene.objects->SetBuilds());
+}
+BENCHMARK(BM_ObjectRefreshAfterOneObjectChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_ObjectRefreshAfterASelectionChange(benchmark::State& state) {
+    ObjectScene scene;
+    for (auto _ : state) {
+        scene.objects->SelectionChanged();
+        scene.Refresh();
+    }
+    benchmark::DoNotOptimize(scene.objects->SetBuilds());
+}
+BENCHMARK(BM_ObjectRefreshAfterASelectionChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace

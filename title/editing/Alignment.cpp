@@ -63,8 +63,7 @@ bool LayoutStateEdit::SortByAlignmentCoordinate(int32_t mode, std::vector<uint16
     std::vector<std::pair<double, uint16_t>> keyed;
     keyed.reserve(ids->size());
     for (const uint16_t id : *ids) keyed.emplace_back(GetAlignmentCoordinate(mode, id), id);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) (*ids)[i] = keyed[i].second;
     return true;
 }
@@ -122,8 +121,8 @@ double LayoutStateEdit::SumOfHeights(const std::vector<uint16_t>& ids) {
     return SumOfSides(ids, false);
 }
 
-void LayoutStateEdit::DistributeGapsBy(double start, double span, int32_t mode, const std::vector<uint16_t>& ids,
-                                       bool horizontal) {
+void LayoutStateEdit::DistributeGapsBy(double start, double span, int32_t mode,
+                                       const std::vector<uint16_t>& ids, bool horizontal) {
     const size_t n = ids.size();
     if (n == 0) return;
     const double gap = n > 1 ? (span - SumOfSides(ids, horizontal)) / double(n - 1) : 0;

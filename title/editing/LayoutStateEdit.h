@@ -28,6 +28,8 @@ enum AlignmentMode : int32_t {
 double BoxCoordinate(const Lumaret::Box& box, int32_t mode);
 // Moves the box so that the named coordinate equals value; another mode leaves it.
 void SetBoxCoordinate(Lumaret::Box* box, int32_t mode, double value);
+// The flags typing passes to the document library: 16 for a still, 17 for a roll, 0 for a crawl.
+uint32_t TextInsertionFlags(LDLayout handle);
 // Sorted copies of both lists hold the same ids.
 bool SameObjectSet(std::vector<uint16_t> a, std::vector<uint16_t> b);
 
@@ -69,6 +71,15 @@ public:
     bool DuplicateObjects(const std::vector<uint16_t>& ids, std::vector<uint16_t>* out);
     bool DuplicateSelection(std::vector<uint16_t>* out);
     bool DuplicateSelectionAndSelect();
+
+    // ---- styles of the selection ----
+    // Out reset, then filled from the selection: the caret, else the range, else the text objects; the
+    // control point and the graphic objects in every case.
+    void DescribeSelection(SelectionSnapshot* out);
+    // Embellishment from (0 to 11) moved to place to in every style the selection uses, under the
+    // state's write lock for the whole operation; false for from = to, without the lock or a document,
+    // or when a place is outside 0 to 11. A change is reported as the style data's.
+    bool MoveSelectionEmbellishment(int32_t from, int32_t to);
 
     // ---- geometry ----
     // A null snapshot fails before the lock is taken.
@@ -166,6 +177,10 @@ private:
     // The document's handle under the state's write lock.
     HasLayoutRec* Document() { return GetNavigationLayout(); }
     void DeleteCharacter(bool next);
+    bool SetSplineClosed(uint16_t id, bool closed);
+    // One logo call on one object; each call of a list under the list's lock.
+    bool LogoCall(uint8_t (*call)(LDLayout, uint32_t), uint16_t id);
+    bool LogoCalls(bool (LayoutStateEdit::*single)(uint16_t), const std::vector<uint16_t>& ids);
     void DistributeGapsBy(double start, double span, int32_t mode, const std::vector<uint16_t>& ids,
                           bool horizontal);
     double SumOfSides(const std::vector<uint16_t>& ids, bool horizontal);

@@ -314,13 +314,13 @@ public:
     // ---- layers and stacking order ----
     int32_t GetLayerCount();
     uint16_t GetLayerFirstObject(int32_t layer);
-    int32_t GetObjectLayer(uint16_t id);
-    // Text: 13 plain, 100 in a box, 200 a block, 14 on a spline; graphics: the primitive (a closed
-    // spline as 16); 0 when neither can be read.
+    // The object's kind: 13 plain text, 100 text in a box, 200 text block, 14 text on a spline, else
+    // the graphic primitive (a closed spline as 16); 0 when neither can be read.
     int32_t GetObjectKind(uint16_t id);
-    // The next or previous object in the layer's order; the id itself when there is none.
+    // The neighbour in the layer's stacking order; the given id when there is none.
     uint16_t GetNextObjectInLayer(uint16_t id);
     uint16_t GetPreviousObjectInLayer(uint16_t id);
+    int32_t GetObjectLayer(uint16_t id);
     // The objects' groups appended (0 for an object without one), the whole list then put in stacking
     // order with each group once.
     bool GetGroupsOfObjects(const std::vector<uint16_t>& ids, std::vector<uint32_t>* groups);

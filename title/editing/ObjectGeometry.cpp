@@ -65,12 +65,12 @@ void SetBoxCoordinate(Lumaret::Box* box, int32_t mode, double value) {
 }
 
 bool LayoutStateEdit::TransformObject(uint16_t id, int32_t handle, const Point& point, uint8_t constrain,
-                                      uint8_t mode, uint8_t symmetric, const restrel::ObjectGeometry* snapshot) {
+                                      uint8_t mode, uint8_t symmetric,
+                                      const restrel::ObjectGeometry* snapshot) {
     if (snapshot == nullptr) return false;
     const EditingWriting writing(Document());
-    if (writing.Handle() == nullptr ||
-        LDTransformObject(writing.Handle(), id, handle, {point.x, point.y}, constrain, mode, symmetric,
-                          snapshot) == 0)
+    if (writing.Handle() == nullptr || LDTransformObject(writing.Handle(), id, handle, {point.x, point.y},
+                                                         constrain, mode, symmetric, snapshot) == 0)
         return false;
     SetFirst();
     return true;
@@ -153,24 +153,23 @@ bool LayoutStateEdit::AppendControlPoint(uint16_t id, const Point& point) {
     return true;
 }
 
-bool LayoutStateEdit::CloseSpline(uint16_t id) {
+bool LayoutStateEdit::SetSplineClosed(uint16_t id, bool closed) {
     const EditingWriting writing(Document());
-    const restrel::GraphicPrimitiveData record{12, 1, kClosedSplinePrimitive};
-    if (writing.Handle() == nullptr || !IsOpenSpline(id) ||
+    const restrel::GraphicPrimitiveData record{12, 1, closed ? kClosedSplinePrimitive : kOpenSplinePrimitive};
+    // Only the other form of a spline changes; any other object is left alone.
+    if (writing.Handle() == nullptr || !(closed ? IsOpenSpline(id) : IsClosedSpline(id)) ||
         LDSetGraphicPrimitive(writing.Handle(), id, &record) == 0)
         return false;
     SetFirst();
     return true;
 }
 
+bool LayoutStateEdit::CloseSpline(uint16_t id) {
+    return SetSplineClosed(id, true);
+}
+
 bool LayoutStateEdit::OpenSpline(uint16_t id) {
-    const EditingWriting writing(Document());
-    const restrel::GraphicPrimitiveData record{12, 1, kOpenSplinePrimitive};
-    if (writing.Handle() == nullptr || !IsClosedSpline(id) ||
-        LDSetGraphicPrimitive(writing.Handle(), id, &record) == 0)
-        return false;
-    SetFirst();
-    return true;
+    return SetSplineClosed(id, false);
 }
 
 bool LayoutStateEdit::SetObjectPosition(uint16_t id, const Point& point) {
@@ -229,32 +228,34 @@ bool LayoutStateEdit::SetVerticalText(uint16_t id, bool vertical) {
     return true;
 }
 
-bool LayoutStateEdit::SizeGraphicToLogo(uint16_t id) {
+bool LayoutStateEdit::LogoCall(uint8_t (*call)(LDLayout, uint32_t), uint16_t id) {
     const EditingWriting writing(Document());
-    if (writing.Handle() == nullptr || LDSizeGraphicToLogo(writing.Handle(), id) == 0) return false;
+    if (writing.Handle() == nullptr || call(writing.Handle(), id) == 0) return false;
     SetFirst();
     return true;
+}
+
+bool LayoutStateEdit::LogoCalls(bool (LayoutStateEdit::*single)(uint16_t), const std::vector<uint16_t>& ids) {
+    const WriteLock lock(Document());
+    if (!lock.IsLocked()) return false;
+    for (const uint16_t id : ids) (this->*single)(id);
+    return true;
+}
+
+bool LayoutStateEdit::SizeGraphicToLogo(uint16_t id) {
+    return LogoCall(&LDSizeGraphicToLogo, id);
 }
 
 bool LayoutStateEdit::FitGraphicToLogoAspect(uint16_t id) {
-    const EditingWriting writing(Document());
-    if (writing.Handle() == nullptr || LDFitGraphicToLogoAspect(writing.Handle(), id) == 0) return false;
-    SetFirst();
-    return true;
+    return LogoCall(&LDFitGraphicToLogoAspect, id);
 }
 
 bool LayoutStateEdit::SizeGraphicsToLogo(const std::vector<uint16_t>& ids) {
-    const WriteLock lock(Document());
-    if (!lock.IsLocked()) return false;
-    for (const uint16_t id : ids) SizeGraphicToLogo(id);
-    return true;
+    return LogoCalls(&LayoutStateEdit::SizeGraphicToLogo, ids);
 }
 
 bool LayoutStateEdit::FitGraphicsToLogoAspect(const std::vector<uint16_t>& ids) {
-    const WriteLock lock(Document());
-    if (!lock.IsLocked()) return false;
-    for (const uint16_t id : ids) FitGraphicToLogoAspect(id);
-    return true;
+    return LogoCalls(&LayoutStateEdit::FitGraphicToLogoAspect, ids);
 }
 
 } // namespace Lumaret::Implementation

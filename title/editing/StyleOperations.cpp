@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "title/editing/LayoutStateEdit.h"
+#include "title/editing/NavigationReading.h"
 #include "title/editing/StyleLayering.h"
 
 namespace Lumaret::Implementation {
@@ -164,6 +166,21 @@ bool MoveSelectionEmbellishment(LDLayout layout, const SelectionSnapshot& snapsh
     std::vector<uint16_t> styles;
     CollectSelectionStyles(layout, snapshot, &styles);
     for (uint16_t style : styles) static_cast<void>(MoveStyleEmbellishment(layout, style, from, to));
+    return true;
+}
+
+void LayoutStateEdit::DescribeSelection(SelectionSnapshot* out) {
+    if (out != nullptr) Lumaret::Implementation::DescribeSelection(*this, out);
+}
+
+bool LayoutStateEdit::MoveSelectionEmbellishment(int32_t from, int32_t to) {
+    const EditingWriting writing(Document());
+    if (writing.Handle() == nullptr || from == to) return false;
+    SelectionSnapshot snapshot;
+    DescribeSelection(&snapshot);
+    if (!Lumaret::Implementation::MoveSelectionEmbellishment(writing.Handle(), snapshot, from, to))
+        return false;
+    ReportStyleDataChanged();
     return true;
 }
 

@@ -8,15 +8,9 @@
 
 namespace Lumaret::Implementation {
 
-namespace {
-
-// Line breaks in typed text break the line; still layouts and rolls keep their text flowing (16), a
-// roll also asks for its line handling (1); a crawl types on one line (0).
-uint32_t InsertionFlags(LDLayout handle) {
+uint32_t TextInsertionFlags(LDLayout handle) {
     return (IsCrawlLayout(handle) != 0 ? 0u : 16u) + (IsRollLayout(handle) != 0 ? 1u : 0u);
 }
-
-} // namespace
 
 bool LayoutStateEdit::InsertText(const char16_t* text, uint32_t length) {
     const EditingWriting writing(Document());
@@ -28,7 +22,7 @@ bool LayoutStateEdit::InsertText(const char16_t* text, uint32_t length) {
     ObjectTextPosition caret;
     if (!IsKind(1) || !GetCaret(&caret)) return false;
     restrel::TextCaret record{caret.id, caret.index, 0, 0};
-    if (LDInsertText(writing.Handle(), &record, text, length, InsertionFlags(writing.Handle())) == 0)
+    if (LDInsertText(writing.Handle(), &record, text, length, TextInsertionFlags(writing.Handle())) == 0)
         return false;
     SetCaret(record.resultId, record.resultOffset);
     SetFirst();
@@ -58,7 +52,8 @@ void AppendCopy(uint32_t, uint32_t copy, void* data) {
 // ascending, each once.
 std::vector<uint16_t> PastedObjects(const Lumaret::SelectionSnapshot& record) {
     std::vector<uint16_t> ids;
-    if (record.hasTextObjects != 0) ids.insert(ids.end(), record.textObjects.begin(), record.textObjects.end());
+    if (record.hasTextObjects != 0)
+        ids.insert(ids.end(), record.textObjects.begin(), record.textObjects.end());
     if (record.hasGraphicObjects != 0)
         ids.insert(ids.end(), record.graphicObjects.begin(), record.graphicObjects.end());
     if (record.hasCaret != 0) ids.push_back(uint16_t(record.caretId));

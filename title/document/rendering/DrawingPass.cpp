@@ -408,6 +408,13 @@ void DrawGraphic(LayoutRecord& layout, GE_RECORD& graphic, GlyphRenderContext& p
             DrawGraphicGlyph(layout, graphic, Point2{frame.left, frame.top}, pass, Surface(band), 0);
 }
 
+// The opacity an object of the layer is painted with: its render group's (1 for an object in no group).
+double GroupOpacity(const Page& page, uint32_t group) {
+    for (const RenderGroup& each : page.groups)
+        if (each.id == group) return each.opacity;
+    return 1.0;
+}
+
 } // namespace
 
 void SetUnderlineRunEnd(SplineRun& run, double x, const TextCharacter& c) {
@@ -454,11 +461,13 @@ int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, 
                     objects.push_back(graphic);
             std::stable_sort(objects.begin(), objects.end(), ByGroup);
             for (GenericRenderObject* object : objects) {
+                pass.opacity = GroupOpacity(*page, object->GetGroup());
                 if (auto* line = dynamic_cast<TE_RECORD*>(object))
                     DrawTextLine(layout, *line, pass);
                 else if (auto* graphic = dynamic_cast<GE_RECORD*>(object))
                     DrawGraphic(layout, *graphic, pass);
             }
+            pass.opacity = 1.0;
         }
     }
     // The surfaces paint as they are closed, then the pixel access ends.

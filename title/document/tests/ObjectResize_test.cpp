@@ -20,6 +20,7 @@
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/tests/ChainTesting.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/DrawnBox.h"
 
 namespace {
 
@@ -355,31 +356,7 @@ protected:
     }
     // The trim box ImageMagick reports for the drawn layout, "WxH+X+Y".
     std::string TrimBox(const std::string& name) {
-        PLLayer layer = PLCreateLayer(kWidth, kHeight);
-        EXPECT_NE(layer, nullptr);
-        EXPECT_EQ(LDRenderLayoutRect(layout_, 0, 0, kWidth, kHeight, 2, layer), 1);
-        std::vector<uint8_t> bytes(size_t(kWidth * kHeight * 4));
-        LayerAccess access;
-        if (PLBeginLayerAccess(&access, layer)) {
-            for (int32_t y = 0; y < kHeight; ++y)
-                std::memcpy(&bytes[size_t(y * kWidth * 4)], access.address + ptrdiff_t(y) * access.stride,
-                            size_t(kWidth) * 4);
-            PLEndLayerAccess(&access);
-        }
-        PLReleaseLayer(layer);
-        const std::filesystem::path raw = folder_ / (name + ".raw"), png = folder_ / (name + ".png");
-        std::ofstream(raw, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const std::string make = "convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                 " -depth 8 bgra:" + raw.string() + " " + png.string();
-        EXPECT_EQ(std::system(make.c_str()), 0) << "ImageMagick's convert (imagemagick) is needed";
-        std::string text;
-        if (FILE* pipe = popen(("convert " + png.string() + " -format %@ info: 2>/dev/null").c_str(), "r")) {
-            char buffer[128];
-            while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-            pclose(pipe);
-        }
-        return text;
+        return document_test::DrawnTrimBox(layout_, kWidth, kHeight, folder_, name);
     }
     struct TrimmedBox {
         int w = 0, h = 0, x = 0, y = 0;

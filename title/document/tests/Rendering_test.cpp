@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +289,30 @@ TEST_F(Rendering, UnderlinesAndGraphicsStandTheRightWayUp) {
     EXPECT_TRUE(ink(104, 40));
     EXPECT_TRUE(ink(136, 42));
     EXPECT_FALSE(ink(136, 10));
+}
+
+// A render group's opacity scales the alpha of what its members paint; an object of another group
+// keeps its own.
+TEST_F(Rendering, AGroupsOpacityScalesItsMembersAlpha) {
+    const uint16_t half = LDCreateObject(layout, 0, 10, 10, 1), whole = LDCreateObject(layout, 0, 100, 10, 1);
+    ASSERT_NE(half, 0);
+    ASSERT_NE(whole, 0);
+    for (const uint16_t id : {half, whole}) {
+        ASSERT_NE(LDSetObjectWidth(layout, id, 40), 0);
+        ASSERT_NE(LDSetObjectHeight(layout, id, 30), 0);
+    }
+    ASSERT_NE(LDSetObjectX(layout, half, 10), 0);
+    ASSERT_NE(LDSetObjectX(layout, whole, 100), 0);
+    restrel::GroupPropertiesData properties{2, 0, 0.5};
+    ASSERT_NE(LDSetGroupProperties(layout, LDGetObjectGroup(layout, half), &properties), 0);
+    ASSERT_NE(LDGetObjectGroup(layout, half), LDGetObjectGroup(layout, whole));
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 2);
+    uint8_t left = 0, right = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            (x < 80 ? left : right) = std::max(x < 80 ? left : right, pixels[size_t(y * kWidth + x)].a);
+    EXPECT_EQ(right, 255);
+    EXPECT_NEAR(left, 127.5, 1.0);
 }
 
 // The stand-in picture of a missing logo: made once, the word drawn in the default look's grey from

@@ -138,4 +138,19 @@ bool ApplyChangeBool(const ChangeRecord& record, uint8_t* item, uint8_t value) {
     return true;
 }
 
+uint8_t FlagByte(int32_t value) {
+    return value != 0 ? 1 : 0;
+}
+
+bool ApplyChangeFlag(const ChangeRecord& record, int32_t* item, uint8_t value) {
+    return ApplyChangeInt(record, item, value != 0 ? 1 : 0);
+}
+
+bool ApplyChangeElement(const ChangeRecord& record, int32_t* item, int32_t value) {
+    auto whole = static_cast<uint32_t>(*item);
+    const bool changed = ApplyChangeUnsigned(record, &whole, static_cast<uint32_t>(value));
+    *item = static_cast<int32_t>(whole);
+    return changed;
+}
+
 } // namespace Lumaret::Implementation

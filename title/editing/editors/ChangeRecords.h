@@ -71,4 +71,11 @@ bool ApplyChangeUnsigned(const ChangeRecord& record, uint32_t* item, uint32_t va
 // when the result differs from the old value.
 bool ApplyChangeBool(const ChangeRecord& record, uint8_t* item, uint8_t value);
 
+// A document's boolean (any nonzero word) as the editor's byte: 0 or 1.
+uint8_t FlagByte(int32_t value);
+// A boolean key applied to a document's word as an integer: the editor's byte widened to 0 or 1.
+bool ApplyChangeFlag(const ChangeRecord& record, int32_t* item, uint8_t value);
+// An enumeration value held by the document as a signed word, applied as unsigned.
+bool ApplyChangeElement(const ChangeRecord& record, int32_t* item, int32_t value);
+
 } // namespace Lumaret::Implementation

@@ -5,8 +5,6 @@
 #include <iterator>
 #include <new>
 
-#include "title/framework/ScopedLocks.h"
-
 namespace Lumaret::Implementation {
 
 namespace {
@@ -52,9 +50,8 @@ LayoutPropertiesEditorImpl::~LayoutPropertiesEditorImpl() {
 }
 
 bool LayoutPropertiesEditorImpl::Refresh(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     record_->modified = false;
     ResetChangeRecord(&record_->directionChange);
     ResetChangeRecord(&record_->typeChange);
@@ -67,9 +64,8 @@ bool LayoutPropertiesEditorImpl::Refresh(LDLayout layout) {
 }
 
 bool LayoutPropertiesEditorImpl::Commit(LDLayout layout) {
-    if (layout == nullptr || ball_ == nullptr) return false;
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    if (!lock.IsLocked() || record_ == nullptr) return false;
+    const EditorWriteLock lock(ball_, layout, record_);
+    if (!lock.Held()) return false;
     if (!record_->modified) return true;
     auto direction = static_cast<uint32_t>(document_.getGrowthDirection(layout));
     auto type = static_cast<uint32_t>(document_.getEffectType(layout));
@@ -86,9 +82,7 @@ bool LayoutPropertiesEditorImpl::Commit(LDLayout layout) {
 }
 
 Lumaret::Structure* LayoutPropertiesEditorImpl::GetStructure() {
-    if (ball_ == nullptr) return nullptr;
-    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball_));
-    return structure_;
+    return ReadEditorStructure(ball_, structure_);
 }
 
 LayoutPropertiesEditor* CreateLayoutPropertiesEditor(Lumaret::TransactionSafety* context,

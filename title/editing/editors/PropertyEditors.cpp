@@ -37,6 +37,16 @@ Lumaret::Structure* CreateEditorStructure(SuperReferenceBall* ball, void* record
     return structure;
 }
 
+EditorWriteLock::EditorWriteLock(SuperReferenceBall* ball, const void* layout, const void* record)
+    : lock_(layout != nullptr ? static_cast<Lumaret::ThreadSafety*>(ball) : nullptr),
+      held_(lock_.IsLocked() && record != nullptr) {}
+
+Lumaret::Structure* ReadEditorStructure(SuperReferenceBall* ball, Lumaret::Structure* const& structure) {
+    if (ball == nullptr) return nullptr;
+    ReadLock lock(static_cast<Lumaret::ThreadSafety*>(ball));
+    return structure;
+}
+
 void ReleaseEditorBall(SuperReferenceBall* ball) {
     if (ball != nullptr) static_cast<Lumaret::ReferenceCount*>(ball)->Release();
 }

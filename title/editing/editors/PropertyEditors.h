@@ -12,6 +12,7 @@
 #include "title/editing/editors/ChangeRecords.h"
 #include "title/framework/KeyTables.h"
 #include "title/framework/ReferenceBalls.h"
+#include "title/framework/ScopedLocks.h"
 #include "title/framework/UniKeyAccess.h"
 #include "title/layout/ReportLinks.h"
 
@@ -53,6 +54,23 @@ Lumaret::Structure* CreateEditorStructure(SuperReferenceBall* ball, void* record
                                           const KeyTableEntry* first, const KeyTableEntry* last,
                                           int32_t structureType, bool* modified,
                                           const ChangeRecordMap& records);
+
+// The ball's write lock around an editor's Refresh or Commit: taken only when there is a layout to work
+// on and a ball; held when it was granted and the editor has its value record.
+class EditorWriteLock {
+public:
+    EditorWriteLock(SuperReferenceBall* ball, const void* layout, const void* record);
+    EditorWriteLock(const EditorWriteLock&) = delete;
+    EditorWriteLock& operator=(const EditorWriteLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    WriteLock lock_;
+    const bool held_;
+};
+
+// The editor's structure, read under the ball's read lock; null without a ball.
+Lumaret::Structure* ReadEditorStructure(SuperReferenceBall* ball, Lumaret::Structure* const& structure);
 
 // Gives back the editor's reference of its ball (null skipped): its structure, enumerations and record
 // end with it.

@@ -434,14 +434,17 @@ void TypeSpecStructures::AddRun(uint32_t textDescription, uint32_t object, int32
 }
 
 void TypeSpecStructures::ClearRuns() {
-    previousRuns_ = std::move(runs_);
+    previousIds_.clear();
+    for (const auto& [textDescription, runs] : runs_) previousIds_.push_back(textDescription);
     runs_.clear();
 }
 
 bool TypeSpecStructures::TakeRunsChanged() {
-    const bool changed = runsChanged_ != 0 || runs_ != previousRuns_;
+    bool changed = runsChanged_ != 0 || runs_.size() != previousIds_.size();
+    auto previous = previousIds_.begin();
+    for (auto run = runs_.begin(); !changed && run != runs_.end(); ++run, ++previous)
+        changed = run->first != *previous;
     runsChanged_ = 0;
-    previousRuns_ = runs_;
     return changed;
 }
 

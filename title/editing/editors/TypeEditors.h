@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "title/document/Restrel.h"
+#include "title/editing/editors/EditorTargets.h"
 #include "title/editing/editors/PropertyEditors.h"
 #include "title/framework/document/FontList.h"
 
@@ -184,14 +185,6 @@ private:
     Lumaret::Structure* structure_ = nullptr;
 };
 
-// A run of characters: the text object (its chain), the first character and the count (0: a caret).
-struct CharacterSpan {
-    uint32_t object = 0;
-    int32_t first = 0;
-    int32_t count = 0;
-    bool operator==(const CharacterSpan&) const = default;
-};
-
 class TypeSpecStructures {
 public:
     TypeSpecStructures(Lumaret::TransactionSafety* context, ReportBacker* parent);
@@ -205,7 +198,8 @@ public:
     // Description 0 is ignored.
     void AddRun(uint32_t textDescription, uint32_t object, int32_t first, int32_t count);
     void ClearRuns();
-    // Whether the runs differ from those before the last ClearRuns (or a commit moved them); cleared.
+    // Whether the descriptions of the runs differ from those before the last ClearRuns, or a commit
+    // moved runs to new descriptions since the last call.
     bool TakeRunsChanged();
     void SetCopyOnCommit(bool copy) { copyOnCommit_ = copy ? 1 : 0; }
     Lumaret::Structure* GetStructure() { return feather_ != nullptr ? feather_->GetStructure() : nullptr; }
@@ -216,7 +210,7 @@ private:
     uint8_t copyOnCommit_ = 0;
     SuperReferenceBall* ball_ = nullptr;
     std::map<uint32_t, std::vector<CharacterSpan>> runs_;
-    std::map<uint32_t, std::vector<CharacterSpan>> previousRuns_;
+    std::vector<uint32_t> previousIds_; // the descriptions before the last ClearRuns, ascending
     uint8_t runsChanged_ = 0;
     TextSpecImpl_Feather* feather_ = nullptr;
 };

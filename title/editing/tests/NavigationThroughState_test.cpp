@@ -4,39 +4,20 @@
 
 #include <vector>
 
-#include "title/editing/LayoutRecState.h"
-#include "title/editing/tests/SelectionTesting.h"
-#include "title/framework/DeferredTasks.h"
-#include "title/framework/FrameworkStructures.h"
-#include "title/layout/Environment.h"
-#include "title/layout/tests/LayoutTestSupport.h"
+#include "title/editing/tests/EditingTesting.h"
 
 namespace selection_tests {
 namespace {
 
 using Lumaret::Implementation::Point;
 
-class NavigationThroughState : public SelectionFixture {
+// The editing fixture's state, detached at first.
+class NavigationThroughState : public editing_tests::EditingFixture {
 protected:
-    static void SetUpTestSuite() {
-        GetLumaretEnvironment();
-        Lumaret::Implementation::RegisterFrameworkStructures();
-    }
     void SetUp() override {
-        SelectionFixture::SetUp();
-        state_ = new LayoutRecStateImpl;
-        ASSERT_TRUE(state_->InitialiseState());
+        EditingFixture::SetUp();
+        ASSERT_TRUE(state_->SetEditedLayout(nullptr));
     }
-    void TearDown() override {
-        // The state's deliveries hold its property root: let them run before the last release.
-        layout_tests::Latch done;
-        Lumaret::Implementation::GetDeferredTaskManager()->Queue(
-            [](void* latch) { static_cast<layout_tests::Latch*>(latch)->Open(); }, &done);
-        done.Wait();
-        if (state_ != nullptr) static_cast<Lumaret::ReferenceCount*>(state_)->Release();
-        SelectionFixture::TearDown();
-    }
-    LayoutRecStateImpl* state_ = nullptr;
 };
 
 TEST_F(NavigationThroughState, QueriesReachTheEditedLayoutOnly) {

@@ -1,7 +1,11 @@
 // The editing state's geometry operations: control points, splines, position, rotation, the bounding
 // box moved by its corner and the alignment coordinates, and the point functions.
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+
+#include "title/document/tests/DrawnBox.h"
 #include "title/editing/tests/EditingTesting.h"
 
 namespace editing_tests {
@@ -99,6 +103,33 @@ TEST_F(ObjectGeometry, MovingTheBoundsKeepsTheOffsetToThePosition) {
     EXPECT_NEAR(position.y - after.y, offset.y, 1e-6);
 }
 
+TEST_F(ObjectGeometry, ARectangleMovedByItsBoundsIsDrawnThere) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("title-editing-bounds-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    auto rectangle = [](LDLayout layout, double x, double y) {
+        const uint16_t id = LDCreateObject(layout, 0, x, y, 1);
+        EXPECT_NE(LDSetObjectWidth(layout, id, 50), 0);
+        EXPECT_NE(LDSetObjectHeight(layout, id, 20), 0);
+        return id;
+    };
+    // A solid rectangle on whole pixels, moved from (100, 80) so that its box starts at (40, 30), is
+    // drawn exactly where one made at (40, 30) is drawn: the default style's edge reaches one pixel
+    // past the box on each side.
+    const uint16_t id = rectangle(doc_, 100, 80);
+    ASSERT_TRUE(state_->MoveObjectBoundsTo(id, {40, 30}));
+    const std::string moved = document_test::DrawnTrimBox(doc_, 240, 160, folder, "moved");
+    const LDLayout reference = LDCreateLayoutSized(720, 486, 1.0);
+    ASSERT_NE(reference, nullptr);
+    rectangle(reference, 40, 30);
+    const std::string made = document_test::DrawnTrimBox(reference, 240, 160, folder, "made");
+    LDDestroyLayout(reference);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    EXPECT_EQ(moved, made);
+    EXPECT_EQ(moved, "52x22+39+29");
+}
+
 TEST_F(ObjectGeometry, AlignmentCoordinatesByMode) {
     const uint16_t id = Rectangle(100, 50, 40, 20);
     struct Case {
@@ -108,8 +139,8 @@ TEST_F(ObjectGeometry, AlignmentCoordinatesByMode) {
         Point corner; // of the box after setting
     };
     const Case cases[] = {
-        {0, 100, 10, {10, 50}},  {1, 140, 110, {70, 50}}, {2, 120, 100, {80, 50}},
-        {3, 50, 15, {100, 15}},  {4, 70, 45, {100, 25}},  {5, 60, 40, {100, 30}},
+        {0, 100, 10, {10, 50}}, {1, 140, 110, {70, 50}}, {2, 120, 100, {80, 50}},
+        {3, 50, 15, {100, 15}}, {4, 70, 45, {100, 25}},  {5, 60, 40, {100, 30}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(state_->MoveObjectBoundsTo(id, {100, 50}));

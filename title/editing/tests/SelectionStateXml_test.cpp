@@ -230,19 +230,6 @@ TEST_F(SelectionStateXml, ReaderRules) {
 
 // The clipboard's bad blocks, kept as the fuzz target's seeds: each is refused with -1 and the
 // selection left as it was.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> BadDocuments() {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> documents;
-    for (const char* name : {"empty", "truncated", "odd_byte_count", "not_xml", "doctype_entity_bomb",
-                             "doctype_external_entity", "deep_nesting"}) {
-        std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/fuzz/corpus/selection_state_fuzz/" + name +
-                               ".xml",
-                           std::ios::binary);
-        EXPECT_TRUE(file.good()) << name;
-        documents.emplace_back(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
-    }
-    return documents;
-}
-
 class SelectionState : public SelectionFixture {};
 
 TEST_F(SelectionState, SaveAndRestoreThroughBlocks) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "title/editing/LayoutStateSelection.h"
@@ -76,5 +79,19 @@ protected:
     LDLayout doc_ = nullptr;
     Lumaret::Implementation::LayoutStateSelection selection_;
 };
+
+// The hostile selection documents of the fuzz corpus, by name: each must be refused.
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> BadDocuments() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> documents;
+    for (const char* name : {"empty", "truncated", "odd_byte_count", "not_xml", "doctype_entity_bomb",
+                             "doctype_external_entity", "deep_nesting"}) {
+        std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/fuzz/corpus/selection_state_fuzz/" + name +
+                               ".xml",
+                           std::ios::binary);
+        EXPECT_TRUE(file.good()) << name;
+        documents.emplace_back(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+    }
+    return documents;
+}
 
 } // namespace selection_tests

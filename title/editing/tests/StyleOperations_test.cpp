@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "title/editing/StyleOperations.h"
+#include "title/editing/tests/EditingTesting.h"
 #include "title/editing/tests/SelectionTesting.h"
 #include "title/editing/tests/StyleTesting.h"
 
@@ -18,6 +19,21 @@ using namespace Lumaret::Implementation;
 using Lumaret::SelectionSnapshot;
 using style_tests::InitialStyle;
 using style_tests::Use;
+
+// A style whose twelve outer edges have the sizes 1 to 12 by number.
+uint32_t NumberedStyle(LDLayout doc) {
+    StyleData d = InitialStyle();
+    for (int j = 0; j < kEmbellishmentCount; ++j) Use(d, j, kEdgeEmbellishment, j + 1.0);
+    return StoreStyle(d, doc, 0);
+}
+
+std::vector<double> EmbellishmentSizes(LDLayout doc, uint32_t style) {
+    StyleData d = InitialStyle();
+    EXPECT_TRUE(LoadStyle(doc, style, &d));
+    std::vector<double> out;
+    for (const EmbellishmentData& e : d.embellishments) out.push_back(e.size);
+    return out;
+}
 
 class StyleOperations : public SelectionFixture {
 protected:
@@ -65,19 +81,8 @@ protected:
         for (uint32_t id = LDNextStyle(doc_, 0); id != 0; id = LDNextStyle(doc_, id)) ++n;
         return n;
     }
-    // A style whose twelve outer edges have the sizes 1 to 12 by number.
-    uint32_t Numbered() {
-        StyleData d = InitialStyle();
-        for (int j = 0; j < kEmbellishmentCount; ++j) Use(d, j, kEdgeEmbellishment, j + 1.0);
-        return StoreStyle(d, doc_, 0);
-    }
-    std::vector<double> Sizes(uint32_t style) {
-        StyleData d = InitialStyle();
-        EXPECT_TRUE(LoadStyle(doc_, style, &d));
-        std::vector<double> out;
-        for (const EmbellishmentData& e : d.embellishments) out.push_back(e.size);
-        return out;
-    }
+    uint32_t Numbered() { return NumberedStyle(doc_); }
+    std::vector<double> Sizes(uint32_t style) { return EmbellishmentSizes(doc_, style); }
     SelectionSnapshot Range(uint16_t a, int32_t from, uint16_t b, int32_t to) {
         SelectionSnapshot s;
         s.rangeStartId = a;
@@ -284,6 +289,47 @@ TEST_F(StyleOperations, DescribingTheSelection) {
     EXPECT_EQ(s.controlPointId, g);
     EXPECT_EQ(s.controlPointIndex, 1);
     EXPECT_EQ(s.hasTextObjects, 0);
+}
+
+// Through the editing state: its write lock, the selection it holds, and the change reported as the
+// style data's to whoever observes "text and graphics attributes".
+class StateStyleOperations : public editing_tests::EditingFixture {};
+
+TEST_F(StateStyleOperations, MovingAnEmbellishmentOfTheSelectionReportsTheStyleData) {
+    static int heard = 0;
+    Lumaret::Implementation::ObservationMaster* const master = state_->GetObservationMaster();
+    static const char kKey[] = "text and graphics attributes";
+    ASSERT_NE(master->AddObserver(
+                  {reinterpret_cast<uintptr_t>(kKey)},
+                  [](Lumaret::ReadOnlyStructure*, int32_t, uintptr_t) { ++heard; }, 12, 0),
+              0);
+    const uint16_t g = Spline(3);
+    const uint32_t style = NumberedStyle(doc_);
+    ASSERT_NE(LDSetGraphicStyle(doc_, g, style), 0);
+    ASSERT_TRUE(state_->AddObjectToSelection(g));
+    Lumaret::SelectionSnapshot described;
+    state_->DescribeSelection(&described);
+    EXPECT_EQ(described.graphicObjects, (std::vector<uint16_t>{g}));
+    // What the set-up itself reported is delivered and forgotten.
+    master->Deliver(state_->GetLayoutStructure());
+    heard = 0;
+
+    // Its own place, or a place outside 0 to 11: false, nothing changed, nothing reported.
+    EXPECT_FALSE(state_->MoveSelectionEmbellishment(4, 4));
+    EXPECT_FALSE(state_->MoveSelectionEmbellishment(4, 12));
+    master->Deliver(state_->GetLayoutStructure());
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(EmbellishmentSizes(doc_, style)[4], 5.0);
+
+    EXPECT_TRUE(state_->MoveSelectionEmbellishment(0, 1));
+    EXPECT_EQ(EmbellishmentSizes(doc_, style)[1], 1.0);
+    EXPECT_EQ(EmbellishmentSizes(doc_, style)[0], 2.0);
+    master->Deliver(state_->GetLayoutStructure());
+    EXPECT_EQ(heard, 1);
+
+    // Editing no layout: false.
+    ASSERT_TRUE(state_->SetEditedLayout(nullptr));
+    EXPECT_FALSE(state_->MoveSelectionEmbellishment(0, 1));
 }
 
 } // namespace

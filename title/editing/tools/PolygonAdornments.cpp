@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/editing/LayoutStateNavigation.h"
 #include "title/editing/tools/AdornmentManager.h"
+#include "title/editing/tools/AdornmentQueries.h"
 
 namespace Lumaret::Implementation {
 
@@ -199,6 +201,28 @@ void OverflowAdornment::BuildOutline(std::vector<Point>& points) {
                                 {0.6, 4}, {3, 4},   {3, 6.4}, {4, 6.4}, {4, 4}, {6.4, 4}, {6.4, 3},
                                 {4, 3},   {4, 0.6}, {3, 0.6}, {3, 3},   {0, 0}};
     for (const auto& m : mark) points.push_back({l + m[0], t + m[1]});
+}
+
+void SplineObjectAdornment::SetObject(uint16_t id, LayoutStateNavigation* state) {
+    if (id == object_ && state == state_) return;
+    object_ = id;
+    state_ = state;
+    InvalidateGeometry();
+}
+
+bool SplineObjectAdornment::IsVisible() {
+    return PrettyPolygonAdornment::IsVisible() && object_ != 0 && state_ != nullptr &&
+           state_->HasEditablePoints(object_);
+}
+
+void SplineObjectAdornment::BuildOutline(std::vector<Point>& points) {
+    if (object_ == 0 || state_ == nullptr || !state_->HasEditablePoints(object_)) return;
+    double scaleX = 1, scaleY = 1;
+    if (AdornmentDrawingManager* const owner = GetOwner(); owner != nullptr)
+        owner->GetScale(&scaleX, &scaleY);
+    std::vector<Point> outline;
+    if (!GetOutlinePoints(state_, object_, &outline, scaleX, scaleY)) return;
+    for (const Point& p : outline) points.push_back({p.x * scaleX, p.y * scaleY});
 }
 
 } // namespace Lumaret::Implementation

@@ -14,6 +14,8 @@
 
 namespace Lumaret::Implementation {
 
+class LayoutStateNavigation;
+
 class PolygonAdornment : public SingleColourPreferenceAdornment {
 public:
     static constexpr int32_t kLayoutValid = 1;
@@ -121,6 +123,24 @@ public:
 
 private:
     Point position_;
+};
+
+// The outline of a path object, flattened by the layout object at the view's scale.
+class SplineObjectAdornment : public PrettyPolygonAdornment {
+public:
+    using PrettyPolygonAdornment::PrettyPolygonAdornment;
+
+    // The colour rule, an object, a state, and control points on the object.
+    bool IsVisible() override;
+    void BuildOutline(std::vector<Point>& points) override;
+
+    // 0 for none; the state is not owned. Nothing when both are unchanged.
+    void SetObject(uint16_t id, LayoutStateNavigation* state);
+    uint16_t Object() const { return object_; }
+
+private:
+    uint16_t object_ = 0;
+    LayoutStateNavigation* state_ = nullptr;
 };
 
 } // namespace Lumaret::Implementation

@@ -71,21 +71,31 @@ void PreferenceAdornment::PreferencesChanged() {
     RequestRedraw();
 }
 
+bool FindAdornmentStructure(const char* const* first, const char* const* last,
+                            Lumaret::ReadOnlyStructure** found) {
+    *found = nullptr;
+    Lumaret::Structure* const group = GetAdornmentPreferences();
+    if (group == nullptr) return false;
+    Lumaret::ReadOnlyStructure* here = group;
+    here->AddRef();
+    for (const char* const* key = first; key != last; ++key) {
+        Lumaret::ReadOnlyStructure* const next = *key != nullptr ? Child(here, *key) : nullptr;
+        here->Release();
+        here = next;
+        if (here == nullptr) break;
+    }
+    group->Release();
+    *found = here;
+    return true;
+}
+
 void PreferenceAdornment::Update() {
     if (!preferencesStale_) return;
-    Lumaret::Structure* const group = GetAdornmentPreferences();
-    if (group != nullptr) {
-        Lumaret::ReadOnlyStructure* here = group;
-        here->AddRef();
-        for (const char* key : preferencePath_) {
-            Lumaret::ReadOnlyStructure* const next = key != nullptr ? Child(here, key) : nullptr;
-            here->Release();
-            here = next;
-            if (here == nullptr) break;
-        }
+    Lumaret::ReadOnlyStructure* here = nullptr;
+    if (FindAdornmentStructure(preferencePath_.data(), preferencePath_.data() + preferencePath_.size(),
+                               &here)) {
         ReadPreferences(here);
         if (here != nullptr) here->Release();
-        group->Release();
     }
     preferencesStale_ = false;
 }

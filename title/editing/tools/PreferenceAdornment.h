@@ -120,6 +120,11 @@ public:
     SingleColourPreferenceAdornment(const char* const* pathFirst, const char* const* pathLast);
 };
 
+// Walks the path of key names below the adornment preferences: false when the preferences are
+// missing; otherwise *found is the structure at the path with one reference, null when a key is missing.
+bool FindAdornmentStructure(const char* const* first, const char* const* last,
+                            Lumaret::ReadOnlyStructure** found);
+
 // One channel of a preference colour: the low 8 bits of the integer part of value x 255 + 0.5,
 // truncated toward zero (values above 1 wrap); NaN and infinities give 0.
 uint8_t ColourChannel(double value);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -257,6 +258,24 @@ inline int32_t WriteName(Lumaret::Structure* structure, const char* key, const c
     const int32_t index = IndexOfName(identifier, name);
     EXPECT_GE(index, 0) << name << " is no element of " << identifier;
     return structure->SetOpaque(key, index);
+}
+
+// Runs a shell command and gives back what it printed, without the trailing line ends; the test fails
+// when the command does not end well (a tool of scripts/packages.txt missing or refusing).
+inline std::string CommandOutput(const std::string& command) {
+    std::string answer;
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "(no pipe)";
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) answer.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+}
+
+// What xmllint finds at the path in a saved layout (UTF-16LE layout XML).
+inline std::string SavedLayoutQuery(const std::string& file, const std::string& path) {
+    return CommandOutput("iconv -f UTF-16LE -t UTF-8 '" + file + "' | xmllint --xpath '" + path + "' -");
 }
 
 } // namespace editor_tests

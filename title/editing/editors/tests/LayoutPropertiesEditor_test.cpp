@@ -187,18 +187,7 @@ TEST_F(LayoutProperties, TheSavedFileHoldsWhatWasWritten) {
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "saved.xml").string();
     std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    const auto query = [&](const std::string& path) {
-        std::string answer;
-        const std::string command =
-            "iconv -f UTF-16LE -t UTF-8 '" + file + "' | " + "xmllint --xpath '" + path + "' -";
-        FILE* const pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return std::string("(no pipe)");
-        char buffer[256];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) answer.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0) << "iconv or xmllint missing or refused";
-        while (!answer.empty() && answer.back() == '\n') answer.pop_back();
-        return answer;
-    };
+    const auto query = [&](const std::string& path) { return SavedLayoutQuery(file, path); };
     EXPECT_EQ(query("string(//LayoutEffectInfo/EffectType)"), "1");
     EXPECT_EQ(query("string(//LayoutDimension/growthDirection)"), "growBoth");
     std::filesystem::remove_all(folder);

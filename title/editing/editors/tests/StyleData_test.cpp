@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EditorTesting.h"
@@ -21,19 +22,45 @@ Lumaret::KeyAccess::Read::HighLevelTypes* Writable(Lumaret::Structure* structure
     return static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure);
 }
 
+// Building a tree is the costly part: the suite builds one without and one with change records, and
+// every test starts from the initial style on a fresh record of changes.
 class StyleDataTree : public editor_tests::StartedEditors {
 protected:
-    // A style data ball over an editor ball, held by it as the style editors hold theirs.
+    static void SetUpTestSuite() {
+        StartedEditors::SetUpTestSuite();
+        state_ = new TestState;
+        link_ = new TestReportLink;
+        for (const bool withChangeRecords : {false, true}) {
+            SuperReferenceBall* const ball = CreateEditorBall(state_, link_, "style data test ball");
+            ASSERT_NE(ball, nullptr);
+            auto* const data = new StyleDataBall(ball, withChangeRecords, false);
+            // Held by the ball as the style editors hold theirs.
+            ball->AddReference(static_cast<Lumaret::ReferenceCount*>(data));
+            ASSERT_TRUE(data->Built());
+            balls_[withChangeRecords ? 1 : 0] = ball;
+            trees_[withChangeRecords ? 1 : 0] = data;
+        }
+    }
+    static void TearDownTestSuite() {
+        for (SuperReferenceBall*& ball : balls_) ReleaseEditorBall(std::exchange(ball, nullptr));
+        delete std::exchange(link_, nullptr);
+        delete std::exchange(state_, nullptr);
+        StartedEditors::TearDownTestSuite();
+    }
     void Make(bool withChangeRecords) {
-        ball_ = CreateEditorBall(&state_, &link_, "style data test ball");
-        ASSERT_NE(ball_, nullptr);
-        data_ = new StyleDataBall(ball_, withChangeRecords, false);
-        ball_->AddReference(static_cast<Lumaret::ReferenceCount*>(data_));
-        ASSERT_TRUE(data_->Built());
+        data_ = trees_[withChangeRecords ? 1 : 0];
+        ASSERT_NE(data_, nullptr);
+        StyleValueRecord& v = *data_->Values();
+        StyleRecord initial;
+        InitStyleRecord(&initial);
+        LoadStyleValues(initial, &v);
+        ResetStyleValueRecord(&v);
+        v.styleRef = 0;
+        v.styleRefWritten = 0;
+        *data_->Modified() = false;
         top_ = data_->GetStructure();
         ASSERT_NE(top_, nullptr);
     }
-    void TearDown() override { ReleaseEditorBall(ball_); }
 
     // The structure at the path of structure keys below the top (the ball holds every structure).
     Lumaret::Structure* At(std::initializer_list<const char*> path) {
@@ -51,9 +78,10 @@ protected:
     }
     Lumaret::Structure* FaceColouring() { return At({"face", "shader", "colouring"}); }
 
-    TestState state_;
-    TestReportLink link_;
-    SuperReferenceBall* ball_ = nullptr;
+    static inline TestState* state_ = nullptr;
+    static inline TestReportLink* link_ = nullptr;
+    static inline SuperReferenceBall* balls_[2] = {};
+    static inline StyleDataBall* trees_[2] = {};
     StyleDataBall* data_ = nullptr;
     Lumaret::Structure* top_ = nullptr;
 };
@@ -279,7 +307,7 @@ TEST_F(StyleDataTree, LoadingTouchesOnlyValues) {
 }
 
 TEST_F(StyleDataTree, RecordOfValuesOnly) {
-    SuperReferenceBall* const ball = CreateEditorBall(&state_, &link_, "values only");
+    SuperReferenceBall* const ball = CreateEditorBall(state_, link_, "values only");
     auto* const scratch = new StyleDataBall(ball, true, true);
     ball->AddReference(static_cast<Lumaret::ReferenceCount*>(scratch));
     EXPECT_TRUE(scratch->Built());

@@ -328,6 +328,17 @@ TEST_F(SelectionTypes, CaretRewritesInPlace) {
     structures_->Commit(doc_, true); // the link flag does not join a caret
     EXPECT_EQ(Descriptions(chain, 3), (std::vector<uint32_t>{id, id, id}));
     EXPECT_EQ(Read(id).kerning, 3.0);
+    // Whole text objects without the link flag: in place too, for every text that uses the description.
+    const uint32_t other = Text({id, id});
+    structures_->ClearRuns();
+    structures_->AddRun(id, chain, 0, 3);
+    structures_->Refresh(doc_);
+    ASSERT_EQ(structures_->GetStructure()->SetReal("kerning", 4.0), 0);
+    structures_->Commit(doc_, false);
+    EXPECT_EQ(Descriptions(chain, 3), (std::vector<uint32_t>{id, id, id}));
+    EXPECT_EQ(Descriptions(other, 2), (std::vector<uint32_t>{id, id}));
+    EXPECT_EQ(Read(id).kerning, 4.0);
+    EXPECT_FALSE(structures_->TakeRunsChanged());
 }
 
 TEST_F(SelectionTypes, LinkJoinsAnObjectsRunsOnTheHighestDescription) {
@@ -354,9 +365,15 @@ TEST_F(SelectionTypes, NoDescriptionAddsNoRun) {
     structures_->AddRun(0, 1, 0, 3);
     EXPECT_TRUE(structures_->Runs().empty());
     EXPECT_FALSE(structures_->TakeRunsChanged());
-    structures_->AddRun(Description(20, 20), 1, 0, 3);
+    const uint32_t id = Description(20, 20);
+    structures_->AddRun(id, 1, 0, 3);
     EXPECT_TRUE(structures_->TakeRunsChanged());
+    // The same description again, whatever its runs.
+    structures_->ClearRuns();
+    structures_->AddRun(id, 1, 1, 2);
     EXPECT_FALSE(structures_->TakeRunsChanged());
+    structures_->ClearRuns();
+    EXPECT_TRUE(structures_->TakeRunsChanged());
 }
 
 TEST_F(SelectionTypes, VanishedDescriptionIsSkipped) {
