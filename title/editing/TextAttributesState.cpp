@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "title/editing/editors/BackgroundEditor.h"
+#include "title/editing/editors/GraphicsEditors.h"
 #include "title/editing/editors/LayoutPropertiesEditor.h"
+#include "title/editing/editors/RenderGroupEditors.h"
 #include "title/editing/editors/StyleEditor.h"
 #include "title/editing/editors/StyleStructures.h"
 #include "title/editing/editors/TypeEditors.h"
@@ -32,7 +34,9 @@ constexpr KeyTableEntry GroupKey(const char* name, size_t index) {
 // The keys of the groups whose editors exist, in the groups' order.
 const KeyTableEntry kTextAttributesKeys[] = {GroupKey("text specification", 0)};
 const KeyTableEntry kTextAndGraphicsKeys[] = {GroupKey("style data", 0), GroupKey("placement", 1)};
-const KeyTableEntry kDefaultAttributesKeys[] = {GroupKey("style data", 0), GroupKey("text specification", 1)};
+const KeyTableEntry kGraphicsAttributesKeys[] = {GroupKey("graphic properties", 0)};
+const KeyTableEntry kDefaultAttributesKeys[] = {GroupKey("style data", 0), GroupKey("text specification", 1),
+                                                GroupKey("graphic object defaults", 2)};
 
 template <size_t N, size_t K>
 Lumaret::Structure* MakeGroup(Lumaret::TransactionSafety* locks, Lumaret::ReferenceCount* count,
@@ -97,6 +101,9 @@ bool TextAttributesState::CreateEditors() {
         defaultTextSpec_ = CreateTextSpecHeavy(context, parent);
         if (defaultTextSpec_ != nullptr) defaultTextSpec_->UseLayoutDefault();
     }
+    if (graphicsProperties_ == nullptr) graphicsProperties_ = CreateGraphicsPropertiesEditor(context, parent);
+    if (graphicDefaults_ == nullptr)
+        graphicDefaults_ = CreateDefaultGraphicsPropertiesEditor(context, parent);
 
     textAttributesKeys_[0] = typeSpecStructures_ != nullptr ? typeSpecStructures_->GetStructure() : nullptr;
     textAndGraphicsKeys_[0] = styleStructures_ != nullptr ? styleStructures_->GetStructure() : nullptr;
@@ -104,9 +111,14 @@ bool TextAttributesState::CreateEditors() {
         placementStructures_ != nullptr ? placementStructures_->GetStructure() : nullptr;
     defaultAttributesKeys_[0] = defaultStyle_ != nullptr ? defaultStyle_->GetStructure() : nullptr;
     defaultAttributesKeys_[1] = defaultTextSpec_ != nullptr ? defaultTextSpec_->GetStructure() : nullptr;
+    defaultAttributesKeys_[2] = graphicDefaults_ != nullptr ? graphicDefaults_->GetStructure() : nullptr;
+    graphicsAttributesKeys_[0] =
+        graphicsProperties_ != nullptr ? graphicsProperties_->GetStructure() : nullptr;
 
     structures_[kTextAttributes] =
         MakeGroup(context, count, textAttributesKeys_, kTextAttributesKeys, kTextAttributesType);
+    structures_[kGraphicsAttributes] =
+        MakeGroup(context, count, graphicsAttributesKeys_, kGraphicsAttributesKeys, kGraphicsAttributesType);
     structures_[kDefaultAttributes] =
         MakeGroup(context, count, defaultAttributesKeys_, kDefaultAttributesKeys, kDefaultAttributesType);
     structures_[kMultipleObjectPosition] =
@@ -121,6 +133,10 @@ bool TextAttributesState::CreateEditors() {
     if (structures_[kBackground] == nullptr) {
         if (background_ == nullptr) background_ = CreateBackgroundEditor(context, parent);
         structures_[kBackground] = background_ != nullptr ? background_->GetStructure() : nullptr;
+    }
+    if (structures_[kActionAreas] == nullptr) {
+        if (actionAreas_ == nullptr) actionAreas_ = CreateActionAreasEditor(context, parent);
+        structures_[kActionAreas] = actionAreas_ != nullptr ? actionAreas_->GetStructure() : nullptr;
     }
     Resume();
 
@@ -318,16 +334,19 @@ void TextAttributesState::RetargetEditors() {
         }
         copyOnCommit(false);
     }
+    std::vector<uint32_t> graphics;
     if (kind == 6 || kind == 7) {
         std::vector<uint16_t> ids;
         if (!GetSelectedGraphicObjects(&ids)) ids.clear();
         for (const uint16_t id : ids) {
+            graphics.push_back(id);
             place(id);
             uint32_t style = 0;
             if (styleStructures_ != nullptr && LDGetGraphicStyle(layout, id, &style) != 0)
                 styleStructures_->AddTarget(style, id, 0, 0, 1);
         }
     }
+    if (graphicsProperties_ != nullptr) graphicsProperties_->SetTargets(graphics);
     if (styleStructures_ != nullptr && styleStructures_->TakeTargetsChanged())
         ReportChangedPath({"text and graphics attributes", "style data"});
     if (typeSpecStructures_ != nullptr && typeSpecStructures_->TakeRunsChanged())
@@ -345,12 +364,15 @@ void TextAttributesState::CommitEditors() {
     if (layout != nullptr) {
         if (styleStructures_ != nullptr) styleStructures_->Commit(layout, link);
         if (background_ != nullptr) background_->Commit(layout);
+        if (actionAreas_ != nullptr) actionAreas_->Commit(layout);
         if (multiPlacement_ != nullptr) multiPlacement_->Commit(layout);
         if (layoutProperties_ != nullptr) layoutProperties_->Commit(layout);
         if (typeSpecStructures_ != nullptr) typeSpecStructures_->Commit(layout, link);
         if (placementStructures_ != nullptr) placementStructures_->Commit(layout);
         if (defaultStyle_ != nullptr) defaultStyle_->Commit(layout);
         if (defaultTextSpec_ != nullptr) defaultTextSpec_->Commit(layout);
+        if (graphicDefaults_ != nullptr) graphicDefaults_->Commit(layout);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Commit(layout);
     }
     linkWithinObjects_ = 0;
     commitInProgress_ = 0;
@@ -379,6 +401,8 @@ void TextAttributesState::RefreshAllEditors() {
         if (placementStructures_ != nullptr) placementStructures_->Invalidate(&layoutProvider_);
         if (defaultStyle_ != nullptr) defaultStyle_->Refresh(layout);
         if (defaultTextSpec_ != nullptr) defaultTextSpec_->Refresh(layout);
+        if (graphicDefaults_ != nullptr) graphicDefaults_->Refresh(layout);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Refresh(layout);
     }
     RefreshTabs();
     RefreshActionAreas();
@@ -407,6 +431,8 @@ void TextAttributesState::RefreshAfterSelectionChange() {
         if (placementStructures_ != nullptr) placementStructures_->Invalidate(&layoutProvider_);
         if (defaultStyle_ != nullptr) defaultStyle_->Refresh(layout);
         if (defaultTextSpec_ != nullptr) defaultTextSpec_->Refresh(layout);
+        if (graphicDefaults_ != nullptr) graphicDefaults_->Refresh(layout);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Refresh(layout);
     }
     Resume();
     ReportAllGroupsChanged();
@@ -425,6 +451,7 @@ void TextAttributesState::RunDeferredRefresh() {
         if (typeSpecStructures_ != nullptr) typeSpecStructures_->Refresh(layout);
         if (styleStructures_ != nullptr) styleStructures_->Refresh(layout);
         if (placementStructures_ != nullptr) placementStructures_->Invalidate(&layoutProvider_);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Refresh(layout);
     }
     Resume();
     ReportAllGroupsChanged();
@@ -446,9 +473,11 @@ void TextAttributesState::RefreshBackgroundIfCurrent(uint32_t shaderId) {
 }
 
 void TextAttributesState::RefreshActionAreas() {
-    // The action areas editor is not among the editors yet: only its path is reported.
     const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
-    if (lock.IsLocked()) ReportChangedPath({"action areas"});
+    if (!lock.IsLocked() || actionAreas_ == nullptr) return;
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) actionAreas_->Refresh(layout);
+    ReportChangedPath({"action areas"});
 }
 
 void TextAttributesState::RefreshTextSpecification(const std::vector<uint32_t>&) {
@@ -479,14 +508,17 @@ void TextAttributesState::DestroyEditors() {
     if (deferRefreshId_ != 0) RemoveSelectionObserver(std::exchange(deferRefreshId_, 0));
     DeleteMember(styleStructures_);
     DeleteMember(background_);
+    DeleteMember(actionAreas_);
     DeleteMember(multiPlacement_);
     DeleteMember(layoutProperties_);
     DeleteMember(typeSpecStructures_);
     DeleteMember(placementStructures_);
     DeleteMember(defaultStyle_);
     DeleteMember(defaultTextSpec_);
+    DeleteMember(graphicDefaults_);
+    DeleteMember(graphicsProperties_);
     // The groups are the state's own; the other structures belong to their editors.
-    for (int32_t i : {kTextAttributes, kTextAndGraphicsAttributes, kDefaultAttributes})
+    for (int32_t i : {kTextAttributes, kGraphicsAttributes, kTextAndGraphicsAttributes, kDefaultAttributes})
         if (structures_[i] != placeholders_[i]) ReleaseReference(structures_[i]);
     for (Lumaret::Structure*& placeholder : placeholders_)
         ReleaseReference(std::exchange(placeholder, nullptr));

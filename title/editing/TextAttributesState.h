@@ -27,7 +27,10 @@ class TextAttributesStateInterface : public virtual Lumaret::ReferenceCount,
                                      public virtual HasLayoutRec,
                                      public virtual GetLayoutStructureClass {};
 
+class ActionAreasEditor;
 class BackgroundEditor;
+class DefaultGraphicsPropertiesEditor;
+class GraphicsPropertiesEditor;
 class LayoutPropertiesEditor;
 class MultiPlacementEditor;
 class PlacementStructures;
@@ -140,12 +143,16 @@ private:
     StyleEditor* defaultStyle_ = nullptr;
     TextSpecEditor* defaultTextSpec_ = nullptr;
     BackgroundEditor* background_ = nullptr;
+    ActionAreasEditor* actionAreas_ = nullptr;
+    GraphicsPropertiesEditor* graphicsProperties_ = nullptr;
+    DefaultGraphicsPropertiesEditor* graphicDefaults_ = nullptr;
     StateLayout layoutProvider_;
 
     // The records of the group structures: one structure pointer per key.
     Lumaret::Structure* textAttributesKeys_[1] = {};
+    Lumaret::Structure* graphicsAttributesKeys_[1] = {};
     Lumaret::Structure* textAndGraphicsKeys_[2] = {};
-    Lumaret::Structure* defaultAttributesKeys_[2] = {};
+    Lumaret::Structure* defaultAttributesKeys_[3] = {};
     // The structures the root shows, and the placeholders of groups without an editor.
     Lumaret::Structure* structures_[kAttributeCount] = {};
     Lumaret::Structure* placeholders_[kAttributeCount] = {};

@@ -103,9 +103,11 @@ TEST_F(EditorSet, TheGroupsHoldTheirEditorsStructuresInOrder) {
     };
     const Row rows[] = {
         {TextAttributesState::kTextAttributes, 65546, {"text specification"}},
-        {TextAttributesState::kGraphicsAttributes, 65556, {}},
+        {TextAttributesState::kGraphicsAttributes, 65556, {"graphic properties"}},
         {TextAttributesState::kTextAndGraphicsAttributes, 65576, {"style data", "placement"}},
-        {TextAttributesState::kDefaultAttributes, 67886, {"style data", "text specification"}},
+        {TextAttributesState::kDefaultAttributes,
+         67886,
+         {"style data", "text specification", "graphic object defaults"}},
     };
     for (const Row& row : rows) {
         Lumaret::Structure* const group = state_->GetAttributeStructure(row.attribute);
