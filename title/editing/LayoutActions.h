@@ -92,33 +92,32 @@ uint8_t IsActionAvailable(void* object);
 
 // ---- selection and navigation ----
 
-class SelectAction : public Action {
+// A perform function and an availability function over one part of the state: without a state never
+// available and doing nothing; without an availability function always available.
+template <class State> class FunctionAction : public Action {
 public:
-    using PerformFunction = void (*)(LayoutStateSelection* state);
-    using AvailableFunction = bool (*)(LayoutStateSelection* state);
-    void Set(LayoutStateSelection* state, PerformFunction perform, AvailableFunction available);
-    void Perform() override;
-    bool IsAvailable() override;
+    using PerformFunction = void (*)(State* state);
+    using AvailableFunction = bool (*)(State* state);
+    void Set(State* state, PerformFunction perform, AvailableFunction available) {
+        state_ = state;
+        perform_ = perform;
+        available_ = available;
+    }
+    void Perform() override {
+        if (state_ != nullptr && perform_ != nullptr) perform_(state_);
+    }
+    bool IsAvailable() override { return state_ != nullptr && (available_ == nullptr || available_(state_)); }
 
 private:
-    LayoutStateSelection* state_ = nullptr;
+    State* state_ = nullptr;
     PerformFunction perform_ = nullptr;
     AvailableFunction available_ = nullptr;
 };
 
-class EditAction : public Action {
-public:
-    using PerformFunction = void (*)(LayoutStateEdit* state);
-    using AvailableFunction = bool (*)(LayoutStateEdit* state);
-    void Set(LayoutStateEdit* state, PerformFunction perform, AvailableFunction available);
-    void Perform() override;
-    bool IsAvailable() override;
-
-private:
-    LayoutStateEdit* state_ = nullptr;
-    PerformFunction perform_ = nullptr;
-    AvailableFunction available_ = nullptr;
-};
+// Over the selection.
+class SelectAction : public FunctionAction<LayoutStateSelection> {};
+// Over the editing operations.
+class EditAction : public FunctionAction<LayoutStateEdit> {};
 
 // A caret movement by direction (0 left, 1 right, 2 up, 3 down, 4 forward, 5 backward) and unit (0
 // position, 1 character, 2 word, 3 line, 4 chain); the range collapses toward the movement.

@@ -119,10 +119,8 @@ void MoveEmbelishmentTrigger(Lumaret::Structure* structure, void* state) {
     if (read->GetInteger("source embelishment", &source) != 0 ||
         read->GetInteger("destination embelishment", &destination) != 0)
         return;
-    // The move within the selection's styles belongs to the style operations, which this library does not
-    // hold yet: the parameters are read and nothing changes.
-    (void)source;
-    (void)destination;
+    // Outside 0 to 11 the style operation refuses and nothing changes; the action does not clamp.
+    (void)static_cast<LayoutStateEdit*>(state)->MoveSelectionEmbellishment(source, destination);
 }
 
 void LinkWithinObjects::SetStates(TextAttributesState* attributes, LayoutStateEdit* state) {

@@ -286,36 +286,6 @@ const SelectRow kSelectActions[24] = {
     {"select top object", &EndObject<true>, &ObjectsExist},
 };
 
-void SelectAction::Set(LayoutStateSelection* state, PerformFunction perform, AvailableFunction available) {
-    state_ = state;
-    perform_ = perform;
-    available_ = available;
-}
-
-void SelectAction::Perform() {
-    if (state_ != nullptr && perform_ != nullptr) perform_(state_);
-}
-
-bool SelectAction::IsAvailable() {
-    if (state_ == nullptr) return false;
-    return available_ == nullptr || available_(state_);
-}
-
-void EditAction::Set(LayoutStateEdit* state, PerformFunction perform, AvailableFunction available) {
-    state_ = state;
-    perform_ = perform;
-    available_ = available;
-}
-
-void EditAction::Perform() {
-    if (state_ != nullptr && perform_ != nullptr) perform_(state_);
-}
-
-bool EditAction::IsAvailable() {
-    if (state_ == nullptr) return false;
-    return available_ == nullptr || available_(state_);
-}
-
 void NavigateAction::Set(LayoutStateEdit* state, int32_t direction, int32_t unit, bool enterText) {
     state_ = state;
     direction_ = direction;

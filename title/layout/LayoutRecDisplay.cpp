@@ -20,7 +20,14 @@ using Lumaret::Implementation::WriteLock;
 
 namespace {
 
+// The table a display made now uses: the library's own until a table is set (null: none).
+std::atomic<bool> g_hooksSet{false};
 std::atomic<const DisplayAdornmentHooks*> g_hooks{nullptr};
+
+const DisplayAdornmentHooks* CurrentHooks() {
+    if (!g_hooksSet.load(std::memory_order_acquire)) return Lumaret::Implementation::LibraryDisplayHooks();
+    return g_hooks.load(std::memory_order_acquire);
+}
 
 // Zoom and aspect values this close count as equal; areas thinner than this are not widened.
 constexpr double kNear = 0.000001;
@@ -60,6 +67,7 @@ namespace Lumaret::Implementation {
 
 void SetDisplayAdornmentHooks(const DisplayAdornmentHooks* hooks) {
     g_hooks.store(hooks, std::memory_order_release);
+    g_hooksSet.store(true, std::memory_order_release);
 }
 
 } // namespace Lumaret::Implementation
@@ -72,7 +80,7 @@ LayoutRecDisplay::LayoutRecDisplay(LayoutRecState* state)
     : ReferenceCount("LayoutRecDisplay"),
       AggregateTransactionSafety(state != nullptr ? static_cast<Lumaret::TransactionSafety*>(state)
                                                   : nullptr),
-      state_(state), hooks_(g_hooks.load(std::memory_order_acquire)) {
+      state_(state), hooks_(CurrentHooks()) {
     if (state_ == nullptr) return;
     state_->AddRef();
     propertyRoot_ = state_->GetLayoutStructure();
@@ -120,8 +128,8 @@ void LayoutRecDisplay::InvalidateRect(int32_t x, int32_t y, uint32_t width, uint
 void LayoutRecDisplay::InvalidateAdornments(int32_t x, int32_t y, uint32_t width, uint32_t height) {
     const WriteLock lock(Locks());
     if (hooks_ == nullptr || adornmentManager_ == nullptr) return;
-    hooks_->invalidateArea(adornmentManager_, Box{double(x), double(y), double(width), double(height)});
-    hooks_->updateAdornments(adornmentManager_);
+    hooks_->invalidate(adornmentManager_, Box{double(x), double(y), double(width), double(height)});
+    hooks_->draw(adornmentManager_);
 }
 
 void LayoutRecDisplay::InvalidateRects(const Box* first, const Box* end) {
@@ -132,12 +140,12 @@ void LayoutRecDisplay::InvalidateRects(const Box* first, const Box* end) {
 
 void LayoutRecDisplay::StopBlinking() {
     const WriteLock lock(Locks());
-    if (hooks_ != nullptr && adornmentManager_ != nullptr) hooks_->stopBlinking(adornmentManager_);
+    if (hooks_ != nullptr && adornmentManager_ != nullptr) hooks_->suspendBlinking(adornmentManager_);
 }
 
 void LayoutRecDisplay::StartBlinking() {
     const WriteLock lock(Locks());
-    if (hooks_ != nullptr && adornmentManager_ != nullptr) hooks_->startBlinking(adornmentManager_);
+    if (hooks_ != nullptr && adornmentManager_ != nullptr) hooks_->resumeBlinking(adornmentManager_);
 }
 
 bool LayoutRecDisplay::RenderSize(int32_t layoutWidth, int32_t layoutHeight, double layoutAspect,
@@ -246,8 +254,7 @@ int32_t LayoutRecDisplay::AttachInteractive(Lumaret::RenderTarget* surface) {
         const WriteLock lock(Locks());
         surface_ = surface;
         toolHandling_ = procs;
-        if (hooks_ != nullptr && adornmentManager_ != nullptr)
-            hooks_->setAdornmentSurface(adornmentManager_, surface);
+        if (hooks_ != nullptr && adornmentManager_ != nullptr) hooks_->setHost(adornmentManager_, surface);
         MoveBlinkTimer(surface);
     }
     if (old != nullptr) {
@@ -282,8 +289,8 @@ void LayoutRecDisplay::MoveBlinkTimer(Lumaret::RenderTarget* surface) {
 void LayoutRecDisplay::BlinkTick(void* user) {
     const BlinkTimer* const timer = static_cast<const BlinkTimer*>(user);
     if (timer->hooks == nullptr || timer->manager == nullptr) return;
-    timer->hooks->blinkStep(timer->manager);
-    timer->hooks->updateAdornments(timer->manager);
+    timer->hooks->toggleBlink(timer->manager);
+    timer->hooks->draw(timer->manager);
 }
 
 void LayoutRecDisplay::MarkReveal(Lumaret::Implementation::LayoutStateSelection*, void* user) {

@@ -12,15 +12,17 @@
 #include "title/framework/ReferenceCount.h"
 #include "title/layout/DisplayInterfaces.h"
 
-// The adornments and the mouse-tool handling of a surface; their library makes and drives them.
-class ActualAdornmentManager;
+// The object adornments and the mouse-tool handling of a surface; their library makes and drives them.
 class ObjectAdornmentManager;
 class UIProcs;
 
 namespace Lumaret::Implementation {
 
-// How a display reaches the adornments and the mouse tools (the library's tools install them). A
-// display made while none are installed has no adornment manager and no tool handling.
+class ActualAdornmentManager;
+
+// How a display reaches the adornments and the mouse tools: the library's own (LibraryDisplayHooks)
+// unless another table is set. A display made while none is set has no adornment manager and no
+// tool handling.
 struct DisplayAdornmentHooks {
     // Null when memory runs out.
     ActualAdornmentManager* (*createAdornmentManager)(Lumaret::UIDisplay* display);
@@ -28,14 +30,14 @@ struct DisplayAdornmentHooks {
     ObjectAdornmentManager* (*createObjectAdornmentManager)(LayoutRecState* state,
                                                             ActualAdornmentManager* manager);
     void (*destroyObjectAdornmentManager)(ObjectAdornmentManager* manager);
-    // Null for none.
-    void (*setAdornmentSurface)(ActualAdornmentManager* manager, Lumaret::RenderTarget* surface);
+    // The surface the adornments are drawn on; null for none.
+    void (*setHost)(ActualAdornmentManager* manager, Lumaret::RenderTarget* surface);
     // A rectangle of four doubles to redraw.
-    void (*invalidateArea)(ActualAdornmentManager* manager, const Lumaret::Box& area);
-    void (*updateAdornments)(ActualAdornmentManager* manager);
-    void (*blinkStep)(ActualAdornmentManager* manager);
-    void (*startBlinking)(ActualAdornmentManager* manager);
-    void (*stopBlinking)(ActualAdornmentManager* manager);
+    void (*invalidate)(ActualAdornmentManager* manager, const Lumaret::Box& area);
+    void (*draw)(ActualAdornmentManager* manager);
+    void (*toggleBlink)(ActualAdornmentManager* manager);
+    void (*resumeBlinking)(ActualAdornmentManager* manager);
+    void (*suspendBlinking)(ActualAdornmentManager* manager);
     // Null when an argument is null or memory runs out.
     UIProcs* (*createUIProcs)(Lumaret::RenderTarget* surface, LayoutRecState* state,
                               Lumaret::Structure* root);
@@ -45,6 +47,8 @@ struct DisplayAdornmentHooks {
 // Installs the hooks that displays made from now on use (process-wide; null: none). The table is
 // kept by address and must outlive those displays.
 void SetDisplayAdornmentHooks(const DisplayAdornmentHooks* hooks);
+// The library's adornment managers, object adornments and mouse tools: what displays use by default.
+const DisplayAdornmentHooks* LibraryDisplayHooks();
 
 } // namespace Lumaret::Implementation
 
@@ -94,7 +98,7 @@ private:
     // The blink timer: the manager it steps, the surface whose timer runs it (one reference, so that
     // the timer is stopped on a live surface), the display, the timer's id and the hooks it steps with.
     struct BlinkTimer {
-        ActualAdornmentManager* manager = nullptr;
+        Lumaret::Implementation::ActualAdornmentManager* manager = nullptr;
         Lumaret::RenderTarget* surface = nullptr;
         Lumaret::UIDisplay* display = nullptr;
         uint32_t timerId = 0;
@@ -121,7 +125,7 @@ private:
     Lumaret::RenderTarget* surface_ = nullptr;                 // one reference
     Lumaret::Structure* propertyRoot_ = nullptr;               // the state's
     UIProcs* toolHandling_ = nullptr;
-    ActualAdornmentManager* adornmentManager_ = nullptr;
+    Lumaret::Implementation::ActualAdornmentManager* adornmentManager_ = nullptr;
     BlinkTimer* blinkTimer_ = nullptr;
     ObjectAdornmentManager* objectAdornmentManager_ = nullptr;
     int32_t selectionObserverId_ = 0;

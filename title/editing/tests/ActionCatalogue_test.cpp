@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "title/editing/tests/ActionTesting.h"
+#include "title/editing/tools/ActionIndex.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/StructureManager.h"
 
@@ -21,19 +20,7 @@ using structure_testing::KeyNames;
 
 // The rows of the identity table beside the tests: category, key, English name, GUID text.
 std::vector<std::vector<std::string>> IdentityRows() {
-    std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/title/editing/tests/data/action_identities.tsv");
-    EXPECT_TRUE(file.is_open());
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, '\t')) cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
+    return layout_tests::ReadTableRows("title/editing/tests/data/action_identities.tsv");
 }
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as its 16 bytes in the Windows layout.
@@ -200,8 +187,8 @@ TEST_F(ActionCatalogue, ReadingATriggerAnswersAvailabilityAndFiringDoesNotAskFor
     EXPECT_FALSE(Available("select", "all"));
     EXPECT_EQ(Fire("select", "all"), 0);
     EXPECT_TRUE(Selected().empty());
-    const uint16_t a = Box(0, 0, 10, 10);
-    const uint16_t b = Box(20, 0, 10, 10);
+    const uint16_t a = Rectangle(0, 0, 10, 10);
+    const uint16_t b = Rectangle(20, 0, 10, 10);
     EXPECT_TRUE(Available("select", "all"));
     EXPECT_EQ(Fire("select", "all"), 0);
     EXPECT_EQ(Selected(), (std::vector<uint16_t>{a, b}));
@@ -209,6 +196,48 @@ TEST_F(ActionCatalogue, ReadingATriggerAnswersAvailabilityAndFiringDoesNotAskFor
     EXPECT_TRUE(Available("logo", "create graphic logo", "create"));
     EXPECT_NE(Fire("logo", "insert"), 0);
     EXPECT_NE(Fire("select", "no such action"), 0);
+}
+
+// Every trigger of the tree, as (category, parameter structure or null, key).
+struct TriggerKey {
+    std::string category, parameters, key;
+};
+std::vector<TriggerKey> EveryTrigger(Lumaret::Structure* root) {
+    std::vector<TriggerKey> out;
+    for (const std::string& category : KeyNames(root)) {
+        Held<Lumaret::Structure> held(ActionFixture::Child(root, category.c_str()));
+        for (const std::string& key : KeyNames(held.get())) {
+            if (held->GetType(key.c_str()) == 100) {
+                out.push_back({category, "", key});
+                continue;
+            }
+            Held<Lumaret::Structure> parameters(ActionFixture::Child(held.get(), key.c_str()));
+            for (const std::string& inner : KeyNames(parameters.get()))
+                if (parameters->GetType(inner.c_str()) == 100) out.push_back({category, key, inner});
+        }
+    }
+    return out;
+}
+
+TEST_F(ActionCatalogue, EveryActionFiredWithoutALayoutOrOnAnEmptyOneChangesNothing) {
+    const std::vector<TriggerKey> triggers = EveryTrigger(Root());
+    ASSERT_EQ(triggers.size(), 327u);
+    for (const bool attached : {false, true}) {
+        ASSERT_TRUE(state_->SetEditedLayout(attached ? layout_ : nullptr));
+        for (const TriggerKey& t : triggers) {
+            const char* const parameters = t.parameters.empty() ? nullptr : t.parameters.c_str();
+            // Only the two whose availability is always true: the graphic logo's creation and the
+            // embellishment movement.
+            const bool always = t.key == "create graphic logo" || t.key == "move";
+            EXPECT_EQ(Available(t.category.c_str(), t.key.c_str(), parameters), always)
+                << t.category << ": " << t.key;
+            if (attached && t.key == "create graphic logo") continue; // it does create a graphic
+            EXPECT_EQ(Fire(t.category.c_str(), t.key.c_str(), parameters), 0) << t.key;
+        }
+        std::vector<uint16_t> ids;
+        state_->GetObjectsInLayer(0, &ids);
+        EXPECT_TRUE(ids.empty()) << (attached ? "attached" : "without a layout");
+    }
 }
 
 TEST_F(ActionCatalogue, DestroyingACatalogueReleasesEachOfItsTwentyStructuresOnce) {
@@ -229,7 +258,7 @@ TEST_F(ActionCatalogue, DestroyingACatalogueReleasesEachOfItsTwentyStructuresOnc
 }
 
 TEST_F(ActionCatalogue, AnActionFiredWhileAnotherThreadWritesTheLayoutWaitsForIt) {
-    const uint16_t a = Box(0, 0, 10, 10);
+    const uint16_t a = Rectangle(0, 0, 10, 10);
     uint16_t b = 0;
     layout_tests::Latch locked, started;
     // The writer takes the layout's write lock before the action is fired and adds an object under it:
@@ -249,6 +278,27 @@ TEST_F(ActionCatalogue, AnActionFiredWhileAnotherThreadWritesTheLayoutWaitsForIt
     firing.join();
     ASSERT_NE(b, 0);
     EXPECT_EQ(Selected(), (std::vector<uint16_t>{a, b}));
+}
+
+TEST_F(ActionCatalogue, TheToolsKeyboardIndexFindsAndFiresActionsByIdentifier) {
+    // The tools' index walks the state's property root as the keyboard bindings do.
+    Lumaret::Implementation::ActionIndex index(state_->GetLayoutStructure());
+    EXPECT_EQ(index.Size(), 326u) << "327 actions, two of them under one identifier";
+    const Lumaret::Guid shared{0x22EF2C7D, 0x7EA9, 0x48FA, {0x92, 0x89, 0x9D, 0x39, 0xB8, 0x88, 0xDD, 0xF0}};
+    const auto* path = index.PathOf(shared);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(*path, (std::vector<std::string>{"actions", "logo", "insert", "insert text logo"}))
+        << "the first in catalogue order";
+    const uint16_t text = Text(50, 50, u"hello");
+    ASSERT_TRUE(state_->SetCaret(text, 2));
+    // "Navigate Right One Position"; a nudge that cannot run is not fired.
+    const Lumaret::Guid right{0xAFF94F1C, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+    EXPECT_TRUE(index.RunActionByGuid(right));
+    Lumaret::Implementation::ObjectTextPosition caret;
+    ASSERT_TRUE(state_->GetCaret(&caret));
+    EXPECT_EQ(caret.index, 3);
+    const Lumaret::Guid nudge{0x6ED03231, 0x3AD9, 0x11D5, {0xA0, 0xA0, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
+    EXPECT_FALSE(index.RunActionByGuid(nudge));
 }
 
 } // namespace

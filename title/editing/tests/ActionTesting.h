@@ -1,6 +1,6 @@
-// What the action tests share: an editing state over the selection tests' layout with its catalogue of
-// named actions, the action descriptors registered, and reaching, asking and firing an action by its
-// category and key as a caller does.
+// What the action tests share: the editing tests' state over the selection tests' layout, with its
+// catalogue of named actions and the action descriptors registered, and reaching, asking and firing an action
+// by its category and key as a caller does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,45 +9,22 @@
 #include <vector>
 
 #include "title/editing/LayoutActions.h"
-#include "title/editing/LayoutRecState.h"
-#include "title/editing/tests/SelectionTesting.h"
-#include "title/framework/DeferredTasks.h"
-#include "title/framework/FrameworkStructures.h"
+#include "title/editing/tests/EditingTesting.h"
 #include "title/framework/tests/StructureTesting.h"
-#include "title/layout/Environment.h"
-#include "title/layout/tests/LayoutTestSupport.h"
 
 namespace action_tests {
 
 using structure_testing::Held;
 
-class ActionFixture : public selection_tests::SelectionFixture {
+class ActionFixture : public editing_tests::EditingFixture {
 protected:
     static void SetUpTestSuite() {
-        GetLumaretEnvironment();
-        Lumaret::Implementation::RegisterFrameworkStructures();
+        EditingFixture::SetUpTestSuite();
         ASSERT_EQ(Lumaret::Implementation::RegisterActionDescriptors(), 0);
     }
     void SetUp() override {
-        SelectionFixture::SetUp();
-        state_ = new LayoutRecStateImpl;
-        ASSERT_TRUE(state_->InitialiseState());
-        ASSERT_TRUE(state_->SetEditedLayout(layout_));
-        // As a display edits: carets and ranges are shown as such.
-        state_->SetCaretMode(1);
+        EditingFixture::SetUp();
         ASSERT_NE(Root(), nullptr);
-    }
-    void TearDown() override {
-        // The state's deliveries hold its property root: let them run before the last release.
-        layout_tests::Latch done;
-        Lumaret::Implementation::GetDeferredTaskManager()->Queue(
-            [](void* latch) { static_cast<layout_tests::Latch*>(latch)->Open(); }, &done);
-        done.Wait();
-        if (state_ != nullptr) {
-            state_->SetEditedLayout(nullptr);
-            static_cast<Lumaret::ReferenceCount*>(state_)->Release();
-        }
-        SelectionFixture::TearDown();
     }
 
     // The catalogue's root as the state's property root gives it (no reference kept).
@@ -59,6 +36,8 @@ protected:
         actions->Release();
         return actions;
     }
+
+public:
     // The structure under key of parent, with a reference for the caller; null when none.
     static Lumaret::Structure* Child(Lumaret::Structure* parent, const char* key) {
         Lumaret::Structure* child = nullptr;
@@ -67,6 +46,8 @@ protected:
             return nullptr;
         return child;
     }
+
+protected:
     // The category, or a parameter structure below it.
     Held<Lumaret::Structure> Category(const char* category, const char* parameters = nullptr) {
         Held<Lumaret::Structure> held(Child(Root(), category));
@@ -107,20 +88,6 @@ protected:
         EXPECT_TRUE(state_->CopySelectedObjects(&ids));
         return ids;
     }
-    // A filled rectangle of its own group.
-    uint16_t Box(double x, double y, double width, double height) {
-        const uint16_t id = LDCreateObject(doc_, 0, x, y, 10);
-        EXPECT_NE(LDSetObjectWidth(doc_, id, width), 0);
-        EXPECT_NE(LDSetObjectHeight(doc_, id, height), 0);
-        return id;
-    }
-    Lumaret::Box Bounds(uint16_t id) {
-        Lumaret::Box box{};
-        EXPECT_TRUE(state_->GetObjectBounds(id, &box));
-        return box;
-    }
-
-    LayoutRecStateImpl* state_ = nullptr;
 };
 
 } // namespace action_tests

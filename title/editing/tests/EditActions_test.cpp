@@ -21,16 +21,14 @@ protected:
     }
     // The chain's text up to its first line end.
     std::u16string TextOf(uint16_t id) {
-        std::u16string text(256, u'\0');
-        if (LDGetChainText(doc_, id, text.data(), uint32_t(text.size())) <= 0) return {};
-        text.resize(text.find_first_of(std::u16string(u"\n\0", 2)));
-        return text;
+        const std::u16string text = ChainText(id);
+        return text.substr(0, text.find(u'\n'));
     }
 };
 
 TEST_F(EditActions, DeletingTheSelectionTakesARangesTextOrTheObjects) {
     const uint16_t text = Text(10, 10, u"hello world");
-    const uint16_t box = Box(200, 0, 10, 10);
+    const uint16_t box = Rectangle(200, 0, 10, 10);
     ASSERT_TRUE(state_->SetTextRange({text, 2}, {text, 6}));
     EXPECT_TRUE(Available("delete", "selected text range"));
     EXPECT_EQ(Fire("delete", "selection"), 0);
@@ -54,7 +52,7 @@ TEST_F(EditActions, EachDeleteTakesItsObjectSet) {
                           {"all text objects", false, 2},        {"all graphic objects", false, 1}};
     for (const Case& row : cases) {
         const uint16_t text = Text(10, 10, u"a");
-        const uint16_t box = Box(200, 0, 10, 10);
+        const uint16_t box = Rectangle(200, 0, 10, 10);
         if (row.selectBoth) Select({text, box});
         EXPECT_TRUE(Available("delete", row.key)) << row.key;
         EXPECT_EQ(Fire("delete", row.key), 0);
@@ -93,9 +91,9 @@ TEST_F(EditActions, DeletingTheSelectedControlPointSelectsThePreviousOne) {
 }
 
 TEST_F(EditActions, GroupingAllObjectsPutsTheGroupAtTheBottom) {
-    const uint16_t a = Box(0, 0, 10, 10);
-    const uint16_t b = Box(20, 0, 10, 10);
-    const uint16_t c = Box(40, 0, 10, 10);
+    const uint16_t a = Rectangle(0, 0, 10, 10);
+    const uint16_t b = Rectangle(20, 0, 10, 10);
+    const uint16_t c = Rectangle(40, 0, 10, 10);
     Select({c});
     EXPECT_EQ(Fire("render groups", "move selection to back"), 0);
     EXPECT_EQ(Stack(), (std::vector<uint16_t>{c, a, b}));
@@ -109,8 +107,8 @@ TEST_F(EditActions, GroupingAllObjectsPutsTheGroupAtTheBottom) {
 }
 
 TEST_F(EditActions, MovingAllTextWithoutTextIsUnavailableAndChangesNothing) {
-    const uint16_t a = Box(0, 0, 10, 10);
-    const uint16_t b = Box(20, 0, 10, 10);
+    const uint16_t a = Rectangle(0, 0, 10, 10);
+    const uint16_t b = Rectangle(20, 0, 10, 10);
     const std::vector<uint16_t> before = Stack();
     EXPECT_FALSE(Available("render groups", "move all text forward"));
     EXPECT_EQ(Fire("render groups", "move all text forward"), 0);
@@ -123,7 +121,7 @@ TEST_F(EditActions, MovingAllTextWithoutTextIsUnavailableAndChangesNothing) {
 
 TEST_F(EditActions, OpeningNeedsOneClosedSpline) {
     const uint16_t spline = Spline(4);
-    const uint16_t other = Box(0, 0, 10, 10);
+    const uint16_t other = Rectangle(0, 0, 10, 10);
     Select({spline});
     ASSERT_TRUE(state_->IsOpenSpline(spline));
     EXPECT_FALSE(Available("spline", "open spline")) << "already open";

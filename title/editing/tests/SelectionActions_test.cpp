@@ -9,19 +9,12 @@ namespace {
 
 using Lumaret::Implementation::ObjectTextPosition;
 
-class SelectionActions : public ActionFixture {
-protected:
-    ObjectTextPosition Caret() {
-        ObjectTextPosition caret;
-        EXPECT_TRUE(state_->GetCaret(&caret));
-        return caret;
-    }
-};
+class SelectionActions : public ActionFixture {};
 
 TEST_F(SelectionActions, NextAndPreviousObjectWrapAroundTheLayersStack) {
-    const uint16_t bottom = Box(0, 0, 10, 10);
-    const uint16_t middle = Box(20, 0, 10, 10);
-    const uint16_t top = Box(40, 0, 10, 10);
+    const uint16_t bottom = Rectangle(0, 0, 10, 10);
+    const uint16_t middle = Rectangle(20, 0, 10, 10);
+    const uint16_t top = Rectangle(40, 0, 10, 10);
     struct Case {
         const char* key;
         std::vector<uint16_t> selected;
@@ -128,8 +121,8 @@ TEST_F(SelectionActions, ALineEndMoveEntersALoneTextObjectOnlyInCaretMode) {
 
 TEST_F(SelectionActions, NoneDeselectsTheCurrentLayersObjects) {
     LDSetLayerCount(doc_, 2);
-    const uint16_t here = Box(0, 0, 10, 10);
-    const uint16_t other = Box(20, 0, 10, 10);
+    const uint16_t here = Rectangle(0, 0, 10, 10);
+    const uint16_t other = Rectangle(20, 0, 10, 10);
     const uint16_t there = LDCreateObject(doc_, 1, 50, 50, 10);
     ASSERT_NE(there, 0);
     EXPECT_FALSE(Available("select", "none"));
@@ -161,9 +154,9 @@ TEST_F(SelectionActions, SwappingTheAnchorNeedsARangeWithTwoEnds) {
 
 TEST_F(SelectionActions, SelectionsByKindAndTheirInversions) {
     const uint16_t t1 = Text(10, 10, u"one");
-    const uint16_t g1 = Box(100, 0, 10, 10);
+    const uint16_t g1 = Rectangle(100, 0, 10, 10);
     const uint16_t t2 = Text(10, 100, u"two");
-    const uint16_t g2 = Box(200, 0, 10, 10);
+    const uint16_t g2 = Rectangle(200, 0, 10, 10);
     struct Case {
         const char* key;
         std::vector<uint16_t> selected;
@@ -193,7 +186,7 @@ TEST_F(SelectionActions, SelectionsByKindAndTheirInversions) {
 }
 
 TEST_F(SelectionActions, NothingIsAvailableOnceTheStateEditsNoLayout) {
-    Box(0, 0, 10, 10);
+    Rectangle(0, 0, 10, 10);
     ASSERT_TRUE(state_->SetEditedLayout(nullptr));
     for (const char* key : {"all", "select next object", "none", "select current word"}) {
         EXPECT_FALSE(Available("select", key)) << key;

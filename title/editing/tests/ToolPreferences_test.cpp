@@ -1,8 +1,11 @@
 // The current tool in the editor preferences, and the order of 8-bit key names.
 #include <gtest/gtest.h>
 
-#include "title/editing/ToolPreferences.h"
+#include "title/editing/tools/ToolServices.h"
+#include "title/editing/tools/ToolTable.h"
 #include "title/framework/ArrayKeyAccessor.h"
+#include "title/framework/EditorPreferences.h"
+#include "title/framework/Enumerations.h"
 #include "title/framework/FrameworkStructures.h"
 #include "title/layout/Environment.h"
 
@@ -23,24 +26,40 @@ protected:
     int32_t saved_ = 0;
 };
 
+// The index "current tool" stands on.
+int32_t CurrentIndex() {
+    Lumaret::Structure* editor = nullptr;
+    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(GetPreferencesBall())
+            ->GetStructure("CG Preferences", &editor) != 0)
+        return -1;
+    Lumaret::Enumeration* tool = nullptr;
+    int32_t index = -1;
+    if (static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(editor)->GetEnumeration("current tool",
+                                                                                       &tool) == 0) {
+        static_cast<Lumaret::ReadOnlyEnumerationIndex*>(tool)->GetIndex(&index);
+        tool->Release();
+    }
+    editor->Release();
+    return index;
+}
+
 TEST_F(ToolPreferences, ACodeIsWrittenAsTheIndexOfItsItemAndTheOldCodeAnswered) {
     // Every row of the tools table: the item at that index carries the code back.
     const int32_t codes[] = {0,   200, 204, 205, 100, 101, 103, 104, 105, 106, 102, 107, 110, 111, 112,
                              113, 114, 115, 116, 130, 120, 121, 123, 206, 409, 410, 402, 403, 408};
     int32_t previous = GetCurrentTool();
     for (size_t i = 0; i < std::size(codes); ++i) {
-        EXPECT_EQ(Lumaret::Implementation::ToolIndexOfCode(codes[i]), int32_t(i + 1)) << codes[i];
         EXPECT_EQ(SetCurrentTool(codes[i]), previous) << codes[i];
+        EXPECT_EQ(CurrentIndex(), int32_t(i + 1)) << codes[i];
         EXPECT_EQ(GetCurrentTool(), codes[i]);
         previous = codes[i];
     }
-    EXPECT_EQ(Lumaret::Implementation::ToolIndexOfCode(102), 11);
     EXPECT_EQ(SetCurrentTool(102), previous);
+    EXPECT_EQ(CurrentIndex(), 11);
     EXPECT_EQ(SetCurrentTool(1), 102) << "the code held before";
     // Index 0 for a code outside the table: the first item, "Select-Move" (500).
-    EXPECT_EQ(Lumaret::Implementation::ToolIndexOfCode(1), 0);
+    EXPECT_EQ(CurrentIndex(), 0);
     EXPECT_EQ(GetCurrentTool(), 500);
-    EXPECT_EQ(Lumaret::Implementation::ToolIndexOfCode(500), 0);
 }
 
 TEST(NameOrder, NullFirstPrefixesFirstAndHighBytesBeforeAscii) {

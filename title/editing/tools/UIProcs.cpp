@@ -33,9 +33,6 @@ LayoutRecState* StateOf(void* context) {
     return static_cast<LayoutRecState*>(context);
 }
 
-std::atomic<UIProcs* (*)(Lumaret::RenderTarget*, LayoutRecState*, Lumaret::Structure*)> g_create{nullptr};
-std::atomic<void (*)(UIProcs*)> g_destroy{nullptr};
-
 } // namespace
 
 UIProcs::UIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret::Structure* actionSource)
@@ -187,15 +184,6 @@ namespace Lumaret::Implementation {
 UIProcs* CreateUIProcsForSurface(Lumaret::RenderTarget* surface, LayoutRecState* state,
                                  Lumaret::Structure* root) {
     return CreateUIProcs(dynamic_cast<Lumaret::InteractiveHost*>(surface), state, root);
-}
-
-UIProcsHooks GetUIProcsHooks() {
-    return {g_create.load(), g_destroy.load()};
-}
-
-void InstallUIProcsHooks() {
-    g_create.store(&CreateUIProcsForSurface);
-    g_destroy.store(&DestroyUIProcs);
 }
 
 } // namespace Lumaret::Implementation

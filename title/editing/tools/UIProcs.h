@@ -92,13 +92,4 @@ namespace Lumaret::Implementation {
 UIProcs* CreateUIProcsForSurface(Lumaret::RenderTarget* surface, LayoutRecState* state,
                                  Lumaret::Structure* root);
 
-// The pair the layout display calls when a surface attaches or detaches: both null until
-// InstallUIProcsHooks sets them to CreateUIProcsForSurface and DestroyUIProcs.
-struct UIProcsHooks {
-    UIProcs* (*create)(Lumaret::RenderTarget* surface, LayoutRecState* state, Lumaret::Structure* root);
-    void (*destroy)(UIProcs* procs);
-};
-UIProcsHooks GetUIProcsHooks();
-void InstallUIProcsHooks();
-
 } // namespace Lumaret::Implementation

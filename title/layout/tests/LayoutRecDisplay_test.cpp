@@ -46,6 +46,7 @@ namespace layout_tests {
 namespace {
 
 using Lumaret::Box;
+using Lumaret::Implementation::ActualAdornmentManager;
 using Lumaret::Implementation::DisplayAdornmentHooks;
 using Lumaret::Implementation::LayoutRecInterface;
 using Lumaret::Implementation::LayoutRecState;
@@ -99,6 +100,8 @@ protected:
     }
     void SetUp() override {
         StartedLibrary::SetUp();
+        // The display's own behaviour, without the library's adornments and tools (a test sets its fakes).
+        Lumaret::Implementation::SetDisplayAdornmentHooks(nullptr);
         g_hooks.onDestroyProcs = nullptr;
         layout_ = Lumaret::Implementation::CreateLayoutRec(720, 480, 1.0, 0);
         ASSERT_NE(layout_, nullptr);
@@ -118,7 +121,7 @@ protected:
         DrainDeferredTasks();
         layout_->Release();
         surface_->Release();
-        Lumaret::Implementation::SetDisplayAdornmentHooks(nullptr);
+        Lumaret::Implementation::SetDisplayAdornmentHooks(Lumaret::Implementation::LibraryDisplayHooks());
         StartedLibrary::TearDown();
     }
     static LayoutRecDisplay* MakeDisplay() {

@@ -9,6 +9,7 @@
 
 #include "title/editing/tools/ToolServices.h"
 #include "title/editing/tools/tests/ToolTesting.h"
+#include "title/layout/LayoutRecDisplay.h"
 
 namespace tools_tests {
 namespace {
@@ -52,23 +53,50 @@ TEST_F(UIProcsTest, CreationNeedsAllThreeAndNullDestructionDoesNothing) {
     EXPECT_EQ(host_->Registrations().size(), before) << "nothing registered by the refused creations";
 }
 
-TEST_F(UIProcsTest, TheDisplaysHooksAreNullUntilInstalled) {
-    const UIProcsHooks before = GetUIProcsHooks();
-    InstallUIProcsHooks();
-    const UIProcsHooks after = GetUIProcsHooks();
-    EXPECT_EQ(after.create, &CreateUIProcsForSurface);
-    EXPECT_EQ(after.destroy, &DestroyUIProcs);
-    if (before.create != nullptr) {
-        EXPECT_EQ(before.create, &CreateUIProcsForSurface) << "only these are ever set";
-    }
+TEST_F(UIProcsTest, TheLibrarysDisplayTableMakesToolHandlingForInteractiveSurfacesOnly) {
+    const Lumaret::Implementation::DisplayAdornmentHooks* const hooks =
+        Lumaret::Implementation::LibraryDisplayHooks();
+    ASSERT_NE(hooks, nullptr);
+    EXPECT_EQ(hooks->createUIProcs, &CreateUIProcsForSurface);
+    EXPECT_EQ(hooks->destroyUIProcs, &DestroyUIProcs);
     Lumaret::RenderTarget* const surface = host_;
-    EXPECT_EQ(after.create(nullptr, state_, state_->GetLayoutStructure()), nullptr);
-    UIProcs* const second = after.create(surface, state_, state_->GetLayoutStructure());
+    EXPECT_EQ(hooks->createUIProcs(nullptr, state_, state_->GetLayoutStructure()), nullptr);
+    UIProcs* const second = hooks->createUIProcs(surface, state_, state_->GetLayoutStructure());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Host(), host_) << "the display's surface is the host";
     EXPECT_EQ(host_->LiveRegistrations(), 30u);
-    after.destroy(second);
+    hooks->destroyUIProcs(second);
     EXPECT_EQ(host_->LiveRegistrations(), 15u);
+}
+
+// The real road: a display made by the library over the layout, given an interactive host as its
+// surface, hands the host to the library's tool handling and adornments, and takes both back.
+TEST_F(UIProcsTest, ADisplayOnAnInteractiveHostBindsTheLibrarysToolsAndGivesThemBack) {
+    Lumaret::UIDisplay* const made = CreateLayoutRecDisplay();
+    auto* const display = dynamic_cast<LayoutRecDisplay*>(made);
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->AttachLayout(layout_), 0);
+    FakeHost* const surface = new FakeHost;
+    ASSERT_EQ(display->AttachInteractive(surface), 0);
+    ASSERT_NE(display->ToolHandling(), nullptr);
+    EXPECT_EQ(display->ToolHandling()->Host(), surface);
+    EXPECT_EQ(surface->LiveRegistrations(), 15u);
+    // A press on an object through the host selects it in the display's state.
+    const uint16_t id = Rectangle(100, 100, 80, 60);
+    EXPECT_TRUE(surface->Pointer(1, 120, 120));
+    EXPECT_TRUE(surface->Pointer(3, 120, 120));
+    LayoutRecState* const shown = display->GetLayoutRecState();
+    std::vector<uint16_t> selected;
+    shown->Validate();
+    shown->CopySelectedObjects(&selected);
+    EXPECT_EQ(selected, (std::vector<uint16_t>{id}));
+
+    ASSERT_EQ(display->AttachInteractive(nullptr), 0);
+    EXPECT_EQ(display->ToolHandling(), nullptr);
+    EXPECT_EQ(surface->LiveRegistrations(), 0u) << "every token given back";
+    ASSERT_EQ(display->AttachLayout(nullptr), 0);
+    made->Release();
+    surface->Release();
 }
 
 TEST_F(UIProcsTest, PointerEventsWithoutAFinitePositionAreDropped) {
