@@ -16,12 +16,18 @@ namespace {
 
 // Merge: one item's values into the editor's values (E the editor's part, I the item's).
 struct MergeVisit {
-    void Real(ChangeRecord& record, double& editor, const double& item) { MergeCommonReal(&record, &editor, item); }
-    void Int(ChangeRecord& record, int32_t& editor, const int32_t& item) { MergeCommonInt(&record, &editor, item); }
+    void Real(ChangeRecord& record, double& editor, const double& item) {
+        MergeCommonReal(&record, &editor, item);
+    }
+    void Int(ChangeRecord& record, int32_t& editor, const int32_t& item) {
+        MergeCommonInt(&record, &editor, item);
+    }
     void Choice(ChangeRecord& record, int32_t& editor, const int32_t& item) {
         MergeCommonInt(&record, &editor, item);
     }
-    void Flag(ChangeRecord& record, uint8_t& editor, const uint8_t& item) { MergeCommonByte(&record, &editor, item); }
+    void Flag(ChangeRecord& record, uint8_t& editor, const uint8_t& item) {
+        MergeCommonByte(&record, &editor, item);
+    }
     // The file name has no relative form: mixed names read as mixed.
     void Text(ChangeRecord& record, char16_t (&editor)[kTextureNameUnits],
               const char16_t (&item)[kTextureNameUnits]) {
@@ -247,7 +253,8 @@ bool PolyStyleEditorImpl::IsStyleIdWritten() {
 bool PolyStyleEditorImpl::ApplyStyleId(uint32_t& style) {
     if (data_ == nullptr) return true;
     const StyleValueRecord& values = *data_->Values();
-    static_cast<void>(ApplyChangeUnsigned(values.styleRefChange, &style, static_cast<uint32_t>(values.styleRef)));
+    static_cast<void>(
+        ApplyChangeUnsigned(values.styleRefChange, &style, static_cast<uint32_t>(values.styleRef)));
     return true;
 }
 

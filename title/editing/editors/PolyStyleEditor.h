@@ -45,9 +45,6 @@ public:
     bool ApplyStyleId(uint32_t& style) override;
     virtual bool ReservedQuery() { return false; }
 
-    // The merged values (null without style data).
-    StyleValueRecord* Values() { return data_ != nullptr ? data_->Values() : nullptr; }
-
 private:
     SuperReferenceBall* ball_ = nullptr;
     StyleDataBall* data_ = nullptr;

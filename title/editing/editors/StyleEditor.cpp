@@ -16,7 +16,8 @@ StyleDataBall* CreateStyleDataBall(SuperReferenceBall* ball, bool withChangeReco
     return data;
 }
 
-StyleEditorImpl::StyleEditorImpl(Lumaret::TransactionSafety* context, ReportBacker* parent, bool withStyleData) {
+StyleEditorImpl::StyleEditorImpl(Lumaret::TransactionSafety* context, ReportBacker* parent,
+                                 bool withStyleData) {
     ball_ = CreateEditorBall(context, parent, "StyleEditorImpl ball");
     if (ball_ != nullptr && withStyleData) data_ = CreateStyleDataBall(ball_, false);
 }
@@ -33,8 +34,8 @@ bool StyleEditorImpl::Refresh(LDLayout layout) {
     if (defaultStyle_ != 0) values->styleRef = static_cast<int32_t>(LDGetDefaultStyle(layout));
     StyleRecord record;
     InitStyleRecord(&record);
-    const bool read =
-        values->styleRef != 0 && ReadStyleFromDocument(layout, static_cast<uint32_t>(values->styleRef), &record);
+    const bool read = values->styleRef != 0 &&
+                      ReadStyleFromDocument(layout, static_cast<uint32_t>(values->styleRef), &record);
     // A style that cannot be read keeps the values and both flags; no style at all shows the defaults.
     if (values->styleRef != 0 && !read) return false;
     LoadStyleValues(record, values);

@@ -81,7 +81,8 @@ void StyleStructures::Commit(LDLayout layout, bool link) {
     std::map<uint32_t, uint32_t> perObject; // first object of a style's uses -> new style
     std::map<uint32_t, uint32_t> perStyle;  // old style -> new style
     for (const auto& [style, uses] : styles_) {
-        const bool caretAlone = uses.size() == 1 && uses.front().characterCount == 0 && uses.front().graphic == 0;
+        const bool caretAlone =
+            uses.size() == 1 && uses.front().characterCount == 0 && uses.front().graphic == 0;
         const bool linked = link && !caretAlone;
         const bool written = editor_->IsStyleIdWritten();
         uint32_t target = style;

@@ -45,8 +45,6 @@ public:
     // Writes the changes; with the link flag all styles used within one object become one new style.
     void Commit(LDLayout layout, bool link);
 
-    PolyStyleEditor* Editor() { return editor_; }
-
 private:
     uint8_t copyOnCommit_ = 0;
     SuperReferenceBall* ball_ = nullptr;

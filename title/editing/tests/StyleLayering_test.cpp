@@ -352,7 +352,8 @@ TEST_F(StyleLayering, TheSavedTitleHoldsTheFragmentsWritten) {
     const std::vector<std::string> saved = SavedFragmentAnnotations(factory, layout, style);
     layout->Release();
     // Glow (1, 3), embellishment 1, its extension (2, 1), embellishment 0, face (1, 2), shadow (1, 1).
-    EXPECT_EQ(saved, (std::vector<std::string>{"6\n", "65539\n", "2\n", "131073\n", "1\n", "65538\n", "65537\n"}))
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{"6\n", "65539\n", "2\n", "131073\n", "1\n", "65538\n", "65537\n"}))
         << "iconv (libc-bin) and xmllint (libxml2-utils) must be installed and read the file";
 }
 

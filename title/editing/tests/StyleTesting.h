@@ -77,8 +77,9 @@ inline std::vector<std::string> SavedFragmentAnnotations(Lumaret::Implementation
     if (status != 0) return {};
     const int count = std::atoi(out.front().c_str());
     for (int i = 1; i <= count; ++i)
-        out.push_back(layout_xml_testing::RunTool(
-            "xmllint --xpath 'string((" + list + ")[" + std::to_string(i) + "]/annotation)' '" + utf8 + "'", status));
+        out.push_back(layout_xml_testing::RunTool("xmllint --xpath 'string((" + list + ")[" +
+                                                      std::to_string(i) + "]/annotation)' '" + utf8 + "'",
+                                                  status));
     return out;
 }
 

@@ -65,10 +65,6 @@ protected:
     std::unique_ptr<PolyStyleEditor> editor_;
 };
 
-constexpr PackedColour kRed{255, 0, 0, 0};
-constexpr PackedColour kBlue{0, 0, 255, 0};
-constexpr PackedColour kGreen{0, 255, 0, 0};
-
 TEST_F(PolyStyleEditorTest, FacesDifferingInColourMergeMixedAndTakeTheWrittenColour) {
     const uint32_t one = Solid(doc_, kRed, 10.0);
     const uint32_t two = Solid(doc_, kBlue, 20.0);
@@ -84,8 +80,9 @@ TEST_F(PolyStyleEditorTest, FacesDifferingInColourMergeMixedAndTakeTheWrittenCol
     EXPECT_EQ(FaceSolid()->GetReal("alpha", &value), 0);
     EXPECT_EQ(value, 1.0);
     int32_t code = -1;
-    EXPECT_EQ(editor_tests::ReadName(At(editor_->GetStructure(), {"face", "shader", "colouring"}), "type", &code),
-              "solid colour");
+    EXPECT_EQ(
+        editor_tests::ReadName(At(editor_->GetStructure(), {"face", "shader", "colouring"}), "type", &code),
+        "solid colour");
     bool on = false;
     EXPECT_EQ(At(editor_->GetStructure(), {"face", "shader"})->GetBoolean("on", &on), 0);
     EXPECT_EQ(Shadow()->GetReal("softness", &value), 120) << "the shadows differ too";
@@ -99,7 +96,8 @@ TEST_F(PolyStyleEditorTest, FacesDifferingInColourMergeMixedAndTakeTheWrittenCol
         const StyleRecord after = Read(ids[i]);
         EXPECT_EQ(after.face.solidColour, kGreen);
         EXPECT_EQ(after.shadow.softness, before[i].shadow.softness);
-        EXPECT_EQ(after, ThroughValues(before[i], kGreen)) << "style " << i << " keeps all but its face colour";
+        EXPECT_EQ(after, ThroughValues(before[i], kGreen))
+            << "style " << i << " keeps all but its face colour";
     }
 }
 
@@ -185,7 +183,8 @@ TEST(StyleChanges, TextureFileNameOverItsFullLength) {
     for (StyleValueRecord* record : {&editor, &a, &b})
         ASSERT_TRUE(BuildStyleValueRecord(nullptr, &modified, true, true, record));
     for (char16_t& unit : a.face.texture.fileName) unit = u'a';
-    std::copy(std::begin(a.face.texture.fileName), std::end(a.face.texture.fileName), b.face.texture.fileName);
+    std::copy(std::begin(a.face.texture.fileName), std::end(a.face.texture.fileName),
+              b.face.texture.fileName);
     b.face.texture.fileName[kTextureNameUnits - 1] = u'b';
     MergeStyleChanges(&editor, a);
     EXPECT_EQ(editor.face.texture.fileNameChange.state, Absolute);
@@ -256,10 +255,10 @@ TEST_F(PolyStyleEditorTest, BothRectanglesArePaintedInTheWrittenColour) {
         .write(reinterpret_cast<const char*>(image.pixels.data()), std::streamsize(image.pixels.size()));
     for (const auto& [x, y] : {std::pair{30, 45}, std::pair{120, 45}}) {
         int status = 0;
-        const std::string pixel = layout_xml_testing::RunTool("convert -size 160x90 -depth 8 bgra:'" + raw +
-                                                                  "' -format '%[pixel:p{" + std::to_string(x) +
-                                                                  "," + std::to_string(y) + "}]' info: 2>&1",
-                                                              status);
+        const std::string pixel = layout_xml_testing::RunTool(
+            "convert -size 160x90 -depth 8 bgra:'" + raw + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                std::to_string(y) + "}]' info: 2>&1",
+            status);
         ASSERT_EQ(status, 0) << "ImageMagick (imagemagick) must be installed: " << pixel;
         EXPECT_EQ(pixel, "srgba(0,255,0,1)") << x << ", " << y;
     }

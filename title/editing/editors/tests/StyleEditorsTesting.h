@@ -16,20 +16,30 @@ namespace style_tests {
 
 using namespace Lumaret::Implementation;
 
-class StyleEditors : public StyleFixture {
+// Opaque faces.
+inline constexpr PackedColour kRed{255, 0, 0, 0};
+inline constexpr PackedColour kBlue{0, 0, 255, 0};
+inline constexpr PackedColour kGreen{0, 255, 0, 0};
+
+// The editors' own write and read of styles over the fixture's layout doc_.
+template <class Fixture> class StyleDocument : public Fixture {
 protected:
     static StyleRecord Initial() {
         StyleRecord record;
         InitStyleRecord(&record);
         return record;
     }
-    uint32_t Write(const StyleRecord& record, uint32_t id) { return WriteStyleToDocument(doc_, record, id); }
+    uint32_t Write(const StyleRecord& record, uint32_t id) {
+        return WriteStyleToDocument(this->doc_, record, id);
+    }
     StyleRecord Read(uint32_t id) {
         StyleRecord record = Initial();
-        EXPECT_TRUE(ReadStyleFromDocument(doc_, id, &record));
+        EXPECT_TRUE(ReadStyleFromDocument(this->doc_, id, &record)) << id;
         return record;
     }
 };
+
+using StyleEditors = StyleDocument<StyleFixture>;
 
 // Counts the styles the document reports changed.
 class ChangedStyles final : public restrel::ChangeVisitor {
@@ -38,7 +48,8 @@ public:
     int count = 0;
 };
 
-class EditedStyles : public editor_tests::StartedEditors {
+// The environment started once and a layout for each test.
+class EditorsWithLayout : public editor_tests::StartedEditors {
 protected:
     void SetUp() override {
         doc_ = LDCreateLayoutSized(720, 486, 0.9);
@@ -47,17 +58,11 @@ protected:
     void TearDown() override {
         if (doc_ != nullptr) LDDestroyLayout(doc_);
     }
-    static StyleRecord Initial() {
-        StyleRecord record;
-        InitStyleRecord(&record);
-        return record;
-    }
-    uint32_t Write(const StyleRecord& record, uint32_t id) { return WriteStyleToDocument(doc_, record, id); }
-    StyleRecord Read(uint32_t id) {
-        StyleRecord record = Initial();
-        EXPECT_TRUE(ReadStyleFromDocument(doc_, id, &record)) << id;
-        return record;
-    }
+    LDLayout doc_ = nullptr;
+};
+
+class EditedStyles : public StyleDocument<EditorsWithLayout> {
+protected:
     // How many style changes the document noted since the last call.
     int TakeStyleChanges() {
         ChangedStyles changed;
@@ -70,8 +75,9 @@ protected:
         Lumaret::Structure* structure = top;
         for (const char* key : path) {
             Lumaret::Structure* child = nullptr;
-            EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child),
-                      0)
+            EXPECT_EQ(
+                static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(structure)->GetStructure(key, &child),
+                0)
                 << key;
             if (child == nullptr) return nullptr;
             static_cast<Lumaret::ReferenceCount*>(child)->Release(); // the editor's ball holds it
@@ -82,7 +88,6 @@ protected:
 
     editor_tests::TestState state_;
     editor_tests::TestReportLink link_;
-    LDLayout doc_ = nullptr;
 };
 
 } // namespace style_tests
