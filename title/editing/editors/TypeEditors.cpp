@@ -416,11 +416,16 @@ void DeleteFeather(void* data) {
 
 } // namespace
 
+TextSpecImpl_Feather* CreateTextSpecFeather(SuperReferenceBall* ball) {
+    if (ball == nullptr) return nullptr;
+    auto* const made = new (std::nothrow) TextSpecImpl_Feather(ball);
+    if (made != nullptr) ball->AddDestroyCallback(made, DeleteFeather);
+    return made;
+}
+
 TypeSpecStructures::TypeSpecStructures(Lumaret::TransactionSafety* context, ReportBacker* parent) {
     ball_ = CreateEditorBall(context, parent, "type spec editor ball");
-    if (ball_ == nullptr) return;
-    feather_ = new (std::nothrow) TextSpecImpl_Feather(ball_);
-    if (feather_ != nullptr) ball_->AddDestroyCallback(feather_, DeleteFeather);
+    feather_ = CreateTextSpecFeather(ball_);
 }
 
 TypeSpecStructures::~TypeSpecStructures() {

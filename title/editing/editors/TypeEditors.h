@@ -185,6 +185,9 @@ private:
     Lumaret::Structure* structure_ = nullptr;
 };
 
+// The selection editor over the ball, which deletes it when it goes; null without a ball or memory.
+TextSpecImpl_Feather* CreateTextSpecFeather(SuperReferenceBall* ball);
+
 class TypeSpecStructures {
 public:
     TypeSpecStructures(Lumaret::TransactionSafety* context, ReportBacker* parent);
