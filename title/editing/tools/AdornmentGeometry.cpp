@@ -90,7 +90,8 @@ void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<do
                    double tolerance) {
     out.clear();
     // Only non-empty, finite members take part.
-    in.erase(std::remove_if(in.begin(), in.end(), [](const Rect& r) { return IsDegenerateSize(r) || !IsFinite(r); }),
+    in.erase(std::remove_if(in.begin(), in.end(),
+                            [](const Rect& r) { return IsDegenerateSize(r) || !IsFinite(r); }),
              in.end());
     if (in.empty()) return;
     if (in.size() == 1) {
