@@ -6,6 +6,7 @@
 #include <atomic>
 #include <new>
 
+#include "title/editing/LayoutActions.h"
 #include "title/framework/EnumerationValues.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/UniversalKeyAccessor.h"
@@ -14,7 +15,8 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-std::atomic<LayoutActionsMaker> actionsMaker{nullptr};
+// The catalogue of named actions unless a caller installs another maker.
+std::atomic<LayoutActionsMaker> actionsMaker{&CreateLayoutActions};
 
 constexpr KeyTableRow Row(const char* key, int32_t type, size_t place) {
     return {key, type, 0, 0, place, -1};

@@ -57,8 +57,8 @@ public:
     virtual ~LayoutActions() = default;
 };
 
-// Makes the catalogue over a state while the state initialises; the state owns (deletes) it. Null,
-// the first value, makes none: the state then has no "actions" structure.
+// Makes the catalogue over a state while the state initialises; the state owns (deletes) it. The
+// first value makes the catalogue of named actions; null makes none (no "actions" structure then).
 using LayoutActionsMaker = LayoutActions* (*)(LayoutRecState* state);
 // Process-wide; answers the maker it replaced.
 LayoutActionsMaker SetLayoutActionsMaker(LayoutActionsMaker maker);

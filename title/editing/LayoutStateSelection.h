@@ -65,6 +65,7 @@ public:
     bool EnterLoneTextObject();
     bool SetCurrentLayer(int32_t layer);
     void SetCaretMode(int32_t mode);
+    int32_t GetCaretMode() const { return caretMode_; }
     void Reset();
     void DropChangedObjects(const uint16_t* first, const uint16_t* end);
     void Validate();

@@ -254,8 +254,7 @@ int32_t LayoutRecDisplay::AttachInteractive(Lumaret::RenderTarget* surface) {
         const WriteLock lock(Locks());
         surface_ = surface;
         toolHandling_ = procs;
-        if (hooks_ != nullptr && adornmentManager_ != nullptr)
-            hooks_->setHost(adornmentManager_, surface);
+        if (hooks_ != nullptr && adornmentManager_ != nullptr) hooks_->setHost(adornmentManager_, surface);
         MoveBlinkTimer(surface);
     }
     if (old != nullptr) {

@@ -17,6 +17,28 @@
 
 namespace document_test {
 
+// Writes the 32-bit B, G, R, A pixels (rows of width × 4 bytes) as a PNG in folder and answers the trim
+// box ImageMagick's convert reports for it, "WxH+X+Y", after the options (a crop, a fuzz) when given.
+inline std::string TrimBoxOfPixels(const std::vector<uint8_t>& bytes, int32_t width, int32_t height,
+                                   const std::filesystem::path& folder, const std::string& name,
+                                   const std::string& options = "") {
+    const std::filesystem::path raw = folder / (name + ".raw"), png = folder / (name + ".png");
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string make = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                             " -depth 8 bgra:" + raw.string() + " " + png.string();
+    EXPECT_EQ(std::system(make.c_str()), 0) << "ImageMagick's convert (imagemagick) is needed";
+    std::string text;
+    const std::string read =
+        "convert " + png.string() + (options.empty() ? "" : " " + options) + " -format %@ info: 2>/dev/null";
+    if (FILE* pipe = popen(read.c_str(), "r")) {
+        char buffer[128];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
 // Draws the layout's objects (flag 2: no background) into a layer of the size, writes it as a PNG in
 // folder and answers the trim box ImageMagick's convert reports for it, "WxH+X+Y".
 inline std::string DrawnTrimBox(LDLayout layout, int32_t width, int32_t height,
@@ -33,19 +55,7 @@ inline std::string DrawnTrimBox(LDLayout layout, int32_t width, int32_t height,
         PLEndLayerAccess(&access);
     }
     PLReleaseLayer(layer);
-    const std::filesystem::path raw = folder / (name + ".raw"), png = folder / (name + ".png");
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string make = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
-                             " -depth 8 bgra:" + raw.string() + " " + png.string();
-    EXPECT_EQ(std::system(make.c_str()), 0) << "ImageMagick's convert (imagemagick) is needed";
-    std::string text;
-    if (FILE* pipe = popen(("convert " + png.string() + " -format %@ info: 2>/dev/null").c_str(), "r")) {
-        char buffer[128];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
+    return TrimBoxOfPixels(bytes, width, height, folder, name);
 }
 
 } // namespace document_test

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "title/editing/LayoutActions.h"
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/tests/SelectionTesting.h"
 #include "title/framework/DeferredTasks.h"
@@ -175,9 +176,13 @@ TEST_F(EditingState, PropertyRootHasElevenKeysInTableOrder) {
     EXPECT_EQ(Count(state_)->GetReferenceCount(), 2);
     text->Release();
     EXPECT_EQ(Count(state_)->GetReferenceCount(), 1);
-    // Without a catalogue there is no "actions" structure.
+    // "actions" is the root of the state's catalogue of named actions.
     Lumaret::Structure* actions = nullptr;
-    EXPECT_NE(Read(root)->GetStructure("actions", &actions), 0);
+    ASSERT_EQ(Read(root)->GetStructure("actions", &actions), 0);
+    int32_t actionsType = 0;
+    EXPECT_TRUE(actions->GetStructureType(&actionsType));
+    EXPECT_EQ(actionsType, 95536);
+    actions->Release();
 }
 
 // A catalogue of actions made by the installed maker: its structure is "actions" of the property root,
@@ -202,15 +207,14 @@ int TestCatalogue::destroyed = 0;
 
 TEST_F(EditingState, TheInstalledCatalogueGivesTheActionsStructure) {
     using Lumaret::Implementation::SetLayoutActionsMaker;
-    EXPECT_EQ(
-        SetLayoutActionsMaker(
-            [](Lumaret::Implementation::LayoutRecState* state) -> Lumaret::Implementation::LayoutActions* {
-                return new TestCatalogue(state);
-            }),
-        nullptr);
+    const Lumaret::Implementation::LayoutActionsMaker catalogue = SetLayoutActionsMaker(
+        [](Lumaret::Implementation::LayoutRecState* state) -> Lumaret::Implementation::LayoutActions* {
+            return new TestCatalogue(state);
+        });
+    EXPECT_EQ(catalogue, &CreateLayoutActions) << "the catalogue of named actions is the first maker";
     TestCatalogue::destroyed = 0;
     Lumaret::Implementation::LayoutRecState* const made = CreateLayoutRecState();
-    SetLayoutActionsMaker(nullptr);
+    SetLayoutActionsMaker(catalogue);
     ASSERT_NE(made, nullptr);
     Lumaret::Structure* actions = nullptr;
     ASSERT_EQ(Read(made->GetLayoutStructure())->GetStructure("actions", &actions), 0);

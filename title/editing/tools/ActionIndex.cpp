@@ -86,7 +86,8 @@ void ActionIndex::RecordActionTrigger(const KeyPath& path) {
         Lumaret::Guid read{};
         if (attributes.get()->GetIdentifier("resource guid", &read) == 0) guid = read;
     }
-    paths_[guid] = path;
+    // Two actions may share an identifier: the first in the walk (catalogue order) keeps it.
+    paths_.emplace(guid, path);
 }
 
 Lumaret::Structure* ActionIndex::ResolveKeyPath(const KeyPath& path) const {

@@ -53,10 +53,18 @@ void SuspendAdornmentBlinking(ActualAdornmentManager* manager) {
 }
 
 constinit const DisplayAdornmentHooks kLibraryHooks{
-    &CreateDisplayAdornmentManager, &DestroyDisplayAdornmentManager, &CreateStateObjectAdornments,
-    &DestroyObjectAdornmentManager,  &SetAdornmentHost,               &InvalidateAdornments,
-    &DrawAdornments,                 &ToggleAdornmentBlink,           &ResumeAdornmentBlinking,
-    &SuspendAdornmentBlinking,       &CreateUIProcsForSurface,        &DestroyUIProcs,
+    &CreateDisplayAdornmentManager,
+    &DestroyDisplayAdornmentManager,
+    &CreateStateObjectAdornments,
+    &DestroyObjectAdornmentManager,
+    &SetAdornmentHost,
+    &InvalidateAdornments,
+    &DrawAdornments,
+    &ToggleAdornmentBlink,
+    &ResumeAdornmentBlinking,
+    &SuspendAdornmentBlinking,
+    &CreateUIProcsForSurface,
+    &DestroyUIProcs,
 };
 
 } // namespace

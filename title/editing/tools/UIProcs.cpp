@@ -33,7 +33,6 @@ LayoutRecState* StateOf(void* context) {
     return static_cast<LayoutRecState*>(context);
 }
 
-
 } // namespace
 
 UIProcs::UIProcs(Lumaret::InteractiveHost* host, LayoutRecState* state, Lumaret::Structure* actionSource)

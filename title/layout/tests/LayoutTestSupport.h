@@ -1,10 +1,12 @@
 // What the layout engine's tests share: a render-queue entry that records its passes, the kernel
-// names of this process's threads, and a latch.
+// names of this process's threads, a latch, and the tables of tests' data folders.
 #pragma once
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,5 +90,22 @@ void DrainDeferredTasks();
 std::string CurrentThreadName();
 // How many threads of this process the kernel shows under the name.
 int ThreadsNamed(const std::string& name);
+
+// The rows of a tab-separated table below the source folder (comment lines and empty lines skipped),
+// each as its cells; none when the file cannot be opened.
+inline std::vector<std::vector<std::string>> ReadTableRows(const std::string& path) {
+    std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/" + path);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream in(line);
+        std::string cell;
+        while (std::getline(in, cell, '\t')) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
 
 } // namespace layout_tests

@@ -25,6 +25,7 @@
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
 #include "title/layout/ReportLinks.h"
+#include "title/layout/tests/LayoutTestSupport.h"
 
 namespace editor_tests {
 
@@ -160,18 +161,9 @@ private:
 // The rows of a tab-separated table beside the tests (comment lines and empty lines skipped), each as
 // its cells.
 inline std::vector<std::vector<std::string>> ReadRows(const std::string& name) {
-    std::ifstream file(std::string(CORVANE_SOURCE_DIR) + "/title/editing/editors/tests/data/" + name);
-    EXPECT_TRUE(file.is_open()) << name;
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, '\t')) cells.push_back(cell);
-        rows.push_back(cells);
-    }
+    const std::string path = "title/editing/editors/tests/data/" + name;
+    std::vector<std::vector<std::string>> rows = layout_tests::ReadTableRows(path);
+    EXPECT_FALSE(rows.empty()) << path;
     return rows;
 }
 

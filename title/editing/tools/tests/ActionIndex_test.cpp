@@ -215,9 +215,15 @@ TEST_F(ActionIndexTest, TheShortcutTableHoldsTheRowsInArrayOrder) {
 }
 
 TEST_F(ActionIndexTest, ASourceWithoutActionsIndexesNothing) {
-    ActionIndex empty(state_->GetLayoutStructure());
+    // The state's property root holds the catalogue under "actions"; its "text attributes" holds none.
+    Lumaret::Structure* attributes = nullptr;
+    ASSERT_EQ(static_cast<Lumaret::KeyAccess::Read::HighLevelTypes*>(state_->GetLayoutStructure())
+                  ->GetStructure("text attributes", &attributes),
+              0);
+    ActionIndex empty(attributes);
     EXPECT_EQ(empty.Size(), 0u);
     EXPECT_FALSE(empty.RunActionByGuid(kNavigateLeft));
+    attributes->Release();
     ActionIndex none(nullptr);
     EXPECT_EQ(none.Size(), 0u);
 }
