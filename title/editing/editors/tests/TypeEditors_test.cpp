@@ -249,7 +249,9 @@ TEST_F(TypeEditors, DefaultEditorMakesADefaultWhereThereIsNone) {
     const uint32_t before = LDGetDefaultTextDescription(doc_);
     ASSERT_TRUE(editor->Refresh(doc_));
     EXPECT_NE(editor->GetTextDescription(), 0u);
-    if (before == 0) EXPECT_EQ(LDGetDefaultTextDescription(doc_), editor->GetTextDescription());
+    if (before == 0) {
+        EXPECT_EQ(LDGetDefaultTextDescription(doc_), editor->GetTextDescription());
+    }
 }
 
 TEST_F(TypeEditors, BuiltInDefaultBytes) {
