@@ -221,7 +221,7 @@ void BM_Paste10KIntoBoxChain(benchmark::State& state) {
 BENCHMARK(BM_Paste10KIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A text of one unbroken word of 2,049 letters pasted through the caret call into a new chain of the
-// kind (100: a box, 200: a block) made through the ordinals, per paste: the flow must break the word
+// kind (100: a box, 200: a block, 13: a free line) made through the ordinals, per paste: the flow must break the word
 // wherever the line is full.
 void PasteUnbrokenWord(benchmark::State& state, uint32_t kind) {
     StartLibrary();
@@ -248,6 +248,10 @@ void BM_PasteUnbrokenWordIntoBlockChain(benchmark::State& state) {
     PasteUnbrokenWord(state, 200);
 }
 BENCHMARK(BM_PasteUnbrokenWordIntoBlockChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_PasteUnbrokenWordIntoFreeLine(benchmark::State& state) {
+    PasteUnbrokenWord(state, 13);
+}
+BENCHMARK(BM_PasteUnbrokenWordIntoFreeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The outside reference of the pastes: the same 2,049 letters broken into lines 400 pixels wide by a
 // plain loop over FreeType's 32-pixel advances, per paste.
