@@ -221,8 +221,8 @@ void BM_Paste10KIntoBoxChain(benchmark::State& state) {
 BENCHMARK(BM_Paste10KIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A text of one unbroken word of 2,049 letters pasted through the caret call into a new chain of the
-// kind (100: a box, 200: a block, 13: a free line) made through the ordinals, per paste: the flow must break the word
-// wherever the line is full.
+// kind (100: a box, 200: a block, 13: a free line) made through the ordinals, per paste: the flow must break
+// the word wherever the line is full.
 void PasteUnbrokenWord(benchmark::State& state, uint32_t kind) {
     StartLibrary();
     const std::u16string text(2049, u'a');
