@@ -583,6 +583,12 @@ RESTREL_TEXT_CALL(int32_t, LDGetLineLeadings, GetLineLeadings,
                   (l, key, first, n, values))
 RESTREL_TEXT_CALL(uint8_t, LDGetChainOverflowPoint, GetChainOverflowPoint,
                   (LDLayout l, uint32_t id, double* p), (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainInsertPoint, GetChainInsertPoint, (LDLayout l, uint32_t id, double* p),
+                  (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDFindNearestPathPoint, FindNearestPathPoint,
+                  (LDLayout l, uint32_t id, double fx, double fy, double flatness, double* points,
+                   uint32_t* n),
+                  (l, id, fx, fy, flatness, points, n))
 RESTREL_TEXT_CALL(uint8_t, LDGetPathOutlinePoints, GetPathOutlinePoints,
                   (LDLayout l, uint32_t id, double sx, double sy, double width, double* points, uint32_t* n),
                   (l, id, sx, sy, width, points, n))

@@ -271,6 +271,12 @@ int32_t LDSetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, ui
 int32_t LDGetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, uint32_t count,
                           double* leadings);
 uint8_t LDGetChainOverflowPoint(LDLayout layout, uint32_t id, double* point);
+// Where a further line of a boxed text object's chain would start.
+uint8_t LDGetChainInsertPoint(LDLayout layout, uint32_t id, double* point);
+// A path flattened to a polyline at a flatness in units scaled by the factors; with points, *count
+// gives their room (pairs of doubles) and gets their number.
+uint8_t LDFindNearestPathPoint(LDLayout layout, uint32_t id, double factorX, double factorY, double flatness,
+                               double* points, uint32_t* count);
 uint8_t LDGetPathOutlinePoints(LDLayout layout, uint32_t id, double scaleX, double scaleY, double lineWidth,
                                double* points, uint32_t* count);
 uint8_t LDGetSelectionRegion(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,

@@ -153,6 +153,24 @@ bool LayoutStateNavigation::GetControlPoints(uint16_t id, std::vector<Point>* po
     return true;
 }
 
+bool LayoutStateNavigation::GetPathPoints(uint16_t id, std::vector<Point>* points, double factorX,
+                                          double factorY) {
+    constexpr double kPathFlatness = 1.6;
+    const Reading reading(layout_);
+    if (reading.Handle() == nullptr) return false;
+    uint32_t count = 0;
+    if (LDFindNearestPathPoint(reading.Handle(), id, factorX, factorY, kPathFlatness, nullptr, &count) == 0 ||
+        count == 0)
+        return false;
+    std::vector<double> buffer(2 * size_t(count));
+    if (LDFindNearestPathPoint(reading.Handle(), id, factorX, factorY, kPathFlatness, buffer.data(),
+                               &count) == 0)
+        return false;
+    points->resize(count);
+    for (uint32_t i = 0; i < count; ++i) (*points)[i] = {buffer[2 * i], buffer[2 * i + 1]};
+    return true;
+}
+
 restrel::ObjectGeometry* LayoutStateNavigation::CreateObjectGeometry(uint16_t id) {
     const Reading reading(layout_);
     return reading.Handle() != nullptr ? LDCreateObjectGeometry(reading.Handle(), id) : nullptr;
@@ -415,6 +433,14 @@ bool LayoutStateNavigation::IsChainEmpty(uint32_t chain) {
     ChainTextPosition c;
     return GetObjectTextPosition({chain, 0}, &p) && MoveTextPosition(p, &p, 4, 4) && GetTextPosition(p, &c) &&
            c.offset == 0;
+}
+
+bool LayoutStateNavigation::GetChainInsertPoint(uint16_t id, Point* out) {
+    const Reading reading(layout_);
+    double point[2] = {};
+    if (reading.Handle() == nullptr || LDGetChainInsertPoint(reading.Handle(), id, point) == 0) return false;
+    *out = {point[0], point[1]};
+    return true;
 }
 
 bool LayoutStateNavigation::GetCaretLine(uint16_t id, int32_t index, Point* first, Point* second) {

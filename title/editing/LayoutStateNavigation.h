@@ -208,6 +208,9 @@ public:
     bool GetControlPointPart(uint16_t id, int32_t index, double parameter, uint32_t part, Point* out);
     // Appended; points the library refuses are left out.
     bool GetControlPoints(uint16_t id, std::vector<Point>* points);
+    // The object's path as a polyline at flatness 1.6 in units scaled by the factors; replaces the
+    // array's contents (left alone on failure).
+    bool GetPathPoints(uint16_t id, std::vector<Point>* points, double factorX, double factorY);
     restrel::ObjectGeometry* CreateObjectGeometry(uint16_t id);
     restrel::ObjectGeometry* CreateObjectGeometryScreenAspect(uint16_t id);
     static void FreeObjectGeometry(restrel::ObjectGeometry* geometry);
@@ -260,6 +263,8 @@ public:
     bool MoveForwardOnePosition(ObjectTextPosition* position);
     bool IsChainEmpty(uint32_t chain);
     bool GetCaretLine(uint16_t id, int32_t index, Point* first, Point* second);
+    // Where a further line of the object's boxed chain would start.
+    bool GetChainInsertPoint(uint16_t id, Point* out);
     // Appended; emptied when the library call fails.
     bool GetBaselines(uint16_t id, std::vector<LineSegment>* segments);
     bool GetTabLines(uint16_t id, std::vector<LineSegment>* segments);

@@ -274,6 +274,21 @@ uint8_t GetChainOverflowPoint(LayoutRecord* layout, uint32_t id, double* point) 
     return 1;
 }
 
+uint8_t GetChainInsertPoint(LayoutRecord* layout, uint32_t id, double* point) {
+    TE_RECORD* line = layout && point ? LookupTextObject(*layout, id) : nullptr;
+    if (!line || line->enclosingType != kBoxText) return 0;
+    TextChain* chain = ChainOfLine(*layout, *line);
+    if (!chain || chain->lines.empty() || !chain->lines.back()) return 0;
+    // The step by which the chain's flow places each line below the one before it.
+    const TE_RECORD& last = *chain->lines.back();
+    const double step = LineHeight(*layout, last) + chain->leading;
+    const Point2 at = last.GetOrigin();
+    const Point2 below = TurnPoint(Point2{at.x, at.y + step}, at, -EffectiveAngle(last), layout->pSCREENAR);
+    point[0] = below.x;
+    point[1] = below.y;
+    return 1;
+}
+
 namespace {
 
 // The lines of a selection that fit their box with the character range of each: from the start offset
@@ -392,6 +407,56 @@ uint8_t GetPathOutlinePoints(LayoutRecord* layout, uint32_t id, double scaleX, d
             points[2 * (i - 1) + 1] = origin.y + p.y / scaleY;
         }
     if (count) *count = uint32_t(pairs - 1);
+    return 1;
+}
+
+uint8_t FindNearestPathPoint(LayoutRecord* layout, uint32_t id, double factorX, double factorY,
+                             double flatness, double* points, uint32_t* count) {
+    if (!points && !count) return 0;
+    GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
+    if (!object || !object->IsPathObject() || object->GetControlPoints().size() < 2) return 0;
+    // The flattener stops at a fixed distance of 1; the path is scaled so that 1 there is the
+    // flatness in the factors' units. Zero, negative or non-finite values would scale it to nothing.
+    const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    if (!usable(factorX) || !usable(factorY) || !usable(flatness)) return 0;
+    const double kx = factorX / flatness, ky = factorY / flatness;
+    if (!usable(kx) || !usable(ky)) return 0;
+    ControlPathFrame frame;
+    frame.open = object->IsOpenPath();
+    frame.height = object->GetSize().y;
+    frame.aspect = layout->pSCREENAR;
+    LineTrace::Pathv path;
+    BuildControlPointPath(path, object->GetControlPoints(), frame);
+    for (size_t i = 0; i + 1 < path.coordinates.size(); i += 2) {
+        path.coordinates[i] *= kx;
+        path.coordinates[i + 1] *= ky;
+    }
+    path.FlattenOnly();
+    // Each record of the flattened list: its number of doubles (these two included), its closed flag,
+    // then the points.
+    const std::vector<double>& list = path.flattened;
+    std::vector<Point2> polyline;
+    for (size_t at = 0; at + 2 <= list.size();) {
+        const double doubles = list[at];
+        if (!(doubles >= 2.0) || at + size_t(doubles) > list.size()) break;
+        for (size_t i = at + 2; i + 1 < at + size_t(doubles); i += 2)
+            polyline.push_back({list[i], list[i + 1]});
+        at += size_t(doubles);
+    }
+    if (polyline.size() < 2 || polyline.size() > std::numeric_limits<uint32_t>::max()) return 0;
+    if (points) {
+        if (!count || *count < polyline.size()) return 0;
+        const auto* line = dynamic_cast<const TE_RECORD*>(object);
+        const double angle = line ? EffectiveAngle(*line) : object->GetRotation();
+        const Point2 origin = object->GetOrigin();
+        for (size_t i = 0; i < polyline.size(); ++i) {
+            const Point2 p =
+                TurnPoint(Point2{polyline[i].x / kx, polyline[i].y / ky}, {}, -angle, layout->pSCREENAR);
+            points[2 * i] = origin.x + p.x;
+            points[2 * i + 1] = origin.y + p.y;
+        }
+    }
+    if (count) *count = uint32_t(polyline.size());
     return 1;
 }
 

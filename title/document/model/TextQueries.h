@@ -35,6 +35,9 @@ int32_t SetLineLeadings(LayoutRecord* layout, uint32_t chainKey, uint32_t first,
 int32_t GetLineLeadings(LayoutRecord* layout, uint32_t chainKey, uint32_t first, uint32_t count,
                         double* leadings);
 uint8_t GetChainOverflowPoint(LayoutRecord* layout, uint32_t id, double* point);
+// Where a further line of a boxed chain would start: one line step (the last line's height plus the
+// chain's leading) below the last line's origin, turned with that line. False for any other object.
+uint8_t GetChainInsertPoint(LayoutRecord* layout, uint32_t id, double* point);
 
 // One character's box between the caret lines before it and after it: the top and bottom after it, then
 // the bottom and top before it.
@@ -61,6 +64,15 @@ uint8_t GetSelectionRegion(LayoutRecord* layout, uint32_t startId, int32_t start
 // into count. False (count 0) when the outline holds no point.
 uint8_t GetPathOutlinePoints(LayoutRecord* layout, uint32_t id, double scaleX, double scaleY,
                              double lineWidth, double* points, uint32_t* count);
+// The path of an object with two or more control points as a polyline: flattened so that no point of
+// the curve lies further than the flatness from it, measured after x and y were multiplied by the
+// factors; the points come back in layout units, turned by the object's rotation and placed at its
+// origin. Points (pairs of doubles) are written only when count gives room for them all (*count on
+// entry); the number of points goes into count. False when both outputs are null, the path has fewer
+// than two control points or two points, a factor or the flatness is not a finite number above 0, or
+// the buffer is too small.
+uint8_t FindNearestPathPoint(LayoutRecord* layout, uint32_t id, double factorX, double factorY,
+                             double flatness, double* points, uint32_t* count);
 // quads holds *count boxes of four (x, y) points each.
 int32_t GetSelectionQuads(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                           int32_t endOffset, double* quads, uint32_t* count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,76 @@ TEST_F(ObjectLifetimeTest, TheOutlineOfAPathGraphic) {
         << "no path of its own";
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(LDGetPathOutlinePoints(layout_, path, 0.0, 1.0, 4.0, nullptr, &count), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A quarter-circle-like curve from (0, 0) to (40, 40), its handles pulled out along the axes.
+uint16_t CurvedPath(LDLayout layout, GE_RECORD** graphic) {
+    const uint16_t path = LDCreateObject(layout, 0, 100, 80, 16);
+    GE_RECORD& g = *restrel::LookupGraphicObject(*layout, path);
+    g.controlPoints = {restrel::ControlPoint{{0, 0}, {}, {22, 0}, 0},
+                       restrel::ControlPoint{{40, 40}, {0, -22}, {}, 0}};
+    *graphic = &g;
+    return path;
+}
+
+TEST_F(ObjectLifetimeTest, APathFlattenedAtAFlatness) {
+    GE_RECORD* g = nullptr;
+    const uint16_t path = CurvedPath(layout_, &g);
+    const auto count = [&](double fx, double fy, double flatness) {
+        uint32_t n = 0;
+        return LDFindNearestPathPoint(layout_, path, fx, fy, flatness, nullptr, &n) == 1 ? n : 0u;
+    };
+    const uint32_t coarse = count(1, 1, 1.6), fine = count(1, 1, 0.05);
+    ASSERT_GE(coarse, 2u);
+    EXPECT_GT(fine, coarse) << "a smaller flatness gives more points";
+    EXPECT_GT(count(20, 20, 1.6), coarse) << "the flatness is measured after the factors";
+
+    uint32_t n = fine;
+    std::vector<double> points(2 * n, -1.0);
+    ASSERT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, 0.05, points.data(), &n), 1);
+    ASSERT_EQ(n, fine);
+    // The polyline runs from the first control point to the last, in layout units.
+    double first[2] = {}, last[2] = {};
+    ASSERT_EQ(LDGetControlPoint(layout_, path, 0, first, nullptr, nullptr), 1);
+    ASSERT_EQ(LDGetControlPoint(layout_, path, 1, last, nullptr, nullptr), 1);
+    EXPECT_NEAR(points[0], first[0], 1e-6);
+    EXPECT_NEAR(points[1], first[1], 1e-6);
+    EXPECT_NEAR(points[2 * (n - 1)], last[0], 1e-6);
+    EXPECT_NEAR(points[2 * (n - 1) + 1], last[1], 1e-6);
+    // Every point lies within the box the curve's four control points span.
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_GE(points[2 * i], first[0] - 1e-6);
+        EXPECT_LE(points[2 * i], last[0] + 1e-6);
+        EXPECT_GE(points[2 * i + 1], first[1] - 1e-6);
+        EXPECT_LE(points[2 * i + 1], last[1] + 1e-6);
+    }
+}
+
+TEST_F(ObjectLifetimeTest, APathFlattenedRefusesBadRequests) {
+    GE_RECORD* g = nullptr;
+    const uint16_t path = CurvedPath(layout_, &g);
+    uint32_t n = 0;
+    ASSERT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, 1.6, nullptr, &n), 1);
+    std::vector<double> points(2 * n, -1.0);
+    uint32_t room = n - 1;
+    EXPECT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, 1.6, points.data(), &room), 0) << "too little room";
+    EXPECT_EQ(points[0], -1.0) << "nothing written";
+    EXPECT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, 1.6, points.data(), nullptr), 0) << "room unknown";
+    EXPECT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, 1.6, nullptr, nullptr), 0);
+    EXPECT_EQ(LDFindNearestPathPoint(nullptr, path, 1, 1, 1.6, nullptr, &n), 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double bad : {0.0, -1.0, nan, std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(LDFindNearestPathPoint(layout_, path, bad, 1, 1.6, nullptr, &n), 0) << bad;
+        EXPECT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, bad, nullptr, &n), 0) << bad;
+    }
+    g->controlPoints.resize(1);
+    EXPECT_EQ(LDFindNearestPathPoint(layout_, path, 1, 1, 1.6, nullptr, &n), 0) << "one control point";
+    const uint16_t box = LDCreateObject(layout_, 0, 10, 10, 1);
+    EXPECT_EQ(LDFindNearestPathPoint(layout_, box, 1, 1, 1.6, nullptr, &n), 0) << "no path of its own";
 }
 
 } // namespace

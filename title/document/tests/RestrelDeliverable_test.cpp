@@ -259,6 +259,8 @@ const OrdinalRow kOrdinals[] = {
     {239, "LDGetChainOverflowPoint"},
     {308, "LDGetSelectionRegion"},
     {1006, "LDGetPathOutlinePoints"},
+    {1009, "LDGetChainInsertPoint"},
+    {1010, "LDFindNearestPathPoint"},
     {309, "LDGetSelectionQuads"},
     {291, "LDGetCaretLine"},
     // Text positions.

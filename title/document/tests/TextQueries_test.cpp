@@ -186,3 +186,35 @@ TEST_F(TextQueriesTest, SelectionBoxesIntoBuffers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextQueriesTest, TheInsertPointOfABoxChainFollowsItsLineStep) {
+    TE_RECORD* a = AddLine(u"one|", 40);
+    TE_RECORD* b = AddLine(u"two|", 70);
+    TE_RECORD* c = AddLine(u"six", 100);
+    Stack();
+    // Lines of one face follow each other by one step; the next line would start one step below the last.
+    const Point2 ab{b->GetOrigin().x - a->GetOrigin().x, b->GetOrigin().y - a->GetOrigin().y};
+    ASSERT_GT(ab.y, 10.0);
+    double point[2] = {-1, -1};
+    ASSERT_EQ(LDGetChainInsertPoint(layout_, a->id, point), 1);
+    EXPECT_NEAR(point[0], c->GetOrigin().x + ab.x, 1e-9);
+    EXPECT_NEAR(point[1], c->GetOrigin().y + ab.y, 1e-9);
+    double fromLast[2] = {};
+    ASSERT_EQ(LDGetChainInsertPoint(layout_, c->id, fromLast), 1) << "any object of the chain";
+    EXPECT_EQ(fromLast[0], point[0]);
+    EXPECT_EQ(fromLast[1], point[1]);
+
+    const uint16_t plain = LDCreateObject(layout_, 0, 10, 10, 13);
+    const uint16_t graphic = LDCreateObject(layout_, 0, 10, 10, 1);
+    double untouched[2] = {7, 7};
+    EXPECT_EQ(LDGetChainInsertPoint(layout_, plain, untouched), 0) << "a plain text object";
+    EXPECT_EQ(LDGetChainInsertPoint(layout_, graphic, untouched), 0);
+    EXPECT_EQ(LDGetChainInsertPoint(layout_, 999, untouched), 0);
+    EXPECT_EQ(untouched[0], 7);
+    EXPECT_EQ(LDGetChainInsertPoint(layout_, a->id, nullptr), 0);
+    EXPECT_EQ(LDGetChainInsertPoint(nullptr, a->id, untouched), 0);
+}
+
+} // namespace

@@ -410,6 +410,34 @@ TEST_F(Navigation, APolygonOfFourCornersIsClosedWithAFifth) {
     EXPECT_EQ(polygons[1], (Polygon{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}));
 }
 
+TEST_F(Navigation, PathPolylineReplacesTheArrayAndChainInsertPointFollowsTheLibrary) {
+    const uint16_t g = Spline(4);
+    uint32_t count = 0;
+    ASSERT_NE(LDFindNearestPathPoint(doc_, g, 2.0, 3.0, 1.6, nullptr, &count), 0);
+    std::vector<double> wanted(2 * size_t(count));
+    ASSERT_NE(LDFindNearestPathPoint(doc_, g, 2.0, 3.0, 1.6, wanted.data(), &count), 0);
+    std::vector<Point> points(count + 7, Point{-5, -5});
+    ASSERT_TRUE(nav().GetPathPoints(g, &points, 2.0, 3.0));
+    ASSERT_EQ(points.size(), size_t(count));
+    for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(points[i], (Point{wanted[2 * i], wanted[2 * i + 1]}));
+    EXPECT_FALSE(nav().GetPathPoints(Text(40, 60, u"x"), &points, 1.0, 1.0));
+    EXPECT_FALSE(nav().GetPathPoints(g, &points, 0.0, 1.0));
+    EXPECT_EQ(points.size(), size_t(count)) << "left alone on failure";
+
+    const uint16_t box = LDCreateObject(doc_, 0, 40, 300, 100);
+    double at[2] = {};
+    ASSERT_NE(LDGetChainInsertPoint(doc_, box, at), 0);
+    Point p{1, 2};
+    ASSERT_TRUE(nav().GetChainInsertPoint(box, &p));
+    EXPECT_EQ(p, (Point{at[0], at[1]}));
+    p = {1, 2};
+    EXPECT_FALSE(nav().GetChainInsertPoint(g, &p));
+    EXPECT_EQ(p, (Point{1, 2}));
+    selection_.SetNavigationLayout(nullptr);
+    EXPECT_FALSE(nav().GetChainInsertPoint(box, &p));
+    EXPECT_FALSE(nav().GetPathPoints(g, &points, 1.0, 1.0));
+}
+
 TEST_F(Navigation, WithoutALayoutEveryQueryAnswersItsFailureValue) {
     const uint16_t a = Text(40, 60, u"Hello");
     selection_.SetNavigationLayout(nullptr);

@@ -349,36 +349,12 @@ TEST_F(StyleLayering, TheSavedTitleHoldsTheFragmentsWritten) {
     // Saved titles keep the styles in use.
     const uint16_t rectangle = layout_tests::AddRectangle(rec, 20, 20, 40, 30);
     ASSERT_NE(LDSetGraphicStyle(rec, rectangle, style), 0);
-    uint32_t size = 0;
-    ASSERT_EQ(factory.GetExportSize(layout, &size), 0);
-    HeapDataBlock* const block = new HeapDataBlock(size);
-    ASSERT_EQ(factory.Export(layout, block), 0);
-    std::vector<uint8_t> bytes(block->GetSize());
-    block->Read(bytes.data(), uint32_t(bytes.size()));
-    block->Release();
+    const std::vector<std::string> saved = SavedFragmentAnnotations(factory, layout, style);
     layout->Release();
-
-    layout_xml_testing::ToolFolder folder("style-layering");
-    const std::string raw = (folder.Path() / "title.xml").string();
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string utf8 = (folder.Path() / "title-utf8.xml").string();
-    int status = 0;
-    layout_xml_testing::RunTool("iconv -f UTF-16LE -t UTF-8 '" + raw + "' > '" + utf8 + "'", status);
-    ASSERT_EQ(status, 0) << "iconv (libc-bin) must be installed";
-    const std::string list = "//Style[@ID=\"" + std::to_string(style) + "\"]/FragmentList/Fragment";
-    const std::string count =
-        layout_xml_testing::RunTool("xmllint --xpath 'count(" + list + ")' '" + utf8 + "' 2>&1", status);
-    ASSERT_EQ(status, 0) << "xmllint (libxml2-utils) must be installed and read the file: " << count;
-    EXPECT_EQ(count, "6\n");
-    std::string annotations;
-    for (int i = 1; i <= 6; ++i) {
-        annotations += layout_xml_testing::RunTool("xmllint --xpath 'string((" + list + ")[" +
-                                                       std::to_string(i) + "]/annotation)' '" + utf8 + "'",
-                                                   status);
-    }
     // Glow (1, 3), embellishment 1, its extension (2, 1), embellishment 0, face (1, 2), shadow (1, 1).
-    EXPECT_EQ(annotations, "65539\n2\n131073\n1\n65538\n65537\n");
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{"6\n", "65539\n", "2\n", "131073\n", "1\n", "65538\n", "65537\n"}))
+        << "iconv (libc-bin) and xmllint (libxml2-utils) must be installed and read the file";
 }
 
 // What the user sees of a stored style: the renderer paints the face with the face's colour and the

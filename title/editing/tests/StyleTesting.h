@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "title/document/Restrel.h"
+#include "title/document/tests/LayoutXmlTesting.h"
 #include "title/editing/StyleLayering.h"
+#include "title/framework/DataBlocks.h"
+#include "title/layout/LayoutFactory.h"
 #include "title/layout/tests/LayoutTesting.h"
 
 namespace style_tests {
@@ -42,6 +48,39 @@ inline Lumaret::Implementation::EmbellishmentData& Use(Lumaret::Implementation::
     e.type = type;
     e.size = size;
     return e;
+}
+
+// What an independent reader finds of a style in the saved title: the layout exported through the
+// factory, its UTF-16 XML converted by iconv, and xmllint's count of the style's fragments followed by
+// each fragment's annotation, one a line. Empty when a tool is missing or refuses the file.
+inline std::vector<std::string> SavedFragmentAnnotations(Lumaret::Implementation::LayoutRecFactory& factory,
+                                                         Lumaret::Layout* layout, uint32_t style) {
+    uint32_t size = 0;
+    if (factory.GetExportSize(layout, &size) != 0) return {};
+    HeapDataBlock* const block = new HeapDataBlock(size);
+    const bool exported = factory.Export(layout, block) == 0;
+    std::vector<uint8_t> bytes(block->GetSize());
+    block->Read(bytes.data(), uint32_t(bytes.size()));
+    block->Release();
+    if (!exported) return {};
+    layout_xml_testing::ToolFolder folder("saved-style");
+    const std::string raw = (folder.Path() / "title.xml").string();
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string utf8 = (folder.Path() / "title-utf8.xml").string();
+    int status = 0;
+    layout_xml_testing::RunTool("iconv -f UTF-16LE -t UTF-8 '" + raw + "' > '" + utf8 + "'", status);
+    if (status != 0) return {};
+    const std::string list = "//Style[@ID=\"" + std::to_string(style) + "\"]/FragmentList/Fragment";
+    std::vector<std::string> out{
+        layout_xml_testing::RunTool("xmllint --xpath 'count(" + list + ")' '" + utf8 + "' 2>&1", status)};
+    if (status != 0) return {};
+    const int count = std::atoi(out.front().c_str());
+    for (int i = 1; i <= count; ++i)
+        out.push_back(layout_xml_testing::RunTool("xmllint --xpath 'string((" + list + ")[" +
+                                                      std::to_string(i) + "]/annotation)' '" + utf8 + "'",
+                                                  status));
+    return out;
 }
 
 class StyleFixture : public layout_tests::StartedLibrary {

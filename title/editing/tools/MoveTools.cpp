@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "title/document/Restrel.h"
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/tools/SelectionTools.h"
 #include "title/editing/tools/ToolServices.h"
@@ -58,11 +59,15 @@ double Angle(const Point& p, const Point& pivot) {
 } // namespace
 
 Point SnapVectorToOctant(LayoutRecState* state, double dx, double dy) {
-    const Point square = state->RemoveScreenAspect(Point{dx, dy});
-    const double length = std::hypot(square.x, square.y);
-    const double degrees = SnapToOctant(std::atan2(square.y, square.x) * kDegreesPerRadian);
+    // A layout's aspect that is not a number would turn every snapped vector into one; it counts as
+    // square pixels. An aspect near 0 is not divided by.
+    double aspect = state->GetScreenAspect();
+    if (!std::isfinite(aspect)) aspect = 1.0;
+    const double x = std::fabs(aspect) >= 1e-6 ? dx / aspect : dx;
+    const double length = std::hypot(x, dy);
+    const double degrees = SnapToOctant(std::atan2(dy, x) * kDegreesPerRadian);
     const double radians = degrees * kRadiansPerDegree;
-    return state->ApplyScreenAspect(Point{length * std::cos(radians), length * std::sin(radians)});
+    return Point{length * std::cos(radians) * aspect, length * std::sin(radians)};
 }
 
 // ---- MoveTool ----
@@ -99,6 +104,14 @@ void MoveTool::Begin(const Lumaret::PointerEvent* event, bool, bool shift, bool,
     press_ = Point{event->x, event->y};
 }
 
+void MoveTool::Drag(const Lumaret::PointerEvent* event, bool, bool shift, bool, Lumaret::InteractiveHost*,
+                    LayoutRecState* state) {
+    const Point offset = DragOffset(state, event, shift);
+    for (const MoveRecord& record : records_)
+        state->SetObjectPosition(record.id,
+                                 Point{record.position.x + offset.x, record.position.y + offset.y});
+}
+
 Point MoveTool::DragOffset(LayoutRecState* state, const Lumaret::PointerEvent* event, bool shift) const {
     const double dx = event->x - press_.x;
     const double dy = event->y - press_.y;
@@ -133,6 +146,21 @@ uint32_t MoveTool::GetCursor(const Lumaret::PointerEvent* event, bool, bool shif
 }
 
 // ---- DuplicateMove ----
+
+void DuplicateMove::Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+                          Lumaret::InteractiveHost* host, LayoutRecState* state) {
+    const uint16_t e = FindObjectAt(state, event->x, event->y, GetViewScale(host));
+    if (e != 0 && !state->IsObjectSelected(e)) {
+        if (shift)
+            state->AddObjectToSelection(e);
+        else
+            state->SelectObject(e);
+    }
+    SyncToolWithSelection(state);
+    state->DuplicateSelectionAndSelect();
+    MoveTool::Begin(event, ctrl, shift, alt, host, state);
+    duplicated_ = true;
+}
 
 void DuplicateMove::End(const Lumaret::PointerEvent*, bool, bool, bool, Lumaret::InteractiveHost*,
                         LayoutRecState*) {
@@ -178,9 +206,35 @@ double Rotate::TurnFor(LayoutRecState* state, const Lumaret::PointerEvent* event
     const Point current = state->RemoveScreenAspect(Point{event->x, event->y});
     const Point start = state->RemoveScreenAspect(start_);
     const Point pivot = state->RemoveScreenAspect(pivot_);
-    double angle = (Angle(current, pivot) - Angle(start, pivot)) * (-180.0 / kPi) + baseAngle_;
+    double angle =
+        (Angle(current, pivot) - Angle(start, pivot)) * (-180.0 / Lumaret::Implementation::kPi) + baseAngle_;
     if (shift) angle = SnapToOctant(angle);
     return angle - baseAngle_;
+}
+
+void Rotate::Drag(const Lumaret::PointerEvent* event, bool, bool shift, bool, Lumaret::InteractiveHost*,
+                  LayoutRecState* state) {
+    current_ = Point{event->x, event->y};
+    const double turn = TurnFor(state, event, shift);
+    if (std::fabs(lastTurn_ - turn) < 1e-6) return;
+    for (const RotationRecord& record : records_) {
+        double angle = record.angle + turn;
+        // A finite angle far outside the turn would take long to bring in by steps of 360.
+        if (std::isfinite(angle) && std::fabs(angle) < 1e9) {
+            while (angle >= 360.0) angle -= 360.0;
+            while (angle < 0.0) angle += 360.0;
+        } else {
+            continue;
+        }
+        state->SetObjectRotation(record.id, angle);
+        const Point centre = state->RotatePointAbout(record.centre, pivot_, -turn * kRadiansPerDegree);
+        Point position;
+        Point now;
+        if (state->GetObjectPosition(record.id, &position) && state->GetObjectCenter(record.id, &now))
+            state->SetObjectPosition(record.id,
+                                     Point{position.x + centre.x - now.x, position.y + centre.y - now.y});
+    }
+    lastTurn_ = turn;
 }
 
 bool Rotate::Route(const Lumaret::PointerEvent*, bool* ctrl, bool*, bool*, Lumaret::InteractiveHost*,
@@ -221,14 +275,61 @@ uint32_t RotateObject::GetCursor(const Lumaret::PointerEvent* event, bool, bool,
 
 // ---- MoveControlPoint ----
 
+MoveControlPoint::~MoveControlPoint() {
+    FreeSnapshots(nullptr);
+}
+
+void MoveControlPoint::Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+                             Lumaret::InteractiveHost* host, LayoutRecState* state) {
+    FreeSnapshots(state);
+    objects_.clear();
+    handle_ = SelectionHandleAt(state, event, host, &objects_);
+    if (handle_ != 0) {
+        if (objects_.size() == 1)
+            objectSnapshot_ = state->CreateObjectGeometry(objects_.front());
+        else
+            selectionSnapshot_ = state->CreateSelectionGeometry(objects_);
+        press_ = handlePoint_ = Point{event->x, event->y};
+        Point exact;
+        if (state->GetSelectionHandlePosition(objects_, handle_, &exact)) handlePoint_ = exact;
+    }
+    MoveControlPoint::Drag(event, ctrl, shift, alt, host, state);
+}
+
+void MoveControlPoint::Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+                            Lumaret::InteractiveHost*, LayoutRecState* state) {
+    if (objects_.empty() || handle_ == 0) return;
+    const Point target{event->x - press_.x + handlePoint_.x, event->y - press_.y + handlePoint_.y};
+    if (selectionSnapshot_ != nullptr)
+        state->TransformSelection(objects_, handle_, target, shift ? 1 : 0, alt ? 1 : 0, ctrl ? 1 : 0,
+                                  selectionSnapshot_);
+    else if (objectSnapshot_ != nullptr)
+        state->TransformObject(objects_.front(), handle_, target, shift ? 1 : 0, alt ? 1 : 0, ctrl ? 1 : 0,
+                               objectSnapshot_);
+}
+
 void MoveControlPoint::End(const Lumaret::PointerEvent*, bool, bool, bool, Lumaret::InteractiveHost*,
                            LayoutRecState* state) {
     Cancel(state);
 }
 
-void MoveControlPoint::Cancel(LayoutRecState*) {
+void MoveControlPoint::Cancel(LayoutRecState* state) {
     objects_.clear();
     handle_ = 0;
+    FreeSnapshots(state);
+}
+
+void MoveControlPoint::FreeSnapshots(LayoutRecState* state) {
+    // Without a state (the tool going away) the library frees it directly.
+    if (selectionSnapshot_ != nullptr) {
+        if (state != nullptr)
+            state->FreeSelectionGeometry(selectionSnapshot_);
+        else
+            LDFreeSelectionGeometry(selectionSnapshot_);
+    }
+    selectionSnapshot_ = nullptr;
+    if (objectSnapshot_ != nullptr) LayoutStateNavigation::FreeObjectGeometry(objectSnapshot_);
+    objectSnapshot_ = nullptr;
 }
 
 bool MoveControlPoint::Route(const Lumaret::PointerEvent* event, bool*, bool*, bool*,

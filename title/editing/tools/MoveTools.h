@@ -28,6 +28,9 @@ public:
     // object, and records the positions of the selected objects.
     void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    // Every recorded object at its press position plus the drag's offset.
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void Hover(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void DoubleClick(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
@@ -49,6 +52,10 @@ protected:
 
 class DuplicateMove : public MoveTool {
 public:
+    // Selects the object under the press when it was not selected, duplicates the selection and
+    // records the copies.
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
@@ -71,6 +78,10 @@ public:
     // and the pivot.
     void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    // Turns every record by the drag's turn about the pivot (angles kept in [0, 360)); a turn within
+    // 1e-6 of the last one applied changes nothing.
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
                Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
@@ -109,6 +120,17 @@ private:
 
 class MoveControlPoint : public virtual ToolHandler {
 public:
+    MoveControlPoint() = default;
+    MoveControlPoint(const MoveControlPoint&) = delete;
+    MoveControlPoint& operator=(const MoveControlPoint&) = delete;
+    ~MoveControlPoint();
+
+    // Takes the geometry of the selection (or of its one object) and the exact handle position, then
+    // drags at once, so that a press without movement applies the handle where it stands.
+    void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+               Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     void Cancel(LayoutRecState* state) override;
@@ -119,8 +141,14 @@ public:
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
 private:
+    void FreeSnapshots(LayoutRecState* state);
+
     std::vector<uint16_t> objects_;
     int32_t handle_ = 0;
+    restrel::SelectionGeometry* selectionSnapshot_ = nullptr;
+    restrel::ObjectGeometry* objectSnapshot_ = nullptr;
+    Point press_;
+    Point handlePoint_;
 };
 
 } // namespace Lumaret::Implementation

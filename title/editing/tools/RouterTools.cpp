@@ -8,18 +8,6 @@
 
 namespace Lumaret::Implementation {
 
-namespace {
-
-// Control point parts of a hit.
-constexpr int32_t kPartNone = 0;
-constexpr int32_t kPartPoint = 1;
-constexpr int32_t kPartForward = 2;
-constexpr int32_t kPartBackward = 3;
-constexpr int32_t kPartCurve = 4;
-constexpr int32_t kPartInside = 5;
-
-} // namespace
-
 bool UberTool::Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
                      Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) {
     const ViewScale scale = GetViewScale(host);

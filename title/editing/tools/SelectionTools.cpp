@@ -2,6 +2,7 @@
 #include "title/editing/tools/SelectionTools.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "title/editing/LayoutRecState.h"
 #include "title/editing/tools/ToolServices.h"
@@ -305,6 +306,46 @@ void ChangeZOrder::Begin(const Lumaret::PointerEvent* event, bool ctrl, bool, bo
     baseY_ = event->y;
     offset_ = 0;
     ctrlAtPress_ = ctrl;
+}
+
+void ChangeZOrder::Drag(const Lumaret::PointerEvent* event, bool, bool, bool, Lumaret::InteractiveHost*,
+                        LayoutRecState* state) {
+    constexpr double kStep = 40.0;
+    double a = (event->y - baseY_) + offset_;
+    // Steps past the number of objects of the layer cannot change the order any more; a pointer far
+    // off the layout takes that many at most instead of counting every 40 units of the way.
+    std::vector<uint16_t> layer;
+    state->GetObjectsInLayer(state->GetCurrentLayer(), &layer);
+    const double most = double(layer.size()) + 1.0;
+    if (a > kStep) {
+        const double steps = std::min(std::ceil(a / kStep) - 1.0, most);
+        for (double i = 0; i < steps; ++i) Step(state, true);
+        baseY_ += kStep * steps;
+        a -= kStep * steps;
+    }
+    if (a < -kStep) {
+        const double steps = std::min(std::ceil(-a / kStep) - 1.0, most);
+        for (double i = 0; i < steps; ++i) Step(state, false);
+        baseY_ -= kStep * steps;
+    }
+}
+
+void ChangeZOrder::End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+                       Lumaret::InteractiveHost* host, LayoutRecState* state) {
+    Drag(event, ctrl, shift, alt, host, state);
+}
+
+void ChangeZOrder::Step(LayoutRecState* state, bool forward) const {
+    if (ctrlAtPress_) {
+        if (forward)
+            state->MoveSelectedGroupsForward();
+        else
+            state->MoveSelectedGroupsBack();
+    } else if (forward) {
+        state->MoveSelectionForward();
+    } else {
+        state->MoveSelectionBack();
+    }
 }
 
 bool ChangeZOrder::Route(const Lumaret::PointerEvent*, bool* ctrl, bool*, bool*, Lumaret::InteractiveHost*,

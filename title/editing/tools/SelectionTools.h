@@ -111,12 +111,19 @@ class ChangeZOrder : public ToolHandler {
 public:
     void Begin(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    // One step forward for every 40 units down from the last step, one back for every 40 up.
+    void Drag(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+              Lumaret::InteractiveHost* host, LayoutRecState* state) override;
+    void End(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
+             Lumaret::InteractiveHost* host, LayoutRecState* state) override;
     bool Route(const Lumaret::PointerEvent* event, bool* ctrl, bool* shift, bool* alt,
                Lumaret::InteractiveHost* host, LayoutRecState* state, ToolId* next) override;
     uint32_t GetCursor(const Lumaret::PointerEvent* event, bool ctrl, bool shift, bool alt,
                        Lumaret::InteractiveHost* host, LayoutRecState* state) override;
 
 private:
+    void Step(LayoutRecState* state, bool forward) const;
+
     double baseY_ = 0;
     double offset_ = 0;
     bool ctrlAtPress_ = false;

@@ -7,9 +7,13 @@
 #include <map>
 #include <memory>
 
+#include "title/editing/tools/CreationTools.h"
 #include "title/editing/tools/MoveTools.h"
 #include "title/editing/tools/RouterTools.h"
 #include "title/editing/tools/SelectionTools.h"
+#include "title/editing/tools/SplineDrawingTools.h"
+#include "title/editing/tools/SplineTools.h"
+#include "title/editing/tools/TextCreationTools.h"
 #include "title/editing/tools/ToolHandler.h"
 #include "title/framework/ScopedLocks.h"
 
@@ -91,6 +95,34 @@ private:
     RotateObject rotateObject_;
     EditBezier editBezier_;
     UberTool uberTool_;
+    NewRectangle newRectangle_;
+    NewCCRectangle newCCRectangle_;
+    NewRCRectangle newRCRectangle_;
+    NewRoundRectangle newRoundRectangle_;
+    NewEllipse newEllipse_;
+    NewArc newArc_;
+    NewWedge newWedge_;
+    NewLogo newLogo_;
+    MoveSplinePoint moveSplinePoint_;
+    DeleteControlPoint deleteControlPoint_;
+    InsertControlPoint insertControlPoint_;
+    CloseSpline closeSpline_;
+    OpenSpline openSpline_;
+    RestartSplineExtension restartSplineExtension_;
+    StartSplineExtension startSplineExtension_;
+    AppendBezier appendBezier_;
+    PrependBezier prependBezier_;
+    NewLineObject newLine_;
+    NewBezierObject newBezier_;
+    NewBezierLineObject newBezierLine_;
+    NewTextObject newTextObject_;
+    NewTextBox newTextBox_;
+    NewBezierTextObject newBezierText_;
+    NewTextBlock newTextBlock_;
+    NewVerticalTextObject newVerticalTextObject_;
+    NewVerticalTextBox newVerticalTextBox_;
+    NewVerticalTextBlock newVerticalTextBlock_;
+    NewVerticalBezierTextObject newVerticalBezierText_;
     std::map<ToolId, ToolHandler*> tools_;
     ToolHandler* captured_ = nullptr;
     std::unique_ptr<TransactionLock> lock_; // the gesture's exclusive lock

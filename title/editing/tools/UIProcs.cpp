@@ -155,13 +155,34 @@ void UIProcs::OnCtrlTab(Lumaret::InteractiveHost* host, int32_t, void* context) 
                                                           : state->GetNextObjectInLayer(only));
 }
 
-// The line break and the delete keys wait for the editing state's text operations (InsertLineBreak,
-// DeleteBackward, DeleteForward and their held marks): registered, they change nothing yet.
-void UIProcs::OnReturnKey(Lumaret::InteractiveHost*, int32_t, void*) {}
-void UIProcs::OnBackspaceDown(Lumaret::InteractiveHost*, int32_t, void*) {}
-void UIProcs::OnDeleteDown(Lumaret::InteractiveHost*, int32_t, void*) {}
-void UIProcs::OnBackspaceUp(Lumaret::InteractiveHost*, int32_t, void*) {}
-void UIProcs::OnDeleteUp(Lumaret::InteractiveHost*, int32_t, void*) {}
+namespace {
+
+// Runs a text operation of the state under its write lock; nothing when the lock is refused.
+template <typename Operation> void WithWrittenState(void* context, Operation operation) {
+    LayoutRecState* const state = StateOf(context);
+    if (state == nullptr) return;
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(state));
+    if (lock.IsLocked()) operation(state);
+}
+
+} // namespace
+
+void UIProcs::OnReturnKey(Lumaret::InteractiveHost* host, int32_t, void* context) {
+    const bool ctrl = KeyHeld(host, Lumaret::kKeyControl);
+    WithWrittenState(context, [ctrl](LayoutRecState* state) { state->InsertLineBreak(ctrl); });
+}
+void UIProcs::OnBackspaceDown(Lumaret::InteractiveHost*, int32_t, void* context) {
+    WithWrittenState(context, [](LayoutRecState* state) { state->DeletePreviousCharacter(); });
+}
+void UIProcs::OnDeleteDown(Lumaret::InteractiveHost*, int32_t, void* context) {
+    WithWrittenState(context, [](LayoutRecState* state) { state->DeleteNextCharacter(); });
+}
+void UIProcs::OnBackspaceUp(Lumaret::InteractiveHost*, int32_t, void* context) {
+    WithWrittenState(context, [](LayoutRecState* state) { state->ResetDeletePreviousFlag(); });
+}
+void UIProcs::OnDeleteUp(Lumaret::InteractiveHost*, int32_t, void* context) {
+    WithWrittenState(context, [](LayoutRecState* state) { state->ResetDeleteNextFlag(); });
+}
 
 void UIProcs::OnEscapeKey(Lumaret::InteractiveHost*, int32_t, void* context) {
     if (context != nullptr) static_cast<ToolManager*>(context)->Cancel();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "title/editing/tools/ToolServices.h"
@@ -128,6 +129,108 @@ TEST_F(MoveToolsTest, AShiftTurnSnapsTheAbsoluteAngle) {
     event.y = centre.y + 100 * std::sin(radians);
     EXPECT_NEAR(Rotator()->TurnFor(state_, &event, true), -30, 1e-6) << "30 - 10 = 20 snaps to 0";
     Release(centre.x + 100, centre.y);
+}
+
+} // namespace
+} // namespace tools_tests
+
+namespace tools_tests {
+namespace {
+
+using namespace Lumaret::Implementation;
+
+class MoveDragsTest : public ToolFixture {
+protected:
+    Point Position(uint16_t id) {
+        Point p{-1, -1};
+        EXPECT_TRUE(state_->GetObjectPosition(id, &p));
+        return p;
+    }
+    double Rotation(uint16_t id) {
+        double angle = -1;
+        EXPECT_TRUE(state_->GetObjectRotation(id, &angle));
+        return angle;
+    }
+};
+
+TEST_F(MoveDragsTest, AMoveDragCarriesEverySelectedObject) {
+    const uint16_t a = Rectangle(100, 100, 40, 40);
+    const uint16_t b = Rectangle(300, 100, 40, 40);
+    SelectOnly({a, b});
+    const Point pa = Position(a), pb = Position(b);
+    Press(120, 120);
+    ASSERT_EQ(Tools().CapturedId(), kMoveTool);
+    DragTo(150, 137);
+    Release(150, 137);
+    EXPECT_EQ(Position(a), (Point{pa.x + 30, pa.y + 17}));
+    EXPECT_EQ(Position(b), (Point{pb.x + 30, pb.y + 17}));
+    // With Shift the offset keeps to 45 degrees: (60, 10) is nearest the horizontal.
+    Press(150, 137);
+    DragTo(210, 147, {kShift});
+    Release(210, 147, {kShift});
+    EXPECT_NEAR(Position(a).x, pa.x + 30 + std::hypot(60.0, 10.0), 1e-6);
+    EXPECT_NEAR(Position(a).y, pa.y + 17, 1e-6);
+}
+
+TEST_F(MoveDragsTest, ARotationPastAFullTurnIsStoredWithinOneTurn) {
+    const uint16_t a = Rectangle(100, 100, 40, 40);
+    ASSERT_NE(LDSetObjectRotation(doc_, a, 350), 0);
+    SelectOnly({a});
+    SetCurrentTool(kRotateTool);
+    Point centre;
+    ASSERT_TRUE(state_->GetObjectCenter(a, &centre));
+    Press(centre.x + 100, centre.y);
+    // 20 degrees counter-clockwise on screen: 350 + 20 = 370, kept as 10.
+    const double radians = 20 * 3.14159 / 180;
+    DragTo(centre.x + 100 * std::cos(radians), centre.y - 100 * std::sin(radians));
+    EXPECT_NEAR(Rotation(a), 10, 1e-6);
+    Point after;
+    ASSERT_TRUE(state_->GetObjectCenter(a, &after));
+    EXPECT_NEAR(after.x, centre.x, 1e-6) << "one object turns about its own centre";
+    EXPECT_NEAR(after.y, centre.y, 1e-6);
+    // Clockwise 40 degrees from the press: 350 - 40 = 310.
+    DragTo(centre.x + 100 * std::cos(2 * radians), centre.y + 100 * std::sin(2 * radians));
+    EXPECT_NEAR(Rotation(a), 310, 1e-6);
+    Release(centre.x + 100 * std::cos(2 * radians), centre.y + 100 * std::sin(2 * radians));
+    ASSERT_NE(LDSetObjectRotation(doc_, a, 5), 0);
+    Press(centre.x + 100, centre.y);
+    DragTo(centre.x + 100 * std::cos(radians), centre.y + 100 * std::sin(radians));
+    EXPECT_NEAR(Rotation(a), 345, 1e-6) << "below 0 a turn is added";
+    Release(centre.x + 100 * std::cos(radians), centre.y + 100 * std::sin(radians));
+}
+
+TEST_F(MoveDragsTest, AHandlePressWithoutMovementChangesNothing) {
+    const uint16_t a = Rectangle(100, 100, 80, 40);
+    SelectOnly({a});
+    const std::array<double, 4> before = Box(a);
+    double x = 0, y = 0;
+    ASSERT_TRUE(HandlePoint(12, &x, &y));
+    Press(x, y);
+    ASSERT_EQ(Tools().CapturedId(), kMoveControlPointTool);
+    Release(x, y);
+    const std::array<double, 4> after = Box(a);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(after[i], before[i], 1e-6) << i;
+    // A drag of the same handle resizes the object.
+    Press(x, y);
+    DragTo(x + 30, y + 20);
+    Release(x + 30, y + 20);
+    const std::array<double, 4> resized = Box(a);
+    EXPECT_GT(std::fabs(resized[2] - before[2]) + std::fabs(resized[3] - before[3]), 10);
+}
+
+TEST_F(MoveDragsTest, DuplicateDragsCopiesAndLeavesTheOriginals) {
+    const uint16_t a = Rectangle(100, 100, 40, 40);
+    const Point pa = Position(a);
+    SetCurrentTool(kDuplicateMoveTool);
+    Press(120, 120);
+    ASSERT_EQ(Tools().CapturedId(), kDuplicateMoveTool);
+    DragTo(220, 150);
+    Release(220, 150);
+    const std::vector<uint16_t> selected = Selected();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_NE(selected[0], a) << "the copy is selected";
+    EXPECT_EQ(Position(a), pa);
+    EXPECT_EQ(Position(selected[0]), (Point{pa.x + 100, pa.y + 30}));
 }
 
 } // namespace

@@ -112,7 +112,8 @@ protected:
 TEST_F(BezierRoutingTest, PointsAndCurveOfASelectedSpline) {
     EXPECT_EQ(Routed(300, 200, true, false, false), kCloseSplineTool) << "Ctrl on the first point, open";
     EXPECT_EQ(Routed(340, 230, false, true, false), kDeleteControlPointTool) << "Shift on a point";
-    EXPECT_EQ(Routed(340, 230, false, false, true), kRestartSplineExtensionTool) << "Alt on a point";
+    EXPECT_EQ(Routed(340, 230, false, false, true), kStartSplineExtensionTool)
+        << "Alt on a point: Restart Extension, which hands a point on to the extension";
     EXPECT_EQ(Routed(340, 230, false, false, false), kMoveSplinePointTool) << "a selected part, no keys";
     double x = 0, y = 0;
     ASSERT_TRUE(CurvePoint(&x, &y));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "title/editing/tools/ToolServices.h"
 #include "title/editing/tools/tests/ToolTesting.h"
 
@@ -163,6 +165,54 @@ TEST_F(SelectionToolsTest, ADoubleClickSelectsAWordAndADragExtendsByWholeWords) 
     EXPECT_EQ(TextOf(text, start.index, std::min(end.index, 10)), u"alpha beta");
     Release(left, ly);
     EXPECT_FALSE(Tools().IsCapturing());
+}
+
+} // namespace
+} // namespace tools_tests
+
+namespace tools_tests {
+namespace {
+
+using namespace Lumaret::Implementation;
+
+class ZOrderTest : public ToolFixture {
+protected:
+    // The layer's objects from the bottom of the stacking order up (each in a group of its own).
+    std::vector<uint16_t> Stack() {
+        std::vector<uint16_t> ids;
+        state_->GetObjectsInLayer(0, &ids);
+        std::sort(ids.begin(), ids.end(), [&](uint16_t x, uint16_t y) {
+            return state_->GetGroupIndex(state_->GetObjectGroup(x)) <
+                   state_->GetGroupIndex(state_->GetObjectGroup(y));
+        });
+        return ids;
+    }
+};
+
+TEST_F(ZOrderTest, EveryFortyUnitsOfVerticalDragIsOneStep) {
+    const uint16_t a = Rectangle(100, 100, 40, 40);
+    const uint16_t b = Rectangle(160, 100, 40, 40);
+    const uint16_t c = Rectangle(220, 100, 40, 40);
+    const uint16_t d = Rectangle(280, 100, 40, 40);
+    ASSERT_EQ(Stack(), (std::vector<uint16_t>{a, b, c, d}));
+    SelectOnly({a});
+    SetCurrentTool(kChangeZOrderTool);
+    Press(120, 120);
+    ASSERT_EQ(Tools().CapturedId(), kChangeZOrderTool);
+    DragTo(120, 160);
+    EXPECT_EQ(Stack(), (std::vector<uint16_t>{a, b, c, d})) << "exactly 40 gives no step";
+    DragTo(120, 205);
+    EXPECT_EQ(Stack(), (std::vector<uint16_t>{b, c, a, d})) << "85 down: two steps forward";
+    // The last step was taken at 80: from there 80 up is one step back.
+    DragTo(120, 125);
+    EXPECT_EQ(Stack(), (std::vector<uint16_t>{b, a, c, d}));
+    Release(120, 80);
+    EXPECT_EQ(Stack(), (std::vector<uint16_t>{a, b, c, d})) << "the release drags too";
+    // A pointer far below the layout steps no further than the layer's end, and at once.
+    Press(120, 120);
+    DragTo(120, 1e12);
+    Release(120, 1e12);
+    EXPECT_EQ(Stack(), (std::vector<uint16_t>{b, c, d, a}));
 }
 
 } // namespace

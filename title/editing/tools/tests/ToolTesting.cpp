@@ -132,6 +132,38 @@ void ToolFixture::DoubleClick(double x, double y, std::set<int32_t> keys) {
     Fire(host_, 5, x, y, std::move(keys));
 }
 
+std::vector<uint16_t> ToolFixture::AllObjects() {
+    std::vector<uint16_t> ids;
+    state_->GetObjectsInLayer(0, &ids);
+    return ids;
+}
+
+std::array<double, 4> ToolFixture::Box(uint16_t id) {
+    double x = 0, y = 0, w = 0, h = 0;
+    EXPECT_NE(LDGetObjectX(doc_, id, &x), 0);
+    EXPECT_NE(LDGetObjectY(doc_, id, &y), 0);
+    EXPECT_NE(LDGetObjectWidth(doc_, id, &w), 0);
+    EXPECT_NE(LDGetObjectHeight(doc_, id, &h), 0);
+    return {x, y, w, h};
+}
+
+uint32_t ToolFixture::LastCursor() {
+    const std::vector<uint32_t> cursors = host_->AppliedCursors();
+    return cursors.empty() ? 0 : cursors.back();
+}
+
+Lumaret::Implementation::Point ToolFixture::Part(uint16_t id, int32_t index, int32_t part) {
+    Lumaret::Implementation::Point p{-1e9, -1e9};
+    EXPECT_TRUE(state_->GetControlPointPart(id, index, 0, uint32_t(part), &p));
+    return p;
+}
+
+void ToolFixture::ExpectAt(const Lumaret::Implementation::Point& got,
+                           const Lumaret::Implementation::Point& wanted) {
+    EXPECT_NEAR(got.x, wanted.x, 1e-6);
+    EXPECT_NEAR(got.y, wanted.y, 1e-6);
+}
+
 std::vector<uint16_t> ToolFixture::Selected() {
     std::vector<uint16_t> ids;
     state_->Validate();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,6 +96,17 @@ protected:
     void DoubleClick(double x, double y, std::set<int32_t> keys = {});
 
     std::vector<uint16_t> Selected();
+    // The objects of layer 0, in id order.
+    std::vector<uint16_t> AllObjects();
+    // The object's x, y, width and height as the document answers them.
+    std::array<double, 4> Box(uint16_t id);
+    // The cursor code the host applied last, 0 before any.
+    uint32_t LastCursor();
+    // One part of a control point (1 point, 2 forward, 3 backward handle); a failed read fails the test.
+    Lumaret::Implementation::Point Part(uint16_t id, int32_t index, int32_t part);
+    // The document places points again after each edit: equal within rounding.
+    static void ExpectAt(const Lumaret::Implementation::Point& got,
+                         const Lumaret::Implementation::Point& wanted);
     void SelectOnly(std::vector<uint16_t> ids);
     Lumaret::Implementation::ToolManager& Tools() { return procs_->Tools(); }
     // A point on the edge of the selection's box that hits this handle (searched from its position).

@@ -204,3 +204,69 @@ TEST_F(UIProcsTest, ADoubleClickOnTextMakesItsTextToolCurrentInTextMode) {
 
 } // namespace
 } // namespace tools_tests
+
+namespace tools_tests {
+namespace {
+
+using namespace Lumaret::Implementation;
+
+class TextKeysTest : public ToolFixture {};
+
+// Plain text objects made with "New Text Object" and typed into; the keys do what the state's own
+// operations do to a twin object.
+TEST_F(TextKeysTest, TheDeleteKeysRunTheStatesDeleteOperations) {
+    SetCurrentTool(kNewTextObjectTool);
+    const auto typed = [&](double y, const std::u16string& text) {
+        Press(100, y);
+        Release(100, y);
+        const uint16_t id = state_->GetSingleSelectedObject();
+        EXPECT_TRUE(host_->Type(text));
+        return id;
+    };
+    const uint16_t twin = typed(100, u"abcd");
+    const uint16_t keyed = typed(200, u"abcd");
+    ASSERT_NE(twin, keyed);
+    ASSERT_TRUE(state_->SetCaret(twin, 2));
+    state_->DeletePreviousCharacter();
+    state_->ResetDeletePreviousFlag();
+    ASSERT_TRUE(state_->SetCaret(keyed, 2));
+    EXPECT_TRUE(host_->KeyDown(8));
+    EXPECT_TRUE(host_->KeyUp(8));
+    EXPECT_LT(state_->GetTextEnd(keyed), 4);
+    EXPECT_EQ(state_->GetTextEnd(keyed), state_->GetTextEnd(twin));
+    ASSERT_TRUE(state_->SetCaret(twin, 0));
+    state_->DeleteNextCharacter();
+    state_->ResetDeleteNextFlag();
+    ASSERT_TRUE(state_->SetCaret(keyed, 0));
+    EXPECT_TRUE(host_->KeyDown(46));
+    EXPECT_TRUE(host_->KeyUp(46));
+    EXPECT_EQ(state_->GetTextEnd(keyed), state_->GetTextEnd(twin));
+
+    // Backspace in an empty object removes it on the first keystroke of a press only: held down
+    // after emptying the object it stays; after the release the next press removes it.
+    const uint16_t last = typed(300, u"a");
+    EXPECT_TRUE(host_->KeyDown(8));
+    EXPECT_EQ(state_->GetTextEnd(last), 0);
+    EXPECT_TRUE(host_->KeyDown(8));
+    EXPECT_TRUE(state_->IsTextObject(last)) << "the key is still held";
+    EXPECT_TRUE(host_->KeyUp(8));
+    EXPECT_TRUE(host_->KeyDown(8));
+    EXPECT_FALSE(state_->IsTextObject(last));
+    EXPECT_TRUE(host_->KeyUp(8));
+}
+
+TEST_F(TextKeysTest, ReturnBreaksTheLineAtTheCaret) {
+    SetCurrentTool(kNewTextObjectTool);
+    Press(100, 100);
+    Release(100, 100);
+    const uint16_t id = state_->GetSingleSelectedObject();
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(host_->Type(u"abcd"));
+    const int32_t before = state_->GetTextEnd(id);
+    ASSERT_TRUE(state_->SetCaret(id, 2));
+    EXPECT_TRUE(host_->KeyDown(13));
+    EXPECT_NE(state_->GetTextEnd(id), before) << "the line is broken in two";
+}
+
+} // namespace
+} // namespace tools_tests
