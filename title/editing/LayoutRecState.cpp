@@ -89,7 +89,7 @@ LayoutRecStateImpl::~LayoutRecStateImpl() {
 }
 
 bool LayoutRecStateImpl::InitialiseState() {
-    if (!BuildStructures()) return false;
+    if (!CreateEditors()) return false;
     record_.textAttributes = GetAttributeStructure(kTextAttributes);
     record_.graphicsAttributes = GetAttributeStructure(kGraphicsAttributes);
     record_.textAndGraphicsAttributes = GetAttributeStructure(kTextAndGraphicsAttributes);
@@ -139,7 +139,7 @@ void LayoutRecStateImpl::StateDestroyCode() {
     record_.actions = nullptr;
     Lumaret::ReleaseReference(std::exchange(record_.currentObject, nullptr));
     Lumaret::ReleaseReference(std::exchange(record_.root, nullptr));
-    DestroyAttributes();
+    DestroyEditors();
 }
 
 LayoutRecStateImpl* LayoutRecStateImpl::FromUser(void* user) {
@@ -197,7 +197,7 @@ void LayoutRecStateImpl::WhileBothLocked(void* user) {
     if (handOver->incoming == nullptr) return;
     handOver->incoming->AddRef();
     state->LayoutStateSelection::Reset();
-    static_cast<TextAttributesState*>(state)->Rebuild();
+    static_cast<TextAttributesState*>(state)->RefreshAllEditors();
 }
 
 void LayoutRecStateImpl::AfterHandOver(void* user) {
@@ -275,7 +275,7 @@ void LayoutRecStateImpl::OnStructureChange(const Lumaret::LayoutEvent* event, vo
         state->RecordSettingChanged(1);
         state->ForEachListener([](LayoutStateChangeObserver* l) { l->SettingsChanged(); });
         state->MarkAllLayoutReplaced();
-        static_cast<TextAttributesState*>(state)->Rebuild();
+        static_cast<TextAttributesState*>(state)->RefreshAllEditors();
         return;
     }
     switch (event->kind) {
@@ -322,8 +322,8 @@ void LayoutRecStateImpl::OnObjectsChanged(const uint16_t* first, const uint16_t*
     state->ForEachListener([first, end](LayoutStateChangeObserver* l) { l->ObjectsChanged(first, end); });
     state->DropChangedObjects(first, end);
     auto* const attributes = static_cast<TextAttributesState*>(state);
-    attributes->ObjectsChanged(first, end);
-    attributes->Refresh();
+    attributes->TextAttributesState::OnSelectionChanged(first, end);
+    attributes->RunDeferredRefresh();
 }
 
 bool LayoutRecStateImpl::OnTransactionEnd(void* user) {
@@ -366,6 +366,8 @@ void LayoutRecStateImpl::OnSelectionChanged(LayoutStateSelection*, void* user) {
         if (current->GetIndex(&index) != Lumaret::Result::kOk || index != wanted) current->SetIndex(wanted);
     }
     state->ForEachListener([](LayoutStateChangeObserver* l) { l->SelectionChanged(); });
+    // A selection change alone (no document change) also brings the editors to the new selection.
+    static_cast<TextAttributesState*>(state)->RunDeferredRefresh();
 }
 
 void LayoutRecStateImpl::OnHighlightChanged(LayoutStateSelection*, void* user) {

@@ -27,17 +27,17 @@ void LayoutStateChanges::FlushChanges() {
     const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
     if (!lock.IsLocked()) return;
     auto* const attributes = static_cast<TextAttributesState*>(this);
-    if (IsFirstSet() && IsSecondSet()) attributes->RefreshAll();
-    if (!listsChanged_.empty()) attributes->ListsChanged();
-    for (const uint32_t shader : changedShaders_) attributes->BackgroundShaderChanged(shader);
-    if (!changedSettings_.empty()) attributes->SettingsChanged();
+    if (IsFirstSet() && IsSecondSet()) attributes->CommitEditors();
+    if (!listsChanged_.empty()) attributes->RefreshTabs();
+    for (const uint32_t shader : changedShaders_) attributes->RefreshBackgroundIfCurrent(shader);
+    if (!changedSettings_.empty()) attributes->RefreshActionAreas();
     // The two id lists are copies; without memory for one its editors are not told.
     try {
         if (!changedTextDescriptions_.empty())
-            attributes->TextDescriptionsChanged(
+            attributes->RefreshTextSpecification(
                 {changedTextDescriptions_.begin(), changedTextDescriptions_.end()});
         if (!changedStyles_.empty())
-            attributes->StylesChanged({changedStyles_.begin(), changedStyles_.end()});
+            attributes->RefreshStyleData({changedStyles_.begin(), changedStyles_.end()});
     } catch (const std::bad_alloc&) {
     }
     changedShaders_.clear();

@@ -129,7 +129,7 @@ void LinkWithinObjects::SetStates(TextAttributesState* attributes, LayoutStateEd
 }
 
 void LinkWithinObjects::PerformWith(Lumaret::Structure* structure) {
-    if (attributes_ != nullptr && structure != nullptr) attributes_->RequestLinkedRefresh();
+    if (attributes_ != nullptr && structure != nullptr) attributes_->MarkLinkWithinObjects();
 }
 
 bool LinkWithinObjects::IsAvailable() {

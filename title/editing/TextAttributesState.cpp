@@ -1,25 +1,158 @@
-// The attribute editors' structures and refreshes. Until the property editors exist the nine
-// structures hold no keys and there are no editors: each refresh reports the property path it
-// concerns, so that the views of that path hear of the change.
+// The editor set: the editors, their group structures, the commit pass and the refreshes.
 #include "title/editing/TextAttributesState.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <new>
 #include <utility>
 
+#include "title/editing/editors/BackgroundEditor.h"
+#include "title/editing/editors/GraphicsEditors.h"
+#include "title/editing/editors/LayoutPropertiesEditor.h"
+#include "title/editing/editors/RenderGroupEditors.h"
+#include "title/editing/editors/StyleEditor.h"
+#include "title/editing/editors/StyleStructures.h"
+#include "title/editing/editors/TypeEditors.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/UniversalKeyAccessor.h"
 
 namespace Lumaret::Implementation {
 
-bool TextAttributesState::BuildStructures() {
-    auto* const locks = static_cast<Lumaret::TransactionSafety*>(this);
+namespace {
+
+inline constexpr int32_t kTextAttributesType = 65546;
+inline constexpr int32_t kGraphicsAttributesType = 65556;
+inline constexpr int32_t kTextAndGraphicsAttributesType = 65576;
+inline constexpr int32_t kDefaultAttributesType = 67886;
+
+constexpr KeyTableEntry GroupKey(const char* name, size_t index) {
+    return {name, ValueType::kStructure, 0, 0, static_cast<uintptr_t>(index * sizeof(Lumaret::Structure*)),
+            -1};
+}
+
+// The keys of the groups whose editors exist, in the groups' order.
+const KeyTableEntry kTextAttributesKeys[] = {GroupKey("text specification", 0)};
+const KeyTableEntry kTextAndGraphicsKeys[] = {GroupKey("style data", 0), GroupKey("placement", 1)};
+const KeyTableEntry kGraphicsAttributesKeys[] = {GroupKey("graphic properties", 0)};
+const KeyTableEntry kDefaultAttributesKeys[] = {GroupKey("style data", 0), GroupKey("text specification", 1),
+                                                GroupKey("graphic object defaults", 2)};
+
+template <size_t N, size_t K>
+Lumaret::Structure* MakeGroup(Lumaret::TransactionSafety* locks, Lumaret::ReferenceCount* count,
+                              Lumaret::Structure* (&record)[N], const KeyTableEntry (&keys)[K],
+                              int32_t type) {
+    static_assert(N == K, "one structure per key");
+    return UA_Details::ChildUniversalKeyAccessor::Create(locks, count, record, record + N, std::begin(keys),
+                                                         std::end(keys), type, nullptr, nullptr);
+}
+
+template <class T> void DeleteMember(T*& member) {
+    delete std::exchange(member, nullptr);
+}
+
+} // namespace
+
+TextAttributesState::TextAttributesState() : layoutProvider_(this) {}
+
+TextAttributesState::~TextAttributesState() {
+    DestroyEditors();
+}
+
+LDLayout TextAttributesState::StateLayout::CurrentLayout() {
+    return state_->EditedLayout();
+}
+
+LDLayout TextAttributesState::EditedLayout() {
+    return GetLayoutRec();
+}
+
+void TextAttributesState::Suspend() {
+    HoldFirst();
+    HoldSecond();
+}
+
+void TextAttributesState::Resume() {
+    ReleaseFirst();
+    ReleaseSecond();
+}
+
+bool TextAttributesState::CreateEditors() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked()) return false;
+    if (created_ != 0) return true;
+    auto* const context = static_cast<Lumaret::TransactionSafety*>(this);
+    auto* const parent = static_cast<ReportBacker*>(this);
     auto* const count = static_cast<Lumaret::ReferenceCount*>(this);
-    for (Lumaret::Structure*& structure : structures_) {
-        if (structure != nullptr) continue;
-        // A structure without keys over the flag byte (the record must not be empty).
-        structure = UA_Details::ChildUniversalKeyAccessor::Create(
-            locks, count, &refreshing_, &refreshing_ + 1, nullptr, nullptr, -1, nullptr, nullptr);
-        if (structure == nullptr) return false;
+    Suspend();
+    DeleteMember(styleStructures_);
+    DeleteMember(typeSpecStructures_);
+    DeleteMember(placementStructures_);
+    styleStructures_ = new (std::nothrow) StyleStructures(context, parent);
+    typeSpecStructures_ = new (std::nothrow) TypeSpecStructures(context, parent);
+    placementStructures_ = new (std::nothrow) PlacementStructures(context, parent);
+    if (multiPlacement_ == nullptr) multiPlacement_ = CreateMultiPlacement(context, parent);
+    if (layoutProperties_ == nullptr) layoutProperties_ = CreateLayoutPropertiesEditor(context, parent);
+    if (defaultStyle_ == nullptr) {
+        defaultStyle_ = CreateStyleEditor(context, parent);
+        if (defaultStyle_ != nullptr) defaultStyle_->EditDefaultStyle();
     }
+    if (defaultTextSpec_ == nullptr) {
+        defaultTextSpec_ = CreateTextSpecHeavy(context, parent);
+        if (defaultTextSpec_ != nullptr) defaultTextSpec_->UseLayoutDefault();
+    }
+    if (graphicsProperties_ == nullptr) graphicsProperties_ = CreateGraphicsPropertiesEditor(context, parent);
+    if (graphicDefaults_ == nullptr)
+        graphicDefaults_ = CreateDefaultGraphicsPropertiesEditor(context, parent);
+
+    textAttributesKeys_[0] = typeSpecStructures_ != nullptr ? typeSpecStructures_->GetStructure() : nullptr;
+    textAndGraphicsKeys_[0] = styleStructures_ != nullptr ? styleStructures_->GetStructure() : nullptr;
+    textAndGraphicsKeys_[1] =
+        placementStructures_ != nullptr ? placementStructures_->GetStructure() : nullptr;
+    defaultAttributesKeys_[0] = defaultStyle_ != nullptr ? defaultStyle_->GetStructure() : nullptr;
+    defaultAttributesKeys_[1] = defaultTextSpec_ != nullptr ? defaultTextSpec_->GetStructure() : nullptr;
+    defaultAttributesKeys_[2] = graphicDefaults_ != nullptr ? graphicDefaults_->GetStructure() : nullptr;
+    graphicsAttributesKeys_[0] =
+        graphicsProperties_ != nullptr ? graphicsProperties_->GetStructure() : nullptr;
+
+    structures_[kTextAttributes] =
+        MakeGroup(context, count, textAttributesKeys_, kTextAttributesKeys, kTextAttributesType);
+    structures_[kGraphicsAttributes] =
+        MakeGroup(context, count, graphicsAttributesKeys_, kGraphicsAttributesKeys, kGraphicsAttributesType);
+    structures_[kDefaultAttributes] =
+        MakeGroup(context, count, defaultAttributesKeys_, kDefaultAttributesKeys, kDefaultAttributesType);
+    structures_[kMultipleObjectPosition] =
+        multiPlacement_ != nullptr ? multiPlacement_->GetStructure() : nullptr;
+    structures_[kLayoutProperties] =
+        layoutProperties_ != nullptr ? layoutProperties_->GetStructure() : nullptr;
+    structures_[kTextAndGraphicsAttributes] =
+        MakeGroup(context, count, textAndGraphicsKeys_, kTextAndGraphicsKeys, kTextAndGraphicsAttributesType);
+
+    deferRefreshId_ = AddSelectionObserver(&TextAttributesState::DeferRefresh, this);
+
+    if (structures_[kBackground] == nullptr) {
+        if (background_ == nullptr) background_ = CreateBackgroundEditor(context, parent);
+        structures_[kBackground] = background_ != nullptr ? background_->GetStructure() : nullptr;
+    }
+    if (structures_[kActionAreas] == nullptr) {
+        if (actionAreas_ == nullptr) actionAreas_ = CreateActionAreasEditor(context, parent);
+        structures_[kActionAreas] = actionAreas_ != nullptr ? actionAreas_->GetStructure() : nullptr;
+    }
+    Resume();
+
+    // The groups whose editors do not exist yet are shown as structures without keys.
+    const int32_t types[kAttributeCount] = {
+        kTextAttributesType,   kGraphicsAttributesType, kTextAndGraphicsAttributesType, -1, -1, -1, -1, -1,
+        kDefaultAttributesType};
+    for (int32_t i = 0; i < kAttributeCount; ++i) {
+        if (structures_[i] != nullptr) continue;
+        placeholders_[i] = UA_Details::ChildUniversalKeyAccessor::Create(context, count, &placeholderRecord_,
+                                                                         &placeholderRecord_ + 1, nullptr,
+                                                                         nullptr, types[i], nullptr, nullptr);
+        if (placeholders_[i] == nullptr) return false;
+        structures_[i] = placeholders_[i];
+    }
+    created_ = 1;
     return true;
 }
 
@@ -27,70 +160,370 @@ Lumaret::Structure* TextAttributesState::GetAttributeStructure(Attribute attribu
     return attribute >= 0 && attribute < kAttributeCount ? structures_[attribute] : nullptr;
 }
 
+void TextAttributesState::DeferRefresh(LayoutStateSelection*, void* user) {
+    auto* const state = static_cast<TextAttributesState*>(user);
+    if (state != nullptr) state->deferredRefresh_ = 1;
+}
+
 void TextAttributesState::ReportChangedPath(std::initializer_list<const char*> names) {
     ObservationMaster* const master = GetObservationMaster();
-    if (master == nullptr) return;
+    if (master == nullptr || names.size() == 0) return;
     NamePath path;
     for (const char* name : names) path.push_back(reinterpret_cast<uintptr_t>(name));
     master->MarkChanged(path);
 }
 
-void TextAttributesState::Rebuild() {
-    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
-    if (!lock.IsLocked()) return;
-    RefreshAll();
+void TextAttributesState::ReportAllGroupsChanged() {
+    ReportChangedPath({"actions"});
+    ReportChangedPath({"text and graphics attributes", "render group"});
+    ReportChangedPath({"text and graphics attributes", "logo data"});
+    ReportChangedPath({"text and graphics attributes", "placement"});
+    ReportChangedPath({"text attributes", "text object properties"});
+    ReportChangedPath({"text attributes", "per line attributes"});
+    ReportChangedPath({"text attributes", "text chain attributes"});
+    ReportChangedPath({"text attributes", "selection"});
+    ReportChangedPath({"text attributes", "per character attributes"});
+    ReportChangedPath({"graphics attributes", "graphic properties"});
+    ReportChangedPath({"default attributes"});
+    ReportChangedPath({"multiple object position"});
+    ReportChangedPath({"layout properties"});
+    ReportChangedPath({"control point attributes"});
 }
 
-void TextAttributesState::RefreshAll() {
-    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
-    if (!lock.IsLocked() || refreshing_ != 0) return;
-    refreshing_ = 1;
-    linkRequested_ = 0; // passed to the editors that take it (none yet), then cleared
-    refreshing_ = 0;
-}
-
-void TextAttributesState::ObjectsChanged(const uint16_t*, const uint16_t*) {}
-
-void TextAttributesState::Refresh() {}
-
-void TextAttributesState::ListsChanged() {
-    ReportChangedPath({"text attributes", "text object properties", "tabs"});
-}
-
-void TextAttributesState::BackgroundShaderChanged(uint32_t) {
-    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
-    if (lock.IsLocked()) ReportChangedPath({"background"});
-}
-
-void TextAttributesState::SettingsChanged() {
-    ReportChangedPath({"action areas"});
-}
-
-void TextAttributesState::TextDescriptionsChanged(const std::vector<uint32_t>&) {
+void TextAttributesState::ReportTextStyleChanged() {
+    ReportChangedPath({"text and graphics attributes", "style data"});
     ReportChangedPath({"text attributes", "text specification"});
-}
-
-void TextAttributesState::StylesChanged(const std::vector<uint32_t>&) {
-    ReportStyleDataChanged();
 }
 
 void TextAttributesState::ReportStyleDataChanged() {
     ReportChangedPath({"text and graphics attributes", "style data"});
 }
 
-void TextAttributesState::RequestLinkedRefresh() {
+namespace {
+
+// The style and text-description runs of a chain's characters [start, end): an end of line lengthens
+// the current runs and opens none; the first other character opens both.
+void CollectStyleRuns(int32_t end, int32_t start, LDLayout layout, uint32_t chain, StyleStructures* styles,
+                      TypeSpecStructures* types) {
+    const int32_t asked = end - start;
+    if (asked <= 0) return;
+    std::vector<uint32_t> styleIds(static_cast<size_t>(asked));
+    std::vector<uint32_t> descriptionIds(static_cast<size_t>(asked));
+    std::vector<int32_t> lineEnds(static_cast<size_t>(asked));
+    int32_t read =
+        LDGetCharStyles(layout, chain, start, asked, styleIds.data(), descriptionIds.data(), lineEnds.data());
+    // An answer larger than asked is cut to what was asked.
+    read = std::min(read, asked);
+    bool open = false;
+    uint32_t style = 0, description = 0;
+    int32_t styleStart = start, descriptionStart = start;
+    for (int32_t i = 0; i < read; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (lineEnds[at] != 0) continue;
+        const int32_t position = start + i;
+        if (!open) {
+            open = true;
+            style = styleIds[at];
+            description = descriptionIds[at];
+            styleStart = descriptionStart = start;
+            continue;
+        }
+        if (styleIds[at] != style) {
+            if (styles != nullptr)
+                styles->AddTarget(style, chain, static_cast<uint32_t>(styleStart),
+                                  static_cast<uint32_t>(position - styleStart), 0);
+            style = styleIds[at];
+            styleStart = position;
+        }
+        if (descriptionIds[at] != description) {
+            if (types != nullptr)
+                types->AddRun(description, chain, descriptionStart, position - descriptionStart);
+            description = descriptionIds[at];
+            descriptionStart = position;
+        }
+    }
+    if (!open) return;
+    const int32_t last = start + read;
+    if (styles != nullptr)
+        styles->AddTarget(style, chain, static_cast<uint32_t>(styleStart),
+                          static_cast<uint32_t>(last - styleStart), 0);
+    if (types != nullptr) types->AddRun(description, chain, descriptionStart, last - descriptionStart);
+}
+
+// The style at a caret: the character before it (the first at 0), or, when that is an end of line or
+// cannot be read, what the caret's own object answers at its insertion point.
+void CollectCaretStyle(uint32_t chain, int32_t chainIndex, LDLayout layout, uint32_t object, int32_t index,
+                       StyleStructures* styles, TypeSpecStructures* types) {
+    uint32_t style = 0, description = 0;
+    int32_t lineEnd = 0;
+    const int32_t before = chainIndex > 0 ? chainIndex - 1 : 0;
+    const int32_t read = LDGetCharStyles(layout, chain, before, 1, &style, &description, &lineEnd);
+    if (read < 1 || lineEnd != 0) {
+        style = 0;
+        description = 0;
+        static_cast<void>(LDGetCharStyle(layout, object, &style, index));
+        static_cast<void>(LDGetCharTextDescription(layout, object, &description, index));
+    }
+    if (style != 0 && styles != nullptr)
+        styles->AddTarget(style, chain, static_cast<uint32_t>(chainIndex), 0, 0);
+    if (description != 0 && types != nullptr) types->AddRun(description, chain, chainIndex, 0);
+}
+
+} // namespace
+
+void TextAttributesState::RetargetEditors() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked()) return;
+    Suspend();
+    if (typeSpecStructures_ != nullptr) typeSpecStructures_->ClearRuns();
+    if (styleStructures_ != nullptr) styleStructures_->ClearTargets();
+    if (placementStructures_ != nullptr) placementStructures_->ClearObjects();
+    std::vector<uint16_t> objects;
+    if (!CopySelectedObjects(&objects)) objects.clear();
+    if (multiPlacement_ != nullptr)
+        multiPlacement_->SetObjects(objects.data(), objects.data() + objects.size());
+
+    const LDLayout layout = EditedLayout();
+    const int32_t kind = layout != nullptr ? GetKind() : 0;
+    auto place = [this](uint16_t id) {
+        if (placementStructures_ != nullptr) placementStructures_->AddObject(id);
+    };
+    auto copyOnCommit = [this](bool copy) {
+        if (styleStructures_ != nullptr) styleStructures_->SetCopyOnCommit(copy);
+        if (typeSpecStructures_ != nullptr) typeSpecStructures_->SetCopyOnCommit(copy);
+    };
+    auto textObjects = [this](std::vector<uint16_t>* ids) {
+        if (!GetSelectedTextObjects(ids)) ids->clear();
+    };
+    if (kind == 1) {
+        ObjectTextPosition caret;
+        uint32_t chain = 0;
+        int32_t offset = 0;
+        if (GetCaret(&caret) && LDResolveTextPosition(layout, caret.id, caret.index, &chain, &offset) != 0) {
+            place(caret.id);
+            CollectCaretStyle(chain, offset, layout, caret.id, caret.index, styleStructures_,
+                              typeSpecStructures_);
+        }
+        copyOnCommit(false);
+    } else if (kind == 2) {
+        ChainTextPosition first, second;
+        if (GetTextRangeEnds(&first, &second)) {
+            if (second.offset < first.offset) std::swap(first, second);
+            CollectStyleRuns(second.offset, first.offset, layout, first.chain, styleStructures_,
+                             typeSpecStructures_);
+        }
+        std::vector<uint16_t> ids;
+        textObjects(&ids);
+        for (const uint16_t id : ids) place(id);
+        copyOnCommit(true);
+    }
+    if (kind == 3 || kind == 7) {
+        std::vector<uint16_t> ids;
+        textObjects(&ids);
+        for (const uint16_t id : ids) {
+            uint32_t chain = 0, endChain = 0;
+            int32_t start = 0, end = 0, textEnd = 0;
+            if (LDResolveTextPosition(layout, id, 0, &chain, &start) == 0) continue;
+            static_cast<void>(LDGetTextEnd(layout, id, &textEnd));
+            if (LDResolveTextPosition(layout, id, textEnd, &endChain, &end) == 0) end = start;
+            place(id);
+            if (end <= start)
+                CollectCaretStyle(chain, start, layout, id, 0, styleStructures_, typeSpecStructures_);
+            else
+                CollectStyleRuns(end, start, layout, chain, styleStructures_, typeSpecStructures_);
+        }
+        copyOnCommit(false);
+    }
+    std::vector<uint32_t> graphics;
+    if (kind == 6 || kind == 7) {
+        std::vector<uint16_t> ids;
+        if (!GetSelectedGraphicObjects(&ids)) ids.clear();
+        for (const uint16_t id : ids) {
+            graphics.push_back(id);
+            place(id);
+            uint32_t style = 0;
+            if (styleStructures_ != nullptr && LDGetGraphicStyle(layout, id, &style) != 0)
+                styleStructures_->AddTarget(style, id, 0, 0, 1);
+        }
+    }
+    if (graphicsProperties_ != nullptr) graphicsProperties_->SetTargets(graphics);
+    if (styleStructures_ != nullptr && styleStructures_->TakeTargetsChanged())
+        ReportChangedPath({"text and graphics attributes", "style data"});
+    if (typeSpecStructures_ != nullptr && typeSpecStructures_->TakeRunsChanged())
+        ReportChangedPath({"text attributes", "text specification"});
+    if (placementStructures_ != nullptr) placementStructures_->PushObjects();
+    Resume();
+}
+
+void TextAttributesState::CommitEditors() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked() || commitInProgress_ != 0) return;
+    commitInProgress_ = 1;
+    const LDLayout layout = EditedLayout();
+    const bool link = linkWithinObjects_ != 0;
+    if (layout != nullptr) {
+        if (styleStructures_ != nullptr) styleStructures_->Commit(layout, link);
+        if (background_ != nullptr) background_->Commit(layout);
+        if (actionAreas_ != nullptr) actionAreas_->Commit(layout);
+        if (multiPlacement_ != nullptr) multiPlacement_->Commit(layout);
+        if (layoutProperties_ != nullptr) layoutProperties_->Commit(layout);
+        if (typeSpecStructures_ != nullptr) typeSpecStructures_->Commit(layout, link);
+        if (placementStructures_ != nullptr) placementStructures_->Commit(layout);
+        if (defaultStyle_ != nullptr) defaultStyle_->Commit(layout);
+        if (defaultTextSpec_ != nullptr) defaultTextSpec_->Commit(layout);
+        if (graphicDefaults_ != nullptr) graphicDefaults_->Commit(layout);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Commit(layout);
+    }
+    linkWithinObjects_ = 0;
+    commitInProgress_ = 0;
+}
+
+void TextAttributesState::MarkLinkWithinObjects() {
     const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
     if (!lock.IsLocked()) return;
     SetFirst();
     SetSecond();
-    linkRequested_ = 1;
+    linkWithinObjects_ = 1;
 }
 
-void TextAttributesState::DestroyAttributes() {
-    for (Lumaret::ReferenceCount*& editor : editors_) ReleaseReference(std::exchange(editor, nullptr));
-    for (Lumaret::Structure*& structure : structures_) ReleaseReference(std::exchange(structure, nullptr));
-    editorRecords_.clear();
-    linkedEditorRecords_.clear();
+void TextAttributesState::RefreshAllEditors() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked()) return;
+    Suspend();
+    RetargetEditors();
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) {
+        if (styleStructures_ != nullptr) styleStructures_->Refresh(layout);
+        if (multiPlacement_ != nullptr) multiPlacement_->Refresh(layout);
+        if (layoutProperties_ != nullptr) layoutProperties_->Refresh(layout);
+        if (styleStructures_ != nullptr) styleStructures_->Refresh(layout);
+        if (typeSpecStructures_ != nullptr) typeSpecStructures_->Refresh(layout);
+        if (placementStructures_ != nullptr) placementStructures_->Invalidate(&layoutProvider_);
+        if (defaultStyle_ != nullptr) defaultStyle_->Refresh(layout);
+        if (defaultTextSpec_ != nullptr) defaultTextSpec_->Refresh(layout);
+        if (graphicDefaults_ != nullptr) graphicDefaults_->Refresh(layout);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Refresh(layout);
+    }
+    RefreshTabs();
+    RefreshActionAreas();
+    RefreshBackground();
+    Resume();
+    ReportAllGroupsChanged();
+    ReportTextStyleChanged();
+}
+
+void TextAttributesState::OnSelectionChanged(const uint16_t* first, const uint16_t* end) {
+    if (first != end) RefreshAfterSelectionChange();
+}
+
+void TextAttributesState::RefreshAfterSelectionChange() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked() || deferredRefresh_ != 0) return;
+    Suspend();
+    RetargetEditors();
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr && styleStructures_ != nullptr) styleStructures_->Refresh(layout);
+    RefreshTabs();
+    if (layout != nullptr) {
+        if (multiPlacement_ != nullptr) multiPlacement_->Refresh(layout);
+        if (layoutProperties_ != nullptr) layoutProperties_->Refresh(layout);
+        if (typeSpecStructures_ != nullptr) typeSpecStructures_->Refresh(layout);
+        if (placementStructures_ != nullptr) placementStructures_->Invalidate(&layoutProvider_);
+        if (defaultStyle_ != nullptr) defaultStyle_->Refresh(layout);
+        if (defaultTextSpec_ != nullptr) defaultTextSpec_->Refresh(layout);
+        if (graphicDefaults_ != nullptr) graphicDefaults_->Refresh(layout);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Refresh(layout);
+    }
+    Resume();
+    ReportAllGroupsChanged();
+}
+
+void TextAttributesState::RunDeferredRefresh() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked() || deferredRefresh_ == 0) return;
+    Suspend();
+    deferredRefresh_ = 0;
+    RetargetEditors();
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) {
+        if (multiPlacement_ != nullptr) multiPlacement_->Refresh(layout);
+        if (layoutProperties_ != nullptr) layoutProperties_->Refresh(layout);
+        if (typeSpecStructures_ != nullptr) typeSpecStructures_->Refresh(layout);
+        if (styleStructures_ != nullptr) styleStructures_->Refresh(layout);
+        if (placementStructures_ != nullptr) placementStructures_->Invalidate(&layoutProvider_);
+        if (graphicsProperties_ != nullptr) graphicsProperties_->Refresh(layout);
+    }
+    Resume();
+    ReportAllGroupsChanged();
+}
+
+void TextAttributesState::RefreshBackground() {
+    if (background_ == nullptr) return;
+    Suspend();
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) background_->Refresh(layout, GetObservationMaster());
+    Resume();
+    ReportChangedPath({"background"});
+}
+
+void TextAttributesState::RefreshBackgroundIfCurrent(uint32_t shaderId) {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked()) return;
+    if (background_ != nullptr && background_->GetShaderId() == shaderId) RefreshBackground();
+}
+
+void TextAttributesState::RefreshActionAreas() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked() || actionAreas_ == nullptr) return;
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) actionAreas_->Refresh(layout);
+    ReportChangedPath({"action areas"});
+}
+
+void TextAttributesState::RefreshTextSpecification(const std::vector<uint32_t>&) {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked() || typeSpecStructures_ == nullptr) return;
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) typeSpecStructures_->Refresh(layout);
+    ReportChangedPath({"text attributes", "text specification"});
+}
+
+void TextAttributesState::RefreshStyleData(const std::vector<uint32_t>& ids) {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked() || styleStructures_ == nullptr || !styleStructures_->UsesAnyStyle(ids)) return;
+    const LDLayout layout = EditedLayout();
+    if (layout != nullptr) styleStructures_->Refresh(layout);
+    ReportChangedPath({"text and graphics attributes", "style data"});
+}
+
+void TextAttributesState::RefreshTabs() {
+    const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
+    if (!lock.IsLocked()) return;
+    Suspend();
+    ReportChangedPath({"text attributes", "text object properties", "tabs"});
+    Resume();
+}
+
+void TextAttributesState::DestroyEditors() {
+    if (deferRefreshId_ != 0) RemoveSelectionObserver(std::exchange(deferRefreshId_, 0));
+    DeleteMember(styleStructures_);
+    DeleteMember(background_);
+    DeleteMember(actionAreas_);
+    DeleteMember(multiPlacement_);
+    DeleteMember(layoutProperties_);
+    DeleteMember(typeSpecStructures_);
+    DeleteMember(placementStructures_);
+    DeleteMember(defaultStyle_);
+    DeleteMember(defaultTextSpec_);
+    DeleteMember(graphicDefaults_);
+    DeleteMember(graphicsProperties_);
+    // The groups are the state's own; the other structures belong to their editors.
+    for (int32_t i : {kTextAttributes, kGraphicsAttributes, kTextAndGraphicsAttributes, kDefaultAttributes})
+        if (structures_[i] != placeholders_[i]) ReleaseReference(structures_[i]);
+    for (Lumaret::Structure*& placeholder : placeholders_)
+        ReleaseReference(std::exchange(placeholder, nullptr));
+    for (Lumaret::Structure*& structure : structures_) structure = nullptr;
+    created_ = 0;
 }
 
 } // namespace Lumaret::Implementation

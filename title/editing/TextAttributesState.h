@@ -1,8 +1,9 @@
-// The attribute editors of an editing state: the nine structures that the property root shows (text,
-// graphics, text and graphics, control point attributes, multiple object position, layout properties,
-// background, action areas, default attributes), the editors behind them, and their refreshes after
-// the layout or the selection changed. Each refresh reports the property path it concerns to the
-// state's observation master, so that property views of that path refresh.
+// The editor set of an editing state: one property editor per group, the group structures that gather
+// them under one name, and the nine structures that the property root shows (text, graphics, text and
+// graphics, control point attributes, multiple object position, layout properties, background, action
+// areas, default attributes); their creation, the commit of every change in one fixed order, and the
+// refreshes after the layout or the selection changed. Each refresh reports the property paths it
+// concerns to the state's observation master, so that property views of those paths refresh.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "title/editing/LayoutStateInterfaces.h"
 #include "title/editing/LayoutStateSelection.h"
+#include "title/editing/editors/PlacementEditors.h"
 #include "title/framework/ChangeToggle.h"
 #include "title/framework/ReferenceCount.h"
 #include "title/framework/Transactions.h"
@@ -25,6 +27,18 @@ class TextAttributesStateInterface : public virtual Lumaret::ReferenceCount,
                                      public virtual HasLayoutRec,
                                      public virtual GetLayoutStructureClass {};
 
+class ActionAreasEditor;
+class BackgroundEditor;
+class DefaultGraphicsPropertiesEditor;
+class GraphicsPropertiesEditor;
+class LayoutPropertiesEditor;
+class MultiPlacementEditor;
+class PlacementStructures;
+class StyleEditor;
+class StyleStructures;
+class TextSpecEditor;
+class TypeSpecStructures;
+
 class TextAttributesState : public virtual TextAttributesStateInterface,
                             public virtual LayoutStateSelection,
                             public virtual LayoutStateTextInsert,
@@ -32,7 +46,7 @@ class TextAttributesState : public virtual TextAttributesStateInterface,
                             public virtual ChangeToggle,
                             public virtual HasObservationMaster {
 public:
-    // The attribute structures, in the order of the state's property record.
+    // The structures that the property root shows, in the order of the state's property record.
     enum Attribute : int32_t {
         kTextAttributes,
         kGraphicsAttributes,
@@ -46,64 +60,109 @@ public:
         kAttributeCount
     };
 
-    // One editor as the refreshes reach it.
-    struct EditorRecord {
-        Lumaret::ReferenceCount* editor = nullptr;
-        int32_t attribute = -1;
-    };
-
-    TextAttributesState() = default;
+    TextAttributesState();
     TextAttributesState(const TextAttributesState&) = delete;
     TextAttributesState& operator=(const TextAttributesState&) = delete;
 
-    // Makes the nine structures over the state's lock and count; once. False when one cannot be made
-    // (those made are kept for the destroy code).
-    bool BuildStructures();
-    // The structure of one attribute (no reference for the caller); null before BuildStructures.
+    // Makes the editors that are missing, their group structures and the structures the root shows,
+    // and registers the deferred refresh with the selection; once. False when a structure the root
+    // shows cannot be made.
+    bool CreateEditors();
+    // The structure of one attribute (no reference for the caller); null before CreateEditors.
     Lumaret::Structure* GetAttributeStructure(Attribute attribute) const;
 
-    // The refreshes are virtual, so that a state can watch or extend them.
-    // Under the write lock: rebinds the editors to the edited layout and refreshes them.
-    virtual void Rebuild();
-    // Under the write lock: refreshes every editor; nothing while a refresh is under way.
-    virtual void RefreshAll();
-    // The objects [first, end) changed: the editors hear of them, then refresh.
-    virtual void ObjectsChanged(const uint16_t* first, const uint16_t* end);
-    virtual void Refresh();
+    // The operations are virtual, so that a state can watch or extend them.
+    // Writes every modified editor back to the document in one pass; a call made while one runs (from
+    // a change report the commit raised) returns at once.
+    virtual void CommitEditors();
+    // Retargets and refreshes every editor, then reports every group and the two style paths.
+    virtual void RefreshAllEditors();
+    // The layout's changed objects [first, end): the editors are refreshed for them unless the
+    // deferred refresh is pending (an empty range changes nothing).
+    virtual void OnSelectionChanged(const uint16_t* first, const uint16_t* end);
+    // When a selection change deferred the refresh: retargets, refreshes and reports every group.
+    virtual void RunDeferredRefresh();
     // Reports "text attributes" / "text object properties" / "tabs".
-    virtual void ListsChanged();
-    // Reports "background" when the background editor shows that shader (without editors: any).
-    virtual void BackgroundShaderChanged(uint32_t shaderId);
+    virtual void RefreshTabs();
+    // Refreshes the background editor when it shows that shader.
+    virtual void RefreshBackgroundIfCurrent(uint32_t shaderId);
     // Reports "action areas".
-    virtual void SettingsChanged();
-    // Sorted ids; reports "text attributes" / "text specification".
-    virtual void TextDescriptionsChanged(const std::vector<uint32_t>& ids);
-    // Sorted ids; reports "text and graphics attributes" / "style data".
-    virtual void StylesChanged(const std::vector<uint32_t>& ids);
+    virtual void RefreshActionAreas();
+    // Refreshes the type specification structures; reports "text attributes" / "text specification".
+    virtual void RefreshTextSpecification(const std::vector<uint32_t>& ids);
+    // Sorted ids; when one is a target of the style structures: refreshes them and reports
+    // "text and graphics attributes" / "style data".
+    virtual void RefreshStyleData(const std::vector<uint32_t>& ids);
     void ReportStyleDataChanged();
-    // Under the write lock: both change flags set, and the link flag raised for the next refresh.
-    void RequestLinkedRefresh();
+    // Under the write lock: both change flags set, and the link flag raised for the next commit.
+    void MarkLinkWithinObjects();
 
-    // Frees the structures and editors; the state's destroy code runs it once its own steps are done.
-    // (Not named DestroyCode: that name would take over the render targets' destroy code.)
-    void DestroyAttributes();
+    // Frees the editors and the group structures; the state's destroy code runs it once its own steps
+    // are done. (Not named DestroyCode: that name would take over the render targets' destroy code.)
+    void DestroyEditors();
 
-    // For tests: the link flag.
-    bool LinkRequested() const { return linkRequested_; }
+    // For tests: the link flag, the deferred-refresh flag, the background editor and the structure sets.
+    bool LinkRequested() const { return linkWithinObjects_ != 0; }
+    bool RefreshDeferred() const { return deferredRefresh_ != 0; }
+    BackgroundEditor* Background() const { return background_; }
+    StyleStructures* Styles() const { return styleStructures_; }
+    TypeSpecStructures* TypeSpecs() const { return typeSpecStructures_; }
 
 protected:
-    virtual ~TextAttributesState() = default;
+    virtual ~TextAttributesState();
 
 private:
+    // The layout the state edits, as the placement editors ask for it.
+    class StateLayout final : public LayoutProvider {
+    public:
+        explicit StateLayout(TextAttributesState* state) : state_(state) {}
+        LDLayout CurrentLayout() override;
+
+    private:
+        TextAttributesState* state_;
+    };
+
+    static void DeferRefresh(LayoutStateSelection* selection, void* user);
+    LDLayout EditedLayout();
+    void Suspend();
+    void Resume();
+    // Hands the selection to the editors that follow it.
+    void RetargetEditors();
+    void RefreshBackground();
+    void RefreshAfterSelectionChange();
+    void ReportAllGroupsChanged();
+    void ReportTextStyleChanged();
     // Marks the path (names root first) at the observation master, when there is one.
     void ReportChangedPath(std::initializer_list<const char*> names);
 
+    StyleStructures* styleStructures_ = nullptr;
+    TypeSpecStructures* typeSpecStructures_ = nullptr;
+    PlacementStructures* placementStructures_ = nullptr;
+    MultiPlacementEditor* multiPlacement_ = nullptr;
+    LayoutPropertiesEditor* layoutProperties_ = nullptr;
+    StyleEditor* defaultStyle_ = nullptr;
+    TextSpecEditor* defaultTextSpec_ = nullptr;
+    BackgroundEditor* background_ = nullptr;
+    ActionAreasEditor* actionAreas_ = nullptr;
+    GraphicsPropertiesEditor* graphicsProperties_ = nullptr;
+    DefaultGraphicsPropertiesEditor* graphicDefaults_ = nullptr;
+    StateLayout layoutProvider_;
+
+    // The records of the group structures: one structure pointer per key.
+    Lumaret::Structure* textAttributesKeys_[1] = {};
+    Lumaret::Structure* graphicsAttributesKeys_[1] = {};
+    Lumaret::Structure* textAndGraphicsKeys_[2] = {};
+    Lumaret::Structure* defaultAttributesKeys_[3] = {};
+    // The structures the root shows, and the placeholders of groups without an editor.
     Lumaret::Structure* structures_[kAttributeCount] = {};
-    Lumaret::ReferenceCount* editors_[kAttributeCount] = {};
-    uint8_t refreshing_ = 0;
-    uint8_t linkRequested_ = 0;
-    std::vector<EditorRecord> editorRecords_;
-    std::vector<EditorRecord> linkedEditorRecords_;
+    Lumaret::Structure* placeholders_[kAttributeCount] = {};
+    uint8_t placeholderRecord_ = 0;
+
+    uint8_t deferredRefresh_ = 0;
+    int32_t deferRefreshId_ = 0;
+    uint8_t linkWithinObjects_ = 0;
+    uint8_t commitInProgress_ = 0;
+    uint8_t created_ = 0;
 };
 
 } // namespace Lumaret::Implementation

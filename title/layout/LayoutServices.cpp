@@ -4,6 +4,8 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "title/document/Restrel.h"
+#include "title/editing/LayoutActions.h"
+#include "title/editing/editors/TabEditor.h"
 #include "title/framework/document/FontList.h"
 #include "title/imagecache/Lathen.h"
 #include "title/layout/LayoutRecDialog.h"
@@ -31,6 +33,12 @@ void LayoutServices::InitializeLibraries() {
 
 void LayoutServices::SetImageCacheSize(int32_t kilobytes) {
     IMSetCacheSize(kilobytes);
+}
+
+void LayoutServices::RegisterEditors() {
+    // A refused registration leaves that category without a descriptor; start-up goes on.
+    static_cast<void>(Lumaret::Implementation::RegisterActionDescriptors());
+    Lumaret::Implementation::InstallTabEditorFactory();
 }
 
 void LayoutServices::StartRenderWorker() {

@@ -16,6 +16,8 @@ public:
 
     void InitializeLibraries() override;
     void SetImageCacheSize(int32_t kilobytes) override;
+    // The action categories' descriptors, once per process, and the tab editors behind the tab list.
+    void RegisterEditors() override;
     void StartRenderWorker() override;
     void CreateImageCache() override;
     void FlushRenders() override;

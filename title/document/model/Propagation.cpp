@@ -25,11 +25,15 @@ void RecordChanged(LayoutRecord& layout, const GenericRenderObject& object) {
     RecordObjectChange(layout, MakeChangeRecord(object));
 }
 
-// After a re-measure: the line moves to its anchor again, or its chain is laid out again.
+// After a re-measure: the line moves to its anchor again, or its chain is laid out again. A box's
+// lines are first stacked from the box top at their new heights, so that the flow measures them
+// where text of those heights stands, not at baselines left from the old ones.
 void ReplaceAfterMeasure(LayoutRecord& layout, TE_RECORD& line) {
     if (IsBoxOrBlockLine(line)) {
-        if (TextChain* chain = FindChainOfObject(layout, line.chainKey))
+        if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) {
+            StackLines(layout, *chain);
             static_cast<void>(ReflowChain(layout, *chain));
+        }
         return;
     }
     MarkAndPlaceLine(layout, line, true);
@@ -38,10 +42,12 @@ void ReplaceAfterMeasure(LayoutRecord& layout, TE_RECORD& line) {
 template <typename Visit> void ForEachTextObject(LayoutRecord& layout, Visit visit) {
     for (auto& page : layout.pages)
         for (TextChain& chain : page->chains) {
-            // A walk may lay the chain out again, which can add lines: the list is taken first.
+            // A walk may lay the chain out again, which can add lines and delete emptied ones: the list
+            // is taken first, and a line the flow has deleted since is passed over.
             const std::vector<TE_RECORD*> lines = chain.lines;
             for (TE_RECORD* line : lines)
-                if (line) visit(chain, *line);
+                if (line && std::find(chain.lines.begin(), chain.lines.end(), line) != chain.lines.end())
+                    visit(chain, *line);
         }
 }
 

@@ -158,7 +158,7 @@ void ScaleLayout(LayoutRecord& layout, const ScaleRecord& k, bool keepCaches, co
         for (TextChain& chain : page->chains) {
             ScaleChain(chain, k, keepCaches);
             for (TE_RECORD* line : chain.lines)
-                if (Listed(line->id, first, end)) ScaleTextObject(*line, k, keepCaches);
+                if (line && Listed(line->id, first, end)) ScaleTextObject(*line, k, keepCaches);
         }
         for (GE_RECORD* graphic : page->drawObjects)
             if (Listed(graphic->id, first, end)) ScaleGraphicObject(*graphic, k);
@@ -198,12 +198,15 @@ void RescaleLayout(LayoutRecord& layout, const FrameSize& current, const FrameSi
                    const uint16_t* first, const uint16_t* end) {
     for (auto& page : layout.pages)
         for (TextChain& chain : page->chains) {
+            // A chain filled by a range copy can hold null lines until it is bound again.
             for (TE_RECORD* line : chain.lines) {
+                if (!line) continue;
                 ClearTextDescriptionCache(*line);
                 const std::vector<uint32_t> used = GetUsedTextDescriptions(*line);
                 for (uint32_t td : used) FixMissingFont(layout, *line, td);
             }
-            for (TE_RECORD* line : chain.lines) line->contentChanged = 1;
+            for (TE_RECORD* line : chain.lines)
+                if (line) line->contentChanged = 1;
         }
     RepairFontMapping(layout);
     if (target) {
@@ -219,6 +222,7 @@ void RescaleLayout(LayoutRecord& layout, const FrameSize& current, const FrameSi
     for (auto& page : layout.pages)
         for (TextChain& chain : page->chains)
             for (TE_RECORD* line : chain.lines) {
+                if (!line) continue;
                 line->remeasure |= 2;
                 static_cast<void>(RemeasureTextObject(layout, *line));
                 if (!IsBoxOrBlockLine(*line) || line == chain.lines.front())

@@ -8,6 +8,7 @@
 #include "title/document/Restrel.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Rescaling.h"
+#include "title/document/model/TextChains.h"
 #include "title/document/rendering/LayoutLoading.h"
 #include "title/document/tests/DocumentTesting.h"
 
@@ -65,6 +66,22 @@ TEST_F(RescalingTest, NtscToPalKeepsXPositionsAndScalesSizesEvenly) {
     EXPECT_EQ(layout_->defaults.chainDefaults[7].leading, 4.0);
     EXPECT_EQ(layout_->pYLINES, 576u);
     EXPECT_EQ(layout_->pSCREENAR, kPalAspect);
+}
+
+// A chain a range copy left with a null line between its records rescales its real lines.
+TEST_F(RescalingTest, ANullLineInAChainIsPassedOver) {
+    const uint16_t object = LDCreateObject(layout_, 0, 100, 200, 13);
+    restrel::TE_RECORD* line = restrel::LookupTextObject(*layout_, object);
+    ASSERT_NE(line, nullptr);
+    restrel::TextChain* chain = restrel::FindChainOfObject(*layout_, line->chainKey);
+    ASSERT_NE(chain, nullptr);
+    chain->lines.insert(chain->lines.begin(), nullptr);
+    chain->lines.push_back(nullptr);
+    const double y = line->txBase;
+    const FrameSize pal{720, 576, kPalAspect};
+    restrel::RescaleLayout(*layout_, FrameSize{720, 486, kNtscAspect}, &pal, false, nullptr, nullptr);
+    EXPECT_NEAR(line->txBase, y * 576.0 / 486.0, 1e-6);
+    std::erase(chain->lines, nullptr);
 }
 
 TEST_F(RescalingTest, AZeroFrameLeavesEveryCoordinateAsItWas) {

@@ -5,6 +5,7 @@
 
 #include "title/document/model/Bytes.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextChains.h"
 #include "title/document/tests/DocumentTesting.h"
 
 namespace {
@@ -161,6 +162,49 @@ TEST_F(TextDescriptionsTest, AnyDescriptionCanBecomeTheModuleDefault) {
     EXPECT_EQ(FamilyOf(now), u"DejaVu Sans");
     EXPECT_EQ(restrel::Double(now.data(), typespec::kWidth), 90.0);
     restrel::WithModuleMutex([&module] { restrel::Module().defaultTypeSpec = module; });
+}
+
+// A box line typed at one height and given another through its description lays out as the same text
+// typed at the new height does: the re-measured characters stay on one line when they fit.
+TEST_F(TextDescriptionsTest, AHeightChangeLaysABoxLineOutAtTheNewHeight) {
+    for (const double width : {150.0, 430.0}) {
+        LDLayout layout = Keep(LDCreateLayoutSized(480, 240, 1.0));
+        const uint32_t id = LDCreateTextDescription(layout, 0);
+        TypeSpecBytes spec = SpecOf(u"DejaVu Sans");
+        restrel::SetDouble(spec.data(), typespec::kWidth, 20.0);
+        restrel::SetDouble(spec.data(), typespec::kHeight, 20.0);
+        restrel::SetDouble(spec.data(), typespec::kBaselineShift, 0.0);
+        ASSERT_EQ(LDSetTypeSpec(layout, id, spec.data(), 1), 1);
+        ASSERT_NE(LDSetDefaultTextDescription(layout, id), 0);
+        const uint16_t object = LDCreateObject(layout, 0, 40, 60, 100);
+        const int32_t chain = LDGetChainKey(layout, object);
+        restrel::ChainProperty box{};
+        box.version = restrel::kChainPropertyVersion;
+        ASSERT_NE(LDGetChainProperties(layout, chain, &box), 0);
+        box.Position[0] = 40;
+        box.Position[1] = 60;
+        box.Size[0] = width;
+        box.Size[1] = 120;
+        box.boxGiven = 1;
+        ASSERT_NE(LDSetChainProperties(layout, chain, &box), 0);
+        restrel::TextCaret caret{object, 0, 0, 0};
+        const std::u16string text = u"HHH";
+        ASSERT_NE(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0), 0);
+        restrel::SetDouble(spec.data(), typespec::kWidth, 40.0);
+        restrel::SetDouble(spec.data(), typespec::kHeight, 40.0);
+        ASSERT_EQ(LDSetTypeSpec(layout, id, spec.data(), 1), 1);
+        const restrel::TextChain* flowed = restrel::FindChainOfObject(*layout, chain);
+        ASSERT_NE(flowed, nullptr);
+        std::vector<std::u16string> lines;
+        for (const restrel::TE_RECORD* line : flowed->lines) {
+            std::u16string t;
+            if (line)
+                for (const restrel::TextCharacter& c : line->characters)
+                    if (c.code != 0) t.push_back(char16_t(c.code));
+            lines.push_back(t);
+        }
+        EXPECT_EQ(lines, (std::vector<std::u16string>{text})) << "box width " << width;
+    }
 }
 
 } // namespace

@@ -291,14 +291,14 @@ TEST_F(ActionCatalogue, TheToolsKeyboardIndexFindsAndFiresActionsByIdentifier) {
         << "the first in catalogue order";
     const uint16_t text = Text(50, 50, u"hello");
     ASSERT_TRUE(state_->SetCaret(text, 2));
-    // "Navigate Right One Position"; a nudge that cannot run is not fired.
+    // "Navigate Right One Position"; a nudge runs on the caret's object through the placement editor.
     const Lumaret::Guid right{0xAFF94F1C, 0x58DE, 0x11D6, {0xA0, 0xCE, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
     EXPECT_TRUE(index.RunActionByGuid(right));
     Lumaret::Implementation::ObjectTextPosition caret;
     ASSERT_TRUE(state_->GetCaret(&caret));
     EXPECT_EQ(caret.index, 3);
     const Lumaret::Guid nudge{0x6ED03231, 0x3AD9, 0x11D5, {0xA0, 0xA0, 0x00, 0xB0, 0xD0, 0x7B, 0xDC, 0x14}};
-    EXPECT_FALSE(index.RunActionByGuid(nudge));
+    EXPECT_TRUE(index.RunActionByGuid(nudge));
 }
 
 } // namespace

@@ -178,13 +178,16 @@ TEST_F(NudgePath, ANudgeAddsItsStepAndStaysAvailableOverDifferentValues) {
     stateless.Perform();
 }
 
-TEST_F(AlignActions, NudgesWithoutTheAttributeEditorsPathAreUnavailable) {
+TEST_F(AlignActions, NudgesMoveTheSelectionThroughThePlacementEditor) {
     const uint16_t a = Rectangle(10, 0, 20, 10);
     Select({a});
-    // The state's attribute structures do not hold "placement" yet: nothing to nudge.
-    EXPECT_FALSE(Available("nudge", "half-pixel left"));
+    // "text and graphics attributes" / "placement" / "position" of the editor set is what they write.
+    EXPECT_TRUE(Available("nudge", "half-pixel left"));
+    const double x = Bounds(a).x;
     EXPECT_EQ(Fire("nudge", "ten pixels down"), 0);
-    EXPECT_EQ(Bounds(a).y, 0);
+    EXPECT_EQ(Bounds(a).y, 10);
+    EXPECT_EQ(Fire("nudge", "half-pixel left"), 0);
+    EXPECT_DOUBLE_EQ(Bounds(a).x, x - 0.5);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "title/editing/LayoutActions.h"
 #include "title/editing/LayoutRecState.h"
+#include "title/editing/editors/BackgroundEditor.h"
 #include "title/editing/tests/SelectionTesting.h"
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/FrameworkStructures.h"
@@ -54,29 +55,29 @@ public:
 // A state whose attribute editors' refreshes are written down (the base bodies still run).
 class RecordingState final : public LayoutRecStateImpl {
 public:
-    void RefreshAll() override {
-        log.push_back("refresh all");
-        TextAttributesState::RefreshAll();
+    void CommitEditors() override {
+        log.push_back("commit");
+        TextAttributesState::CommitEditors();
     }
-    void ListsChanged() override {
+    void RefreshTabs() override {
         log.push_back("lists");
-        TextAttributesState::ListsChanged();
+        TextAttributesState::RefreshTabs();
     }
-    void BackgroundShaderChanged(uint32_t shader) override {
+    void RefreshBackgroundIfCurrent(uint32_t shader) override {
         log.push_back("shader " + std::to_string(shader));
-        TextAttributesState::BackgroundShaderChanged(shader);
+        TextAttributesState::RefreshBackgroundIfCurrent(shader);
     }
-    void SettingsChanged() override {
+    void RefreshActionAreas() override {
         log.push_back("settings");
-        TextAttributesState::SettingsChanged();
+        TextAttributesState::RefreshActionAreas();
     }
-    void TextDescriptionsChanged(const std::vector<uint32_t>& ids) override {
+    void RefreshTextSpecification(const std::vector<uint32_t>& ids) override {
         log.push_back("text descriptions" + Ids(ids));
-        TextAttributesState::TextDescriptionsChanged(ids);
+        TextAttributesState::RefreshTextSpecification(ids);
     }
-    void StylesChanged(const std::vector<uint32_t>& ids) override {
+    void RefreshStyleData(const std::vector<uint32_t>& ids) override {
         log.push_back("styles" + Ids(ids));
-        TextAttributesState::StylesChanged(ids);
+        TextAttributesState::RefreshStyleData(ids);
     }
     std::vector<std::string> log;
 
@@ -419,10 +420,11 @@ TEST_F(EditingState, ChangeRecordsByKindFillTheirSetsAndOthersAreIgnored) {
 
 TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
     ASSERT_TRUE(state_->SetEditedLayout(layout_));
-    // An observer of "background" at the master shows that the delivery was scheduled.
+    // An observer of "text attributes" (the tabs' path lies below it) at the master shows that the
+    // delivery was scheduled.
     static int backgroundBits = 0;
     backgroundBits = 0;
-    static const char kBackground[] = "background";
+    static const char kBackground[] = "text attributes";
     state_->GetObservationMaster()->AddObserver(
         NamePath{reinterpret_cast<uintptr_t>(kBackground)},
         [](Lumaret::ReadOnlyStructure*, int32_t bits, uintptr_t) { backgroundBits |= bits; }, 12, 0);
@@ -443,8 +445,8 @@ TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
         EXPECT_EQ(state_->ChangedSettings().size(), 1u);
     }
     // The outermost unlock ended the transaction: the flush ran once, in its order.
-    EXPECT_EQ(state_->log, (std::vector<std::string>{"refresh all", "lists", "shader 3", "shader 5",
-                                                     "settings", "text descriptions 2 9", "styles 4"}));
+    EXPECT_EQ(state_->log, (std::vector<std::string>{"commit", "lists", "shader 3", "shader 5", "settings",
+                                                     "text descriptions 2 9", "styles 4"}));
     EXPECT_TRUE(state_->ChangedShaders().empty());
     EXPECT_TRUE(state_->ChangedSettings().empty());
     EXPECT_TRUE(state_->ListsChangedSet().empty());
@@ -452,7 +454,7 @@ TEST_F(EditingState, FlushRunsItsStepsInOrderAndEmptiesTheSets) {
     EXPECT_TRUE(state_->ChangedStyles().empty());
     EXPECT_FALSE(state_->IsSecondSet());
     RunQueuedTasks();
-    EXPECT_EQ(backgroundBits, 4);
+    EXPECT_EQ(backgroundBits, 8);
 }
 
 // Each refresh of the attribute editors reports its property path; observers of the root keys on the
@@ -474,12 +476,18 @@ TEST_F(EditingState, EachRefreshReportsItsPropertyPath) {
         std::vector<std::pair<uintptr_t, int32_t>> expected;
     };
     const std::vector<Case> cases = {
-        {"lists", [&] { state_->TextAttributesState::ListsChanged(); }, {{0, 8}}},
-        {"text descriptions", [&] { state_->TextAttributesState::TextDescriptionsChanged({1}); }, {{0, 8}}},
-        {"styles", [&] { state_->TextAttributesState::StylesChanged({1}); }, {{1, 8}}},
+        {"lists", [&] { state_->TextAttributesState::RefreshTabs(); }, {{0, 8}}},
+        {"text descriptions", [&] { state_->TextAttributesState::RefreshTextSpecification({1}); }, {{0, 8}}},
+        // No style is a target of the style structures: nothing to refresh, nothing reported.
+        {"styles", [&] { state_->TextAttributesState::RefreshStyleData({1}); }, {}},
         {"style data", [&] { state_->ReportStyleDataChanged(); }, {{1, 8}}},
-        {"settings", [&] { state_->TextAttributesState::SettingsChanged(); }, {{2, 4}}},
-        {"background", [&] { state_->TextAttributesState::BackgroundShaderChanged(3); }, {{3, 4}}},
+        {"settings", [&] { state_->TextAttributesState::RefreshActionAreas(); }, {{2, 4}}},
+        {"other background", [&] { state_->TextAttributesState::RefreshBackgroundIfCurrent(3); }, {}},
+        {"background",
+         [&] {
+             state_->TextAttributesState::RefreshBackgroundIfCurrent(state_->Background()->GetShaderId());
+         },
+         {{3, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,10 +121,7 @@ protected:
     editor_tests::TestReportLink link_;
 };
 
-// Held back: the document lays a box line out again after its description's height changes with a
-// break after the first character ("H" above "HHH", whatever the box width), which a line typed at the
-// new height does not show; the doubled box can only be judged once that is mended.
-TEST_F(EditedText, DISABLED_SizeDoublesBothSides) {
+TEST_F(EditedText, SizeDoublesBothSides) {
     const InkBox before = Ink("before");
     ASSERT_GT(before.w, 20) << "the line is drawn";
     auto editor = TypeEditor();

@@ -17,6 +17,7 @@
 
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
+#include "title/editing/ObservationMaster.h"
 #include "title/editing/editors/PropertyEditors.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
@@ -24,6 +25,7 @@
 #include "title/framework/TransactionSafety.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
+#include "title/layout/LayoutServices.h"
 #include "title/layout/ReportLinks.h"
 #include "title/layout/tests/LayoutTestSupport.h"
 
@@ -33,16 +35,18 @@ using Lumaret::Implementation::ChangeRecord;
 using Lumaret::Implementation::ReportBacker;
 using Lumaret::Implementation::ReportPath;
 
-// The environment started and the document library running for a whole suite.
+// The environment started, with the document library, for a whole suite.
 class StartedEditors : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
             << "the test faces of scripts/packages.txt are not installed";
-        ASSERT_EQ(LDInitialize(), 0);
+        // The layout engine's own start-up steps (the document library among them), as the library's
+        // entry installs them.
+        LayoutServices::Install();
         GetLumaretEnvironment()->StartUp();
     }
-    static void TearDownTestSuite() { LDTerminate(); }
+    static void TearDownTestSuite() { GetLumaretEnvironment()->Shutdown(); }
 };
 
 // An editing state's locks: a recursive mutex, as the state's.
@@ -63,6 +67,33 @@ public:
     }
     int changes = 0;
     ReportPath lastPath;
+};
+
+// An observation master that only records the paths marked changed (names joined by "/").
+class RecordingMaster final : public Lumaret::Implementation::ObservationMaster,
+                              public Lumaret::Implementation::ReportBackerSimple {
+public:
+    int32_t AddObserver(const Lumaret::Implementation::NamePath&, Lumaret::Implementation::ObserverCallback,
+                        int32_t, uintptr_t) override {
+        return 0;
+    }
+    bool RemoveObserver(const Lumaret::Implementation::NamePath&, int32_t) override { return false; }
+    void AddLink(const Lumaret::Implementation::NamePath&,
+                 const Lumaret::Implementation::NamePath&) override {}
+    void MarkChanged(const Lumaret::Implementation::NamePath& path) override {
+        std::string joined;
+        for (const uintptr_t name : path) {
+            if (!joined.empty()) joined += '/';
+            joined += reinterpret_cast<const char*>(name);
+        }
+        marked.push_back(joined);
+    }
+    void MarkSubtreeChanged(const Lumaret::Implementation::NamePath& path) override { MarkChanged(path); }
+    void CollectPending(Lumaret::ReadOnlyStructure*,
+                        std::vector<Lumaret::Implementation::PendingNotification>&) override {}
+    void ScheduleDelivery(Lumaret::ReadOnlyStructure*) override {}
+    void Deliver(Lumaret::ReadOnlyStructure*) override {}
+    std::vector<std::string> marked;
 };
 
 // Reads and writes of one item's value in the document.

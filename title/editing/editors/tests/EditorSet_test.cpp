@@ -1,0 +1,379 @@
+// The editor set of a real editing state over a layout: its group structures, what a whole refresh
+// and a selection change report, the deferred refresh, and the commit that the state's flush runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "title/document/tests/LayoutXmlTesting.h"
+#include "title/editing/LayoutRecState.h"
+#include "title/editing/StyleLayering.h"
+#include "title/editing/editors/BackgroundEditor.h"
+#include "title/editing/editors/StyleStructures.h"
+#include "title/editing/editors/TypeEditors.h"
+#include "title/editing/editors/tests/EditorTesting.h"
+#include "title/framework/ScopedLocks.h"
+#include "title/layout/LayoutRec.h"
+#include "title/layout/LayoutRenderer.h"
+#include "title/layout/tests/LayoutTesting.h"
+
+namespace {
+
+using namespace editor_tests;
+
+using Lumaret::Implementation::TextAttributesState;
+using Lumaret::Implementation::WriteLock;
+
+// A state whose change reports go to a recording master; the commits are counted.
+class RecordedState final : public LayoutRecStateImpl {
+public:
+    Lumaret::Implementation::ObservationMaster* GetObservationMaster() override { return &master; }
+    void CommitEditors() override {
+        ++commits;
+        linkAtCommit = LinkRequested();
+        TextAttributesState::CommitEditors();
+    }
+    // While held, the state's selection handler leaves the deferred refresh pending.
+    void RunDeferredRefresh() override {
+        if (!holdDeferred) TextAttributesState::RunDeferredRefresh();
+    }
+    RecordingMaster master;
+    int commits = 0;
+    bool linkAtCommit = false;
+    bool holdDeferred = false;
+};
+
+const std::vector<std::string> kAllGroups = {"actions",
+                                             "text and graphics attributes/render group",
+                                             "text and graphics attributes/logo data",
+                                             "text and graphics attributes/placement",
+                                             "text attributes/text object properties",
+                                             "text attributes/per line attributes",
+                                             "text attributes/text chain attributes",
+                                             "text attributes/selection",
+                                             "text attributes/per character attributes",
+                                             "graphics attributes/graphic properties",
+                                             "default attributes",
+                                             "multiple object position",
+                                             "layout properties",
+                                             "control point attributes"};
+
+class EditorSet : public StartedEditors {
+protected:
+    void SetUp() override {
+        layout_ = Lumaret::Implementation::CreateLayoutRec(720, 486, 1.0, 0);
+        ASSERT_NE(layout_, nullptr);
+        doc_ = layout_->GetLayoutRec();
+        state_ = new RecordedState;
+        ASSERT_TRUE(state_->InitialiseState());
+        ASSERT_TRUE(state_->SetEditedLayout(layout_));
+        state_->master.marked.clear();
+    }
+    void TearDown() override {
+        GetLumaretEnvironment()->FlushDeferredTasks();
+        static_cast<Lumaret::ReferenceCount*>(state_)->Release();
+        GetLumaretEnvironment()->FlushDeferredTasks();
+        layout_->Release();
+    }
+    Lumaret::ThreadSafety* Lock() { return static_cast<Lumaret::ThreadSafety*>(state_); }
+    std::vector<std::string> Tail(size_t count) {
+        const std::vector<std::string>& marked = state_->master.marked;
+        if (marked.size() < count) return marked;
+        return {marked.end() - static_cast<std::ptrdiff_t>(count), marked.end()};
+    }
+    // A graphic rectangle at x.
+    uint16_t Box(double x) {
+        const uint32_t id = LDCreateObject(doc_, 0, x, 40.0, 100);
+        EXPECT_NE(id, 0u);
+        return static_cast<uint16_t>(id);
+    }
+
+    Lumaret::Implementation::LayoutRecInterface* layout_ = nullptr;
+    LDLayout doc_ = nullptr;
+    RecordedState* state_ = nullptr;
+};
+
+TEST_F(EditorSet, TheGroupsHoldTheirEditorsStructuresInOrder) {
+    struct Row {
+        TextAttributesState::Attribute attribute;
+        int32_t type;
+        std::vector<const char*> keys;
+    };
+    const Row rows[] = {
+        {TextAttributesState::kTextAttributes, 65546, {"text specification"}},
+        {TextAttributesState::kGraphicsAttributes, 65556, {"graphic properties"}},
+        {TextAttributesState::kTextAndGraphicsAttributes, 65576, {"style data", "placement"}},
+        {TextAttributesState::kDefaultAttributes,
+         67886,
+         {"style data", "text specification", "graphic object defaults"}},
+    };
+    for (const Row& row : rows) {
+        Lumaret::Structure* const group = state_->GetAttributeStructure(row.attribute);
+        ASSERT_NE(group, nullptr);
+        int32_t type = 0;
+        EXPECT_TRUE(group->GetStructureType(&type));
+        EXPECT_EQ(type, row.type);
+        for (const char* key : row.keys) {
+            EXPECT_EQ(group->GetType(key), Lumaret::ValueType::kStructure) << key;
+            EXPECT_NE(ChildStructure(group, key), nullptr) << key;
+        }
+    }
+    EXPECT_EQ(state_->GetAttributeStructure(TextAttributesState::kBackground),
+              state_->Background()->GetStructure());
+}
+
+TEST_F(EditorSet, AWholeRefreshReportsEveryGroupThenTheTwoStylePaths) {
+    state_->RefreshAllEditors();
+    std::vector<std::string> expected = kAllGroups;
+    expected.push_back("text and graphics attributes/style data");
+    expected.push_back("text attributes/text specification");
+    EXPECT_EQ(Tail(expected.size()), expected);
+    const std::vector<std::string> head = {"text attributes/text object properties/tabs", "action areas",
+                                           "background", "background"};
+    EXPECT_EQ(std::vector<std::string>(state_->master.marked.begin(), state_->master.marked.begin() + 4),
+              head);
+}
+
+TEST_F(EditorSet, EqualOldAndNewChangeNothing) {
+    const uint16_t ids[] = {1};
+    state_->TextAttributesState::OnSelectionChanged(ids, ids);
+    EXPECT_TRUE(state_->master.marked.empty());
+}
+
+TEST_F(EditorSet, ASelectionChangeWaitsForTheDeferredRefresh) {
+    const uint16_t box = Box(50.0);
+    state_->holdDeferred = true;
+    {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(state_->SelectObject(box));
+    }
+    ASSERT_TRUE(state_->RefreshDeferred()) << "the selection's observer set the flag";
+    state_->master.marked.clear();
+    const uint16_t ids[] = {box};
+    state_->TextAttributesState::OnSelectionChanged(ids, ids + 1);
+    EXPECT_TRUE(state_->master.marked.empty());
+    state_->holdDeferred = false;
+    state_->RunDeferredRefresh();
+    EXPECT_FALSE(state_->RefreshDeferred());
+    // The box's style became a target (a change of "style data"), then every group.
+    ASSERT_FALSE(state_->master.marked.empty());
+    EXPECT_EQ(state_->master.marked.front(), "text and graphics attributes/style data");
+    EXPECT_EQ(Tail(kAllGroups.size()), kAllGroups);
+    // With the flag clear a change refreshes at once: the tabs, then every group; the styles are the
+    // same as before, so "style data" is not reported.
+    state_->master.marked.clear();
+    state_->TextAttributesState::OnSelectionChanged(ids, ids + 1);
+    std::vector<std::string> expected = {"text attributes/text object properties/tabs"};
+    expected.insert(expected.end(), kAllGroups.begin(), kAllGroups.end());
+    EXPECT_EQ(state_->master.marked, expected);
+}
+
+TEST_F(EditorSet, ASelectionChangeAloneShowsTheNewObjectsPlacement) {
+    const uint16_t a = Box(50.0);
+    const uint16_t b = Box(200.0);
+    Lumaret::Structure* const placement = ChildStructure(
+        state_->GetAttributeStructure(TextAttributesState::kTextAndGraphicsAttributes), "placement");
+    ASSERT_NE(placement, nullptr);
+    auto x = [&] {
+        Lumaret::Structure* const position = ChildStructure(placement, "position");
+        return position != nullptr ? ReadReal(position, "x") : RealRead{-1, 0.0};
+    };
+    {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(state_->SelectObject(a));
+    }
+    const RealRead first = x();
+    {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(state_->SelectObject(b));
+    }
+    const RealRead second = x();
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(second.code, 0);
+    EXPECT_GT(second.value, first.value + 100.0) << "placement x follows the selection to B";
+}
+
+TEST_F(EditorSet, StylesThatAreNoTargetReportNothing) {
+    state_->RefreshStyleData({1, 2, 3});
+    EXPECT_TRUE(state_->master.marked.empty());
+}
+
+TEST_F(EditorSet, TheFlushCommitsTheBackgroundWrittenThroughTheRoot) {
+    Lumaret::Structure* const background = state_->PropertyRecord().background;
+    ASSERT_NE(background, nullptr);
+    restrel::BackgroundData before{4, 0, 0, 0};
+    ASSERT_EQ(LDGetBackground(doc_, &before), 1);
+    {
+        const WriteLock lock(Lock());
+        ASSERT_EQ(background->SetBoolean("on", before.On == 0), 0);
+        EXPECT_TRUE(state_->IsFirstSet());
+        EXPECT_TRUE(state_->IsSecondSet());
+    }
+    EXPECT_EQ(state_->commits, 1) << "the outermost unlock ended the transaction";
+    restrel::BackgroundData after{4, 0, 0, 0};
+    ASSERT_EQ(LDGetBackground(doc_, &after), 1);
+    EXPECT_EQ(after.On != 0, before.On == 0);
+}
+
+TEST_F(EditorSet, TheLinkFlagLastsUntilTheCommitEnds) {
+    {
+        const WriteLock lock(Lock());
+        state_->MarkLinkWithinObjects();
+        EXPECT_TRUE(state_->LinkRequested());
+        EXPECT_TRUE(state_->IsFirstSet());
+        EXPECT_TRUE(state_->IsSecondSet());
+        EXPECT_EQ(state_->commits, 0);
+    }
+    EXPECT_EQ(state_->commits, 1);
+    EXPECT_TRUE(state_->linkAtCommit) << "the commit was given the flag";
+    EXPECT_FALSE(state_->LinkRequested());
+}
+
+} // namespace
+
+namespace {
+
+// What the retargeting hands the style and type specification structures, by selection kind.
+class Targeting : public EditorSet {
+protected:
+    void SetUp() override {
+        EditorSet::SetUp();
+        state_->SetCaretMode(1); // as a display edits: carets and ranges are shown as such
+        text_ = Box(60.0);
+        restrel::TextCaret caret{text_, 0, 0, 0};
+        const std::u16string ab = u"ab";
+        ASSERT_NE(LDInsertText(doc_, &caret, ab.data(), 2, 0), 0);
+        ASSERT_NE(LDResolveTextPosition(doc_, text_, 0, &chain_, &offset_), 0);
+        int32_t lineEnd = 0;
+        uint32_t description = 0;
+        ASSERT_EQ(LDGetCharStyles(doc_, chain_, offset_, 1, &first_, &description, &lineEnd), 1);
+        Lumaret::Implementation::StyleData style;
+        Lumaret::Implementation::StyleDataDefaults(&style);
+        second_ = Lumaret::Implementation::StoreStyle(style, doc_, 0);
+        ASSERT_NE(second_, 0u);
+        ASSERT_NE(second_, first_);
+        uint32_t styles[2] = {}, descriptions[2] = {};
+        int32_t read[2] = {};
+        ASSERT_EQ(LDGetCharStyles(doc_, chain_, offset_, 2, styles, descriptions, read), 2);
+        styles[1] = second_;
+        ASSERT_EQ(LDSetCharStyles(doc_, chain_, offset_ + 1, 1, styles + 1, descriptions + 1), 1);
+        int32_t ends[2] = {};
+        ASSERT_EQ(LDGetCharStyles(doc_, chain_, offset_, 2, styles, descriptions, ends), 2);
+        ASSERT_EQ(styles[0], first_);
+        ASSERT_EQ(styles[1], second_);
+    }
+    template <class Change> void Select(Change change) {
+        const WriteLock lock(Lock());
+        ASSERT_TRUE(change());
+    }
+    bool Uses(uint32_t style) { return state_->Styles()->UsesAnyStyle({style}); }
+    // The text runs: description → spans.
+    size_t RunCount() {
+        size_t count = 0;
+        for (const auto& [description, spans] : state_->TypeSpecs()->Runs()) count += spans.size();
+        return count;
+    }
+
+    uint16_t text_ = 0;
+    uint32_t chain_ = 0;
+    int32_t offset_ = 0;
+    uint32_t first_ = 0;
+    uint32_t second_ = 0;
+};
+
+TEST_F(Targeting, EachKindTargetsTheStylesOfItsCharacters) {
+    // The object's own indexes of the chain offsets before and after "ab".
+    uint16_t id = 0;
+    int32_t start = 0, end = 0;
+    ASSERT_NE(LDNormalizeTextPosition(doc_, chain_, offset_, &id, &start), 0);
+    ASSERT_NE(LDNormalizeTextPosition(doc_, chain_, offset_ + 2, &id, &end), 0);
+    ASSERT_EQ(id, text_);
+    struct Row {
+        const char* name;
+        std::function<bool(RecordedState*, uint16_t)> select;
+        int32_t kind;
+        bool first;
+        bool second;
+    };
+    const Row rows[] = {
+        {"caret before the text: the first character",
+         [&](RecordedState* s, uint16_t object) { return s->SetCaret(object, start); }, 1, true, false},
+        {"caret after the text: the character before it",
+         [&](RecordedState* s, uint16_t object) { return s->SetCaret(object, end); }, 1, false, true},
+        {"range with its anchor after its caret",
+         [&](RecordedState* s, uint16_t object) {
+             return s->SetTextRange({object, end}, {object, start});
+         },
+         2, true, true},
+        {"the text object as an object",
+         [](RecordedState* s, uint16_t id) {
+             s->SetCaretMode(0); // objects stay objects
+             return s->SelectObject(id);
+         },
+         3, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select([&] { return row.select(state_, text_); });
+        EXPECT_EQ(state_->GetKind(), row.kind);
+        EXPECT_EQ(Uses(first_), row.first);
+        EXPECT_EQ(Uses(second_), row.second);
+        EXPECT_GE(RunCount(), 1u);
+    }
+}
+
+TEST_F(Targeting, AnEmptyTextObjectAddsACaretUseAtItsFirstCharacter) {
+    const uint16_t empty = Box(300.0);
+    state_->SetCaretMode(0);
+    Select([&] { return state_->SelectObject(empty); });
+    EXPECT_EQ(state_->GetKind(), 3);
+    uint32_t style = 0;
+    ASSERT_NE(LDGetCharStyle(doc_, empty, &style, 0), 0);
+    EXPECT_TRUE(Uses(style));
+    ASSERT_EQ(RunCount(), 1u);
+    const auto& spans = state_->TypeSpecs()->Runs().begin()->second;
+    EXPECT_EQ(spans.front().count, 0) << "a caret use";
+}
+
+} // namespace
+
+namespace {
+
+// What the user sees: the background written orange (red 1, green 0.5, blue 0) through the root and committed
+// by the state's flush fills the rendered frame; ImageMagick reads the renderer's raw B, G, R, A pixels.
+TEST_F(EditorSet, TheCommittedBackgroundFillsTheRenderedFrame) {
+    Lumaret::Structure* const background = state_->PropertyRecord().background;
+    ASSERT_NE(background, nullptr);
+    {
+        const WriteLock lock(Lock());
+        Lumaret::Structure* colouring = ChildStructure(ChildStructure(background, "shader"), "colouring");
+        ASSERT_NE(colouring, nullptr);
+        ASSERT_EQ(WriteName(colouring, "type", "solid colour"), 0);
+        Lumaret::Structure* const all = ChildStructure(ChildStructure(colouring, "solid colour"), "all");
+        ASSERT_NE(all, nullptr);
+        ASSERT_EQ(all->SetReal("red", 1.0), 0);
+        ASSERT_EQ(all->SetReal("green", 0.5), 0);
+        ASSERT_EQ(all->SetReal("blue", 0.0), 0);
+        ASSERT_EQ(all->SetReal("alpha", 1.0), 0);
+        ASSERT_EQ(background->SetBoolean("on", true), 0);
+    }
+    ASSERT_GE(state_->commits, 1);
+    layout_tests::TestImage image(720, 486);
+    Lumaret::Implementation::LayoutRecRenderer renderer;
+    ASSERT_EQ(renderer.Render(layout_, &image), 0);
+
+    layout_xml_testing::ToolFolder folder("background");
+    const std::string raw = (folder.Path() / "frame.bgra").string();
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.pixels.data()), std::streamsize(image.pixels.size()));
+    int status = 0;
+    const std::string pixel = layout_xml_testing::RunTool(
+        "convert -size 720x486 -depth 8 bgra:'" + raw + "' -format '%[pixel:p{5,5}]' info: 2>&1", status);
+    ASSERT_EQ(status, 0) << "ImageMagick (imagemagick) must be installed: " << pixel;
+    // A stored colour channel is the value times 255, truncated: green 0.5 is 127.
+    EXPECT_EQ(pixel, "srgba(255,127,0,1)");
+}
+
+} // namespace
