@@ -30,6 +30,7 @@
 #include "title/document/rendering/Measurement.h"
 #include "title/document/tests/DocumentTesting.h"
 #include "title/document/tests/FontFileGlyphs.h"
+#include "title/imagecache/Lathen.h"
 
 namespace {
 
@@ -343,8 +344,8 @@ TEST_F(Rendering, AGraphicsEdgeIsAsWideRelativeAsAbsolute) {
 }
 
 // A logo graphic of the default style whose logo has no picture of its own shows the stand-in
-// picture, the word in light grey, within its box. Disabled while it fails: the traced outline is
-// asked for and written (307 x 280 units), yet nothing reaches the layer.
+// picture, the word in light grey, within its box. Disabled while it fails: of the word's traced
+// contours only slivers of the two o's reach the layer, though a plain block picture is drawn whole.
 TEST_F(Rendering, DISABLED_ALogoGraphicOfTheDefaultStyleShowsItsPicture) {
     const uint32_t logo = LDCreateLogo(layout);
     ASSERT_NE(logo, 0u);
@@ -368,6 +369,56 @@ TEST_F(Rendering, DISABLED_ALogoGraphicOfTheDefaultStyleShowsItsPicture) {
     for (const Pixel& p : pixels) inked += p.a != 0;
     EXPECT_GT(grey, 20) << "the letters' insides; " << inked << " pixels inked";
     EXPECT_EQ(outside, 0);
+}
+
+// A 60 x 40 logo graphic of the default style over a 6 x 4 picture opaque in columns 1 to 4 of rows 1
+// and 2: the picture fills the box, ten pixels a picture pixel. The outline is traced where the alpha
+// crosses 250.9, 0.98392 of the way from a clear to an opaque pixel's centre: x 1.48392 to 4.51608 and
+// y 1.48392 to 2.51608, so ink from x 75 to 105 and y 19 to 29 of the graphic at (60, 4), in the
+// picture's own colour; the rest stays clear.
+int32_t LoadWindowLogo(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                       int32_t height, void*) {
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool opaque = x >= 1 && x <= 4 && y >= 1 && y <= 2;
+            const uint8_t p[4] = {40, 80, 120, uint8_t(opaque ? 255 : 0)};
+            std::memcpy(pixels + y * stride + x * 4, p, 4);
+        }
+    return 0;
+}
+
+TEST_F(Rendering, ALogoGraphicFillsItsBoxWithThePicture) {
+    static_cast<void>(IMComeback());
+    if (!IMImageIsRegistered("rendering-window-logo"))
+        ASSERT_TRUE(IMRegisterImage("rendering-window-logo", &LoadWindowLogo, 6, 4, nullptr));
+    const uint16_t file = LDAddLogoFileReference(layout, u"rendering-window-logo");
+    const uint32_t logo = LDCreateLogo(layout);
+    const restrel::LogoData record{2, 0, file, 0, 1.0, 1.0, 1.0};
+    ASSERT_EQ(LDSetLogo(layout, logo, &record), 1);
+    const uint16_t graphic = LDCreateObject(layout, 0, 60, 4, 12);
+    ASSERT_EQ(LDSetGraphicLogo(layout, graphic, logo), 1);
+    ASSERT_NE(LDSetObjectWidth(layout, graphic, 60), 0);
+    ASSERT_NE(LDSetObjectHeight(layout, graphic, 40), 0);
+    ASSERT_NE(LDSetObjectX(layout, graphic, 60), 0);
+    ASSERT_NE(LDSetObjectY(layout, graphic, 4), 0);
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 2);
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const Pixel p = pixels[size_t(y * kWidth + x)];
+            if (p.a < 128) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+            bottom = std::max(bottom, y);
+        }
+    EXPECT_NEAR(left, 75, 1);
+    EXPECT_NEAR(right + 1, 105, 1);
+    EXPECT_NEAR(top, 19, 1);
+    EXPECT_NEAR(bottom + 1, 29, 1);
+    const Pixel middle = pixels[size_t(24 * kWidth + 90)];
+    EXPECT_EQ(middle.r, 120);
+    EXPECT_EQ(middle.g, 80);
+    EXPECT_EQ(middle.b, 40);
+    EXPECT_EQ(middle.a, 255);
 }
 
 // A render group's opacity scales the alpha of what its members paint; an object of another group
