@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -298,31 +300,26 @@ int32_t CharacterOutline(void* parameters, uint16_t code, uint8_t* box, int32_t 
 
 namespace {
 
-// The contours of a traced outline, read from its record, in the glyph stream; the glyph box from the
-// record's bounds. 0 when nothing was traced.
+// A traced outline as the rasteriser reads a logo's: its 56-byte header, then its contours (each a
+// 32-bit word, the point count and the points as two doubles); the glyph box from the header's bounds.
+// 0 when nothing was traced or the buffer is too small.
 int32_t WriteTracedOutline(const TracedOutline* outline, uint8_t* box, int32_t size, uint8_t* buffer) {
     uint8_t header[kOutlineHeaderSize] = {};
     SetWord(header, 0, uint32_t(kOutlineHeaderSize));
     if (GetOutlineRecord(outline, header, nullptr, 0) == 0 || Word(header, 8) == 0) return 0;
-    std::vector<uint8_t> data(Word(header, 16));
-    if (GetOutlineRecord(outline, header, data.data(), int32_t(data.size())) == 0) return 0;
-    OutlineStream stream(buffer, size);
-    size_t at = 0;
-    for (uint32_t k = 0, contours = Word(header, 8); k < contours && at + 8 <= data.size(); ++k) {
-        const size_t points = Word(data.data(), at + 4);
-        at += 8;
-        std::vector<double> xy;
-        for (size_t i = 0; i < points && at + 16 <= data.size(); ++i, at += 16) {
-            xy.push_back(Double(data.data(), at));
-            xy.push_back(Double(data.data(), at + 8));
-        }
-        stream.AddContour(xy);
+    const uint64_t length = uint64_t(kOutlineHeaderSize) + Word(header, 16);
+    if (length > uint64_t(INT32_MAX)) return 0;
+    if (buffer) {
+        if (size < 0 || uint64_t(size) < length) return 0;
+        if (GetOutlineRecord(outline, header, buffer + kOutlineHeaderSize, size - kOutlineHeaderSize) == 0)
+            return 0;
+        std::memcpy(buffer, header, sizeof header);
     }
     const double left = Double(header, 24), top = Double(header, 32), right = Double(header, 40),
                  bottom = Double(header, 48);
     WriteGlyphBox(box, int32_t(std::ceil(right - left)), int32_t(std::ceil(top - bottom)),
                   int32_t(std::ceil(left)), int32_t(std::ceil(top)));
-    return stream.Length();
+    return int32_t(length);
 }
 
 } // namespace

@@ -355,6 +355,14 @@ TEST(LogoOutlines, LogoGlyphOutlineIsTheTracedAlpha) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(int32_t(restrel::Word(box, 4 * size_t(i))), row.box[i]) << i;
         std::vector<uint8_t> buffer(static_cast<size_t>(length));
         EXPECT_EQ(restrel::LogoOutline(context, 0, box, length, buffer.data(), nullptr), length);
+        // The tracer's 56-byte header, one contour, then its points as two doubles each.
+        EXPECT_EQ(restrel::Word(buffer.data(), 0), 56u);
+        EXPECT_EQ(restrel::Word(buffer.data(), 8), 1u);
+        const uint32_t points = restrel::Word(buffer.data(), 12);
+        EXPECT_EQ(restrel::Word(buffer.data(), 56 + 4), points);
+        EXPECT_EQ(length, int32_t(56 + (1 + 2 * points) * 8));
+        EXPECT_EQ(restrel::LogoOutline(context, 0, box, length - 1, buffer.data(), nullptr), 0)
+            << "a buffer a byte short";
     }
 }
 
