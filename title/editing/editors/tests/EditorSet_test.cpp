@@ -35,7 +35,9 @@ public:
     void CommitEditors() override {
         ++commits;
         linkAtCommit = LinkRequested();
+        inCommit = true;
         TextAttributesState::CommitEditors();
+        inCommit = false;
     }
     // While held, the state's selection handler leaves the deferred refresh pending.
     void RunDeferredRefresh() override {
@@ -44,6 +46,7 @@ public:
     RecordingMaster master;
     int commits = 0;
     bool linkAtCommit = false;
+    bool inCommit = false;
     bool holdDeferred = false;
 };
 
@@ -484,6 +487,57 @@ TEST_F(Targeting, AKerningWrittenThroughTheRootIsCommittedToTheSelectedCharacter
     ASSERT_EQ(LDGetCharAttributes(doc_, chain_, offset_, 2, nullptr, post, nullptr, nullptr, nullptr), 2);
     EXPECT_EQ(post[0], 3.0);
     EXPECT_EQ(post[1], 3.0);
+}
+
+// A size written through "text attributes"/"text specification" reaches the document when the transaction
+// ends; the change report the commit raises starts a second commit, which returns at once: the link flag
+// the outer commit was given lasts until it ends.
+struct InnerCommit {
+    RecordedState* state = nullptr;
+    int reports = 0;
+    int duringCommit = 0;
+    bool linkAfterInner = false;
+};
+
+void CommitAgainOnReport(const Lumaret::LayoutEvent* event, void* user) {
+    auto* const inner = static_cast<InnerCommit*>(user);
+    if (event == nullptr || event->kind != Lumaret::TextDescriptionChanged) return;
+    ++inner->reports;
+    if (!inner->state->inCommit) return;
+    ++inner->duringCommit;
+    inner->state->TextAttributesState::CommitEditors();
+    inner->linkAfterInner = inner->state->LinkRequested();
+}
+
+TEST_F(Targeting, ASizeWrittenThroughTheRootIsCommittedOnceByTheFlush) {
+    state_->SetCaretMode(0);
+    Select([&] { return state_->SelectObject(text_); });
+    uint32_t description = 0;
+    ASSERT_NE(LDGetCharTextDescription(doc_, text_, &description, 1), 0);
+    Lumaret::Implementation::TypeSpec before = Lumaret::Implementation::DefaultTypeSpec();
+    ASSERT_TRUE(Lumaret::Implementation::ReadTypeSpec(doc_, description, &before));
+    const double size = before.height + 17.0;
+    Lumaret::Structure* const text = ChildStructure(
+        state_->GetAttributeStructure(TextAttributesState::kTextAttributes), "text specification");
+    ASSERT_NE(text, nullptr);
+    InnerCommit inner{state_};
+    const int32_t listener = layout_->AddEventListener(&CommitAgainOnReport, &inner);
+    {
+        const WriteLock lock(Lock());
+        state_->MarkLinkWithinObjects();
+        ASSERT_EQ(text->SetReal("size", size), 0);
+    }
+    layout_->RemoveEventListener(listener);
+    EXPECT_EQ(state_->commits, 1);
+    EXPECT_GE(inner.reports, 1) << "the commit changed a text description";
+    ASSERT_GE(inner.duringCommit, 1) << "the report arrived while the commit ran";
+    EXPECT_TRUE(inner.linkAfterInner) << "the second commit returned at once";
+    EXPECT_FALSE(state_->LinkRequested()) << "cleared when the outer commit ended";
+    uint32_t now = 0;
+    ASSERT_NE(LDGetCharTextDescription(doc_, text_, &now, 1), 0);
+    Lumaret::Implementation::TypeSpec after = Lumaret::Implementation::DefaultTypeSpec();
+    ASSERT_TRUE(Lumaret::Implementation::ReadTypeSpec(doc_, now, &after));
+    EXPECT_EQ(after.height, size);
 }
 
 TEST_F(Targeting, AnEmptyTextObjectAddsACaretUseAtItsFirstCharacter) {
