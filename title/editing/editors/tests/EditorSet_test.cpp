@@ -100,19 +100,6 @@ protected:
     RecordedState* state_ = nullptr;
 };
 
-// The keys of a structure in the order it presents them.
-std::vector<std::string> KeysOf(Lumaret::Structure* structure) {
-    std::vector<std::string> names;
-    Lumaret::ReadOnlyKeyDataIterator* const keys =
-        static_cast<Lumaret::ReadOnlyStructure*>(structure)->CreateKeyIterator();
-    if (keys == nullptr) return names;
-    do {
-        if (keys->GetKey() != nullptr) names.push_back(keys->GetKey());
-    } while (keys->Next());
-    static_cast<Lumaret::ReferenceCount*>(keys)->Release();
-    return names;
-}
-
 int32_t TypeOf(Lumaret::Structure* structure) {
     int32_t type = 0;
     return structure != nullptr && structure->GetStructureType(&type) ? type : -1;
@@ -165,9 +152,12 @@ TEST_F(EditorSet, TheGroupsHoldTheirEditorsStructuresInOrder) {
             EXPECT_EQ(row.group->GetType(key.c_str()), Lumaret::ValueType::kStructure) << key;
             Lumaret::Structure* const child = ChildStructure(row.group, key.c_str());
             ASSERT_NE(child, nullptr) << key;
-            if (type != 0) EXPECT_EQ(TypeOf(child), type) << key;
+            if (type != 0) {
+                EXPECT_EQ(TypeOf(child), type) << key;
+            }
         }
-        EXPECT_EQ(KeysOf(row.group), names) << row.type;
+        EXPECT_EQ(structure_testing::KeyNames(static_cast<Lumaret::ReadOnlyStructure*>(row.group)), names)
+            << row.type;
     }
     EXPECT_EQ(TypeOf(attribute(TextAttributesState::kControlPointAttributes)), 67866)
         << "the control point editor's own structure";
