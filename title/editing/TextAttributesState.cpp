@@ -339,6 +339,11 @@ void CollectLogos(LDLayout layout, uint32_t chain, int32_t first, int32_t count,
             ids->push_back(static_cast<uint32_t>(logos[static_cast<size_t>(i)]));
 }
 
+// The text objects (16-bit ids) appended to the selected objects list.
+void AppendSelectedObjects(const std::vector<uint32_t>& ids, std::vector<uint16_t>* objects) {
+    for (const uint32_t id : ids) objects->push_back(static_cast<uint16_t>(id));
+}
+
 } // namespace
 
 std::vector<uint16_t> TextAttributesState::TextObjectList() {
@@ -373,6 +378,7 @@ void TextAttributesState::TargetCaret(LDLayout layout) {
     if (typeSpecStructures_ != nullptr) typeSpecStructures_->SetCopyOnCommit(false);
     SortUnique(&t.chains);
     SortUnique(&t.textObjects);
+    AppendSelectedObjects(t.textObjects, &t.selectedObjects);
 }
 
 void TextAttributesState::TargetTextRange(LDLayout layout, bool copy) {
@@ -397,6 +403,7 @@ void TextAttributesState::TargetTextRange(LDLayout layout, bool copy) {
     if (typeSpecStructures_ != nullptr) typeSpecStructures_->SetCopyOnCommit(copy);
     SortUnique(&t.chains);
     SortUnique(&t.textObjects);
+    AppendSelectedObjects(t.textObjects, &t.selectedObjects);
 }
 
 void TextAttributesState::TargetTextObjects(LDLayout layout) {
@@ -425,6 +432,7 @@ void TextAttributesState::TargetTextObjects(LDLayout layout) {
     if (typeSpecStructures_ != nullptr) typeSpecStructures_->SetCopyOnCommit(false);
     SortUnique(&t.chains);
     SortUnique(&t.textObjects);
+    AppendSelectedObjects(t.textObjects, &t.selectedObjects);
     std::sort(lineSpans.begin(), lineSpans.end(), [](const LineSpan& a, const LineSpan& b) {
         return std::tie(a.textObject, a.firstLine, a.lastLine) <
                std::tie(b.textObject, b.firstLine, b.lastLine);
@@ -467,9 +475,6 @@ void TextAttributesState::RetargetEditors() {
     if (kind == 2) TargetTextRange(layout, true);
     if (kind == 3 || kind == 7) TargetTextObjects(layout);
     if (kind == 6 || kind == 7) TargetGraphicObjects(layout);
-    // The text objects follow the objects the selection copied (the graphic objects were appended).
-    targets_.selectedObjects.insert(targets_.selectedObjects.end(), targets_.textObjects.begin(),
-                                    targets_.textObjects.end());
     SortUnique(&targets_.renderGroups);
     SortUnique(&targets_.logos);
     if (textChain_ != nullptr) textChain_->SetTargets(targets_.chains);

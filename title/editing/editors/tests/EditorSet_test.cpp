@@ -439,6 +439,10 @@ TEST_F(Targeting, TextAndGraphicObjectsTargetBothAndCollectTheirGroupAndLogos) {
     EXPECT_EQ(targets.graphicObjects, (std::vector<uint32_t>{graphic}));
     EXPECT_EQ(targets.characterSpans, (std::vector<CharacterSpan>{{chain_, offset_, 2}}));
     EXPECT_EQ(targets.renderGroups, (std::vector<uint32_t>{group})) << "one group for both objects";
+    // The control point list sees the selection's objects, then the text objects, then the graphics.
+    ASSERT_GE(targets.selectedObjects.size(), 2u);
+    EXPECT_EQ(std::vector<uint16_t>(targets.selectedObjects.end() - 2, targets.selectedObjects.end()),
+              (std::vector<uint16_t>{text_, graphic}));
     std::vector<uint32_t> both = {shown, written};
     std::sort(both.begin(), both.end());
     EXPECT_EQ(targets.logos, both);
