@@ -5,7 +5,9 @@
 // ten lines of 48-pixel DejaVu Sans into a layer, per glyph, with the rasteriser's caches cold and warm,
 // beside FreeType's 48-pixel render; typing 1,000 characters one by one into a box chain, per
 // keystroke (insertion and flow); pasting 10 KB of text into a box chain through the caret call, per
-// paste; hit-testing points over a 50-line box chain, per call; and resizing a selection of 200 turned
+// paste; pasting one unbroken word of 2,049 letters into a box and a block chain made through the
+// ordinals, per paste, beside the same letters broken into lines by a plain loop over FreeType's
+// advances; hit-testing points over a 50-line box chain, per call; and resizing a selection of 200 turned
 // graphics from one snapshot, per mouse move.
 #include <benchmark/benchmark.h>
 
@@ -217,6 +219,63 @@ void BM_Paste10KIntoBoxChain(benchmark::State& state) {
     LDTerminate();
 }
 BENCHMARK(BM_Paste10KIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A text of one unbroken word of 2,049 letters pasted through the caret call into a new chain of the
+// kind (100: a box, 200: a block, 13: a free line) made through the ordinals, per paste: the flow must break
+// the word wherever the line is full.
+void PasteUnbrokenWord(benchmark::State& state, uint32_t kind) {
+    StartLibrary();
+    const std::u16string text(2049, u'a');
+    for (auto _ : state) {
+        state.PauseTiming();
+        LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+        const uint16_t id = LDCreateObject(layout, 0, 40.0, 60.0, kind);
+        restrel::TextCaret caret{id, 0, 0, 0};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0));
+        state.PauseTiming();
+        LDDestroyLayout(layout);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    LDTerminate();
+}
+void BM_PasteUnbrokenWordIntoBoxChain(benchmark::State& state) {
+    PasteUnbrokenWord(state, 100);
+}
+BENCHMARK(BM_PasteUnbrokenWordIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_PasteUnbrokenWordIntoBlockChain(benchmark::State& state) {
+    PasteUnbrokenWord(state, 200);
+}
+BENCHMARK(BM_PasteUnbrokenWordIntoBlockChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_PasteUnbrokenWordIntoFreeLine(benchmark::State& state) {
+    PasteUnbrokenWord(state, 13);
+}
+BENCHMARK(BM_PasteUnbrokenWordIntoFreeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The outside reference of the pastes: the same 2,049 letters broken into lines 400 pixels wide by a
+// plain loop over FreeType's 32-pixel advances, per paste.
+void BM_FreeTypeLineFill(benchmark::State& state) {
+    benchfreetype::FreeTypeFace freeType;
+    FT_Set_Pixel_Sizes(freeType.face, 0, 32);
+    const std::u16string text(2049, u'a');
+    for (auto _ : state) {
+        int lines = 1;
+        FT_Pos x = 0;
+        for (char16_t c : text) {
+            if (FT_Load_Char(freeType.face, c, FT_LOAD_DEFAULT) != 0) continue;
+            const FT_Pos advance = freeType.face->glyph->advance.x;
+            if (x + advance > 400 * 64) {
+                ++lines;
+                x = 0;
+            }
+            x += advance;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_FreeTypeLineFill)->Unit(benchmark::kMillisecond);
 
 void BM_HitTest50LineChain(benchmark::State& state) {
     StartLibrary();

@@ -358,6 +358,12 @@ const KeyTableRow kEmbelishmentRangeKeys[] = {
     {"Max", ValueType::kInteger, 0, 0, reinterpret_cast<std::uintptr_t>(&kEmbelishmentMax), -1},
 };
 
+// A new structure over the range table, shared by both embellishment index parameters.
+ReadOnlyStructure* EmbelishmentIndexRange() {
+    return UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
+        std::begin(kEmbelishmentRangeKeys), std::end(kEmbelishmentRangeKeys), -1, nullptr);
+}
+
 // One descriptor: its key records and its descriptions rows (process lifetime, as the descriptor).
 struct DescriptorTables {
     int32_t type = 0;
@@ -370,8 +376,7 @@ int32_t RegisterAll() {
     if (manager == nullptr) return -40;
     static std::vector<DescriptorTables> tables;
     Table& table = TheTable();
-    ReadOnlyStructure* const range = UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
-        std::begin(kEmbelishmentRangeKeys), std::end(kEmbelishmentRangeKeys), -1, nullptr);
+    ReadOnlyStructure* const range = EmbelishmentIndexRange();
     tables.reserve(table.structures.size() + 1);
     size_t i = 0;
     for (const auto& [type, actions] : table.structures) {

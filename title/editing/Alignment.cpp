@@ -21,6 +21,19 @@ bool TargetBefore(const AlignmentTarget& a, const AlignmentTarget& b) {
     return std::tie(a.chain, a.id) < std::tie(b.chain, b.id);
 }
 
+using TargetRun = std::vector<AlignmentTarget>::const_iterator;
+
+// A run of one chain, sorted by id: the chain's objects in chain order, each that has a target in the run.
+void SetChainAlignment(LayoutStateEdit& state, int32_t mode, TargetRun run, TargetRun end) {
+    std::vector<uint16_t> chained;
+    state.GetChainObjects(run->chain, &chained);
+    for (const uint16_t id : chained) {
+        const AlignmentTarget key{id, run->chain, 0};
+        const auto found = std::lower_bound(run, end, key, TargetBefore);
+        if (found != end && found->id == id) state.SetAlignmentCoordinate(mode, id, found->value);
+    }
+}
+
 } // namespace
 
 bool LayoutStateEdit::SetAlignmentCoordinates(int32_t mode, const std::vector<uint16_t>& ids,
@@ -31,22 +44,14 @@ bool LayoutStateEdit::SetAlignmentCoordinates(int32_t mode, const std::vector<ui
     targets.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) targets.push_back({ids[i], GetChainOfObject(ids[i]), values[i]});
     std::sort(targets.begin(), targets.end(), TargetBefore);
-    for (auto run = targets.begin(); run != targets.end();) {
+    for (auto run = targets.cbegin(); run != targets.cend();) {
         auto end = run + 1;
         if (run->chain != 0)
-            while (end != targets.end() && end->chain == run->chain) ++end;
-        if (end - run == 1) {
+            while (end != targets.cend() && end->chain == run->chain) ++end;
+        if (end - run == 1)
             SetAlignmentCoordinate(mode, run->id, run->value);
-        } else {
-            // A run of one chain: its objects in chain order, each that has a target in the run.
-            std::vector<uint16_t> chained;
-            GetChainObjects(run->chain, &chained);
-            for (const uint16_t id : chained) {
-                const AlignmentTarget key{id, run->chain, 0};
-                const auto found = std::lower_bound(run, end, key, TargetBefore);
-                if (found != end && found->id == id) SetAlignmentCoordinate(mode, id, found->value);
-            }
-        }
+        else
+            SetChainAlignment(*this, mode, run, end);
         run = end;
     }
     return true;

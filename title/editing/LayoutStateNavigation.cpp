@@ -265,6 +265,11 @@ bool LayoutStateNavigation::IsObjectBefore(uint16_t first, uint16_t second) {
     return visitor.Result();
 }
 
+bool LayoutStateNavigation::TextPositionBefore(const ObjectTextPosition& first,
+                                               const ObjectTextPosition& second) {
+    return first.id == second.id ? first.index < second.index : IsObjectBefore(first.id, second.id);
+}
+
 bool LayoutStateNavigation::ForEachGroupedObject(int32_t layer, restrel::ObjectIdCallback* visitor) {
     const Reading reading(layout_);
     return reading.Handle() != nullptr && layer >= 0 &&

@@ -241,6 +241,9 @@ public:
     bool GetChainRange(uint16_t first, uint16_t second, std::vector<uint16_t>* ids);
     // True when the walk of first's chain meets first before second (or they are the same).
     bool IsObjectBefore(uint16_t first, uint16_t second);
+    // Document order: by offset inside one object, else by the order of the objects in their chain.
+    // Equal positions are not in order.
+    bool TextPositionBefore(const ObjectTextPosition& first, const ObjectTextPosition& second);
     bool GetGroupMembers(uint32_t group, std::vector<uint16_t>* ids);
     bool GroupHasMembers(uint32_t group);
     // Appended; the whole array sorted by object id afterwards.

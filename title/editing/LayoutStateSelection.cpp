@@ -388,10 +388,8 @@ bool LayoutStateSelection::GetCaretIndexIn(uint16_t id, int32_t* index) {
 
 // The range's ends in object form, the earlier one in chain order first.
 bool LayoutStateSelection::OrderedRange(ObjectTextPosition* start, ObjectTextPosition* end) {
-    ChainTextPosition chainStart;
-    ChainTextPosition chainEnd;
-    if (!GetTextRangeEnds(&chainStart, &chainEnd) || !GetTextRange(start, end)) return false;
-    if (chainEnd.offset < chainStart.offset) std::swap(*start, *end);
+    if (!GetTextRange(start, end)) return false;
+    if (!TextPositionBefore(*start, *end)) std::swap(*start, *end);
     return true;
 }
 

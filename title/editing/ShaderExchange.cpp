@@ -112,18 +112,11 @@ void ShaderDataDefaults(ShaderData* out) {
     ShaderRecord record;
     ShaderDefaults(&record);
     *out = ShaderData();
-    out->twoColourRamp.angle = record.rampAngle;
-    out->twoColourRamp.topPosition = record.rampPosTop;
-    out->twoColourRamp.bottomPosition = record.rampPosBottom;
-    out->twoColourRamp.cycle = int32_t(record.rampCycle);
-    out->twoColourRamp.classic = record.classicStyle == 1;
-    out->bevel.balance = record.bevelBalance;
-    out->bevel.tube = record.bevelPipe;
-    out->bevel.size = record.bevelSize;
-    out->bevel.angle = record.bevelAngle;
-    out->bevel.shining = record.bevelShining;
-    out->bevel.lit = record.bevelLight != 0;
-    out->bevel.shape = record.bevelShape;
+    // The default parameters with every colour 0.
+    ShaderRecordToRampData(record, &out->twoColourRamp);
+    ShaderRecordToBevelData(record, &out->bevel);
+    out->twoColourRamp.top = out->twoColourRamp.bottom = PackedColour();
+    out->bevel.colour0 = out->bevel.colour1 = PackedColour();
     out->kind = kSolidColour;
     out->secondKind = kSolidColour;
     TextureDataDefaults(&out->texture);
@@ -314,18 +307,34 @@ void ShaderDataToRecord(ShaderRecord* record, int32_t* slot, const ShaderData& d
     }
 }
 
+void ShaderRecordToBevelData(const ShaderRecord& record, BevelData* bevel) {
+    bevel->colour0 = record.colors[0];
+    bevel->colour1 = record.colors[1];
+    bevel->balance = record.bevelBalance;
+    bevel->tube = record.bevelPipe != 0 ? 1 : 0;
+    bevel->size = record.bevelSize;
+    bevel->angle = record.bevelAngle;
+    bevel->shining = record.bevelShining;
+    bevel->shape = record.bevelShape;
+    bevel->lit = record.bevelLight != 0;
+}
+
+void ShaderRecordToRampData(const ShaderRecord& record, TwoColourRampData* ramp) {
+    ramp->top = record.colors[0];
+    ramp->bottom = record.colors[2];
+    ramp->angle = record.rampAngle;
+    ramp->topPosition = record.rampPosTop;
+    ramp->bottomPosition = record.rampPosBottom;
+    ramp->cycle = int32_t(record.rampCycle);
+    ramp->classic = record.classicStyle == 1;
+}
+
 void ShaderRecordToData(const ShaderRecord& record, ShaderData* data) {
     switch (record.colorOption) {
     case 0:
         if (record.rampType != 0) {
             data->kind = kTwoColourRamp;
-            data->twoColourRamp.top = record.colors[0];
-            data->twoColourRamp.bottom = record.colors[2];
-            data->twoColourRamp.angle = record.rampAngle;
-            data->twoColourRamp.topPosition = record.rampPosTop;
-            data->twoColourRamp.bottomPosition = record.rampPosBottom;
-            data->twoColourRamp.cycle = int32_t(record.rampCycle);
-            data->twoColourRamp.classic = record.classicStyle == 1;
+            ShaderRecordToRampData(record, &data->twoColourRamp);
         } else {
             data->kind = kFourColourRamp;
             for (size_t i = 0; i < 4; ++i) data->fourColourRamp[i] = record.colors[i];
@@ -333,15 +342,7 @@ void ShaderRecordToData(const ShaderRecord& record, ShaderData* data) {
         break;
     case 1:
         data->kind = kTwoColourBevel;
-        data->bevel.colour0 = record.colors[0];
-        data->bevel.colour1 = record.colors[1];
-        data->bevel.balance = record.bevelBalance;
-        data->bevel.tube = record.bevelPipe != 0 ? 1 : 0;
-        data->bevel.size = record.bevelSize;
-        data->bevel.angle = record.bevelAngle;
-        data->bevel.shining = record.bevelShining;
-        data->bevel.shape = record.bevelShape;
-        data->bevel.lit = record.bevelLight != 0;
+        ShaderRecordToBevelData(record, &data->bevel);
         break;
     case 3:
         data->kind = kPainterZero;

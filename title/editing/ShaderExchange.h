@@ -197,6 +197,10 @@ bool SetTextureRecord(LDLayout layout, uint32_t id, const TextureRecord& record)
 
 void ShaderDataToRecord(ShaderRecord* record, int32_t* slot, const ShaderData& data, int32_t mode);
 void ShaderRecordToData(const ShaderRecord& record, ShaderData* data);
+// The record's bevel fields and colours 0 and 1; the tube is 1 for any non-zero pipe.
+void ShaderRecordToBevelData(const ShaderRecord& record, BevelData* bevel);
+// The record's ramp fields with colour 0 on top and colour 2 at the bottom.
+void ShaderRecordToRampData(const ShaderRecord& record, TwoColourRampData* ramp);
 // Switches the colouring to the target kind, carrying the colours of the second kind over; a target
 // above 5 changes nothing.
 void ConvertColouring(ShaderData* data, int32_t target);

@@ -81,9 +81,7 @@ void LayoutStateEdit::InsertLineBreak(bool flag) {
 }
 
 void LayoutStateEdit::DeleteTextRange(LDLayout layout, ObjectTextPosition* start, ObjectTextPosition* end) {
-    const bool ordered =
-        start->id == end->id ? start->index < end->index : IsObjectBefore(start->id, end->id);
-    if (!ordered) std::swap(*start, *end);
+    if (!TextPositionBefore(*start, *end)) std::swap(*start, *end);
     restrel::TextCaret first = EditRecord(*start);
     restrel::TextCaret last = EditRecord(*end);
     if (LDDeleteTextRange(layout, &first, &last) == 0) return;

@@ -86,6 +86,16 @@ void PlaceAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
     line.txBase = target.y;
 }
 
+// Cuts the characters from b to the line's end (a hard line end too) and holds them before the
+// characters held earlier.
+void CutOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, uint32_t b) {
+    const size_t before = held.Count();
+    const int32_t taken = ExtractCharacters(line, b, nullptr, &held, 0);
+    if (taken > int32_t(before)) DeleteCharacters(layout, line, b, uint32_t(taken - int32_t(before)));
+    held.MoveTailToFront(before);
+    Relayout(layout, line);
+}
+
 void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, std::vector<uint32_t>& breaks,
                   uint32_t fit) {
     const uint32_t n = CharacterCount(line);
@@ -109,11 +119,23 @@ void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, s
     }
     if (!chosen) b = n - 1;
     if (b >= n) return;
-    const size_t before = held.Count();
-    const int32_t taken = ExtractCharacters(line, b, nullptr, &held, 0);
-    if (taken > int32_t(before)) DeleteCharacters(layout, line, b, uint32_t(taken - int32_t(before)));
-    held.MoveTailToFront(before);
-    Relayout(layout, line);
+    CutOverflow(layout, line, held, b);
+}
+
+// The count a line keeps after the run of pushes that each move only its last character on: while no
+// break can be chosen and the first non-blank character's cell lies outside the box, every push cuts
+// the last character alone. Without tabs or null records a cell depends only on the characters up to
+// it, so that cell stays outside and the line keeps overflowing until the push takes that character
+// itself or one character is left; the whole run is one cut. 0 when the run cannot be told in advance.
+uint32_t KeptAfterSinglePushes(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
+    if (line.enclosingType == kSplineText) return 0;
+    const uint32_t n = CharacterCount(line);
+    for (uint32_t i = 0; i < n; ++i)
+        if (line.characters[i].code == 0 || line.characters[i].code == 9) return 0;
+    const int32_t first = NonBlankEnds(line).first;
+    if (first < 0 || !Outside(CharacterCell(layout, line, uint32_t(first)), LineBox(layout, chain, line)))
+        return 0;
+    return std::max<uint32_t>(uint32_t(first), 1);
 }
 
 bool PullBack(LayoutRecord& layout, TextChain& chain, size_t k) {
@@ -278,7 +300,13 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                 breaks = BreakOpportunities(line->characters, TextCharacter{});
                 while (LineOverflows(layout, chain, *line) && CharacterCount(*line) >= 2) {
                     const uint32_t count = CharacterCount(*line);
-                    PushOverflow(layout, *line, held, breaks, FitCount(layout, chain, *line));
+                    const uint32_t fit = FitCount(layout, chain, *line);
+                    const uint32_t kept =
+                        breaks.empty() && fit == 0 ? KeptAfterSinglePushes(layout, chain, *line) : 0;
+                    if (kept > 0 && kept < count)
+                        CutOverflow(layout, *line, held, kept);
+                    else
+                        PushOverflow(layout, *line, held, breaks, fit);
                     if (CharacterCount(*line) == count) break;
                 }
                 done = true;

@@ -82,8 +82,12 @@ void HeldCharacters::DropFront() {
 }
 
 void HeldCharacters::MoveTailToFront(size_t first) {
-    if (first >= characters_.size()) return;
-    std::rotate(characters_.begin(), characters_.begin() + ptrdiff_t(first), characters_.end());
+    // The tail goes to the front record by record from its end, so the cost follows the tail alone,
+    // not the whole queue: a flow that pushes one character at a time holds all the rest.
+    for (size_t n = characters_.size() > first ? characters_.size() - first : 0; n > 0; --n) {
+        characters_.push_front(characters_.back());
+        characters_.pop_back();
+    }
 }
 
 int32_t ExtractCharacters(const TE_RECORD& line, uint32_t from, std::u16string* text, HeldCharacters* held,

@@ -227,4 +227,51 @@ TEST_F(TextEditingTest, ALongPasteAndALoneSurrogate) {
     EXPECT_GT(chain_->lines[0]->characters[1].advance, 0.0);
 }
 
+// Text whose first character already lies outside the box has no break to choose: the flow moves the
+// characters on one by one until the line keeps its leading blanks or its first character only, and the
+// lines after it take 20 at a time. The lines, their characters and their baselines are those of that
+// one-by-one flow.
+TEST_F(TextEditingTest, TextStartingOutsideTheBoxMovesOnCharacterByCharacter) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool throughOrdinal;
+        std::vector<size_t> sizes;
+        double step; // between the baselines of the lines
+    };
+    auto sizes = [&](std::vector<size_t> head, size_t twentyLines, size_t last) {
+        head.insert(head.end(), twentyLines, 20);
+        head.push_back(last);
+        return head;
+    };
+    const Case cases[] = {
+        {"blanks first", u"  " + std::u16string(150, u'a') + u" end", false, sizes({2, 1}, 7, 13), 20.0},
+        {"one word", std::u16string(150, u'a'), false, sizes({1, 1}, 7, 8), 20.0},
+        {"new box chain", std::u16string(300, u'a'), true, sizes({1}, 14, 19), 100.0},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        if (c.throughOrdinal) {
+            first_ = LDCreateObject(layout_, 0, 40.0, 60.0, 100);
+            ASSERT_NE(first_, 0);
+            chain_ = restrel::FindChainOfObject(*layout_, LDGetChainKey(layout_, first_));
+            ASSERT_NE(chain_, nullptr);
+        } else {
+            chain_->positionY = 80; // below the top of the first line's characters
+        }
+        TextCaret caret{first_, 0, 0, 0};
+        ASSERT_EQ(LDInsertText(layout_, &caret, c.text.data(), uint32_t(c.text.size()), 0), 1) << c.name;
+        std::vector<size_t> lineSizes;
+        std::u16string joined;
+        for (const std::u16string& line : Lines()) {
+            lineSizes.push_back(line.size());
+            joined += line;
+        }
+        EXPECT_EQ(joined, c.text) << c.name;
+        EXPECT_EQ(lineSizes, c.sizes) << c.name;
+        for (size_t k = 0; k < chain_->lines.size(); ++k)
+            EXPECT_EQ(chain_->lines[k]->txBase, 60.0 + c.step * double(k)) << c.name << " line " << k;
+    }
+}
+
 } // namespace

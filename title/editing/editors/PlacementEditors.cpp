@@ -141,11 +141,11 @@ void PlacementImpl::SetObjects(const uint16_t* first, const uint16_t* last) {
 }
 
 void PlacementImpl::Refresh() {
-    MergeObjects();
+    MergeObjectPlacement();
     stale_ = false;
 }
 
-bool PlacementImpl::MergeObjects() {
+bool PlacementImpl::MergeObjectPlacement() {
     if (record_ == nullptr || provider_ == nullptr) return false;
     const LDLayout layout = provider_->CurrentLayout();
     if (layout == nullptr) return false;

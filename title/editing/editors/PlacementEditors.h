@@ -87,7 +87,7 @@ public:
     bool IsStale() override { return stale_; }
     void Refresh() override;
     // The re-read of Refresh: false without a provider or a layout.
-    bool MergeObjects();
+    bool MergeObjectPlacement();
 
 private:
     PlacementRecord* record_ = nullptr;

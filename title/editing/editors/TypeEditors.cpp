@@ -105,7 +105,7 @@ Lumaret::Structure* BuildTypeStructures(SuperReferenceBall* ball, TypeSpecEditRe
 
 // The built-in default read over, then derived.
 void ReadEditRecord(LDLayout layout, uint32_t textDescription, TypeSpecEditRecord* record, bool* read) {
-    record->spec = DefaultTypeSpec();
+    record->spec = LoadDefaultTypeSpec();
     *read = textDescription != 0 && ReadTypeSpec(layout, textDescription, &record->spec);
     DeriveEditFields(record);
 }
@@ -184,7 +184,7 @@ void TypeSpec::ToBytes(uint8_t* b) const {
     font.ToBytes(b + at::kFont);
 }
 
-const TypeSpec& DefaultTypeSpec() {
+const TypeSpec& LoadDefaultTypeSpec() {
     static const TypeSpec made = [] {
         TypeSpec spec;
         spec.font.verticalBits = 2;
@@ -251,9 +251,9 @@ TextSpecImpl_Heavy::TextSpecImpl_Heavy(Lumaret::TransactionSafety* context, Repo
     if (ball_ == nullptr) return;
     record_ = CreateValueRecord<HeavyTypeRecord>(ball_);
     if (record_ == nullptr) return;
-    record_->values.spec = DefaultTypeSpec();
+    record_->values.spec = LoadDefaultTypeSpec();
     DeriveEditFields(&record_->values);
-    saved_ = DefaultTypeSpec();
+    saved_ = LoadDefaultTypeSpec();
     structure_ = BuildTypeStructures(ball_, &record_->values, &record_->modified, nullptr);
     record_->modified = false;
 }
@@ -326,7 +326,7 @@ TextSpecImpl_Feather::TextSpecImpl_Feather(SuperReferenceBall* ball) {
 void TextSpecImpl_Feather::Reset() {
     if (record_ == nullptr) return;
     record_->modified = false;
-    record_->values.spec = DefaultTypeSpec();
+    record_->values.spec = LoadDefaultTypeSpec();
     DeriveEditFields(&record_->values);
     for (ChangeRecord& change : record_->changes) ResetChangeRecord(&change);
 }
@@ -416,11 +416,16 @@ void DeleteFeather(void* data) {
 
 } // namespace
 
+TextSpecImpl_Feather* CreateTextSpecFeather(SuperReferenceBall* ball) {
+    if (ball == nullptr) return nullptr;
+    auto* const made = new (std::nothrow) TextSpecImpl_Feather(ball);
+    if (made != nullptr) ball->AddDestroyCallback(made, DeleteFeather);
+    return made;
+}
+
 TypeSpecStructures::TypeSpecStructures(Lumaret::TransactionSafety* context, ReportBacker* parent) {
     ball_ = CreateEditorBall(context, parent, "type spec editor ball");
-    if (ball_ == nullptr) return;
-    feather_ = new (std::nothrow) TextSpecImpl_Feather(ball_);
-    if (feather_ != nullptr) ball_->AddDestroyCallback(feather_, DeleteFeather);
+    feather_ = CreateTextSpecFeather(ball_);
 }
 
 TypeSpecStructures::~TypeSpecStructures() {

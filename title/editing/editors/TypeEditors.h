@@ -47,7 +47,7 @@ struct TypeSpec {
 };
 
 // The built-in default, built once: used whenever no text description is given or readable.
-const TypeSpec& DefaultTypeSpec();
+const TypeSpec& LoadDefaultTypeSpec();
 // The description's type specification over spec; false (spec unchanged) when it cannot be read.
 bool ReadTypeSpec(LDLayout layout, uint32_t textDescription, TypeSpec* spec);
 bool WriteTypeSpec(LDLayout layout, uint32_t textDescription, const TypeSpec& spec);
@@ -184,6 +184,9 @@ private:
     FeatherTypeRecord* record_ = nullptr;
     Lumaret::Structure* structure_ = nullptr;
 };
+
+// The selection editor over the ball, which deletes it when it goes; null without a ball or memory.
+TextSpecImpl_Feather* CreateTextSpecFeather(SuperReferenceBall* ball);
 
 class TypeSpecStructures {
 public:

@@ -242,6 +242,19 @@ TEST_F(Navigation, ChainRangesAndOrder) {
     EXPECT_FALSE(nav().IsObjectBefore(c[3], c[1]));
     EXPECT_TRUE(nav().IsObjectBefore(c[1], other)); // met first, whatever chain the other lies in
     EXPECT_FALSE(nav().IsObjectBefore(999, c[1]));  // no chain to walk
+
+    // Text positions: by offset inside one object (equal ones not in order), else by chain order.
+    const struct {
+        ObjectTextPosition first, second;
+        bool before;
+    } positions[] = {{{c[1], 0}, {c[1], 1}, true},
+                     {{c[1], 1}, {c[1], 0}, false},
+                     {{c[1], 1}, {c[1], 1}, false},
+                     {{c[1], 5}, {c[3], 0}, true},
+                     {{c[3], 0}, {c[1], 5}, false}};
+    for (const auto& p : positions)
+        EXPECT_EQ(nav().TextPositionBefore(p.first, p.second), p.before)
+            << p.first.id << ":" << p.first.index << " " << p.second.id << ":" << p.second.index;
 }
 
 TEST_F(Navigation, OutlinesCarryKindFlagsAndSkipWhatMissesTheRectangle) {

@@ -270,6 +270,42 @@ TEST(ShaderConversions, RecordToDataByColourOption) {
     EXPECT_EQ(d.kind, kTwoColourRamp);
 }
 
+// The bevel and two-colour ramp records as the record's fields give them: the tube is any non-zero
+// pipe read as 1, the ramp is classic only for classic style 1, the ramp's bottom is colour 2.
+TEST(ShaderConversions, BevelAndRampFieldsComeFromTheirRecordFields) {
+    ShaderRecord r;
+    ShaderDefaults(&r);
+    r.colors[0] = kA;
+    r.colors[1] = kB;
+    r.colors[2] = kC;
+    r.bevelBalance = 0.25;
+    r.bevelSize = 6.0;
+    r.bevelAngle = 135.0;
+    r.bevelShining = 0.5;
+    r.bevelShape = 2.0;
+    r.rampAngle = 33.0;
+    r.rampPosTop = 90.0;
+    r.rampPosBottom = 10.0;
+    r.rampCycle = 4;
+    const struct {
+        int32_t pipe, light;
+        uint32_t classicStyle;
+        int32_t tube;
+        bool lit, classic;
+    } cases[] = {{0, 0, 0, 0, false, false}, {1, 1, 1, 1, true, true}, {7, -1, 2, 1, true, false}};
+    for (const auto& c : cases) {
+        r.bevelPipe = c.pipe;
+        r.bevelLight = c.light;
+        r.classicStyle = c.classicStyle;
+        BevelData bevel;
+        ShaderRecordToBevelData(r, &bevel);
+        EXPECT_EQ(bevel, (BevelData{kA, kB, 0.25, c.tube, 6.0, 135.0, 0.5, c.lit, 2.0})) << c.pipe;
+        TwoColourRampData ramp;
+        ShaderRecordToRampData(r, &ramp);
+        EXPECT_EQ(ramp, (TwoColourRampData{kA, kC, 33.0, 90.0, 10.0, 4, c.classic})) << c.classicStyle;
+    }
+}
+
 TEST(ShaderConversions, ConvertColouringCarriesTheSecondKindsColours) {
     ShaderData d;
     ShaderDataDefaults(&d);

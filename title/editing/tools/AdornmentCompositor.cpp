@@ -83,7 +83,7 @@ void ActualAdornmentManager::Coverage(const AdornmentEntry& entry, int32_t row,
         if (!(slice.width >= kGeometryTolerance)) continue;
         for (const Rect& span : spans) {
             const Rect part = IntersectBoxes(slice, span);
-            if (!IsEmpty(part)) out.push_back(SnapRectOutward(part));
+            if (!IsDegenerateSize(part)) out.push_back(SnapRectOutward(part));
         }
     }
     SortAndMergeSpans(out);

@@ -21,7 +21,7 @@ bool Live(const AdornmentEntry& entry) {
 }
 
 double Area(const Rect& r) {
-    return IsEmpty(r) ? 0.0 : r.width * r.height;
+    return IsDegenerateSize(r) ? 0.0 : r.width * r.height;
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void ActualAdornmentManager::RunDamagePass() {
             for (const Rect& r : entry.displayArea) {
                 if (!IsFinite(r)) continue;
                 const Rect clipped = IntersectBoxes(r, screenVisible);
-                if (!IsEmpty(clipped)) entry.displayArea[kept++] = clipped;
+                if (!IsDegenerateSize(clipped)) entry.displayArea[kept++] = clipped;
             }
             entry.displayArea.resize(kept);
             if (!fullRedraw_)
@@ -117,7 +117,7 @@ void ActualAdornmentManager::RunDamagePass() {
     // is painted, and a view that cannot be painted gets no damage at all.
     if (!usable) damage_.clear();
     const Rect bbox = BoundingRect(damage_);
-    if (IsEmpty(bbox)) {
+    if (IsDegenerateSize(bbox)) {
         damage_.clear();
         drawList_.clear();
         return;

@@ -6,7 +6,7 @@
 namespace Lumaret::Implementation {
 
 Rect SnapRectOutward(const Rect& r) {
-    if (IsEmpty(r)) return r;
+    if (IsDegenerateSize(r)) return r;
     const double left = std::floor(r.x);
     const double top = std::floor(r.y);
     const double right = std::ceil(r.x + r.width);
@@ -18,7 +18,7 @@ Rect BoundingRect(const Rect* first, const Rect* last) {
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     for (const Rect* r = first; r != last; ++r) {
-        if (IsEmpty(*r)) continue;
+        if (IsDegenerateSize(*r)) continue;
         if (!any) {
             left = r->x;
             top = r->y;
@@ -33,7 +33,7 @@ Rect BoundingRect(const Rect* first, const Rect* last) {
         bottom = std::max(bottom, r->y + r->height);
     }
     const Rect result{left, top, right - left, bottom - top};
-    if (!any || IsEmpty(result)) return {};
+    if (!any || IsDegenerateSize(result)) return {};
     return result;
 }
 
@@ -90,7 +90,8 @@ void DisjointUnion(std::vector<Rect>& out, std::vector<Rect>& in, std::vector<do
                    double tolerance) {
     out.clear();
     // Only non-empty, finite members take part.
-    in.erase(std::remove_if(in.begin(), in.end(), [](const Rect& r) { return IsEmpty(r) || !IsFinite(r); }),
+    in.erase(std::remove_if(in.begin(), in.end(),
+                            [](const Rect& r) { return IsDegenerateSize(r) || !IsFinite(r); }),
              in.end());
     if (in.empty()) return;
     if (in.size() == 1) {

@@ -23,8 +23,8 @@ inline bool NearlyEqual(const Point& a, const Point& b) {
     return NearlyEqual(a.x, b.x) && NearlyEqual(a.y, b.y);
 }
 
-// Empty: the width or the height below 1e-6 (NaN sizes too).
-inline bool IsEmpty(const Rect& r) {
+// Degenerate: the width or the height below 1e-6 (NaN sizes too).
+inline bool IsDegenerateSize(const Rect& r) {
     return IsThinBox(r);
 }
 inline bool IsFinite(const Rect& r) {

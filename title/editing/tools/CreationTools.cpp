@@ -3,6 +3,7 @@
 #include "title/editing/tools/CreationTools.h"
 
 #include "title/editing/LayoutRecState.h"
+#include "title/editing/tools/AdornmentGeometry.h"
 #include "title/editing/tools/SelectionTools.h"
 
 namespace Lumaret::Implementation {
@@ -75,8 +76,8 @@ uint32_t NewGraphicObject::GetCursor(const Lumaret::PointerEvent*, bool, bool sh
     return GrabHandleCursor(state->GetHandleCursor(created_, draggedHandle_));
 }
 
-bool NewGraphicObject::IsLargeEnough(double, double, double width, double height) {
-    return !(width < 1e-6) && !(height < 1e-6);
+bool NewGraphicObject::IsLargeEnough(double left, double top, double width, double height) {
+    return !IsDegenerateSize(Rect{left, top, width, height});
 }
 
 void NewGraphicObject::OnObjectCreated(uint16_t, LayoutRecState*) {}

@@ -119,7 +119,7 @@ void ObjectAdornmentManager::Refresh(bool visibleRectChanged, bool scaleChanged,
     if (selectionDirty_) {
         const Lumaret::Box band = state_->GetRubberBand();
         selectionRegion_->SetLayoutRect(band);
-        if (IsEmpty(band)) {
+        if (IsDegenerateSize(band)) {
             selectionRegion_->Hide();
         } else {
             selectionRegion_->Show();
@@ -269,14 +269,14 @@ void ObjectAdornmentManager::UpdateSafeAreas() {
     Lumaret::Box action, title;
     state_->GetSafeBoxes(centre, &action, &title);
     const AdornmentPreferenceState& on = preferences_;
-    if (IsEmpty(action) || !on.IsOn(kSafeActionRow)) {
+    if (IsDegenerateSize(action) || !on.IsOn(kSafeActionRow)) {
         safeActionMarks_.HideAll(kMarkCount);
     } else {
         const double m = std::min(action.width, action.height);
         const bool silent = on.IsOn(kSafeTitleRow);
         PlaceMarks(safeActionMarks_, kSafeActionRow, action, silent ? 0 : 0.03 * m, silent ? 0 : 0.01 * m);
     }
-    if (IsEmpty(title) || !on.IsOn(kSafeTitleRow)) {
+    if (IsDegenerateSize(title) || !on.IsOn(kSafeTitleRow)) {
         safeTitleMarks_.HideAll(kMarkCount);
     } else {
         const double m = std::min(title.width, title.height);
@@ -284,7 +284,7 @@ void ObjectAdornmentManager::UpdateSafeAreas() {
     }
     const auto place = [](AdornmentSlot<BasicRectangle>& rectangle, const Rect& area) {
         rectangle->SetLayoutRect(area);
-        if (IsEmpty(area)) {
+        if (IsDegenerateSize(area)) {
             rectangle->Hide();
         } else {
             rectangle->Show();

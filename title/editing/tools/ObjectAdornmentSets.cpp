@@ -71,7 +71,7 @@ constexpr double kInViewMargin = 1.5;
 constexpr uint32_t kPointPart = 1, kForwardPart = 2, kBackwardPart = 3;
 
 bool MeetsView(const Rect& bounds, const Rect& visible) {
-    return !IsEmpty(IntersectBoxes(bounds, visible));
+    return !IsDegenerateSize(IntersectBoxes(bounds, visible));
 }
 
 } // namespace

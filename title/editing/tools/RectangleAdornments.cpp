@@ -52,7 +52,7 @@ void BasicRectangle::SetScale(double, double) {
 }
 
 bool BasicRectangle::AddDisplayExtent(std::vector<Rect>& rects) {
-    if (!IsVisible() || IsEmpty(displayRect_) || !Drawable(displayRect_)) return true;
+    if (!IsVisible() || IsDegenerateSize(displayRect_) || !Drawable(displayRect_)) return true;
     const Rect e{displayRect_.x, displayRect_.y, displayRect_.width + 1, displayRect_.height + 1};
     if ((GetColour("colour") >> 24) != 0) {
         rects.push_back(e);

@@ -38,7 +38,7 @@ protected:
         doc_ = LDCreateLayoutSized(kWidth, kHeight, 1.0);
         ASSERT_NE(doc_, nullptr);
         description_ = LDCreateTextDescription(doc_, 0);
-        TypeSpec spec = DefaultTypeSpec();
+        TypeSpec spec = LoadDefaultTypeSpec();
         spec.height = 20.0;
         spec.width = 20.0;
         const std::u16string face = u"DejaVu Sans";

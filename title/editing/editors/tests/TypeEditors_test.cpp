@@ -57,7 +57,7 @@ protected:
     uint32_t Description(double height, double width, uint32_t technology = kTrueTypeTechnology) {
         const uint32_t id = LDCreateTextDescription(doc_, 0);
         EXPECT_NE(id, 0u);
-        TypeSpec spec = DefaultTypeSpec();
+        TypeSpec spec = LoadDefaultTypeSpec();
         spec.height = height;
         spec.width = width;
         SetName(&spec.font, u"DejaVu Sans");
@@ -66,7 +66,7 @@ protected:
         return id;
     }
     TypeSpec Read(uint32_t id) {
-        TypeSpec spec = DefaultTypeSpec();
+        TypeSpec spec = LoadDefaultTypeSpec();
         EXPECT_TRUE(ReadTypeSpec(doc_, id, &spec)) << id;
         return spec;
     }
@@ -249,12 +249,14 @@ TEST_F(TypeEditors, DefaultEditorMakesADefaultWhereThereIsNone) {
     const uint32_t before = LDGetDefaultTextDescription(doc_);
     ASSERT_TRUE(editor->Refresh(doc_));
     EXPECT_NE(editor->GetTextDescription(), 0u);
-    if (before == 0) EXPECT_EQ(LDGetDefaultTextDescription(doc_), editor->GetTextDescription());
+    if (before == 0) {
+        EXPECT_EQ(LDGetDefaultTextDescription(doc_), editor->GetTextDescription());
+    }
 }
 
 TEST_F(TypeEditors, BuiltInDefaultBytes) {
     uint8_t bytes[TypeSpec::kSize] = {};
-    DefaultTypeSpec().ToBytes(bytes);
+    LoadDefaultTypeSpec().ToBytes(bytes);
     const uint8_t size[] = {0x70, 0x01, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(bytes, size, sizeof size), 0);
     const uint8_t seventyFive[] = {0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x52, 0x40}; // 75.0
@@ -383,7 +385,7 @@ TEST_F(SelectionTypes, VanishedDescriptionIsSkipped) {
     ASSERT_EQ(structures_->GetStructure()->SetReal("kerning", 3.0), 0);
     LDReleaseTextDescription(doc_, id, 0);
     structures_->Commit(doc_, false);
-    TypeSpec spec = DefaultTypeSpec();
+    TypeSpec spec = LoadDefaultTypeSpec();
     EXPECT_FALSE(ReadTypeSpec(doc_, id, &spec));
 }
 
