@@ -508,7 +508,7 @@ TEST_F(Targeting, ASizeWrittenThroughTheRootIsCommittedOnceByTheFlush) {
     Select([&] { return state_->SelectObject(text_); });
     uint32_t description = 0;
     ASSERT_NE(LDGetCharTextDescription(doc_, text_, &description, 1), 0);
-    Lumaret::Implementation::TypeSpec before = Lumaret::Implementation::DefaultTypeSpec();
+    Lumaret::Implementation::TypeSpec before = Lumaret::Implementation::LoadDefaultTypeSpec();
     ASSERT_TRUE(Lumaret::Implementation::ReadTypeSpec(doc_, description, &before));
     const double size = before.height + 17.0;
     Lumaret::Structure* const text = ChildStructure(
@@ -529,7 +529,7 @@ TEST_F(Targeting, ASizeWrittenThroughTheRootIsCommittedOnceByTheFlush) {
     EXPECT_FALSE(state_->LinkRequested()) << "cleared when the outer commit ended";
     uint32_t now = 0;
     ASSERT_NE(LDGetCharTextDescription(doc_, text_, &now, 1), 0);
-    Lumaret::Implementation::TypeSpec after = Lumaret::Implementation::DefaultTypeSpec();
+    Lumaret::Implementation::TypeSpec after = Lumaret::Implementation::LoadDefaultTypeSpec();
     ASSERT_TRUE(Lumaret::Implementation::ReadTypeSpec(doc_, now, &after));
     EXPECT_EQ(after.height, size);
 }
