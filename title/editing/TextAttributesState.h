@@ -12,6 +12,9 @@
 
 #include "title/editing/LayoutStateInterfaces.h"
 #include "title/editing/LayoutStateSelection.h"
+#include "title/editing/editors/ControlPointEditors.h"
+#include "title/editing/editors/EditorTargets.h"
+#include "title/editing/editors/PerLineEditor.h"
 #include "title/editing/editors/PlacementEditors.h"
 #include "title/framework/ChangeToggle.h"
 #include "title/framework/ReferenceCount.h"
@@ -32,12 +35,31 @@ class BackgroundEditor;
 class DefaultGraphicsPropertiesEditor;
 class GraphicsPropertiesEditor;
 class LayoutPropertiesEditor;
+class LogoEditor;
 class MultiPlacementEditor;
+class PerCharacterAttributes;
 class PlacementStructures;
+class RenderGroupEditor;
 class StyleEditor;
 class StyleStructures;
+class TextChainEditor;
+class TextObjectPropertiesEditor;
+class TextSelectionEditor;
 class TextSpecEditor;
 class TypeSpecStructures;
+
+// What one retargeting handed the editors that follow the selection.
+struct EditorTargetLists {
+    std::vector<CharacterSpan> characterSpans;
+    std::vector<LineSpan> lineSpans;
+    std::vector<int32_t> chains;
+    std::vector<uint32_t> textObjects;
+    std::vector<uint32_t> graphicObjects;
+    std::vector<uint32_t> renderGroups;
+    std::vector<uint32_t> logos;
+    std::vector<uint16_t> selectedObjects;
+    std::vector<ControlPointRef> controlPoints;
+};
 
 class TextAttributesState : public virtual TextAttributesStateInterface,
                             public virtual LayoutStateSelection,
@@ -107,6 +129,10 @@ public:
     BackgroundEditor* Background() const { return background_; }
     StyleStructures* Styles() const { return styleStructures_; }
     TypeSpecStructures* TypeSpecs() const { return typeSpecStructures_; }
+    // What the last retargeting handed out.
+    const EditorTargetLists& EditorTargets() const { return targets_; }
+    // The "text chain defaults" group (under "default attributes").
+    Lumaret::Structure* ChainDefaultsGroup() const { return chainDefaultsGroup_; }
 
 protected:
     virtual ~TextAttributesState();
@@ -128,7 +154,16 @@ private:
     void Resume();
     // Hands the selection to the editors that follow it.
     void RetargetEditors();
+    void TargetCaret(LDLayout layout);
+    void TargetTextRange(LDLayout layout, bool copy);
+    void TargetTextObjects(LDLayout layout);
+    void TargetGraphicObjects(LDLayout layout);
+    // The selection's text objects: those of the range when it has any, else the selected ones.
+    std::vector<uint16_t> TextObjectList();
     void RefreshBackground();
+    // The refreshes that a whole refresh and a selection change share, in their order: the default
+    // editors, then logo, control point, graphics properties, text object properties and render group.
+    void RefreshDefaultsAndObjectEditors(LDLayout layout);
     void RefreshAfterSelectionChange();
     void ReportAllGroupsChanged();
     void ReportTextStyleChanged();
@@ -146,13 +181,27 @@ private:
     ActionAreasEditor* actionAreas_ = nullptr;
     GraphicsPropertiesEditor* graphicsProperties_ = nullptr;
     DefaultGraphicsPropertiesEditor* graphicDefaults_ = nullptr;
+    TextObjectPropertiesEditor* textObjectProperties_ = nullptr;
+    RenderGroupEditor* renderGroup_ = nullptr;
+    PerCharacterAttributes* perCharacter_ = nullptr;
+    TextChainEditor* textChain_ = nullptr;
+    PerLineEditor* perLine_ = nullptr;
+    ControlPointListEditor* controlPointList_ = nullptr;
+    ControlPointPropertiesEditor* controlPoint_ = nullptr;
+    TextSelectionEditor* textSelection_ = nullptr;
+    // Rows 0, 2, 4 and 6 of the layout's text chain defaults.
+    TextChainEditor* chainDefaults_[4] = {};
+    LogoEditor* logo_ = nullptr;
     StateLayout layoutProvider_;
+    EditorTargetLists targets_;
 
     // The records of the group structures: one structure pointer per key.
-    Lumaret::Structure* textAttributesKeys_[1] = {};
+    Lumaret::Structure* textAttributesKeys_[6] = {};
     Lumaret::Structure* graphicsAttributesKeys_[1] = {};
-    Lumaret::Structure* textAndGraphicsKeys_[2] = {};
-    Lumaret::Structure* defaultAttributesKeys_[3] = {};
+    Lumaret::Structure* textAndGraphicsKeys_[5] = {};
+    Lumaret::Structure* chainDefaultsKeys_[4] = {};
+    Lumaret::Structure* defaultAttributesKeys_[4] = {};
+    Lumaret::Structure* chainDefaultsGroup_ = nullptr;
     // The structures the root shows, and the placeholders of groups without an editor.
     Lumaret::Structure* structures_[kAttributeCount] = {};
     Lumaret::Structure* placeholders_[kAttributeCount] = {};

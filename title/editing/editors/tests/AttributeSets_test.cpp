@@ -49,14 +49,8 @@ protected:
         return limits;
     }
     static std::set<std::string> AttributeNames(Lumaret::ReadOnlyStructure* limits) {
-        std::set<std::string> names;
-        Lumaret::ReadOnlyKeyDataIterator* const keys = limits->CreateKeyIterator();
-        if (keys == nullptr) return names;
-        do {
-            if (keys->GetKey() != nullptr) names.insert(keys->GetKey());
-        } while (keys->Next());
-        static_cast<Lumaret::ReferenceCount*>(keys)->Release();
-        return names;
+        const std::vector<std::string> names = structure_testing::KeyNames(limits);
+        return {names.begin(), names.end()};
     }
 };
 

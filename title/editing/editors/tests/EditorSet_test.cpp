@@ -2,6 +2,7 @@
 // and a selection change report, the deferred refresh, and the commit that the state's flush runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@ namespace {
 
 using namespace editor_tests;
 
+using Lumaret::Implementation::CharacterSpan;
 using Lumaret::Implementation::TextAttributesState;
 using Lumaret::Implementation::WriteLock;
 
@@ -33,7 +35,9 @@ public:
     void CommitEditors() override {
         ++commits;
         linkAtCommit = LinkRequested();
+        inCommit = true;
         TextAttributesState::CommitEditors();
+        inCommit = false;
     }
     // While held, the state's selection handler leaves the deferred refresh pending.
     void RunDeferredRefresh() override {
@@ -42,6 +46,7 @@ public:
     RecordingMaster master;
     int commits = 0;
     bool linkAtCommit = false;
+    bool inCommit = false;
     bool holdDeferred = false;
 };
 
@@ -95,31 +100,67 @@ protected:
     RecordedState* state_ = nullptr;
 };
 
+int32_t TypeOf(Lumaret::Structure* structure) {
+    int32_t type = 0;
+    return structure != nullptr && structure->GetStructureType(&type) ? type : -1;
+}
+
 TEST_F(EditorSet, TheGroupsHoldTheirEditorsStructuresInOrder) {
+    // Each key with the structure type of the editor behind it (0: a structure set, not checked here).
     struct Row {
-        TextAttributesState::Attribute attribute;
+        Lumaret::Structure* group;
         int32_t type;
-        std::vector<const char*> keys;
+        std::vector<std::pair<std::string, int32_t>> keys;
     };
+    auto attribute = [&](TextAttributesState::Attribute a) { return state_->GetAttributeStructure(a); };
     const Row rows[] = {
-        {TextAttributesState::kTextAttributes, 65546, {"text specification"}},
-        {TextAttributesState::kGraphicsAttributes, 65556, {"graphic properties"}},
-        {TextAttributesState::kTextAndGraphicsAttributes, 65576, {"style data", "placement"}},
-        {TextAttributesState::kDefaultAttributes,
+        {attribute(TextAttributesState::kTextAttributes),
+         65546,
+         {{"text specification", 0},
+          {"per character attributes", 67806},
+          {"text chain attributes", 67816},
+          {"text object properties", 67856},
+          {"selection", 67876},
+          {"per line attributes", 68056}}},
+        {attribute(TextAttributesState::kGraphicsAttributes), 65556, {{"graphic properties", 0}}},
+        {attribute(TextAttributesState::kTextAndGraphicsAttributes),
+         65576,
+         {{"style data", 0},
+          {"placement", 0},
+          {"render group", 67826},
+          {"logo data", 67896},
+          {"spline control points", 68076}}},
+        {state_->ChainDefaultsGroup(),
+         68016,
+         {{"normal text chain defaults", 67816},
+          {"text in a box chain defaults", 67816},
+          {"block text chain defaults", 67816},
+          {"text on a spline chain defaults", 67816}}},
+        {attribute(TextAttributesState::kDefaultAttributes),
          67886,
-         {"style data", "text specification", "graphic object defaults"}},
+         {{"style data", 0},
+          {"text specification", 0},
+          {"text chain defaults", 68016},
+          {"graphic object defaults", 0}}},
     };
     for (const Row& row : rows) {
-        Lumaret::Structure* const group = state_->GetAttributeStructure(row.attribute);
-        ASSERT_NE(group, nullptr);
-        int32_t type = 0;
-        EXPECT_TRUE(group->GetStructureType(&type));
-        EXPECT_EQ(type, row.type);
-        for (const char* key : row.keys) {
-            EXPECT_EQ(group->GetType(key), Lumaret::ValueType::kStructure) << key;
-            EXPECT_NE(ChildStructure(group, key), nullptr) << key;
+        ASSERT_NE(row.group, nullptr);
+        EXPECT_EQ(TypeOf(row.group), row.type);
+        std::vector<std::string> names;
+        for (const auto& [key, type] : row.keys) {
+            names.push_back(key);
+            EXPECT_EQ(row.group->GetType(key.c_str()), Lumaret::ValueType::kStructure) << key;
+            Lumaret::Structure* const child = ChildStructure(row.group, key.c_str());
+            ASSERT_NE(child, nullptr) << key;
+            if (type != 0) {
+                EXPECT_EQ(TypeOf(child), type) << key;
+            }
         }
+        EXPECT_EQ(structure_testing::KeyNames(static_cast<Lumaret::ReadOnlyStructure*>(row.group)), names)
+            << row.type;
     }
+    EXPECT_EQ(TypeOf(attribute(TextAttributesState::kControlPointAttributes)), 67866)
+        << "the control point editor's own structure";
     EXPECT_EQ(state_->GetAttributeStructure(TextAttributesState::kBackground),
               state_->Background()->GetStructure());
 }
@@ -130,10 +171,24 @@ TEST_F(EditorSet, AWholeRefreshReportsEveryGroupThenTheTwoStylePaths) {
     expected.push_back("text and graphics attributes/style data");
     expected.push_back("text attributes/text specification");
     EXPECT_EQ(Tail(expected.size()), expected);
-    const std::vector<std::string> head = {"text attributes/text object properties/tabs", "action areas",
+    // The retargeting gives the control point list its objects (which it answers true to), then the tabs,
+    // the action areas and the background are refreshed.
+    const std::vector<std::string> head = {"text and graphics attributes/spline control points",
+                                           "text attributes/text object properties/tabs", "action areas",
                                            "background", "background"};
-    EXPECT_EQ(std::vector<std::string>(state_->master.marked.begin(), state_->master.marked.begin() + 4),
+    ASSERT_GE(state_->master.marked.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(state_->master.marked.begin(), state_->master.marked.begin() + 5),
               head);
+    // Nothing selected: no editor that follows the selection has a target.
+    const Lumaret::Implementation::EditorTargetLists& targets = state_->EditorTargets();
+    EXPECT_TRUE(targets.characterSpans.empty());
+    EXPECT_TRUE(targets.lineSpans.empty());
+    EXPECT_TRUE(targets.chains.empty());
+    EXPECT_TRUE(targets.textObjects.empty());
+    EXPECT_TRUE(targets.graphicObjects.empty());
+    EXPECT_TRUE(targets.renderGroups.empty());
+    EXPECT_TRUE(targets.logos.empty());
+    EXPECT_TRUE(targets.controlPoints.empty());
 }
 
 TEST_F(EditorSet, EqualOldAndNewChangeNothing) {
@@ -161,11 +216,12 @@ TEST_F(EditorSet, ASelectionChangeWaitsForTheDeferredRefresh) {
     ASSERT_FALSE(state_->master.marked.empty());
     EXPECT_EQ(state_->master.marked.front(), "text and graphics attributes/style data");
     EXPECT_EQ(Tail(kAllGroups.size()), kAllGroups);
-    // With the flag clear a change refreshes at once: the tabs, then every group; the styles are the
-    // same as before, so "style data" is not reported.
+    // With the flag clear a change refreshes at once: the control point list, the tabs, then every group;
+    // the styles are the same as before, so "style data" is not reported.
     state_->master.marked.clear();
     state_->TextAttributesState::OnSelectionChanged(ids, ids + 1);
-    std::vector<std::string> expected = {"text attributes/text object properties/tabs"};
+    std::vector<std::string> expected = {"text and graphics attributes/spline control points",
+                                         "text attributes/text object properties/tabs"};
     expected.insert(expected.end(), kAllGroups.begin(), kAllGroups.end());
     EXPECT_EQ(state_->master.marked, expected);
 }
@@ -322,6 +378,160 @@ TEST_F(Targeting, EachKindTargetsTheStylesOfItsCharacters) {
         EXPECT_EQ(Uses(second_), row.second);
         EXPECT_GE(RunCount(), 1u);
     }
+}
+
+// The object's own index of a chain offset of the fixture's text.
+int32_t ObjectIndex(LDLayout doc, uint32_t chain, int32_t offset) {
+    uint16_t id = 0;
+    int32_t index = -1;
+    EXPECT_NE(LDNormalizeTextPosition(doc, chain, offset, &id, &index), 0);
+    return index;
+}
+
+TEST_F(Targeting, ACaretAtTheTextStartTargetsTheFirstCharacterAndItsLine) {
+    ASSERT_EQ(offset_, 0) << "the text object starts its chain";
+    Select([&] { return state_->SetCaret(text_, ObjectIndex(doc_, chain_, 0)); });
+    ASSERT_EQ(state_->GetKind(), 1);
+    const Lumaret::Implementation::EditorTargetLists& targets = state_->EditorTargets();
+    EXPECT_EQ(targets.characterSpans, (std::vector<CharacterSpan>{{chain_, 0, 1}}));
+    ASSERT_EQ(targets.lineSpans.size(), 1u);
+    EXPECT_EQ(targets.lineSpans[0].textObject, static_cast<int32_t>(chain_));
+    EXPECT_EQ(targets.lineSpans[0].firstLine, 0);
+    EXPECT_EQ(targets.chains, (std::vector<int32_t>{static_cast<int32_t>(chain_)}));
+    EXPECT_EQ(targets.textObjects, (std::vector<uint32_t>{text_}));
+    EXPECT_TRUE(targets.graphicObjects.empty());
+    // After the caret's second character: the character before it.
+    Select([&] { return state_->SetCaret(text_, ObjectIndex(doc_, chain_, 2)); });
+    EXPECT_EQ(state_->EditorTargets().characterSpans, (std::vector<CharacterSpan>{{chain_, 1, 1}}));
+}
+
+TEST_F(Targeting, ARangeIsOrderedByOffsetAndAnEmptyOneHasNoLength) {
+    const int32_t start = ObjectIndex(doc_, chain_, offset_);
+    const int32_t end = ObjectIndex(doc_, chain_, offset_ + 2);
+    Select([&] { return state_->SetTextRange({text_, end}, {text_, start}); });
+    ASSERT_EQ(state_->GetKind(), 2);
+    const Lumaret::Implementation::EditorTargetLists& targets = state_->EditorTargets();
+    EXPECT_EQ(targets.characterSpans, (std::vector<CharacterSpan>{{chain_, offset_, 2}}));
+    ASSERT_EQ(targets.lineSpans.size(), 1u);
+    EXPECT_EQ(targets.lineSpans[0].firstLine, 0);
+    EXPECT_EQ(targets.chains, (std::vector<int32_t>{static_cast<int32_t>(chain_)}));
+    EXPECT_EQ(targets.textObjects, (std::vector<uint32_t>{text_}));
+}
+
+TEST_F(Targeting, TextAndGraphicObjectsTargetBothAndCollectTheirGroupAndLogos) {
+    const uint16_t graphic = LDCreateObject(doc_, 0, 300.0, 40.0, 12); // a logo graphic
+    ASSERT_NE(graphic, 0u);
+    const uint32_t group = LDCreateObjectGroup(doc_, 0, text_);
+    ASSERT_NE(group, 0u);
+    ASSERT_NE(LDAddObjectToGroup(doc_, group, graphic), 0);
+    const uint32_t shown = LDCreateLogo(doc_);
+    const uint32_t written = LDCreateLogo(doc_);
+    ASSERT_NE(shown, 0u);
+    ASSERT_NE(written, 0u);
+    ASSERT_NE(LDSetGraphicLogo(doc_, graphic, shown), 0);
+    const int32_t logos[1] = {static_cast<int32_t>(written)};
+    ASSERT_EQ(LDSetCharAttributes(doc_, chain_, offset_ + 1, 1, nullptr, nullptr, nullptr, logos), 1);
+    state_->SetCaretMode(0);
+    Select([&] { return state_->SelectObjects({text_, graphic}); });
+    ASSERT_EQ(state_->GetKind(), 7);
+    const Lumaret::Implementation::EditorTargetLists& targets = state_->EditorTargets();
+    EXPECT_EQ(targets.textObjects, (std::vector<uint32_t>{text_}));
+    EXPECT_EQ(targets.graphicObjects, (std::vector<uint32_t>{graphic}));
+    EXPECT_EQ(targets.characterSpans, (std::vector<CharacterSpan>{{chain_, offset_, 2}}));
+    EXPECT_EQ(targets.renderGroups, (std::vector<uint32_t>{group})) << "one group for both objects";
+    // The control point list sees the selection's objects, then the text objects, then the graphics.
+    ASSERT_GE(targets.selectedObjects.size(), 2u);
+    EXPECT_EQ(std::vector<uint16_t>(targets.selectedObjects.end() - 2, targets.selectedObjects.end()),
+              (std::vector<uint16_t>{text_, graphic}));
+    std::vector<uint32_t> both = {shown, written};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(targets.logos, both);
+    EXPECT_TRUE(Uses(first_)) << "the text's styles";
+    uint32_t graphicStyle = 0;
+    ASSERT_NE(LDGetGraphicStyle(doc_, graphic, &graphicStyle), 0);
+    EXPECT_TRUE(Uses(graphicStyle)) << "the graphic's style";
+}
+
+TEST_F(Targeting, ASelectedControlPointIsTheControlPointEditorsTarget) {
+    const uint16_t spline = LDCreateObject(doc_, 0, 300.0, 200.0, 16);
+    ASSERT_NE(spline, 0u);
+    Select([&] { return state_->SelectControlPoint(spline, 1); });
+    const std::vector<Lumaret::Implementation::ControlPointRef>& points =
+        state_->EditorTargets().controlPoints;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].objectId, spline);
+    EXPECT_EQ(points[0].index, 1);
+    Select([&] { return state_->SelectObject(spline); });
+    EXPECT_TRUE(state_->EditorTargets().controlPoints.empty());
+}
+
+// The per-character editor is in the set: a kerning written through the root reaches every selected
+// character when the state's flush commits.
+TEST_F(Targeting, AKerningWrittenThroughTheRootIsCommittedToTheSelectedCharacters) {
+    state_->SetCaretMode(0);
+    Select([&] { return state_->SelectObject(text_); });
+    Lumaret::Structure* const perCharacter = ChildStructure(
+        state_->GetAttributeStructure(TextAttributesState::kTextAttributes), "per character attributes");
+    ASSERT_NE(perCharacter, nullptr);
+    {
+        const WriteLock lock(Lock());
+        ASSERT_EQ(perCharacter->SetReal("kerning", 3.0), 0);
+    }
+    double post[2] = {};
+    ASSERT_EQ(LDGetCharAttributes(doc_, chain_, offset_, 2, nullptr, post, nullptr, nullptr, nullptr), 2);
+    EXPECT_EQ(post[0], 3.0);
+    EXPECT_EQ(post[1], 3.0);
+}
+
+// A size written through "text attributes"/"text specification" reaches the document when the transaction
+// ends; the change report the commit raises starts a second commit, which returns at once: the link flag
+// the outer commit was given lasts until it ends.
+struct InnerCommit {
+    RecordedState* state = nullptr;
+    int reports = 0;
+    int duringCommit = 0;
+    bool linkAfterInner = false;
+};
+
+void CommitAgainOnReport(const Lumaret::LayoutEvent* event, void* user) {
+    auto* const inner = static_cast<InnerCommit*>(user);
+    if (event == nullptr || event->kind != Lumaret::TextDescriptionChanged) return;
+    ++inner->reports;
+    if (!inner->state->inCommit) return;
+    ++inner->duringCommit;
+    inner->state->TextAttributesState::CommitEditors();
+    inner->linkAfterInner = inner->state->LinkRequested();
+}
+
+TEST_F(Targeting, ASizeWrittenThroughTheRootIsCommittedOnceByTheFlush) {
+    state_->SetCaretMode(0);
+    Select([&] { return state_->SelectObject(text_); });
+    uint32_t description = 0;
+    ASSERT_NE(LDGetCharTextDescription(doc_, text_, &description, 1), 0);
+    Lumaret::Implementation::TypeSpec before = Lumaret::Implementation::LoadDefaultTypeSpec();
+    ASSERT_TRUE(Lumaret::Implementation::ReadTypeSpec(doc_, description, &before));
+    const double size = before.height + 17.0;
+    Lumaret::Structure* const text = ChildStructure(
+        state_->GetAttributeStructure(TextAttributesState::kTextAttributes), "text specification");
+    ASSERT_NE(text, nullptr);
+    InnerCommit inner{state_};
+    const int32_t listener = layout_->AddEventListener(&CommitAgainOnReport, &inner);
+    {
+        const WriteLock lock(Lock());
+        state_->MarkLinkWithinObjects();
+        ASSERT_EQ(text->SetReal("size", size), 0);
+    }
+    layout_->RemoveEventListener(listener);
+    EXPECT_EQ(state_->commits, 1);
+    EXPECT_GE(inner.reports, 1) << "the commit changed a text description";
+    ASSERT_GE(inner.duringCommit, 1) << "the report arrived while the commit ran";
+    EXPECT_TRUE(inner.linkAfterInner) << "the second commit returned at once";
+    EXPECT_FALSE(state_->LinkRequested()) << "cleared when the outer commit ended";
+    uint32_t now = 0;
+    ASSERT_NE(LDGetCharTextDescription(doc_, text_, &now, 1), 0);
+    Lumaret::Implementation::TypeSpec after = Lumaret::Implementation::LoadDefaultTypeSpec();
+    ASSERT_TRUE(Lumaret::Implementation::ReadTypeSpec(doc_, now, &after));
+    EXPECT_EQ(after.height, size);
 }
 
 TEST_F(Targeting, AnEmptyTextObjectAddsACaretUseAtItsFirstCharacter) {
