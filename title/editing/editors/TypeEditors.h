@@ -67,7 +67,7 @@ struct TypeSpecEditRecord {
     Lumaret::Enumeration* typeEnumeration = nullptr;
 };
 
-// After every read: size, ratio (1 for a height of 0), bold, italic and type from the specification;
+// After every read: size, ratio (1 for a height of 0), bold, italic and type from the font description;
 // both written flags cleared.
 void DeriveEditFields(TypeSpecEditRecord* record);
 // Before every write: a written size or ratio (without a written height or width) gives the height
