@@ -506,6 +506,16 @@ void TextAttributesState::RetargetEditors() {
 void TextAttributesState::CommitEditors() {
     const WriteLock lock(static_cast<Lumaret::ThreadSafety*>(this));
     if (!lock.IsLocked() || commitInProgress_ != 0) return;
+    // The guard and the link flag end with the commit even when an editor's commit throws (out of
+    // memory): a guard left set would make every later commit return at once and lose its edits.
+    struct CommitScope {
+        uint8_t& inProgress;
+        uint8_t& link;
+        ~CommitScope() {
+            link = 0;
+            inProgress = 0;
+        }
+    } scope{commitInProgress_, linkWithinObjects_};
     commitInProgress_ = 1;
     const LDLayout layout = EditedLayout();
     const bool link = linkWithinObjects_ != 0;
@@ -533,8 +543,6 @@ void TextAttributesState::CommitEditors() {
         if (textObjectProperties_ != nullptr) textObjectProperties_->Commit(layout);
         if (renderGroup_ != nullptr) renderGroup_->Commit(layout);
     }
-    linkWithinObjects_ = 0;
-    commitInProgress_ = 0;
 }
 
 void TextAttributesState::MarkLinkWithinObjects() {
