@@ -29,13 +29,16 @@ set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefine
 # (CORVANE_HOT_LIBRARIES) get these extra flags (the presets: -O1), under the same sanitizers and warnings.
 # Each is a library whose tests' time saved is larger than the time its optimised build adds.
 set(CORVANE_HOT_CXX_FLAGS "" CACHE STRING "Extra compile flags of the libraries CORVANE_HOT_LIBRARIES names (e.g. -O1)")
-set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media vcd_disc_parts video_zqp video_zkl)
-# A tree that runs only some of the test programs (CORVANE_RUN_TARGETS; CI's optimised tree, which also
-# builds the benchmark programs so that they keep compiling and linking, and runs none of them) gives the
+set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media vcd_disc_parts video_zqp video_zkl outside_morlane)
+# A tree that runs only some of the test programs (CORVANE_RUN_TARGETS; CI's optimised tree) gives the
 # libraries that none of those programs reaches these flags (CI: -O0): optimising code that tree never
 # runs checks nothing. The benchmarks that are measured build in a tree of their own (preset release).
 set(CORVANE_RUN_TARGETS "" CACHE STRING "The programs a tree runs (with CORVANE_UNRUN_CXX_FLAGS)")
 set(CORVANE_UNRUN_CXX_FLAGS "" CACHE STRING "Extra compile flags of the libraries no program of CORVANE_RUN_TARGETS reaches")
+# Test programs made of their THREADED tests only in this tree, as under ThreadSanitizer every program
+# that names them is (CI's optimised tree: the programs it runs for their threads, whose other tests
+# check nothing there that the sanitizer build does not).
+set(CORVANE_THREADED_SUBSETS "" CACHE STRING "The test programs this tree makes of their THREADED tests only")
 
 find_package(Threads REQUIRED)
 
@@ -341,9 +344,11 @@ function(corvane_tests target)
   foreach(folder IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${ARG_FOLDER}/${folder}/")
   endforeach()
-  # Under ThreadSanitizer a program whose folder names its threaded tests (THREADED: folders or files
-  # below this one) is made of those only, over the layers they need (THREADED_DEPENDS).
-  if(CORVANE_SANITIZE STREQUAL "thread" AND ARG_THREADED)
+  # Under ThreadSanitizer (and in a tree that names the program in CORVANE_THREADED_SUBSETS) a program
+  # whose folder names its threaded tests (THREADED: folders or files below this one, with the helper
+  # sources they use) is made of those only, over the layers they need (THREADED_DEPENDS; DEPENDS when
+  # not given).
+  if((CORVANE_SANITIZE STREQUAL "thread" OR target IN_LIST CORVANE_THREADED_SUBSETS) AND ARG_THREADED)
     set(threaded "")
     foreach(source IN LISTS sources)
       file(RELATIVE_PATH rel ${ARG_FOLDER} ${source})
@@ -356,7 +361,9 @@ function(corvane_tests target)
     endforeach()
     list(REMOVE_DUPLICATES threaded)
     set(sources ${threaded})
-    set(ARG_DEPENDS ${ARG_THREADED_DEPENDS})
+    if(ARG_THREADED_DEPENDS)
+      set(ARG_DEPENDS ${ARG_THREADED_DEPENDS})
+    endif()
   endif()
   if(NOT sources)
     return()

@@ -92,6 +92,9 @@ opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platfo
              video_bitmap_tests video_stabiliser_tests video_scopes_tests video_cameraview_tests
              media_dshow_tests video_panzoom_global_tests video_panzoom_importer_tests title_layout_tests title_editing_tests title_tools_tests
              media_player_tests title_editors_tests title_entry_tests)
+# The programs of that list that are there for their threads are made of their threaded tests only
+# (THREADED in their folders, as under ThreadSanitizer); the others run whole.
+opt_threaded=(dvd_platform_tests dvd_files_tests title_layout_tests title_editing_tests title_tools_tests title_editors_tests)
 
 opt_tests() {
     ctest --test-dir "$root/opt" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
@@ -122,7 +125,8 @@ step "tests (tsan)" tsan_tests
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
-    -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0
+    -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0 \
+    -DCORVANE_THREADED_SUBSETS="$(IFS=';'; echo "${opt_threaded[*]}")"
 step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
 step "tests (opt)" opt_tests
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
