@@ -31,7 +31,7 @@ set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefine
 # (CORVANE_HOT_LIBRARIES) get these extra flags (the presets: -O1), under the same sanitizers and warnings.
 # Each is a library whose tests' time saved is larger than the time its optimised build adds.
 set(CORVANE_HOT_CXX_FLAGS "" CACHE STRING "Extra compile flags of the libraries CORVANE_HOT_LIBRARIES names (e.g. -O1)")
-set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media vcd_disc_parts video_zqp video_zkl outside_morlane)
+set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media outside_gdi outside_direct3d vcd_disc_parts video_zqp video_zkl outside_morlane)
 # A tree that runs only some of the test programs (CORVANE_RUN_TARGETS; CI's optimised tree) gives the
 # libraries that none of those programs reaches these flags (CI: -O0): optimising code that tree never
 # runs checks nothing. The benchmarks that are measured build in a tree of their own (preset release).
