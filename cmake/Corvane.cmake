@@ -11,7 +11,9 @@ option(CORVANE_FUZZ "Build the libFuzzer targets (clang only) and give the engin
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
-set(CORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
+# A library's sources share its own headers and the rows above, which each unity file parses again: at 32
+# the libraries build in about a tenth less CPU time than at 16, and two cores stay busy all the same.
+set(CORVANE_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
 # Test programs join more sources a unity file: their sources share the test frameworks and the headers
 # of the row they test, whose templates (matchers, containers, the row's own) each unity file parses and
 # generates code for again, and that repeated work is most of what a test source costs to build. A

@@ -305,8 +305,8 @@ template <class Write> int32_t StructureIntersection_base::WriteRule(const char*
     return ToMembers([key, &write](Lumaret::Structure& m) { return write(m, key); });
 }
 
-using IntersectionReads = MixInROKeyAccessor<StructureIntersection_base>;
-using IntersectionWrites = MixInKeyAccessor<StructureIntersection_base>;
+using StructureReads = MixInROKeyAccessor<StructureIntersection_base>;
+using StructureWrites = MixInKeyAccessor<StructureIntersection_base>;
 
 namespace {
 
@@ -324,101 +324,101 @@ bool NamesAgree(const char* const& reference, const char* const& later) {
 
 } // namespace
 
-int32_t IntersectionReads::GetBoolean(const char* key, bool* out) {
+int32_t StructureReads::GetBoolean(const char* key, bool* out) {
     return ReadRule(
         out, [key](Lumaret::Structure& m, bool* v) { return m.GetBoolean(key, v); }, ValuesEqual<bool>);
 }
-int32_t IntersectionReads::GetInteger(const char* key, int32_t* out) {
+int32_t StructureReads::GetInteger(const char* key, int32_t* out) {
     return ReadRule(
         out, [key](Lumaret::Structure& m, int32_t* v) { return m.GetInteger(key, v); }, ValuesEqual<int32_t>);
 }
-int32_t IntersectionReads::GetReal(const char* key, double* out) {
+int32_t StructureReads::GetReal(const char* key, double* out) {
     return ReadRule(
         out, [key](Lumaret::Structure& m, double* v) { return m.GetReal(key, v); }, RealsAgree);
 }
-int32_t IntersectionReads::GetIdentifier(const char* key, Guid* out) {
+int32_t StructureReads::GetIdentifier(const char* key, Guid* out) {
     return ReadRule(
         out, [key](Lumaret::Structure& m, Guid* v) { return m.GetIdentifier(key, v); }, ValuesEqual<Guid>);
 }
-int32_t IntersectionReads::GetAlias(const char* key, const char** out) {
+int32_t StructureReads::GetAlias(const char* key, const char** out) {
     return ReadRule(
         out, [key](Lumaret::Structure& m, const char** v) { return m.GetAlias(key, v); }, NamesAgree);
 }
-int32_t IntersectionReads::GetOpaque(const char* key, int32_t* out) {
+int32_t StructureReads::GetOpaque(const char* key, int32_t* out) {
     return ReadRule(
         out, [key](Lumaret::Structure& m, int32_t* v) { return m.GetOpaque(key, v); }, ValuesEqual<int32_t>);
 }
-int32_t IntersectionReads::Get(const char* key, char* buffer, int32_t capacity) {
+int32_t StructureReads::Get(const char* key, char* buffer, int32_t capacity) {
     StringBuffer record{buffer != nullptr ? capacity : 0, buffer};
     return Get(key, &record);
 }
-int32_t IntersectionReads::Get(const char* key, StringBuffer* record) {
+int32_t StructureReads::Get(const char* key, StringBuffer* record) {
     return TextRule<char, KeyAccess::Read::String>(key, record);
 }
-int32_t IntersectionReads::Get(const char* key, char16_t* buffer, int32_t capacity) {
+int32_t StructureReads::Get(const char* key, char16_t* buffer, int32_t capacity) {
     WStringBuffer record{buffer != nullptr ? capacity : 0, buffer};
     return Get(key, &record);
 }
-int32_t IntersectionReads::Get(const char* key, WStringBuffer* record) {
+int32_t StructureReads::Get(const char* key, WStringBuffer* record) {
     return TextRule<char16_t, KeyAccess::Read::WString>(key, record);
 }
-int32_t IntersectionReads::GetStructure(const char* key, ReadOnlyStructure** out) {
+int32_t StructureReads::GetStructure(const char* key, ReadOnlyStructure** out) {
     return ChildReference(childStructures_, key, out, 0);
 }
-int32_t IntersectionReads::GetList(const char* key, ReadOnlyList** out) {
+int32_t StructureReads::GetList(const char* key, ReadOnlyList** out) {
     return IdentityRule(out, [key](Lumaret::Structure& m, ReadOnlyList** v) {
         return static_cast<KeyAccess::Read::ReadOnlyHighLevelTypes&>(m).GetList(key, v);
     });
 }
-int32_t IntersectionReads::GetEnumeration(const char* key, ReadOnlyEnumeration** out) {
+int32_t StructureReads::GetEnumeration(const char* key, ReadOnlyEnumeration** out) {
     return ChildReference(childEnumerations_, key, out, 0);
 }
 
-int32_t IntersectionWrites::GetStructure(const char* key, Lumaret::Structure** out) {
+int32_t StructureWrites::GetStructure(const char* key, Lumaret::Structure** out) {
     return ChildReference(childStructures_, key, out, 0);
 }
-int32_t IntersectionWrites::GetList(const char* key, Lumaret::List** out) {
+int32_t StructureWrites::GetList(const char* key, Lumaret::List** out) {
     return IdentityRule(out, [key](Lumaret::Structure& m, Lumaret::List** v) {
         return static_cast<KeyAccess::Read::HighLevelTypes&>(m).GetList(key, v);
     });
 }
-int32_t IntersectionWrites::GetEnumeration(const char* key, Lumaret::Enumeration** out) {
+int32_t StructureWrites::GetEnumeration(const char* key, Lumaret::Enumeration** out) {
     return ChildReference(childEnumerations_, key, out, 0);
 }
-int32_t IntersectionWrites::GetDynamicList(const char* key, Lumaret::DynamicList** out) {
+int32_t StructureWrites::GetDynamicList(const char* key, Lumaret::DynamicList** out) {
     return IdentityRule(out, [key](Lumaret::Structure& m, Lumaret::DynamicList** v) {
         return static_cast<KeyAccess::Read::DynamicHighLevelTypes&>(m).GetDynamicList(key, v);
     });
 }
 
-int32_t IntersectionWrites::SetBoolean(const char* key, bool value) {
+int32_t StructureWrites::SetBoolean(const char* key, bool value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetBoolean(k, value); });
 }
-int32_t IntersectionWrites::SetInteger(const char* key, int32_t value) {
+int32_t StructureWrites::SetInteger(const char* key, int32_t value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetInteger(k, value); });
 }
-int32_t IntersectionWrites::SetReal(const char* key, double value) {
+int32_t StructureWrites::SetReal(const char* key, double value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetReal(k, value); });
 }
-int32_t IntersectionWrites::SetIdentifier(const char* key, Guid value) {
+int32_t StructureWrites::SetIdentifier(const char* key, Guid value) {
     return WriteRule(key,
                      [value](Lumaret::Structure& s, const char* k) { return s.SetIdentifier(k, value); });
 }
-int32_t IntersectionWrites::SetAlias(const char* key, const char* value) {
+int32_t StructureWrites::SetAlias(const char* key, const char* value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetAlias(k, value); });
 }
-int32_t IntersectionWrites::SetOpaque(const char* key, int32_t value) {
+int32_t StructureWrites::SetOpaque(const char* key, int32_t value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetOpaque(k, value); });
 }
 
-int32_t IntersectionWrites::Set(const char* key, int32_t length, const char* text) {
+int32_t StructureWrites::Set(const char* key, int32_t length, const char* text) {
     const std::string measured = MeasuredText(length, text);
     const char* const given = text != nullptr ? measured.c_str() : nullptr;
     return WriteRule(key, [given](Lumaret::Structure& s, const char* k) {
         return static_cast<KeyAccess::Write::String&>(s).Set(k, given);
     });
 }
-int32_t IntersectionWrites::Set(const char* key, int32_t length, const char16_t* text) {
+int32_t StructureWrites::Set(const char* key, int32_t length, const char16_t* text) {
     const std::u16string measured = MeasuredText(length, text);
     const char16_t* const given = text != nullptr ? measured.c_str() : nullptr;
     return WriteRule(key, [given](Lumaret::Structure& s, const char* k) {
@@ -426,7 +426,7 @@ int32_t IntersectionWrites::Set(const char* key, int32_t length, const char16_t*
     });
 }
 
-int32_t IntersectionWrites::SetStructure(const char* key, ReadOnlyStructure* value) {
+int32_t StructureWrites::SetStructure(const char* key, ReadOnlyStructure* value) {
     WriteLock lock(Locks());
     if (!Offers(key)) return Result::kNotHeld;
     if (const auto found = childStructures_.find(key); found != childStructures_.end()) {
@@ -440,10 +440,10 @@ int32_t IntersectionWrites::SetStructure(const char* key, ReadOnlyStructure* val
     }
     return ToMembers([key, value](Lumaret::Structure& m) { return m.SetStructure(key, value); });
 }
-int32_t IntersectionWrites::SetList(const char* key, ReadOnlyList* value) {
+int32_t StructureWrites::SetList(const char* key, ReadOnlyList* value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetList(k, value); });
 }
-int32_t IntersectionWrites::SetEnumeration(const char* key, ReadOnlyEnumeration* value) {
+int32_t StructureWrites::SetEnumeration(const char* key, ReadOnlyEnumeration* value) {
     return WriteRule(key,
                      [value](Lumaret::Structure& s, const char* k) { return s.SetEnumeration(k, value); });
 }

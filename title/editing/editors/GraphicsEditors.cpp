@@ -2,10 +2,12 @@
 // and graphic defaults.
 #include "title/editing/editors/GraphicsEditors.h"
 
+#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <new>
+
+#include "base/ByteOrder.h"
 
 namespace Lumaret::Implementation {
 
@@ -53,43 +55,21 @@ struct LineParameters {
     uint8_t winding = 0;
 };
 
-void PutWord(uint8_t* at, uint32_t word) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(word >> (8 * i));
-}
-uint32_t TakeWord(const uint8_t* at) {
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) word |= uint32_t(at[i]) << (8 * i);
-    return word;
-}
-void PutReal(uint8_t* at, double value) {
-    uint64_t bits = 0;
-    static_assert(sizeof bits == sizeof value);
-    std::memcpy(&bits, &value, sizeof bits);
-    PutWord(at, uint32_t(bits));
-    PutWord(at + 4, uint32_t(bits >> 32));
-}
-double TakeReal(const uint8_t* at) {
-    const uint64_t bits = uint64_t(TakeWord(at)) | uint64_t(TakeWord(at + 4)) << 32;
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void Pack(const LineParameters& p, uint8_t* bytes) {
-    PutWord(bytes, p.version);
-    PutWord(bytes + 4, p.endCap);
-    PutWord(bytes + 8, p.join);
-    PutReal(bytes + 12, p.width);
-    PutReal(bytes + 20, p.miterLimit);
+    byteorder::PutLE32(bytes, p.version);
+    byteorder::PutLE32(bytes + 4, p.endCap);
+    byteorder::PutLE32(bytes + 8, p.join);
+    byteorder::PutLE64(bytes + 12, std::bit_cast<uint64_t>(p.width));
+    byteorder::PutLE64(bytes + 20, std::bit_cast<uint64_t>(p.miterLimit));
     bytes[28] = p.winding;
 }
 LineParameters Unpack(const uint8_t* bytes) {
     LineParameters p;
-    p.version = TakeWord(bytes);
-    p.endCap = TakeWord(bytes + 4);
-    p.join = TakeWord(bytes + 8);
-    p.width = TakeReal(bytes + 12);
-    p.miterLimit = TakeReal(bytes + 20);
+    p.version = byteorder::GetLE32(bytes);
+    p.endCap = byteorder::GetLE32(bytes + 4);
+    p.join = byteorder::GetLE32(bytes + 8);
+    p.width = std::bit_cast<double>(byteorder::GetLE64(bytes + 12));
+    p.miterLimit = std::bit_cast<double>(byteorder::GetLE64(bytes + 20));
     p.winding = bytes[28];
     return p;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "base/ByteOrder.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
@@ -19,31 +20,19 @@ const KeyTableEntry kTabKeys[] = {
     {"justification", ValueType::kEnumeration, 0, 0, offsetof(TabRecord, justificationEnumeration), -1},
 };
 
-void PutWord(uint8_t* at, uint32_t word) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(word >> (8 * i));
-}
-uint32_t GetWord(const uint8_t* at) {
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return word;
-}
-
 } // namespace
 
 void PackTabStop(const TabStopRecord& stop, uint8_t* bytes) {
-    const auto position = std::bit_cast<uint64_t>(stop.position);
-    PutWord(bytes, static_cast<uint32_t>(stop.present));
-    PutWord(bytes + 4, static_cast<uint32_t>(position));
-    PutWord(bytes + 8, static_cast<uint32_t>(position >> 32));
-    PutWord(bytes + 12, static_cast<uint32_t>(stop.justification));
+    byteorder::PutLE32(bytes, static_cast<uint32_t>(stop.present));
+    byteorder::PutLE64(bytes + 4, std::bit_cast<uint64_t>(stop.position));
+    byteorder::PutLE32(bytes + 12, static_cast<uint32_t>(stop.justification));
 }
 
 TabStopRecord UnpackTabStop(const uint8_t* bytes) {
     TabStopRecord stop;
-    stop.present = static_cast<int32_t>(GetWord(bytes));
-    stop.position = std::bit_cast<double>(static_cast<uint64_t>(GetWord(bytes + 4)) |
-                                          static_cast<uint64_t>(GetWord(bytes + 8)) << 32);
-    stop.justification = static_cast<int32_t>(GetWord(bytes + 12));
+    stop.present = static_cast<int32_t>(byteorder::GetLE32(bytes));
+    stop.position = std::bit_cast<double>(byteorder::GetLE64(bytes + 4));
+    stop.justification = static_cast<int32_t>(byteorder::GetLE32(bytes + 12));
     return stop;
 }
 

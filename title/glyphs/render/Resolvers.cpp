@@ -13,7 +13,7 @@ namespace glyphs {
 
 namespace {
 
-constexpr float kInverse255 = float(0.00392156862745098);
+constexpr float kInverse255Single = float(0.00392156862745098);
 constexpr float kInverse48Single = 0.020833334f;
 constexpr double kInverse48 = 0.020833333333333332;
 constexpr int32_t kSamples = 48;
@@ -33,7 +33,7 @@ Pixel Load(const uint32_t* p) {
     return {float(v & 0xFF), float((v >> 8) & 0xFF), float((v >> 16) & 0xFF), float(v >> 24)};
 }
 
-uint32_t Pack(float b, float g, float r, float a) {
+uint32_t PackRounded(float b, float g, float r, float a) {
     return uint32_t(ToByte(b)) | uint32_t(ToByte(g)) << 8 | uint32_t(ToByte(r)) << 16 |
            uint32_t(ToByte(a)) << 24;
 }
@@ -41,11 +41,11 @@ uint32_t Pack(float b, float g, float r, float a) {
 // Source colour c with alpha s over the surface pixel; false when the result has no alpha to divide
 // by (the pixel then stays as it is).
 bool Over(const Pixel& d, float s, float cb, float cg, float cr, uint32_t* out) {
-    const float g = d.a * s * kInverse255;
+    const float g = d.a * s * kInverse255Single;
     const float a = d.a + s - g;
     if (!(a > 0.0f)) return false;
     const float ws = s / a, wd = (d.a - g) / a;
-    *out = Pack(ws * cb + wd * d.b, ws * cg + wd * d.g, ws * cr + wd * d.r, a);
+    *out = PackRounded(ws * cb + wd * d.b, ws * cg + wd * d.g, ws * cr + wd * d.r, a);
     return true;
 }
 
@@ -77,7 +77,7 @@ void Finish(uint32_t* target, const Sums& s, int32_t counted, bool over, bool si
     const float z = s.a + e;
     if (!(z != 0.0f)) return;
     const float alpha = singleInverse ? z * kInverse48Single : float(double(z) * kInverse48);
-    *target = Pack((s.b + e * d.b) / z, (s.g + e * d.g) / z, (s.r + e * d.r) / z, alpha);
+    *target = PackRounded((s.b + e * d.b) / z, (s.g + e * d.g) / z, (s.r + e * d.r) / z, alpha);
 }
 
 uint32_t* PixelAt(const CPainter& p, int32_t sx, int32_t sy) {
@@ -159,7 +159,7 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
                 const float a = painter->Apply(px, py);
                 const Colour4& c = painter->colour;
                 if (!over) {
-                    *target = Pack(c.b, c.g, c.r, a);
+                    *target = PackRounded(c.b, c.g, c.r, a);
                 } else {
                     uint32_t out;
                     if (Over(Load(target), a, c.b, c.g, c.r, &out)) *target = out;
@@ -201,7 +201,7 @@ void CPainter::ResolveShadowRect(int32_t x, int32_t y, int32_t width, int32_t he
             const Pixel d = Load(target);
             const Colour4& c = shadow->colour;
             if (d.a == 0.0f) {
-                *target = Pack(c.b, c.g, c.r, w);
+                *target = PackRounded(c.b, c.g, c.r, w);
             } else {
                 uint32_t out;
                 if (Over(d, w, c.b, c.g, c.r, &out)) *target = out;
@@ -338,7 +338,7 @@ template <int32_t N> void ResolveShadows(CPlans& set, const CRegion& region, boo
             float u;
             if (two) {
                 if (v[0] == 0.0f && v[1] == 0.0f) continue;
-                u = v[1] == 0.0f ? v[0] : v[0] + v[1] - v[0] * v[1] * kInverse255;
+                u = v[1] == 0.0f ? v[0] : v[0] + v[1] - v[0] * v[1] * kInverse255Single;
             } else {
                 float big = std::max(v[0], v[1]), small = std::min(v[0], v[1]);
                 for (int32_t l = 2; l < n; ++l) {
@@ -350,7 +350,7 @@ template <int32_t N> void ResolveShadows(CPlans& set, const CRegion& region, boo
                         small = v[l];
                     }
                 }
-                u = big + small - big * small * kInverse255;
+                u = big + small - big * small * kInverse255Single;
             }
             const float w = u * paint->Apply(sx - mx[0], sy - my[0]);
             uint32_t* target = PixelAt(first, sx, sy);
@@ -358,7 +358,7 @@ template <int32_t N> void ResolveShadows(CPlans& set, const CRegion& region, boo
             const Colour4& c = paint->colour;
             uint32_t out = 0;
             if (two && d.a == 0.0f)
-                out = Pack(c.b, c.g, c.r, w);
+                out = PackRounded(c.b, c.g, c.r, w);
             else if (!Over(d, w, c.b, c.g, c.r, &out))
                 continue;
             if ((out >> 24) != 0) *target = out;
