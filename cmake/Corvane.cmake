@@ -11,9 +11,11 @@ option(CORVANE_FUZZ "Build the libFuzzer targets (clang only) and give the engin
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
-# A library's sources share its own headers and the rows above, which each unity file parses again: at 32
-# the libraries build in about a tenth less CPU time than at 16, and two cores stay busy all the same.
-set(CORVANE_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
+# A library's sources share its own headers and the rows above, whose inline code each unity file parses
+# and (optimised) generates again: the large libraries build in about a sixth less CPU time at 32 sources
+# a file than at 16, and at 64 in a seventh less than at 32 without optimisation and a third less at
+# -O2; two cores stay busy all the same.
+set(CORVANE_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
 # Test programs join more sources a unity file: their sources share the test frameworks and the headers
 # of the row they test, whose templates (matchers, containers, the row's own) each unity file parses and
 # generates code for again, and that repeated work is most of what a test source costs to build. A

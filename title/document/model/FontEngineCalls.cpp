@@ -27,7 +27,7 @@ namespace restrel {
 
 namespace {
 
-FontEngineCalls& Installed() {
+FontEngineCalls& InstalledEngineCalls() {
     static FontEngineCalls calls = TirrelEngineCalls();
     return calls;
 }
@@ -43,12 +43,12 @@ FontEngineCalls TirrelEngineCalls() {
 }
 
 const FontEngineCalls& EngineCalls() {
-    return Installed();
+    return InstalledEngineCalls();
 }
 
 FontEngineCalls SetEngineCalls(const FontEngineCalls& calls) {
-    const FontEngineCalls previous = Installed();
-    Installed() = calls;
+    const FontEngineCalls previous = InstalledEngineCalls();
+    InstalledEngineCalls() = calls;
     return previous;
 }
 

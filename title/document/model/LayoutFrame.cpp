@@ -13,7 +13,6 @@ namespace restrel {
 
 namespace {
 
-constexpr uint32_t kDrawingBounds = 0x82;
 constexpr int32_t kExtentRecord = 3, kBackgroundGlyphBit = 4;
 constexpr uint32_t kSafeTitleSetting = 1, kSafeActionSetting = 2;
 
@@ -37,10 +36,6 @@ template <typename F> void ForEachLine(LayoutRecord& layout, F body) {
         for (TextChain& chain : page->chains)
             for (TE_RECORD* line : chain.lines)
                 if (line) body(chain, *line);
-}
-
-bool Meet(const Bounds& a, const Bounds& b) {
-    return !IsEmptyBox(a) && !IsEmptyBox(b) && !IsEmptyBox(IntersectBoxes(a, b));
 }
 
 } // namespace
@@ -139,14 +134,14 @@ void UpdateContentExtent(LayoutRecord& layout) {
 void EnumRenderRects(LayoutRecord& layout, RenderRectVisitor& visitor, const Bounds& region) {
     if (layout.tables.backgroundOn) {
         const Bounds extent = ContentExtentForEffect(layout);
-        if (Meet(extent, region)) visitor.Visit(0, extent, BackgroundIsGlyph(layout) ? 0 : 1);
+        if (BoxesMeet(extent, region)) visitor.Visit(0, extent, BackgroundIsGlyph(layout) ? 0 : 1);
     } else {
         visitor.Visit(0, Bounds{}, 0);
     }
     for (auto& [id, object] : layout.objects) {
         if (!object) continue;
         const Bounds bounds = object->GetBounds(layout, kDrawingBounds);
-        if (Meet(bounds, region)) visitor.Visit(id, bounds, 0);
+        if (BoxesMeet(bounds, region)) visitor.Visit(id, bounds, 0);
     }
 }
 

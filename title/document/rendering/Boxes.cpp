@@ -75,6 +75,10 @@ Bounds IntersectBoxes(const Bounds& a, const Bounds& b) {
     return r;
 }
 
+bool BoxesMeet(const Bounds& a, const Bounds& b) {
+    return !IsEmptyBox(a) && !IsEmptyBox(b) && !IsEmptyBox(IntersectBoxes(a, b));
+}
+
 SizeBox IntersectSizeBoxes(const SizeBox& a, const SizeBox& b) {
     if (IsEmptySizeBox(a) || IsEmptySizeBox(b)) return SizeBox{};
     const double x0 = std::max(a.x, b.x);

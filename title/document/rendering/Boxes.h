@@ -26,6 +26,8 @@ struct SizeBox {
 using Quad = std::array<Point2, 4>;
 
 inline constexpr double kBoxEpsilon = 1e-6;
+// The bound flags of an object's box as it is drawn: its effects, a line alone.
+inline constexpr uint32_t kDrawingBounds = 0x82;
 
 bool IsEmptyBox(const Bounds& box);
 bool IsEmptySizeBox(const SizeBox& box);
@@ -45,6 +47,8 @@ Bounds UnionBoxes(const Bounds& a, const Bounds& b);
 Bounds UnionBoxesPlain(const Bounds& a, const Bounds& b);
 // The overlap; zeros when either is empty, and an axis without overlap becomes 0, 0.
 Bounds IntersectBoxes(const Bounds& a, const Bounds& b);
+// True when neither box is empty and their overlap is not.
+bool BoxesMeet(const Bounds& a, const Bounds& b);
 // The overlap of two size boxes; zero when narrower or lower than 1e-6 or when either is empty.
 SizeBox IntersectSizeBoxes(const SizeBox& a, const SizeBox& b);
 bool SizeBoxesOverlap(const SizeBox& a, const SizeBox& b);

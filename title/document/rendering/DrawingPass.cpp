@@ -17,12 +17,7 @@ namespace restrel {
 
 namespace {
 
-constexpr uint32_t kDrawingBounds = 0x82; // effects, the line alone
 constexpr double kBackgroundMargin = 2.0;
-
-bool Meet(const Bounds& a, const Bounds& b) {
-    return !IsEmptyBox(a) && !IsEmptyBox(b) && !IsEmptyBox(IntersectBoxes(a, b));
-}
 
 // A rectangle within the layer, its corners in either order; huge or NaN values are held to it.
 Bounds ClipToLayer(const Bounds& r, int32_t width, int32_t height) {
@@ -360,7 +355,7 @@ void DrawSplineUnderlines(LayoutRecord& layout, TE_RECORD& line, const std::vect
         u.length = (run.end - run.start) / aspect;
         u.lineBox = Bounds{anchor.x, anchor.y, anchor.x + (b[2] - b[0]), anchor.y + (b[3] - b[1])};
         for (SurfaceEntry& s : pass.surfaces)
-            if (Meet(u.lineBox, BandBox(s)))
+            if (BoxesMeet(u.lineBox, BandBox(s)))
                 DrawSplineUnderlineGlyph(layout, u, points, rect, anchor, line.rotation, pass, Surface(s), 0);
     }
 }
@@ -369,7 +364,7 @@ void DrawTextLine(LayoutRecord& layout, TE_RECORD& line, GlyphRenderContext& pas
     if (line.characters.empty()) return;
     const Bounds bounds = line.GetBounds(layout, kDrawingBounds);
     bool meets = false;
-    for (const SurfaceEntry& band : pass.surfaces) meets = meets || Meet(bounds, BandBox(band));
+    for (const SurfaceEntry& band : pass.surfaces) meets = meets || BoxesMeet(bounds, BandBox(band));
     if (!meets) return;
     std::vector<Bounds> runBoxes;
     std::vector<PlacementRecord> records;
@@ -387,7 +382,7 @@ void DrawTextLine(LayoutRecord& layout, TE_RECORD& line, GlyphRenderContext& pas
     }
     // The underlines go under the glyphs.
     for (SurfaceEntry& band : pass.surfaces) {
-        if (!Meet(bounds, BandBox(band))) continue;
+        if (!BoxesMeet(bounds, BandBox(band))) continue;
         for (const UnderlineRun& run : underlines)
             DrawUnderlineGlyph(layout, run, line.rotation, pass, Surface(band), 0);
         for (const PlacementRecord& r : records) DrawPlacedCharacter(layout, line, r, band, pass);
@@ -404,7 +399,7 @@ void DrawGraphic(LayoutRecord& layout, GE_RECORD& graphic, GlyphRenderContext& p
     TurnFrameOrigin(frame, Point2{(frame.left + frame.right) / 2.0, (frame.top + frame.bottom) / 2.0},
                     -graphic.rotation * kDegreesToRadians, aspect);
     for (SurfaceEntry& band : pass.surfaces)
-        if (Meet(bounds, BandBox(band)))
+        if (BoxesMeet(bounds, BandBox(band)))
             DrawGraphicGlyph(layout, graphic, Point2{frame.left, frame.top}, pass, Surface(band), 0);
 }
 
@@ -454,10 +449,11 @@ int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, 
             std::vector<GenericRenderObject*> objects;
             for (TextChain& chain : page->chains)
                 for (TE_RECORD* line : chain.lines)
-                    if (line && Meet(line->GetBounds(layout, kDrawingBounds), all)) objects.push_back(line);
+                    if (line && BoxesMeet(line->GetBounds(layout, kDrawingBounds), all))
+                        objects.push_back(line);
             for (GE_RECORD* graphic : page->drawObjects)
                 if (graphic && graphic->primitive != 0 &&
-                    Meet(graphic->GetBounds(layout, kDrawingBounds), all))
+                    BoxesMeet(graphic->GetBounds(layout, kDrawingBounds), all))
                     objects.push_back(graphic);
             std::stable_sort(objects.begin(), objects.end(), ByGroup);
             for (GenericRenderObject* object : objects) {

@@ -5,7 +5,7 @@ namespace restrel {
 
 namespace {
 
-GlyphRasteriserCalls& Installed() {
+GlyphRasteriserCalls& InstalledGlyphCalls() {
     static GlyphRasteriserCalls calls = ValdricGlyphCalls();
     return calls;
 }
@@ -43,12 +43,12 @@ GlyphRasteriserCalls ValdricGlyphCalls() {
 }
 
 const GlyphRasteriserCalls& GlyphCalls() {
-    return Installed();
+    return InstalledGlyphCalls();
 }
 
 GlyphRasteriserCalls SetGlyphCalls(const GlyphRasteriserCalls& calls) {
-    const GlyphRasteriserCalls previous = Installed();
-    Installed() = calls;
+    const GlyphRasteriserCalls previous = InstalledGlyphCalls();
+    InstalledGlyphCalls() = calls;
     return previous;
 }
 

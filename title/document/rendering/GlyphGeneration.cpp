@@ -9,6 +9,7 @@
 
 #include "base/ByteOrder.h"
 #include "title/document/model/Fonts.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Module.h"
 #include "title/document/model/Outlines.h"
 #include "title/document/rendering/GlyphCalls.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int32_t kSpace = 32, kTab = 9;
 constexpr uint32_t kLogoCharacterFlags = 0x203, kLogoGraphicFlags = 0x202;
 constexpr uint32_t kUnderlineFlags = 0xC008, kSplineUnderlineFlags = 0xD009;
-constexpr uint32_t kLogoPrimitive = 12;
 constexpr uint32_t kLineCharacterFlag = 1;
 
 // Every underline is a new character for Valdric.

@@ -19,21 +19,24 @@ TEST(Boxes, CornerBoxArithmetic) {
     const Bounds a{0, 0, 10, 10};
     const Bounds empty{5, 5, 5 + 5e-7, 20};
     // Union and intersection, each with its emptiness rule.
+    // Whether the two meet: only when neither is empty and their overlap is not.
     struct Case {
         Bounds a, b, unite, intersect;
+        bool meet;
     };
     const std::vector<Case> cases = {
-        {a, Bounds{5, 5, 20, 20}, Bounds{0, 0, 20, 20}, Bounds{5, 5, 10, 10}},
-        {empty, a, a, Bounds{}},
-        {a, empty, a, Bounds{}},
+        {a, Bounds{5, 5, 20, 20}, Bounds{0, 0, 20, 20}, Bounds{5, 5, 10, 10}, true},
+        {empty, a, a, Bounds{}, false},
+        {a, empty, a, Bounds{}, false},
         // Touching along the right edge: the x axis of the overlap is zeroed, y keeps its overlap.
-        {a, Bounds{10, 2, 15, 8}, Bounds{0, 0, 15, 10}, Bounds{0, 2, 0, 8}},
+        {a, Bounds{10, 2, 15, 8}, Bounds{0, 0, 15, 10}, Bounds{0, 2, 0, 8}, false},
         // Apart on both axes.
-        {a, Bounds{12, 12, 15, 15}, Bounds{0, 0, 15, 15}, Bounds{}},
+        {a, Bounds{12, 12, 15, 15}, Bounds{0, 0, 15, 15}, Bounds{}, false},
     };
     for (const Case& c : cases) {
         ExpectBox(restrel::UnionBoxes(c.a, c.b), c.unite);
         ExpectBox(restrel::IntersectBoxes(c.a, c.b), c.intersect);
+        EXPECT_EQ(restrel::BoxesMeet(c.a, c.b), c.meet);
     }
     // The plain union takes an empty box's corners too.
     ExpectBox(restrel::UnionBoxesPlain(a, Bounds{-1, 3, -1, 3}), Bounds{-1, 0, 10, 10});
