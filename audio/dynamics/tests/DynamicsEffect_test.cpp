@@ -1,12 +1,11 @@
 // The dynamics effect as hosts drive it: the module's identity, parameter names and texts, text
 // entry, the order in which parameters reach the DSP, the meter hand-over, the skin and programs,
-// host block sizes and rates, a prepare on another thread, and the compressor's static curve against
-// sox's, ffmpeg's and LSP's compressors.
+// host block sizes and rates, and the compressor's static curve against sox's, ffmpeg's and LSP's
+// compressors (a prepare on another thread is in DynamicsThreads_test.cpp).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/dynamics/DynamicsEffect.h"
+#include "audio/dynamics/tests/DynamicsHarness.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/PluginEditor.h"
 #include "base/StreamRest.h"
@@ -29,8 +27,6 @@
 namespace {
 
 using namespace audio;
-
-constexpr int kChannels = kDynamicsChannels;
 
 // A DSP that records the order of the setter calls it gets.
 class RecordingDsp : public CDynamicsDsp {
@@ -69,41 +65,6 @@ public:
     RecordingParameters* parameters = nullptr;
     int32_t builds = 0;
 };
-
-// Channel rows for the effect's six channels.
-struct Block {
-    Block(size_t frames, float value = 0.0f) : data(kChannels, std::vector<float>(frames, value)) {
-        for (auto& row : data) rows.push_back(row.data());
-    }
-    std::vector<float*> at(size_t offset) {
-        std::vector<float*> moved;
-        for (auto& row : data) moved.push_back(row.data() + offset);
-        return moved;
-    }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
-};
-
-struct Harness {
-    CDynamicsEffect* make() {
-        auto* created = new CDynamicsEffect(&vst2::TestVstHost::Callback);
-        host.attach(created->getAeffect());
-        created->initialise();
-        return created;
-    }
-    void start(int32_t block, float rate) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-    }
-    // Plain value through the host's normalised parameter.
-    void setPlain(CDynamicsEffect* effect, int32_t index, float plain) {
-        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
-    }
-    vst2::TestVstHost host;
-};
-
-struct DynamicsEffectTest : ::testing::Test, Harness {};
 
 TEST(BrevaneModule, AnswersTheHostWithItsIdentity) {
     vst2::TestVstHost host;
@@ -402,29 +363,6 @@ TEST(DynamicsEffect, MetersGoToTheirRecordsOncePerEditorRefresh) {
 
 namespace {
 
-// Six channels of a test programme: a burst over the compressor's threshold, a quiet stretch under
-// the gate's, peaks for the limiter, a different phase per channel.
-Block Programme(size_t frames, float rate) {
-    Block in(frames);
-    for (size_t c = 0; c < kChannels; ++c)
-        for (size_t i = 0; i < frames; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            const double level = (i / 4000) % 3 == 0 ? 0.9 : ((i / 4000) % 3 == 1 ? 0.0003 : 0.2);
-            in.data[c][i] =
-                static_cast<float>(level * std::sin(2 * std::numbers::pi * (220.0 + 30.0 * c) * t + c));
-        }
-    return in;
-}
-
-// Every stage on, thresholds where the programme reaches them.
-void AllStagesOn(Harness& h, CDynamicsEffect* effect) {
-    for (const int32_t index : {0, 5, 12, 15, 18}) h.setPlain(effect, index, 1.0f);
-    h.setPlain(effect, 1, -50.0f);
-    h.setPlain(effect, 4, 3.0f);
-    h.setPlain(effect, 13, -45.0f);
-    h.setPlain(effect, 16, -3.0f);
-}
-
 // The programme through a fresh effect in host blocks of the given sizes (repeated), into out or in place.
 std::vector<std::vector<float>> RunInBlocks(const std::vector<size_t>& sizes, bool inPlace) {
     Harness h;
@@ -501,39 +439,6 @@ TEST_F(DynamicsEffectTest, ARateChangeRebuildsTheDspWithEveryParameter) {
     host.processReplacing(in.rows.data(), out.rows.data(), 0);
     host.processReplacing(in.rows.data(), out.rows.data(), -5);
     EXPECT_EQ(out.data[0][0], 7.0f);
-}
-
-// The host's interface thread changes the rate while its audio thread runs blocks: every prepare waits
-// for the block under way and the audio thread never meets a half-built DSP.
-TEST_F(DynamicsEffectTest, APrepareOnAnotherThreadWaitsForTheBlock) {
-    CDynamicsEffect* effect = make();
-    start(256, 44100.0f);
-    AllStagesOn(*this, effect);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        Block in = Programme(256, 44100.0f), out(256);
-        while (!stop.load()) {
-            effect->processReplacing(in.rows.data(), out.rows.data(), 256);
-            for (const auto& row : out.data)
-                for (const float y : row)
-                    if (!std::isfinite(y)) finite.store(false);
-            blocks.fetch_add(1);
-        }
-    });
-    const float rates[] = {48000.0f, 96000.0f, 44100.0f};
-    for (int k = 0; k < 60; ++k) {
-        effect->setSampleRate(rates[k % 3]);
-        // Let some blocks run on each DSP.
-        const int seen = blocks.load();
-        while (blocks.load() < seen + 2) std::this_thread::yield();
-    }
-    stop.store(true);
-    audio.join();
-    EXPECT_TRUE(finite.load());
-    EXPECT_TRUE(effect->isPrepared());
-    EXPECT_EQ(effect->dsp()->sampleRate(), 44100.0f);
 }
 
 // A temporary folder of this process, removed at the end.

@@ -1,10 +1,10 @@
 // The equaliser effect as hosts drive it: the module's identity, the factory bank's bytes and
 // programs, displays, the frequency limit below 40 kHz, one channel whatever the arrangement, the
-// hand-over of parameters and response, and program changes while the audio thread runs blocks.
+// hand-over of parameters and response, the editor, and the response against sox's filters (program
+// changes while the audio thread runs blocks are in EqualiserThreads_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "audio/equaliser/EqualiserBank.h"
 #include "audio/equaliser/EqualiserEditor.h"
 #include "audio/equaliser/EqualiserEffect.h"
+#include "audio/equaliser/tests/EqualiserHarness.h"
 #include "audio/equaliser/tests/FloatWav.h"
 #include "audio/framework/ParameterSet.h"
 #include "outside/vst2/ArdourHosts.h"
@@ -85,27 +85,6 @@ std::vector<uint8_t> DecodeHex(const char* text) {
         bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(text + i, 2), nullptr, 16)));
     return bytes;
 }
-
-struct Harness {
-    CEqualizerEffect* make() {
-        effect = new CEqualizerEffect(&vst2::TestVstHost::Callback);
-        host.attach(effect->getAeffect());
-        effect->initialise();
-        return effect;
-    }
-    void start(int32_t block, float rate) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-    }
-    void setPlain(int32_t index, float plain) {
-        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
-    }
-    vst2::TestVstHost host;
-    CEqualizerEffect* effect = nullptr;
-};
-
-struct EqualizerEffectTest : ::testing::Test, Harness {};
 
 TEST(YarnelModule, AnswersTheHostWithItsIdentity) {
     vst2::TestVstHost host;
@@ -492,36 +471,6 @@ TEST_F(EditorTest, IdleCopiesAPublishedResponseIntoThePlot) {
     EXPECT_EQ(editor->plot()->curve(0).count, kResponsePoints);
     // Bands at their defaults plus 2 dB of output gain: the curve is the published one.
     EXPECT_NEAR(editor->response()[0], effect->dsp()->response(0)[0], 1e-6f);
-}
-
-// The host's interface thread switches programs while its audio thread runs blocks: the DSP is only
-// entered by one thread at a time, and after the last switch the next block applies that program.
-TEST_F(EqualizerEffectTest, ProgramChangesDuringProcessingReachTheDspAtTheNextBlock) {
-    make();
-    start(128, 44100);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> in(128, 0.1f), out(128);
-        float* inRows[] = {in.data()};
-        float* outRows[] = {out.data()};
-        while (!stop.load()) {
-            host.processReplacing(inRows, outRows, 128);
-            for (const float v : out) ASSERT_TRUE(std::isfinite(v));
-            blocks.fetch_add(1);
-        }
-    });
-    for (int round = 0; round < 200; ++round) host.dispatch(vst2::effSetProgram, 0, round % kEqPrograms);
-    host.dispatch(vst2::effSetProgram, 0, 8);
-    const int seen = blocks.load();
-    while (blocks.load() < seen + 2) std::this_thread::yield();
-    stop.store(true);
-    audio.join();
-    // "1940´s": output gain 0.53 of -20..20 dB, both bands in cut mode.
-    EXPECT_NEAR(effect->dsp()->outputGainDb(0), 1.2f, 1e-4f);
-    EXPECT_EQ(effect->dsp()->lowCut().active[0], 1);
-    EXPECT_EQ(effect->dsp()->highCut().active[0], 1);
-    EXPECT_EQ(effect->dsp()->lowShelf().active[0], 0);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,13 +13,13 @@
 #include <numbers>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "audio/framework/ParameterSet.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
+#include "audio/noise-reduction/tests/NoiseReductionHarness.h"
 #include "audio/noise-reduction/tests/ReferenceSignal.h"
 #include "base/StreamRest.h"
 #include "outside/vst2/ArdourHosts.h"
@@ -33,38 +32,8 @@ using audio::CNoiseReductionEffect;
 
 constexpr int kRate = audio::testing::kReferenceRate;
 
-// An effect made in this program and driven through the test host as a loaded one.
-struct EffectHarness {
-    CNoiseReductionEffect* make() {
-        auto* created = new CNoiseReductionEffect(&vst2::TestVstHost::Callback);
-        host.attach(created->getAeffect());
-        created->initialise();
-        return created;
-    }
-    // Blocks of the given size at the reference rate, floor -30 dB, offset 0 dB, resumed.
-    void prepareStrong(int32_t block) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-        host.setParameter(audio::kFloorRecord, 0.5f);
-        host.setParameter(audio::kOffsetRecord, 0.5f);
-    }
-    // Runs the mono signal through processReplacing in blocks of the given size.
-    std::vector<float> run(const std::vector<float>& in, int block) {
-        std::vector<float> out(in.size());
-        for (size_t done = 0; done < in.size(); done += static_cast<size_t>(block)) {
-            const auto n =
-                static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), in.size() - done));
-            float* i = const_cast<float*>(in.data()) + done;
-            float* o = out.data() + done;
-            host.processReplacing(&i, &o, n);
-        }
-        return out;
-    }
-    vst2::TestVstHost host;
-};
-
-struct EffectTest : ::testing::Test, EffectHarness {};
+using audio::testing::EffectHarness;
+using audio::testing::EffectTest;
 
 // SNR of a 1 kHz sine in the signal over the seconds from..to (4 to 11 s): a least-squares fit of
 // sine and cosine, so the delay does not matter. Also answers the fitted amplitude.
@@ -273,35 +242,6 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     std::printf("SNR gain: our host %.2f dB, Ardour %.2f dB\n", ourGain, ardourGain);
     EXPECT_GT(ardourGain, 10.0);
     EXPECT_NEAR(ardourGain, ourGain, 0.5);
-}
-
-// The host's interface thread rebuilds the DSP (as a resume after a configuration change does) while
-// its audio thread runs blocks: each prepare waits until the block under way has also read its display
-// values from the DSP it is about to delete.
-TEST_F(EffectTest, APrepareOnAnotherThreadWaitsForTheBlock) {
-    CNoiseReductionEffect* effect = make();
-    prepareStrong(512);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> in = audio::testing::ReferenceSignal(512.0 / kRate), out(512);
-        float* i = in.data();
-        float* o = out.data();
-        while (!stop.load()) {
-            // The editor asks for display values before every block.
-            effect->parameterSet()->setEditorRefreshed(true);
-            effect->processReplacing(&i, &o, 512);
-            blocks.fetch_add(1);
-        }
-    });
-    for (int k = 0; k < 30; ++k) {
-        effect->prepare();
-        const int seen = blocks.load();
-        while (blocks.load() < seen + 2) std::this_thread::yield();
-    }
-    stop.store(true);
-    audio.join();
-    EXPECT_TRUE(effect->isPrepared());
 }
 
 TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
