@@ -222,6 +222,7 @@ function(corvane_layer_libraries folder)
       target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
     endif()
     corvane_unity(${layer} ${batch})
+    set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${layer})
     set(below ${layer})
   endforeach()
 endfunction()
@@ -249,12 +250,16 @@ function(corvane_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC corvane_base ${ARG_DEPENDS})
   corvane_unity(${target})
+  if(NOT ARG_SHARED)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${target})
+  endif()
 endfunction()
 
 # GoogleTest and GoogleMock are parsed once for all test programs: a precompiled header made by this
 # object library and reused by every program (same flags, same definitions). It holds the test
 # frameworks only, so that a missing include of an engine header still fails to compile.
 option(CORVANE_TEST_PCH "Precompile the test frameworks' headers for the test programs" ON)
+option(CORVANE_LIBRARY_PCH "Precompile the standard library's headers for the static libraries (clang)" ON)
 function(corvane_test_pch target)
   if(NOT CORVANE_TEST_PCH)
     return()
@@ -487,6 +492,64 @@ function(corvane_hot_libraries)
     if(TARGET ${target})
       target_compile_options(${target} PRIVATE ${flags})
     endif()
+  endforeach()
+endfunction()
+
+# The standard library's headers, parsed once for the static libraries of a clang tree: most of a
+# small compile unit's time is parsing them again (a unity file of a few sources builds in about half
+# the time with them precompiled). clang takes a precompiled header only when it was made with the same
+# optimisation, sanitizers and code model, so the libraries whose flags differ (CORVANE_HOT_LIBRARIES,
+# those built without sanitizers, sources with options of their own) parse the headers themselves, and
+# the fuzzed rows (CORVANE_FUZZ_COVERAGE) share a header of their own. It holds standard headers only
+# and no definitions, so that a library's own definitions and every project header mean what they
+# mean without it; scripts/check-alone.sh compiles changed sources without it, and the g++ trees
+# never use it. Called once, at the end
+# of the top folder's CMakeLists.txt.
+function(corvane_library_pch)
+  if(NOT CORVANE_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(headers <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
+              <memory> <mutex> <optional> <set> <span> <sstream> <string> <string_view> <thread>
+              <unordered_map> <utility> <vector>)
+  get_property(libraries GLOBAL PROPERTY CORVANE_PCH_LIBRARIES)
+  foreach(target IN LISTS libraries)
+    if(target IN_LIST CORVANE_HOT_LIBRARIES)
+      continue()
+    endif()
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options AND "${options}" MATCHES "-fno-sanitize=all|-O[1-3s]")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(c_sources ${sources})
+    list(FILTER c_sources INCLUDE REGEX "\\.c$")
+    if(c_sources)
+      continue()
+    endif()
+    set(variant plain)
+    if(CORVANE_FUZZ_COVERAGE AND target IN_LIST CORVANE_FUZZED_LIBRARIES)
+      set(variant fuzzed)
+    endif()
+    if(NOT TARGET corvane_library_pch_${variant})
+      set(stub ${PROJECT_BINARY_DIR}/corvane_library_pch.cpp)
+      if(NOT EXISTS ${stub})
+        file(WRITE ${stub} "// Makes the static libraries' precompiled header.\n")
+      endif()
+      add_library(corvane_library_pch_${variant} OBJECT ${stub})
+      if(variant STREQUAL "fuzzed")
+        target_compile_options(corvane_library_pch_${variant} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+      endif()
+      target_precompile_headers(corvane_library_pch_${variant} PRIVATE ${headers})
+    endif()
+    # A source with options of its own (another rounding mode) parses the headers itself.
+    foreach(source IN LISTS sources)
+      get_source_file_property(own ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+      if(own)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    target_precompile_headers(${target} REUSE_FROM corvane_library_pch_${variant})
   endforeach()
 endfunction()
 
