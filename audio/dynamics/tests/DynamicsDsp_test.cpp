@@ -11,6 +11,7 @@
 
 #include "audio/dynamics/DynamicsDsp.h"
 #include "audio/dynamics/DynamicsStages.h"
+#include "audio/framework/tests/EffectHarness.h"
 
 namespace {
 
@@ -18,22 +19,7 @@ using namespace audio;
 
 constexpr int kRate = 44100;
 
-// Channel rows with their pointer table.
-struct Channels {
-    Channels(int channels, size_t frames, float value = 0.0f)
-        : data(static_cast<size_t>(channels), std::vector<float>(frames, value)) {
-        for (auto& row : data) rows.push_back(row.data());
-    }
-    float** table() { return rows.data(); }
-    // The table moved on by offset frames.
-    std::vector<float*> at(size_t offset) {
-        std::vector<float*> moved;
-        for (auto& row : data) moved.push_back(row.data() + offset);
-        return moved;
-    }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
-};
+using Channels = audio::testing::ChannelRows;
 
 // One frame of a constant magnitude through a stage, in place.
 template <class Stage> void Feed(Stage& stage, float value, int frames) {

@@ -12,42 +12,16 @@
 #include <vector>
 
 #include "audio/dynamics/DynamicsEffect.h"
-#include "outside/vst2/TestHost.h"
+#include "audio/framework/tests/EffectHarness.h"
 
 namespace audio {
 
 // Channel rows for the effect's six channels.
-struct Block {
-    Block(size_t frames, float value = 0.0f) : data(kDynamicsChannels, std::vector<float>(frames, value)) {
-        for (auto& row : data) rows.push_back(row.data());
-    }
-    std::vector<float*> at(size_t offset) {
-        std::vector<float*> moved;
-        for (auto& row : data) moved.push_back(row.data() + offset);
-        return moved;
-    }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
+struct Block : testing::ChannelRows {
+    Block(size_t frames, float value = 0.0f) : ChannelRows(kDynamicsChannels, frames, value) {}
 };
 
-struct Harness {
-    CDynamicsEffect* make() {
-        auto* created = new CDynamicsEffect(&vst2::TestVstHost::Callback);
-        host.attach(created->getAeffect());
-        created->initialise();
-        return created;
-    }
-    void start(int32_t block, float rate) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-    }
-    // Plain value through the host's normalised parameter.
-    void setPlain(CDynamicsEffect* effect, int32_t index, float plain) {
-        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
-    }
-    vst2::TestVstHost host;
-};
+using Harness = testing::HostedEffect<CDynamicsEffect>;
 
 struct DynamicsEffectTest : ::testing::Test, Harness {};
 

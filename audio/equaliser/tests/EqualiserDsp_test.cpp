@@ -193,7 +193,7 @@ struct SwitchCase {
     int cutActive, shelfActive;
 };
 
-class BandSwitch : public testing::TestWithParam<SwitchCase> {};
+class BandSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
 // One section per band at most: the cut in mode 1, the shelf otherwise, for the low and high bands.
 TEST_P(BandSwitch, ActivatesOnlyOneSection) {
@@ -210,9 +210,9 @@ TEST_P(BandSwitch, ActivatesOnlyOneSection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EqualizerDsp, BandSwitch,
-                         testing::Values(SwitchCase{0, 0, 0, 0}, SwitchCase{0, 1, 0, 0},
-                                         SwitchCase{1, 0, 0, 1}, SwitchCase{1, 1, 1, 0},
-                                         SwitchCase{0.6f, 0.4f, 0, 1}, SwitchCase{1, 0.5f, 1, 0}));
+                         ::testing::Values(SwitchCase{0, 0, 0, 0}, SwitchCase{0, 1, 0, 0},
+                                           SwitchCase{1, 0, 0, 1}, SwitchCase{1, 1, 1, 0},
+                                           SwitchCase{0.6f, 0.4f, 0, 1}, SwitchCase{1, 0.5f, 1, 0}));
 
 TEST(EqualizerDsp, ModeSwitchKeepsTheFrequencyAndClearsBothSections) {
     Parameters p;

@@ -165,7 +165,7 @@ struct LimitCase {
     float asked, stored;
 };
 
-class FrequencyLimit : public testing::TestWithParam<LimitCase>, public Harness {};
+class FrequencyLimit : public ::testing::TestWithParam<LimitCase>, public Harness {};
 
 // Below 40 kHz the mid and high frequencies stop at 0.49 of the rate; the low band is not limited.
 TEST_P(FrequencyLimit, HoldsMidAndHighFrequencies) {
@@ -178,12 +178,12 @@ TEST_P(FrequencyLimit, HoldsMidAndHighFrequencies) {
 
 INSTANTIATE_TEST_SUITE_P(
     EqualizerEffect, FrequencyLimit,
-    testing::Values(LimitCase{32000, 6, 20000, 15680}, LimitCase{32000, 10, 20000, 15680},
-                    LimitCase{32000, 14, 16000, 15680}, LimitCase{32000, 18, 20000, 15680},
-                    LimitCase{32000, 2, 2000, 2000}, LimitCase{8000, 18, 5000, 3920},
-                    LimitCase{44100, 6, 20000, 20000}, LimitCase{48000, 18, 20000, 20000},
-                    LimitCase{32000, 6, 15000, 15000}, LimitCase{96000, 14, 20000, 20000},
-                    LimitCase{192000, 10, 20000, 20000}));
+    ::testing::Values(LimitCase{32000, 6, 20000, 15680}, LimitCase{32000, 10, 20000, 15680},
+                      LimitCase{32000, 14, 16000, 15680}, LimitCase{32000, 18, 20000, 15680},
+                      LimitCase{32000, 2, 2000, 2000}, LimitCase{8000, 18, 5000, 3920},
+                      LimitCase{44100, 6, 20000, 20000}, LimitCase{48000, 18, 20000, 20000},
+                      LimitCase{32000, 6, 15000, 15000}, LimitCase{96000, 14, 20000, 20000},
+                      LimitCase{192000, 10, 20000, 20000}));
 
 // Host text and automation beyond the ranges: decimal commas are read, other text changes nothing,
 // and values beyond a range land on its end.

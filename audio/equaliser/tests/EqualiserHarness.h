@@ -7,28 +7,11 @@
 #include <cstdint>
 
 #include "audio/equaliser/EqualiserEffect.h"
-#include "outside/vst2/TestHost.h"
+#include "audio/framework/tests/EffectHarness.h"
 
 namespace audio {
 
-struct Harness {
-    CEqualizerEffect* make() {
-        effect = new CEqualizerEffect(&vst2::TestVstHost::Callback);
-        host.attach(effect->getAeffect());
-        effect->initialise();
-        return effect;
-    }
-    void start(int32_t block, float rate) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-    }
-    void setPlain(int32_t index, float plain) {
-        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
-    }
-    vst2::TestVstHost host;
-    CEqualizerEffect* effect = nullptr;
-};
+using Harness = testing::HostedEffect<CEqualizerEffect>;
 
 struct EqualizerEffectTest : ::testing::Test, Harness {};
 

@@ -197,7 +197,7 @@ struct RecursionCase {
     double boundDb = -100.0;
 };
 
-class Recursion : public testing::TestWithParam<RecursionCase> {};
+class Recursion : public ::testing::TestWithParam<RecursionCase> {};
 
 TEST_P(Recursion, EqualsItsDisplayTransferFunction) {
     const RecursionCase& c = GetParam();
@@ -221,13 +221,13 @@ TEST_P(Recursion, EqualsItsDisplayTransferFunction) {
 // float, are themselves a different filter: there the bound is what that rounding leaves.
 INSTANTIATE_TEST_SUITE_P(
     Sections, Recursion,
-    testing::Values(RecursionCase{0, 100.0f, 9.0f, 0, -80.0}, RecursionCase{0, 300.0f, -12.0f, 0},
-                    RecursionCase{1, 8000.0f, 6.0f, 0}, RecursionCase{1, 5000.0f, -9.0f, 0},
-                    RecursionCase{2, 80.0f, 0, 0, -95.0}, RecursionCase{2, 2000.0f, 0, 0},
-                    RecursionCase{3, 12000.0f, 0, 0}, RecursionCase{3, 500.0f, 0, 0},
-                    RecursionCase{4, 1000.0f, 12.0f, 1.0f}, RecursionCase{4, 3000.0f, -6.0f, 0.5f},
-                    RecursionCase{4, 200.0f, -15.0f, 0.3f}, RecursionCase{4, 15000.0f, 6.0f, 2.0f},
-                    RecursionCase{4, 60.0f, 3.0f, 0.1f, -70.0}));
+    ::testing::Values(RecursionCase{0, 100.0f, 9.0f, 0, -80.0}, RecursionCase{0, 300.0f, -12.0f, 0},
+                      RecursionCase{1, 8000.0f, 6.0f, 0}, RecursionCase{1, 5000.0f, -9.0f, 0},
+                      RecursionCase{2, 80.0f, 0, 0, -95.0}, RecursionCase{2, 2000.0f, 0, 0},
+                      RecursionCase{3, 12000.0f, 0, 0}, RecursionCase{3, 500.0f, 0, 0},
+                      RecursionCase{4, 1000.0f, 12.0f, 1.0f}, RecursionCase{4, 3000.0f, -6.0f, 0.5f},
+                      RecursionCase{4, 200.0f, -15.0f, 0.3f}, RecursionCase{4, 15000.0f, 6.0f, 2.0f},
+                      RecursionCase{4, 60.0f, 3.0f, 0.1f, -70.0}));
 
 TEST(CutSection, MatchesSoxsTwoPoleFilters) {
     const std::filesystem::path folder =

@@ -92,7 +92,7 @@ TEST(DelayLine, AnySplitOfCallsGivesTheSameStream) {
     const std::vector<std::vector<int>> splits = {{211}, {10, 200, 1}, {1, 1, 63, 64, 65, 17}};
     for (const bool inPlace : {false, true}) {
         for (const auto& split : splits) {
-            SCOPED_TRACE(testing::Message() << "in place " << inPlace << ", " << split.size() << " calls");
+            SCOPED_TRACE(::testing::Message() << "in place " << inPlace << ", " << split.size() << " calls");
             audio::CDelayLine line(2, 100);
             line.setDelay(64);
             EXPECT_EQ(RunInCalls(line, input, split, inPlace), Delayed(input, 64));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/framework/PluginDsp.h"
+#include "audio/framework/tests/EffectHarness.h"
 
 namespace {
 
@@ -40,13 +41,9 @@ private:
     int outputs_;
 };
 
-struct Block {
+struct Block : audio::testing::ChannelRows {
     explicit Block(int channels, float value = 0.0f)
-        : data(static_cast<size_t>(channels), std::vector<float>(512, value)) {
-        for (auto& row : data) rows.push_back(row.data());
-    }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
+        : ChannelRows(static_cast<size_t>(channels), 512, value) {}
 };
 
 TEST(PluginDsp, SleepsInTheNinthSilentBlockAndPassesInputThrough) {

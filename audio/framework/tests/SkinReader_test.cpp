@@ -24,10 +24,10 @@ class WarningCapture {
 public:
     WarningCapture() {
         win32::SetDebugOutputSink([this](const std::string& text) { warnings_ += text; });
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
     }
     ~WarningCapture() {
-        if (!taken_) testing::internal::GetCapturedStdout();
+        if (!taken_) ::testing::internal::GetCapturedStdout();
         win32::SetDebugOutputSink({});
     }
     WarningCapture(const WarningCapture&) = delete;
@@ -35,7 +35,7 @@ public:
     // The warnings so far; standard output must have stayed empty.
     std::string Take() {
         taken_ = true;
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed, "") << "the reader printed on standard output";
         return warnings_;
     }

@@ -41,7 +41,7 @@ struct DesignCase {
     bool firstOrderSection;
 };
 
-class EllipticDesign : public testing::TestWithParam<DesignCase> {};
+class EllipticDesign : public ::testing::TestWithParam<DesignCase> {};
 
 TEST_P(EllipticDesign, OrderSectionsGainAndResponseMeetTheScheme) {
     const DesignCase& c = GetParam();
@@ -78,10 +78,10 @@ TEST_P(EllipticDesign, OrderSectionsGainAndResponseMeetTheScheme) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crossovers, EllipticDesign,
-                         testing::Values(DesignCase{44100, 206.6, 506.6, 3, 506.6, true},
-                                         DesignCase{44100, 2134.4, 2434.4, 4, 3240.2, false},
-                                         DesignCase{44100, 50.0, 350.0, 2, 350.0, false},
-                                         DesignCase{48000, 212.5, 512.5, 3, 512.5, true}));
+                         ::testing::Values(DesignCase{44100, 206.6, 506.6, 3, 506.6, true},
+                                           DesignCase{44100, 2134.4, 2434.4, 4, 3240.2, false},
+                                           DesignCase{44100, 50.0, 350.0, 2, 350.0, false},
+                                           DesignCase{48000, 212.5, 512.5, 3, 512.5, true}));
 
 TEST(EllipticDesign, WideningStepsThroughTheEstimates) {
     // 2134.4 Hz needs order 6 at 2434.4 Hz; each widening by a tenth lowers the estimate until 4 fits.
@@ -138,7 +138,7 @@ struct NyquistCase {
     double nyquistDb; // the level the design reaches at half the rate
 };
 
-class PastNyquist : public testing::TestWithParam<NyquistCase> {};
+class PastNyquist : public ::testing::TestWithParam<NyquistCase> {};
 
 TEST_P(PastNyquist, DesignStaysFiniteAndStable) {
     const NyquistCase& c = GetParam();
@@ -166,8 +166,8 @@ TEST_P(PastNyquist, DesignStaysFiniteAndStable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HighCrossover, PastNyquist,
-                         testing::Values(NyquistCase{32000, 12800, 19180, -2.52205},
-                                         NyquistCase{22050, 8750, 13250, -6.54075}));
+                         ::testing::Values(NyquistCase{32000, 12800, 19180, -2.52205},
+                                           NyquistCase{22050, 8750, 13250, -6.54075}));
 
 // The other approximations and the bandstop transform, run step by step as the lowpass entry does,
 // against the closed forms of their squared magnitudes at the pre-warped frequency 2 fs tan(pi f / fs):
@@ -186,7 +186,7 @@ double Chebyshev(int n, double x) {
     return x <= 1.0 ? std::cos(n * std::acos(x)) : std::cosh(n * std::acosh(x));
 }
 
-class DesignFamilies : public testing::TestWithParam<FamilyCase> {};
+class DesignFamilies : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(DesignFamilies, ResponseFollowsItsClosedForm) {
     const FamilyCase& c = GetParam();
@@ -258,15 +258,15 @@ TEST_P(DesignFamilies, ResponseFollowsItsClosedForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prototypes, DesignFamilies,
-                         testing::Values(FamilyCase{'B', 'L', 1000, 0, 2000, 0, 8},
-                                         FamilyCase{'C', 'L', 1000, 0, 2000, 0, 5},
-                                         FamilyCase{'I', 'L', 1000, 0, 2000, 0, 5},
-                                         FamilyCase{'B', 'L', 1000, 0, 3000, 0, 5},
-                                         FamilyCase{'C', 'L', 1000, 0, 1500, 0, 7},
-                                         FamilyCase{'B', 'S', 500, 4000, 1000, 2000, 10},
-                                         FamilyCase{'C', 'S', 500, 4000, 1000, 2000, 8},
-                                         FamilyCase{'I', 'S', 500, 4000, 1000, 2000, 8},
-                                         FamilyCase{'E', 'S', 500, 4000, 1000, 2000, 6}));
+                         ::testing::Values(FamilyCase{'B', 'L', 1000, 0, 2000, 0, 8},
+                                           FamilyCase{'C', 'L', 1000, 0, 2000, 0, 5},
+                                           FamilyCase{'I', 'L', 1000, 0, 2000, 0, 5},
+                                           FamilyCase{'B', 'L', 1000, 0, 3000, 0, 5},
+                                           FamilyCase{'C', 'L', 1000, 0, 1500, 0, 7},
+                                           FamilyCase{'B', 'S', 500, 4000, 1000, 2000, 10},
+                                           FamilyCase{'C', 'S', 500, 4000, 1000, 2000, 8},
+                                           FamilyCase{'I', 'S', 500, 4000, 1000, 2000, 8},
+                                           FamilyCase{'E', 'S', 500, 4000, 1000, 2000, 6}));
 
 TEST(DesignFamilies, UnknownKindsAndApproximationsFail) {
     CIirDesigner designer;

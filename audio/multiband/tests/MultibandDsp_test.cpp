@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/framework/tests/EffectHarness.h"
 #include "audio/multiband/MultibandDsp.h"
 
 namespace {
@@ -26,20 +27,7 @@ using namespace audio;
 
 constexpr double kFullTurn = 2.0 * std::numbers::pi;
 
-// Channel rows with their pointer table.
-struct Channels {
-    Channels(int channels, size_t frames)
-        : data(static_cast<size_t>(channels), std::vector<float>(frames, 0.0f)) {
-        for (auto& row : data) rows.push_back(row.data());
-    }
-    std::vector<float*> at(size_t offset) {
-        std::vector<float*> moved;
-        for (auto& row : data) moved.push_back(row.data() + offset);
-        return moved;
-    }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
-};
+using Channels = audio::testing::ChannelRows;
 
 Channels Noise(int channels, size_t frames, float amplitude, unsigned seed) {
     Channels signal(channels, frames);
@@ -96,7 +84,7 @@ double Rms(const std::vector<float>& row, size_t from, size_t to) {
     return std::sqrt(static_cast<double>(sum / static_cast<long double>(to - from)));
 }
 
-class Identity : public testing::TestWithParam<int> {};
+class Identity : public ::testing::TestWithParam<int> {};
 
 TEST_P(Identity, OutputIsTheInputDelayedByTheLatency) {
     const int n = GetParam();
@@ -116,7 +104,7 @@ TEST_P(Identity, OutputIsTheInputDelayedByTheLatency) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, Identity, testing::Values(1, 2, 3, 64, 441, 512, 4096));
+INSTANTIATE_TEST_SUITE_P(BlockSizes, Identity, ::testing::Values(1, 2, 3, 64, 441, 512, 4096));
 
 TEST(MultibandDsp, EveryRateSumsItsBandsExactly) {
     for (const int rate : {8000, 22050, 32000, 96000, 192000}) {

@@ -9,20 +9,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/framework/tests/EffectHarness.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "audio/noise-reduction/tests/ReferenceSignal.h"
-#include "outside/vst2/TestHost.h"
 
 namespace audio::testing {
 
 // An effect made in this program and driven through the test host as a loaded one.
-struct EffectHarness {
-    CNoiseReductionEffect* make() {
-        auto* created = new CNoiseReductionEffect(&vst2::TestVstHost::Callback);
-        host.attach(created->getAeffect());
-        created->initialise();
-        return created;
-    }
+struct EffectHarness : HostedEffect<CNoiseReductionEffect> {
     // Blocks of the given size at the reference rate, floor -30 dB, offset 0 dB, resumed.
     void prepareStrong(int32_t block) {
         host.dispatch(vst2::effSetBlockSize, 0, block);
@@ -43,7 +37,6 @@ struct EffectHarness {
         }
         return out;
     }
-    vst2::TestVstHost host;
 };
 
 struct EffectTest : ::testing::Test, EffectHarness {};

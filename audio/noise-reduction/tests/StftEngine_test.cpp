@@ -67,7 +67,7 @@ TEST(StftEngine, IdentityComesOutDelayedByTheFormsLatency) {
     const Case cases[] = {{1, 1, 0, 1024}, {1, 1, 1, 1024}, {1, 2, 0, 768}, {1, 2, 1, 768},
                           {2, 1, 1, 1281}, {2, 2, 1, 769},  {3, 2, 2, 769}, {2, 1, 4, 1281}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "mode " << k.mode << " channels " << k.channels << " window " << k.window);
         TestEngine engine(k.mode, k.channels, k.window);
         const int reported = k.channels == 1 ? engine.latency() : engine.multichannelLatency();

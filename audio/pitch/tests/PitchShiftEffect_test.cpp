@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/EffectHarness.h"
 #include "audio/pitch/PitchShiftEditor.h"
 #include "audio/pitch/PitchShiftEffect.h"
 #include "audio/pitch/tests/Signals.h"
@@ -74,23 +75,7 @@ TEST(UmbrelModule, AnswersTheHostWithItsIdentityAndDelay) {
     EXPECT_NEAR(std::sqrt(energy / (2 * 10 * 512)), 0.354, 0.08);
 }
 
-struct EffectHarness : ::testing::Test {
-    CPitchShiftEffect* make() {
-        auto* created = new CPitchShiftEffect(&vst2::TestVstHost::Callback);
-        host.attach(created->getAeffect());
-        created->initialise();
-        return created;
-    }
-    void start(int32_t block, float rate) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-    }
-    void setPlain(CPitchShiftEffect* effect, int32_t index, float plain) {
-        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
-    }
-    vst2::TestVstHost host;
-};
+struct EffectHarness : ::testing::Test, audio::testing::HostedEffect<CPitchShiftEffect> {};
 
 TEST_F(EffectHarness, DisplaysFollowTheirFormats) {
     CPitchShiftEffect* effect = make();

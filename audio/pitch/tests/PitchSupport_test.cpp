@@ -7,22 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/framework/tests/EffectHarness.h"
 #include "audio/pitch/PitchSupport.h"
 
 namespace {
 
 using namespace audio;
 
-// Channel rows with their pointer table.
-struct Channels {
-    Channels(int channels, int frames, float value = 0.0f)
-        : data(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames), value)) {
-        for (auto& row : data) rows.push_back(row.data());
-    }
-    float** table() { return rows.data(); }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> rows;
-};
+using Channels = audio::testing::ChannelRows;
 
 TEST(Arena, AlignedRequestsStartAtTheBlockAndAtMultiplesOfEight) {
     alignas(8) unsigned char external[256];

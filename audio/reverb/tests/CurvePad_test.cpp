@@ -63,7 +63,7 @@ struct DragCase {
     float x, y;
 };
 
-class CurvePadDrag : public testing::TestWithParam<DragCase> {};
+class CurvePadDrag : public ::testing::TestWithParam<DragCase> {};
 
 // From (0.5, 0.5): half the width right and a quarter of the height up.
 TEST_P(CurvePadDrag, MovesThePointByTheMouse) {
@@ -83,10 +83,10 @@ TEST_P(CurvePadDrag, MovesThePointByTheMouse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CurvePad, CurvePadDrag,
-                         testing::Values(DragCase{0, 50, -25, 0.5f + 50.0f / 101, 0.5f + 25.0f / 101},
-                                         DragCase{vstgui::kShift, 50, 0, 0.5f + 50.0f / 101 / 3, 0.5f},
-                                         DragCase{vstgui::kAlt, 50, -25, 0.5f, 0.5f + 25.0f / 101},
-                                         DragCase{vstgui::kControl, 50, -25, 0.5f + 50.0f / 101, 0.5f},
-                                         DragCase{0, 400, 400, 1.0f, 0.0f}));
+                         ::testing::Values(DragCase{0, 50, -25, 0.5f + 50.0f / 101, 0.5f + 25.0f / 101},
+                                           DragCase{vstgui::kShift, 50, 0, 0.5f + 50.0f / 101 / 3, 0.5f},
+                                           DragCase{vstgui::kAlt, 50, -25, 0.5f, 0.5f + 25.0f / 101},
+                                           DragCase{vstgui::kControl, 50, -25, 0.5f + 50.0f / 101, 0.5f},
+                                           DragCase{0, 400, 400, 1.0f, 0.0f}));
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/VersionInfo.h"
+#include "audio/framework/tests/EffectHarness.h"
 #include "audio/reverb/ReverbEditor.h"
 #include "audio/reverb/ReverbEffect.h"
 #include "outside/vst2/TestHost.h"
@@ -33,24 +34,7 @@ public:
     std::vector<int32_t> reads;
 };
 
-struct Harness {
-    CReverbEffect* make() {
-        effect = new CReverbEffect(&vst2::TestVstHost::Callback);
-        host.attach(effect->getAeffect());
-        effect->initialise();
-        return effect;
-    }
-    void start(int32_t block, float rate) {
-        host.dispatch(vst2::effSetBlockSize, 0, block);
-        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
-        host.dispatch(vst2::effMainsChanged, 0, 1);
-    }
-    void setPlain(int32_t index, float plain) {
-        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
-    }
-    vst2::TestVstHost host;
-    CReverbEffect* effect = nullptr;
-};
+using Harness = audio::testing::HostedEffect<CReverbEffect>;
 
 // The effect with its parameter set given before initialise, as an effect subclass would.
 class TestEffect : public CReverbEffect {
