@@ -503,8 +503,7 @@ endfunction()
 # the fuzzed rows (CORVANE_FUZZ_COVERAGE) share a header of their own. It holds standard headers only
 # and no definitions, so that a library's own definitions and every project header mean what they
 # mean without it; scripts/check-alone.sh compiles changed sources without it, and the g++ trees
-# never use it. Called once, at the end
-# of the top folder's CMakeLists.txt.
+# never use it. Called once, at the end of the top folder's CMakeLists.txt.
 function(corvane_library_pch)
   if(NOT CORVANE_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
