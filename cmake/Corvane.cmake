@@ -250,9 +250,7 @@ function(corvane_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC corvane_base ${ARG_DEPENDS})
   corvane_unity(${target})
-  if(NOT ARG_SHARED)
-    set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${target})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${target})
 endfunction()
 
 # GoogleTest and GoogleMock are parsed once for all test programs: a precompiled header made by this
@@ -445,6 +443,10 @@ function(corvane_deliverable target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  # Its own sources join one unity file and take the libraries' precompiled standard headers, as the
+  # libraries' sources do: most of a deliverable's few small sources' time is parsing those again.
+  corvane_unity(${target})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${target})
 endfunction()
 
 # The sanitizer runtime (a ':'-separated list of shared libraries) that an outside program built
@@ -495,15 +497,17 @@ function(corvane_hot_libraries)
   endforeach()
 endfunction()
 
-# The standard library's headers, parsed once for the static libraries of a clang tree: most of a
-# small compile unit's time is parsing them again (a unity file of a few sources builds in about half
-# the time with them precompiled). clang takes a precompiled header only when it was made with the same
-# optimisation, sanitizers and code model, so the libraries whose flags differ (CORVANE_HOT_LIBRARIES,
-# those built without sanitizers, sources with options of their own) parse the headers themselves, and
-# the fuzzed rows (CORVANE_FUZZ_COVERAGE) share a header of their own. It holds standard headers only
-# and no definitions, so that a library's own definitions and every project header mean what they
-# mean without it; scripts/check-alone.sh compiles changed sources without it, and the g++ trees
-# never use it. Called once, at the end of the top folder's CMakeLists.txt.
+# The standard library's headers, parsed once for the libraries, deliverables and benchmark programs of
+# a clang tree: most of a small compile unit's time is parsing them again (a unity file of a few
+# sources builds in about half the time with them precompiled). clang takes a precompiled header only
+# when it was made with the same optimisation, sanitizers, visibility and code model, so the targets
+# share one header for each set of those they use (their own compile options, visibility and position
+# independence): the fuzzed rows, the optimised rows of CORVANE_HOT_LIBRARIES, the stand-ins that show
+# all their symbols and the uninstrumented programs each have theirs. It holds standard headers only
+# and no definitions, so that a target's own definitions and every project header mean what they mean
+# without it; sources with options of their own and targets with C sources parse the headers
+# themselves, scripts/check-alone.sh compiles changed sources without it, and the g++ trees never use
+# it. Called once, at the end of the top folder's CMakeLists.txt.
 function(corvane_library_pch)
   if(NOT CORVANE_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
@@ -511,35 +515,49 @@ function(corvane_library_pch)
   set(headers <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
               <memory> <mutex> <optional> <set> <span> <sstream> <string> <string_view> <thread>
               <unordered_map> <utility> <vector>)
+  set(stub ${PROJECT_BINARY_DIR}/corvane_library_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Makes the libraries' precompiled headers.\n")
+  endif()
   get_property(libraries GLOBAL PROPERTY CORVANE_PCH_LIBRARIES)
   foreach(target IN LISTS libraries)
-    if(target IN_LIST CORVANE_HOT_LIBRARIES)
-      continue()
-    endif()
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    if(options AND "${options}" MATCHES "-fno-sanitize=all|-O[1-3s]")
-      continue()
-    endif()
     get_target_property(sources ${target} SOURCES)
     set(c_sources ${sources})
     list(FILTER c_sources INCLUDE REGEX "\\.c$")
     if(c_sources)
       continue()
     endif()
-    set(variant plain)
-    if(CORVANE_FUZZ_COVERAGE AND target IN_LIST CORVANE_FUZZED_LIBRARIES)
-      set(variant fuzzed)
+    # What the header must be made with: the target's own options (warnings aside), its visibility and
+    # whether it is a program (position-independent executable code) or a library.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options "")
     endif()
-    if(NOT TARGET corvane_library_pch_${variant})
-      set(stub ${PROJECT_BINARY_DIR}/corvane_library_pch.cpp)
-      if(NOT EXISTS ${stub})
-        file(WRITE ${stub} "// Makes the static libraries' precompiled header.\n")
+    list(FILTER options EXCLUDE REGEX "^-W")
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(inlines ${target} VISIBILITY_INLINES_HIDDEN)
+    get_target_property(type ${target} TYPE)
+    set(program OFF)
+    if(type STREQUAL "EXECUTABLE")
+      set(program ON)
+    endif()
+    string(MD5 key "${options}|${visibility}|${inlines}|${program}")
+    string(SUBSTRING ${key} 0 8 key)
+    set(pch corvane_library_pch_${key})
+    if(NOT TARGET ${pch})
+      add_library(${pch} OBJECT ${stub})
+      target_compile_options(${pch} PRIVATE ${options})
+      if(visibility)
+        set_target_properties(${pch} PROPERTIES CXX_VISIBILITY_PRESET ${visibility})
       endif()
-      add_library(corvane_library_pch_${variant} OBJECT ${stub})
-      if(variant STREQUAL "fuzzed")
-        target_compile_options(corvane_library_pch_${variant} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+      if(NOT inlines STREQUAL "inlines-NOTFOUND")
+        set_target_properties(${pch} PROPERTIES VISIBILITY_INLINES_HIDDEN ${inlines})
       endif()
-      target_precompile_headers(corvane_library_pch_${variant} PRIVATE ${headers})
+      if(program)
+        set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${pch} PRIVATE -fPIE)
+      endif()
+      target_precompile_headers(${pch} PRIVATE ${headers})
     endif()
     # A source with options of its own (another rounding mode) parses the headers itself.
     foreach(source IN LISTS sources)
@@ -548,7 +566,7 @@ function(corvane_library_pch)
         set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endforeach()
-    target_precompile_headers(${target} REUSE_FROM corvane_library_pch_${variant})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
   endforeach()
 endfunction()
 

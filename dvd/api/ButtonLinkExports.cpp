@@ -25,7 +25,7 @@ using DR_UTILITIES::RunStatusFramed;
 
 namespace {
 
-const char* RequireName(const char* name) {
+const char* RequireChainName(const char* name) {
     if (name == nullptr) throw std::invalid_argument("no program chain name given");
     return name;
 }
@@ -39,7 +39,7 @@ struct MenuButton {
 };
 
 MenuButton FindButton(DR_Project handle, const char* menuName, int32_t buttonIndex) {
-    MenuButton found{ExportSupport::RootOf(handle).GetPGCByName(RequireName(menuName)), {}, {}};
+    MenuButton found{ExportSupport::RootOf(handle).GetPGCByName(RequireChainName(menuName)), {}, {}};
     MenuPGC::GetMenu(found.pgc, found.menu);
     if (buttonIndex < 0 || buttonIndex >= int32_t(MenuCore::kNoButtonNumber) - 1)
         throw std::out_of_range("no button has that index");
@@ -65,7 +65,7 @@ DR_API_EXPORT int32_t DR_LinkButtonToDst(DR_Project handle, const char* menuName
                                          const char* targetName) {
     return RunStatusFramed([&] {
         MenuButton button = FindButton(handle, menuName, buttonIndex);
-        PGCEditor target = ExportSupport::RootOf(handle).GetPGCByName(RequireName(targetName));
+        PGCEditor target = ExportSupport::RootOf(handle).GetPGCByName(RequireChainName(targetName));
         (void)target.GetDomainType(); // an unknown target fails here, before any change
         NavigationLinks::LinkButtonToPGC(button.menu, button.item, target);
         if (target.IsTitle()) MenuKeyBackTo(target, button.pgc);
@@ -77,7 +77,7 @@ DR_API_EXPORT int32_t DR_LinkButtonAndChapterPoint(DR_Project handle, const char
                                                    int32_t chapterIndex) {
     return RunStatusFramed([&] {
         MenuButton button = FindButton(handle, menuName, buttonIndex);
-        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireName(movieName));
+        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireChainName(movieName));
         if (chapterIndex < 0) throw std::out_of_range("no chapter has that index");
         EntryPointEditor chapter = movie.GetEntryPointAt(uint32_t(chapterIndex));
         NavigationLinks::LinkButtonToEntryPoint(button.menu, button.item, chapter);
@@ -94,8 +94,8 @@ DR_API_EXPORT int32_t DR_LinkThumbnailButtonAndChapterPoint(DR_Project handle, c
         // Both edges are inside the button.
         const PixelRect rect = ExportSupport::ButtonRect(left, top, PastEdge(right), PastEdge(bottom));
         DREditor& root = ExportSupport::RootOf(handle);
-        PGCEditor menuPGC = root.GetPGCByName(RequireName(menuName));
-        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        PGCEditor menuPGC = root.GetPGCByName(RequireChainName(menuName));
+        PGCEditor movie = root.GetPGCByName(RequireChainName(movieName));
         if (chapterIndex < 0) throw std::out_of_range("no chapter has that index");
         EntryPointEditor chapter = movie.GetEntryPointAt(uint32_t(chapterIndex));
         MenuCore::MenuEditor menu;

@@ -37,7 +37,7 @@ constexpr char kCreatingMovieText[] = "Creating Movie...";
 // Audio tracks a title can hold.
 constexpr int32_t kMaxAudioTracks = 8;
 
-const char* RequireName(const char* name) {
+const char* RequireMovieName(const char* name) {
     if (name == nullptr) throw std::invalid_argument("no movie name given");
     return name;
 }
@@ -83,7 +83,7 @@ DR_API_EXPORT int32_t DR_AddAudio(DR_Project handle, DR_MediaStream stream, cons
         const std::string entry = ExportSupport::EntryName(stream);
         const std::vector<PaletteEntryEditor> selected =
             MediaActions::SelectStream(root, entry, stream.stream);
-        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        PGCEditor movie = root.GetPGCByName(RequireMovieName(movieName));
         (void)movie.GetDomainType(); // an unknown name fails here, before any change
         const uint32_t wanted = uint32_t(trackIndex);
         for (uint32_t count = movie.CountTracksOfType(kAudioTrackType); count <= wanted; ++count)
@@ -105,7 +105,7 @@ DR_API_EXPORT int32_t DR_AddAudio(DR_Project handle, DR_MediaStream stream, cons
 DR_API_EXPORT int32_t DR_DeleteMovie(DR_Project handle, const char* movieName) {
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
-        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        PGCEditor movie = root.GetPGCByName(RequireMovieName(movieName));
         // A name that names no title (a menu) raises NamedItemNotFound before anything changes.
         PGCDeletion::DeleteMovie(root, TitleNumberOfPGC(movie));
     });
@@ -117,7 +117,7 @@ DR_API_EXPORT int32_t DR_AddVideo(DR_Project handle, DR_MediaStream stream, cons
         DREditor& root = ExportSupport::RootOf(handle);
         const std::vector<PaletteEntryEditor> selected =
             MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
-        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        PGCEditor movie = root.GetPGCByName(RequireMovieName(movieName));
         TrackEditor video = movie.GetVideoTrack();
         // The new segment will start a chapter: a movie with no room for one is refused first.
         if (video.IsValid() && video.GetSegmentCount() != 0) TrackContent::RequireChapterRoom(movie);
@@ -137,7 +137,7 @@ DR_API_EXPORT int32_t DR_SetAudio(DR_Project handle, DR_MediaStream stream, cons
         DREditor& root = ExportSupport::RootOf(handle);
         const std::vector<PaletteEntryEditor> selected =
             MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
-        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        PGCEditor movie = root.GetPGCByName(RequireMovieName(movieName));
         if (movie.CountTracksOfType(kAudioTrackType) == 0) MovieBuilding::AddAudioTrackToPGC(movie);
         TrackEditor track = movie.GetAudioTrack();
         if (track.GetSegmentCount() != 0) {
@@ -151,7 +151,7 @@ DR_API_EXPORT int32_t DR_SetAudio(DR_Project handle, DR_MediaStream stream, cons
 
 DR_API_EXPORT int32_t DR_DeleteLastTrack(DR_Project handle, const char* movieName, int32_t kind) {
     return RunStatusFramed([&] {
-        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireName(movieName));
+        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireMovieName(movieName));
         if (!movie.IsValid()) return; // no such movie: nothing to remove
         // Kind 1 audio, 2 subpicture (with the highlight track that goes with it), any other video.
         const int32_t type = kind == 1 ? kAudioTrackType : kind == 2 ? kSubpictureTrackType : kVideoTrackType;
@@ -164,7 +164,7 @@ DR_API_EXPORT int32_t DR_GetNumOfTracks(DR_Project handle, const char* movieName
     int32_t count = 0;
     RunFramed([&] {
         if (kind < 0 || kind > 2) return; // no such kind: none, and the movie is not read
-        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireName(movieName));
+        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireMovieName(movieName));
         count = int32_t(movie.CountTracksOfType(kind + 1));
     });
     return count;

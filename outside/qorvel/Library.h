@@ -52,7 +52,7 @@ public:
     void Message(int32_t eventType, int32_t filterLevel, const char* source, const char* description);
 
 private:
-    void* instance_;
+    [[maybe_unused]] void* instance_; // the module instance the log was made for, kept as given
 };
 
 // A device record: what the device list says of one device. Texts are fixed-width fields.

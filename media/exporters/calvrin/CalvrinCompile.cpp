@@ -23,7 +23,6 @@ namespace {
 
 using byteorder::GetLE32;
 
-constexpr int32_t kDone = 0;
 constexpr int32_t kStopped = 2;
 constexpr int32_t kFinishFailed = 4;
 constexpr int32_t kUnsupported = 9;
@@ -42,7 +41,6 @@ constexpr size_t kMarkersValue = 916;
 constexpr size_t kFirstFrame = 904, kEndFrame = 908, kHostValue = 912, kAspectNumerator = 924,
                  kAspectDenominator = 928;
 
-constexpr uint32_t kRawSound = host::FourCC('R', 'A', 'W', ' ');
 constexpr uint32_t kLittleEndianSound = host::FourCC('s', 'o', 'w', 't');
 constexpr uint32_t kCreator = host::FourCC('M', 'q', 'M', 'r');
 constexpr int32_t kCreateFlags = int32_t(0x90000000u);
@@ -79,7 +77,6 @@ constexpr size_t kHistoryLength = 120;
 // compression), the steps of quality, rate parameter and overrun, and the internal answers of a check.
 constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
 constexpr size_t kVideoStateField = 44;
-constexpr uint32_t kImageCompressor = host::FourCC('i', 'm', 'c', 'o');
 constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
 constexpr int32_t kOverBudget = -100, kUnderBudget = -99, kRollback = -200;
 // Key-frame states of queued pictures: a difference frame, a key frame the codec chose, one the host

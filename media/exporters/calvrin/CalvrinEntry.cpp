@@ -23,7 +23,6 @@ namespace {
 using byteorder::GetLE32;
 using byteorder::PutLE32;
 
-constexpr int32_t kDone = 0;
 constexpr int32_t kPastTheLast = 1;
 constexpr int32_t kNothingToDo = 5;
 constexpr int32_t kFailed = 9;
@@ -36,9 +35,7 @@ constexpr size_t kDescriptionBytes = 20;
 
 constexpr uint32_t kMovieFile = host::FourCC('M', 'o', 'o', 'V');
 constexpr uint32_t kAnyCompressor = host::FourCC('?', '?', '?', '?');
-constexpr uint32_t kRawSound = host::FourCC('R', 'A', 'W', ' ');
 constexpr uint32_t kCinepak = host::FourCC('c', 'v', 'i', 'd');
-constexpr uint32_t kImageCompressor = host::FourCC('i', 'm', 'c', 'o');
 constexpr uint32_t kSoundCompressor = host::FourCC('s', 'c', 'o', 'm');
 constexpr uint32_t kOptionsDialog = host::FourCC('o', 'p', 't', 'd');
 constexpr uint32_t kWaveInfo = host::FourCC('w', 'a', 'v', 'e');

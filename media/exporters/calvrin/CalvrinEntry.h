@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
-namespace host {
-struct HostStandardParams;
-}
+#include "outside/host/HostRecords.h"
 
 namespace calvrin {
+
+// The answer of a selector that did what it was asked.
+inline constexpr int32_t kDone = 0;
+// The uncompressed sound format and the image compressors' component type.
+inline constexpr uint32_t kRawSound = host::FourCC('R', 'A', 'W', ' ');
+inline constexpr uint32_t kImageCompressor = host::FourCC('i', 'm', 'c', 'o');
 
 // The module's own resource file (the host enters it when it loads the plug-in).
 int16_t OwnResFile();

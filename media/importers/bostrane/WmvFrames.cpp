@@ -16,7 +16,6 @@ using namespace wmformat;
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
 using gdi::kDibRgbColors;
 using gdi::kHalftone;
 using gdi::kSrcCopy;

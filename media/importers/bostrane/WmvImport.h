@@ -20,6 +20,9 @@ namespace bostrane {
 
 using com::HRESULT;
 
+// The reader's time unit: 100-nanosecond ticks a second.
+inline constexpr int64_t kSecond = 10000000;
+
 // The audio cache shared by the copies of one description: the last holder to let go deletes it.
 struct SharedCache {
     std::atomic<int32_t> count{1};

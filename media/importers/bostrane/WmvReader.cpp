@@ -17,7 +17,6 @@ using media::ImporterAudioCache;
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
 constexpr int32_t kAudioWindowBytes = 32768;
 
 // A media type with its format block, read from a props object.

@@ -18,7 +18,6 @@ namespace {
 
 using media::ImporterAudioCache;
 
-constexpr uint32_t kTwos = host::FourCC('t', 'w', 'o', 's');
 constexpr uint32_t kRaw = host::FourCC('r', 'a', 'w', ' ');
 constexpr uint32_t kSoundExporterType = host::FourCC('s', 'p', 'i', 't');
 constexpr uint32_t kSoundResource = host::FourCC('s', 'n', 'd', ' ');
@@ -38,12 +37,6 @@ constexpr int32_t kLongPacket = 256;
 void PutLe(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
 }
-
-// Frees a QuickTime handle when it goes out of scope.
-struct QtHandle {
-    qt::Handle handle = qtNewHandle(0);
-    ~QtHandle() { qtDisposeHandle(handle); }
-};
 
 // Drops the sound found so far: the file has none.
 void DropSound(QtImportPrivate& file) {

@@ -20,7 +20,6 @@ namespace kobrane {
 namespace {
 
 constexpr int32_t kMostSamplesTimed = 10;
-constexpr int16_t kNextSampleWithEdge = 0x4001;
 constexpr int32_t kSolidPicture = 5;
 constexpr int32_t kAlphaPicture = 1;
 constexpr uint8_t kDvKind = 2;

@@ -2,6 +2,7 @@
 // entry.
 #pragma once
 
+#include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/ImporterRecords.h"
 #include "outside/quicktime/Movies.h"
@@ -19,6 +20,17 @@ namespace kobrane {
 
 // The video compression type of an open file, none until the file is described.
 inline constexpr uint32_t kNoCompression = 0xFFFFFFFFu;
+
+// The flags of the next-time queries: the next media sample, an edit's edge counting as one.
+inline constexpr int16_t kNextSampleWithEdge = 0x4001;
+// Signed big-endian 16-bit sound.
+inline constexpr uint32_t kTwos = host::FourCC('t', 'w', 'o', 's');
+
+// Frees a QuickTime handle when it goes out of scope.
+struct QtHandle {
+    qt::Handle handle = qtNewHandle(0);
+    ~QtHandle() { qtDisposeHandle(handle); }
+};
 
 // What the importer keeps of an open file, in a host handle made at opening (zero bytes are its empty
 // state but for the compression type).

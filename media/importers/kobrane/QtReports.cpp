@@ -31,10 +31,8 @@ constexpr int16_t kHeadings = 10002;
 constexpr int16_t kTexts = 10003;
 constexpr int16_t kWords = 10004;
 constexpr int32_t kExpandBytes = 1024;
-constexpr int16_t kNextSampleWithEdge = 0x4001;
 // Host global: the decimal separator.
 constexpr int32_t kGlobalDecimal = 67;
-constexpr uint32_t kTwos = host::FourCC('t', 'w', 'o', 's');
 constexpr uint32_t kSowt = host::FourCC('s', 'o', 'w', 't');
 constexpr uint32_t kDroppedItem = host::FourCC('@', 'M', 'Q', 'D');
 // The reel name shown: up to the first carriage return, at most 31 characters.

@@ -19,12 +19,6 @@ constexpr uint32_t kReel = 0xA952454Cu;    // '©REL'
 constexpr uint32_t kTime = 0xA954494Du;    // '©TIM'
 constexpr int32_t kTimeCodeDescriptionBytes = 34;
 
-// Frees a QuickTime handle when it goes out of scope.
-struct QtHandle {
-    qt::Handle handle = qtNewHandle(0);
-    ~QtHandle() { qtDisposeHandle(handle); }
-};
-
 // Copies at most `most` bytes of a handle's text to `to`, adding no terminator.
 void CopyText(qt::Handle text, char* to, size_t most) {
     if (text == nullptr || text->bytes.empty()) return;

@@ -15,8 +15,6 @@ namespace trevane {
 
 namespace {
 
-constexpr int32_t kGlobalReading = 269; // set to 1 before every read
-constexpr int32_t kGlobalPassed = 253;  // handed to the media-utility library as it is
 constexpr int32_t kStripWidth = 4000;
 constexpr int32_t kStripRows = 32;
 constexpr int32_t kTemporaryBelowWidth = 800;

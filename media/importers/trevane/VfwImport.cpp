@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kVideoCodecsKey = host::LowFirstCode('v', 'c', 'd', 'l');
 constexpr uint32_t kAudioCodecsKey = host::LowFirstCode('a', 'c', 'd', 'l');
-constexpr int32_t kGlobalReading = 269;
-constexpr int32_t kGlobalPassed = 253;
 constexpr int16_t kStringList = 1000;
 constexpr int16_t kDescriptionString = 45;
 constexpr int16_t kShortNameString = 46;

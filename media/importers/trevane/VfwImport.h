@@ -16,6 +16,10 @@ class ImporterAudioCache;
 
 namespace trevane {
 
+// Host globals of the readers.
+inline constexpr int32_t kGlobalReading = 269; // set to 1 before every read
+inline constexpr int32_t kGlobalPassed = 253;  // handed to the media-utility library as it is
+
 // Room for the video format header: 40 bytes and up to 256 colour entries.
 inline constexpr int32_t kVideoFormatRoom = 1064;
 // Audio kinds the importer gives the host (ImportFileInfoRec offset 182) beyond the cache's formats.
