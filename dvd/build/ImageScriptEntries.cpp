@@ -56,7 +56,7 @@ Image::DirEntry VideoTSFolder(Image::DirEntry& root) {
 }
 
 // The folder's entry of that name in any letter case, or a new entry appended.
-Image::DirEntry FileEntry(Image::DirEntry& folder, const std::string& name) {
+Image::DirEntry NamedFileEntry(Image::DirEntry& folder, const std::string& name) {
     Image::DirEntryArray entries = folder.GetEntries();
     Image::DirEntry file;
     if (entries.Lookup(name, file, false)) return file;
@@ -98,16 +98,16 @@ void SetFileFields(Image::DirEntry file, const std::string& name, uint32_t type,
 // the layout leaves placement to the image builder.
 void AddDomainFiles(Image::DirEntry& folder, const CDomainNode& node, VIDEOTSLayout::VTS& entry, bool headers,
                     bool freePlacement, int64_t menuSectors) {
-    SetFileFields(FileEntry(folder, node.IFOFileName()), node.IFOFileName(), kFileTypeIFO, headers,
+    SetFileFields(NamedFileEntry(folder, node.IFOFileName()), node.IFOFileName(), kFileTypeIFO, headers,
                   entry.GetIFOSize(), freePlacement ? 0 : entry.GetIFOSector());
     if (menuSectors != 0)
-        SetFileFields(FileEntry(folder, node.VOBFileName(0)), node.VOBFileName(0), kFileTypeVOB, headers,
+        SetFileFields(NamedFileEntry(folder, node.VOBFileName(0)), node.VOBFileName(0), kFileTypeVOB, headers,
                       entry.GetPieceSize(0), freePlacement ? 0 : entry.GetPieceStart(0));
 }
 
 void AddBackupFile(Image::DirEntry& folder, const CDomainNode& node, VIDEOTSLayout::VTS& entry, bool headers,
                    bool freePlacement) {
-    SetFileFields(FileEntry(folder, node.BUPFileName()), node.BUPFileName(), kFileTypeBUP, headers,
+    SetFileFields(NamedFileEntry(folder, node.BUPFileName()), node.BUPFileName(), kFileTypeBUP, headers,
                   entry.GetIFOSize(), freePlacement ? 0 : entry.GetBUPSector());
 }
 

@@ -8,6 +8,7 @@
 #include "dvd/build/PackList.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/operations/compilation/StreamKinds.h"
+#include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr uint32_t kSubpictureNoSync = 0x7FFFFFFF;
 // Scrambling marks: at most this many per VOBU, and per second of it.
 constexpr uint32_t kMaxMarksPerVOBU = 150;
 constexpr double kMarksPerSecond = 150.0;
-constexpr double kTicksPerSecond = 27000000.0;
 
 [[noreturn]] void ThrowReferenceError() {
     ThrowDVDErrMsg(-1, "Internal error in reference frame calculation.");
@@ -256,7 +256,8 @@ bool SectorMarkPlanner::NextPack(PackCursor& pack) {
         marksLeft_ = 0;
         ratio_ = 0.0;
         if (vobu != nullptr && vobu->IsCSSEnabled() && packsLeft_ > 0) {
-            const double perDuration = std::trunc(double(vobu->PlayTime) / kTicksPerSecond * kMarksPerSecond);
+            const double perDuration =
+                std::trunc(double(vobu->PlayTime) / double(kTicksPerSecond) * kMarksPerSecond);
             const double marks =
                 std::clamp(perDuration, 0.0, double(std::min(packsLeft_ / 2, kMaxMarksPerVOBU)));
             marksLeft_ = uint32_t(marks);

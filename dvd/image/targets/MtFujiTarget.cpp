@@ -57,7 +57,7 @@ enum : int32_t {
     kStateSpinningUp = 8
 };
 enum : int32_t {
-    kMediaUnknown = 0,
+    kMediaStateUnknown = 0,
     kMediaProtectedOther = 1,
     kMediaProtectedTab = 2,
     kMediaProtectedPersistent = 3,
@@ -535,11 +535,11 @@ void MtFujiTarget::UpdateTargetInfo() {
         sense = recorder_->TestUnitReady();
         if (SenseKey(sense) != 0) {
             state = kStateProbe;
-            mediaState = kMediaUnknown;
+            mediaState = kMediaStateUnknown;
         }
         break;
     case kStateBusy:
-        mediaState = kMediaUnknown;
+        mediaState = kMediaStateUnknown;
         break;
     default:
         break;
