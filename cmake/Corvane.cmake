@@ -257,7 +257,7 @@ endfunction()
 # object library and reused by every program (same flags, same definitions). It holds the test
 # frameworks only, so that a missing include of an engine header still fails to compile.
 option(CORVANE_TEST_PCH "Precompile the test frameworks' headers for the test programs" ON)
-option(CORVANE_LIBRARY_PCH "Precompile the standard library's headers for the static libraries (clang)" ON)
+option(CORVANE_LIBRARY_PCH "Precompile the standard library's headers for the libraries, deliverables and benchmarks" ON)
 function(corvane_test_pch target)
   if(NOT CORVANE_TEST_PCH)
     return()
@@ -497,19 +497,20 @@ function(corvane_hot_libraries)
   endforeach()
 endfunction()
 
-# The standard library's headers, parsed once for the libraries, deliverables and benchmark programs of
-# a clang tree: most of a small compile unit's time is parsing them again (a unity file of a few
-# sources builds in about half the time with them precompiled). clang takes a precompiled header only
-# when it was made with the same optimisation, sanitizers, visibility and code model, so the targets
+# The standard library's headers, parsed once for the libraries, deliverables and benchmark programs:
+# most of a small compile unit's time is parsing them again (a unity file of a few sources builds in
+# about half the time with them precompiled without optimisation, a sixth less at -O2). The compilers
+# take a precompiled header only when it was made with the same optimisation, sanitizers, visibility
+# and code model, so the targets
 # share one header for each set of those they use (their own compile options, visibility and position
 # independence): the fuzzed rows, the optimised rows of CORVANE_HOT_LIBRARIES, the stand-ins that show
 # all their symbols and the uninstrumented programs each have theirs. It holds standard headers only
 # and no definitions, so that a target's own definitions and every project header mean what they mean
 # without it; sources with options of their own and targets with C sources parse the headers
-# themselves, scripts/check-alone.sh compiles changed sources without it, and the g++ trees never use
-# it. Called once, at the end of the top folder's CMakeLists.txt.
+# themselves, and scripts/check-alone.sh compiles changed sources without it. Called once, at the end
+# of the top folder's CMakeLists.txt, after every target has its options.
 function(corvane_library_pch)
-  if(NOT CORVANE_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT CORVANE_LIBRARY_PCH)
     return()
   endif()
   set(headers <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
