@@ -222,7 +222,6 @@ function(corvane_layer_libraries folder)
       target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
     endif()
     corvane_unity(${layer} ${batch})
-    set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${layer})
     set(below ${layer})
   endforeach()
 endfunction()
@@ -250,14 +249,13 @@ function(corvane_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC corvane_base ${ARG_DEPENDS})
   corvane_unity(${target})
-  set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${target})
 endfunction()
 
 # GoogleTest and GoogleMock are parsed once for all test programs: a precompiled header made by this
 # object library and reused by every program (same flags, same definitions). It holds the test
 # frameworks only, so that a missing include of an engine header still fails to compile.
 option(CORVANE_TEST_PCH "Precompile the test frameworks' headers for the test programs" ON)
-option(CORVANE_LIBRARY_PCH "Precompile the standard library's headers for the libraries, deliverables and benchmarks" ON)
+option(CORVANE_LIBRARY_PCH "Precompile the standard library's headers for every target but the test programs" ON)
 function(corvane_test_pch target)
   if(NOT CORVANE_TEST_PCH)
     return()
@@ -446,7 +444,6 @@ function(corvane_deliverable target)
   # Its own sources join one unity file and take the libraries' precompiled standard headers, as the
   # libraries' sources do: most of a deliverable's few small sources' time is parsing those again.
   corvane_unity(${target})
-  set_property(GLOBAL APPEND PROPERTY CORVANE_PCH_LIBRARIES ${target})
 endfunction()
 
 # The sanitizer runtime (a ':'-separated list of shared libraries) that an outside program built
@@ -497,15 +494,15 @@ function(corvane_hot_libraries)
   endforeach()
 endfunction()
 
-# The standard library's headers, parsed once for the libraries, deliverables and benchmark programs:
-# most of a small compile unit's time is parsing them again (a unity file of a few sources builds in
-# about half the time with them precompiled without optimisation, a sixth less at -O2). The compilers
-# take a precompiled header only when it was made with the same optimisation, sanitizers, visibility
-# and code model, so the targets
-# share one header for each set of those they use (their own compile options, visibility and position
-# independence): the fuzzed rows, the optimised rows of CORVANE_HOT_LIBRARIES, the stand-ins that show
-# all their symbols and the uninstrumented programs each have theirs. It holds standard headers only
-# and no definitions, so that a target's own definitions and every project header mean what they mean
+# The standard library's headers, parsed once for every target but the test programs (which share the
+# test frameworks' precompiled header): most of a small compile unit's time is parsing them again (a
+# unity file of a few sources builds in about half the time with them precompiled without
+# optimisation, a sixth less at -O2). The compilers take a precompiled header only when it was made
+# with the same optimisation, sanitizers, visibility and code model, so the targets share one header
+# for each set of those they use (their own compile options, visibility and position independence):
+# the fuzzed rows, the optimised rows of CORVANE_HOT_LIBRARIES, the stand-ins that show all their
+# symbols and the uninstrumented programs each have theirs. It holds standard headers only and no
+# definitions, so that a target's own definitions and every project header mean what they mean
 # without it; sources with options of their own and targets with C sources parse the headers
 # themselves, and scripts/check-alone.sh compiles changed sources without it. Called once, at the end
 # of the top folder's CMakeLists.txt, after every target has its options.
@@ -520,12 +517,25 @@ function(corvane_library_pch)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// Makes the libraries' precompiled headers.\n")
   endif()
-  get_property(libraries GLOBAL PROPERTY CORVANE_PCH_LIBRARIES)
-  foreach(target IN LISTS libraries)
+  # Every target that compiles C++ and has no precompiled header of its own (the test programs share
+  # the test frameworks').
+  corvane_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
     get_target_property(sources ${target} SOURCES)
+    set(cxx_sources ${sources})
+    list(FILTER cxx_sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
     set(c_sources ${sources})
     list(FILTER c_sources INCLUDE REGEX "\\.c$")
-    if(c_sources)
+    if(c_sources OR NOT cxx_sources)
       continue()
     endif()
     # What the header must be made with: the target's own options (warnings aside), its visibility and
@@ -537,7 +547,6 @@ function(corvane_library_pch)
     list(FILTER options EXCLUDE REGEX "^-W")
     get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
     get_target_property(inlines ${target} VISIBILITY_INLINES_HIDDEN)
-    get_target_property(type ${target} TYPE)
     set(program OFF)
     if(type STREQUAL "EXECUTABLE")
       set(program ON)

@@ -3,6 +3,7 @@
 // size).
 #include "media/importers/kobrane/QtImport.h"
 
+#include "base/ByteOrder.h"
 #include "media/importers/shared/QtFrameRates.h"
 #include "media/quicktime/Yolvin.h"
 #include "media/support/HostServices.h"
@@ -22,10 +23,6 @@ namespace kobrane {
 namespace {
 
 constexpr uint32_t kSyncMark = 0x80000000u;
-
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
 
 constexpr int16_t kHeadings = 10002;
 constexpr int16_t kTexts = 10003;
@@ -309,8 +306,8 @@ int32_t FrameSizeAnalysis(host::ImportFrameSizeRec* request) {
         anyFrames = anyFrames || frames != 0;
         if (request->list != nullptr) {
             uint8_t* entry = request->list + size_t(entries) * 8;
-            PutLe32(entry, frames | ((flags & qt::mediaSampleNotSync) == 0 ? kSyncMark : 0));
-            PutLe32(entry + 4, uint32_t(size));
+            byteorder::PutLE32(entry, frames | ((flags & qt::mediaSampleNotSync) == 0 ? kSyncMark : 0));
+            byteorder::PutLE32(entry + 4, uint32_t(size));
         }
         ++entries;
         at = start + duration;

@@ -2,6 +2,7 @@
 // name, the movie's comment, reel and time texts, and user-data items read by key.
 #include "media/importers/kobrane/QtImport.h"
 
+#include "base/ByteOrder.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
 
@@ -103,7 +104,7 @@ int32_t SetMetaData(const host::ImportMetaDataRec* record) {
 namespace {
 
 void PutLe32(std::vector<char>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
+    byteorder::PutLE32(reinterpret_cast<uint8_t*>(bytes.data() + at), value);
 }
 
 // A text field of the record up to its terminator or its end.
