@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Turns a resource manifest into the C++ source of a module's resource table (see Resources.h).
+"""Turns a resource manifest into a module's resource table (see Resources.h): its bytes (OUTPUT with
+the suffix .bin) and the C++ source that links them into the module (OUTPUT).
 
 Manifest lines (a line whose first word starts with ';' is a comment):
   <type> <id> [lang:N] <item>...
@@ -24,6 +25,7 @@ Manifest lines (a line whose first word starts with ';' is a comment):
                           FileVersion text's first four numbers), one string table for the
                           translation (hexadecimal numbers) holding the texts, and the translation
 """
+import hashlib
 import os
 import re
 import struct
@@ -214,11 +216,31 @@ def main():
         rows += struct.pack('<IIIII', type_id, name_offset, ident, data_offset, len(data))
     total = header + len(blob_tail)
     blob = b'CVRS' + struct.pack('<III', 1, total, len(resources)) + rows + bytes(blob_tail)
-    lines = ', '.join(str(b) for b in blob)
+    # The bytes go to a file of their own beside the source, which the assembler includes as they are:
+    # a C++ literal of a table's million numbers costs the compiler seconds, the include nothing. The
+    # source names the bytes' digest so that a compiler cache never reuses an object of other bytes.
+    blob_path = os.path.abspath(os.path.splitext(output)[0] + '.bin')
+    with open(blob_path, 'wb') as f:
+        f.write(blob)
+    quoted = blob_path.replace('\\', '\\\\').replace('"', '\\"')
+    lines = [
+        f'# {len(blob)} bytes, SHA-256 {hashlib.sha256(blob).hexdigest()}',
+        '.pushsection corvane_rsrc,"a",%progbits',
+        '.balign 16',
+        '.globl win32_resource_table',
+        '.type win32_resource_table,%object',
+        'win32_resource_table:',
+        f'.incbin "{quoted}"',
+        '.size win32_resource_table,.-win32_resource_table',
+        '.popsection',
+    ]
     with open(output, 'w', encoding='utf-8') as f:
-        f.write(f'// Resource table of {target}, made from its manifest at build time.\n')
-        f.write('extern "C" __attribute__((visibility("default"), used, section("corvane_rsrc"))) '
-                f'const unsigned char win32_resource_table[{len(blob)}] = {{{lines}}};\n')
+        f.write(f'// Resource table of {target}, made from its manifest at build time: the exported, default-\n'
+                f'// visible symbol win32_resource_table in section corvane_rsrc holds the bytes of {os.path.basename(blob_path)}.\n')
+        f.write('__asm__(\n')
+        for line in lines:
+            f.write('    "' + line.replace('\\', '\\\\').replace('"', '\\"') + '\\n"\n')
+        f.write(');\n')
 
 
 if __name__ == '__main__':
