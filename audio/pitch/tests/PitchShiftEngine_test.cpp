@@ -22,13 +22,21 @@ using pitch_test::sine;
 // best in 100 Hz .. 1.2 kHz, refined by a parabola.
 double fundamental(const std::vector<float>& x, int from, int frames, double rate) {
     const int lo = static_cast<int>(rate / 1200), hi = static_cast<int>(rate / 100);
+    if (from < 0 || static_cast<size_t>(from) + frames + hi + 1 > x.size()) {
+        ADD_FAILURE() << "the window and its lags pass the signal's end";
+        return 0;
+    }
     std::vector<double> r(static_cast<size_t>(hi + 2));
+    // The window's own energy is the same for every lag; the samples are read through a pointer, as
+    // this unoptimised test build calls the vector's operator[] for each read.
+    const float* const s = x.data();
+    double a = 0;
+    for (int i = from; i < from + frames; ++i) a += s[i] * s[i];
     for (int lag = lo - 1; lag <= hi + 1; ++lag) {
-        double sum = 0, a = 0, b = 0;
+        double sum = 0, b = 0;
         for (int i = from; i < from + frames; ++i) {
-            sum += x[i] * x[i + lag];
-            a += x[i] * x[i];
-            b += x[i + lag] * x[i + lag];
+            sum += s[i] * s[i + lag];
+            b += s[i + lag] * s[i + lag];
         }
         r[lag] = a > 0 && b > 0 ? sum / std::sqrt(a * b) : 0;
     }
