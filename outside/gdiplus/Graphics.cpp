@@ -412,11 +412,17 @@ Status Graphics::FillRectangle(const Brush* brush, float x, float y, float width
     const int32_t right = int32_t(std::clamp<double>(std::ceil(double(x) + width), 0, target.width));
     const int32_t top = int32_t(std::clamp<double>(std::ceil(double(y)), 0, target.height));
     const int32_t bottom = int32_t(std::clamp<double>(std::ceil(double(y) + height), 0, target.height));
-    std::vector<ARGB> run;
+    if (right <= left) return Ok;
+    // One run of the row's colours, made once; a solid brush's colour is the same everywhere, so
+    // its run is filled once for every row.
+    std::vector<ARGB> run(size_t(right - left));
+    const bool solid = brush->GetType() == BrushTypeSolidColor;
+    if (solid) std::fill(run.begin(), run.end(), brush->ColourAt(left, top));
     for (int32_t row = top; row < bottom; ++row) {
-        run.clear();
-        for (int32_t column = left; column < right; ++column) run.push_back(brush->ColourAt(column, row));
-        if (!run.empty()) detail::BlendRow(target, left, row, int32_t(run.size()), run.data());
+        if (!solid)
+            for (int32_t column = left; column < right; ++column)
+                run[size_t(column - left)] = brush->ColourAt(column, row);
+        detail::BlendRow(target, left, row, int32_t(run.size()), run.data());
     }
     return Ok;
 }

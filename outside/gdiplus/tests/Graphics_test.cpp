@@ -89,6 +89,38 @@ TEST(GraphicsTest, FillBlendsByAlpha) {
     EXPECT_EQ(colour, 0xFFFF7F7Fu);
 }
 
+// Rectangles running off each edge: the pixels inside the picture take the brush's colour at their
+// own place (a hatch keeps its pattern where the fill was cut), blended over what was there; the
+// rest stays white.
+TEST(GraphicsTest, FillRectangleClippedAtTheEdges) {
+    HatchBrush cross(HatchStyleCross, kBlack, kRed);
+    SolidBrush halfRed(0x80FF0000u);
+    const struct {
+        const Brush* brush;
+        float x, y, width, height;
+        int32_t left, top, right, bottom; // the pixels covered
+    } cases[] = {
+        {&cross, -3.0f, -2.0f, 7.0f, 5.0f, 0, 0, 4, 3},      {&cross, 5.0f, 4.0f, 9.0f, 9.0f, 5, 4, 10, 6},
+        {&halfRed, -1.0f, 2.0f, 4.0f, 9.0f, 0, 2, 3, 6},     {&halfRed, 8.5f, -4.0f, 9.0f, 5.5f, 9, 0, 10, 2},
+        {&halfRed, -5.0f, -5.0f, 20.0f, 20.0f, 0, 0, 10, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << ", " << c.width << " x " << c.height);
+        Canvas canvas = WhiteCanvas(10, 6);
+        ASSERT_EQ(canvas.graphics->FillRectangle(c.brush, c.x, c.y, c.width, c.height), Ok);
+        for (int32_t y = 0; y < 6; ++y) {
+            for (int32_t x = 0; x < 10; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ARGB expected = kWhite;
+                if (inside) expected = c.brush == &halfRed ? 0xFFFF7F7Fu : cross.ColourAt(x, y);
+                ARGB colour = 0;
+                canvas.bitmap->GetPixel(x, y, &colour);
+                EXPECT_EQ(colour, expected) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(GraphicsTest, ThinLinesIncludeBothEnds) {
     Canvas canvas = WhiteCanvas(7, 5);
     Pen pen(kBlack, 1.0f);

@@ -427,11 +427,7 @@ uint8_t* WinGDIPIPixmap::GetAlphaPointer(uint16_t row, uint16_t column) {
 uint8_t WinGDIPIPixmap::GetPixelIndex(uint16_t row, uint16_t column) {
     const int32_t depth = GetDepth();
     if (depth != 1 && depth != 4 && depth != 8) ThrowOSErr(kPixmapErrDepth);
-    const uint8_t* address = LockedRow(row, column);
-    if (depth == 8) return address[column];
-    if (depth == 4)
-        return (column & 1) ? uint8_t(address[column / 2] & 0x0F) : uint8_t(address[column / 2] >> 4);
-    return uint8_t((address[column / 8] >> (7 - column % 8)) & 1);
+    return PixelIndexInRow(LockedRow(row, column), column, depth);
 }
 
 void WinGDIPIPixmap::SetPixelIndex(uint16_t row, uint16_t column, uint8_t index) {

@@ -314,9 +314,27 @@ uint8_t* WinPIPixmap::PixelRow(uint16_t row, uint16_t column) {
 }
 
 uint8_t* WinPIPixmap::TableEntry(uint32_t index) {
-    const uint64_t offset = uint64_t(DIBHeaderSize(header_)) + 4 * uint64_t(index);
+    return TableEntryAt(DIBHeaderSize(header_), index);
+}
+
+uint8_t* WinPIPixmap::TableEntryAt(uint32_t tableOffset, uint32_t index) {
+    const uint64_t offset = uint64_t(tableOffset) + 4 * uint64_t(index);
     if (offset + 4 > kDIBHeaderStoreBytes) ThrowKVErr(kErrOutOfMemory);
     return header_ + offset;
+}
+
+WinPIPixmap::IndexRow::IndexRow(WinPIPixmap& pixmap, uint16_t row)
+    : pixmap_(pixmap), address_(pixmap.GetRowAddress(row)), width_(pixmap.GetWidth()),
+      depth_(pixmap.GetDepth()), tableOffset_(pixmap.header_ ? DIBHeaderSize(pixmap.header_) : 0) {}
+
+uint8_t WinPIPixmap::IndexRow::At(uint16_t column) const {
+    if (!IsIndexedDepth(depth_)) ThrowOSErr(kPixmapErrDepth);
+    if (!address_ || column >= width_) ThrowKVErr(kErrOutOfMemory);
+    return PixelIndexInRow(address_, column, depth_);
+}
+
+const uint8_t* WinPIPixmap::IndexRow::Entry(uint16_t column) const {
+    return pixmap_.TableEntryAt(tableOffset_, At(column));
 }
 
 uint8_t* WinPIPixmap::ChannelPointer(uint16_t row, uint16_t column, int channel) {
@@ -347,14 +365,7 @@ uint8_t* WinPIPixmap::GetAlphaPointer(uint16_t row, uint16_t column) {
 uint8_t WinPIPixmap::GetPixelIndex(uint16_t row, uint16_t column) {
     const int32_t depth = GetDepth();
     if (!IsIndexedDepth(depth)) ThrowOSErr(kPixmapErrDepth);
-    const uint8_t* address = PixelRow(row, column);
-    if (depth == 8) return address[column];
-    if (depth == 4) return (column & 1) ? (address[column / 2] & 0x0F) : (address[column / 2] >> 4);
-    const int perByte = 8 / depth;
-    const int position = column % perByte;
-    const int shift = 8 - depth * (position + 1);
-    const uint8_t mask = uint8_t(((1 << depth) - 1) << shift);
-    return uint8_t((address[column / perByte] & mask) >> shift);
+    return PixelIndexInRow(PixelRow(row, column), column, depth);
 }
 
 void WinPIPixmap::SetPixelIndex(uint16_t row, uint16_t column, uint8_t index) {
@@ -749,6 +760,16 @@ void WinPIPixmap::Crop(const PixelRect& rectangle) {
     WinPIPixmap part(store.get(), nullptr, false);
     part.Draw(this, PixelRect{0, 0, clipped.width, clipped.height}, clipped, 0);
     SetFromDIB(part.header_, part.bits_, true);
+}
+
+uint8_t PixelIndexInRow(const uint8_t* row, uint32_t column, int32_t depth) {
+    if (depth == 8) return row[column];
+    if (depth == 4) return (column & 1) ? (row[column / 2] & 0x0F) : (row[column / 2] >> 4);
+    const uint32_t perByte = 8 / uint32_t(depth);
+    const uint32_t position = column % perByte;
+    const uint32_t shift = 8 - uint32_t(depth) * (position + 1);
+    const uint32_t mask = ((1u << depth) - 1) << shift;
+    return uint8_t((row[column / perByte] & mask) >> shift);
 }
 
 uint32_t NearestPaletteIndexSquared(const uint8_t colour[4], const uint8_t* entries, uint32_t count,

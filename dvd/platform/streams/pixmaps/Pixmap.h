@@ -226,6 +226,25 @@ public:
     // Keeps only the rectangle (clipped to the picture) of the picture.
     void Crop(const PixelRect& rectangle);
 
+    // One memory row of the picture with its address, width, depth and colour-table place read
+    // once, for walking a row pixel by pixel: At answers and fails as GetPixelIndex does on the
+    // row, Entry as the colour-table read of GetPixelRGB at an indexed depth does. It stays valid
+    // while the pixmap keeps its header and pixels.
+    class IndexRow {
+    public:
+        IndexRow(WinPIPixmap& pixmap, uint16_t row);
+        uint8_t At(uint16_t column) const;
+        // The pixel's colour-table entry: blue, green, red.
+        const uint8_t* Entry(uint16_t column) const;
+
+    private:
+        WinPIPixmap& pixmap_;
+        const uint8_t* address_;
+        int32_t width_;
+        int32_t depth_;
+        uint32_t tableOffset_;
+    };
+
     // The header store (header, masks, colour table), or null when empty.
     const uint8_t* GetHeader() const { return header_; }
 
@@ -233,6 +252,7 @@ private:
     void ResetTo(std::unique_ptr<uint8_t[]> store, const void* bits, uint32_t bitsBytes);
     uint8_t* PixelRow(uint16_t row, uint16_t column);
     uint8_t* TableEntry(uint32_t index);
+    uint8_t* TableEntryAt(uint32_t tableOffset, uint32_t index);
     uint8_t* ChannelPointer(uint16_t row, uint16_t column, int channel);
 
     gdi::HDC dc_ = nullptr;
@@ -242,6 +262,10 @@ private:
     uint8_t* header_ = nullptr;
     uint8_t* bits_ = nullptr;
 };
+
+// Index `column` of a row of indexes `depth` (1, 2, 4 or 8) bits wide, packed most significant
+// bits first.
+uint8_t PixelIndexInRow(const uint8_t* row, uint32_t column, int32_t depth);
 
 // The index of the 4-byte entry whose bytes 0-2 (and byte 3 with useAlpha) have the least sum of
 // squared differences from the colour's; the first of equals; 0 for no entries.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -553,13 +554,18 @@ void WinPIPixmapUtils::ConvertPixmapColorFormat(PIPixmap* source, PIPixmap* dest
     // The source pixel of the same picture position: the same row when both count their rows from
     // the same edge of the picture, else the mirrored one.
     const bool flipped = FirstRowIsTop(&target) != FirstRowIsTop(source);
+    // A plain DIB pixmap's indexes are read straight from each row (the header read once per row);
+    // a derived flavour keeps its own accessor.
+    const bool plainTarget = typeid(target) == typeid(WinPIPixmap);
     bool announced = false;
     for (int32_t row = 0; row < height; ++row) {
         const auto r = static_cast<uint16_t>(row);
         const auto sourceRow = static_cast<uint16_t>(flipped ? height - 1 - row : row);
+        std::optional<WinPIPixmap::IndexRow> indexes;
+        if (plainTarget) indexes.emplace(target, r);
         for (int32_t column = 0; column < width; ++column) {
             const auto c = static_cast<uint16_t>(column);
-            if (target.GetPixelIndex(r, c) < n) continue;
+            if ((indexes ? indexes->At(c) : target.GetPixelIndex(r, c)) < n) continue;
             if (!announced) {
                 DebugStream()
                     << "WinPIPixmapUtils::ConvertPixmapColorFormat found illegal pixel, changing by hand!"
@@ -671,17 +677,32 @@ double PixmapGetColourDeviation(PIPixmap* pixmap) {
     const int32_t height = pixmap->GetHeight();
     const double count = double(width) * double(height);
     if (count <= 0) return 0.0;
-    double sum[3] = {};
-    double squares[3] = {};
+    // Whole-number sums: every picture a pixmap can hold keeps them below 2^53, so they equal the
+    // sums taken in floating point pixel by pixel.
+    uint64_t sum[3] = {};
+    uint64_t squares[3] = {};
     auto add = [&](uint8_t red, uint8_t green, uint8_t blue) {
-        const double channels[3] = {double(red), double(green), double(blue)};
-        for (int i = 0; i < 3; ++i) {
-            sum[i] += channels[i];
-            squares[i] += channels[i] * channels[i];
-        }
+        sum[0] += red;
+        sum[1] += green;
+        sum[2] += blue;
+        squares[0] += uint32_t(red) * red;
+        squares[1] += uint32_t(green) * green;
+        squares[2] += uint32_t(blue) * blue;
     };
     PixLock lock(pixmap);
-    if (pixmap->GetDepth() <= 8) {
+    // A plain DIB pixmap's indexed pixels are read straight from each row and its colour table
+    // (the header read once per row); a derived flavour keeps its own accessor.
+    auto* plain = typeid(*pixmap) == typeid(WinPIPixmap) ? static_cast<WinPIPixmap*>(pixmap) : nullptr;
+    const int32_t depth = pixmap->GetDepth();
+    if (plain && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) {
+        for (int32_t row = 0; row < height; ++row) {
+            const WinPIPixmap::IndexRow indexes(*plain, static_cast<uint16_t>(row));
+            for (int32_t column = 0; column < width; ++column) {
+                const uint8_t* entry = indexes.Entry(static_cast<uint16_t>(column));
+                add(entry[2], entry[1], entry[0]);
+            }
+        }
+    } else if (depth <= 8) {
         for (int32_t row = 0; row < height; ++row) {
             for (int32_t column = 0; column < width; ++column) {
                 uint8_t red = 0, green = 0, blue = 0;
@@ -699,7 +720,8 @@ double PixmapGetColourDeviation(PIPixmap* pixmap) {
     double largest = 0.0;
     for (int i = 0; i < 3; ++i) {
         // Rounding can leave a flat channel a hair below 0.
-        largest = std::max(largest, (squares[i] - sum[i] * sum[i] / count) / count);
+        const double total = double(sum[i]);
+        largest = std::max(largest, (double(squares[i]) - total * total / count) / count);
     }
     return std::sqrt(largest);
 }

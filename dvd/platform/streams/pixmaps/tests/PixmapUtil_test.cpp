@@ -5,6 +5,7 @@
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/streams/tests/StreamTestBytes.h"
 #include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/PackedDib.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/pixmaps/tests/BmpTestFiles.h"
 #include "dvd/platform/streams/pixmaps/tests/PixmapTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -527,6 +529,135 @@ TEST(PixmapUtilConvertRows, RepairsTakeTheSourcePixelOfTheSamePicturePosition) {
                 EXPECT_EQ(GetPixel(*destination, topFirst ? 1 : 0, column), green) << column;
             }
         }
+    }
+}
+
+// A DIB pixmap of a derived type: the conversion and the deviation read it through its pixel
+// accessors, pixel by pixel, where a plain one is read row by row.
+class AccessorPixmap : public WinPIPixmap {
+public:
+    using WinPIPixmap::WinPIPixmap;
+};
+
+// The bytes of every row and the colour table of a DIB pixmap.
+std::vector<uint8_t> Contents(WinPIPixmap& pixmap) {
+    std::vector<uint8_t> bytes;
+    for (int row = 0; row < pixmap.GetHeight(); ++row) {
+        const uint8_t* address = pixmap.GetRowPointer(uint16_t(row));
+        bytes.insert(bytes.end(), address, address + pixmap.GetRowBytes());
+    }
+    for (uint32_t i = 0; i < pixmap.GetPaletteSize(); ++i) {
+        Rgb entry{};
+        pixmap.GetPaletteEntry(i, entry.red, entry.green, entry.blue);
+        bytes.insert(bytes.end(), {entry.red, entry.green, entry.blue});
+    }
+    return bytes;
+}
+
+// A 7 x 3 picture of 24 bits (rows not filling whole index bytes) in its rows' stored order.
+void FillSeven(WinPIPixmap& pixmap) {
+    for (int i = 0; i < 21; ++i)
+        SetPixel(pixmap, i / 7, i % 7, Rgb{uint8_t(37 * i), uint8_t(255 - 11 * i), uint8_t(i % 3 * 120)});
+}
+
+// The row-by-row conversion gives what the accessor road gives: the same indexes, palette, log
+// lines and failure, at 1, 4 and 8 bits, with either row order on either side (flipped sources).
+TEST(PixmapUtilConvertRows, RowReadsMatchTheAccessors) {
+    const struct {
+        int32_t depth;
+        uint32_t count;
+        bool withList;
+        std::vector<Rgb> list;
+    } cases[] = {
+        {1, 2, false, {}},
+        {4, 16, false, {}},
+        {8, 5, false, {}},
+        {8, 4, true, {{0, 0, 0}, {255, 255, 255}, {200, 40, 0}, {0, 80, 240}}},
+        {4, 0, true, {{10, 200, 30}, {250, 5, 5}}},
+        {8, 0, true, {}}, // nothing to choose from: the repair fails
+    };
+    WinPIPixmapUtils utils;
+    for (const auto& c : cases) {
+        for (const bool sourceTopDown : {false, true}) {
+            for (const bool targetTopDown : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "depth " << c.depth << " count " << c.count << " list " << c.list.size()
+                             << " source top-down " << sourceTopDown << " target top-down " << targetTopDown);
+                WinPIPixmap source(7, sourceTopDown ? -3 : 3, 24);
+                FillSeven(source);
+                struct Outcome {
+                    std::vector<uint8_t> contents;
+                    std::string log;
+                    std::string error;
+                };
+                auto run = [&](WinPIPixmap& target) {
+                    PixmapColourList list;
+                    for (const Rgb& colour : c.list)
+                        list.push_back(Entry(colour.red, colour.green, colour.blue, 1));
+                    Outcome outcome;
+                    debugcapture::Start();
+                    try {
+                        utils.ConvertPixmapColorFormat(&source, &target, c.depth, c.count,
+                                                       c.withList ? &list : nullptr);
+                    } catch (const KV_X& error) {
+                        outcome.error = error.what();
+                    }
+                    outcome.log = debugcapture::Take();
+                    outcome.contents = Contents(target);
+                    return outcome;
+                };
+                WinPIPixmap plain(1, targetTopDown ? -1 : 1, 8);
+                AccessorPixmap accessor(1, targetTopDown ? -1 : 1, 8);
+                const Outcome rows = run(plain);
+                const Outcome pixels = run(accessor);
+                EXPECT_EQ(rows.contents, pixels.contents);
+                EXPECT_EQ(rows.log, pixels.log);
+                EXPECT_EQ(rows.error, pixels.error);
+                if (c.withList && c.list.empty())
+                    EXPECT_EQ(rows.error, "ConvertPixmapColorFormat:  Failed to find matching color");
+                else
+                    EXPECT_EQ(rows.error, "");
+            }
+        }
+    }
+}
+
+// The deviation of an indexed picture read row by row equals the one read pixel by pixel, at 1, 4
+// and 8 bits in either row order; an index beyond the header store fails in both.
+TEST(PixmapUtilFree, ColourDeviationOfIndexesMatchesTheAccessors) {
+    for (const int32_t depth : {1, 4, 8}) {
+        for (const int32_t height : {3, -3}) {
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << " height " << height);
+            WinPIPixmap plain(7, height, depth);
+            AccessorPixmap accessor(7, height, depth);
+            for (WinPIPixmap* pixmap :
+                 {static_cast<WinPIPixmap*>(&plain), static_cast<WinPIPixmap*>(&accessor)}) {
+                for (uint32_t i = 0; i < pixmap->GetPaletteSize(); ++i)
+                    pixmap->SetPaletteEntry(i, uint8_t(29 * i), uint8_t(255 - 7 * i), uint8_t(i * i));
+                for (int i = 0; i < 21; ++i)
+                    pixmap->SetPixelIndex(uint16_t(i / 7), uint16_t(i % 7),
+                                          uint8_t((5 * i + 1) % (1 << depth)));
+            }
+            const double rows = PixmapGetColourDeviation(&plain);
+            EXPECT_GT(rows, 0.0);
+            EXPECT_EQ(rows, PixmapGetColourDeviation(&accessor));
+        }
+    }
+    std::vector<uint8_t> dib(124 + 8 + 4);
+    gdi::BitmapInfoHeader h;
+    InitBitmapInfoHeader(&h, 2, 1, 8);
+    h.size = 124;
+    h.clrUsed = 2;
+    std::memcpy(dib.data(), &h, sizeof h);
+    dib[124 + 8 + 1] = 255; // the second pixel's index
+    WinPIPixmap plain;
+    plain.SetFromPackedDIB(dib.data());
+    AccessorPixmap accessor;
+    accessor.SetFromPackedDIB(dib.data());
+    for (PIPixmap* pixmap : {static_cast<PIPixmap*>(&plain), static_cast<PIPixmap*>(&accessor)}) {
+        const KV_X error = Thrown([&] { PixmapGetColourDeviation(pixmap); });
+        EXPECT_EQ(error.GetDomain(), kDomainKV);
+        EXPECT_EQ(error.GetError(), 1);
     }
 }
 

@@ -115,9 +115,57 @@ TEST(PixmapTest, PixelIndexesMostSignificantBitsFirst) {
         SCOPED_TRACE(::testing::Message() << "depth " << row.depth << " column " << row.column);
         LooseRowsPixmap pixmap(row.depth, 8, {row.byte, 0, 0, 0});
         EXPECT_EQ(pixmap.GetPixelIndex(0, row.column), row.index);
+        EXPECT_EQ(WinPIPixmap::IndexRow(pixmap, 0).At(row.column), row.index);
         pixmap.SetPixelIndex(0, row.column, row.written);
         EXPECT_EQ(pixmap.Row()[0], row.afterward);
     }
+}
+
+// A row walked through IndexRow answers and fails as the pixel accessors do on that row: every
+// index of 1-, 2-, 4- and 8-bit rows, columns beyond the width, rows without pixels, depths
+// without indexes, and colour-table entries beyond the header store.
+TEST(PixmapTest, IndexRowsReadAsTheAccessors) {
+    const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0xF0, 0x96};
+    for (const int32_t depth : {1, 2, 4, 8}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << depth);
+        const int32_t width = 32 / depth;
+        LooseRowsPixmap pixmap(depth, width, bytes);
+        const WinPIPixmap::IndexRow row(pixmap, 0);
+        for (int32_t column = 0; column < width; ++column)
+            EXPECT_EQ(row.At(uint16_t(column)), pixmap.GetPixelIndex(0, uint16_t(column))) << column;
+        EXPECT_KV_X(pixmap.GetPixelIndex(0, uint16_t(width)), kDomainKV, 1);
+        EXPECT_KV_X(row.At(uint16_t(width)), kDomainKV, 1);
+        EXPECT_KV_X(WinPIPixmap::IndexRow(pixmap, 1).At(0), kDomainKV, 1);
+    }
+    LooseRowsPixmap deep(16, 2, bytes);
+    EXPECT_KV_X(deep.GetPixelIndex(0, 0), kDomainOS, 2000);
+    EXPECT_KV_X(WinPIPixmap::IndexRow(deep, 0).At(0), kDomainOS, 2000);
+
+    // A 124-byte header with two colours: index 255 lies beyond the header store.
+    std::vector<uint8_t> dib(124 + 8 + 4);
+    gdi::BitmapInfoHeader h;
+    InitBitmapInfoHeader(&h, 3, 1, 8);
+    h.size = 124;
+    h.clrUsed = 2;
+    std::memcpy(dib.data(), &h, sizeof h);
+    const uint8_t table[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+    std::memcpy(dib.data() + 124, table, sizeof table);
+    const uint8_t pixels[4] = {1, 0, 255, 0};
+    std::memcpy(dib.data() + 132, pixels, sizeof pixels);
+    WinPIPixmap wide;
+    wide.SetFromPackedDIB(dib.data());
+    const WinPIPixmap::IndexRow row(wide, 0);
+    for (uint16_t column = 0; column < 2; ++column) {
+        uint8_t red, green, blue;
+        wide.GetPixelRGB(0, column, red, green, blue);
+        const uint8_t* entry = row.Entry(column);
+        EXPECT_EQ(entry, wide.GetHeader() + 124 + 4 * pixels[column]);
+        EXPECT_EQ((std::vector<uint8_t>{entry[2], entry[1], entry[0]}),
+                  (std::vector<uint8_t>{red, green, blue}));
+    }
+    uint8_t red, green, blue;
+    EXPECT_KV_X(wide.GetPixelRGB(0, 2, red, green, blue), kDomainKV, 1);
+    EXPECT_KV_X(row.Entry(2), kDomainKV, 1);
 }
 
 TEST(PixmapTest, EightBitIndexesAndTheirColours) {
