@@ -5,7 +5,6 @@
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/streams/tests/StreamTestBytes.h"
 #include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/streams/pixmaps/PackedDib.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/pixmaps/tests/BmpTestFiles.h"
 #include "dvd/platform/streams/pixmaps/tests/PixmapTestSupport.h"
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -643,13 +641,8 @@ TEST(PixmapUtilFree, ColourDeviationOfIndexesMatchesTheAccessors) {
             EXPECT_EQ(rows, PixmapGetColourDeviation(&accessor));
         }
     }
-    std::vector<uint8_t> dib(124 + 8 + 4);
-    gdi::BitmapInfoHeader h;
-    InitBitmapInfoHeader(&h, 2, 1, 8);
-    h.size = 124;
-    h.clrUsed = 2;
-    std::memcpy(dib.data(), &h, sizeof h);
-    dib[124 + 8 + 1] = 255; // the second pixel's index
+    const uint8_t table[8] = {};
+    const std::vector<uint8_t> dib = pixmaptest::WideHeaderDib(table, {0, 255});
     WinPIPixmap plain;
     plain.SetFromPackedDIB(dib.data());
     AccessorPixmap accessor;

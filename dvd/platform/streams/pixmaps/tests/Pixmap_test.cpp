@@ -3,6 +3,7 @@
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 
 #include "dvd/platform/streams/pixmaps/PackedDib.h"
+#include "dvd/platform/streams/pixmaps/tests/PixmapTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <gtest/gtest.h>
@@ -142,16 +143,9 @@ TEST(PixmapTest, IndexRowsReadAsTheAccessors) {
     EXPECT_KV_X(WinPIPixmap::IndexRow(deep, 0).At(0), kDomainOS, 2000);
 
     // A 124-byte header with two colours: index 255 lies beyond the header store.
-    std::vector<uint8_t> dib(124 + 8 + 4);
-    gdi::BitmapInfoHeader h;
-    InitBitmapInfoHeader(&h, 3, 1, 8);
-    h.size = 124;
-    h.clrUsed = 2;
-    std::memcpy(dib.data(), &h, sizeof h);
     const uint8_t table[8] = {1, 2, 3, 0, 4, 5, 6, 0};
-    std::memcpy(dib.data() + 124, table, sizeof table);
-    const uint8_t pixels[4] = {1, 0, 255, 0};
-    std::memcpy(dib.data() + 132, pixels, sizeof pixels);
+    const std::vector<uint8_t> pixels = {1, 0, 255};
+    const std::vector<uint8_t> dib = pixmaptest::WideHeaderDib(table, pixels);
     WinPIPixmap wide;
     wide.SetFromPackedDIB(dib.data());
     const WinPIPixmap::IndexRow row(wide, 0);
