@@ -86,6 +86,8 @@ struct HostPath {
 
 // Resolves a parsed path: each name is looked up as written, then without regard to case.
 HostPath ResolveHostPath(const WinPath& path);
+// The same, taking the parsed path over instead of copying it.
+HostPath ResolveHostPath(WinPath&& path);
 // ParseWinPath and ResolveHostPath in one.
 HostPath ResolvePath(std::u16string_view path, const ParseOptions& options = {});
 

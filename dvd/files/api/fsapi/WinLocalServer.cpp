@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dvd/files/PathText.h"
@@ -103,9 +104,13 @@ template <class String> int32_t CheckPath(const String& path) {
     return kFsNoError;
 }
 
-// "\\?\" + path, with a backslash for a bare drive "X:".
-std::u16string LongPathOf(const std::u16string& path) {
-    return u"\\\\?\\" + AddRootBackslashW(path);
+// "\\?\" + path; a bare drive "X:" has its backslash already (AddRootBackslashW).
+std::u16string LongPathOf(const std::u16string& rooted) {
+    constexpr std::u16string_view kPrefix = u"\\\\?\\";
+    std::u16string path;
+    path.reserve(kPrefix.size() + rooted.size());
+    path.append(kPrefix).append(rooted);
+    return path;
 }
 
 // Converts an 8-bit path of the ANSI code page; false when it has more than `maxUnits` - 1
@@ -262,6 +267,8 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
         return rc == kFsParameterError ? setRetval(rc, false) : rc;
     }
 
+    text = AddRootBackslashW(text);
+
     win32::SetLastError(0);
     const bool exists = win32::GetFileAttributesW(LongPathOf(text).c_str()) != win32::kInvalidFileAttributes;
     if (!exists) {
@@ -270,7 +277,6 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
             if (const int32_t rc = checkLastError("lookupw", kNtSource, __LINE__, false)) return rc;
         }
     }
-    text = AddRootBackslashW(text);
 
     auto* entry = new (std::nothrow) NTFS_DIR_ENTRY();
     *entryOut = entry; // the caller's from here on
