@@ -420,8 +420,8 @@ Handle OpenFile(std::u16string_view path, uint32_t access, uint32_t share, uint3
     settings.overlapped = (flags & kFileFlagOverlapped) != 0;
     settings.hostPath = target;
     settings.baseHostPath = host.path;
-    settings.driveFolder = host.drive.hostFolder;
-    settings.capacity = host.drive.capacityBytes;
+    settings.driveFolder = host.drive->hostFolder;
+    settings.capacity = host.drive->capacityBytes;
     const int accessFlags = (writes || truncates) ? O_RDWR : O_RDONLY;
     const int syncFlags = (flags & kFileFlagWriteThrough) != 0 ? O_DSYNC : 0;
     if (exists) {

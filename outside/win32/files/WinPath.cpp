@@ -459,22 +459,22 @@ HostPath ResolveHostPath(const WinPath& win) {
 }
 
 HostPath ResolveHostPath(WinPath&& parsed) {
-    HostPath host;
-    host.win = std::move(parsed);
+    HostPath host{.win = std::move(parsed)};
     const WinPath& win = host.win;
     if (win.error != 0) {
         host.error = win.error;
         return host;
     }
-    if (!SnapshotDrive(win.letter, &host.drive)) {
+    host.drive = SharedDrive(win.letter);
+    if (host.drive == nullptr) {
         host.error = kErrorPathNotFound;
         return host;
     }
-    if (!host.drive.mediumPresent) {
+    if (!host.drive->mediumPresent) {
         host.error = kErrorNotReady;
         return host;
     }
-    std::string folder = host.drive.hostFolder;
+    std::string folder = host.drive->hostFolder;
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         host.error = kErrorPathNotFound;
@@ -491,7 +491,7 @@ HostPath ResolveHostPath(WinPath&& parsed) {
     std::string exact;
     for (size_t i = 0; i < win.names.size(); ++i) {
         const std::u16string& name = win.names[i];
-        if (name.size() > host.drive.maximumComponentLength) {
+        if (name.size() > host.drive->maximumComponentLength) {
             host.error = kErrorFilenameExcedRange;
             return host;
         }
@@ -525,7 +525,7 @@ HostPath ResolveHostPath(WinPath&& parsed) {
         break;
     }
     if (!win.stream.empty()) {
-        if ((host.drive.fileSystemFlags & kFileNamedStreams) == 0) {
+        if ((host.drive->fileSystemFlags & kFileNamedStreams) == 0) {
             host.error = kErrorInvalidName;
             return host;
         }

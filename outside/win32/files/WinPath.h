@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,12 +62,15 @@ void SetCurrentFolder(const WinPath& folder);
 
 // A copy of a mapped drive's settings; false when the letter is not mapped.
 bool SnapshotDrive(char letter, DriveConfig* config);
+// The settings of a mapped drive as they stand (a later mapping replaces them, never changes
+// them); null when the letter is not mapped.
+std::shared_ptr<const DriveConfig> SharedDrive(char letter);
 
 // Where a parsed path lies on the host.
 struct HostPath {
     uint32_t error = 0; // kErrorPathNotFound for a missing folder on the way, etc.
     WinPath win;
-    DriveConfig drive;
+    std::shared_ptr<const DriveConfig> drive; // the drive's settings; null when it is not mapped
     bool isRoot = false;
     std::string folder;    // host folder that holds the entry (the drive's folder for a root)
     std::string path;      // host path of the entry: its name as found, or as given when missing

@@ -122,9 +122,10 @@ bool ToWide(const char* text, uint32_t maxUnits, std::u16string& wide) {
         return text[0] == '\0';
     }
     if (static_cast<uint32_t>(needed) > maxUnits) return false;
-    std::u16string buffer(static_cast<std::size_t>(needed), u'\0');
-    win32::MultiByteToWideChar(win32::kCodePageAnsi, text, -1, buffer.data(), needed);
-    wide.assign(buffer.c_str());
+    // Converted in place; the text ends at its first NUL (the terminator written).
+    wide.assign(static_cast<std::size_t>(needed), u'\0');
+    win32::MultiByteToWideChar(win32::kCodePageAnsi, text, -1, wide.data(), needed);
+    wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
     return true;
 }
 
@@ -136,9 +137,10 @@ bool ToNarrow(const std::u16string& text, uint32_t maxBytes, std::string& narrow
         return text.empty();
     }
     if (static_cast<uint32_t>(needed) > maxBytes) return false;
-    std::string buffer(static_cast<std::size_t>(needed), '\0');
-    win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, buffer.data(), needed);
-    narrow.assign(buffer.c_str());
+    // Converted in place; the text ends at its first NUL (the terminator written).
+    narrow.assign(static_cast<std::size_t>(needed), '\0');
+    win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, narrow.data(), needed);
+    narrow.resize(std::char_traits<char>::length(narrow.c_str()));
     return true;
 }
 
