@@ -259,7 +259,12 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendUtf8(text, out);
+    return out;
+}
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t code = text[i];
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -285,7 +290,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
-    return out;
 }
 
 std::u16string AnsiToWide(const char* text) {
@@ -474,19 +478,21 @@ HostPath ResolveHostPath(WinPath&& parsed) {
         host.error = kErrorNotReady;
         return host;
     }
-    std::string folder = host.drive->hostFolder;
+    // The folder being searched: the drive's own until a name below it is found.
+    const std::string* at = &host.drive->hostFolder;
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         host.error = kErrorPathNotFound;
         return host;
     }
     if (win.names.empty()) {
         host.isRoot = true;
-        host.folder = folder;
-        host.path = std::move(folder);
+        host.folder = *at;
+        host.path = *at;
         host.exists = true;
         host.st = st;
     }
+    std::string folder;
     std::string path;
     std::string exact;
     for (size_t i = 0; i < win.names.size(); ++i) {
@@ -495,9 +501,10 @@ HostPath ResolveHostPath(WinPath&& parsed) {
             host.error = kErrorFilenameExcedRange;
             return host;
         }
-        exact = Utf16ToUtf8(name);
+        exact.clear();
+        AppendUtf8(name, exact);
         struct stat own;
-        const Child child = LookUpChild(folder, name, exact, path, own);
+        const Child child = LookUpChild(*at, name, exact, path, own);
         // A link is followed to its target; any other entry is what its lstat found.
         const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
         if (i + 1 < win.names.size()) {
@@ -509,9 +516,10 @@ HostPath ResolveHostPath(WinPath&& parsed) {
                 return host;
             }
             folder.swap(path);
+            at = &folder;
             continue;
         }
-        host.folder = std::move(folder);
+        host.folder = at == &folder ? std::move(folder) : *at;
         host.path = std::move(path);
         host.givenName = std::move(exact);
         if (isLink) {

@@ -17,6 +17,8 @@ namespace win32::detail {
 // UTF-8 (host names) and UTF-16 (Windows names). Bad sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// Utf16ToUtf8 appending to out (whose buffer a caller may reuse).
+void AppendUtf8(std::u16string_view text, std::string& out);
 // 8-bit text of the ANSI code page to UTF-16 and back ('?' for what the code page lacks).
 std::u16string AnsiToWide(const char* text);
 std::string WideToAnsi(std::u16string_view text);
