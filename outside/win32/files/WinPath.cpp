@@ -417,7 +417,8 @@ void JoinInto(std::string& out, const std::string& folder, std::string_view name
 }
 
 // The host name of the entry of folder that matches name without regard to case, by a scan.
-std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name, bool nameIsAscii) {
+std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name,
+                                        bool nameIsAscii) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return std::nullopt;
     while (const dirent* entry = readdir(dir.get())) {
@@ -509,8 +510,8 @@ HostPath ResolveHostPath(WinPath&& parsed) {
         const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
         if (i + 1 < win.names.size()) {
             const bool folderFound =
-                child == Child::kFound && (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-                                                  : S_ISDIR(own.st_mode));
+                child == Child::kFound &&
+                (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) : S_ISDIR(own.st_mode));
             if (!folderFound) {
                 host.error = kErrorPathNotFound;
                 return host;
@@ -554,7 +555,8 @@ HostPath ResolveHostPath(WinPath&& parsed) {
             host.streamExists = true;
             host.streamSt = own;
         } else {
-            host.streamExists = child != Child::kMissing && stat(host.streamPath.c_str(), &host.streamSt) == 0;
+            host.streamExists =
+                child != Child::kMissing && stat(host.streamPath.c_str(), &host.streamSt) == 0;
         }
     }
     return host;
