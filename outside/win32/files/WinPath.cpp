@@ -53,8 +53,8 @@ bool HasReserved(std::u16string_view name, bool wildcards, bool raw) {
     return false;
 }
 
-// The count of pieces text splits into at separator (one more than the separators).
-size_t PieceCount(std::u16string_view text, char16_t separator) {
+// How many names text splits into at separator (one more than the separators).
+size_t SplitCount(std::u16string_view text, char16_t separator) {
     size_t count = 1;
     for (const char16_t c : text) count += c == separator ? 1 : 0;
     return count;
@@ -127,7 +127,7 @@ WinPath ParseRaw(std::u16string_view rest, const ParseOptions& options) {
         return path;
     }
     const std::u16string_view tail = rest.substr(3);
-    path.names.reserve(PieceCount(tail, u'\\'));
+    path.names.reserve(SplitCount(tail, u'\\'));
     size_t start = 0;
     for (bool more = true; more;) {
         const size_t end = tail.find(u'\\', start);
@@ -183,7 +183,7 @@ WinPath ParseNormal(std::u16string_view given, const ParseOptions& options) {
         if (tail[0] != u'\\') path.names = std::move(current.names);
     }
     path.trailingSeparator = !tail.empty() && tail.back() == u'\\';
-    path.names.reserve(path.names.size() + PieceCount(tail, u'\\'));
+    path.names.reserve(path.names.size() + SplitCount(tail, u'\\'));
     size_t start = 0;
     for (bool more = true; more;) {
         const size_t end = tail.find(u'\\', start);
