@@ -40,8 +40,11 @@ public:
         if (failAt_ >= 0 && pos + n > failAt_) return -16031;
         if (pos != total_) return -1;
         const auto* in = static_cast<const uint8_t*>(buf);
-        for (uint32_t i = 0; i < n; ++i) {
-            frame_[fill_++] = in[i];
+        for (uint32_t done = 0; done < n;) {
+            const uint32_t take = std::min<uint32_t>(n - done, 2064 - fill_);
+            std::memcpy(frame_ + fill_, in + done, take);
+            fill_ += take;
+            done += take;
             if (fill_ == 2064) FrameDone();
         }
         total_ += n;
@@ -73,12 +76,18 @@ private:
         if (number != (psn & 0xFFFFFF)) ++badNumbers_;
         const uint32_t zone = psn < 196608 ? 1 : psn < 196608 + data_ ? 0 : 2;
         if (((frame_[0] >> 2) & 3u) != zone || (frame_[0] & 3u) != 0) ++badZones_;
-        const std::vector<uint8_t>& key = keys_[(number >> 4) & 15];
-        for (size_t i = 0; i < 2048; ++i) frame_[12 + i] ^= key[i];
+        // Through plain pointers: the unoptimised test build calls a function for each element access.
+        const uint8_t* const key = keys_[(number >> 4) & 15].data();
+        uint8_t* const data = frame_ + 12;
+        for (size_t i = 0; i < 2048; ++i) data[i] ^= key[i];
         // Everything outside the reference code, the control data and the data area is zero.
         const bool padding = psn < 192512 || (psn >= 192544 && psn < 193024) ||
                              (psn >= 196096 && psn < 196608) || psn >= 196608 + data_;
-        if (padding && std::any_of(frame_ + 12, frame_ + 2060, [](uint8_t b) { return b != 0; })) ++nonZero_;
+        if (padding) {
+            uint8_t any = 0;
+            for (size_t i = 0; i < 2048; ++i) any |= data[i];
+            if (any != 0) ++nonZero_;
+        }
         if (index >= keepFrom_ && psn < 196608 + data_ + 2) kept_.insert(kept_.end(), frame_, frame_ + 2064);
     }
 

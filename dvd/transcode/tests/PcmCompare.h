@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pcmcompare {
 
@@ -20,6 +21,16 @@ inline double AlignedSnr(const std::string& ours, const std::string& reference, 
     const size_t n = reference.size() / 2;
     const size_t m = ours.size() / 2;
     const size_t skip = edge * size_t(channels);
+    // Each sample decoded once instead of once a shift (129 shifts).
+    const auto decode = [](const std::string& bytes, size_t count) {
+        std::vector<double> samples(count);
+        for (size_t i = 0; i < count; ++i) samples[i] = SampleAt(bytes, i);
+        return samples;
+    };
+    const std::vector<double> referenceSamples = decode(reference, n);
+    const std::vector<double> ourSamples = decode(ours, m);
+    const double* const r = referenceSamples.data();
+    const double* const o = ourSamples.data();
     double best = -1e9;
     for (long shift = -64; shift <= 64; ++shift) {
         double signal = 0.0;
@@ -27,9 +38,8 @@ inline double AlignedSnr(const std::string& ours, const std::string& reference, 
         for (size_t i = skip; i + skip < n; ++i) {
             const long j = long(i) + shift * channels;
             if (j < 0 || size_t(j) >= m) continue;
-            const double r = SampleAt(reference, i);
-            const double d = double(SampleAt(ours, size_t(j))) - r;
-            signal += r * r;
+            const double d = o[j] - r[i];
+            signal += r[i] * r[i];
             noise += d * d;
         }
         if (signal > 0.0) best = std::max(best, 10.0 * std::log10(signal / std::max(noise, 1e-9)));

@@ -296,11 +296,21 @@ protected:
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(root_ / "Temp"))
             left.push_back(entry.path().string());
-        for (auto entry = fs::recursive_directory_iterator(fs::temp_directory_path());
-             entry != fs::recursive_directory_iterator(); ++entry) {
-            if (entry.depth() >= 1) entry.disable_recursion_pending();
-            if (entry->path().filename() == "SS0") left.push_back(entry->path().string());
-        }
+        // Two levels of the shared temporary folder, where other programs' entries come and go while
+        // this one looks: an entry that vanishes or cannot be read is passed over, not an error.
+        const auto scan = [&left](const fs::path& folder, std::vector<fs::path>* folders) {
+            std::error_code error;
+            for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+                 entry.increment(error)) {
+                if (entry->path().filename() == "SS0") left.push_back(entry->path().string());
+                std::error_code kind;
+                if (folders && entry->is_directory(kind) && !entry->is_symlink(kind))
+                    folders->push_back(entry->path());
+            }
+        };
+        std::vector<fs::path> folders;
+        scan(fs::temp_directory_path(), &folders);
+        for (const fs::path& folder : folders) scan(folder, nullptr);
         return left;
     }
 
