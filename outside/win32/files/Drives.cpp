@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ void ResetLocked(DriveTable& table);
 struct DriveTable {
     DriveTable() { ResetLocked(*this); }
     std::mutex mutex;
-    std::map<char, DriveConfig> drives;    // by letter, or by share key
+    // By letter, or by share key. A mapping is replaced, never changed: a lookup shares the
+    // settings it found instead of copying them.
+    std::map<char, std::shared_ptr<const DriveConfig>> drives;
     std::map<char, std::u16string> shares; // share key -> "\\server\share" as mapped
     WinPath current;
 };
@@ -41,7 +44,7 @@ void ResetLocked(DriveTable& table) {
     table.shares.clear();
     DriveConfig system;
     system.hostFolder = "/";
-    table.drives.emplace('C', system);
+    table.drives.emplace('C', std::make_shared<const DriveConfig>(std::move(system)));
     table.current = WinPath();
     table.current.letter = 'C';
     // A process starts in the folder it was started from: the host process's working folder, as seen
@@ -93,7 +96,7 @@ bool DriveOfFolder(const char* path, DriveConfig* config) {
         SetLastError(host.error);
         return false;
     }
-    *config = host.drive;
+    *config = *host.drive;
     return true;
 }
 
@@ -159,8 +162,15 @@ bool SnapshotDrive(char letter, DriveConfig* config) {
     std::lock_guard lock(table.mutex);
     const auto found = table.drives.find(IsShareKey(letter) ? letter : DriveLetter(letter));
     if (found == table.drives.end()) return false;
-    *config = found->second;
+    *config = *found->second;
     return true;
+}
+
+std::shared_ptr<const DriveConfig> SharedDrive(char letter) {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.drives.find(IsShareKey(letter) ? letter : DriveLetter(letter));
+    return found == table.drives.end() ? nullptr : found->second;
 }
 
 WinPath CurrentFolder() {
@@ -184,9 +194,10 @@ using namespace detail;
 bool MapDrive(char letter, const DriveConfig& config) {
     const char drive = DriveLetter(letter);
     if (drive == 0 || config.hostFolder.empty() || config.hostFolder[0] != '/') return false;
+    auto shared = std::make_shared<const DriveConfig>(config);
     DriveTable& table = Drives();
     std::lock_guard lock(table.mutex);
-    table.drives[drive] = config;
+    table.drives[drive] = std::move(shared);
     return true;
 }
 
@@ -207,6 +218,7 @@ bool MapShare(const char* share, const DriveConfig& config) {
         return false;
     }
     const char existing = ShareKey(root);
+    auto shared = std::make_shared<const DriveConfig>(config);
     DriveTable& table = Drives();
     std::lock_guard lock(table.mutex);
     char key = existing;
@@ -214,7 +226,7 @@ bool MapShare(const char* share, const DriveConfig& config) {
         if (table.shares.count(candidate) == 0) key = candidate;
     if (key == 0) return false;
     table.shares[key] = root;
-    table.drives[key] = config;
+    table.drives[key] = std::move(shared);
     return true;
 }
 

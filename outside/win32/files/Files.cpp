@@ -174,7 +174,7 @@ Handle FindFirst(std::u16string_view pattern, FindDataW* first) {
         if (!parsed.stream.empty()) return FailHandle(kErrorInvalidName);
         WinPath folderPath = parsed;
         folderPath.names.pop_back();
-        const HostPath folder = ResolveHostPath(folderPath);
+        const HostPath folder = ResolveHostPath(std::move(folderPath));
         if (folder.error != 0) return FailHandle(folder.error);
         if (!folder.IsDirectory()) return FailHandle(kErrorPathNotFound);
         if (const uint32_t error = ListFolder(folder, last, &entries); error != 0) return FailHandle(error);
@@ -420,8 +420,8 @@ Handle OpenFile(std::u16string_view path, uint32_t access, uint32_t share, uint3
     settings.overlapped = (flags & kFileFlagOverlapped) != 0;
     settings.hostPath = target;
     settings.baseHostPath = host.path;
-    settings.driveFolder = host.drive.hostFolder;
-    settings.capacity = host.drive.capacityBytes;
+    settings.driveFolder = host.drive->hostFolder;
+    settings.capacity = host.drive->capacityBytes;
     const int accessFlags = (writes || truncates) ? O_RDWR : O_RDONLY;
     const int syncFlags = (flags & kFileFlagWriteThrough) != 0 ? O_DSYNC : 0;
     if (exists) {
@@ -480,8 +480,9 @@ Handle OpenFile(std::u16string_view path, uint32_t access, uint32_t share, uint3
     }
 }
 
-std::u16string Wide(const char16_t* text) {
-    return text == nullptr ? std::u16string() : std::u16string(text);
+// A wide argument as a view (empty for null), without a copy.
+std::u16string_view Wide(const char16_t* text) {
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text);
 }
 
 } // namespace

@@ -53,18 +53,19 @@ bool HasReserved(std::u16string_view name, bool wildcards, bool raw) {
     return false;
 }
 
-std::vector<std::u16string_view> SplitOn(std::u16string_view text, char16_t separator) {
-    std::vector<std::u16string_view> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        if (end == std::u16string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+// How many names text splits into at separator (one more than the separators).
+size_t SplitCount(std::u16string_view text, char16_t separator) {
+    size_t count = 1;
+    for (const char16_t c : text) count += c == separator ? 1 : 0;
+    return count;
+}
+
+// The length of path.Text(), without building it (the share root is only looked up on a share).
+size_t TextLength(const WinPath& path) {
+    size_t length = IsShareKey(path.letter) ? ShareRoot(path.letter).size() + 1 : 3;
+    for (const std::u16string& name : path.names) length += name.size();
+    if (!path.names.empty()) length += path.names.size() - 1;
+    return length;
 }
 
 bool AllDots(std::u16string_view name) {
@@ -105,7 +106,7 @@ void Validate(WinPath& path, const ParseOptions& options) {
             return;
         }
     }
-    if (!path.raw && path.Text().size() + 1 > kMaxPath) path.error = kErrorFilenameExcedRange;
+    if (!path.raw && TextLength(path) + 1 > kMaxPath) path.error = kErrorFilenameExcedRange;
 }
 
 WinPath ParseRaw(std::u16string_view rest, const ParseOptions& options) {
@@ -125,10 +126,15 @@ WinPath ParseRaw(std::u16string_view rest, const ParseOptions& options) {
         path.trailingSeparator = rest.size() == 3;
         return path;
     }
-    const std::vector<std::u16string_view> pieces = SplitOn(rest.substr(3), u'\\');
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const std::u16string_view piece = pieces[i];
-        if (piece.empty() && i + 1 == pieces.size()) {
+    const std::u16string_view tail = rest.substr(3);
+    path.names.reserve(SplitCount(tail, u'\\'));
+    size_t start = 0;
+    for (bool more = true; more;) {
+        const size_t end = tail.find(u'\\', start);
+        more = end != std::u16string_view::npos;
+        const std::u16string_view piece = tail.substr(start, more ? end - start : std::u16string_view::npos);
+        start = end + 1;
+        if (piece.empty() && !more) {
             path.trailingSeparator = true;
             break;
         }
@@ -148,8 +154,8 @@ WinPath ParseNormal(std::u16string_view given, const ParseOptions& options) {
         if (c == u'/') c = u'\\';
     }
     WinPath path;
-    const WinPath current = CurrentFolder();
     std::u16string_view tail = text;
+    // The current folder is only read for the forms that start from it.
     if (StartsWith(text, u"\\\\")) {
         // "\\server\share" and what follows: the share must be mapped.
         const size_t serverEnd = text.find(u'\\', 2);
@@ -167,30 +173,36 @@ WinPath ParseNormal(std::u16string_view given, const ParseOptions& options) {
     } else if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == u':') {
         path.letter = UpperLetter(text[0]);
         tail.remove_prefix(2);
-        if ((tail.empty() || tail[0] != u'\\') && current.letter == path.letter) path.names = current.names;
+        if (tail.empty() || tail[0] != u'\\') {
+            WinPath current = CurrentFolder();
+            if (current.letter == path.letter) path.names = std::move(current.names);
+        }
     } else {
+        WinPath current = CurrentFolder();
         path.letter = current.letter;
-        if (tail[0] != u'\\') path.names = current.names;
+        if (tail[0] != u'\\') path.names = std::move(current.names);
     }
     path.trailingSeparator = !tail.empty() && tail.back() == u'\\';
-    const std::vector<std::u16string_view> pieces = SplitOn(tail, u'\\');
-    size_t lastNamed = pieces.size();
-    while (lastNamed > 0 && pieces[lastNamed - 1].empty()) --lastNamed;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        std::u16string piece(pieces[i]);
+    path.names.reserve(path.names.size() + SplitCount(tail, u'\\'));
+    size_t start = 0;
+    for (bool more = true; more;) {
+        const size_t end = tail.find(u'\\', start);
+        more = end != std::u16string_view::npos;
+        std::u16string_view piece = tail.substr(start, more ? end - start : std::u16string_view::npos);
+        start = end + 1;
         if (piece.empty() || piece == u".") continue;
         if (piece == u"..") {
             if (!path.names.empty()) path.names.pop_back(); // never above the root
             continue;
         }
-        if (i + 1 == lastNamed && !path.trailingSeparator) {
+        if (!more && !path.trailingSeparator) {
             // The last name loses all trailing dots and spaces.
             const size_t keep = piece.find_last_not_of(u". ");
-            piece.resize(keep == std::u16string::npos ? 0 : keep + 1);
+            piece = piece.substr(0, keep == std::u16string_view::npos ? 0 : keep + 1);
         } else if (!AllDots(piece) && piece.back() == u'.') {
-            piece.pop_back(); // any other name loses one trailing dot
+            piece.remove_suffix(1); // any other name loses one trailing dot
         }
-        if (!piece.empty()) path.names.push_back(std::move(piece));
+        if (!piece.empty()) path.names.emplace_back(piece);
     }
     if (path.names.empty() && !tail.empty()) path.trailingSeparator = false;
     if (options.validate) Validate(path, options);
@@ -247,7 +259,12 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendUtf8(text, out);
+    return out;
+}
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t code = text[i];
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -273,7 +290,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
-    return out;
 }
 
 std::u16string AnsiToWide(const char* text) {
@@ -390,13 +406,21 @@ bool HostNameMatches(std::string_view hostName, std::u16string_view name, bool n
 
 } // namespace
 
-std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name) {
-    const std::string exact = Utf16ToUtf8(name);
-    struct stat st;
-    if (lstat(JoinHost(folder, exact).c_str(), &st) == 0) return exact;
+namespace {
+
+// out = folder "/" name, reusing out's buffer.
+void JoinInto(std::string& out, const std::string& folder, std::string_view name) {
+    out.reserve(folder.size() + 1 + name.size());
+    out.assign(folder);
+    if (out.empty() || out.back() != '/') out.push_back('/');
+    out.append(name);
+}
+
+// The host name of the entry of folder that matches name without regard to case, by a scan.
+std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name,
+                                        bool nameIsAscii) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return std::nullopt;
-    const bool nameIsAscii = IsAscii(exact);
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view hostName(entry->d_name);
         if (hostName == "." || hostName == "..") continue;
@@ -405,61 +429,112 @@ std::optional<std::string> FindHostChild(const std::string& folder, std::u16stri
     return std::nullopt;
 }
 
+// What one name of a path found in a host folder.
+enum class Child {
+    kMissing, // no entry of that name in any case; path is folder "/" the given name
+    kFound,   // path is the entry's host path and own its lstat
+    kGone,    // found by the scan, then gone before its lstat; path is its host path
+};
+
+// FindHostChild that also answers the entry's own status: exact is name in UTF-8, path receives
+// the host path. The exact name's lstat answers for the entry, so a plain entry needs no second look.
+Child LookUpChild(const std::string& folder, std::u16string_view name, const std::string& exact,
+                  std::string& path, struct stat& own) {
+    JoinInto(path, folder, exact);
+    if (lstat(path.c_str(), &own) == 0) return Child::kFound;
+    const std::optional<std::string> found = ScanForChild(folder, name, IsAscii(exact));
+    if (!found) return Child::kMissing;
+    JoinInto(path, folder, *found);
+    return lstat(path.c_str(), &own) == 0 ? Child::kFound : Child::kGone;
+}
+
+} // namespace
+
+std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name) {
+    std::string exact = Utf16ToUtf8(name);
+    std::string path;
+    JoinInto(path, folder, exact);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) return exact;
+    return ScanForChild(folder, name, IsAscii(exact));
+}
+
 HostPath ResolveHostPath(const WinPath& win) {
-    HostPath host;
-    host.win = win;
+    return ResolveHostPath(WinPath(win));
+}
+
+HostPath ResolveHostPath(WinPath&& parsed) {
+    HostPath host{.win = std::move(parsed)};
+    const WinPath& win = host.win;
     if (win.error != 0) {
         host.error = win.error;
         return host;
     }
-    if (!SnapshotDrive(win.letter, &host.drive)) {
+    host.drive = SharedDrive(win.letter);
+    if (host.drive == nullptr) {
         host.error = kErrorPathNotFound;
         return host;
     }
-    if (!host.drive.mediumPresent) {
+    if (!host.drive->mediumPresent) {
         host.error = kErrorNotReady;
         return host;
     }
-    std::string folder = host.drive.hostFolder;
+    // The folder being searched: the drive's own until a name below it is found.
+    const std::string* at = &host.drive->hostFolder;
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         host.error = kErrorPathNotFound;
         return host;
     }
     if (win.names.empty()) {
         host.isRoot = true;
-        host.folder = folder;
-        host.path = folder;
+        host.folder = *at;
+        host.path = *at;
         host.exists = true;
         host.st = st;
     }
+    std::string folder;
+    std::string path;
+    std::string exact;
     for (size_t i = 0; i < win.names.size(); ++i) {
         const std::u16string& name = win.names[i];
-        if (name.size() > host.drive.maximumComponentLength) {
+        if (name.size() > host.drive->maximumComponentLength) {
             host.error = kErrorFilenameExcedRange;
             return host;
         }
-        const std::optional<std::string> child = FindHostChild(folder, name);
+        exact.clear();
+        AppendUtf8(name, exact);
+        struct stat own;
+        const Child child = LookUpChild(*at, name, exact, path, own);
+        // A link is followed to its target; any other entry is what its lstat found.
+        const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
         if (i + 1 < win.names.size()) {
-            const std::string next = child ? JoinHost(folder, *child) : std::string();
-            if (!child || stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            const bool folderFound =
+                child == Child::kFound &&
+                (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) : S_ISDIR(own.st_mode));
+            if (!folderFound) {
                 host.error = kErrorPathNotFound;
                 return host;
             }
-            folder = next;
+            folder.swap(path);
+            at = &folder;
             continue;
         }
-        host.folder = folder;
-        host.givenName = Utf16ToUtf8(name);
-        host.path = JoinHost(folder, child ? *child : host.givenName);
-        host.exists = child && stat(host.path.c_str(), &host.st) == 0;
-        struct stat own;
-        const bool entry = child && lstat(host.path.c_str(), &own) == 0;
-        host.isLink = host.exists && entry && S_ISLNK(own.st_mode);
-        host.isDanglingLink = !host.exists && entry && S_ISLNK(own.st_mode);
+        host.folder = at == &folder ? std::move(folder) : *at;
+        host.path = std::move(path);
+        host.givenName = std::move(exact);
+        if (isLink) {
+            host.exists = stat(host.path.c_str(), &host.st) == 0;
+            host.isLink = host.exists;
+            host.isDanglingLink = !host.exists;
+        } else if (child == Child::kFound) {
+            host.exists = true;
+            host.st = own;
+        }
+        break;
     }
     if (!win.stream.empty()) {
-        if ((host.drive.fileSystemFlags & kFileNamedStreams) == 0) {
+        if ((host.drive->fileSystemFlags & kFileNamedStreams) == 0) {
             host.error = kErrorInvalidName;
             return host;
         }
@@ -472,9 +547,17 @@ HostPath ResolveHostPath(const WinPath& win) {
             host.error = kErrorAccessDenied;
             return host;
         }
-        const std::optional<std::string> child = FindHostChild(host.streamFolder, win.stream);
-        host.streamPath = JoinHost(host.streamFolder, child ? *child : Utf16ToUtf8(win.stream));
-        host.streamExists = child && stat(host.streamPath.c_str(), &host.streamSt) == 0;
+        const std::string streamName = Utf16ToUtf8(win.stream);
+        struct stat own;
+        const Child child = LookUpChild(host.streamFolder, win.stream, streamName, host.streamPath, own);
+        // A stream file is looked at through links as before: its own status when it is none.
+        if (child == Child::kFound && !S_ISLNK(own.st_mode)) {
+            host.streamExists = true;
+            host.streamSt = own;
+        } else {
+            host.streamExists =
+                child != Child::kMissing && stat(host.streamPath.c_str(), &host.streamSt) == 0;
+        }
     }
     return host;
 }

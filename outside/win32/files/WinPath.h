@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace win32::detail {
 // UTF-8 (host names) and UTF-16 (Windows names). Bad sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// Utf16ToUtf8 appending to out (whose buffer a caller may reuse).
+void AppendUtf8(std::u16string_view text, std::string& out);
 // 8-bit text of the ANSI code page to UTF-16 and back ('?' for what the code page lacks).
 std::u16string AnsiToWide(const char* text);
 std::string WideToAnsi(std::u16string_view text);
@@ -61,12 +64,15 @@ void SetCurrentFolder(const WinPath& folder);
 
 // A copy of a mapped drive's settings; false when the letter is not mapped.
 bool SnapshotDrive(char letter, DriveConfig* config);
+// The settings of a mapped drive as they stand (a later mapping replaces them, never changes
+// them); null when the letter is not mapped.
+std::shared_ptr<const DriveConfig> SharedDrive(char letter);
 
 // Where a parsed path lies on the host.
 struct HostPath {
     uint32_t error = 0; // kErrorPathNotFound for a missing folder on the way, etc.
     WinPath win;
-    DriveConfig drive;
+    std::shared_ptr<const DriveConfig> drive; // the drive's settings; null when it is not mapped
     bool isRoot = false;
     std::string folder;    // host folder that holds the entry (the drive's folder for a root)
     std::string path;      // host path of the entry: its name as found, or as given when missing
@@ -86,6 +92,8 @@ struct HostPath {
 
 // Resolves a parsed path: each name is looked up as written, then without regard to case.
 HostPath ResolveHostPath(const WinPath& path);
+// The same, taking the parsed path over instead of copying it.
+HostPath ResolveHostPath(WinPath&& path);
 // ParseWinPath and ResolveHostPath in one.
 HostPath ResolvePath(std::u16string_view path, const ParseOptions& options = {});
 

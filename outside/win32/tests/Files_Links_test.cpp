@@ -66,6 +66,41 @@ TEST_F(FilesLinks, LinksAreReparsePointsInAttributesAndFoundEntries) {
         (std::map<std::string, uint32_t>{{"link", kFileAttributeDirectory | kFileAttributeReparsePoint}}));
 }
 
+// Each name on the way is a plain entry, a link followed to its target or a link whose target is gone,
+// reached in its own case or another: what the lookup answers for each, as the last name and on the way.
+TEST_F(FilesLinks, LookupsTellPlainEntriesLinksAndDanglingLinksInAnyCase) {
+    ASSERT_EQ(symlink((Outside() / "gone.txt").c_str(), (Host() / "tree" / "dangling").c_str()), 0);
+    struct Row {
+        const char* path;
+        uint32_t attributes;
+        uint32_t error; // the last error when attributes is kInvalidFileAttributes
+    };
+    const Row rows[] = {
+        {"T:\\tree\\plain.txt", kFileAttributeArchive, 0},
+        {"T:\\TREE\\PLAIN.TXT", kFileAttributeArchive, 0},
+        {"T:\\TREE\\LINK", kFileAttributeDirectory | kFileAttributeReparsePoint, 0},
+        {"T:\\Tree\\FLink", kFileAttributeArchive | kFileAttributeReparsePoint, 0},
+        {"T:\\TREE\\LINK\\KEEP.TXT", kFileAttributeArchive, 0},
+        {"\\\\?\\T:\\TREE\\LINK\\KEEP.TXT", kFileAttributeArchive, 0},
+        {"T:\\tree\\dangling", kInvalidFileAttributes, kErrorFileNotFound},
+        {"T:\\TREE\\DANGLING", kInvalidFileAttributes, kErrorFileNotFound},
+        {"T:\\tree\\missing", kInvalidFileAttributes, kErrorFileNotFound},
+        // Only a folder, or a link to one, may stand on the way.
+        {"T:\\tree\\dangling\\x", kInvalidFileAttributes, kErrorPathNotFound},
+        {"T:\\tree\\plain.txt\\x", kInvalidFileAttributes, kErrorPathNotFound},
+        {"T:\\TREE\\FLINK\\x", kInvalidFileAttributes, kErrorPathNotFound},
+        {"T:\\tree\\missing\\x", kInvalidFileAttributes, kErrorPathNotFound},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesA(row.path), row.attributes) << row.path;
+        if (row.attributes == kInvalidFileAttributes) EXPECT_EQ(GetLastError(), row.error) << row.path;
+    }
+    // A dangling link is still an entry that a delete reaches, in any case.
+    EXPECT_TRUE(DeleteFileA("T:\\TREE\\DANGLING"));
+    EXPECT_FALSE(HostEntryExists(Host() / "tree" / "dangling"));
+}
+
 TEST_F(FilesLinks, OpensFollowTheLink) {
     EXPECT_EQ(ReadAll("T:\\tree\\flink"), "outside");
     EXPECT_EQ(ReadAll("T:\\tree\\link\\keep.txt"), "outside");

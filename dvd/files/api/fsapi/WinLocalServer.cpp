@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dvd/files/PathText.h"
@@ -103,9 +104,13 @@ template <class String> int32_t CheckPath(const String& path) {
     return kFsNoError;
 }
 
-// "\\?\" + path, with a backslash for a bare drive "X:".
-std::u16string LongPathOf(const std::u16string& path) {
-    return u"\\\\?\\" + AddRootBackslashW(path);
+// "\\?\" + path; a bare drive "X:" has its backslash already (AddRootBackslashW).
+std::u16string LongPathOf(const std::u16string& rooted) {
+    constexpr std::u16string_view kPrefix = u"\\\\?\\";
+    std::u16string path;
+    path.reserve(kPrefix.size() + rooted.size());
+    path.append(kPrefix).append(rooted);
+    return path;
 }
 
 // Converts an 8-bit path of the ANSI code page; false when it has more than `maxUnits` - 1
@@ -117,9 +122,10 @@ bool ToWide(const char* text, uint32_t maxUnits, std::u16string& wide) {
         return text[0] == '\0';
     }
     if (static_cast<uint32_t>(needed) > maxUnits) return false;
-    std::u16string buffer(static_cast<std::size_t>(needed), u'\0');
-    win32::MultiByteToWideChar(win32::kCodePageAnsi, text, -1, buffer.data(), needed);
-    wide.assign(buffer.c_str());
+    // Converted in place; the text ends at its first NUL (the terminator written).
+    wide.assign(static_cast<std::size_t>(needed), u'\0');
+    win32::MultiByteToWideChar(win32::kCodePageAnsi, text, -1, wide.data(), needed);
+    wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
     return true;
 }
 
@@ -131,9 +137,10 @@ bool ToNarrow(const std::u16string& text, uint32_t maxBytes, std::string& narrow
         return text.empty();
     }
     if (static_cast<uint32_t>(needed) > maxBytes) return false;
-    std::string buffer(static_cast<std::size_t>(needed), '\0');
-    win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, buffer.data(), needed);
-    narrow.assign(buffer.c_str());
+    // Converted in place; the text ends at its first NUL (the terminator written).
+    narrow.assign(static_cast<std::size_t>(needed), '\0');
+    win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, narrow.data(), needed);
+    narrow.resize(std::char_traits<char>::length(narrow.c_str()));
     return true;
 }
 
@@ -262,6 +269,8 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
         return rc == kFsParameterError ? setRetval(rc, false) : rc;
     }
 
+    text = AddRootBackslashW(text);
+
     win32::SetLastError(0);
     const bool exists = win32::GetFileAttributesW(LongPathOf(text).c_str()) != win32::kInvalidFileAttributes;
     if (!exists) {
@@ -270,7 +279,6 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
             if (const int32_t rc = checkLastError("lookupw", kNtSource, __LINE__, false)) return rc;
         }
     }
-    text = AddRootBackslashW(text);
 
     auto* entry = new (std::nothrow) NTFS_DIR_ENTRY();
     *entryOut = entry; // the caller's from here on
