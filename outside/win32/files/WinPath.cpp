@@ -378,9 +378,22 @@ WinPath ParseWinPath(std::u16string_view path, const ParseOptions& options) {
     return ParseNormal(path, options);
 }
 
+namespace {
+
+// out = folder "/" name, reusing out's buffer.
+void JoinInto(std::string& out, const std::string& folder, std::string_view name) {
+    out.reserve(folder.size() + 1 + name.size());
+    out.assign(folder);
+    if (out.empty() || out.back() != '/') out.push_back('/');
+    out.append(name);
+}
+
+} // namespace
+
 std::string JoinHost(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + "/" + name;
+    std::string path;
+    JoinInto(path, folder, name);
+    return path;
 }
 
 namespace {
@@ -407,14 +420,6 @@ bool HostNameMatches(std::string_view hostName, std::u16string_view name, bool n
 } // namespace
 
 namespace {
-
-// out = folder "/" name, reusing out's buffer.
-void JoinInto(std::string& out, const std::string& folder, std::string_view name) {
-    out.reserve(folder.size() + 1 + name.size());
-    out.assign(folder);
-    if (out.empty() || out.back() != '/') out.push_back('/');
-    out.append(name);
-}
 
 // The host name of the entry of folder that matches name without regard to case, by a scan.
 std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name,
