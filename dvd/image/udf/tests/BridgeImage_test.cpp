@@ -5,6 +5,7 @@
 #include <dvdread/dvd_udf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "dvd/files/FileError.h"
@@ -45,6 +47,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/files/Drives.h"
 
 namespace {
 
@@ -1143,9 +1146,42 @@ private:
     int64_t size_ = 0;
 };
 
+// A folder for big sparse files, removed with what it holds: on the memory file system where the machine
+// has one, in `fallback` otherwise. Reading a hole there copies zeros, where a disk file system fills its
+// page cache with a zeroed page for every 4 KiB of hole read: most of the time of a test whose readers
+// each read gibibytes of holes. The bytes read are the same.
+class SparseFolder {
+public:
+    explicit SparseFolder(const std::filesystem::path& fallback) {
+        char pattern[] = "/dev/shm/corvane-sparse-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            folder_ = pattern;
+        } else {
+            folder_ = fallback;
+            std::filesystem::create_directories(folder_);
+        }
+    }
+    SparseFolder(const SparseFolder&) = delete;
+    SparseFolder& operator=(const SparseFolder&) = delete;
+    ~SparseFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::filesystem::path& Path() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
 TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
     ASSERT_TRUE(outsidetool::OnPath("7z")) << "7z is missing (scripts/packages.txt)";
     constexpr uint64_t kGiB = uint64_t{1} << 30;
+    // The sources lie on drive S:, the image beside them.
+    const SparseFolder sparse(Host() / "sparse");
+    win32::DriveConfig drive = Config();
+    drive.hostFolder = sparse.Path().string();
+    drive.label = "SPARSE";
+    ASSERT_TRUE(win32::MapDrive('S', drive));
     // Sparse sources with marks at the places a cut or a wrapped size would spoil: around 1 GiB
     // (where the UDF writer starts a new extent), around 4 GiB and at the end.
     struct Big {
@@ -1156,7 +1192,7 @@ TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
     const Big bigs[] = {{"big45.bin", 9 * kGiB / 2}};
     std::map<std::string, std::vector<std::pair<uint64_t, std::string>>> marks;
     for (const Big& big : bigs) {
-        const std::filesystem::path source = Host() / "src" / big.name;
+        const std::filesystem::path source = sparse.Path() / big.name;
         std::ofstream(source, std::ios::binary).close();
         std::filesystem::resize_file(source, big.size);
         // Marks across the end of the first UDF extent (1 GiB less a block) and of the first ISO
@@ -1174,10 +1210,10 @@ TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
         entry.SetName(big.name);
         entry.SetNamew(Utf8ToWide(big.name));
         entry.SetRawSize(big.size);
-        entry.SetPathname("T:\\src\\" + big.name);
+        entry.SetPathname("S:\\" + big.name);
         entry.SetRecordingDate(kBridgeDate);
     }
-    const std::string iso = (Host() / "big.iso").string();
+    const std::string iso = (sparse.Path() / "big.iso").string();
     {
         UDFBuilder builder;
         ASSERT_EQ(builder.layoutImage(top, script), 0);
@@ -1218,7 +1254,7 @@ TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
                 << listing;
     }
     const std::string cmp = outsidetool::Run("7z x -so -tIso '" + iso + "' big45.bin | cmp - '" +
-                                                 (Host() / "src" / "big45.bin").string() + "' 2>&1",
+                                                 (sparse.Path() / "big45.bin").string() + "' 2>&1",
                                              &status);
     EXPECT_EQ(status, 0) << cmp;
 }
