@@ -5,10 +5,7 @@
 # that a unity batch hides (clang reports them only in the file it compiles, not in the files it
 # includes), as errors.
 # "The change under test" is what the commits since the base changed, plus what the work tree changes.
-# The base is CORVANE_ALONE_BASE when set; else the last commit of main that passed CI (the ref
-# refs/corvane/ci-passed, which scripts/test.sh moves after a green run on main), or else main itself
-# (main, or origin/main in a clone), as its merge base with HEAD. On main itself, where that is HEAD,
-# the base is HEAD's first parent: the last commit or merge is the change. Without any of these every
+# scripts/change-base.sh says which commit the base is (CORVANE_ALONE_BASE sets it); without one every
 # source and header is checked.
 # CORVANE_ALONE_ALL=1 checks every source and header instead; CORVANE_ALONE_FILES="a.cpp b.h" just those.
 # Usage: scripts/check-alone.sh [COMPILE_COMMANDS_JSON]   (default build/ci/compile_commands.json)
@@ -28,18 +25,7 @@ if [ -n "${CORVANE_ALONE_FILES:-}" ]; then
 elif [ "${CORVANE_ALONE_ALL:-0}" = 1 ]; then
     git ls-files -- '*.cpp' '*.h' >"$files"
 else
-    base=${CORVANE_ALONE_BASE:-}
-    if [ -z "$base" ]; then
-        for ref in refs/corvane/ci-passed main origin/main; do
-            if git rev-parse --verify --quiet "$ref^{commit}" >/dev/null; then
-                base=$(git merge-base HEAD "$ref" || true)
-                [ -n "$base" ] && break
-            fi
-        done
-        if [ "$base" = "$(git rev-parse HEAD)" ]; then
-            base=$(git rev-parse --verify --quiet HEAD^1 || true)
-        fi
-    fi
+    base=$(bash scripts/change-base.sh)
     if [ -z "$base" ]; then
         git ls-files -- '*.cpp' '*.h' >"$files"
     else

@@ -4,7 +4,8 @@
 #
 #   scripts/format-check.sh          every tracked .cpp/.h/.c of the repository (a few seconds)
 #   scripts/format-check.sh COMMIT   only those added, copied, modified or renamed since COMMIT
-#                                    (committed or not; deleted files are left out)
+#                                    (committed or not; deleted files are left out), or every one
+#                                    when .clang-format changed since
 #
 # Fix a file with `clang-format -i FILE`. Formatting differs between clang-format versions; the project
 # uses Debian's (scripts/packages.txt).
@@ -26,7 +27,11 @@ elif [ $# -eq 1 ]; then
         echo "format-check: '$1' is not a commit" >&2
         exit 2
     fi
-    mapfile -t files < <(git diff --name-only --diff-filter=ACMR "$1" -- "${pathspecs[@]}")
+    if git diff --quiet "$1" -- .clang-format; then
+        mapfile -t files < <(git diff --name-only --diff-filter=ACMR "$1" -- "${pathspecs[@]}")
+    else
+        mapfile -t files < <(git ls-files -- "${pathspecs[@]}")
+    fi
 else
     echo "usage: $0 [COMMIT]" >&2
     exit 2

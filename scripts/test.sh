@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine and runs every check CI runs: the source format, the includes against the link
-# rows (scripts/check-layers.py), that the sources and headers the change touched compile on their own
-# (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples,
+# Sets up the machine and runs every check CI runs: the format of the sources the change touched, the
+# includes against the link rows (scripts/check-layers.py), that the sources and headers the change
+# touched compile on their own (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples,
 # fuzz targets and benchmark programs (ci; the benchmarks are built there, over the libraries the tree
 # builds anyway, and not run) with every test, the threaded programs again under ThreadSanitizer (tsan),
 # the threaded and device programs again in an optimised g++ build (opt, see opt_targets), one program of
@@ -112,8 +112,16 @@ dev_tests() {
     ctest --test-dir "$root/dev" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
 }
 
+# The format of what the change under test touched (scripts/change-base.sh), as the compile-alone step
+# checks it; of every file when there is no base.
+format_check() {
+    local base
+    base=$(bash scripts/change-base.sh)
+    bash scripts/format-check.sh ${base:+"$base"}
+}
+
 step "set-up" bash scripts/setup.sh
-step "format check" bash scripts/format-check.sh
+step "format check" format_check
 step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
