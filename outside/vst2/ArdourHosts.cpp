@@ -59,6 +59,13 @@ ArdourRun MakeLuaHome(const std::string& module, const std::string& moduleFile, 
     return run;
 }
 
+namespace {
+
+// The note RunUntil appends when the child ended by a signal before the marker.
+constexpr const char* kEndedBySignal = " ended before its last line, signal ";
+
+} // namespace
+
 std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun& run,
                      const std::string& marker) {
     if (arguments.empty()) return {};
@@ -105,9 +112,26 @@ std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun&
         if (output.find(marker) != std::string::npos) break;
     }
     close(pipeFds[0]);
-    kill(child, SIGKILL);
+    const bool marked = output.find(marker) != std::string::npos;
     int status = 0;
-    waitpid(child, &status, 0);
+    pid_t ended = 0;
+    // A child whose output ended before the marker is ending: given a second to do so, its status says
+    // how (one that hangs in an exit handler is stopped as after the marker).
+    for (int tries = 0; !marked && ended == 0 && tries < 100; ++tries) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended != child) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    if (!marked && ended == child && WIFEXITED(status))
+        output += "\n[" + arguments[0] + " ended before its last line, exit status " +
+                  std::to_string(WEXITSTATUS(status)) + "]\n";
+    else if (!marked && ended == child && WIFSIGNALED(status))
+        output += "\n[" + arguments[0] + kEndedBySignal + std::to_string(WTERMSIG(status)) + "]\n";
+    else if (!marked)
+        output += "\n[" + arguments[0] + " ended its output before its last line and was stopped]\n";
     return output;
 }
 
@@ -144,7 +168,24 @@ std::string ScanBuiltModule(const std::string& module, const std::string& plainM
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker) {
     const std::string lua = PackageFile("ardour", "ardour7-lua");
     if (lua.empty()) return "ardour7-lua is not installed";
-    return RunUntil({lua, script}, run, marker);
+    // On a busy machine Ardour's interpreter now and then corrupts its own heap and dies of it (in malloc
+    // or free, during or after an export; as often with no plug-in on the track at all). Such a run is
+    // made again, twice at most, on a fresh session folder and exports; the answer is the last run's
+    // output after a line for each run that died.
+    std::string died;
+    for (int run_count = 1;; ++run_count) {
+        const std::string output = RunUntil({lua, script}, run, marker);
+        const size_t signal = output.rfind(kEndedBySignal);
+        if (signal == std::string::npos || output.find(marker) != std::string::npos || run_count == 3)
+            return died + output;
+        const size_t line = output.rfind('[', signal);
+        died += output.substr(line, output.find('\n', signal) - line) + " (run again)\n";
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(run.home) / "session", error);
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(run.home) / "out", error))
+            std::filesystem::remove(entry.path(), error);
+    }
 }
 
 std::string LuaSessionStart(const std::string& home) {

@@ -21,7 +21,8 @@ std::string MakeTemporaryFolder();
 
 // Runs the program and gathers its standard output and error until the marker appears or the output
 // ends, then ends the program (Ardour's programs may hang in a library's exit handler when a
-// sanitizer runtime is preloaded, after their work is done).
+// sanitizer runtime is preloaded, after their work is done). When the output ends before the marker, a
+// last line in brackets says how the program ended: its exit status or signal.
 std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun& run,
                      const std::string& marker);
 
@@ -67,7 +68,9 @@ LuaSessionRun RunLuaSession(const std::string& module, const std::string& module
                             const std::string& scriptFile, const std::string& script,
                             std::string (*session)(const std::string& home));
 
-// Runs the Lua script with ardour7-lua; answers what it printed up to the marker line.
+// Runs the Lua script with ardour7-lua; answers what it printed up to the marker line. A run that dies of
+// a signal before the marker is made again (twice at most) on a fresh "<home>/session" and "<home>/out";
+// the answer then starts with a line for each run that died.
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
 
 // The start of a Lua session script: the Dummy backend's silent device, a 48 kHz session below the
