@@ -138,7 +138,7 @@ protected:
 };
 
 TEST_F(StyleDiscTest, ABackgroundTakesThePictureOrAClipsRepresentativeFrameAndASoundChangesNothing) {
-    Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 back.bmp");
+    FfmpegOnce("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1", "back.bmp");
     // Black for a second, then the pattern: the representative frame lies in the pattern.
     Ffmpeg("-f lavfi -i color=black:size=720x480:rate=25:duration=1 -f lavfi -i "
            "testsrc2=size=720x480:rate=25:duration=3 -filter_complex concat=n=2:v=1:a=0 -threads 1 "
