@@ -348,9 +348,10 @@ TEST_F(MediaImportTest, AVideoCDPictureCarriesASecondPictureOutOfThePalette) {
 }
 
 TEST_F(MediaImportTest, CompanionsOfTheValidatorGoIntoTheSourcesEntryOnlyWhenEnabled) {
-    Ffmpeg(
+    FfmpegOnce(
         "-f lavfi -i testsrc2=size=720x480:rate=25 -t 1 -threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact "
-        "-f mpeg2video pair.m2v");
+        "-f mpeg2video",
+        "pair.m2v");
     Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
            "pair.wav");
     SourceMediaImporter importer;
