@@ -22,12 +22,12 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-// The files in a folder, by name.
+// The files in a folder, by name, but for the lock files beside the kept names.
 std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().extension() != ".lock") names.push_back(entry.path().filename().string());
     return names;
 }
 

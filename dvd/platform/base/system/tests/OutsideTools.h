@@ -3,7 +3,9 @@
 // ffmpeg. Header-only, so that any test program can include it.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,10 +121,10 @@ inline std::string KeptName(const std::string& command, const std::string& exten
 // folder named by CORVANE_TEST_MEDIA when it is set, so that every process of a test run (and later
 // runs of the same build) take it from there; otherwise in a folder of this process that is removed at
 // its end. The command writes to a temporary name in that folder that is renamed into place once it
-// succeeded, so that a process never takes another's half-made file, and two processes making the same
-// file at once both succeed (the last rename wins). What the command printed goes to `log` (empty when
-// the file was made before), its exit status to `status`; a failed command keeps nothing (the next call
-// runs it again) and copies nothing. Safe from several threads.
+// succeeded, so that a process never takes another's half-made file; a lock file beside each kept name
+// (`<name>.lock`) makes a process that asks while another makes the file wait for it and copy it. What the
+// command printed goes to `log` (empty when the file was made before), its exit status to `status`; a failed
+// command keeps nothing (the next call runs it again) and copies nothing. Safe from several threads.
 inline void MadeOnce(const std::string& command, const std::filesystem::path& out, int* status = nullptr,
                      std::string* log = nullptr) {
     struct Made {
@@ -158,6 +160,18 @@ inline void MadeOnce(const std::string& command, const std::filesystem::path& ou
     }
     const std::string extension = out.extension().string();
     const std::filesystem::path kept = folder / KeptName(command, extension);
+    // A process that asks for a file another is making waits for it rather than making it too (the
+    // lock goes with the process that holds it, should it end before it finished).
+    struct Lock {
+        int fd = -1;
+        explicit Lock(const std::filesystem::path& path)
+            : fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+            if (fd >= 0) flock(fd, LOCK_EX);
+        }
+        ~Lock() {
+            if (fd >= 0) close(fd);
+        }
+    } const making(kept.string() + ".lock");
     if (!std::filesystem::exists(kept, error)) {
         const std::filesystem::path temporary =
             folder / (kept.stem().string() + ".part-" + std::to_string(getpid()) + "-" +
