@@ -304,9 +304,12 @@ endfunction()
 set(CORVANE_LSAN_ENV "ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt")
 # The environment of every test program: the test switch, the sanitizer options above, and a user
 # application-data folder of the build tree (a path on drive C:, the host's root), where the engine
-# keeps its settings, so that no test writes into the home folder of whoever runs it.
+# keeps its settings, so that no test writes into the home folder of whoever runs it; and a folder of
+# the build tree in which test media that several programs (and the shards of one) make with the same
+# command are made once and shared (CORVANE_TEST_MEDIA, read by outsidetool::MadeOnce).
 string(REPLACE "/" "\\" corvane_test_appdata "C:${CMAKE_BINARY_DIR}/test-appdata")
-set(CORVANE_TEST_ENV "CORVANE_TEST=1;${CORVANE_LSAN_ENV};APPDATA=${corvane_test_appdata}")
+set(CORVANE_TEST_ENV
+    "CORVANE_TEST=1;${CORVANE_LSAN_ENV};APPDATA=${corvane_test_appdata};CORVANE_TEST_MEDIA=${CMAKE_BINARY_DIR}/test-media")
 
 # CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
 # sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.

@@ -71,6 +71,42 @@
 
 namespace {
 
+// ffprobe's fields of a file's first video stream ("v") and first audio stream ("a"), in one run that
+// counts the pictures and audio frames of every stream (-count_frames): each answer is the stream's
+// fields in ffprobe's order, comma-separated, as `-select_streams v:0` (or a:0) `-of csv=p=0` prints them.
+struct FirstStreams {
+    std::string v;
+    std::string a;
+};
+FirstStreams ProbeFirstStreams(const std::filesystem::path& file, const std::string& entries) {
+    std::istringstream rows(
+        outsidetool::Run("ffprobe -v error -threads 1 -count_frames -show_entries stream=" + entries +
+                         ",codec_type -of compact=p=0:nk=0 '" + file.string() + "' 2>/dev/null"));
+    FirstStreams first;
+    bool video = false, audio = false;
+    for (std::string row; std::getline(rows, row);) {
+        // "key=value|key=value...": the requested fields, without the codec type that tells the kind.
+        std::string fields, type;
+        std::istringstream pairs(row);
+        for (std::string pair; std::getline(pairs, pair, '|');) {
+            const size_t equals = pair.find('=');
+            if (equals == std::string::npos) continue;
+            if (pair.compare(0, equals, "codec_type") == 0)
+                type = pair.substr(equals + 1);
+            else
+                fields += (fields.empty() ? "" : ",") + pair.substr(equals + 1);
+        }
+        if (type == "video" && !video) {
+            first.v = fields;
+            video = true;
+        } else if (type == "audio" && !audio) {
+            first.a = fields;
+            audio = true;
+        }
+    }
+    return first;
+}
+
 // Records what the build reports; cancels at the first progress value past `cancelAbove`, or at
 // the first status text that starts with `cancelAtText` (when not empty).
 class BuildProgress : public TickleImplBase {
@@ -392,17 +428,13 @@ TEST_F(BuildDriverTest, TheFolderAsOutsideReadersTakeIt) {
         "ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " + quotedVob + " -f null - 2>&1",
         &status);
     EXPECT_EQ(status, 0) << decode;
-    const auto frames = [](const std::filesystem::path& file, const char* stream) {
-        return outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams " +
-                                std::string(stream) + " -show_entries stream=nb_read_frames -of csv=p=0 '" +
-                                file.string() + "' 2>/dev/null");
-    };
-    const std::filesystem::path source = Host() / "work" / "clip.mpg";
-    const std::string pictures = frames(source, "v:0");
-    ASSERT_FALSE(pictures.empty());
-    EXPECT_GE(std::stoul(pictures), 299u); // ten seconds at 29.97 pictures a second
-    EXPECT_EQ(frames(vob, "v:0"), pictures);
-    EXPECT_EQ(frames(vob, "a:0"), frames(source, "a:0"));
+    // Pictures and audio frames counted, of the source and of the title.
+    const FirstStreams source = ProbeFirstStreams(Host() / "work" / "clip.mpg", "nb_read_frames");
+    const FirstStreams built = ProbeFirstStreams(vob, "nb_read_frames");
+    ASSERT_FALSE(source.v.empty());
+    EXPECT_GE(std::stoul(source.v), 299u); // ten seconds at 29.97 pictures a second
+    EXPECT_EQ(built.v, source.v);
+    EXPECT_EQ(built.a, source.a);
 
     int32_t title = 0;
     const std::string played = dvdnavplay::Play(disc, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
@@ -703,19 +735,14 @@ TEST_F(BuildDriverTest, VideoTheDiscCannotCarryIsReEncoded) {
         "ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " + quotedVob + " -f null - 2>&1",
         &status);
     EXPECT_EQ(status, 0) << decode;
-    const auto probe = [](const std::filesystem::path& file, const char* stream, const char* entries) {
-        return outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams " +
-                                std::string(stream) + " -show_entries stream=" + entries + " -of csv=p=0 '" +
-                                file.string() + "' 2>/dev/null");
-    };
-    const std::filesystem::path source = Host() / "work" / "clip.mpg";
-    const std::string pictures = probe(source, "v:0", "nb_read_frames");
-    ASSERT_FALSE(pictures.empty());
-    EXPECT_GE(std::stoul(pictures), 59u); // two seconds at 29.97 pictures a second
-    EXPECT_EQ(probe(vob, "v:0", "nb_read_frames"), pictures);
-    const std::string picture = probe(vob, "v:0", "width,height,display_aspect_ratio");
-    EXPECT_EQ(picture.rfind("720,480,4:3", 0), 0u) << picture;
-    EXPECT_EQ(probe(vob, "a:0", "nb_read_frames"), probe(source, "a:0", "nb_read_frames"));
+    // Pictures and audio frames counted, of the source and of the title; the title's picture size and
+    // aspect.
+    const FirstStreams source = ProbeFirstStreams(Host() / "work" / "clip.mpg", "nb_read_frames");
+    const FirstStreams built = ProbeFirstStreams(vob, "width,height,display_aspect_ratio,nb_read_frames");
+    ASSERT_FALSE(source.v.empty());
+    EXPECT_GE(std::stoul(source.v), 59u); // two seconds at 29.97 pictures a second
+    EXPECT_EQ(built.v, "720,480,4:3," + source.v);
+    EXPECT_EQ(built.a, source.a);
 }
 
 } // namespace

@@ -54,14 +54,14 @@ protected:
     // the extra ffmpeg arguments and imported as "clip.m2v"; its video stream becomes `clip`.
     void ImportClip(const std::string& seconds, const std::string& extra) {
         ImportMade("-f lavfi -i testsrc2=size=720x480:rate=25 -t " + seconds +
-                       " -threads 1 -c:v mpeg2video -slices 1 -g 12 " + extra +
-                       " -bitexact -f mpeg2video clip.m2v",
+                       " -threads 1 -c:v mpeg2video -slices 1 -g 12 " + (extra.empty() ? "" : extra + " ") +
+                       "-bitexact -f mpeg2video",
                    "clip.m2v");
     }
-    // Makes `name` with the ffmpeg arguments and imports it; its first stream, a video stream,
-    // becomes `clip`.
+    // Makes `name` with the ffmpeg arguments (lavfi sources and options, without the output; made once
+    // a test run, see FfmpegOnce) and imports it; its first stream, a video stream, becomes `clip`.
     void ImportMade(const std::string& arguments, const std::string& name) {
-        Ffmpeg(arguments);
+        FfmpegOnce(arguments, name);
         SourceMediaImporter importer;
         ImportMediaFile(root, FileSpec(File(name)), FileSpec(), importer, clipTickler, clipEntries);
         ASSERT_EQ(clipEntries.size(), 1u);

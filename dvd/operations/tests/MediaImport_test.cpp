@@ -118,14 +118,12 @@ protected:
         return streams;
     }
     void MakeProgramStream(const std::string& name, int seconds = 1) {
-        Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
-               "sine=frequency=440:sample_rate=48000 "
-               "-t " +
-               std::to_string(seconds) +
-               " -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 "
-               "-b:a 192k "
-               "-ac 2 -bitexact -f dvd " +
-               name);
+        FfmpegOnce("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                   "sine=frequency=440:sample_rate=48000 -t " +
+                       std::to_string(seconds) +
+                       " -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 "
+                       "-b:a 192k -ac 2 -bitexact -f dvd",
+                   name);
     }
 
     sessionfiles::RecordingTickle recorder;
@@ -242,9 +240,10 @@ TEST_F(MediaImportTest, ARecordingIsSplitOnceIntoVideoAndAudioOfTheSourcesStream
 
 TEST_F(MediaImportTest, FfmpegMediaGiveTheStreamsFfprobeLists) {
     MakeProgramStream("movie.mpg");
-    Ffmpeg(
+    FfmpegOnce(
         "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a mp2 -b:a 192k -ac 2 -bitexact "
-        "-f mp2 tone.mpa");
+        "-f mp2",
+        "tone.mpa");
     Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100 -t 1 -threads 1 -c:a pcm_s16le -ac 1 -bitexact "
            "pcm.wav");
     Ffmpeg("-f lavfi -i testsrc2=size=320x240 -frames:v 1 -threads 1 -bitexact still.bmp");
@@ -349,9 +348,10 @@ TEST_F(MediaImportTest, AVideoCDPictureCarriesASecondPictureOutOfThePalette) {
 }
 
 TEST_F(MediaImportTest, CompanionsOfTheValidatorGoIntoTheSourcesEntryOnlyWhenEnabled) {
-    Ffmpeg(
+    FfmpegOnce(
         "-f lavfi -i testsrc2=size=720x480:rate=25 -t 1 -threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact "
-        "-f mpeg2video pair.m2v");
+        "-f mpeg2video",
+        "pair.m2v");
     Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
            "pair.wav");
     SourceMediaImporter importer;
@@ -379,9 +379,10 @@ TEST_F(MediaImportTest, TheHookRunsBeforeTheImport) {
 }
 
 TEST_F(MediaImportTest, CutAndEmptyMediaUnderMPEGNamesAreRefusedAndWAVDataIsNotMPEGAudio) {
-    Ffmpeg(
+    FfmpegOnce(
         "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a mp2 -b:a 192k -ac 2 -bitexact "
-        "-f mp2 first.mpa");
+        "-f mp2",
+        "first.mpa");
     // A program stream with MPEG audio and video, cut in half inside a pack, under both MPEG names.
     Ffmpeg(
         "-f lavfi -i testsrc2=size=720x480:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 "
@@ -438,9 +439,10 @@ TEST_F(MediaImportTest, FfmpegMP2AtEveryRateIsTakenAsMPEGAudio) {
     SourceMediaImporter importer;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(row.rate) +
-               " -t 1 -threads 1 -c:a mp2 -b:a " + std::to_string(row.kbits) + "k -ac " +
-               std::to_string(row.channels) + " -bitexact -f mp2 " + row.name);
+        FfmpegOnce("-f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(row.rate) +
+                       " -t 1 -threads 1 -c:a mp2 -b:a " + std::to_string(row.kbits) + "k -ac " +
+                       std::to_string(row.channels) + " -bitexact -f mp2",
+                   row.name);
         if (!row.taken) {
             EXPECT_EQ(
                 TextOfFailure([&] {

@@ -58,7 +58,7 @@ protected:
     // A menu chain over the picture `name` (ffmpeg's test pattern as a BMP) with `buttons` highlight
     // buttons of 64 x 48 in a row from (64, 96), each linking to the menu itself.
     PGCEditor MakeMenu(const std::string& name, uint32_t buttons) {
-        Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 " + name);
+        FfmpegOnce("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1", name);
         std::vector<SFEditor> imported;
         CWinDecoders decoders;
         SourceMediaImporter importer(decoders);

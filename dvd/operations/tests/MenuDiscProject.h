@@ -33,8 +33,9 @@ class MenuDiscProjectTest : public menubuild::MenuBuildProjectTest {
 protected:
     // A movie of `seconds` of NTSC DVD video (18-picture groups) and AC-3 audio made by ffmpeg.
     PGCEditor Movie(const std::string& name, const std::string& seconds) {
-        Ffmpeg("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
-               seconds + " -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact " + name);
+        FfmpegOnce("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
+                       seconds + " -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact",
+                   name);
         MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
         uint32_t index = 0, count = 0;
         const std::string session =
@@ -46,7 +47,7 @@ protected:
 
     // A still menu made with CreateMenuFromMedia of a BMP of ffmpeg's pattern, without buttons.
     PGCEditor StillMenu() {
-        Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 menu.bmp");
+        FfmpegOnce("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1", "menu.bmp");
         return MenuFromMedia("menu.bmp");
     }
     // A menu made with CreateMenuFromMedia of the media file `name` of the drive, imported first.

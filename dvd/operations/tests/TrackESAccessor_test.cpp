@@ -21,6 +21,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/TrackSegments.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/sessions/StreamParamManagers.h"
@@ -40,11 +41,15 @@ constexpr int64_t kSecond = 27000000;
 // A project on drive T: whose one session file holds the imported streams.
 class TrackAccessor : public mgrtest::SessionMgrTest {
 protected:
-    // Runs ffmpeg with `arguments` writing T:\proj\<name>; the file's bytes.
+    // Runs ffmpeg with `arguments` (lavfi sources: made once a test run) writing T:\proj\<name>; the
+    // file's bytes.
     std::vector<uint8_t> Make(const std::string& name, const std::string& arguments) {
         EXPECT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is missing";
         const std::string path = (Host() / "proj" / name).string();
-        mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) + arguments + " '" + path + "'");
+        int status = 0;
+        std::string log;
+        outsidetool::MadeOnce(std::string(mpegoutside::Ffmpeg()) + arguments, path, &status, &log);
+        EXPECT_EQ(status, 0) << log;
         return mpegoutside::ReadFile(path);
     }
     // Imports T:\proj\<name> as one stream of the class into the project's session file; its id.

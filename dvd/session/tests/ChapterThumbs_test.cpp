@@ -38,7 +38,7 @@ protected:
         InstallTemplateMapFactory();
         ImportMade("-f lavfi -i color=black:size=720x480:rate=25:duration=1 -f lavfi -i "
                    "testsrc2=size=720x480:rate=25:duration=6 -filter_complex [0][1]concat=n=2:v=1:a=0 "
-                   "-threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact -f mpeg2video source.m2v",
+                   "-threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact -f mpeg2video",
                    "source.m2v");
         if (HasFatalFailure()) return;
 

@@ -68,6 +68,17 @@ protected:
         const std::string output = outsidetool::Run(command, &status);
         ASSERT_EQ(status, 0) << command << "\n" << output;
     }
+    // Makes `name` of the working folder with ffmpeg and the arguments (its options and lavfi sources
+    // only, without the output), through outsidetool::MadeOnce: media that several tests make alike are
+    // made once a test run and copied. The test fails when ffmpeg does not succeed.
+    void FfmpegOnce(const std::string& arguments, const std::string& name) {
+        ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+        int status = 0;
+        std::string output;
+        const std::string command = "ffmpeg -nostdin -v error -y " + arguments;
+        outsidetool::MadeOnce(command, HostOf(File(name)), &status, &output);
+        ASSERT_EQ(status, 0) << command << " " << name << "\n" << output;
+    }
     // What ffprobe says of a file of the working folder: "<codec_type>,<duration>" per stream.
     std::string Probe(const std::string& name) {
         EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";

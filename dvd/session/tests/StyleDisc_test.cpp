@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/files/tests/TestSupport.h"
@@ -65,6 +66,25 @@ std::string DecodedPictures(const std::string& input, const std::string& filter,
                          &status);
     EXPECT_EQ(status, 0) << input;
     return pictures;
+}
+
+// The pictures of DecodedPictures in both formats, gray and rgb24, from one ffmpeg run that writes
+// each format to a file of its own; `input` holds the input options and file only.
+std::pair<std::string, std::string> DecodedGrayAndRgb(const std::string& input, const std::string& filter) {
+    outsidetool::ScratchFolder folder("style-disc-planes-");
+    EXPECT_TRUE(folder.IsMade());
+    const std::string filtered = filter.empty() ? std::string() : " -vf \"" + filter + "\"";
+    int status = -1;
+    outsidetool::Run("ffmpeg -nostdin -v error -threads 1 " + input + filtered +
+                         " -pix_fmt gray -f rawvideo '" + folder.Path("gray") + "'" + filtered +
+                         " -pix_fmt rgb24 -f rawvideo '" + folder.Path("rgb") + "' 2>/dev/null",
+                     &status);
+    EXPECT_EQ(status, 0) << input;
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder.Path(name), std::ios::binary);
+        return std::string(streamrest::ReadRest(in));
+    };
+    return {read("gray"), read("rgb")};
 }
 
 // Luma PSNR (dB) between a width x height window of two gray planes, each addressed from the window's
@@ -138,7 +158,7 @@ protected:
 };
 
 TEST_F(StyleDiscTest, ABackgroundTakesThePictureOrAClipsRepresentativeFrameAndASoundChangesNothing) {
-    Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 back.bmp");
+    FfmpegOnce("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1", "back.bmp");
     // Black for a second, then the pattern: the representative frame lies in the pattern.
     Ffmpeg("-f lavfi -i color=black:size=720x480:rate=25:duration=1 -f lavfi -i "
            "testsrc2=size=720x480:rate=25:duration=3 -filter_complex concat=n=2:v=1:a=0 -threads 1 "
@@ -330,13 +350,15 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
     constexpr int32_t W = 720, H = 480;
     const size_t plane = size_t(W) * H;
     const std::string vob = "-i '" + (disc / "VIDEO_TS" / "VTS_01_0.VOB").string() + "'";
-    const std::string menuGray = DecodedPictures(vob, "", "gray");
-    const std::string menuRgb = DecodedPictures(vob, "", "rgb24");
+    const std::pair<std::string, std::string> menuPlanes = DecodedGrayAndRgb(vob, "");
+    const std::string& menuGray = menuPlanes.first;
+    const std::string& menuRgb = menuPlanes.second;
     const std::string backInput = "-i '" + HostOf(File("back.m2v")) + "'";
     const std::string backFilter =
         "select=eq(n\\," + std::to_string(std::lround(at * 30000.0 / 1001.0)) + ")";
-    const std::string backGray = DecodedPictures(backInput, backFilter, "gray").substr(0, plane);
-    const std::string backRgb = DecodedPictures(backInput, backFilter, "rgb24").substr(0, 3 * plane);
+    const std::pair<std::string, std::string> backPlanes = DecodedGrayAndRgb(backInput, backFilter);
+    const std::string backGray = backPlanes.first.substr(0, plane);
+    const std::string backRgb = backPlanes.second.substr(0, 3 * plane);
     ASSERT_EQ(backGray.size(), plane);
     ASSERT_EQ(backRgb.size(), 3 * plane);
     ASSERT_GE(menuGray.size(), plane);

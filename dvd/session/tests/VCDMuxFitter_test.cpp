@@ -90,11 +90,10 @@ protected:
     // A title chain of the source's video and audio in a project of its disc kind.
     void MakeTitle(const FitSource& source, double seconds) {
         EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+        // Several tests build on one source: ffmpeg makes each once a test run.
         int status = 0;
         const std::string path = (Host() / "proj" / source.name).string();
-        outsidetool::Run("ffmpeg -nostdin -loglevel error -y " + source.ffmpeg + " '" + path +
-                             "' >/dev/null 2>&1",
-                         &status);
+        outsidetool::MadeOnce("ffmpeg -nostdin -loglevel error -y " + source.ffmpeg, path, &status);
         ASSERT_EQ(status, 0) << "ffmpeg could not make " << source.name;
         BasicSessionFileMgr manager(project->editor, project->sfName);
         std::vector<DVDStream> imported;

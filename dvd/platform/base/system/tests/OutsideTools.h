@@ -3,13 +3,16 @@
 // ffmpeg. Header-only, so that any test program can include it.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -66,20 +69,69 @@ private:
     std::filesystem::path folder_;
 };
 
+// The environment variable that names the folder in which test media are shared between the
+// processes of one test run (the build sets it for every test program).
+inline constexpr const char* kSharedMediaVariable = "CORVANE_TEST_MEDIA";
+
+// The size and modification time of the program a shell command starts (its first word, looked up on
+// the search path when it names no folder), so that media kept from one version of a tool are not taken
+// for another's; empty when the program is not found.
+inline std::string ToolStamp(const std::string& command) {
+    const std::string tool = command.substr(0, command.find(' '));
+    std::filesystem::path program;
+    if (tool.find('/') != std::string::npos) {
+        program = tool;
+    } else if (const char* path = std::getenv("PATH")) {
+        const std::string folders = path;
+        for (size_t from = 0; from <= folders.size();) {
+            size_t to = folders.find(':', from);
+            if (to == std::string::npos) to = folders.size();
+            const std::filesystem::path candidate =
+                std::filesystem::path(to == from ? "." : folders.substr(from, to - from)) / tool;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                program = candidate;
+                break;
+            }
+            from = to + 1;
+        }
+    }
+    struct stat status {};
+    if (program.empty() || stat(program.c_str(), &status) != 0) return "";
+    return std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec);
+}
+
+// The name a made file is kept under: a hash (64-bit FNV-1a, the same in every process and build) of
+// the command, the extension and the tool's stamp, with the extension.
+inline std::string KeptName(const std::string& command, const std::string& extension) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : command + "\n" + extension + "\n" + ToolStamp(command)) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return name + extension;
+}
+
 // Test media that many tests make alike: `command` (a shell command that reads nothing but what it
-// makes itself, such as ffmpeg's lavfi sources) runs once per process and output file extension (which
-// may choose the format) with the output path appended,
-// into a folder named after the process that is removed at its end, and each call copies the made
-// file to `out`. What the command printed the first time goes to `log`, its exit status to `status`;
-// a failed command is not kept (the next call runs it again) and copies nothing. Safe from several
-// threads.
+// makes itself, such as ffmpeg's lavfi sources) runs once per output file extension (which may choose
+// the format) with the output path appended, and each call copies the made file to `out`. The made
+// file is kept under a name of the command, the extension and the tool's version (KeptName): in the
+// folder named by CORVANE_TEST_MEDIA when it is set, so that every process of a test run (and later
+// runs of the same build) take it from there; otherwise in a folder of this process that is removed at
+// its end. The command writes to a temporary name in that folder that is renamed into place once it
+// succeeded, so that a process never takes another's half-made file; a lock file beside each kept name
+// (`<name>.lock`) makes a process that asks while another makes the file wait for it and copy it. What the
+// command printed goes to `log` (empty when the file was made before), its exit status to `status`; a failed
+// command keeps nothing (the next call runs it again) and copies nothing. Safe from several threads.
 inline void MadeOnce(const std::string& command, const std::filesystem::path& out, int* status = nullptr,
                      std::string* log = nullptr) {
     struct Made {
         std::mutex mutex;
         pid_t owner = getpid();
-        std::filesystem::path folder;
-        std::map<std::string, std::filesystem::path> files; // by their command and extension
+        std::filesystem::path folder; // this process's own, when no shared folder is named
+        unsigned made = 0;            // temporary names given out
         ~Made() {
             // A child that exits (a death test, a forked helper) leaves the parent's media in place.
             std::error_code ignored;
@@ -88,34 +140,54 @@ inline void MadeOnce(const std::string& command, const std::filesystem::path& ou
     };
     static Made made;
     std::lock_guard lock(made.mutex);
-    int result = 0;
-    if (made.folder.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() /
-                               ("corvane-media-" + std::to_string(getpid()) + "-XXXXXX"))
-                                  .string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            if (status) *status = -1;
-            return;
-        }
-        made.folder = pattern;
-    }
-    const std::string key = command + "\n" + out.extension().string();
-    auto found = made.files.find(key);
-    if (found == made.files.end()) {
-        const std::filesystem::path file =
-            made.folder / ("made" + std::to_string(made.files.size()) + out.extension().string());
-        const std::string printed = Run(command + " '" + file.string() + "' 2>&1", &result);
-        if (log) *log = printed;
-        if (result != 0) {
-            if (status) *status = result;
-            return;
-        }
-        found = made.files.emplace(key, file).first;
-    } else if (log) {
-        log->clear();
-    }
+    if (status) *status = -1;
+    if (log) log->clear();
+    std::filesystem::path folder;
     std::error_code error;
-    std::filesystem::copy_file(found->second, out, std::filesystem::copy_options::overwrite_existing, error);
+    if (const char* shared = std::getenv(kSharedMediaVariable); shared != nullptr && *shared != '\0') {
+        folder = shared;
+        std::filesystem::create_directories(folder, error);
+        if (error) return;
+    } else {
+        if (made.folder.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() /
+                                   ("corvane-media-" + std::to_string(getpid()) + "-XXXXXX"))
+                                      .string();
+            if (mkdtemp(pattern.data()) == nullptr) return;
+            made.folder = pattern;
+        }
+        folder = made.folder;
+    }
+    const std::string extension = out.extension().string();
+    const std::filesystem::path kept = folder / KeptName(command, extension);
+    // A process that asks for a file another is making waits for it rather than making it too (the
+    // lock goes with the process that holds it, should it end before it finished).
+    struct Lock {
+        int fd = -1;
+        explicit Lock(const std::filesystem::path& path)
+            : fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+            if (fd >= 0) flock(fd, LOCK_EX);
+        }
+        ~Lock() {
+            if (fd >= 0) close(fd);
+        }
+    } const making(kept.string() + ".lock");
+    if (!std::filesystem::exists(kept, error)) {
+        const std::filesystem::path temporary =
+            folder / (kept.stem().string() + ".part-" + std::to_string(getpid()) + "-" +
+                      std::to_string(made.made++) + extension);
+        int result = 0;
+        const std::string printed = Run(command + " '" + temporary.string() + "' 2>&1", &result);
+        if (log) *log = printed;
+        if (result == 0) std::filesystem::rename(temporary, kept, error);
+        if (result != 0 || error) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            if (status) *status = result != 0 ? result : -1;
+            return;
+        }
+    }
+    std::filesystem::copy_file(kept, out, std::filesystem::copy_options::overwrite_existing, error);
     if (status) *status = error ? -1 : 0;
 }
 
