@@ -5,12 +5,12 @@
 #include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/vfw/AviFile.h"
+#include "outside/vfw/tests/FfmpegOutputs.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -108,24 +108,11 @@ inline int StrictDecode(const std::string& file) {
 inline std::vector<std::string> DecodeOutputs(const std::string& input, const std::string& file,
                                               const std::vector<std::string>& outputs, int* status = nullptr,
                                               std::string* printed = nullptr) {
-    static std::atomic<int> runs{0};
-    const std::string stem = "decode-" + std::to_string(runs++) + "-";
-    std::string command = "ffmpeg -nostdin -v error -threads 1 " + input + " -i '" + file + "'";
-    std::vector<std::filesystem::path> paths;
-    for (size_t n = 0; n < outputs.size(); ++n) {
-        paths.push_back(Scratch() / (stem + std::to_string(n)));
-        command += " " + outputs[n] + " -y '" + paths.back().string() + "'";
-    }
-    const std::string messages = Run(command + " 2>&1", status);
-    if (printed != nullptr) *printed = messages;
-    std::vector<std::string> decoded;
-    for (const std::filesystem::path& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        decoded.push_back(streamrest::ReadRest(in));
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    return decoded;
+    ffmpegoutputs::Outputs run = ffmpegoutputs::Run("ffmpeg -nostdin -v error -threads 1 " + input, file,
+                                                    outputs, (Scratch() / "decode").string());
+    if (status != nullptr) *status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
+    if (printed != nullptr) *printed = run.printed;
+    return run.bytes;
 }
 
 // A checked read of every packet of the file (a null output, under the `input` options such as
