@@ -7,6 +7,7 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 
 #include "base/StreamRest.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "media/dshow/tests/FilterTesting.h"
 #include "outside/dshow/AviWriting.h"
 #include "outside/dshow/FileSink.h"
@@ -44,15 +45,19 @@ fs::path Scratch() {
     return folder;
 }
 
-// Frames of a DV file that ffmpeg makes with the time code and recording time given.
+// Frames of a DV file that ffmpeg makes with the time code and recording time given; each kind made
+// once per process.
 std::vector<std::vector<uint8_t>> FfmpegFrames(const DvSystem& system, int frames,
                                                const std::string& timecode, const std::string& recorded) {
     const fs::path file =
         Scratch() / ("made-" + std::to_string(frames) + (system.pal ? "-pal" : "-ntsc") + ".dv");
-    const auto [output, status] = testing::RunTool(
-        "ffmpeg -v error -y -threads 1 -f lavfi -i testsrc=size=" + std::string(system.size) + ":rate=" +
-        system.rate + " -frames:v " + std::to_string(frames) + " -pix_fmt " + system.pixels + " -timecode '" +
-        timecode + "' -metadata creation_time=" + recorded + " -f dv '" + file.string() + "' 2>&1");
+    int status = -1;
+    std::string output;
+    outsidetool::MadeOnce(
+        "ffmpeg -v error -y -threads 1 -f lavfi -i testsrc=size=" + std::string(system.size) +
+            ":rate=" + system.rate + " -frames:v " + std::to_string(frames) + " -pix_fmt " + system.pixels +
+            " -timecode '" + timecode + "' -metadata creation_time=" + recorded + " -f dv",
+        file, &status, &output);
     EXPECT_EQ(status, 0) << output; // a missing ffmpeg fails here
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes(streamrest::ReadRest(in));

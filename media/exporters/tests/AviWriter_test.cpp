@@ -487,32 +487,33 @@ TEST(AviWriter, FilesPlayInFfmpeg) {
             ASSERT_TRUE(writer.WriteVideo(frames.data() + size_t(i) * c.frameSize, i));
         }
         ASSERT_TRUE(writer.Close());
-        EXPECT_EQ(Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + avi + "' -f null - && echo =ok"),
-                  "=ok\n");
-        EXPECT_EQ(Run("ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,"
-                      "codec_tag_string,width,height,r_frame_rate,nb_read_frames -of csv=p=0 '" +
-                      avi + "'"),
-                  c.probe)
-            << c.name;
+        // One read of every packet, stopping at the first error, with the picture's MD5 and the sound.
+        std::vector<std::string> outputs{"-map 0:v -f md5"};
+        if (c.audio) outputs.emplace_back("-map 0:a -f s16le");
+        int status = -1;
+        const std::vector<std::string> decoded =
+            vfw::testing::CheckedDecodeWith("-xerror", avi, outputs, &status);
+        EXPECT_EQ(status, 0) << c.name;
+        const std::map<std::string, std::string> probed = vfw::testing::ProbeSections(
+            "-v error -count_frames -select_streams v -show_entries stream=codec_name,codec_tag_string,width,"
+            "height,r_frame_rate,nb_read_frames:format=duration",
+            avi);
+        EXPECT_EQ(vfw::testing::Section(probed, "stream"), c.probe) << c.name;
         EXPECT_EQ(
             Run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
                 "-of csv=p=0 '" +
                 avi + "'"),
             c.audio ? "pcm_s16le,48000,2\n" : "")
             << c.name;
-        EXPECT_EQ(Run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + avi + "'"),
-                  c.scale == 25 ? "0.480000\n" : "0.400400\n")
+        EXPECT_EQ(vfw::testing::Section(probed, "format"), c.scale == 25 ? "0.480000\n" : "0.400400\n")
             << c.name;
-        const std::string picture = " -map 0:v -f md5 - 2>/dev/null";
-        EXPECT_EQ(Run("ffmpeg -nostdin -v error -threads 1 -i '" + avi + "'" + picture),
-                  Run("ffmpeg -nostdin -v error -threads 1 -f dv -i '" + dv + "'" + picture))
+        EXPECT_EQ(decoded[0], Run("ffmpeg -nostdin -v error -threads 1 -f dv -i '" + dv +
+                                  "' -map 0:v -f md5 - 2>/dev/null"))
             << c.name;
         if (c.audio) {
             std::string expected;
             for (int k = 0; k < 3; ++k) expected.append(samples.begin(), samples.end());
-            EXPECT_EQ(
-                Run("ffmpeg -nostdin -v error -threads 1 -i '" + avi + "' -map 0:a -f s16le - 2>/dev/null"),
-                expected);
+            EXPECT_EQ(decoded[1], expected);
         }
     }
 }

@@ -341,6 +341,13 @@ std::string Tool(const std::string& command) {
     return vfw::testing::Run(command + " && echo =ok");
 }
 
+// FFmpeg's read of every packet of the movie, stopping at the first error (its exit status goes to
+// `status`), and the outputs of Decode, in one run.
+std::vector<std::string> ReadAndDecode(const std::string& path, const std::vector<std::string>& outputs,
+                                       int* status) {
+    return vfw::testing::CheckedDecodeWith("-xerror", path, outputs, status);
+}
+
 TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
     StartUp();
     host::SetAGlobal(165, 0x400);
@@ -355,7 +362,10 @@ TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
     calls.emplace_back("PurgeBigFrames");
     EXPECT_EQ(host::FrameCacheCallsForTesting(), calls);
     const std::string path = (Scratch() / "calvrin-raw.mov").string();
-    EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+    int status = -1;
+    const std::vector<std::string> decoded =
+        ReadAndDecode(path, {"-map 0:v -pix_fmt rgb24 -f rawvideo", "-map 0:a -f s16le"}, &status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(
         Tool(
             "ffprobe -v error -show_entries stream=codec_type,codec_tag_string,duration,sample_rate,channels "
@@ -369,7 +379,7 @@ TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
     EXPECT_EQ(Tool("mediainfo --Inform='Audio;%CodecID%|%Duration%|%SamplingRate%' '" + path + "'"),
               "sowt|400|48000\n=ok\n");
     // The pictures are the host's, the sound its samples.
-    const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
+    const std::string& pictures = decoded[0];
     ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3));
     size_t differing = 0;
     for (int32_t f = 0; f < 10; ++f)
@@ -382,7 +392,7 @@ TEST_F(CalvrinTest, CompilesTheTimelineIntoAMovieFfmpegDecodesAsTheHostGaveIt) {
                 differing += rgb[0] != bgra[2] || rgb[1] != bgra[1] || rgb[2] != bgra[0];
             }
     EXPECT_EQ(differing, 0u);
-    const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
+    const std::string& sound = decoded[1];
     ASSERT_EQ(sound.size(), size_t(10 * 1920 * 4));
     size_t wrong = 0;
     for (int64_t n = 0; n < 10 * 1920; ++n)
@@ -594,8 +604,9 @@ TEST_F(CalvrinTest, StoredFramesOfAMovieSourceAreCopiedUnlessRecompressed) {
         PutLE32(record.data() + 36, c.mode);
         ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
         const std::string path = (Scratch() / name).string();
-        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
-        const std::string written = vfw::testing::Decode(path, "-map 0:v -c copy -f rawvideo");
+        int status = -1;
+        const std::string written = ReadAndDecode(path, {"-map 0:v -c copy -f rawvideo"}, &status)[0];
+        EXPECT_EQ(status, 0) << name;
         ASSERT_EQ(written.size(), stream.size()) << name;
         EXPECT_EQ(written == stream, c.copied) << name;
     }
@@ -622,7 +633,9 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
         PutLE32(record.data() + 57, c.format);
         ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
         const std::string path = (Scratch() / name).string();
-        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        int status = -1;
+        const std::string sound = ReadAndDecode(path, {"-map 0:a -f s16le"}, &status)[0];
+        EXPECT_EQ(status, 0) << name;
         EXPECT_EQ(Tool("ffprobe -v error -select_streams a -show_entries "
                        "stream=codec_tag_string,sample_rate,channels "
                        "-of csv=p=0 '" +
@@ -647,7 +660,6 @@ TEST_F(CalvrinTest, CompressedSoundIsWrittenInTheRecordsFormat) {
                                                                         16))
                 << name;
         }
-        const std::string sound = vfw::testing::Decode(path, "-map 0:a -f s16le");
         // 0.4 s of sound (the last packet padded out).
         ASSERT_GE(sound.size(), size_t(10 * 1920 * 4)) << name;
         ASSERT_LT(sound.size(), size_t(10 * 1920 * 4) + c.packet * 4) << name;
@@ -687,14 +699,15 @@ TEST_F(CalvrinTest, EightBitPicturesIndexTheHostsPalette) {
         ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << c.name;
         if (given != 0) host::MqDisposeRef(given);
         const std::string path = (Scratch() / c.name).string();
-        EXPECT_EQ(Tool("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + path + "' -f null -"), "=ok\n");
+        int status = -1;
+        const std::string pictures = ReadAndDecode(path, {"-map 0:v -pix_fmt rgb24 -f rawvideo"}, &status)[0];
+        EXPECT_EQ(status, 0) << c.name;
         EXPECT_EQ(
             Tool("ffprobe -v error -select_streams v -show_entries stream=codec_tag_string,pix_fmt,nb_frames "
                  "-of csv=p=0 '" +
                  path + "'"),
             "raw ,pal8,10\n=ok\n")
             << c.name;
-        const std::string pictures = vfw::testing::Decode(path, "-map 0:v -pix_fmt rgb24 -f rawvideo");
         ASSERT_EQ(pictures.size(), size_t(10 * 64 * 48 * 3)) << c.name;
         std::vector<uint8_t> host(pictures.size());
         for (int32_t f = 0; f < 10; ++f)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,7 +276,10 @@ TEST_F(LunskTest, CompileWritesTheTimelineThroughTheSuites) {
     SetCompile("lunsk.avi", 10);
     ASSERT_EQ(host_->CompileWithSuites(0), 0);
     const std::string path = (Scratch() / "lunsk.avi").string();
-    EXPECT_EQ(StrictDecode(path), 0);
+    int strict = -1;
+    const std::vector<std::string> decoded = vfw::testing::StrictDecodeWith(
+        path, {"-map 0:v -pix_fmt bgr24 -f framemd5", "-map 0:a -f s16le -c:a pcm_s16le"}, &strict);
+    EXPECT_EQ(strict, 0);
     // The reader's trace of each 'idx1' entry: "n: tag=0x63643030 flags=0x10 pos=... len=...".
     const std::string trace = vfw::testing::Run("ffprobe -v trace '" + path + "' 2>&1");
     EXPECT_EQ(trace.find("longs_per_entry"), std::string::npos) << "no OpenDML index in one piece";
@@ -294,8 +298,8 @@ TEST_F(LunskTest, CompileWritesTheTimelineThroughTheSuites) {
     const std::vector<std::string> expected =
         vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
     ASSERT_EQ(expected.size(), 10u);
-    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + path + "' -map 0:v -pix_fmt bgr24"), expected);
-    const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
+    EXPECT_EQ(vfw::testing::Md5sOfFrames(decoded[0]), expected);
+    const std::string& audio = decoded[1];
     ASSERT_EQ(audio.size(), size_t(19200) * 4); // 0.4 s of 16-bit stereo
     for (int64_t n = 0; n < 19200; n += 101)
         for (int32_t c = 0; c < 2; ++c) {
@@ -389,10 +393,15 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
         host::SetOutputU32(output, 585 - 8, uint32_t(row.scale));
         ASSERT_EQ(host_->CompileWithSuites(0), 0) << name;
         const std::string path = (Scratch() / name).string();
-        EXPECT_EQ(StrictDecode(path), 0) << name;
+        int strict = -1;
+        const std::vector<std::string> decoded = vfw::testing::StrictDecodeWith(
+            path,
+            {"-map 0:v -c copy -f rawvideo", "-map 0:v -pix_fmt bgr24 -f rawvideo",
+             "-map 0:a -f s16le -c:a pcm_s16le"},
+            &strict);
+        EXPECT_EQ(strict, 0) << name;
         EXPECT_EQ(VideoCodec(path), "dvvideo\n");
-        const std::string copied = Decode(path, "-map 0:v -c copy -f rawvideo");
-        EXPECT_EQ(copied.size(), 3 * row.frameBytes) << name;
+        EXPECT_EQ(decoded[0].size(), 3 * row.frameBytes) << name;
         // FFmpeg's own DV encoder on the same pictures is the yardstick: the test pattern's fine red
         // detail loses to the 4:1:1 chroma of either.
         const std::string pictures = HostPictures(3, 720, row.height);
@@ -402,14 +411,12 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
                                      std::to_string(row.rate) + "/" + std::to_string(row.scale) + " -i '" +
                                      raw + "' -c:v dvvideo -pix_fmt yuv411p");
         ASSERT_FALSE(reference.empty());
-        const double ours =
-            exporters::testing::Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double ours = exporters::testing::Psnr(decoded[1], pictures);
         const double theirs =
             exporters::testing::Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
         EXPECT_GE(ours, theirs - 0.5) << name;
         EXPECT_GE(ours, 32.0) << name;
-        const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
-        EXPECT_EQ(audio.size(), size_t(3 * int64_t(row.scale) * 48000 / row.rate) * 4) << name;
+        EXPECT_EQ(decoded[2].size(), size_t(3 * int64_t(row.scale) * 48000 / row.rate) * 4) << name;
     }
 }
 
@@ -444,23 +451,24 @@ TEST_F(LunskTest, InstalledCompressorsDecodeCloseToTheHostsPictures) {
         host::SetOutputU32(output, 40 - 8, row.keyInterval);
         ASSERT_EQ(host_->CompileWithSuites(0), 0) << row.name;
         const std::string path = (Scratch() / row.name).string();
-        EXPECT_EQ(StrictDecode(path), 0) << row.name;
-        EXPECT_EQ(VideoCodec(path), row.codec);
-        EXPECT_EQ(
-            vfw::testing::Run(
-                "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + path + "'"),
-            row.flags);
+        int strict = -1;
+        const std::vector<std::string> decoded = vfw::testing::StrictDecodeWith(
+            path, {"-map 0:v -pix_fmt bgr24 -f rawvideo", "-map 0:a -f s16le -c:a pcm_s16le"}, &strict);
+        EXPECT_EQ(strict, 0) << row.name;
+        const std::map<std::string, std::string> probed = vfw::testing::ProbeSections(
+            "-v error -select_streams v:0 -show_entries stream=codec_name:packet=flags", path);
+        EXPECT_EQ(vfw::testing::Section(probed, "stream"), row.codec);
+        EXPECT_EQ(vfw::testing::Section(probed, "packet"), row.flags);
         const std::string reference =
             vfw::testing::Make(std::string("reference-") + row.name,
                                "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' " + row.reference);
         ASSERT_FALSE(reference.empty());
-        const double ours =
-            exporters::testing::Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double ours = exporters::testing::Psnr(decoded[0], pictures);
         const double theirs =
             exporters::testing::Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
         EXPECT_GE(ours, theirs - 0.5) << row.name;
         EXPECT_GE(ours, row.least) << row.name;
-        EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4) << row.name;
+        EXPECT_EQ(decoded[1].size(), size_t(19200) * 4) << row.name;
     }
     EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
 }
@@ -578,8 +586,10 @@ TEST_F(LunskTest, StoredDvFramesOfAMatchingSourceAreCopiedByteForByte) {
         host::SetOutputU32(output, 577 - 8, 576);
         ASSERT_EQ(host_->CompileWithSuites(0), 0) << row.name;
         const std::string path = (Scratch() / row.name).string();
-        EXPECT_EQ(StrictDecode(path), 0) << row.name;
-        const std::string written = Decode(path, "-map 0:v -c copy -f rawvideo");
+        int strict = -1;
+        const std::string written =
+            vfw::testing::StrictDecodeWith(path, {"-map 0:v -c copy -f rawvideo"}, &strict)[0];
+        EXPECT_EQ(strict, 0) << row.name;
         ASSERT_EQ(written.size(), size_t(8) * 144000) << row.name;
         for (size_t n = 0; n < 4; ++n)
             EXPECT_EQ(written.compare((2 + n) * 144000, 144000, source[n]) == 0, row.copied)
@@ -617,12 +627,14 @@ TEST_F(LunskTest, EightBitFramesUseTheRecordsPaletteOrOneBuiltFromTheFrames) {
         ASSERT_EQ(host_->CompileWithSuites(0), 0) << name;
         if (palette != 0) host::MqDisposeRef(palette);
         const std::string path = (Scratch() / name).string();
-        EXPECT_EQ(StrictDecode(path), 0) << name;
+        int strict = -1;
+        const std::string shown =
+            vfw::testing::StrictDecodeWith(path, {"-map 0:v -pix_fmt bgr24 -f rawvideo"}, &strict)[0];
+        EXPECT_EQ(strict, 0) << name;
         EXPECT_EQ(vfw::testing::Run(
                       "ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 '" +
                       path + "'"),
                   "pal8\n");
-        const std::string shown = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
         const std::string pictures = HostPictures(10, 64, 48);
         ASSERT_EQ(shown.size(), pictures.size()) << name;
         if (recordPalette) {
@@ -653,14 +665,17 @@ TEST_F(LunskTest, CompressedAudioIsWrittenInTheRecordsFormat) {
     host::SetOutputU32(host_->Compile().output, 57 - 8, 0x11);
     ASSERT_EQ(host_->CompileWithSuites(0), 0);
     const std::string path = (Scratch() / "ima.avi").string();
-    EXPECT_EQ(StrictDecode(path), 0);
+    int strict = -1;
+    const std::vector<std::string> decoded = vfw::testing::StrictDecodeWith(
+        path, {"-map 0:a -f s16le -c:a pcm_s16le", "-map 0:v -pix_fmt bgr24 -f rawvideo"}, &strict);
+    EXPECT_EQ(strict, 0);
     EXPECT_EQ(vfw::testing::Run(
                   "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 '" +
                   path + "'"),
               "adpcm_ima_wav\n");
     // 19,200 sample frames in blocks of 2,041.
-    EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(10) * 2041 * 4);
-    EXPECT_EQ(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo").size(), size_t(10) * 64 * 48 * 3);
+    EXPECT_EQ(decoded[0].size(), size_t(10) * 2041 * 4);
+    EXPECT_EQ(decoded[1].size(), size_t(10) * 64 * 48 * 3);
 }
 
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,

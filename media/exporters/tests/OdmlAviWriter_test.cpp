@@ -99,10 +99,20 @@ std::string Quote(const std::string& path) {
     return "'" + path + "'";
 }
 
-// The stream's packets as FFmpeg's demuxer hands them over, one after the other.
-std::string CopiedPayloads(const std::string& path, const std::string& map, const std::string& format) {
-    return Run("ffmpeg -nostdin -v error -threads 1 -i " + Quote(path) + " -map " + map + " -c copy -f " +
-               format + " - 2>/dev/null");
+// FFmpeg's output arguments for a stream's packets as its demuxer hands them over, one after the other.
+std::string CopiedPayloads(const std::string& map, const std::string& format) {
+    return "-map " + map + " -c copy -f " + format;
+}
+
+// FFmpeg's strict read of the file (its exit status) and the packets of each output, in one run.
+struct StrictlyCopied {
+    int strict = -1;
+    std::vector<std::string> payloads;
+};
+StrictlyCopied StrictCopy(const std::string& path, const std::vector<std::string>& outputs) {
+    StrictlyCopied copied;
+    copied.payloads = vfw::testing::StrictDecodeWith(path, outputs, &copied.strict);
+    return copied;
 }
 
 int PacketCount(const std::string& path, const std::string& stream) {
@@ -207,9 +217,11 @@ TEST(OdmlAviWriter, OnePieceHasTheLegacyIndexAndNoOpenDmlParts) {
     for (const char* absent : {"odml", "indx", "ix00", "ix01", "AVIX", "dmlh"})
         EXPECT_TRUE(Find(bytes, absent).empty()) << absent;
 
-    EXPECT_EQ(StrictDecode(path), 0);
-    EXPECT_EQ(CopiedPayloads(path, "0:v", "rawvideo"), written.video);
-    EXPECT_EQ(CopiedPayloads(path, "0:a", "s16le"), written.audio);
+    const StrictlyCopied copied =
+        StrictCopy(path, {CopiedPayloads("0:v", "rawvideo"), CopiedPayloads("0:a", "s16le")});
+    EXPECT_EQ(copied.strict, 0);
+    EXPECT_EQ(copied.payloads[0], written.video);
+    EXPECT_EQ(copied.payloads[1], written.audio);
 }
 
 TEST(OdmlAviWriter, OddChunksArePaddedWhileTheirSizeStaysUnpadded) {
@@ -365,10 +377,12 @@ TEST(OdmlAviWriter, SeveralPiecesCarryStandardAndSuperIndexes) {
     // FFmpeg takes the OpenDML indexes and hands back every payload.
     const std::string trace = vfw::testing::Run("ffprobe -v trace " + Quote(path) + " 2>&1");
     EXPECT_NE(trace.find("use odml:1"), std::string::npos);
-    EXPECT_EQ(StrictDecode(path), 0);
+    const StrictlyCopied copied =
+        StrictCopy(path, {CopiedPayloads("0:v", "rawvideo"), CopiedPayloads("0:a", "s16le")});
+    EXPECT_EQ(copied.strict, 0);
     EXPECT_EQ(PacketCount(path, "v:0"), int(frames));
-    EXPECT_EQ(CopiedPayloads(path, "0:v", "rawvideo"), written.video);
-    EXPECT_EQ(CopiedPayloads(path, "0:a", "s16le"), written.audio);
+    EXPECT_EQ(copied.payloads[0], written.video);
+    EXPECT_EQ(copied.payloads[1], written.audio);
 }
 
 TEST(OdmlAviWriter, SizeLimitEndsTheExportWithAFinishedFile) {
@@ -382,9 +396,10 @@ TEST(OdmlAviWriter, SizeLimitEndsTheExportWithAFinishedFile) {
     ASSERT_GT(written.frames, 5U);
     ASSERT_LT(written.frames, 100U);
     EXPECT_LE(std::filesystem::file_size(path), 12U * 1024);
-    EXPECT_EQ(StrictDecode(path), 0);
+    const StrictlyCopied copied = StrictCopy(path, {CopiedPayloads("0:v", "rawvideo")});
+    EXPECT_EQ(copied.strict, 0);
     EXPECT_EQ(PacketCount(path, "v:0"), int(written.frames));
-    EXPECT_EQ(CopiedPayloads(path, "0:v", "rawvideo"), written.video);
+    EXPECT_EQ(copied.payloads[0], written.video);
 }
 
 TEST(OdmlAviWriter, PieceCountLimitEndsTheExportWithAFinishedFile) {

@@ -173,10 +173,9 @@ protected:
             "r_frame_rate,nb_read_frames -of default=nw=1 '" +
             path + "' 2>&1");
     }
-    static std::string Decoded(const std::string& path) {
-        return vfw::testing::Run("ffmpeg -nostdin -v error -threads 1 -i '" + path +
-                                 "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null");
-    }
+    // FFmpeg's output arguments for the decoded pictures, as B, G, R rows.
+    static constexpr const char* kDecoded = "-f rawvideo -pix_fmt bgr24";
+    static std::string Decoded(const std::string& path) { return vfw::testing::Decode(path, kDecoded); }
 
     static inline win32::HMODULE library_ = nullptr;
     static inline ZpiExecuteFunction execute_ = nullptr;
@@ -245,15 +244,18 @@ TEST_F(OpalenExportTest, CompressorsWriteMotionJpegThatDecodesStrictly) {
         EXPECT_EQ(host.records[0].pixelFormat, kZpiPixelBgr);
         EXPECT_EQ(host.records[0].stride, -288);
         const std::string avi = (Scratch() / (std::string(c.file) + ".avi")).string();
-        EXPECT_EQ(vfw::testing::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" + avi +
-                                    "' -f null - 2>&1 && echo =ok"),
-                  "=ok\n");
+        // Every packet read, stopping at the first error, and nothing printed; the pictures beside it.
+        int status = -1;
+        std::string printed;
+        const std::string decoded =
+            vfw::testing::CheckedDecodeWith("-xerror", avi, {kDecoded}, &status, &printed)[0];
+        EXPECT_EQ(printed + (status == 0 ? "=ok\n" : ""), "=ok\n");
         const std::string probed = Probe(avi);
         EXPECT_NE(probed.find("codec_name=mjpeg"), std::string::npos) << probed;
         EXPECT_NE(probed.find("r_frame_rate=30000/1001\nnb_read_frames=5\n"), std::string::npos) << probed;
-        EXPECT_GT(exporters::testing::Psnr(Decoded(avi),
-                                           exporters::testing::HostPictures(kFrames, kWidth, kHeight)),
-                  28.0);
+        EXPECT_GT(
+            exporters::testing::Psnr(decoded, exporters::testing::HostPictures(kFrames, kWidth, kHeight)),
+            28.0);
     }
 }
 

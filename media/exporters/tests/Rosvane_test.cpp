@@ -366,7 +366,10 @@ TEST_F(RosvaneExportTest, WritesDvAviThatFfmpegReadsAsCloseAsItsOwnEncode) {
                         file),
                   c.frame);
         EXPECT_EQ(Probe("-select_streams a -show_entries stream=codec_name", file), "");
-        EXPECT_EQ(vfw::testing::StrictDecode(file), 0);
+        int strict = -1;
+        const std::string ours =
+            vfw::testing::StrictDecodeWith(file, {"-pix_fmt bgr24 -f rawvideo"}, &strict)[0];
+        EXPECT_EQ(strict, 0);
 
         // The host's pictures (in RGB-219 mode taken as studio levels, so spread to full range) against
         // ours and FFmpeg's own DV encoding of them, decoded.
@@ -383,7 +386,6 @@ TEST_F(RosvaneExportTest, WritesDvAviThatFfmpegReadsAsCloseAsItsOwnEncode) {
                               c.pixels + " '" + theirs + "' 2>&1",
                           &status);
         ASSERT_EQ(status, 0);
-        const std::string ours = vfw::testing::Decode(file, "-pix_fmt bgr24 -f rawvideo");
         const std::string reference = vfw::testing::Decode(theirs, "-pix_fmt bgr24 -f rawvideo");
         for (size_t channel = 0; channel < 3; ++channel)
             EXPECT_GT(ChannelPsnr(ours, pictures, channel), ChannelPsnr(reference, pictures, channel) - 1.0)

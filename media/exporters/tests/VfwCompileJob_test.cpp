@@ -183,9 +183,12 @@ VfwCompileSettings Settings(const std::string& name) {
 
 constexpr int64_t kJobVolume = 4LL << 30;
 
-// The frames FFmpeg decodes, as B, G, R top-down rows, against the test host's pixels.
-void ExpectFrames(const std::string& path, int32_t frames) {
-    const std::string decoded = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+// FFmpeg's output arguments for the frames ExpectFrames judges.
+constexpr const char* kFramesOutput = "-map 0:v -pix_fmt bgr24 -f rawvideo";
+
+// The frames FFmpeg decoded (as kFramesOutput gives them), as B, G, R top-down rows, against the test
+// host's pixels.
+void ExpectFrames(const std::string& decoded, int32_t frames) {
     ASSERT_EQ(decoded.size(), size_t(frames) * kJobWidth * kJobHeight * 3);
     size_t at = 0;
     for (int32_t f = 0; f < frames; ++f)
@@ -202,9 +205,12 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
         const VfwCompileSettings s = Settings("compile-" + std::to_string(interleave) + ".avi");
         TestSource source;
         ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
-        EXPECT_EQ(StrictDecode(s.path), 0);
-        ExpectFrames(s.path, 10);
-        const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
+        int strict = -1;
+        const std::vector<std::string> decoded = vfw::testing::StrictDecodeWith(
+            s.path, {kFramesOutput, "-map 0:a -f s16le -c:a pcm_s16le"}, &strict);
+        EXPECT_EQ(strict, 0);
+        ExpectFrames(decoded[0], 10);
+        const std::string& audio = decoded[1];
         ASSERT_EQ(audio.size(), size_t(10) * 1920 * 4) << interleave; // 0.4 s of stereo 16-bit
         for (int64_t n = 0; n < 19200; n += 97)
             for (int32_t c = 0; c < 2; ++c) {
@@ -252,7 +258,7 @@ TEST(VfwCompileJob, StopKeepsAFinishedFileOfTheFramesWritten) {
         source.failFrame = 6;
         source.failAnswer = answer;
         ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileStopped);
-        ExpectFrames(s.path, 6);
+        ExpectFrames(Decode(s.path, kFramesOutput), 6);
     }
 }
 
@@ -332,7 +338,7 @@ TEST(VfwCompileJob, SizeLimitStopsWithAPlayableFile) {
     const int frames = std::stoi(packets);
     EXPECT_GT(frames, 2);
     EXPECT_LT(frames, 100);
-    ExpectFrames(s.path, frames);
+    ExpectFrames(Decode(s.path, kFramesOutput), frames);
 }
 
 // PAL DV of ten frames at 25 a second, with the audio.
@@ -388,8 +394,10 @@ TEST(VfwCompileJob, ThreadedDvRunsAWorkerPerProcessorUpToFourAndWritesTheSameFra
         EXPECT_EQ(source.framesQueued, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
         EXPECT_LE(source.mostAhead, 3);
         EXPECT_EQ(source.Held(), 0);
-        EXPECT_TRUE(Decode(s.path, "-map 0:v -c copy -f rawvideo") == expected) << row.processors;
-        EXPECT_EQ(Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
+        const std::vector<std::string> decoded = vfw::testing::Decodes(
+            s.path, {"-map 0:v -c copy -f rawvideo", "-map 0:a -f s16le -c:a pcm_s16le"});
+        EXPECT_TRUE(decoded[0] == expected) << row.processors;
+        EXPECT_EQ(decoded[1].size(), size_t(19200) * 4);
     }
 }
 
@@ -555,9 +563,11 @@ TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
                               "csv=p=0 '" +
                               s.path + "'"),
             row.codec);
-        EXPECT_EQ(StrictDecode(s.path), 0) << row.tag;
+        int strict = -1;
+        const std::string audio =
+            vfw::testing::StrictDecodeWith(s.path, {"-map 0:a -f s16le -c:a pcm_s16le"}, &strict)[0];
+        EXPECT_EQ(strict, 0) << row.tag;
         // 0.4 s of stereo: 19,200 sample frames, then the rest of the last block.
-        const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
         const size_t frames = audio.size() / 4;
         EXPECT_EQ(frames, (19200 + row.samplesPerBlock - 1) / row.samplesPerBlock * row.samplesPerBlock)
             << row.tag;
@@ -668,7 +678,12 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
         s.end = kFrames;
         TestSource source;
         ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << kilobytes;
-        EXPECT_EQ(StrictDecode(s.path), 0);
+        // The pictures and the first key-frame interval's packets, judged below.
+        const std::string md5s = "-map 0:v -c copy -f framemd5";
+        int strict = -1;
+        const std::vector<std::string> decoded =
+            vfw::testing::StrictDecodeWith(s.path, {"-map 0:v -pix_fmt bgr24 -f rawvideo", md5s}, &strict);
+        EXPECT_EQ(strict, 0);
         EXPECT_EQ(vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of "
                                     "csv=p=0 '" +
                                     s.path + "'"),
@@ -684,7 +699,7 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
         EXPECT_EQ(RecordedCinepak::decompressed, kFrames);
         EXPECT_EQ(RecordedCinepak::ends, 2);
 
-        const std::string ours = Decode(s.path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+        const std::string& ours = decoded[0];
         ASSERT_EQ(ours.size(), pictures.size());
         const size_t frameBytes = size_t(kJobWidth) * kJobHeight * 3;
         for (int32_t f = 0; f < kFrames; ++f) {
@@ -709,7 +724,6 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
         if (kilobytes == 0) {
             EXPECT_GE(ourPsnr, theirPsnr - 0.5);
             // The first key-frame interval is FFmpeg's own, packet for packet.
-            const std::string md5s = "-map 0:v -c copy -f framemd5";
             const auto head = [](const std::string& text) {
                 std::string lines;
                 size_t at = 0;
@@ -719,7 +733,7 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
                 }
                 return text.substr(text.find("0,"), at - text.find("0,"));
             };
-            const std::string first = head(Decode(s.path, md5s));
+            const std::string first = head(decoded[1]);
             EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4) << first;
             EXPECT_EQ(first, head(Decode(reference, md5s)));
             EXPECT_EQ(RecordedCinepak::compressions, kFrames);
@@ -813,8 +827,10 @@ TEST(VfwCompileJob, FfmpegReadsTheOpenDmlIndexesOfEveryPiece) {
     const std::vector<std::string> expected =
         vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
     ASSERT_EQ(expected.size(), size_t(kFrames));
-    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + s.path + "' -map 0:v -pix_fmt bgr24"), expected);
-    EXPECT_EQ(Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(kFrames) * 1920 * 4);
+    const std::vector<std::string> decoded = vfw::testing::Decodes(
+        s.path, {"-map 0:v -pix_fmt bgr24 -f framemd5", "-map 0:a -f s16le -c:a pcm_s16le"});
+    EXPECT_EQ(vfw::testing::Md5sOfFrames(decoded[0]), expected);
+    EXPECT_EQ(decoded[1].size(), size_t(kFrames) * 1920 * 4);
 }
 // Four pictures of the test host, painted once, over and over: frame f shows picture f % 4. The
 // audio is silence.

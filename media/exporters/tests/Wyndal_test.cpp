@@ -308,12 +308,16 @@ TEST_F(WyndalTest, ExportsDvAndPcmThatFfmpegReads) {
                   c.video);
         EXPECT_EQ(Probe("-select_streams a -show_entries stream=codec_name,sample_rate,channels", file),
                   c.audio);
+        // One read of the file: every packet decoded, stopping at the first error; the audio; and the
+        // picture of frame 5.
         int status = -1;
-        Shell("ffmpeg -nostdin -v error -xerror -threads 1 -c:v dvvideo -i '" + file + "' -f null - 2>&1",
-              &status);
+        const std::vector<std::string> decoded = vfw::testing::DecodeOutputs(
+            "-xerror -c:v dvvideo", file,
+            {"-f null", "-map 0:a -f s16le", "-map 0:v -vf 'select=eq(n\\,5)' -frames:v 1 -f rawvideo"},
+            &status);
         EXPECT_EQ(status, 0);
         // Every sample frame of the two blocks, in order.
-        const std::string pcm = vfw::testing::Decode(file, "-map 0:a -f s16le");
+        const std::string& pcm = decoded[1];
         ASSERT_EQ(pcm.size(), size_t(2 * c.blockFrames) * 4);
         bool samplesMatch = true;
         for (int64_t i = 0; i < 2 * c.blockFrames && samplesMatch; ++i)
@@ -323,9 +327,7 @@ TEST_F(WyndalTest, ExportsDvAndPcmThatFfmpegReads) {
                                                                i * 4 + ch * 2)) == SampleAt(i, ch);
         EXPECT_TRUE(samplesMatch);
         // The picture of frame 5 as the host drew it.
-        const std::string luma = Shell("ffmpeg -nostdin -v error -threads 1 -c:v dvvideo -i '" + file +
-                                       "' -map 0:v -vf 'select=eq(n\\,5)' -frames:v 1 -f rawvideo - "
-                                       "2>/dev/null");
+        const std::string& luma = decoded[2];
         // The decoder's planar picture: its luma plane first.
         ASSERT_GE(luma.size(), size_t(720) * size_t(c.height));
         if (c.comparePicture) {

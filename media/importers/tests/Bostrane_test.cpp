@@ -41,6 +41,13 @@ const std::string& PcmFile() {
                          "-c:v wmv2 -b:v 600k -c:a pcm_s16le -ac 1");
     return file;
 }
+// FFmpeg's pictures of every frame of PcmFile, as B, G, R, A rows: decoded once for the tests that
+// judge against them.
+const std::string& PcmPictures() {
+    static const std::string pictures =
+        Decode(PcmFile(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+    return pictures;
+}
 const std::string& SixFile() {
     static const std::string file = Make(
         "b6.asf", "-f lavfi -i testsrc=size=160x120:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t 1 "
@@ -217,10 +224,11 @@ TEST_F(BostraneTest, TakesTheStreamsOfTheHighestBitRates) {
     host::Vrpix* pixels = host::vrpixNew(160, 120);
     ASSERT_EQ(Frame(file, pixels, 0), host::kImportOk);
     // The frame is the second video stream's (900 kbit/s) picture.
-    const std::string reference =
-        Decode(MultiFile(), "-map 0:v:1 -fps_mode passthrough -frames:v 1 -pix_fmt bgra -f rawvideo");
-    const std::string other =
-        Decode(MultiFile(), "-map 0:v:0 -fps_mode passthrough -frames:v 1 -pix_fmt bgra -f rawvideo");
+    const std::vector<std::string> decoded = vfw::testing::Decodes(
+        MultiFile(), {"-map 0:v:1 -fps_mode passthrough -frames:v 1 -pix_fmt bgra -f rawvideo",
+                      "-map 0:v:0 -fps_mode passthrough -frames:v 1 -pix_fmt bgra -f rawvideo"});
+    const std::string& reference = decoded[0];
+    const std::string& other = decoded[1];
     ASSERT_EQ(reference.size(), 160u * 120 * 4);
     std::vector<uint8_t> ours;
     for (int32_t y = 0; y < 120; ++y)
@@ -233,8 +241,7 @@ TEST_F(BostraneTest, TakesTheStreamsOfTheHighestBitRates) {
 
 TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
     OpenFile& file = Described("bpcm.asf");
-    const std::string reference =
-        Decode(PcmFile(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+    const std::string& reference = PcmPictures();
     const size_t frameBytes = 160 * 120 * 4;
     ASSERT_EQ(reference.size(), 50 * frameBytes);
     host::Vrpix* pixels = host::vrpixNew(160, 120);
@@ -285,8 +292,7 @@ TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
 // asked for, although the reader's two buffers and its position are shared.
 TEST_F(BostraneTest, ThreadsAskingFramesOfOneFileAreServedInTurn) {
     OpenFile& file = Described("bpcm.asf");
-    const std::string reference =
-        Decode(PcmFile(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+    const std::string& reference = PcmPictures();
     const size_t frameBytes = 160 * 120 * 4;
     ASSERT_EQ(reference.size(), 50 * frameBytes);
     constexpr int kThreads = 3;

@@ -39,6 +39,13 @@ const std::string& RawAvi() {
                    "-t 1 -c:v rawvideo -pix_fmt bgr24 -af aformat=channel_layouts=5.1 -c:a pcm_s24le");
     return file;
 }
+// FFmpeg's decode of RawAvi: its sound as 32-bit floats and its pictures as B, G, R, A rows, in one run
+// for the tests that judge against them.
+const std::vector<std::string>& RawAviDecoded() {
+    static const std::vector<std::string> decoded = vfw::testing::Decodes(
+        RawAvi(), {"-map 0:a -c:a pcm_f32le -f f32le", "-map 0:v -pix_fmt bgra -f rawvideo"});
+    return decoded;
+}
 const std::string& WideAvi() {
     static const std::string file =
         Make("wide.avi", "-f lavfi -i testsrc=size=1024x64:rate=25 -t 0.2 -c:v rawvideo -pix_fmt bgr24");
@@ -313,7 +320,7 @@ TEST_F(TrevaneTest, ExtensibleFivePointOneArrivesInTheHostsOrder) {
     EXPECT_EQ(file.info.channelKind, 6);
     EXPECT_EQ(file.info.sampleType, 4);
     EXPECT_EQ(file.info.sampleFrames, 48000);
-    const std::string reference = Decode(RawAvi(), "-map 0:a -c:a pcm_f32le -f f32le");
+    const std::string& reference = RawAviDecoded()[0];
     ASSERT_EQ(reference.size(), 48000u * 6 * 4);
     const auto* theirs = reinterpret_cast<const float*>(reference.data());
     int32_t answer = -1;
@@ -416,7 +423,7 @@ TEST_F(TrevaneTest, DvFramesMatchFfmpegsDecodeInAWholeFrameCopy) {
 
 TEST_F(TrevaneTest, StoredFramesAreCopiedWholeOrOneField) {
     OpenFile& file = Described("raw.avi");
-    const std::string reference = Decode(RawAvi(), "-map 0:v -pix_fmt bgra -f rawvideo");
+    const std::string& reference = RawAviDecoded()[1];
     const size_t frameBytes = 64 * 48 * 4;
     const auto* theirs = reinterpret_cast<const uint8_t*>(reference.data());
     host::Vrpix* whole = host::vrpixNew(64, 48);

@@ -3,6 +3,7 @@
 #include "media/player/DVAudioPacker.h"
 
 #include "media/player/tests/PlayerTesting.h"
+#include "outside/vfw/tests/FfmpegOutputs.h"
 
 #include <gtest/gtest.h>
 
@@ -299,13 +300,19 @@ TEST(DVAudioPackerOutside, FfmpegReadsTheSoundBack) {
                                 &ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(probe, std::to_string(row.rate) + ",2\n");
-        for (const char* stream : row.rate == 48000 ? std::vector<const char*>{"0:a:0"}
-                                                    : std::vector<const char*>{"0:a:0", "0:a:1"}) {
-            const std::string pcm =
-                playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + packed + "' -map " + stream +
-                                        " -f s16le -acodec pcm_s16le - 2>/dev/null",
-                                    &ok);
-            ASSERT_TRUE(ok) << stream;
+        // Each stream's samples, decoded in one run.
+        const std::vector<std::string> streams = row.rate == 48000
+                                                     ? std::vector<std::string>{"0:a:0"}
+                                                     : std::vector<std::string>{"0:a:0", "0:a:1"};
+        std::vector<std::string> outputs;
+        for (const std::string& stream : streams)
+            outputs.push_back("-map " + stream + " -f s16le -acodec pcm_s16le");
+        const ffmpegoutputs::Outputs decoded =
+            ffmpegoutputs::Run("ffmpeg -v error -threads 1 -f dv", packed, outputs, packed + ".decoded");
+        for (size_t s = 0; s < streams.size(); ++s) {
+            const std::string& stream = streams[s];
+            const std::string& pcm = decoded.bytes[s];
+            ASSERT_EQ(decoded.status, 0) << stream << ": " << decoded.printed;
             ASSERT_EQ(int64_t(pcm.size()), total * 4) << stream;
             int64_t wrong = 0;
             for (int64_t n = 0; n < total; ++n) {

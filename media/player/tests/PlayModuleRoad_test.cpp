@@ -14,6 +14,7 @@
 #include "outside/dshow/Devices.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/host/TestHost.h"
+#include "outside/vfw/tests/FfmpegOutputs.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/MultimediaTimer.h"
@@ -147,11 +148,30 @@ private:
     Work work_;
 };
 
-// ffmpeg's strict decoding of a file (its format given or found): what it says, ok when it took all.
-std::string StrictDecode(const std::string& format, const std::string& path, bool* ok) {
-    return playertest::RunTool("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror " +
-                                   format + " -i '" + path + "' -f null - 2>&1",
-                               ok);
+// ffmpeg's strict decoding of a file (its format given or found) and further outputs of the same read
+// (each output's arguments), in one run: what it says goes to `said`, ok when it took all; the outputs'
+// bytes in order.
+std::vector<std::string> StrictDecodeWith(const std::string& format, const std::string& path,
+                                          const std::vector<std::string>& outputs, std::string* said,
+                                          bool* ok) {
+    std::vector<std::string> all{"-f null"};
+    all.insert(all.end(), outputs.begin(), outputs.end());
+    ffmpegoutputs::Outputs run = ffmpegoutputs::Run(
+        "ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror " + format, path, all,
+        playertest::ScratchPath("road-decode"));
+    *said = run.printed;
+    *ok = run.status == 0;
+    run.bytes.erase(run.bytes.begin());
+    return run.bytes;
+}
+
+// The MD5s of the packets in the text of ffmpeg's framemd5 muxer, a line each.
+std::string PacketSums(const std::string& hashes) {
+    std::string sums;
+    for (size_t at = 0, line; (line = hashes.find('\n', at)) != std::string::npos; at = line + 1)
+        if (hashes[at] != '#')
+            sums += hashes.substr(hashes.rfind(',', line) + 1, line - hashes.rfind(',', line) - 1) + "\n";
+    return sums;
 }
 
 // The grey level of the host's picture of frame n: a flat field DV keeps within a step or two.
@@ -267,19 +287,23 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     // What the deck recorded: the cued frame, the start frame held while prerolling, the played
     // frames 0 to 58, frame 59 taken as the stop came and once more cued; a DV stream that decodes
     // strictly, 16:9.
-    const std::string strict = StrictDecode("-f dv", recorded_, &ok);
+    // One read of the recording: strictly decoded, the grey of each picture's centre, the sound.
+    std::string strict;
+    const std::vector<std::string> decoded =
+        StrictDecodeWith("-f dv", recorded_,
+                         {"-vf crop=64:64:328:208,scale=1:1:flags=area -f rawvideo -pix_fmt gray",
+                          "-map 0:a:0 -f s16le -ac 2 -ar 48000"},
+                         &strict, &ok);
     EXPECT_TRUE(ok) << strict;
+    const bool decodedOk = ok;
     EXPECT_EQ(
         playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
                             "stream=nb_read_frames,display_aspect_ratio -of csv=p=0 '" +
                                 recorded_ + "' 2>&1",
                             &ok),
         "16:9," + std::to_string(kPlayed + 2 + 1) + "\n");
-    const std::string greys = playertest::RunTool(
-        "ffmpeg -v error -threads 1 -f dv -i '" + recorded_ +
-            "' -vf crop=64:64:328:208,scale=1:1:flags=area -f rawvideo -pix_fmt gray - 2>/dev/null",
-        &ok);
-    ASSERT_TRUE(ok);
+    const std::string& greys = decoded[0];
+    ASSERT_TRUE(decodedOk);
     ASSERT_EQ(greys.size(), size_t(kPlayed + 3));
     for (int32_t k = 1; k < kPlayed + 3; ++k) {
         const int32_t picture = k < 3 ? 0 : k == kPlayed + 2 ? 59 : k - 2;
@@ -305,10 +329,8 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
         bytesOf.push_back(std::stoi(line));
     ASSERT_TRUE(ok);
     ASSERT_EQ(bytesOf.size(), size_t(kPlayed + 3));
-    const std::string sound = playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + recorded_ +
-                                                      "' -map 0:a:0 -f s16le -ac 2 -ar 48000 - 2>/dev/null",
-                                                  &ok);
-    ASSERT_TRUE(ok);
+    const std::string& sound = decoded[1];
+    ASSERT_TRUE(decodedOk);
     const auto sampleAt = [&sound](size_t pair, int32_t channel) {
         const auto* at = reinterpret_cast<const uint8_t*>(sound.data()) + pair * 4 + size_t(channel) * 2;
         return int16_t(uint16_t(at[0] | (at[1] << 8)));
@@ -450,35 +472,30 @@ TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
                                 avi + "' 2>&1",
                             &ok),
         "8\n");
-    const std::string strict = StrictDecode("", avi, &ok);
+    // Picture packets hashed as they stand, and the sound decoded, from the tape and from the file (the
+    // file's in the one run that decodes it strictly).
+    const char* const hashed = "-map 0:v:0 -c copy -f framemd5";
+    const char* const decodedSound = "-map 0:a:0 -f s16le";
+    std::string strict;
+    const std::vector<std::string> file = StrictDecodeWith("", avi, {hashed, decodedSound}, &strict, &ok);
     EXPECT_TRUE(ok) << strict;
-    // Picture packets hashed as they stand, and the sound decoded, from the tape and from the file.
-    const auto pictures = [&ok](const std::string& input, const char* format) {
-        std::string hashes =
-            playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" + input +
-                                    "' -map 0:v:0 -c copy -f framemd5 - 2>&1 | grep -v '^#'",
-                                &ok);
-        std::string sums;
-        for (size_t at = 0, line; (line = hashes.find('\n', at)) != std::string::npos; at = line + 1)
-            sums += hashes.substr(hashes.rfind(',', line) + 1, line - hashes.rfind(',', line) - 1) + "\n";
-        return sums;
+    const auto pictures = [&ok, hashed](const std::string& input, const char* format) {
+        return PacketSums(playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" +
+                                                  input + "' " + hashed + " - 2>&1 | grep -v '^#'",
+                                              &ok));
     };
     const std::string cut = playertest::ScratchPath("camcorder-cut.dv");
     playertest::WriteFile(cut, std::vector<uint8_t>(camcorder.frames.begin() + 2 * 120000,
                                                     camcorder.frames.begin() + 10 * 120000));
     const std::string tapePictures = pictures(cut, "-f dv");
     EXPECT_EQ(std::count(tapePictures.begin(), tapePictures.end(), '\n'), 8);
-    EXPECT_EQ(pictures(avi, ""), tapePictures);
-    const auto sound = [&ok](const std::string& input, const char* format) {
-        return playertest::RunTool("ffmpeg -v error -threads 1 " + std::string(format) + " -i '" + input +
-                                       "' -map 0:a:0 -f s16le - 2>/dev/null",
-                                   &ok);
-    };
-    const std::string tapeSound = sound(cut, "-f dv");
+    EXPECT_EQ(PacketSums(file[0]), tapePictures);
+    const std::string tapeSound = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f dv -i '" + cut + "' " + decodedSound + " - 2>/dev/null", &ok);
     // Frames 2 to 9 of 48 kHz at 29.97 frames a second: 1,600 samples in the first frame of every
     // five (frame 5 here), 1,602 in the others.
     EXPECT_EQ(tapeSound.size(), size_t(7 * 1602 + 1600) * 4);
-    EXPECT_TRUE(sound(avi, "") == tapeSound) << "the tape's sound, sample for sample";
+    EXPECT_TRUE(file[1] == tapeSound) << "the tape's sound, sample for sample";
     std::remove(cut.c_str());
     std::remove(avi.c_str());
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/StreamRest.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace playertest {
 
@@ -63,15 +64,16 @@ private:
 };
 
 // `frames` DV frames of ffmpeg's test picture, 525/60 (720 x 480) or 625/50 (720 x 576), without
-// sound; empty when ffmpeg fails.
+// sound; empty when ffmpeg fails. Each kind is made once per process.
 inline std::vector<uint8_t> FfmpegDVFrames(bool ntsc, int32_t frames) {
     const std::string path = ScratchPath(ntsc ? "ffmpeg-525.dv" : "ffmpeg-625.dv");
-    bool ok = false;
-    RunTool(std::string("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=") +
-                (ntsc ? "720x480:rate=30000/1001 -pix_fmt yuv411p" : "720x576:rate=25 -pix_fmt yuv420p") +
-                " -frames:v " + std::to_string(frames) + " -threads 1 -f dv -y '" + path + "' 2>&1",
-            &ok);
-    std::vector<uint8_t> bytes = ok ? ReadFile(path) : std::vector<uint8_t>{};
+    int status = -1;
+    outsidetool::MadeOnce(
+        std::string("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=") +
+            (ntsc ? "720x480:rate=30000/1001 -pix_fmt yuv411p" : "720x576:rate=25 -pix_fmt yuv420p") +
+            " -frames:v " + std::to_string(frames) + " -threads 1 -f dv -y",
+        path, &status);
+    std::vector<uint8_t> bytes = status == 0 ? ReadFile(path) : std::vector<uint8_t>{};
     std::remove(path.c_str());
     return bytes;
 }

@@ -20,6 +20,7 @@
 
 #include "base/StreamRest.h"
 #include "media/quicktime/Yolvin.h"
+#include "outside/vfw/tests/FfmpegOutputs.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
@@ -962,7 +963,13 @@ TEST(YolvinMovieWriting, MoviesWrittenAsTheExporterDoesDecodeAsTheyWereGiven) {
         const std::string path = (Scratch() / ("written-" + std::to_string(c.ask.type) + ".mov")).string();
         const WrittenMovie written = WriteMovie(path, c.ask);
         ASSERT_FALSE(written.rgb.empty());
-        ASSERT_TRUE(RunsWell("ffmpeg -nostdin -v error -xerror -threads 1 -i " + path + " -f null -"));
+        // One ffmpeg read of the movie: every packet decoded, stopping at the first error, with its
+        // pictures and (when it has any) its sound.
+        std::vector<std::string> outputs{"-f null", "-map 0:v -f rawvideo -pix_fmt rgb24"};
+        if (c.ask.soundAndText) outputs.emplace_back("-map 0:a -f s16le");
+        const ffmpegoutputs::Outputs read = ffmpegoutputs::Run("ffmpeg -nostdin -v error -xerror -threads 1",
+                                                               path, outputs, path + ".decoded");
+        ASSERT_EQ(read.status, 0) << read.printed;
         std::string streams;
         ASSERT_TRUE(
             RunsWell("ffprobe -v error -count_frames -show_entries "
@@ -976,10 +983,7 @@ TEST(YolvinMovieWriting, MoviesWrittenAsTheExporterDoesDecodeAsTheyWereGiven) {
                       "codec_type=video|codec_tag_string=%s|duration=%.6f|nb_read_frames=%d", c.tag, seconds,
                       c.ask.frames);
         EXPECT_NE(streams.find(expect), std::string::npos) << streams;
-        std::string pictures;
-        ASSERT_TRUE(RunsWell("ffmpeg -nostdin -v error -threads 1 -i " + path +
-                                 " -map 0:v -f rawvideo -pix_fmt rgb24 -",
-                             &pictures));
+        const std::string& pictures = read.bytes[1];
         const std::vector<uint8_t> decoded(pictures.begin(), pictures.end());
         if (c.psnr >= 99.0)
             EXPECT_TRUE(decoded == written.rgb);
@@ -998,9 +1002,7 @@ TEST(YolvinMovieWriting, MoviesWrittenAsTheExporterDoesDecodeAsTheyWereGiven) {
                                "duration=0.333333"),
                   std::string::npos)
             << streams;
-        std::string sound;
-        ASSERT_TRUE(
-            RunsWell("ffmpeg -nostdin -v error -threads 1 -i " + path + " -map 0:a -f s16le -", &sound));
+        const std::string& sound = read.bytes[2];
         ASSERT_EQ(sound.size(), written.sound.size() * 2);
         EXPECT_EQ(std::memcmp(sound.data(), written.sound.data(), sound.size()), 0);
         std::string chapters;

@@ -1,6 +1,7 @@
 // The graph stand-in itself: filter names, enumerators falling out of step, and playback of a file made
 // by ffmpeg: decoding through the default renderers, completion, pacing with and without a clock, and
 // the range set through seeking; interleaved DV through the DV Splitter and the Infinite Pin Tee.
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/Graph.h"
@@ -42,14 +43,16 @@ protected:
         std::filesystem::remove_all(folder_);
     }
     // A 1-second 176 x 144 MPEG-2 program stream at 25 frames per second with an MP2 track; its
-    // Windows path (C: stands for the host's root).
+    // Windows path (C: stands for the host's root). Made once per process, copied for each test.
     std::u16string MakeClip() {
         const std::string host = folder_ + "/clip.mpg";
-        const std::string command =
+        int status = -1;
+        std::string printed;
+        outsidetool::MadeOnce(
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=176x144:rate=25:duration=1 -f lavfi -i "
-            "sine=duration=1 -threads 1 -c:v mpeg2video -c:a mp2 -f vob '" +
-            host + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << "ffmpeg is missing or failed (scripts/packages.txt)";
+            "sine=duration=1 -threads 1 -c:v mpeg2video -c:a mp2 -f vob",
+            host, &status, &printed);
+        EXPECT_EQ(status, 0) << "ffmpeg is missing or failed (scripts/packages.txt): " << printed;
         std::u16string path = u"C:";
         for (char c : host) path.push_back(c == '/' ? u'\\' : char16_t(c));
         return path;

@@ -28,12 +28,16 @@ protected:
         ASSERT_TRUE(folder_.IsMade());
     }
     std::string Path(const std::string& name) const { return folder_.Path(name); }
-    // A still of the test pattern cut to 37 x 23 (odd sizes pad the rows).
+    // A still of the test pattern cut to 37 x 23 (odd sizes pad the rows), written by ffmpeg (one
+    // thread) in the pixel format with the further output options; each kind made once per process.
     std::string Make(const std::string& name, const std::string& pixelFormat, const std::string& extra = "") {
         int status = -1;
-        outsidetool::FfmpegStill(Path(name), "testsrc2=size=38x24:rate=1", "format=rgb24,crop=37:23:0:0",
-                                 pixelFormat, extra, &status);
-        EXPECT_EQ(status, 0) << name;
+        std::string printed;
+        outsidetool::MadeOnce("ffmpeg -v error -y -f lavfi -i testsrc2=size=38x24:rate=1 -vf "
+                              "format=rgb24,crop=37:23:0:0 -frames:v 1 -threads 1 " +
+                                  extra + " -pix_fmt " + pixelFormat,
+                              Path(name), &status, &printed);
+        EXPECT_EQ(status, 0) << name << ": " << printed;
         return Path(name);
     }
     std::string FfmpegBgra(const std::string& path) {

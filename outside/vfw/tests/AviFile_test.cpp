@@ -23,6 +23,13 @@ const std::string& RawAvi() {
                    "-t 1 -c:v rawvideo -pix_fmt bgr24 -af aformat=channel_layouts=5.1 -c:a pcm_s24le");
     return file;
 }
+// FFmpeg's decode of RawAvi: its pictures as B, G, R rows and its sound as 24-bit samples, in one run for
+// the tests that judge against them.
+const std::vector<std::string>& RawAviDecoded() {
+    static const std::vector<std::string> decoded =
+        Decodes(RawAvi(), {"-map 0:v -pix_fmt bgr24 -f rawvideo", "-map 0:a -c:a pcm_s24le -f s24le"});
+    return decoded;
+}
 const std::string& DvAvi() {
     static const std::string file =
         Make("dv.avi", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 "
@@ -95,7 +102,7 @@ TEST(VideoDecoder, StoredPicturesComeBottomUpByteForByte) {
     ASSERT_NE(raw.file, nullptr);
     auto decoder = VideoDecoder::Create(*raw.file, 0);
     ASSERT_NE(decoder, nullptr);
-    const std::string reference = Decode(RawAvi(), "-map 0:v -pix_fmt bgr24 -f rawvideo");
+    const std::string& reference = RawAviDecoded()[0];
     const size_t frameBytes = 64 * 48 * 3;
     ASSERT_EQ(reference.size(), 25 * frameBytes);
     for (const int64_t frame : {0, 1, 24, 5}) {
@@ -164,7 +171,7 @@ TEST(VideoDecoder, InterFramesAreDecodedFromTheKeyFrameBefore) {
 TEST(AviFile, FixedSizeSamplesAreReadAcrossChunks) {
     Opened raw = Open(RawAvi());
     ASSERT_NE(raw.file, nullptr);
-    const std::string reference = Decode(RawAvi(), "-map 0:a -c:a pcm_s24le -f s24le");
+    const std::string& reference = RawAviDecoded()[1];
     ASSERT_EQ(reference.size(), 48000u * 18);
     std::vector<uint8_t> buffer(3000 * 18);
     int64_t bytes = 0;

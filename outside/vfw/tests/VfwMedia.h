@@ -3,7 +3,9 @@
 #pragma once
 
 #include "base/StreamRest.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/vfw/AviFile.h"
+#include "outside/vfw/tests/FfmpegOutputs.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,14 +53,30 @@ inline const std::filesystem::path& Scratch() {
     return folder.path;
 }
 
+// True when every input of the ffmpeg arguments is one of its lavfi sources, so that the arguments
+// alone decide what ffmpeg makes.
+inline bool OnlyLavfiInputs(const std::string& arguments) {
+    const auto count = [&arguments](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = arguments.find(what); at != std::string::npos; at = arguments.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    return count("-i ") == count("-f lavfi -i ");
+}
+
 // Makes a file with ffmpeg (one thread, bit-exact) from the arguments between the inputs and the
-// output; empty when ffmpeg failed. Made once per name.
+// output; empty when ffmpeg failed. Made once per name; arguments that read only lavfi sources run
+// once per process, and other names asking for the same arguments (and extension) get a copy.
 inline std::string Make(const std::string& name, const std::string& arguments) {
     const std::filesystem::path file = Scratch() / name;
     if (!std::filesystem::exists(file)) {
         int status = 0;
-        Run("ffmpeg -nostdin -v error -y -threads 1 " + arguments + " -bitexact '" + file.string() + "' 2>&1",
-            &status);
+        const std::string command = "ffmpeg -nostdin -v error -y -threads 1 " + arguments + " -bitexact";
+        if (OnlyLavfiInputs(arguments))
+            outsidetool::MadeOnce(command, file, &status);
+        else
+            Run(command + " '" + file.string() + "' 2>&1", &status);
         if (status != 0) return "";
     }
     return file.string();
@@ -69,20 +88,83 @@ inline std::string Decode(const std::string& file, const std::string& output) {
     return Run("ffmpeg -nostdin -v error -threads 1 -i '" + file + "' " + output + " - 2>/dev/null");
 }
 
+// The options of FFmpeg's strictest read of an input: every check its decoders know, and a stop at
+// the first error.
+inline const char* const kStrictInput = "-err_detect crccheck+bitstream+explode -xerror";
+
 // FFmpeg reads every packet of the file with its strictest checks; answers its exit status.
 inline int StrictDecode(const std::string& file) {
     int status = -1;
-    Run("ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + file +
+    Run("ffmpeg -nostdin -v error -threads 1 " + std::string(kStrictInput) + " -i '" + file +
             "' -f null - 2>&1",
         &status);
     return status;
 }
 
-// The MD5 of each frame ffmpeg's framemd5 muxer lists for the input and output arguments
-// ("-i 'file' -map 0:v -pix_fmt bgr24"), in order.
-inline std::vector<std::string> FrameMd5s(const std::string& arguments) {
-    const std::string text =
-        Run("ffmpeg -nostdin -v error -threads 1 " + arguments + " -f framemd5 - 2>/dev/null");
+// Several outputs of one ffmpeg read of the file (each as Decode makes it from its output arguments),
+// in one run; the `input` options go before the file. Each output is written to a scratch file of its
+// own and read back. The run's exit status goes to `status` and what it printed (its messages) to
+// `printed`, when they are given.
+inline std::vector<std::string> DecodeOutputs(const std::string& input, const std::string& file,
+                                              const std::vector<std::string>& outputs, int* status = nullptr,
+                                              std::string* printed = nullptr) {
+    ffmpegoutputs::Outputs run = ffmpegoutputs::Run("ffmpeg -nostdin -v error -threads 1 " + input, file,
+                                                    outputs, (Scratch() / "decode").string());
+    if (status != nullptr) *status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
+    if (printed != nullptr) *printed = run.printed;
+    return run.bytes;
+}
+
+// A checked read of every packet of the file (a null output, under the `input` options such as
+// "-xerror") and the outputs of Decode, in one ffmpeg run: its exit status goes to `status`, what it
+// printed to `printed` when given, and the outputs are answered in order. The outputs come through the
+// same decoders as the checked read, which give the same bytes wherever that read passes.
+inline std::vector<std::string> CheckedDecodeWith(const std::string& input, const std::string& file,
+                                                  const std::vector<std::string>& outputs, int* status,
+                                                  std::string* printed = nullptr) {
+    std::vector<std::string> all{"-f null"};
+    all.insert(all.end(), outputs.begin(), outputs.end());
+    std::vector<std::string> decoded = DecodeOutputs(input, file, all, status, printed);
+    decoded.erase(decoded.begin());
+    return decoded;
+}
+
+// StrictDecode's run and the outputs of Decode in one ffmpeg run over the file: its exit status goes to
+// `strict` and the outputs are answered in order.
+inline std::vector<std::string> StrictDecodeWith(const std::string& file,
+                                                 const std::vector<std::string>& outputs, int* strict) {
+    return CheckedDecodeWith(kStrictInput, file, outputs, strict);
+}
+
+// Everything ffmpeg decodes of the file for each of the outputs, in one run (as Decode for each).
+inline std::vector<std::string> Decodes(const std::string& file, const std::vector<std::string>& outputs) {
+    return DecodeOutputs("", file, outputs);
+}
+
+// ffprobe's entries of several sections of the file in one run: `options` select and show them
+// ("-v error -select_streams v:0 -show_entries stream=codec_name:packet=flags"), and each section
+// ("stream", "packet", ...) is answered as the same options print it alone with "-of csv=p=0".
+inline std::map<std::string, std::string> ProbeSections(const std::string& options, const std::string& file) {
+    const std::string text = Run("ffprobe " + options + " -of csv=p=1 '" + file + "'");
+    std::map<std::string, std::string> sections;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        const size_t comma = std::min(line.find(','), line.size());
+        sections[line.substr(0, comma)] += (comma < line.size() ? line.substr(comma + 1) : "") + "\n";
+        at = end + 1;
+    }
+    return sections;
+}
+
+// A section of ProbeSections' answer, empty when ffprobe printed none.
+inline std::string Section(const std::map<std::string, std::string>& sections, const std::string& name) {
+    const auto found = sections.find(name);
+    return found == sections.end() ? std::string() : found->second;
+}
+
+// The MD5 of each frame in the text of ffmpeg's framemd5 muxer, in order.
+inline std::vector<std::string> Md5sOfFrames(const std::string& text) {
     std::vector<std::string> md5s;
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
@@ -91,6 +173,13 @@ inline std::vector<std::string> FrameMd5s(const std::string& arguments) {
         at = end + 1;
     }
     return md5s;
+}
+
+// The MD5 of each frame ffmpeg's framemd5 muxer lists for the input and output arguments
+// ("-i 'file' -map 0:v -pix_fmt bgr24"), in order.
+inline std::vector<std::string> FrameMd5s(const std::string& arguments) {
+    return Md5sOfFrames(
+        Run("ffmpeg -nostdin -v error -threads 1 " + arguments + " -f framemd5 - 2>/dev/null"));
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& file) {

@@ -27,6 +27,14 @@ const std::string& Wmv() {
                        "-c:v wmv2 -b:v 800k -c:a wmav2 -ac 2");
     return file;
 }
+// FFmpeg's decode of Wmv: its pictures as B, G, R, A rows and its sound as 16-bit samples, in one run for
+// the tests that judge against them.
+const std::vector<std::string>& WmvDecoded() {
+    static const std::vector<std::string> decoded =
+        vfw::testing::Decodes(Wmv(), {"-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo",
+                                      "-map 0:a -c:a pcm_s16le -f s16le"});
+    return decoded;
+}
 const std::string& SixChannels() {
     static const std::string file = Make(
         "wm6.asf", "-f lavfi -i testsrc=size=160x120:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t 1 "
@@ -144,7 +152,7 @@ TEST_F(SyncReaderTest, DecodedFramesMatchFfmpegsDecode) {
     props->Release();
 
     // Every decoded frame once (the file's video starts 46 ms in, after the audio encoder's delay).
-    const std::string reference = Decode(Wmv(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+    const std::string& reference = WmvDecoded()[0];
     const size_t frameBytes = 320 * 240 * 4;
     constexpr uint64_t kFirst = 460000;
     ASSERT_EQ(reference.size(), 50 * frameBytes);
@@ -213,7 +221,7 @@ TEST_F(SyncReaderTest, AudioComesAsPcmLikeFfmpegsDecode) {
         const std::vector<uint8_t> bytes = Next(2, nullptr, &result);
         pcm.insert(pcm.end(), bytes.begin(), bytes.end());
     }
-    const std::string reference = Decode(Wmv(), "-map 0:a -c:a pcm_s16le -f s16le");
+    const std::string& reference = WmvDecoded()[1];
     ASSERT_EQ(pcm.size(), reference.size());
     EXPECT_EQ(std::memcmp(pcm.data(), reference.data(), pcm.size()), 0);
 }
