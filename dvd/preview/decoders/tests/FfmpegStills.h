@@ -19,6 +19,7 @@ struct Still {
     std::string filters;
     std::string pixelFormat;
     std::string extra;
+    bool decoded = true; // whether MakeAndDecode has ffmpeg decode it back
 };
 
 // Writes the stills (one thread each) in one ffmpeg run: each source is an input of its own, mapped to
@@ -53,6 +54,24 @@ inline std::vector<std::string> FfmpegBgras(const std::vector<std::string>& path
         decoded.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return decoded;
+}
+
+// The stills made in one run and those marked decoded decoded in another: the first failing run's exit
+// status (0 when both succeed) and words, and the decodes in the stills' order.
+struct MadeStills {
+    int status = -1;
+    std::string said;
+    std::vector<std::string> bgras;
+};
+inline MadeStills MakeAndDecode(const std::vector<Still>& stills) {
+    MadeStills made;
+    made.said = FfmpegStills(stills, &made.status);
+    if (made.status != 0) return made;
+    std::vector<std::string> paths;
+    for (const Still& still : stills)
+        if (still.decoded) paths.push_back(still.path);
+    made.bgras = FfmpegBgras(paths, &made.status);
+    return made;
 }
 
 } // namespace stilltest

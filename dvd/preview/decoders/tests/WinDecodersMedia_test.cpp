@@ -185,24 +185,20 @@ TEST_F(DecoderSetMedia, StillsAreGrabbedAsFfmpegDecodesThem) {
     };
     // Every still from one ffmpeg run, and ffmpeg's decodes of them from one more.
     std::vector<stilltest::Still> stills;
-    std::vector<std::string> paths;
     for (const Row& row : rows) {
         // The JPEG gets smooth colours (decoders place subsampled chroma differently at sharp edges),
         // drawn by expression so that every run encodes the same picture.
         const std::string source = row.tolerance > 0
                                        ? "'color=c=black:s=38x24:r=1,format=rgb24,geq=r=X*6:g=Y*9:b=200-X*3'"
                                        : "testsrc2=size=38x24:rate=1";
-        paths.push_back(HostOf(row.name));
-        stills.push_back({paths.back(), source, "format=rgb24,crop=37:23:0:0", row.pixelFormat, row.extra});
+        stills.push_back(
+            {HostOf(row.name), source, "format=rgb24,crop=37:23:0:0", row.pixelFormat, row.extra});
     }
-    int status = -1;
-    const std::string made = stilltest::FfmpegStills(stills, &status);
-    ASSERT_EQ(status, 0) << made;
-    const std::vector<std::string> decodes = stilltest::FfmpegBgras(paths, &status);
-    ASSERT_EQ(status, 0);
+    const stilltest::MadeStills made = stilltest::MakeAndDecode(stills);
+    ASSERT_EQ(made.status, 0) << made.said;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string& theirs = decodes[size_t(&row - rows)];
+        const std::string& theirs = made.bgras[size_t(&row - rows)];
         ASSERT_EQ(theirs.size(), 37u * 23u * 4u);
 
         CWinDecoders set;

@@ -125,22 +125,16 @@ TEST_F(StillDecoderTest, StillsReadAsFfmpegDecodesThem) {
     };
     // Every still (and a deep PNG) from one ffmpeg run, and ffmpeg's decodes of them from one more.
     std::vector<stilltest::Still> stills;
-    std::vector<std::string> paths;
-    for (const Row& row : rows) {
-        paths.push_back(Path(row.name));
-        stills.push_back(
-            {paths.back(), "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0", row.pixelFormat, ""});
-    }
-    stills.push_back(
-        {Path("deep.png"), "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0", "rgb48be", ""});
-    int status = -1;
-    const std::string made = stilltest::FfmpegStills(stills, &status);
-    ASSERT_EQ(status, 0) << made;
-    const std::vector<std::string> theirs = stilltest::FfmpegBgras(paths, &status);
-    EXPECT_EQ(status, 0);
+    for (const Row& row : rows)
+        stills.push_back({Path(row.name), "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0",
+                          row.pixelFormat, ""});
+    stills.push_back({Path("deep.png"), "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0",
+                      "rgb48be", "", false});
+    const stilltest::MadeStills made = stilltest::MakeAndDecode(stills);
+    ASSERT_EQ(made.status, 0) << made.said;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string& path = paths[size_t(&row - rows)];
+        const std::string& path = stills[size_t(&row - rows)].path;
         ASSERT_EQ(decoder_.Open(path, false, nullptr), 0);
         EXPECT_EQ(decoder_.GetDepth(), row.depth);
         MediaInfo info;
@@ -152,7 +146,7 @@ TEST_F(StillDecoderTest, StillsReadAsFfmpegDecodesThem) {
         EXPECT_EQ(info.stills[0].width, 41);
         WinPIPixmap pixmap;
         ASSERT_TRUE(decoder_.DrawToPixmap(&pixmap, false, nullptr, nullptr));
-        EXPECT_EQ(StillBgra(&pixmap), theirs[size_t(&row - rows)]);
+        EXPECT_EQ(StillBgra(&pixmap), made.bgras[size_t(&row - rows)]);
     }
     // A deep PNG is kept at 32 bits.
     ASSERT_EQ(decoder_.Open(Path("deep.png"), false, nullptr), 0);
