@@ -67,8 +67,8 @@ protected:
         return false;
     }
 
-    // Values of ffprobe's stream description (keys such as "width,r_frame_rate") for the stream
-    // specifier, all from one run, by key.
+    // Values of ffprobe's stream description (keys such as "width,r_frame_rate") of the stream that
+    // `stream` chooses (such as "v:0"), all from one run, by key.
     std::map<std::string, std::string> Probe(const std::string& name, const std::string& stream,
                                              const std::string& keys) {
         int status = -1;
