@@ -229,12 +229,12 @@ protected:
     void MakeTitle() {
         EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
         int status = 0;
-        outsidetool::Run(
+        // The same title in every test: made once per run.
+        outsidetool::MadeOnce(
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=352x240:rate=30000/1001 "
             "-f lavfi -i sine=sample_rate=44100 -t 2 -threads 1 -c:v mpeg1video -b:v 1150k "
-            "-maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f vcd '" +
-                (Host() / "proj" / "vcd.mpg").string() + "' >/dev/null 2>&1",
-            &status);
+            "-maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f vcd",
+            Host() / "proj" / "vcd.mpg", &status);
         ASSERT_EQ(status, 0);
         BasicSessionFileMgr manager(project->editor, project->sfName);
         std::vector<DVDStream> made;

@@ -102,6 +102,13 @@ double EditPlaybackSeconds(const dvd_time_t& time) {
            bcd(time.frame_u & 0x3F) / rate;
 }
 
+// The 2 s NTSC DVD program stream every test's disc is authored from (ffmpeg; the output path follows).
+const std::string kClipCommand =
+    std::string(mpegoutside::Ffmpeg()) +
+    "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 1.98 -i "
+    "sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -bf 2 "
+    "-aspect 4:3";
+
 // A recorder at target 1 whose disc was made from the VIDEO_TS folder dvdauthor wrote from a 2 s
 // stream; that folder is drive E: (the disc as the computer shows it), the stream's folder drive S:.
 class EditOnDiscBuild : public recordertest::RecorderTargetTest {
@@ -115,14 +122,11 @@ protected:
         int status = -1;
         const std::string clip = (top_ / "src" / "clip.mpg").string();
         // The sound (62 AC-3 frames, 1.984 s) ends before the pictures (2.002 s); dvdauthor keeps every
-        // packet, so the disc's VOB and the clip hold the same frames.
-        outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
-                             "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 1.98 -i "
-                             "sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -bf 2 "
-                             "-aspect 4:3 " +
-                             EditQuoted(clip) + " 2>&1",
-                         &status);
-        ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream";
+        // packet, so the disc's VOB and the clip hold the same frames. Every test starts from the same
+        // clip, made once per run.
+        std::string said;
+        outsidetool::MadeOnce(kClipCommand, clip, &status, &said);
+        ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream: " << said;
         const fs::path volume = top_ / "first" / "DVDVolume";
         fs::create_directories(volume.parent_path());
         for (const std::string& step : {"-t " + EditQuoted(clip), std::string("-T")}) {
@@ -390,7 +394,9 @@ protected:
             }
             return std::pair{first, text};
         };
-        const auto [clip, clipText] = counts(top_ / "src" / "clip.mpg");
+        // The clip is the same file in every test (made once per run): counted once.
+        static const auto clipCounts = counts(top_ / "src" / "clip.mpg");
+        const auto& [clip, clipText] = clipCounts;
         const auto [vob, vobText] = counts(folder / "VIDEO_TS" / "VTS_01_1.VOB");
         for (const char* kind : {"video", "audio"}) {
             const int inClip = clip.count(kind) != 0 ? clip.at(kind) : 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -37,8 +38,10 @@ protected:
                                         uint32_t sampleRate) {
         EXPECT_TRUE(AudioFileToolPresent("ffmpeg")) << "ffmpeg is missing";
         const std::string host = HostOf(File(name));
-        AudioFileRun("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
-                     std::to_string(sampleRate) + " -t 2 -ac 2 " + codec + " '" + host + "' 2>&1");
+        // Tests that ask for the same file share one made by ffmpeg once per run.
+        outsidetool::MadeOnce("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
+                                  std::to_string(sampleRate) + " -t 2 -ac 2 " + codec,
+                              host);
         Stream::StreamFileEditor file = summary_.AddStream(1, classType, "a", 2.0);
         streamobj::SetPartFile(file, File(name), Folder());
         Stream::StreamInfoEditor info;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -66,16 +67,24 @@ protected:
         return false;
     }
 
-    // One value of ffprobe's stream description ("width", "r_frame_rate", ...) for stream index.
-    std::string Probe(const std::string& name, const std::string& stream, const std::string& key) {
+    // Values of ffprobe's stream description (keys such as "width,r_frame_rate") of the stream that
+    // `stream` chooses (such as "v:0"), all from one run, by key.
+    std::map<std::string, std::string> Probe(const std::string& name, const std::string& stream,
+                                             const std::string& keys) {
         int status = -1;
-        std::string out =
-            outsidetool::Run("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + key +
-                                 " -of default=noprint_wrappers=1:nokey=1 '" + HostOf(name) + "'",
+        const std::string out =
+            outsidetool::Run("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + keys +
+                                 " -of default=noprint_wrappers=1 '" + HostOf(name) + "'",
                              &status);
         EXPECT_EQ(status, 0) << out;
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        return out;
+        std::map<std::string, std::string> values;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) values.emplace(line.substr(0, equals), line.substr(equals + 1));
+        }
+        return values;
     }
 
     // Runs the graph without a clock (as fast as it decodes) until the decoder sees the end.
@@ -486,18 +495,20 @@ TEST_F(DSDecoder, MediaInfoAgreesWithFfprobe) {
         const AudioStreamInfo& audio = info.audio[0];
         EXPECT_EQ(video.kind, row.videoKind) << row.name;
         EXPECT_EQ(video.index + audio.index, 3) << row.name;
-        EXPECT_EQ(std::to_string(video.width), Probe(row.name, "v:0", "width")) << row.name;
-        EXPECT_EQ(std::to_string(video.height), Probe(row.name, "v:0", "height")) << row.name;
-        std::istringstream rate(Probe(row.name, "v:0", "avg_frame_rate"));
+        std::map<std::string, std::string> probed =
+            Probe(row.name, "v:0", "width,height,avg_frame_rate,duration");
+        std::map<std::string, std::string> probedAudio = Probe(row.name, "a:0", "channels,sample_rate");
+        EXPECT_EQ(std::to_string(video.width), probed["width"]) << row.name;
+        EXPECT_EQ(std::to_string(video.height), probed["height"]) << row.name;
+        std::istringstream rate(probed["avg_frame_rate"]);
         double num = 0;
         double den = 1;
         char slash = 0;
         rate >> num >> slash >> den;
         EXPECT_NEAR(video.frameRate, num / den, 0.01) << row.name;
-        EXPECT_EQ(std::to_string(audio.channels), Probe(row.name, "a:0", "channels")) << row.name;
-        EXPECT_EQ(std::to_string(audio.sampleRate), Probe(row.name, "a:0", "sample_rate")) << row.name;
-        const double probed = std::stod(Probe(row.name, "v:0", "duration"));
-        EXPECT_NEAR(info.duration, probed, video.frameDuration + 0.05) << row.name;
+        EXPECT_EQ(std::to_string(audio.channels), probedAudio["channels"]) << row.name;
+        EXPECT_EQ(std::to_string(audio.sampleRate), probedAudio["sample_rate"]) << row.name;
+        EXPECT_NEAR(info.duration, std::stod(probed["duration"]), video.frameDuration + 0.05) << row.name;
         EXPECT_NEAR(double(info.frameCount), info.duration * video.frameRate, 1.5) << row.name;
     }
 }
@@ -725,12 +736,13 @@ protected:
         com::RegisterInprocClass(dshow::kClsidDecryptTag, MakeCountedTag);
         MakeProgramStream("show.mpg");
     }
-    // Writes the bytes to a file and answers ffprobe's codec name and duration of its first stream.
-    std::string ProbeBytes(const std::vector<uint8_t>& bytes, const std::string& name,
-                           const std::string& key) {
+    // Writes the bytes to a file and answers ffprobe's values of the keys (such as "codec_name,width")
+    // of its first stream, by key, from one run.
+    std::map<std::string, std::string> ProbeBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                                                  const std::string& keys) {
         std::ofstream(HostOf(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return Probe(name, "0", key);
+        return Probe(name, "0", keys);
     }
 };
 
@@ -745,9 +757,10 @@ TEST_F(DSSplit, PlainMpegRecordingSplitsWithoutDetaggers) {
               0);
     EXPECT_EQ(g_tagsMade, 0);
     EXPECT_EQ(decoder.Graph(), nullptr); // closed again
-    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "codec_name"), "mpeg2video");
-    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "width"), "176");
-    EXPECT_EQ(ProbeBytes(audio.Data(), "audio.mp2", "codec_name"), "mp2");
+    std::map<std::string, std::string> probed = ProbeBytes(video.Data(), "video.m2v", "codec_name,width");
+    EXPECT_EQ(probed["codec_name"], "mpeg2video");
+    EXPECT_EQ(probed["width"], "176");
+    EXPECT_EQ(ProbeBytes(audio.Data(), "audio.mp2", "codec_name")["codec_name"], "mp2");
     // Lengths from the sinks' first and last stamps: two seconds less one frame or block.
     EXPECT_NEAR(times[1], 2.0, 0.1);
     EXPECT_NEAR(times[3], 2.0, 0.1);
@@ -771,8 +784,8 @@ TEST_F(DSSplit, TaggedRecordingGoesThroughTwoDetaggers) {
                                      &times[2], &times[3], nullptr, nullptr),
               0);
     EXPECT_EQ(g_tagsMade, 2);
-    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "codec_name"), "mpeg2video");
-    EXPECT_EQ(ProbeBytes(audio.Data(), "audio.mp2", "codec_name"), "mp2");
+    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "codec_name")["codec_name"], "mpeg2video");
+    EXPECT_EQ(ProbeBytes(audio.Data(), "audio.mp2", "codec_name")["codec_name"], "mp2");
 }
 
 TEST_F(DSSplit, AProgressThatStopsAtOnceStillEndsAtOneHundred) {

@@ -339,12 +339,22 @@ void RunTool(const std::string& command) {
     ASSERT_EQ(status, 0) << command << "\n" << out;
 }
 
-// ffmpeg's decode of a Layer II file (ours has its trailing zero byte cut off) as 16-bit stereo.
-std::string DecodeMp2(const std::filesystem::path& mp2) {
-    const auto raw = std::filesystem::path(mp2).replace_extension(".dec");
-    RunTool("ffmpeg -nostdin -v error -y -i '" + mp2.string() + "' -threads 1 -f s16le -c:a pcm_s16le '" +
-            raw.string() + "'");
-    return SlurpText(raw);
+// ffmpeg's decodes of Layer II files (ours have their trailing zero byte cut off) as 16-bit stereo, in
+// the files' order, all from one run: each file is an input of its own with an output of its own.
+std::vector<std::string> DecodeMp2s(const std::vector<std::filesystem::path>& files) {
+    std::string inputs;
+    std::string outputs;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto raw = std::filesystem::path(files[i]).replace_extension(".dec");
+        inputs += " -i '" + files[i].string() + "'";
+        outputs +=
+            " -map " + std::to_string(i) + ":a -threads 1 -f s16le -c:a pcm_s16le '" + raw.string() + "'";
+    }
+    std::vector<std::string> decoded;
+    RunTool("ffmpeg -nostdin -v error -y" + inputs + outputs);
+    for (const auto& mp2 : files)
+        decoded.push_back(SlurpText(std::filesystem::path(mp2).replace_extension(".dec")));
+    return decoded;
 }
 
 int16_t StereoSample(const std::string& bytes, size_t frame, int channel) {
@@ -410,15 +420,23 @@ TEST_F(LayerTwo, TonesKeepTheirLevelAcrossSubbandEdges) {
     ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    for (const double hz : {40.0, 375.0, 750.0, 1500.0, 15000.0}) {
-        SCOPED_TRACE(hz);
-        const auto pcm = SinePcm(48000 * 2, hz, 48000, 8000);
-        const auto s = Encode(pcm, 384000, 48000);
-        WriteMp2Bytes(folder.path / "tone.mp2", s, s.size() - 1);
-        const std::string decoded = DecodeMp2(folder.path / "tone.mp2");
+    const std::vector<double> tones = {40.0, 375.0, 750.0, 1500.0, 15000.0};
+    std::vector<std::vector<uint8_t>> sources;
+    std::vector<std::filesystem::path> files;
+    for (const double hz : tones) {
+        sources.push_back(SinePcm(48000 * 2, hz, 48000, 8000));
+        const auto s = Encode(sources.back(), 384000, 48000);
+        files.push_back(folder.path / ("tone" + std::to_string(files.size()) + ".mp2"));
+        WriteMp2Bytes(files.back(), s, s.size() - 1);
+    }
+    std::vector<std::string> decodes;
+    ASSERT_NO_FATAL_FAILURE(decodes = DecodeMp2s(files));
+    for (size_t i = 0; i < tones.size(); ++i) {
+        SCOPED_TRACE(tones[i]);
+        const std::string& decoded = decodes[i];
         ASSERT_GT(decoded.size(), 4u * 72000);
-        const std::string source(pcm.begin(), pcm.end());
-        EXPECT_NEAR(ToneGainDb(source, decoded, hz, 48000), 0.0, 0.1);
+        const std::string source(sources[i].begin(), sources[i].end());
+        EXPECT_NEAR(ToneGainDb(source, decoded, tones[i], 48000), 0.0, 0.1);
     }
 }
 
@@ -452,8 +470,11 @@ TEST_F(LayerTwo, SignalToNoiseMatchesTwolame) {
             WriteMp2Bytes(folder.path / "ours.mp2", ours, ours.size() - 1);
             RunTool("twolame --quiet -r -s 48000 -N 2 -m s -P 2 -b " + std::to_string(kbps) + " '" +
                     raw.string() + "' '" + (folder.path / "ref.mp2").string() + "'");
-            const double ourSnr = DecodeSnr(source, DecodeMp2(folder.path / "ours.mp2"));
-            const double refSnr = DecodeSnr(source, DecodeMp2(folder.path / "ref.mp2"));
+            std::vector<std::string> decodes;
+            ASSERT_NO_FATAL_FAILURE(decodes =
+                                        DecodeMp2s({folder.path / "ours.mp2", folder.path / "ref.mp2"}));
+            const double ourSnr = DecodeSnr(source, decodes[0]);
+            const double refSnr = DecodeSnr(source, decodes[1]);
             std::printf("%s %d kbit/s: SNR %.2f dB, twolame %.2f dB\n", c.name, kbps, ourSnr, refSnr);
             EXPECT_GE(ourSnr, refSnr - 1.0);
         }

@@ -308,15 +308,15 @@ TEST_F(PipesMovie, WholeChainMakesMpeg2ThatFfmpegAccepts) {
                          &status);
     EXPECT_EQ(status, 0) << errors;
     EXPECT_EQ(errors, "");
-    const std::string probe = outsidetool::Run(
-        "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate -of default=nw=1 '" +
-        HostOf("out.m2v") + "'");
+    // The stream's entries and the picture types from one ffprobe run.
+    const pipestest::ProbedPictures probed = pipestest::ProbeStreamsAndPictureTypes(
+        HostOf("out.m2v"), "codec_name,width,height,r_frame_rate", false);
+    const std::string& probe = probed.streams;
     for (const char* line :
          {"codec_name=mpeg2video\n", "width=720\n", "height=480\n", "r_frame_rate=30000/1001\n"})
         EXPECT_NE(probe.find(line), std::string::npos) << line << probe;
     // Pictures in display order: an I picture every 15.
-    const std::string types = outsidetool::Run(
-        "ffprobe -v error -show_entries frame=pict_type -of csv=p=0 '" + HostOf("out.m2v") + "'");
+    const std::string& types = probed.types;
     std::istringstream lines(types);
     std::string type;
     std::vector<int> intra;

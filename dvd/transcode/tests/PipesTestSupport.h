@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/files/tests/TestSupport.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/FrameReader.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -50,6 +52,29 @@ inline WinPIPixmap* RowPicture(int32_t width, int32_t height, int32_t seed = 0) 
         std::fill(row, row + size_t(width) * 3, uint8_t((r + seed) & 0xFF));
     }
     return picture;
+}
+
+// What ffprobe says of a file in one run: its streams' entries (the keys, such as
+// "codec_name,width", as "key=value" lines; pictures counted first where `countFrames`) and the
+// pictures' types in display order, one a line ("I", "P" or "B").
+struct ProbedPictures {
+    std::string streams;
+    std::string types;
+};
+inline ProbedPictures ProbeStreamsAndPictureTypes(const std::string& path, const std::string& streamKeys,
+                                                  bool countFrames) {
+    const std::string listed = outsidetool::Run(
+        std::string("ffprobe -v error") + (countFrames ? " -count_frames" : "") +
+        " -show_entries stream=" + streamKeys + ":frame=pict_type -of default=nw=1 '" + path + "'");
+    ProbedPictures probed;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("pict_type=", 0) == 0)
+            probed.types += line.substr(10) + "\n";
+        else
+            probed.streams += line + "\n";
+    }
+    return probed;
 }
 
 } // namespace pipestest

@@ -144,15 +144,17 @@ TEST_F(Transcoder, Mpeg2FromAProgramStreamMatchesTheSource) {
     job.SetEndTime(10.0); // beyond the source: up to its end
     Transcode(job, "src.mpg", "out.m2v");
     ExpectStrictDecode("out.m2v");
-    const std::string probe = Probe("out.m2v", "stream=codec_name,width,height,r_frame_rate,nb_read_frames");
+    // The stream's entries and the picture types from one ffprobe run.
+    const pipestest::ProbedPictures probed = pipestest::ProbeStreamsAndPictureTypes(
+        HostOf("out.m2v"), "codec_name,width,height,r_frame_rate,nb_read_frames", true);
+    const std::string& probe = probed.streams;
     for (const char* line : {"codec_name=mpeg2video\n", "width=720\n", "height=480\n",
                              "r_frame_rate=30000/1001\n", "nb_read_frames=30\n"})
         EXPECT_NE(probe.find(line), std::string::npos) << line << probe;
     EXPECT_GE(LumaPsnr("out.m2v", "src.mpg"), 30.0);
     EXPECT_GT(g_calls, 25);
     // Parameter 11 from the plug-in's 12, 15 and 18: 15, so an I picture every 15.
-    const std::string types = outsidetool::Run(
-        "ffprobe -v error -show_entries frame=pict_type -of csv=p=0 '" + HostOf("out.m2v") + "'");
+    const std::string& types = probed.types;
     EXPECT_EQ(types.substr(0, 1), "I");
     std::istringstream lines(types);
     std::string type;

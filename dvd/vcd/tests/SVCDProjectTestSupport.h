@@ -38,11 +38,11 @@ protected:
         if (found != stills_.end()) return found->second;
         EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
         int status = 0;
-        outsidetool::Run(
+        // The same still for every test of the run: made by ffmpeg once.
+        outsidetool::MadeOnce(
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
-                std::to_string(height) + ":rate=25 -frames:v 1 -threads 1 -c:v mpeg1video " +
-                "-f mpeg1video '" + (Host() / "proj" / name).string() + "' >/dev/null 2>&1",
-            &status);
+                std::to_string(height) + ":rate=25 -frames:v 1 -threads 1 -c:v mpeg1video -f mpeg1video",
+            Host() / "proj" / name, &status);
         EXPECT_EQ(status, 0);
         BasicSessionFileMgr manager(project->editor, project->sfName);
         std::vector<DVDStream> made;

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/StreamRest.h"
@@ -89,9 +91,8 @@ protected:
     std::vector<DVDStream> MakeSource(const SourceKind& kind) {
         EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
         int status = 0;
-        outsidetool::Run("ffmpeg -nostdin -loglevel error -y " + kind.ffmpeg + " '" + HostPath(kind.name) +
-                             "' >/dev/null 2>&1",
-                         &status);
+        outsidetool::MadeOnce("ffmpeg -nostdin -loglevel error -y " + kind.ffmpeg, HostPath(kind.name),
+                              &status);
         EXPECT_EQ(status, 0) << "ffmpeg could not make " << kind.name;
         BasicSessionFileMgr manager(project->editor, project->sfName);
         std::vector<DVDStream> made;
@@ -150,15 +151,18 @@ protected:
         return Host() / "proj" / "VOL" / (svcd ? "MPEG2" : "MPEGAV") / (svcd ? "AVSEQ01.MPG" : "AVSEQ01.DAT");
     }
 
-    // The elementary stream of the kind ("v" or "a") that ffmpeg copies out of a file.
-    TrackBytes Extract(const std::string& path, const char* stream, const char* format) {
-        const std::string out = HostPath(std::string("extract.") + stream);
+    // The video (in the format) and the MPEG audio elementary streams that ffmpeg copies out of a file,
+    // both in one run.
+    std::pair<TrackBytes, TrackBytes> Extract(const std::string& path, const char* videoFormat) {
+        const std::string video = HostPath("extract.v");
+        const std::string audio = HostPath("extract.a");
         int status = 0;
-        outsidetool::Run(std::string("ffmpeg -nostdin -loglevel error -y -i '") + path + "' -map 0:" +
-                             stream + " -c copy -f " + format + " '" + out + "' >/dev/null 2>&1",
+        outsidetool::Run("ffmpeg -nostdin -loglevel error -y -i '" + path + "' -map 0:v -c copy -f " +
+                             videoFormat + " '" + video + "' -map 0:a -c copy -f mp2 '" + audio +
+                             "' >/dev/null 2>&1",
                          &status);
-        EXPECT_EQ(status, 0) << "ffmpeg could not read " << stream << " of " << path;
-        return ReadHostFile(out);
+        EXPECT_EQ(status, 0) << "ffmpeg could not read the video and audio of " << path;
+        return {ReadHostFile(video), ReadHostFile(audio)};
     }
 
     void TearDown() override {
@@ -256,21 +260,38 @@ TEST_F(SVCDTrackWriterTest, TrackFilesReadBackByTheOutsideTools) {
         }
 
         // ffprobe sees the source's pictures; the strict decode says nothing.
-        const auto countPackets = [](const std::string& file, const char* stream) {
-            const std::string out =
-                outsidetool::Run("ffprobe -v error -select_streams " + std::string(stream) +
-                                 " -show_packets -of csv=p=0 '" + file + "' | wc -l");
-            return std::stoul(out);
+        // One run lists the streams ("stream,index,kind") and every packet's stream ("packet,index"):
+        // the packets of the first video and of the first audio stream are counted from it.
+        const std::string listed = outsidetool::Run(
+            "ffprobe -v error -show_entries stream=index,codec_type:packet=stream_index -of csv '" + path +
+            "'");
+        std::map<std::string, std::string> firstOfKind; // kind -> stream index
+        std::map<std::string, unsigned long> packetsOf; // stream index -> packets
+        std::istringstream listing(listed);
+        for (std::string line; std::getline(listing, line);) {
+            if (line.rfind("packet,", 0) == 0) {
+                ++packetsOf[line.substr(7)];
+            } else if (line.rfind("stream,", 0) == 0) {
+                // An MPEG-2 stream's line goes on with its side data: the kind ends at a comma.
+                const size_t comma = line.find(',', 7);
+                if (comma != std::string::npos)
+                    firstOfKind.emplace(line.substr(comma + 1, line.find(',', comma + 1) - comma - 1),
+                                        line.substr(7, comma - 7));
+            }
+        }
+        const auto countPackets = [&](const char* kind) {
+            const auto found = firstOfKind.find(kind);
+            return found == firstOfKind.end() ? 0ul : packetsOf[found->second];
         };
-        EXPECT_GE(countPackets(path, "v:0"), 70u);
-        EXPECT_GT(countPackets(path, "a:0"), 100u);
+        EXPECT_GE(countPackets("video"), 70u) << listed.substr(0, 600);
+        EXPECT_GT(countPackets("audio"), 100u) << listed.substr(0, 600);
         const std::string strict = outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" +
                                                     path + "' -threads 1 -f null - 2>&1");
         EXPECT_EQ(strict, "");
 
         // The elementary streams are the source's, from the start.
-        TrackBytes ourVideo = Extract(path, "v", kind->videoFormat);
-        const TrackBytes sourceVideo = Extract(HostPath(kind->name), "v", kind->videoFormat);
+        auto [ourVideo, ourAudio] = Extract(path, kind->videoFormat);
+        const auto [sourceVideo, sourceAudio] = Extract(HostPath(kind->name), kind->videoFormat);
         if (kind->svcd) {
             TrackBytes firstBlock, lastBlock;
             EXPECT_EQ(StripScanInformation(ourVideo, firstBlock, lastBlock), iPictures.size());
@@ -288,8 +309,6 @@ TEST_F(SVCDTrackWriterTest, TrackFilesReadBackByTheOutsideTools) {
         ASSERT_GT(ourVideo.size(), 10000u);
         ASSERT_LE(ourVideo.size(), sourceVideo.size());
         EXPECT_TRUE(std::equal(ourVideo.begin(), ourVideo.end(), sourceVideo.begin()));
-        const TrackBytes ourAudio = Extract(path, "a", "mp2");
-        const TrackBytes sourceAudio = Extract(HostPath(kind->name), "a", "mp2");
         ASSERT_GT(ourAudio.size(), 10000u);
         ASSERT_LE(ourAudio.size(), sourceAudio.size());
         EXPECT_TRUE(std::equal(ourAudio.begin(), ourAudio.end(), sourceAudio.begin()));

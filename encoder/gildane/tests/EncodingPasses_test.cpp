@@ -4,6 +4,7 @@
 // opening closed GOPs, statistics files reused and removed, index positions at the headers,
 // previews delivered).
 #include "base/StreamRest.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "encoder/gildane/codec/CodecObject.h"
 #include "encoder/gildane/codec/EncodingPass.h"
 #include "encoder/gildane/codec/FrameFormat.h"
@@ -136,11 +137,14 @@ protected:
     void Prepare(float rate) {
         Describe(rate);
         const fs::path raw = folder_ / "source.raw";
-        const std::string command =
+        // The same frames for every test: made by ffmpeg once per run.
+        int status = -1;
+        std::string said;
+        outsidetool::MadeOnce(
             "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=25 -frames:v " +
-            std::to_string(kDistinctFrames) + " -pix_fmt bgra -f rawvideo -threads 1 '" + raw.string() +
-            "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg must be installed";
+                std::to_string(kDistinctFrames) + " -pix_fmt bgra -f rawvideo -threads 1",
+            raw, &status, &said);
+        ASSERT_EQ(status, 0) << "ffmpeg must be installed: " << said;
         frames_ = ReadFile(raw);
         ASSERT_EQ(frames_.size(), size_t{kWidth} * kHeight * 4 * kDistinctFrames);
     }

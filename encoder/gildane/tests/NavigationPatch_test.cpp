@@ -2,6 +2,7 @@
 // entries, end times, synchronisation), the limits of the collected lists, and the file stream's
 // close-time patch of a VOB made by ffmpeg, read back with libdvdread's navigation readers.
 #include "base/StreamRest.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "encoder/gildane/streams/FileStream.h"
 #include "encoder/gildane/streams/NavigationPatch.h"
 #include "outside/vivezudadev/BufStream.h"
@@ -205,12 +206,14 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         const fs::path vob = folder_ / "source.vob";
-        const std::string command =
-            "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
-            "-frames:v 90 -c:v mpeg2video -g 15 -bf 2 -b:v 4M -maxrate 9M -bufsize 1835k "
-            "-threads 1 -slices 1 -bitexact -f dvd '" +
-            vob.string() + "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg must be installed";
+        // The same source for every test: made by ffmpeg once per run.
+        int status = -1;
+        std::string said;
+        outsidetool::MadeOnce("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
+                              "-frames:v 90 -c:v mpeg2video -g 15 -bf 2 -b:v 4M -maxrate 9M -bufsize 1835k "
+                              "-threads 1 -slices 1 -bitexact -f dvd",
+                              vob, &status, &said);
+        ASSERT_EQ(status, 0) << "ffmpeg must be installed: " << said;
         std::ifstream in(vob, std::ios::binary);
         source_ = streamrest::ReadRest(in);
         ASSERT_EQ(source_.size() % kNavPackBytes, 0u);

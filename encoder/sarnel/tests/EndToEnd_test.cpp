@@ -140,6 +140,15 @@ public:
         EXPECT_EQ(status, 0) << text;
         return KeyValues(text);
     }
+    // The same for the first video and the first audio stream, both from one run.
+    static std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>>
+    ProbeVideoAndAudio(const fs::path& file) {
+        const auto [text, status] =
+            RunCommand("ffprobe -v error -show_streams -show_format -of default '" + file.string() + "'");
+        EXPECT_EQ(status, 0) << text;
+        std::map<std::string, std::string> streams = Tondrel::outside_tools::FirstStreamOfEachKind(text);
+        return {KeyValues(streams["video"]), KeyValues(streams["audio"])};
+    }
     static void ExpectStrictDecode(const fs::path& file) {
         const auto [text, status] =
             RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
@@ -204,14 +213,13 @@ void ExpectIndexOfSequenceHeaders(const fs::path& index, const fs::path& output)
 // The sound at the disc's own rate: 48 kHz on a DVD, 44.1 kHz on a VCD.
 void ExpectVideoOf(const fs::path& output, const char* codec, const char* width, const char* height,
                    const char* aspect, const char* sampleRate = "48000") {
-    std::map<std::string, std::string> video = SarnelEndToEnd::Probe(output, "v:0");
+    auto [video, audio] = SarnelEndToEnd::ProbeVideoAndAudio(output);
     EXPECT_EQ(video["codec_name"], codec);
     EXPECT_EQ(video["width"], width);
     EXPECT_EQ(video["height"], height);
     EXPECT_EQ(video["display_aspect_ratio"], aspect);
     EXPECT_EQ(video["r_frame_rate"], "30000/1001");
     EXPECT_EQ(video["duration"], "1.001000"); // 30 frames at 30000/1001
-    std::map<std::string, std::string> audio = SarnelEndToEnd::Probe(output, "a:0");
     EXPECT_EQ(audio["codec_name"], "mp2");
     EXPECT_EQ(audio["sample_rate"], sampleRate);
     SarnelEndToEnd::ExpectStrictDecode(output);
@@ -402,8 +410,8 @@ TEST_F(SarnelEndToEnd, TimelinesADvdCannotTakeEndInAFileOrAnErrorInWords) {
         const int32_t result = TryExport(u"MPEG2-DVD", u"DVD", output, c.timeline, &errors);
         if (result == 0) {
             // The host rendered what the DVD takes: 720 x 480 pictures, stereo sound at 48 kHz.
-            EXPECT_EQ(Probe(output, "v:0")["width"], "720") << c.name;
-            std::map<std::string, std::string> audio = Probe(output, "a:0");
+            auto [video, audio] = ProbeVideoAndAudio(output);
+            EXPECT_EQ(video["width"], "720") << c.name;
             EXPECT_EQ(audio["sample_rate"], "48000") << c.name;
             EXPECT_EQ(audio["channels"], "2") << c.name;
             ExpectStrictDecode(output);

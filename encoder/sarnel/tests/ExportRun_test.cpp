@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,22 +151,20 @@ TEST_F(SarnelExportRun, ThreeFramesArePrefetchedOnceAndEncodedWithTheirAudio) {
     EXPECT_TRUE(Errors().empty());
     // What a player gets: three 720 x 480 pictures at 29.97 and 48 kHz MPEG audio.
     const std::string movie = (root_ / "out" / "movie.mpg").string();
-    const auto [video, videoStatus] = Tondrel::outside_tools::RunCommand(
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-        "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
+    // One run describes the first video stream (its pictures counted) and the first audio stream.
+    const auto [probe, status] = Tondrel::outside_tools::RunCommand(
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate -of default '" +
         movie + "'");
-    ASSERT_EQ(videoStatus, 0) << video;
-    const auto pictures = Tondrel::outside_tools::KeyValues(video);
+    ASSERT_EQ(status, 0) << probe;
+    std::map<std::string, std::string> streams = Tondrel::outside_tools::FirstStreamOfEachKind(probe);
+    const auto pictures = Tondrel::outside_tools::KeyValues(streams["video"]);
     EXPECT_EQ(pictures.at("codec_name"), "mpeg2video");
     EXPECT_EQ(pictures.at("width"), "720");
     EXPECT_EQ(pictures.at("height"), "480");
     EXPECT_EQ(pictures.at("r_frame_rate"), "30000/1001");
     EXPECT_EQ(pictures.at("nb_read_frames"), "3");
-    const auto [audio, audioStatus] =
-        Tondrel::outside_tools::RunCommand("ffprobe -v error -select_streams a:0 -show_entries "
-                                           "stream=codec_name,sample_rate -of default=nw=1 '" +
-                                           movie + "'");
-    ASSERT_EQ(audioStatus, 0) << audio;
+    const std::string& audio = streams["audio"];
     EXPECT_EQ(Tondrel::outside_tools::KeyValues(audio).at("codec_name"), "mp2");
     EXPECT_EQ(Tondrel::outside_tools::KeyValues(audio).at("sample_rate"), "48000");
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,13 +29,35 @@ std::string ReadBackQuoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
-// What ffprobe counts in one stream ("v" or "a") of a file: decoded pictures or audio frames.
-long ReadBackFrames(const std::filesystem::path& file, const char* stream) {
-    const std::string out =
-        outsidetool::Run(std::string("ffprobe -v error -threads 1 -select_streams ") + stream +
-                         ":0 -count_frames -show_entries stream=nb_read_frames " + "-of csv=p=0 " +
-                         ReadBackQuoted(file) + " 2>/dev/null");
-    return std::strtol(out.c_str(), nullptr, 10);
+// What ffprobe counts in the first video and the first audio stream of a file (0 for a stream it has
+// not): decoded pictures and audio frames, both from one run.
+struct ReadBackCounts {
+    long video = 0;
+    long audio = 0;
+};
+ReadBackCounts ReadBackFrames(const std::filesystem::path& file) {
+    const std::string out = outsidetool::Run(
+        "ffprobe -v error -threads 1 -count_frames -show_entries stream=codec_type,nb_read_frames "
+        "-of csv=p=0 " +
+        ReadBackQuoted(file) + " 2>/dev/null");
+    ReadBackCounts counts;
+    bool video = false;
+    bool audio = false;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        const std::string kind = line.substr(0, comma);
+        const long count = std::strtol(line.c_str() + comma + 1, nullptr, 10);
+        if (kind == "video" && !video) {
+            counts.video = count;
+            video = true;
+        } else if (kind == "audio" && !audio) {
+            counts.audio = count;
+            audio = true;
+        }
+    }
+    return counts;
 }
 
 // The 2324 user-data bytes of logical sector `lsn` of a BIN image of raw mode 2 sectors.
@@ -109,10 +132,11 @@ std::filesystem::path ReadBackRippedTrack(const ReadBackDisc& disc) {
 void ExpectRippedTrackAsSource(const ReadBackDisc& disc) {
     const std::filesystem::path track = ReadBackRippedTrack(disc);
     if (track.empty()) return;
-    const std::filesystem::path source = disc.folder / "source.mpg";
-    EXPECT_EQ(ReadBackFrames(track, "v"), ReadBackFrames(source, "v"));
-    EXPECT_EQ(ReadBackFrames(track, "a"), ReadBackFrames(source, "a"));
-    EXPECT_GT(ReadBackFrames(source, "v"), 0);
+    const ReadBackCounts ripped = ReadBackFrames(track);
+    const ReadBackCounts source = ReadBackFrames(disc.folder / "source.mpg");
+    EXPECT_EQ(ripped.video, source.video);
+    EXPECT_EQ(ripped.audio, source.audio);
+    EXPECT_GT(source.video, 0);
 }
 
 void ReadBackNeedTools() {
@@ -194,7 +218,7 @@ TEST_F(VcdNominalRate, SuperVideoCdKeepsBothAudioStreams) {
         EXPECT_EQ(status, 0) << ripped;
         EXPECT_GT(std::filesystem::file_size(disc.folder / "source.mp2"), 100000u);
     }
-    EXPECT_EQ(ReadBackFrames(track, "v"), ReadBackFrames(disc.folder / "source.mpg", "v"));
+    EXPECT_EQ(ReadBackFrames(track).video, ReadBackFrames(disc.folder / "source.mpg").video);
 }
 
 // ffmpeg's SVCD target leaves a scan-information block in every picture: the disc updates the
@@ -308,7 +332,7 @@ TEST_F(VcdControlFields, EveryPrintedFieldAsTheDiscMustHoldIt) {
         }
 
         // TRACKS.SVD: the track plays as long as its pictures, to the 75th of a second below.
-        const long pictures = ReadBackFrames(disc.folder / "source.mpg", "v");
+        const long pictures = ReadBackFrames(disc.folder / "source.mpg").video;
         ASSERT_GT(pictures, 0);
         const long seventyFifths = long(std::floor(double(pictures) * 1001.0 / 30000.0 * 75.0 + 1e-6));
         char playing[32];

@@ -116,9 +116,8 @@ protected:
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
         std::filesystem::create_directories(folder);
         int status = 0;
-        outsidetool::Run("ffmpeg -nostdin -loglevel error -y " + arguments + " -threads 1 '" +
-                             (folder / "source.mpg").string() + "' 2>&1",
-                         &status);
+        outsidetool::MadeOnce("ffmpeg -nostdin -loglevel error -y " + arguments + " -threads 1",
+                              folder / "source.mpg", &status);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
     }
@@ -188,9 +187,9 @@ TEST_F(VcdDiscRefusals, SourcesTheDiscCannotCarryAreRefusedBeforeWriting) {
         const std::filesystem::path folder = scratch_.Path(std::to_string(&row - rows));
         std::filesystem::create_directories(folder);
         int status = 0;
-        outsidetool::Run("ffmpeg -nostdin -loglevel error -y " + row.ffmpeg + " '" +
-                             (folder / "source.mpg").string() + "' 2>&1",
-                         &status);
+        // Rows of the same source share one made file.
+        outsidetool::MadeOnce("ffmpeg -nostdin -loglevel error -y " + row.ffmpeg, folder / "source.mpg",
+                              &status);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
         std::string message;

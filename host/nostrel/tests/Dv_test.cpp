@@ -12,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,15 +47,21 @@ std::string RunCommand(const std::string& command, bool& ok) {
     return output;
 }
 
-// Colour bars of ffmpeg's test source at the size, in the pixel layout ffmpeg calls `pixelFormat`.
+// Colour bars of ffmpeg's test source at the size, in the pixel layout ffmpeg calls `pixelFormat`. Many
+// tests take the same bars: each size and layout is made once per run.
 std::vector<uint8_t> Bars(int32_t width, int32_t height, const char* pixelFormat) {
-    bool ok = false;
-    const std::string bytes = RunCommand(
+    const std::string command =
         "ffmpeg -v error -threads 1 -f lavfi -i smptebars=size=" + std::to_string(width) + "x" +
-            std::to_string(height) + ":rate=25 -frames:v 1 -pix_fmt " + pixelFormat + " -f rawvideo -",
-        ok);
+        std::to_string(height) + ":rate=25 -frames:v 1 -pix_fmt " + pixelFormat + " -f rawvideo -";
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<uint8_t>> made; // by command
+    std::lock_guard lock(mutex);
+    if (const auto found = made.find(command); found != made.end()) return found->second;
+    bool ok = false;
+    const std::string bytes = RunCommand(command, ok);
     EXPECT_TRUE(ok) << "ffmpeg could not make the bars";
-    return {bytes.begin(), bytes.end()};
+    if (!ok) return {bytes.begin(), bytes.end()};
+    return made.emplace(command, std::vector<uint8_t>(bytes.begin(), bytes.end())).first->second;
 }
 
 // The bars as the renderer's format: 'bgra' and 'yuy2' straight from ffmpeg, 'vuya' packed from its
@@ -357,14 +366,34 @@ std::vector<uint8_t> FfmpegFrame(NostrelDv& test, const std::vector<uint8_t>& bg
     return {frame.begin(), frame.end()};
 }
 
-// A DV frame decoded by ffmpeg, to its planes or to `pixelFormat`.
-std::string FfmpegDecode(NostrelDv& test, const std::vector<uint8_t>& frame, const char* pixelFormat) {
-    const std::string in = test.Write("decode.dv", frame);
+// DV frames decoded by ffmpeg in one run, each frame to each of its pixel formats (its planes or a
+// packed layout), in the order given.
+struct FfmpegDecodeOf {
+    const std::vector<uint8_t>* frame;
+    std::vector<const char*> pixelFormats;
+};
+std::vector<std::string> FfmpegDecode(NostrelDv& test, const std::vector<FfmpegDecodeOf>& frames) {
+    std::string inputs;
+    std::string outputs;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        inputs += " -threads 1 -f dv -i '" +
+                  test.Write("decode" + std::to_string(i) + ".dv", *frames[i].frame) + "'";
+        for (const char* pixelFormat : frames[i].pixelFormats) {
+            files.push_back(test.folder_ + "/decoded" + std::to_string(files.size()) + ".raw");
+            outputs += " -map " + std::to_string(i) + ":v -pix_fmt " + pixelFormat + " -f rawvideo '" +
+                       files.back() + "'";
+        }
+    }
     bool ok = false;
-    const std::string out = RunCommand(
-        "ffmpeg -v error -threads 1 -f dv -i '" + in + "' -pix_fmt " + pixelFormat + " -f rawvideo -", ok);
-    EXPECT_TRUE(ok) << "ffmpeg could not decode the frame";
-    return out;
+    const std::string said = RunCommand("ffmpeg -v error -y" + inputs + outputs + " 2>&1", ok);
+    EXPECT_TRUE(ok) << "ffmpeg could not decode the frames: " << said;
+    std::vector<std::string> decoded;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        decoded.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return decoded;
 }
 
 // A DV frame decoded by libdv to RGB (its best quality), and the header it parsed.
@@ -416,8 +445,12 @@ TEST_F(NostrelDv, ChromaIsAsGoodAsAStandardEncoders) {
         ASSERT_EQ(result, 0);
         const std::vector<uint8_t> theirs = FfmpegFrame(*this, picture, system);
         ASSERT_EQ(theirs.size(), ours.size());
-        const Planes ourPlanes = SplitPlanes(FfmpegDecode(*this, ours, system.pixelFormat), system);
-        const Planes theirPlanes = SplitPlanes(FfmpegDecode(*this, theirs, system.pixelFormat), system);
+        // ffmpeg decodes both frames to their planes and its own frame to 'bgra' as well, in one run.
+        const std::vector<std::string> decodes =
+            FfmpegDecode(*this, {{&ours, {system.pixelFormat}}, {&theirs, {system.pixelFormat, "bgra"}}});
+        ASSERT_EQ(decodes.size(), 3u);
+        const Planes ourPlanes = SplitPlanes(decodes[0], system);
+        const Planes theirPlanes = SplitPlanes(decodes[1], system);
         ASSERT_FALSE(ourPlanes.v.empty());
         ASSERT_FALSE(theirPlanes.v.empty());
         const double ourY = Psnr(reference.y, ourPlanes.y, false),
@@ -438,8 +471,7 @@ TEST_F(NostrelDv, ChromaIsAsGoodAsAStandardEncoders) {
         ASSERT_EQ(ExportedIR_DecompressDV(ours.data(), int32_t(ours.size()), back.data(), 720 * 4, 720,
                                           system.height, kBgra, 0),
                   0);
-        const std::string decoded = FfmpegDecode(*this, theirs, "bgra");
-        const std::vector<uint8_t> theirBack(decoded.begin(), decoded.end());
+        const std::vector<uint8_t> theirBack(decodes[2].begin(), decodes[2].end());
         const double ourTrip = Psnr(picture, back, true), theirTrip = Psnr(picture, theirBack, true);
         RecordProperty("round_trip" + std::to_string(system.height),
                        std::to_string(ourTrip) + "/" + std::to_string(theirTrip));

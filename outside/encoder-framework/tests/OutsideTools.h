@@ -40,18 +40,52 @@ inline std::map<std::string, std::string> KeyValues(const std::string& text) {
     return values;
 }
 
+// ffprobe's default writer output with its section wrappers ("[STREAM]" ... "[/STREAM]", then
+// "[FORMAT]" ... "[/FORMAT]") split by stream: for the first stream of each codec_type ("video",
+// "audio", ...) its "key=value" lines followed by the format's, as ffprobe prints them for that stream
+// alone chosen with -select_streams.
+inline std::map<std::string, std::string> FirstStreamOfEachKind(const std::string& text) {
+    std::map<std::string, std::string> streams; // codec_type -> the stream's lines
+    std::string format;
+    std::string section; // "STREAM" or "FORMAT" while inside one
+    std::string lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (section.empty()) {
+            if (line == "[STREAM]" || line == "[FORMAT]")
+                section = line.substr(1, line.size() - 2), lines.clear();
+        } else if (line == "[/" + section + "]") {
+            if (section == "FORMAT") {
+                format += lines;
+            } else {
+                const std::string type = KeyValues(lines)["codec_type"];
+                streams.emplace(type, lines);
+            }
+            section.clear();
+        } else if (line.empty() || line.front() != '[') { // nested sections' wrappers are left out
+            lines += line + "\n";
+        }
+    }
+    for (auto& [type, stream] : streams) stream += format;
+    return streams;
+}
+
 // The rate of a file's first video stream as ffprobe measures it: the bytes of its pictures over
-// its duration, in bits per second; 0 when ffprobe reads no duration.
+// its duration, in bits per second; 0 when ffprobe reads no duration. One run lists both the
+// packets' sizes ("size=" lines) and the stream's duration.
 inline double MeasuredVideoRate(const std::string& file) {
-    const std::string probe = "ffprobe -v error -threads 1 -select_streams v:0 ";
-    const auto [sizes, listed] = RunCommand(probe + "-show_entries packet=size -of csv=p=0 '" + file + "'");
-    const auto [duration, timed] =
-        RunCommand(probe + "-show_entries stream=duration -of default=nw=1:nk=1 '" + file + "'");
-    const double seconds = std::atof(duration.c_str());
-    if (listed != 0 || timed != 0 || !(seconds > 0)) return 0;
+    const auto [listing, status] = RunCommand(
+        "ffprobe -v error -threads 1 -select_streams v:0 -show_entries packet=size:stream=duration "
+        "-of default=nw=1 '" +
+        file + "'");
     double bytes = 0;
-    std::istringstream lines(sizes);
-    for (std::string line; std::getline(lines, line);) bytes += std::atof(line.c_str());
+    double seconds = 0;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("size=", 0) == 0) bytes += std::atof(line.c_str() + 5);
+        if (line.rfind("duration=", 0) == 0) seconds = std::atof(line.c_str() + 9);
+    }
+    if (status != 0 || !(seconds > 0)) return 0;
     return bytes * 8 / seconds;
 }
 

@@ -126,15 +126,16 @@ protected:
     }
 
     // A strict decode passes, and the decoded stereo samples cover the second (up to a frame more).
+    // One ffmpeg run decodes strictly to nothing and writes the samples to a file beside.
     static void ExpectCleanSecond(const fs::path& file) {
-        const auto [errors, status] =
-            RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                       file.string() + "' -f null - 2>&1");
+        const fs::path samples = file.string() + ".s16";
+        const auto [errors, status] = RunCommand(
+            "ffmpeg -v error -y -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+            file.string() + "' -f null - -f s16le -ac 2 -ar 48000 '" + samples.string() + "' 2>&1");
         EXPECT_EQ(status, 0) << errors;
         EXPECT_EQ(errors, "");
-        const auto [pcm, decoded] = RunCommand("ffmpeg -v error -threads 1 -i '" + file.string() +
-                                               "' -f s16le -ac 2 -ar 48000 - 2>/dev/null");
-        EXPECT_EQ(decoded, 0);
+        std::ifstream in(samples, std::ios::binary);
+        const std::string pcm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_GE(pcm.size() / 4, 48000u);
         EXPECT_LE(pcm.size() / 4, 48000u + 2 * 1152u);
     }

@@ -19,6 +19,7 @@
 #include "dvd/platform/streams/pixmaps/Surfaces.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/preview/decoders/tests/FfmpegStills.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -182,19 +183,22 @@ TEST_F(DecoderSetMedia, StillsAreGrabbedAsFfmpegDecodesThem) {
         {"rgba.tga", "bgra", "", 0},
         {"still.jpg", "yuvj420p", "-q:v 2", 2.0},
     };
+    // Every still from one ffmpeg run, and ffmpeg's decodes of them from one more.
+    std::vector<stilltest::Still> stills;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
         // The JPEG gets smooth colours (decoders place subsampled chroma differently at sharp edges),
         // drawn by expression so that every run encodes the same picture.
         const std::string source = row.tolerance > 0
                                        ? "'color=c=black:s=38x24:r=1,format=rgb24,geq=r=X*6:g=Y*9:b=200-X*3'"
                                        : "testsrc2=size=38x24:rate=1";
-        int status = -1;
-        outsidetool::FfmpegStill(HostOf(row.name), source, "format=rgb24,crop=37:23:0:0", row.pixelFormat,
-                                 row.extra, &status);
-        ASSERT_EQ(status, 0);
-        const std::string theirs = outsidetool::FfmpegBgra(HostOf(row.name), &status);
-        ASSERT_EQ(status, 0);
+        stills.push_back(
+            {HostOf(row.name), source, "format=rgb24,crop=37:23:0:0", row.pixelFormat, row.extra});
+    }
+    const stilltest::MadeStills made = stilltest::MakeAndDecode(stills);
+    ASSERT_EQ(made.status, 0) << made.said;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string& theirs = made.bgras[size_t(&row - rows)];
         ASSERT_EQ(theirs.size(), 37u * 23u * 4u);
 
         CWinDecoders set;

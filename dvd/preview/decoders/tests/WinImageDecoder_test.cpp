@@ -9,6 +9,7 @@
 #include "dvd/platform/streams/pixmaps/Surfaces.h"
 #include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
+#include "dvd/preview/decoders/tests/FfmpegStills.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +123,18 @@ TEST_F(StillDecoderTest, StillsReadAsFfmpegDecodesThem) {
         {"pal.gif", "pal8", 24, 0x40007, 8},   {"rgb.tga", "bgr24", 24, 0x40004, 24},
         {"rgba.tga", "bgra", 32, 0x40004, 32},
     };
+    // Every still (and a deep PNG) from one ffmpeg run, and ffmpeg's decodes of them from one more.
+    std::vector<stilltest::Still> stills;
+    for (const Row& row : rows)
+        stills.push_back({Path(row.name), "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0",
+                          row.pixelFormat, ""});
+    stills.push_back({Path("deep.png"), "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0",
+                      "rgb48be", "", false});
+    const stilltest::MadeStills made = stilltest::MakeAndDecode(stills);
+    ASSERT_EQ(made.status, 0) << made.said;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = Make(row.name, row.pixelFormat);
+        const std::string& path = stills[size_t(&row - rows)].path;
         ASSERT_EQ(decoder_.Open(path, false, nullptr), 0);
         EXPECT_EQ(decoder_.GetDepth(), row.depth);
         MediaInfo info;
@@ -136,10 +146,10 @@ TEST_F(StillDecoderTest, StillsReadAsFfmpegDecodesThem) {
         EXPECT_EQ(info.stills[0].width, 41);
         WinPIPixmap pixmap;
         ASSERT_TRUE(decoder_.DrawToPixmap(&pixmap, false, nullptr, nullptr));
-        EXPECT_EQ(StillBgra(&pixmap), FfmpegBgra(path));
+        EXPECT_EQ(StillBgra(&pixmap), made.bgras[size_t(&row - rows)]);
     }
     // A deep PNG is kept at 32 bits.
-    ASSERT_EQ(decoder_.Open(Make("deep.png", "rgb48be"), false, nullptr), 0);
+    ASSERT_EQ(decoder_.Open(Path("deep.png"), false, nullptr), 0);
     EXPECT_EQ(decoder_.GetDepth(), 32);
 }
 

@@ -251,24 +251,21 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
     ASSERT_TRUE(builder.IsDone());
     const std::string made = (Host() / "Sources" / "Menus" / "Video_P_SF.mpg").string();
 
+    // One ffmpeg run decodes the whole menu strictly (to nothing) and writes frame 20 (the buttons have
+    // looped) as the decoder gives it, whose luma plane is compared below.
+    constexpr int32_t kFrame = 20;
+    const std::string raw = (Host() / "frame.yuv").string();
     int status = -1;
     const std::string errors = outsidetool::Run(
-        "ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -threads 1 -i '" + made +
-            "' -f null - 2>&1",
+        "ffmpeg -nostdin -v error -y -err_detect crccheck+bitstream+explode -xerror -threads 1 -i '" + made +
+            "' -f null - -vf 'select=eq(n\\," + std::to_string(kFrame) +
+            ")' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + raw + "' 2>&1",
         &status);
     EXPECT_EQ(status, 0) << errors;
     const std::string frames = outsidetool::Run(
         "ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of default=nw=1 '" + made +
         "' 2>&1");
     EXPECT_NE(frames.find("nb_read_frames=25"), std::string::npos) << frames;
-
-    // Frame 20 (the buttons have looped) as the decoder gives it: its luma plane.
-    constexpr int32_t kFrame = 20;
-    const std::string raw = (Host() / "frame.yuv").string();
-    outsidetool::Run("ffmpeg -nostdin -v error -y -threads 1 -i '" + made + "' -vf 'select=eq(n\\," +
-                         std::to_string(kFrame) + ")' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + raw +
-                         "' 2>&1",
-                     &status);
     ASSERT_EQ(status, 0);
     std::ifstream in(raw, std::ios::binary);
     std::vector<uint8_t> decoded(streamrest::ReadRest(in));
