@@ -1,8 +1,8 @@
 // libFuzzer target of flattened alias records, through Elvast's exports as a document reader passes
 // them: the input is the whole flattened form, copied into a library handle of exactly its size, so
 // any read past it is the sanitizer's finding. A form that unflattens must flatten again and unflatten
-// to a path of the same length (colons inside a path come back as backslashes); every record made is
-// disposed of (a leak is a finding too).
+// to a path of the same length (colons inside a path come back as backslashes), or be refused for
+// memory and leave nothing; every record made is disposed of (a leak is a finding too).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t length = 0;
     if (FILE_FlattenAliasRec(alias, &again, &length) == 0) {
         Handle back = nullptr;
-        if (FILE_UnflattenAliasRec(again, &back) != 0) std::abort(); // our own form must read back
+        // Our own form must read back, unless memory is refused: the package's limits count the whole
+        // process's memory, which this fuzzer's own corpus and the sanitizer's quarantine fill. A refusal
+        // leaves nothing behind.
+        const int32_t read = FILE_UnflattenAliasRec(again, &back);
+        if (read == elvast::kOutOfMemory) {
+            if (back != nullptr) std::abort();
+            (void)U_FreeHandle(again);
+            (void)FILE_DisposeAliasRec(alias);
+            return 0;
+        }
+        if (read != 0) std::abort();
         char second[260];
         (void)FILE_InqAliasRecFullPath(back, second);
         if (std::strlen(path) != std::strlen(second)) std::abort();

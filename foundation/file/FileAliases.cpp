@@ -438,7 +438,12 @@ int32_t UnflattenAliasBytes(const uint8_t* data, int64_t size, Handle* out) {
         std::memcpy(path, data + kFlatHeaderSize + 1, pathLength - 1); // at most 254 bytes
         for (char* at = path; *at != '\0'; ++at)
             if (*at == colon && U_CharByte(path, static_cast<int16_t>(at - path)) <= 0) *at = '\\';
-        if ((flags & kFlatDrivePath) != 0 && path[0] != '\0') path[1] = ':';
+        // The drive colon goes back at the second position. A one-character path keeps its end there:
+        // the bytes after its zero byte are no part of it.
+        if ((flags & kFlatDrivePath) != 0 && path[0] != '\0') {
+            if (path[1] == '\0') path[2] = '\0';
+            path[1] = ':';
+        }
     }
     const auto platformLength = static_cast<size_t>(GetBig32(data + 8));
     const uint8_t* relative = data + kFlatHeaderSize + pathLength + platformLength;

@@ -286,6 +286,8 @@ TEST_F(AliasTest, SoundEdgesOfTheStoredForm) {
         {"relative at the path's end", Header(1, 13, 0, 0, 6) + Text(":C::a") + Bytes{0, 3, 4}, "C:\\a", 5},
         {"platform data of zero bytes", Header(1, 11, 0, 0, 6) + Text(":C::a") + Bytes{0}, "C:\\a", 3},
         {"drive bit and a one-character path", Header(1, 9, 0, 0, 3) + Text(":C") + Bytes{0}, "C:", 1},
+        {"drive bit and a one-character path with bytes after its zero byte",
+         Header(1, 9, 0, 0, 6) + Text(":C") + Bytes{0, 'x', 'y', 0}, "C:", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
