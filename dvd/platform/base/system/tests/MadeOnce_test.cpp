@@ -71,16 +71,18 @@ protected:
 };
 
 // The same cases with the shared folder and without: made once across two calls, each copied; a
-// failed command keeps and copies nothing, and the next call runs it again.
+// failed command keeps and copies nothing (leaves nothing in the shared folder), and the next call
+// runs it again.
 class MadeOnceBothWays : public MadeOnceTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         MadeOnceTest::SetUp();
         if (GetParam())
-            Share();
+            shared_ = Share();
         else
             Unshare();
     }
+    std::string shared_; // the shared folder, when there is one
 };
 
 TEST_P(MadeOnceBothWays, TheSecondCallCopiesWithoutRunningTheCommand) {
@@ -119,6 +121,7 @@ TEST_P(MadeOnceBothWays, AFailedCommandKeepsNothingAndRunsAgain) {
     EXPECT_NE(status, 0);
     EXPECT_FALSE(std::filesystem::exists(Out("failed.bin")));
     EXPECT_EQ(Runs(), 2u);
+    if (!shared_.empty()) EXPECT_TRUE(Listing(shared_).empty()) << "no temporary name is left either";
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedOrNot, MadeOnceBothWays, ::testing::Bool(),
@@ -140,14 +143,6 @@ TEST_F(MadeOnceTest, TheSharedFolderKeepsTheMadeFileAndLaterCallsCopyIt) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(Out("second.mpg")), "kept");
     EXPECT_EQ(Runs(), 1u);
-}
-
-TEST_F(MadeOnceTest, AFailedCommandLeavesTheSharedFolderEmpty) {
-    const std::string shared = Share();
-    int status = 0;
-    outsidetool::MadeOnce(Counting("half", 1), Out("failed.mpg"), &status);
-    EXPECT_NE(status, 0);
-    EXPECT_TRUE(Listing(shared).empty());
 }
 
 TEST_F(MadeOnceTest, WhatIsMadeIsTheSharedFolderOfTheCallNotOfTheProcess) {
