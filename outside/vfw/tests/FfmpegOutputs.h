@@ -6,12 +6,9 @@
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 #include <atomic>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 namespace ffmpegoutputs {
@@ -38,12 +35,8 @@ inline Outputs Run(const std::string& head, const std::string& file, const std::
     Outputs result;
     result.printed = outsidetool::Run(command + " 2>&1", &result.status);
     for (const std::string& path : paths) {
-        // Read in one piece: the outputs run to megabytes, too many to take a character at a time.
+        result.bytes.push_back(outsidetool::ReadWhole(path));
         std::error_code ignored;
-        const uintmax_t size = std::filesystem::file_size(path, ignored);
-        std::string bytes(ignored ? 0 : size_t(size), '\0');
-        std::ifstream(path, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
-        result.bytes.push_back(std::move(bytes));
         std::filesystem::remove(path, ignored);
     }
     return result;

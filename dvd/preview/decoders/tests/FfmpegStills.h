@@ -2,8 +2,6 @@
 // ffmpeg run, and every decode of them from one more, instead of a run for each.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,10 +47,7 @@ inline std::vector<std::string> FfmpegBgras(const std::vector<std::string>& path
     }
     outsidetool::Run("ffmpeg -v error -y" + inputs + outputs, status);
     std::vector<std::string> decoded;
-    for (const std::string& path : paths) {
-        std::ifstream in(path + ".bgra", std::ios::binary);
-        decoded.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (const std::string& path : paths) decoded.push_back(outsidetool::ReadWhole(path + ".bgra"));
     return decoded;
 }
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,13 +13,6 @@
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The files in a folder, by name, but for the lock files beside the kept names.
 std::vector<std::string> Listing(const std::string& folder) {
@@ -91,12 +83,12 @@ TEST_P(MadeOnceBothWays, TheSecondCallCopiesWithoutRunningTheCommand) {
     outsidetool::MadeOnce(Counting("made"), Out("first.bin"), &status, &log);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(log, "printed\n");
-    EXPECT_EQ(ReadAll(Out("first.bin")), "made");
+    EXPECT_EQ(outsidetool::ReadWhole(Out("first.bin")), "made");
     status = -2;
     outsidetool::MadeOnce(Counting("made"), Out("second.bin"), &status, &log);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(log, "") << "nothing ran, so nothing was printed";
-    EXPECT_EQ(ReadAll(Out("second.bin")), "made");
+    EXPECT_EQ(outsidetool::ReadWhole(Out("second.bin")), "made");
     EXPECT_EQ(Runs(), 1u);
 }
 
@@ -105,7 +97,7 @@ TEST_P(MadeOnceBothWays, AnotherExtensionIsMadeAgain) {
     int status = -2;
     outsidetool::MadeOnce(Counting("made"), Out("clip.m2v"), &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadAll(Out("clip.m2v")), "made");
+    EXPECT_EQ(outsidetool::ReadWhole(Out("clip.m2v")), "made");
     EXPECT_EQ(Runs(), 2u);
 }
 
@@ -135,13 +127,13 @@ TEST_F(MadeOnceTest, TheSharedFolderKeepsTheMadeFileAndLaterCallsCopyIt) {
     const std::vector<std::string> kept = Listing(shared);
     ASSERT_EQ(kept.size(), 1u) << "the temporary name is renamed into place";
     EXPECT_EQ(std::filesystem::path(kept[0]).extension(), ".mpg");
-    EXPECT_EQ(ReadAll(shared + "/" + kept[0]), "made");
+    EXPECT_EQ(outsidetool::ReadWhole(shared + "/" + kept[0]), "made");
     // Another process finds the file there: what a later call copies is the kept file.
     std::ofstream(shared + "/" + kept[0], std::ios::binary) << "kept";
     int status = -2;
     outsidetool::MadeOnce(Counting("made"), Out("second.mpg"), &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadAll(Out("second.mpg")), "kept");
+    EXPECT_EQ(outsidetool::ReadWhole(Out("second.mpg")), "kept");
     EXPECT_EQ(Runs(), 1u);
 }
 
@@ -157,7 +149,7 @@ TEST_F(MadeOnceTest, WhatIsMadeIsTheSharedFolderOfTheCallNotOfTheProcess) {
     outsidetool::MadeOnce(Counting("made"), Out("four.bin"));
     EXPECT_EQ(Runs(), 3u);
     for (const char* name : {"one.bin", "two.bin", "three.bin", "four.bin"})
-        EXPECT_EQ(ReadAll(Out(name)), "made");
+        EXPECT_EQ(outsidetool::ReadWhole(Out(name)), "made");
 }
 
 TEST_F(MadeOnceTest, ThreadsAskingAtOnceAllGetTheFileMadeOnce) {
@@ -172,7 +164,7 @@ TEST_F(MadeOnceTest, ThreadsAskingAtOnceAllGetTheFileMadeOnce) {
     for (auto& thread : threads) thread.join();
     for (int i = 0; i < kThreads; ++i) {
         EXPECT_EQ(statuses[i], 0);
-        EXPECT_EQ(ReadAll(Out("copy" + std::to_string(i) + ".bin")), "made");
+        EXPECT_EQ(outsidetool::ReadWhole(Out("copy" + std::to_string(i) + ".bin")), "made");
     }
     EXPECT_EQ(Runs(), 1u);
 }

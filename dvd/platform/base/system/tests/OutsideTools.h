@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -68,6 +69,18 @@ public:
 private:
     std::filesystem::path folder_;
 };
+
+// A file's bytes, read in one piece (test outputs run to megabytes); empty when it cannot be read.
+inline std::string ReadWhole(const std::filesystem::path& path) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return "";
+    std::string bytes(size_t(size), '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}
 
 // The environment variable that names the folder in which test media are shared between the
 // processes of one test run (the build sets it for every test program).
