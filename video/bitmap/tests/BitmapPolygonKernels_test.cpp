@@ -224,66 +224,69 @@ TEST_F(BitmapPolygonKernels, QuadsMatchASlowMappingOfTheSameQuad) {
     }
 }
 
-// What a viewer sees against pixman: its projective bilinear composite (edges padded) of the same
-// still under the same matrix, as pixman holds it in 16.16, against slot 1 at about 1:1.
-TEST_F(BitmapPolygonKernels, SlotOneAgreesWithPixmansProjectiveBilinear) {
+// What a viewer sees against pixman: its bilinear composite (edges padded) of the same still under the
+// same matrix, as pixman holds it in 16.16, against slot 1 at about 1:1, in perspective and affine, at
+// every processor level.
+TEST_F(BitmapPolygonKernels, SlotOneAgreesWithPixmansBilinear) {
     std::mt19937 random(41120);
     const Image src = Create(500, 420, 1);
     FillSmooth(src.get(), random);
     // Opaque, as pixman's colour arithmetic takes its pixels for premultiplied by their alpha.
     for (int32_t y = 0; y < src->height; ++y)
         for (int32_t x = 0; x < src->width; ++x) src->pixels[intptr_t(y) * src->stride + 4 * x + 3] = 255;
-    const Homography wanted = RandomHomography(random, 0.85, true);
-    // The matrix scaled by 64 before it is held in 16.16, so that its perspective row keeps its digits
-    // while every transformed coordinate stays below 32768 (pixman's 16.16 results); the quad is made
-    // from the held matrix.
-    const double rows[3][3] = {{wanted.h[0], wanted.h[1], wanted.h[2]},
-                               {wanted.h[3], wanted.h[4], wanted.h[5]},
-                               {wanted.h[6], wanted.h[7], 1.0}};
-    pixman_transform_t transform;
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) transform.matrix[r][k] = pixman_double_to_fixed(rows[r][k] * 64);
-    Homography m;
-    const double last = pixman_fixed_to_double(transform.matrix[2][2]);
-    for (int k = 0; k < 8; ++k) m.h[k] = pixman_fixed_to_double(transform.matrix[k / 3][k % 3]) / last;
-    std::vector<map_vertex> quad = QuadOf(m, random);
+    for (const bool perspective : {true, false}) {
+        const Homography wanted = RandomHomography(random, 0.85, perspective);
+        // The matrix scaled by 64 before it is held in 16.16, so that its perspective row keeps its
+        // digits while every transformed coordinate stays below 32768 (pixman's 16.16 results); the
+        // quad is made from the held matrix.
+        const double rows[3][3] = {{wanted.h[0], wanted.h[1], wanted.h[2]},
+                                   {wanted.h[3], wanted.h[4], wanted.h[5]},
+                                   {wanted.h[6], wanted.h[7], 1.0}};
+        pixman_transform_t transform;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) transform.matrix[r][k] = pixman_double_to_fixed(rows[r][k] * 64);
+        Homography m;
+        const double last = pixman_fixed_to_double(transform.matrix[2][2]);
+        for (int k = 0; k < 8; ++k) m.h[k] = pixman_fixed_to_double(transform.matrix[k / 3][k % 3]) / last;
+        std::vector<map_vertex> quad = QuadOf(m, random);
 
-    RecordAll(3, std::make_index_sequence<zephrel::kSpanSlotCount>{});
-    const Image probe = Create(720, 576, 1);
-    bmp_map_polygon(probe.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(), 4,
-                    0);
-    ASSERT_EQ(g_slot, 1);
+        RecordAll(perspective ? 3 : 2, std::make_index_sequence<zephrel::kSpanSlotCount>{});
+        const Image probe = Create(720, 576, 1);
+        bmp_map_polygon(probe.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(),
+                        4, 0);
+        ASSERT_EQ(g_slot, 1) << perspective;
 
-    std::vector<uint32_t> theirs(720 * 576);
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, src->width, src->height,
-                                                    reinterpret_cast<uint32_t*>(src->pixels), src->stride);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, 720, 576, theirs.data(), 720 * 4);
-    ASSERT_TRUE(from != nullptr && to != nullptr);
-    ASSERT_TRUE(pixman_image_set_transform(from, &transform));
-    ASSERT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
-    pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 720, 576);
-    pixman_image_unref(from);
-    pixman_image_unref(to);
+        std::vector<uint32_t> theirs(720 * 576);
+        pixman_image_t* from = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, src->width, src->height, reinterpret_cast<uint32_t*>(src->pixels), src->stride);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, 720, 576, theirs.data(), 720 * 4);
+        ASSERT_TRUE(from != nullptr && to != nullptr);
+        ASSERT_TRUE(pixman_image_set_transform(from, &transform));
+        ASSERT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
+        pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 720, 576);
+        pixman_image_unref(from);
+        pixman_image_unref(to);
 
-    for (int level : {0, 4}) {
-        zephrel::select_kernels(level);
-        const Image dst = Create(720, 576, 1), weight = Create(720, 576, 2);
-        bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
-                        quad.data(), 4, 0);
-        int64_t worst = 0, covered = 0;
-        for (int32_t y = 0; y < 576; ++y)
-            for (int32_t x = 0; x < 720; ++x) {
-                if (Weight16(weight.get(), x, y) == 0) continue;
-                ++covered;
-                const uint8_t* ours = dst->pixels + intptr_t(y) * dst->stride + 4 * x;
-                const uint32_t pixel = theirs[size_t(y) * 720 + size_t(x)];
-                for (int ch = 0; ch < 4; ++ch)
-                    worst = std::max<int64_t>(
-                        worst, std::abs(int32_t(ours[ch]) - int32_t((pixel >> (8 * ch)) & 255)));
-            }
-        EXPECT_GT(covered, 60000);
-        EXPECT_LE(worst, level <= 2 ? 3 : 4) << "level " << level;
+        for (int level = 0; level < zephrel::kLevelCount; ++level) {
+            zephrel::select_kernels(level);
+            const Image dst = Create(720, 576, 1), weight = Create(720, 576, 2);
+            bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
+                            quad.data(), 4, 0);
+            int64_t worst = 0, covered = 0;
+            for (int32_t y = 0; y < 576; ++y)
+                for (int32_t x = 0; x < 720; ++x) {
+                    if (Weight16(weight.get(), x, y) == 0) continue;
+                    ++covered;
+                    const uint8_t* ours = dst->pixels + intptr_t(y) * dst->stride + 4 * x;
+                    const uint32_t pixel = theirs[size_t(y) * 720 + size_t(x)];
+                    for (int ch = 0; ch < 4; ++ch)
+                        worst = std::max<int64_t>(
+                            worst, std::abs(int32_t(ours[ch]) - int32_t((pixel >> (8 * ch)) & 255)));
+                }
+            EXPECT_GT(covered, 60000);
+            EXPECT_LE(worst, level <= 2 ? 3 : 4) << "level " << level << " perspective " << perspective;
+        }
     }
 }
 
