@@ -1,8 +1,9 @@
-// The pan-and-zoom importer's frame renderer: 720 × 480 frames from a 4000 × 3000 still at scales 1, 5
-// and 30 through the real global and bitmap libraries (loaded by name as the importer loads them),
-// beside ffmpeg's zoompan filter making 150 frames of the same still at the same zooms (a whole
-// ffmpeg run, start-up and decoding included); and the pyramid of that still beside a memcpy of its
-// pixels.
+// The pan-and-zoom importer's frame renderer: 1920 × 1080 frames of a 4000 × 3000 still under three
+// cameras that zoom, pan and turn, through the real global and bitmap libraries (loaded by name as the
+// importer loads them), beside ImageMagick's -distort SRT of the same cameras on one thread (its
+// default resampling and plain bilinear; four frames per run of convert, reading a memory-mapped copy
+// of the still, so that its start-up counts little); and the pyramid of that still beside a memcpy of
+// its pixels.
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/MemcpyRatio.h"
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,11 +38,17 @@ public:
     bool GetProductText(CFxString&) override { return false; }
 };
 
-// The kernel the project renders for, holding only the key frames of one scale.
+// The cameras: pan (the image point at the frame's centre, as fractions), scale and turn (radians).
+struct Camera {
+    float pX, pY, scale, turn;
+};
+const Camera kCameras[] = {{0.5f, 0.5f, 1, 0}, {0.42f, 0.57f, 2.5f, 0.35f}, {0.6f, 0.4f, 12, -0.8f}};
+
+// The kernel the project renders for, holding only the key frames of one camera.
 class BenchKernel : public CPzMyKernel {
 public:
-    void SetScale(float scale) {
-        const float values[kPzTrackCount] = {0.5f, 0.5f, scale, 0, 0, 0, 80};
+    void SetCamera(const Camera& camera) {
+        const float values[kPzTrackCount] = {camera.pX, camera.pY, camera.scale, 0, 0, camera.turn, 80};
         PzTrackDescriptor descriptors[kPzTrackCount];
         for (int n = 0; n < kPzTrackCount; ++n) {
             descriptors[n].minimum = kPzTrackRows[n].minimum;
@@ -60,12 +68,20 @@ void StoreMachineString(const char* name, const std::string& value) {
     win32::RegCloseKey(key);
 }
 
-// A registry and an installation folder of this process, the still ffmpeg makes, and a project over it.
+constexpr int kFrameWidth = 1920;
+constexpr int kFrameHeight = 1080;
+constexpr int kStillWidth = 4000;
+constexpr int kStillHeight = 3000;
+
+// A registry and an installation folder of this process, the still ffmpeg makes (and its copy in
+// ImageMagick's memory-mapped form), and a project over it. The application object comes first, so
+// that it is the process's own, as the plug-in's is, and only after the registry names the libraries:
+// the kernel is an application object too, and made before them it would bind nothing.
 struct Scene {
     fs::path folder = fs::temp_directory_path() / ("panzoom-render-bench-" + std::to_string(getpid()));
     std::string still;
     std::unique_ptr<BenchApp> app;
-    BenchKernel kernel;
+    std::unique_ptr<BenchKernel> kernel;
     std::unique_ptr<CPzProject> project;
     std::string error;
 
@@ -84,23 +100,28 @@ struct Scene {
         StoreMachineString("DestDir", win32::HostPathToDriveC(folder.string()));
         still = (folder / "still.png").string();
         const std::string make =
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=4000x3000 -frames:v 1 "
-            "-threads 1 '" +
-            still + "'";
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(kStillWidth) + "x" +
+            std::to_string(kStillHeight) + " -frames:v 1 -threads 1 '" + still + "' && /usr/bin/convert '" +
+            still + "' '" + (folder / "still.mpc").string() + "'";
         if (std::system(make.c_str()) != 0) {
-            error = "ffmpeg could not make the still";
+            error = "ffmpeg or ImageMagick could not make the still";
             return;
         }
         app = std::make_unique<BenchApp>();
+        kernel = std::make_unique<BenchKernel>();
         project = std::make_unique<CPzProject>();
-        kernel.SetScale(1);
-        if (app->CurrentError() != 0 || project->Init(&kernel) != 0 ||
+        kernel->SetCamera(kCameras[0]);
+        project->settings.width = kFrameWidth;
+        project->settings.height = kFrameHeight;
+        if (g_app != app.get() || app->CurrentError() != 0 || project->Init(kernel.get()) != 0 ||
             project->LoadImage(win32::HostPathToDriveC(still).c_str()) != 0) {
-            error = "the libraries or the still could not be loaded";
+            error =
+                "the libraries or the still could not be loaded: " + std::string(app->CurrentText().Text());
         }
     }
     ~Scene() {
         project.reset();
+        kernel.reset();
         app.reset();
         g_bitmapLibrary.Unload();
         unsetenv("CORVANE_WIN32_REGISTRY");
@@ -114,19 +135,17 @@ Scene& TheScene() {
     return scene;
 }
 
-const float kScales[] = {1, 5, 30};
-
 void BM_RenderFrame(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.error.empty()) {
         state.SkipWithError(scene.error.c_str());
         return;
     }
-    scene.kernel.SetScale(kScales[state.range(0)]);
-    std::vector<uint8_t> pixels(720 * 480 * 4);
-    FXSBuffer target{1, 720, 480, 720 * 4, 32, pixels.data()};
+    scene.kernel->SetCamera(kCameras[state.range(0)]);
+    std::vector<uint8_t> pixels(size_t{kFrameWidth} * kFrameHeight * 4);
+    FXSBuffer target{1, kFrameWidth, kFrameHeight, kFrameWidth * 4, 32, pixels.data()};
     for (auto _ : state) {
-        if (scene.project->RenderFrame(0, &target, 0, 0, &scene.kernel) != 0) {
+        if (scene.project->RenderFrame(0, &target, 0, 0, scene.kernel.get()) != 0) {
             state.SkipWithError("render failed");
             return;
         }
@@ -134,26 +153,38 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-void BM_ZoompanFfmpeg(benchmark::State& state) {
+// The renderer's camera as ImageMagick's scale-rotate-translate: the still's point (pX w, pY h) lands
+// on the frame's centre, scaled by the plane's width over the still's (the plane is the frame's width
+// times the scale, and times w / h for a still wider than tall) and turned by -turn (degrees clockwise).
+void BM_DistortSrtMagick(benchmark::State& state) {
     Scene& scene = TheScene();
     if (scene.still.empty()) {
         state.SkipWithError("no still");
         return;
     }
-    char zoom[16];
-    std::snprintf(zoom, sizeof zoom, "%g", kScales[state.range(0)]);
-    const std::string command =
-        "ffmpeg -nostdin -v error -i '" + scene.still + "' -vf zoompan=z=" + zoom +
-        ":d=150:s=720x480:x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2' -frames:v 150 -threads 1 "
-        "-filter_threads 1 -f null -";
-    RunShellTimed(state, command, 150);
+    const Camera& camera = kCameras[state.range(0)];
+    const double scale =
+        camera.scale * (double(kStillWidth) / kStillHeight) * kFrameWidth / double(kStillWidth);
+    char srt[160];
+    std::snprintf(srt, sizeof srt, "%.4f,%.4f %.6f %.4f %d,%d", camera.pX * kStillWidth,
+                  camera.pY * kStillHeight, scale, -camera.turn * 180 / M_PI, kFrameWidth / 2,
+                  kFrameHeight / 2);
+    constexpr int kFramesPerRun = 4;
+    std::string command = "/usr/bin/convert -limit thread 1 '" + (scene.folder / "still.mpc").string() +
+                          "' -virtual-pixel background -background black" +
+                          (state.range(1) == 1 ? " -filter point -interpolate bilinear" : "") +
+                          " -define distort:viewport=" + std::to_string(kFrameWidth) + "x" +
+                          std::to_string(kFrameHeight) + "+0+0";
+    for (int n = 0; n < kFramesPerRun; ++n) {
+        command += " \\( -clone 0 -distort SRT '" + std::string(srt) + "' \\)";
+    }
+    command += " -delete 0 null:";
+    RunShellTimed(state, command, kFramesPerRun);
 }
-BENCHMARK(BM_ZoompanFfmpeg)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+BENCHMARK(BM_DistortSrtMagick)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

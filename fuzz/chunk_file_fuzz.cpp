@@ -1,11 +1,14 @@
 // libFuzzer target of the tag-tree chunk file: any bytes, opened read-only, must give a refused open
-// or a tree whose every listed value reads to a result or a default; opened writable, a value set on
+// or a tree whose every listed value reads to a result or a default, with no value larger than the
+// file (readers allocate what the store reports); opened writable, a value set on
 // the root and the close (which may compact the file) must not crash, and the file left behind must
 // open again or be refused cleanly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -25,7 +28,7 @@ uint32_t Le32(const std::vector<uint8_t>& block, size_t at) {
 }
 
 // Visits the tree below the root without recursion, each slot by its id.
-void Walk(CChunkStore& store) {
+void Walk(CChunkStore& store, size_t fileSize) {
     CFxNode* root = store.OpenNode(0);
     if (root == nullptr) {
         return;
@@ -46,7 +49,9 @@ void Walk(CChunkStore& store) {
             node->GetDouble(entry, 0);
             uint8_t bytes[64];
             node->GetValue(entry, kChunkBinary, bytes, sizeof bytes);
-            node->ValueSize(entry);
+            if (node->ValueSize(entry) > fileSize) {
+                __builtin_trap(); // a size the file does not hold
+            }
             if (depth < 32) {
                 if (CFxNode* child = node->OpenChild(name, true)) {
                     pending.emplace_back(child, depth + 1);
@@ -88,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CChunkFile file;
         if (file.Open(path.c_str(), 0)) {
-            Walk(file);
+            Walk(file, size);
         }
     }
     {
@@ -105,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CChunkFile file;
         if (file.Open(path.c_str(), 0)) {
-            Walk(file);
+            std::error_code unknown;
+            const uintmax_t written = std::filesystem::file_size(path, unknown);
+            Walk(file, unknown ? SIZE_MAX : static_cast<size_t>(written));
         }
     }
     std::remove(path.c_str());

@@ -179,14 +179,15 @@ EdgeList SubRowEdges(const Polygon& polygon, int32_t height, float vscale, bool 
         if (edge.firstRow >= subRows) continue;
         edge.endRow = int32_t(std::min<int64_t>(bottom >> 12, subRows));
         const float xt = float(polygon.x[size_t(t)]), xb = float(polygon.x[size_t(b)]);
-        edge.dxdy = (xb - xt) / float(bottom - top);
+        // Both ends fit 32 bits, their distance need not (an edge from far above to far below).
+        edge.dxdy = (xb - xt) / float(int64_t(bottom) - top);
         edge.x = xt / 4096.0f + edge.dxdy * 0.5f;
         if (gradients) {
             const map_vertex& vt = polygon.vertices[t];
             const map_vertex& vb = polygon.vertices[b];
             const Terms tt = perspective ? Terms{vt.u * vt.w, vt.v * vt.w, vt.w} : Terms{vt.u, vt.v, 1};
             const Terms tb = perspective ? Terms{vb.u * vb.w, vb.v * vb.w, vb.w} : Terms{vb.u, vb.v, 1};
-            Gradients(edge, tt, tb, float(bottom - top), float(top), vscale, perspective);
+            Gradients(edge, tt, tb, float(int64_t(bottom) - top), float(top), vscale, perspective);
         }
         list.insert(edge);
     }

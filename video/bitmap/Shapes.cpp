@@ -150,16 +150,16 @@ void PlainRect(bmp_image* image, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
             PutWeight(image, x, y, std::min<int32_t>(GetWeight(image, x, y) + weight, kFull));
         }
     };
+    // Each pixel weighs the sixty-fourths it covers across times those it covers down, also where
+    // both edges of an axis fall within one pixel; rectangles meeting at a shared edge still add up
+    // to full weight there.
+    const auto covered = [](int64_t pixel, int64_t lo, int64_t hi) {
+        return std::min(64 * pixel + 64, hi) - std::max(64 * pixel, lo);
+    };
     for (; row < (y1 + 63) / 64; row += step) {
-        int64_t rowCover = 64;
-        if (row == y0 / 64 && y0 % 64 != 0)
-            rowCover = 64 - y0 % 64;
-        else if (row == y1 / 64 && y1 % 64 != 0)
-            rowCover = y1 % 64;
-        if (x0 % 64 != 0) put(x0 / 64, row, int32_t(rowCover * (64 - x0 % 64)));
-        for (int64_t column = (x0 + 63) / 64; column < x1 / 64; ++column)
-            put(column, row, int32_t(rowCover * 64));
-        if (x1 % 64 != 0) put(x1 / 64, row, int32_t(rowCover * (x1 % 64)));
+        const int64_t rowCover = covered(row, y0, y1);
+        for (int64_t column = x0 / 64; column < (x1 + 63) / 64; ++column)
+            put(column, row, int32_t(rowCover * covered(column, x0, x1)));
     }
 }
 

@@ -44,7 +44,8 @@ const CornerFalloff& falloff_cosine_sq(); // round(2048 (1 + cos(pi sqrt(k / 204
 void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, float edgeWidth,
                  float rowHeight, int32_t flags);
 // Draws the rectangle (x, y, width, height) into the image's weights, clipped to the image. Without
-// ALPHA_SHAPED (or with neither ALPHA_SOFT nor ALPHA_ROUND_CORNERS) edges are exact to 1/64 pixel and
+// ALPHA_SHAPED (or with neither ALPHA_SOFT nor ALPHA_ROUND_CORNERS) edges are exact to 1/64 pixel, a
+// pixel weighs the area it covers (also when both edges of an axis fall within it), and weights
 // combine by ALPHA_MODE_ADD (saturating at 4096) or ALPHA_MODE_MAX; with them corners of radii
 // (radiusX, radiusY) are rounded and edges soft, and no weight is lowered.
 void AlphaRect(bmp_image* image, float x, float y, float width, float height, float radiusX, float radiusY,

@@ -1,7 +1,8 @@
 // Composition: the row operation each case takes, the edge cases at every processor level, seeded
-// random rows against the per-level formulas written out here, and ImageMagick's mask composite as
-// the judge of what a viewer sees.
+// random rows against the per-level formulas written out here, and ImageMagick's mask composite and
+// pixman's masked OVER at every level as the judges of what a viewer sees.
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -554,6 +555,68 @@ TEST_F(BitmapComposeLevels, MaskCompositeAgreesWithImageMagick) {
     EXPECT_NE(exact, "0") << exact;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// ---- pixman's OVER through a mask at every level
+
+// The second source over the first through an 8-bit mask (a constant one for the constant weight),
+// as pixman blends opaque pixels: every colour byte within two levels of ours (three under 8-bit
+// keys), at every level, under 16-bit keys, 8-bit keys and a constant weight. Each 8-bit mask value m stands
+// for the weight m / 255 of full, which our keys round to their own steps (4096 or 128); the levels round
+// down once or twice where pixman rounds to the nearest.
+TEST_F(BitmapComposeLevels, BlendsAgreeWithPixmansMaskedOver) {
+    std::mt19937 random(43);
+    const int32_t width = 61, height = 17;
+    std::uniform_int_distribution<int> level8(0, 255);
+    enum Kind { kKey16, kKey8, kConstant };
+    for (int level = 0; level < zephrel::kLevelCount; ++level) {
+        zephrel::select_kernels(level);
+        for (const Kind kind : {kKey16, kKey8, kConstant}) {
+            Image a = Create(width, height, 1), b = Create(width, height, 1), out = Create(width, height, 1);
+            bitmap_test::FillBytes(a.get(), random);
+            bitmap_test::FillBytes(b.get(), random);
+            for (const Image* image : {&a, &b})
+                for (int32_t i = 3; i < (*image)->stride * height; i += 4) (*image)->pixels[i] = 255;
+            Image key = Create(width, height, kind == kKey8 ? 7 : 2);
+            std::vector<uint8_t> mask(size_t(width + 3) / 4 * 4 * height);
+            const int32_t maskStride = (width + 3) / 4 * 4;
+            const int constant = level8(random);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const int m = kind == kConstant ? constant : level8(random);
+                    mask[size_t(y) * maskStride + x] = uint8_t(m);
+                    if (kind == kKey16) bitmap_test::SetWeight16(key.get(), x, y, (m * 4096 + 127) / 255);
+                    if (kind == kKey8) key->pixels[y * key->stride + x] = uint8_t((m * 128 + 127) / 255);
+                }
+            if (kind == kConstant)
+                bmp_compose(out.get(), a.get(), b.get(), uintptr_t((constant * 4096 + 127) / 255), 0x10000);
+            else
+                bmp_compose(out.get(), a.get(), b.get(), AsKey(key.get()), 0);
+
+            std::vector<uint8_t> theirs = bitmap_test::Bytes(a);
+            pixman_image_t* over = pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, width, height, reinterpret_cast<uint32_t*>(b->pixels), b->stride);
+            pixman_image_t* through = pixman_image_create_bits(
+                PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(mask.data()), maskStride);
+            pixman_image_t* under = pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, width, height, reinterpret_cast<uint32_t*>(theirs.data()), a->stride);
+            ASSERT_TRUE(over != nullptr && through != nullptr && under != nullptr);
+            pixman_image_composite32(PIXMAN_OP_OVER, over, through, under, 0, 0, 0, 0, 0, 0, width, height);
+            pixman_image_unref(over);
+            pixman_image_unref(through);
+            pixman_image_unref(under);
+            // An 8-bit key says 129 steps, not 256: half a step of 1/128 adds up to a level.
+            const int tolerance = kind == kKey8 ? 3 : 2;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const size_t at = size_t(y) * out->stride + 4 * x + c;
+                        ASSERT_NEAR(out->pixels[at], theirs[at], tolerance)
+                            << "level " << level << " kind " << kind << " at " << x << "," << y << " channel "
+                            << c;
+                    }
+        }
+    }
 }
 
 } // namespace

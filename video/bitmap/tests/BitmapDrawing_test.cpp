@@ -1,15 +1,18 @@
-// Copying and drawing: block transfers clipped against both images, whole and field copies, field
-// interpolation, rectangle fills and raster lines, each checked on images with guard rows and
-// columns around what the call may touch.
+// Copying and drawing: block transfers clipped against both images (and against pixman's copy of the
+// same rectangles), whole and field copies, field interpolation, rectangle fills and raster lines,
+// each checked on images with guard rows and columns around what the call may touch.
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "video/bitmap/Kernels.h"
 #include "video/bitmap/Zephrel.h"
 #include "video/bitmap/tests/BitmapFrames.h"
+#include "video/bitmap/tests/BitmapLevels.h"
 
 namespace {
 
@@ -69,6 +72,54 @@ TEST(BitmapBlockTransfer, ClipsAgainstBothImages) {
                 if (written.count({x, y}) == 0) {
                     EXPECT_EQ(destination->pixels[y * destination->stride + x], 0) << x << "," << y;
                 }
+    }
+}
+
+// Seeded rectangles, many reaching past an edge of either image, in 1-, 2- and 4-byte formats: the
+// destination is what pixman's copy (OP_SRC, clipped to both images) leaves there. The
+// transfer has one form; it is run at every processor level all the same.
+class BitmapBlockTransferLevels : public BitmapLevels {};
+
+TEST_F(BitmapBlockTransferLevels, AgreesWithPixmansCopy) {
+    std::mt19937 random(61);
+    std::uniform_int_distribution<int32_t> at(-20, 40), size(0, 45);
+    const struct {
+        int32_t format;
+        pixman_format_code_t theirs;
+    } formats[] = {{6, PIXMAN_a8}, {2, PIXMAN_r5g6b5}, {1, PIXMAN_a8r8g8b8}};
+    for (int level = 0; level < zephrel::kLevelCount; ++level) {
+        zephrel::select_kernels(level);
+        for (const auto& format : formats)
+            for (int n = 0; n < 40; ++n) {
+                Image source = Create(29, 31, format.format), ours = Create(37, 23, format.format);
+                bitmap_test::FillBytes(source.get(), random);
+                bitmap_test::FillBytes(ours.get(), random);
+                std::vector<uint8_t> theirs = bitmap_test::Bytes(ours);
+                const int32_t x = at(random), y = at(random), width = size(random), height = size(random);
+                const int32_t sourceX = at(random), sourceY = at(random);
+                bmp_blt(ours.get(), x, y, width, height, source.get(), sourceX, sourceY, 0);
+                pixman_image_t* from =
+                    pixman_image_create_bits(format.theirs, source->width, source->height,
+                                             reinterpret_cast<uint32_t*>(source->pixels), source->stride);
+                pixman_image_t* to =
+                    pixman_image_create_bits(format.theirs, ours->width, ours->height,
+                                             reinterpret_cast<uint32_t*>(theirs.data()), ours->stride);
+                ASSERT_TRUE(from != nullptr && to != nullptr);
+                // pixman reads a source pixel that does not exist as transparent: its region is clipped
+                // to where the source lies over the destination.
+                pixman_region32_t clip;
+                pixman_region32_init_rect(&clip, x - sourceX, y - sourceY, uint32_t(source->width),
+                                          uint32_t(source->height));
+                ASSERT_TRUE(pixman_image_set_clip_region32(to, &clip));
+                pixman_region32_fini(&clip);
+                pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, sourceX, sourceY, 0, 0, x, y,
+                                         width, height);
+                pixman_image_unref(from);
+                pixman_image_unref(to);
+                ASSERT_EQ(bitmap_test::Bytes(ours), theirs)
+                    << "level " << level << " format " << format.format << " (" << x << "," << y << ") "
+                    << width << " x " << height << " from (" << sourceX << "," << sourceY << ")";
+            }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <stdlib.h>
@@ -418,29 +419,38 @@ std::vector<uint8_t> ReadPpm(const std::filesystem::path& path, int32_t& width, 
     return in && magic == "P6" && maximum == 255 ? rgb : std::vector<uint8_t>{};
 }
 
-TEST(BitmapMapRect, HalvingAgreesWithImageMagicksBoxScale) {
+// ImageMagick's box scale (area averaging) of the whole source to sizes of whole, fractional and
+// enlarging ratios. ImageMagick rounds the mean where the resampling truncates it; at a ratio that is
+// not whole, the scales in destination units per source row and column are whole numbers rounded up,
+// which moves each later source row and column by up to one unit more (here up to 16 of the 2048 of
+// a destination row): up to two levels on this noisy still.
+TEST(BitmapMapRect, ScalesAgreeWithImageMagicksBoxScale) {
     const Image src = Seeded(64, 48, 1, 16);
-    const Image dst = Create(32, 24, 1), coverage = Create(32, 24, 2);
-    MapRect(dst, coverage.get(), 0, 0, 32, 24, src, 0, 0, 64, 48);
     const std::filesystem::path folder = ScratchFolder();
     ASSERT_FALSE(folder.empty());
     WritePpm(folder / "src.ppm", src);
-    const std::string command =
-        "convert " + (folder / "src.ppm").string() + " -scale 50% -depth 8 " + (folder / "im.ppm").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    int32_t width = 0, height = 0;
-    const std::vector<uint8_t> theirs = ReadPpm(folder / "im.ppm", width, height);
+    for (const auto& [w, h, tolerance] :
+         {std::tuple{32, 24, 1}, std::tuple{27, 19, 2}, std::tuple{100, 70, 2}}) {
+        const Image dst = Create(w, h, 1), coverage = Create(w, h, 2);
+        MapRect(dst, coverage.get(), 0, 0, float(w), float(h), src, 0, 0, 64, 48);
+        const std::string command = "convert " + (folder / "src.ppm").string() + " -scale " +
+                                    std::to_string(w) + "x" + std::to_string(h) + "! -depth 8 " +
+                                    (folder / "im.ppm").string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        int32_t width = 0, height = 0;
+        const std::vector<uint8_t> theirs = ReadPpm(folder / "im.ppm", width, height);
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        ASSERT_EQ(theirs.size(), size_t(w * h * 3));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t their = theirs[size_t((y * w + x) * 3 + k)];
+                    ASSERT_LE(std::abs(Byte(dst, x, y, 2 - k) - their), tolerance)
+                        << w << " x " << h << " at " << x << "," << y << " channel " << k;
+                }
+    }
     std::filesystem::remove_all(folder);
-    ASSERT_EQ(width, 32);
-    ASSERT_EQ(height, 24);
-    ASSERT_EQ(theirs.size(), size_t(32 * 24 * 3));
-    // ImageMagick rounds the mean where the resampling truncates it.
-    for (int32_t y = 0; y < 24; ++y)
-        for (int32_t x = 0; x < 32; ++x)
-            for (int k = 0; k < 3; ++k) {
-                const int32_t their = theirs[size_t((y * 32 + x) * 3 + k)];
-                EXPECT_LE(std::abs(Byte(dst, x, y, 2 - k) - their), 1) << x << "," << y << " channel " << k;
-            }
 }
 
 TEST(BitmapMapRect, HalvingIsPixmansRoundedBoxMeanOrOneLess) {

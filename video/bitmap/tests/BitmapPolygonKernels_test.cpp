@@ -1,6 +1,7 @@
 // Polygon mapping through the real span kernels: perspective and affine quads from a seeded
 // homography drawn onto 720 x 576 frames, against a slow mapping of the same quad (pixel centres,
-// the homography in double, the footprint's offsets and limits, a plain box average).
+// the homography in double, the footprint's offsets and limits, a plain box average); and degenerate,
+// far and not-a-number polygons at every level, drawing nothing outside the bitmap.
 #include <gtest/gtest.h>
 #include <pixman.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -222,66 +224,69 @@ TEST_F(BitmapPolygonKernels, QuadsMatchASlowMappingOfTheSameQuad) {
     }
 }
 
-// What a viewer sees against pixman: its projective bilinear composite (edges padded) of the same
-// still under the same matrix, as pixman holds it in 16.16, against slot 1 at about 1:1.
-TEST_F(BitmapPolygonKernels, SlotOneAgreesWithPixmansProjectiveBilinear) {
+// What a viewer sees against pixman: its bilinear composite (edges padded) of the same still under the
+// same matrix, as pixman holds it in 16.16, against slot 1 at about 1:1, in perspective and affine, at
+// every processor level.
+TEST_F(BitmapPolygonKernels, SlotOneAgreesWithPixmansBilinear) {
     std::mt19937 random(41120);
     const Image src = Create(500, 420, 1);
     FillSmooth(src.get(), random);
     // Opaque, as pixman's colour arithmetic takes its pixels for premultiplied by their alpha.
     for (int32_t y = 0; y < src->height; ++y)
         for (int32_t x = 0; x < src->width; ++x) src->pixels[intptr_t(y) * src->stride + 4 * x + 3] = 255;
-    const Homography wanted = RandomHomography(random, 0.85, true);
-    // The matrix scaled by 64 before it is held in 16.16, so that its perspective row keeps its digits
-    // while every transformed coordinate stays below 32768 (pixman's 16.16 results); the quad is made
-    // from the held matrix.
-    const double rows[3][3] = {{wanted.h[0], wanted.h[1], wanted.h[2]},
-                               {wanted.h[3], wanted.h[4], wanted.h[5]},
-                               {wanted.h[6], wanted.h[7], 1.0}};
-    pixman_transform_t transform;
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) transform.matrix[r][k] = pixman_double_to_fixed(rows[r][k] * 64);
-    Homography m;
-    const double last = pixman_fixed_to_double(transform.matrix[2][2]);
-    for (int k = 0; k < 8; ++k) m.h[k] = pixman_fixed_to_double(transform.matrix[k / 3][k % 3]) / last;
-    std::vector<map_vertex> quad = QuadOf(m, random);
+    for (const bool perspective : {true, false}) {
+        const Homography wanted = RandomHomography(random, 0.85, perspective);
+        // The matrix scaled by 64 before it is held in 16.16, so that its perspective row keeps its
+        // digits while every transformed coordinate stays below 32768 (pixman's 16.16 results); the
+        // quad is made from the held matrix.
+        const double rows[3][3] = {{wanted.h[0], wanted.h[1], wanted.h[2]},
+                                   {wanted.h[3], wanted.h[4], wanted.h[5]},
+                                   {wanted.h[6], wanted.h[7], 1.0}};
+        pixman_transform_t transform;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) transform.matrix[r][k] = pixman_double_to_fixed(rows[r][k] * 64);
+        Homography m;
+        const double last = pixman_fixed_to_double(transform.matrix[2][2]);
+        for (int k = 0; k < 8; ++k) m.h[k] = pixman_fixed_to_double(transform.matrix[k / 3][k % 3]) / last;
+        std::vector<map_vertex> quad = QuadOf(m, random);
 
-    RecordAll(3, std::make_index_sequence<zephrel::kSpanSlotCount>{});
-    const Image probe = Create(720, 576, 1);
-    bmp_map_polygon(probe.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(), 4,
-                    0);
-    ASSERT_EQ(g_slot, 1);
+        RecordAll(perspective ? 3 : 2, std::make_index_sequence<zephrel::kSpanSlotCount>{});
+        const Image probe = Create(720, 576, 1);
+        bmp_map_polygon(probe.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(),
+                        4, 0);
+        ASSERT_EQ(g_slot, 1) << perspective;
 
-    std::vector<uint32_t> theirs(720 * 576);
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, src->width, src->height,
-                                                    reinterpret_cast<uint32_t*>(src->pixels), src->stride);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, 720, 576, theirs.data(), 720 * 4);
-    ASSERT_TRUE(from != nullptr && to != nullptr);
-    ASSERT_TRUE(pixman_image_set_transform(from, &transform));
-    ASSERT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
-    pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 720, 576);
-    pixman_image_unref(from);
-    pixman_image_unref(to);
+        std::vector<uint32_t> theirs(720 * 576);
+        pixman_image_t* from = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, src->width, src->height, reinterpret_cast<uint32_t*>(src->pixels), src->stride);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, 720, 576, theirs.data(), 720 * 4);
+        ASSERT_TRUE(from != nullptr && to != nullptr);
+        ASSERT_TRUE(pixman_image_set_transform(from, &transform));
+        ASSERT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
+        pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 720, 576);
+        pixman_image_unref(from);
+        pixman_image_unref(to);
 
-    for (int level : {0, 4}) {
-        zephrel::select_kernels(level);
-        const Image dst = Create(720, 576, 1), weight = Create(720, 576, 2);
-        bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
-                        quad.data(), 4, 0);
-        int64_t worst = 0, covered = 0;
-        for (int32_t y = 0; y < 576; ++y)
-            for (int32_t x = 0; x < 720; ++x) {
-                if (Weight16(weight.get(), x, y) == 0) continue;
-                ++covered;
-                const uint8_t* ours = dst->pixels + intptr_t(y) * dst->stride + 4 * x;
-                const uint32_t pixel = theirs[size_t(y) * 720 + size_t(x)];
-                for (int ch = 0; ch < 4; ++ch)
-                    worst = std::max<int64_t>(
-                        worst, std::abs(int32_t(ours[ch]) - int32_t((pixel >> (8 * ch)) & 255)));
-            }
-        EXPECT_GT(covered, 60000);
-        EXPECT_LE(worst, level <= 2 ? 3 : 4) << "level " << level;
+        for (int level = 0; level < zephrel::kLevelCount; ++level) {
+            zephrel::select_kernels(level);
+            const Image dst = Create(720, 576, 1), weight = Create(720, 576, 2);
+            bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
+                            quad.data(), 4, 0);
+            int64_t worst = 0, covered = 0;
+            for (int32_t y = 0; y < 576; ++y)
+                for (int32_t x = 0; x < 720; ++x) {
+                    if (Weight16(weight.get(), x, y) == 0) continue;
+                    ++covered;
+                    const uint8_t* ours = dst->pixels + intptr_t(y) * dst->stride + 4 * x;
+                    const uint32_t pixel = theirs[size_t(y) * 720 + size_t(x)];
+                    for (int ch = 0; ch < 4; ++ch)
+                        worst = std::max<int64_t>(
+                            worst, std::abs(int32_t(ours[ch]) - int32_t((pixel >> (8 * ch)) & 255)));
+                }
+            EXPECT_GT(covered, 60000);
+            EXPECT_LE(worst, level <= 2 ? 3 : 4) << "level " << level << " perspective " << perspective;
+        }
     }
 }
 
@@ -555,6 +560,103 @@ TEST_F(BitmapPolygonKernels, AlignedShrinksArePixmansBlockMeans) {
                                   (theirs[size_t(y) * w + size_t(x)] >> (8 * ch)) & 255)
                             << n << ":1 at " << x << "," << y << " channel " << ch << " level " << level;
         }
+    }
+}
+
+} // namespace polygon_kernels_test
+
+namespace polygon_kernels_test {
+
+// A destination (or plane) over rows of its own, with guard bytes before its first row, behind
+// each row's width and after its last row: whatever a call writes outside the bitmap shows there.
+struct GuardedImage {
+    static constexpr uint8_t kGuard = 0x5A;
+    static constexpr int32_t kMargin = 64;
+    bmp_image record{};
+    std::vector<uint8_t> block;
+    int32_t rowBytes = 0;
+    GuardedImage(int32_t width, int32_t height, int32_t format) {
+        const int32_t bytes = format == 0 || format == 2 ? 2 : format == 7 ? 1 : 4;
+        rowBytes = width * bytes + (format == 0 ? 2 * (width & 1) : 0); // a YUY2 row ends on a whole pair
+        const int32_t stride = (rowBytes + 16 + 15) & ~15;
+        block.assign(size_t(stride) * height + 2 * kMargin, kGuard);
+        record = {width, height, stride, 8 * bytes, block.data() + kMargin, nullptr, 0, 0,
+                  0,     bytes,  0,      format};
+        for (int32_t y = 0; y < height; ++y)
+            std::fill_n(record.pixels + intptr_t(y) * stride, rowBytes, uint8_t(0));
+    }
+    // The first guard byte that changed, or -1.
+    ptrdiff_t ChangedGuard() const {
+        for (size_t i = 0; i < block.size(); ++i) {
+            const ptrdiff_t at = ptrdiff_t(i) - kMargin;
+            const bool inside =
+                at >= 0 && at < ptrdiff_t(record.stride) * record.height && at % record.stride < rowBytes;
+            if (!inside && block[i] != kGuard) return at;
+        }
+        return -1;
+    }
+};
+
+TEST_F(BitmapPolygonKernels, HostilePolygonsDrawNothingOutsideTheBitmap) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Far: a row beyond the smoothed scan's sub-rows in 32 bits (2^31 / 12288), refused whole; wide:
+    // vertices within it whose sub-row spans still leave 32 bits.
+    constexpr float kFar = 500000;
+    constexpr float kWide = 100000;
+    using Shape = std::vector<std::pair<float, float>>;
+    std::vector<Shape> shapes = {
+        {{-kWide, -kWide}, {kWide, -kWide}, {kWide, kWide}, {-kWide, kWide}}, // covers the frame
+        {{5, 5}, {5, 5}, {5, 5}, {5, 5}},                                     // one point
+        {{2, 3}, {20, 12}, {11, 7.5f}, {29, 16.5f}},                          // a line
+        {{2, 2}, {30, 20}, {30, 2}, {2, 20}},                                 // a bow tie
+        {{4, 4}, {4, 4}, {30, 9}, {12, 20}},                              // a triangle with a repeated corner
+        {{-kFar, -kFar}, {kFar, -kFar}, {kFar, kFar}, {-kFar, kFar}},     // far beyond every edge
+        {{-kFar, 3}, {kFar, 3.001f}, {kFar, 3.002f}, {-kFar, 3.003f}},    // a sliver across the frame
+        {{36.9f, -kFar}, {36.99f, -kFar}, {36.99f, kFar}, {36.9f, kFar}}, // the last column's edge
+        {{-0.5f, 22.6f}, {40, 22.6f}, {40, 23.4f}, {-0.5f, 23.4f}},       // the last row's edge
+        {{10, 10}, {nan, 12}, {20, 20}, {10, 20}},                        // not a number
+    };
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> near(-60, 100), far(-kWide, kWide);
+    std::uniform_int_distribution<int> count(3, 9);
+    for (int n = 0; n < 40; ++n) {
+        Shape shape(size_t(count(random)));
+        for (auto& [x, y] : shape)
+            x = n % 3 == 0 ? far(random) : near(random), y = n % 3 == 0 ? far(random) : near(random);
+        shapes.push_back(shape);
+    }
+    const bitmap_test::Image sources[2] = {Create(40, 30, 0), Create(40, 30, 1)};
+    std::mt19937 fill(29);
+    for (const auto& source : sources) FillSmooth(source.get(), fill);
+    for (int level = 0; level <= 4; ++level) {
+        zephrel::select_kernels(level);
+        for (const int32_t format : {0, 1})
+            for (const int32_t flags :
+                 {0, zephrel::MAP_ANTIALIAS, zephrel::MAP_FIELD_ONLY | zephrel::MAP_ODD_FIELD,
+                  zephrel::MAP_NEAREST, zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL,
+                  zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL | zephrel::MAP_ANTIALIAS})
+                for (const Shape& shape : shapes) {
+                    GuardedImage dst(37, 23, format), weight(37, 23, 2), depth(37, 23, 3);
+                    std::vector<map_vertex> vertices;
+                    for (const auto& [x, y] : shape)
+                        vertices.push_back({std::clamp(x, 0.0f, 39.0f), std::clamp(y, 0.0f, 29.0f), 1, x, y});
+                    const bool flat = (flags & zephrel::MAP_FLAT_FILL) != 0;
+                    bmp_map_polygon(&dst.record, &weight.record, flat ? nullptr : &depth.record,
+                                    flat ? 0x00808080u : reinterpret_cast<uintptr_t>(sources[format].get()),
+                                    flat ? 4096 : 0, vertices.data(), int32_t(vertices.size()), flags);
+                    ASSERT_EQ(dst.ChangedGuard(), -1)
+                        << "level " << level << " format " << format << " flags " << flags << " shape "
+                        << (&shape - shapes.data());
+                    ASSERT_EQ(weight.ChangedGuard(), -1)
+                        << "level " << level << " shape " << (&shape - shapes.data());
+                    ASSERT_EQ(depth.ChangedGuard(), -1)
+                        << "level " << level << " shape " << (&shape - shapes.data());
+                    if (&shape == shapes.data()) // the frame's corners are drawn, in the field asked for
+                        for (const auto& [x, y] :
+                             {std::pair{0, 1}, std::pair{36, 1}, std::pair{0, 21}, std::pair{36, 21}})
+                            ASSERT_EQ(Weight16(&weight.record, x, y), 4096)
+                                << level << " " << format << " " << flags;
+                }
     }
 }
 

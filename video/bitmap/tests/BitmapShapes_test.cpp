@@ -138,23 +138,22 @@ TEST(BitmapAlphaCircle, SoftEdgeFallsFromTheInnerCircle) {
     }
 }
 
-// pixman's antialiased coverage (0 to 1) of a 2048-gon of the circle, drawn as a fan of triangles.
-std::vector<double> PixmanCircle(int32_t width, int32_t height, double cx, double cy, double r) {
+// pixman's antialiased coverage (0 to 1) of the polygon `ring` (closed, convex around `middle`), drawn
+// as a fan of triangles from the middle.
+std::vector<double> PixmanFan(int32_t width, int32_t height, std::pair<double, double> middle,
+                              const std::vector<std::pair<double, double>>& ring) {
     const int32_t stride = (width + 3) & ~3;
     std::vector<uint8_t> bits(size_t(stride) * height, 0);
     pixman_image_t* mask =
         pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(bits.data()), stride);
     const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     pixman_image_t* solid = pixman_image_create_solid_fill(&white);
-    std::vector<pixman_triangle_t> fan;
-    constexpr int kSides = 2048;
-    const auto point = [&](int i) {
-        const double a = 2 * std::numbers::pi * i / kSides;
-        return pixman_point_fixed_t{pixman_double_to_fixed(cx + r * std::cos(a)),
-                                    pixman_double_to_fixed(cy + r * std::sin(a))};
+    const auto fixed = [](std::pair<double, double> p) {
+        return pixman_point_fixed_t{pixman_double_to_fixed(p.first), pixman_double_to_fixed(p.second)};
     };
-    const pixman_point_fixed_t middle{pixman_double_to_fixed(cx), pixman_double_to_fixed(cy)};
-    for (int i = 0; i < kSides; ++i) fan.push_back({middle, point(i), point(i + 1)});
+    std::vector<pixman_triangle_t> fan;
+    for (size_t i = 0; i < ring.size(); ++i)
+        fan.push_back({fixed(middle), fixed(ring[i]), fixed(ring[(i + 1) % ring.size()])});
     pixman_composite_triangles(PIXMAN_OP_ADD, solid, mask, PIXMAN_a8, 0, 0, 0, 0, int(fan.size()),
                                fan.data());
     pixman_image_unref(solid);
@@ -163,6 +162,17 @@ std::vector<double> PixmanCircle(int32_t width, int32_t height, double cx, doubl
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) coverage.push_back(bits[size_t(y) * stride + x] / 255.0);
     return coverage;
+}
+
+// The same for a 2048-gon of the circle.
+std::vector<double> PixmanCircle(int32_t width, int32_t height, double cx, double cy, double r) {
+    constexpr int kSides = 2048;
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2 * std::numbers::pi * i / kSides;
+        ring.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return PixmanFan(width, height, {cx, cy}, ring);
 }
 
 TEST(BitmapAlphaCircle, HardEdgeAgreesWithPixman) {
@@ -205,6 +215,44 @@ TEST(BitmapAlphaRect, PlainPathEdges) {
     const std::vector<int32_t> expected[] = {{0, 0, 0},          {3072, 3072, 3072}, {0, 0, 0},
                                              {4096, 4096, 4096}, {0, 0, 0},          {1024, 1024, 1024}};
     for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(Row(rows, y), expected[y]) << y;
+}
+
+TEST(BitmapAlphaRect, PartialPixelsWeighTheAreaTheyCover) {
+    // Edges within one pixel: the pixel gets its covered sixty-fourths across times those down.
+    const struct {
+        float x, y, width, height;
+        int32_t px, py, weight;
+    } rows[] = {
+        {0.2f, 0.3f, 0.3f, 0.4f, 0, 0, 20 * 25},  // 0.3 × 0.4 of one pixel
+        {2.25f, 0, 0.5f, 1, 2, 0, 32 * 64},       // a column split on both sides
+        {0, 1.5f, 1, 0.25f, 0, 1, 64 * 16},       // a row split above and below
+        {3.0f, 0.75f, 0.5f, 0.5f, 3, 1, 32 * 16}, // edges in two rows: the lower row's part
+    };
+    for (const int32_t mode : {0, kMax})
+        for (const auto& row : rows) {
+            Image image = Create(5, 3, 2);
+            bmp_alpha_rect(image.get(), row.x, row.y, row.width, row.height, 0, 0, mode);
+            EXPECT_EQ(Weight16(image.get(), row.px, row.py), row.weight)
+                << row.x << "," << row.y << " " << mode;
+        }
+    // Random rectangles of up to three pixels against pixman's coverage of the same edges (taken at
+    // their sixty-fourths): every pixel within pixman's sampling grid of 15 rows and 17 columns.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> at(0.5f, 6.0f), size(0.02f, 3.0f);
+    for (int n = 0; n < 150; ++n) {
+        const float x = at(random), y = at(random), width = size(random), height = size(random);
+        Image image = Create(10, 10, 2);
+        bmp_alpha_rect(image.get(), x, y, width, height, 0, 0, n % 2 == 0 ? 0 : kMax);
+        const double x0 = std::trunc(64.0 * x) / 64, x1 = std::trunc(64.0 * double(x + width)) / 64;
+        const double y0 = std::trunc(64.0 * y) / 64, y1 = std::trunc(64.0 * double(y + height)) / 64;
+        const std::vector<double> theirs =
+            PixmanFan(10, 10, {(x0 + x1) / 2, (y0 + y1) / 2}, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+        for (int32_t py = 0; py < 10; ++py)
+            for (int32_t px = 0; px < 10; ++px)
+                ASSERT_NEAR(Weight16(image.get(), px, py) / 4096.0, theirs[size_t(py) * 10 + px],
+                            1.0 / 15 + 1.0 / 17 + 2.0 / 255)
+                    << px << "," << py << " rectangle " << x << "," << y << " " << width << " x " << height;
+    }
 }
 
 TEST(BitmapAlphaRect, AddedWeightsStopAtFull) {

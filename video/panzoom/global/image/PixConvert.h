@@ -1,6 +1,13 @@
 // Conversion of image buffers between YUY2, 32-bit B-G-R-A and 24-bit B-G-R pixels, copies, and the
 // entry that converts and scales in the cheaper order. The routines in use are chosen once per
 // process by processor class; every set gives the same bytes.
+//
+// Colour range of the YUY2 pixels, both ways: BT.601 luma weights (0.299, 0.587, 0.114) at full range,
+// black 0 and white 255 with no offset of 16; colour differences at BT.601's studio-range ratio to
+// luma, 224 / 219 of the full-range (0.5) scale, centred on 128 and clipped to 0 to 255. That is the
+// studio range stretched by 255 / 219 about black and the chroma centre: saturated colours carry
+// about 2.3 % more chroma than full-range (JFIF) BT.601 gives them, and the U of a saturated blue and
+// the V of a saturated red are clipped at 255. Each pair's chroma is that of the pair's average.
 #pragma once
 
 #include "video/panzoom/global/image/PixResult.h"

@@ -5,11 +5,14 @@
 #include "outside/win32/Cpuid.h"
 #include "video/panzoom/global/image/FxsBuffer.h"
 #include "video/panzoom/global/image/PixScale.h"
+#include "video/panzoom/global/tests/Bt601Reference.h"
 #include "video/panzoom/global/tests/PixTestImages.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -116,6 +119,71 @@ INSTANTIATE_TEST_SUITE_P(Colours, ColourRows,
                                          ColourRow{"Green", 0, 255, 0, 150, 42, 19},
                                          ColourRow{"Blue", 0, 0, 255, 29, 255, 107}),
                          [](const testing::TestParamInfo<ColourRow>& info) { return info.param.name; });
+
+// Every conversion against BT.601 at the range PixConvert.h states: a grid of colours in pairs with
+// random partners (a pair's chroma is that of its average), and a grid of YUY2 pairs.
+TEST_F(PixConvertTest, EachConversionIsBt601OfItsRange) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<std::array<uint8_t, 3>> rgb; // pixels in pairs
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15) {
+                rgb.push_back({uint8_t(r), uint8_t(g), uint8_t(b)});
+                rgb.push_back(rgb.size() % 4 == 1
+                                  ? rgb.back()
+                                  : std::array<uint8_t, 3>{uint8_t(level(random)), uint8_t(level(random)),
+                                                           uint8_t(level(random))});
+            }
+    const int32_t width = int32_t(rgb.size());
+    for (uint32_t format : {uint32_t{FxsFormatRGB24}, uint32_t{FxsFormatRGBQ}}) {
+        const int step = format == FxsFormatRGB24 ? 3 : 4;
+        Image source(format, width, 1);
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = source.Row(0) + x * step;
+            p[0] = rgb[size_t(x)][2];
+            p[1] = rgb[size_t(x)][1];
+            p[2] = rgb[size_t(x)][0];
+        }
+        Image yuy2(FxsFormatYUY2, width, 1);
+        ASSERT_EQ(PixConvert(yuy2.Record(), source.Record()), PixOk);
+        for (int32_t x = 0; x < width; x += 2) {
+            const auto& a = rgb[size_t(x)];
+            const auto& b = rgb[size_t(x) + 1];
+            const uint8_t* pair = yuy2.Row(0) + 2 * x;
+            const auto yuvA = bt601::ToYuv(a[0], a[1], a[2]);
+            const auto yuvB = bt601::ToYuv(b[0], b[1], b[2]);
+            const auto mean = bt601::ToYuv((a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0, (a[2] + b[2]) / 2.0);
+            ASSERT_NEAR(pair[0], yuvA[0], 1) << x << " " << format;
+            ASSERT_NEAR(pair[2], yuvB[0], 1) << x << " " << format;
+            ASSERT_NEAR(pair[1], mean[1], 1) << x << " " << format;
+            ASSERT_NEAR(pair[3], mean[2], 1) << x << " " << format;
+        }
+    }
+    // Back from YUY2: red and blue within a level; green within two, since its two colour-difference
+    // terms are each rounded down before they are added.
+    std::vector<uint8_t> pairs;
+    for (int y = 0; y < 256; y += 5)
+        for (int u = 0; u < 256; u += 5)
+            for (int v = 0; v < 256; v += 5)
+                pairs.insert(pairs.end(), {uint8_t(y), uint8_t(u), uint8_t(255 - y), uint8_t(v)});
+    const int32_t pixels = int32_t(pairs.size() / 2);
+    Image yuy2(FxsFormatYUY2, pixels, 1);
+    yuy2.SetRows(pairs);
+    for (uint32_t format : {uint32_t{FxsFormatRGB24}, uint32_t{FxsFormatRGBQ}}) {
+        const int step = format == FxsFormatRGB24 ? 3 : 4;
+        Image back(format, pixels, 1);
+        ASSERT_EQ(PixConvert(back.Record(), yuy2.Record()), PixOk);
+        for (int32_t x = 0; x < pixels; ++x) {
+            const uint8_t* pair = pairs.data() + 4 * (x / 2);
+            const auto expected = bt601::ToRgb(pair[2 * (x % 2)], pair[1], pair[3]);
+            const uint8_t* p = back.Row(0) + x * step;
+            ASSERT_NEAR(p[2], expected[0], 1) << x << " " << format;
+            ASSERT_NEAR(p[1], expected[1], 2) << x << " " << format;
+            ASSERT_NEAR(p[0], expected[2], 1) << x << " " << format;
+        }
+    }
+}
 
 TEST_F(PixConvertTest, RedNextToBlackSharesTheAverageChroma) {
     Image source(FxsFormatRGB24, 2, 1);

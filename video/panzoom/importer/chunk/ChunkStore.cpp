@@ -154,7 +154,9 @@ uint32_t CChunkStore::ValueSize(int32_t index) const {
     case kChunkDouble:
         return 8;
     default:
-        return ChunkTypeHasData(entry.type) ? entry.size : 0;
+        // A size the index declares counts only when the file holds its bytes: readers size their
+        // buffers from it.
+        return ChunkTypeHasData(entry.type) && DataInArea(entry) ? entry.size : 0;
     }
 }
 
@@ -183,7 +185,7 @@ uint32_t CChunkStore::GetValue(int32_t index, int32_t type, void* out, uint32_t 
         return 8;
     }
     const uint32_t length = std::min(size, entry.size);
-    if (length == 0 || !ReadData(index, out, length)) {
+    if (length == 0 || !DataInArea(entry) || !ReadData(index, out, length)) {
         return 0;
     }
     return length;

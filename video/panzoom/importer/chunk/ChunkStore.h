@@ -64,9 +64,11 @@ public:
     int DeleteEntry(int32_t index);
     int32_t EntryType(int32_t index) const;
     int32_t EntryOwner(int32_t index) const;
-    // 4 for type 2, 8 for types 3 and 4, the stored size for types 1, 5, 6, 7, else 0.
+    // 4 for type 2, 8 for types 3 and 4, the stored size for types 1, 5, 6, 7 (0 when the data area
+    // does not hold that many bytes at the entry's place), else 0.
     uint32_t ValueSize(int32_t index) const;
-    // The bytes delivered into out, or 0; type must be the entry's type.
+    // The bytes delivered into out, or 0; type must be the entry's type. An entry whose declared
+    // data reaches past the data area delivers nothing.
     uint32_t GetValue(int32_t index, int32_t type, void* out, uint32_t size);
     // 1 or 0. Type 6 takes the NUL-terminated text of data (length is not read) and stores it with its
     // NUL; type 7 the same for 16-bit units; types 1 and 5 store length bytes.

@@ -104,14 +104,16 @@ void CFxNode::Release() {
 }
 
 bool CFxNode::Load() {
-    const uint32_t size = store_->ValueSize(index_);
+    // The declared size: a directory whose bytes the file does not hold is refused, not read as empty.
+    const ChunkEntry& entry = store_->entries_[static_cast<size_t>(index_)];
+    const uint32_t size = entry.size;
     try {
         if (size == 0) {
             block_.assign(kDirectoryHeader + 1, 0);
             PutLe32(block_, 8, kDirectoryHeader);
             return true;
         }
-        if (size < kDirectoryHeader || !store_->DataInArea(store_->entries_[static_cast<size_t>(index_)])) {
+        if (size < kDirectoryHeader || !store_->DataInArea(entry)) {
             return false;
         }
         block_.assign(size, 0);

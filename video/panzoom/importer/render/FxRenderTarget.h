@@ -46,7 +46,10 @@ private:
 struct FxYuv {
     float y, u, v;
 };
-// Red, green, blue from 0 to 1 as luma and colour differences from 0 to 1 (single precision).
+// Red, green, blue from 0 to 1 as luma and colour differences from 0 to 1 (single precision), in the
+// range of the global library's YUY2 conversions (PixConvert.h): BT.601 luma at full range (black 0,
+// white 1) and colour differences at BT.601's studio ratio to luma, 224 / 219 of the full-range scale,
+// centred on 128 / 255; each result is limited to 0 to 1.
 FxYuv RgbToYuv(float red, float green, float blue);
 
 } // namespace panzoom

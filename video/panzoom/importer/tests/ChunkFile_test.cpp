@@ -495,6 +495,36 @@ TEST_F(ChunkFileTest, DamageThatLeavesTheFileReadableStillGivesDefaults) {
     EXPECT_DOUBLE_EQ(root.GetDouble("Angle", 0), 0.5);
 }
 
+TEST_F(ChunkFileTest, ASizeTheIndexDeclaresCountsOnlyWhenTheFileHoldsItsBytes) {
+    // "BkgR"'s three bytes, then its size or its place beyond what the file holds: the size a reader
+    // would allocate for is the file's, not the index's.
+    const struct {
+        size_t at;
+        uint32_t value;
+        uint32_t size;
+    } rows[] = {
+        {kIndex + 4 * 16 + 12, 3, 3},          // as written
+        {kIndex + 4 * 16 + 12, 122, 122},      // up to the last byte of the file
+        {kIndex + 4 * 16 + 12, 123, 0},        // one byte past it
+        {kIndex + 4 * 16 + 12, 0x7FFFFFFF, 0}, // 2 GB
+        {kIndex + 4 * 16 + 12, 0xFFFFFFFF, 0}, // 4 GB
+        {kIndex + 4 * 16 + 8, 0xFFFFFFFE, 0},  // its place wraps round 32 bits
+        {kIndex + 1 * 16 + 12, 0x80000000, 3}, // another value's damage leaves it alone
+    };
+    for (const auto& row : rows) {
+        Bytes bytes = HexFixture("small-tree.hex");
+        ASSERT_EQ(bytes.size(), kData + 261);
+        PutLe32(bytes, row.at, row.value);
+        WriteHost("sized.vzp", bytes);
+        CChunkFile file;
+        ASSERT_TRUE(file.Open("T:\\sized.vzp", 0));
+        CFxTag root(file.OpenNode(0));
+        EXPECT_EQ(root.GetSize("BkgR"), row.size) << row.at << " " << row.value;
+        uint8_t binary[3] = {};
+        EXPECT_EQ(root.GetBinary("BkgR", binary, 3) != 0, row.size != 0) << row.value;
+    }
+}
+
 TEST_F(ChunkFileTest, AValueWhoseBlockLiesPastTheEndIsWrittenAtTheEndNotAcrossTheGap) {
     Bytes bytes = HexFixture("small-tree.hex");
     PutLe32(bytes, kIndex + 16 + 8, 0xFF000000); // "Title"'s three bytes recorded almost 4 GB out

@@ -9,6 +9,7 @@
 #include "outside/win32/Process.h"
 #include "outside/win32/Registry.h"
 #include "outside/win32/tests/RegistryFolder.h"
+#include "video/panzoom/global/tests/Bt601Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,16 @@ TEST(RgbToYuv, ColourDifferencesAroundTheMiddle) {
         EXPECT_NEAR(yuv.v, row.v, 1e-6);
     }
     EXPECT_FLOAT_EQ(RgbToYuv(1, 1, 1).u, 0.5019608f);
+    // Every colour of a grid: BT.601 at the range FxRenderTarget.h states, within a level of 255.
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15) {
+                const FxYuv yuv = RgbToYuv(r / 255.0f, g / 255.0f, b / 255.0f);
+                const auto expected = bt601::ToYuv(r, g, b);
+                ASSERT_NEAR(255 * yuv.y, expected[0], 1) << r << "," << g << "," << b;
+                ASSERT_NEAR(255 * yuv.u, expected[1], 1) << r << "," << g << "," << b;
+                ASSERT_NEAR(255 * yuv.v, expected[2], 1) << r << "," << g << "," << b;
+            }
 }
 
 } // namespace

@@ -434,6 +434,66 @@ TEST_F(KernelTest, EmbeddedImageBecomesATopDownBitmapFile) {
     }
 }
 
+// The global library's allocation, refused above 100 MB; the largest request is kept.
+FxAllocateBufferFn g_unlimitedAllocate = nullptr;
+uint64_t g_largestRequest = 0;
+
+int LimitedAllocate(FXSBuffer* buffer, uint32_t size) {
+    const uint64_t bytes =
+        size != 0 ? size : uint64_t(std::max(buffer->stride, 0)) * uint64_t(std::max(buffer->height, 0));
+    g_largestRequest = std::max(g_largestRequest, bytes);
+    return bytes > 100u << 20 ? 0 : g_unlimitedAllocate(buffer, size);
+}
+
+TEST_F(KernelTest, AnEmbeddedImageTheFileDoesNotHoldAllocatesNothing) {
+    // A project of a few hundred bytes whose index gives "BmpData" the 2.1 GB of a 23170 × 23170
+    // image; its four bytes are all the file holds.
+    const std::string path = WriteProject("declared.vzp", [](IFxTag& root) {
+        root.SetString("FileType", "Pan&Zoom");
+        std::unique_ptr<IFxTag> settings = root.OpenTag("PzRenderSettings");
+        settings->SetString("ImageName", StillPath().c_str());
+        settings->SetInt("BmpWidth", 23170);
+        settings->SetInt("BmpHeight", 23170);
+        settings->SetBinary("BmpData", "\1\2\3\4", 4);
+        root.OpenTag("PzKeyframes");
+    });
+    const fs::path host = HostPath(path);
+    std::vector<uint8_t> bytes(fs::file_size(host));
+    std::FILE* file = std::fopen(host.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_LT(bytes.size(), 600u);
+    const auto le32 = [&](size_t at) {
+        return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+               uint32_t{bytes[at + 3]} << 24;
+    };
+    int patched = 0;
+    for (uint32_t entry = 0; entry < le32(8); ++entry) {
+        const size_t at = le32(4) + 16 * size_t{entry};
+        if (le32(at) == kChunkBinary) {
+            const uint32_t declared = 4u * 23170u * 23170u;
+            const uint8_t size[4] = {uint8_t(declared), uint8_t(declared >> 8), uint8_t(declared >> 16),
+                                     uint8_t(declared >> 24)};
+            ASSERT_EQ(std::fseek(file, long(at + 12), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite(size, 1, 4, file), 4u);
+            ++patched;
+        }
+    }
+    std::fclose(file);
+    ASSERT_EQ(patched, 1);
+
+    g_unlimitedAllocate = g_app->allocateBuffer;
+    g_largestRequest = 0;
+    g_app->allocateBuffer = LimitedAllocate;
+    const bool opened = kernel_->OpenFile(path.c_str());
+    g_app->allocateBuffer = g_unlimitedAllocate;
+    // The embedded image is refused before its buffer is asked for; the project shows its path's still.
+    EXPECT_LE(g_largestRequest, uint64_t{160 * 120 * 4});
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(kernel_->project.imagePath, StillPath().c_str());
+    EXPECT_EQ(kernel_->project.slots[0].width, 160);
+}
+
 TEST_F(KernelTest, HostileValuesTakeDefaultsOrLoadWithoutHarm) {
     // Values of the wrong entry type read as missing; an image name of 400 characters is cut to 299.
     const std::string longName = "C:\\" + std::string(400, 'n');

@@ -358,6 +358,70 @@ TEST_F(ProjectTest, TiltedCameraSkipsTheNearQuadsWhole) {
     g_bitmapLibrary.mapPolygon = g_realMap;
 }
 
+// Zoom, pan and turn together, judged by where the still's markers land: white squares of 12 pixels
+// centred every 200 pixels of a black 1600 × 1200 still, each found in the frame by the centroid of
+// its light. The camera of the frame renderer, without tilt, puts the still's point (U, V) at
+//   centre of the frame + R(-aZ) × S × W / w × (U - pX w, V - pY h),
+// with S = s × w / h for a still wider than tall and R(θ) = [cos θ, -sin θ; sin θ, cos θ].
+TEST_F(ProjectTest, ZoomPanAndTurnPutEveryMarkerWhereTheCameraSays) {
+    constexpr int32_t kWidth = 1600, kHeight = 1200, kStep = 200, kHalf = 6;
+    project_->ReleaseSlots();
+    FXSBuffer& slot = project_->slots[0];
+    slot = FXSBuffer{morvith::FxsFormatRGBQ, kWidth, kHeight, 4 * kWidth, 32, nullptr};
+    ASSERT_EQ(app_->allocateBuffer(&slot, 0), 1);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const int32_t dx = (x + kStep / 2) % kStep - kStep / 2, dy = (y + kStep / 2) % kStep - kStep / 2;
+            const bool marker = dx >= -kHalf && dx < kHalf && dy >= -kHalf && dy < kHalf;
+            uint8_t* p = slot.pixels + static_cast<size_t>(y) * slot.stride + 4 * x;
+            p[0] = p[1] = p[2] = marker ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    project_->transparent = false;
+    project_->UpdateGrid();
+    project_->PlanPyramid();
+    project_->BuildPyramid();
+
+    struct Camera {
+        float pX, pY, s, aZ;
+        int32_t level; // the pyramid level the magnification picks
+    };
+    for (const Camera& camera : {Camera{0.4f, 0.6f, 1.7f, 0.5f, 0}, Camera{0.55f, 0.45f, 0.8f, -2.2f, 2}}) {
+        kernel_->SetCamera(camera.pX, camera.pY, camera.s, 0, 0, camera.aZ, 80);
+        ASSERT_EQ(project_->ChooseLevel(project_->Magnification(0)), camera.level);
+        TargetFrame frame(720, 480);
+        ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, kernel_.get()), 0);
+        const double scale = camera.s * (double(kWidth) / kHeight) * 720 / kWidth;
+        const double c = std::cos(-double(camera.aZ)), s = std::sin(-double(camera.aZ));
+        const double reach = 1.5 * kHalf * scale + 3; // a marker's light lies within this of its centre
+        int measured = 0;
+        for (int32_t v = kStep; v < kHeight; v += kStep) {
+            for (int32_t u = kStep; u < kWidth; u += kStep) {
+                const double x0 = scale * (u - camera.pX * kWidth), y0 = scale * (v - camera.pY * kHeight);
+                const double x = 360 + c * x0 - s * y0, y = 240 + s * x0 + c * y0;
+                if (x < reach || y < reach || x > 720 - reach || y > 480 - reach) {
+                    continue;
+                }
+                double sum = 0, sumX = 0, sumY = 0;
+                for (int32_t py = int32_t(y - reach); py <= int32_t(y + reach); ++py) {
+                    for (int32_t px = int32_t(x - reach); px <= int32_t(x + reach); ++px) {
+                        const double light = frame.At(px, py)[1];
+                        sum += light;
+                        sumX += light * (px + 0.5);
+                        sumY += light * (py + 0.5);
+                    }
+                }
+                ASSERT_GT(sum, 0) << "no marker near " << x << "," << y;
+                EXPECT_NEAR(sumX / sum, x, 0.1) << "marker " << u << "," << v << " level " << camera.level;
+                EXPECT_NEAR(sumY / sum, y, 0.1) << "marker " << u << "," << v << " level " << camera.level;
+                ++measured;
+            }
+        }
+        EXPECT_GE(measured, 6) << camera.level;
+    }
+}
+
 // What the user sees: the default camera over a still of the frame's aspect shows its middle two
 // thirds (the plane is scaled by width / height), which ImageMagick's crop and resize must match.
 TEST_F(ProjectTest, FrameMatchesImageMagicksResize) {
