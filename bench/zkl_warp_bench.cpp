@@ -89,7 +89,7 @@ void BM_PixmanAffineBilinear(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanAffineBilinear)->Unit(benchmark::kMillisecond);
 
-// The working image of a frame: grey at full size, then halved both ways.
+// The working image of a frame as the engine makes it: grey at full size, then halved both ways.
 void BM_ZklGreyAndHalve(benchmark::State& state) {
     std::vector<uint8_t> frame = NoiseFrame();
     const zkl_image_handle source = ArgbHandle(frame);
@@ -103,7 +103,7 @@ void BM_ZklGreyAndHalve(benchmark::State& state) {
     half.data = halfPixels.data();
     RunAgainstMemcpy(state, kWarpFrameBytes, [&] {
         zkl_image_convert(source, grey);
-        zkl_image_downsample(grey, half, 1, 1);
+        if (!zkl_image_reduce(grey, half, 1, 1)) state.SkipWithError("not reduced");
         benchmark::DoNotOptimize(halfPixels.data());
     });
 }

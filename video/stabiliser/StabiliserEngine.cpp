@@ -115,6 +115,8 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         geometrySet_ = true;
     }
     timer.mark();
+    // The working image is reduced by the geometry's levels, whatever they are, and every pixel of it
+    // is written; a frame it cannot be made from gives an image without pixels (no corners).
     zkl_image_handle working;
     if (forTracking) {
         zkl_image_handle greyShape;
@@ -125,13 +127,14 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         zkl_image_downsampled_handle(shape, grey, geometry_.level_x, geometry_.level_y);
         zkl_image_alloc_like(working, shape);
         zkl_image_convert(image, grey);
-        zkl_image_downsample(grey, working, geometry_.level_x, geometry_.level_y);
+        const bool reduced = zkl_image_reduce(grey, working, geometry_.level_x, geometry_.level_y);
         zkl_image_free(grey);
+        if (!reduced) zkl_image_free(working);
     } else {
         zkl_image_handle shape;
         zkl_image_downsampled_handle(shape, image, geometry_.level_x, geometry_.level_y);
         zkl_image_alloc_like(working, shape);
-        zkl_image_downsample(image, working, geometry_.level_x, geometry_.level_y);
+        if (!zkl_image_reduce(image, working, geometry_.level_x, geometry_.level_y)) zkl_image_free(working);
     }
     if (report_) report_->minifyTime += int32_t(timer.real());
     return working;

@@ -332,52 +332,63 @@ TEST(StabiliserEngineCorrection, APairAcrossASceneChangeIsACutOnlyWithCutDetecti
     }
 }
 
-// Frames cropped at integer offsets from one still made by ffmpeg (the still's ARGB pixels).
+// Frames of width x height cropped at integer offsets from one still of stillWidth columns made by ffmpeg
+// (the still's ARGB pixels).
 class CroppedSource : public StillSource {
 public:
     CroppedSource(std::vector<uint8_t> still, int32_t stillWidth,
-                  std::vector<std::pair<int32_t, int32_t>> offsets)
-        : StillSource(720, 576, int32_t(offsets.size())), still_(std::move(still)), stillWidth_(stillWidth),
-          offsets_(std::move(offsets)), crop_(size_t(720) * 576 * 4) {}
+                  std::vector<std::pair<int32_t, int32_t>> offsets, int32_t width = 720, int32_t height = 576)
+        : StillSource(16, 16, int32_t(offsets.size())), still_(std::move(still)), stillWidth_(stillWidth),
+          width_(width), height_(height), offsets_(std::move(offsets)), crop_(size_t(width) * height * 4) {}
+    StabiliserVideoDescription VideoDescription() override {
+        StabiliserVideoDescription video = StillSource::VideoDescription();
+        video.width = width_;
+        video.height = height_;
+        return video;
+    }
     zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
         zkl_image_handle image = StillSource::GetFrame(frame, field);
         const auto [ox, oy] = offsets_[size_t(frame)];
-        for (int32_t y = 0; y < 576; ++y)
-            std::memcpy(&crop_[size_t(y) * 720 * 4], &still_[(size_t(y + oy) * stillWidth_ + ox) * 4],
-                        720 * 4);
+        for (int32_t y = 0; y < height_; ++y)
+            std::memcpy(&crop_[size_t(y) * width_ * 4], &still_[(size_t(y + oy) * stillWidth_ + ox) * 4],
+                        size_t(width_) * 4);
+        image.width = width_;
+        image.height = height_;
+        image.stride = width_ * 4;
         image.data = crop_.data();
         return image;
     }
 
 private:
     std::vector<uint8_t> still_;
-    int32_t stillWidth_;
+    int32_t stillWidth_, width_, height_;
     std::vector<std::pair<int32_t, int32_t>> offsets_;
     std::vector<uint8_t> crop_;
 };
 
-TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
+// A still of width x height made by ffmpeg's lavfi source (testsrc2 or mandelbrot) as ARGB (one
+// thread, made once a run).
+std::vector<uint8_t> LavfiStill(const std::string& source, int32_t width, int32_t height) {
+    EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
     outsidetool::ScratchFolder folder("stabiliser-still-");
-    ASSERT_TRUE(folder.IsMade());
+    EXPECT_TRUE(folder.IsMade());
     const std::string still = folder.Path("still.argb");
     int status = 0;
-    outsidetool::Run(
-        "ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i testsrc2=s=800x640:r=25:d=1 "
-        "-frames:v 1 -f rawvideo -pix_fmt argb '" +
-            still + "'",
-        &status);
-    ASSERT_EQ(status, 0);
+    outsidetool::MadeOnce("ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i " + source +
+                              "=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                              " -frames:v 1 -f rawvideo -pix_fmt argb",
+                          still, &status);
+    EXPECT_EQ(status, 0);
     std::ifstream file(still, std::ios::binary);
     std::vector<uint8_t> pixels = streamrest::ReadRest(file);
-    ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
-    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
-    CroppedSource source(pixels, 800, offsets);
-    source.current = 2;
-    StabiliserEngine engine(source);
-    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0); // a window over every frame
-    zkl_transform correction;
-    ASSERT_EQ(engine.computeCorrection(correction), 0);
-    // The pair motions as the engine stored them: the offset steps, negated, in units of the width.
+    EXPECT_EQ(pixels.size(), size_t(width) * height * 4);
+    return pixels;
+}
+
+// The pair motions the engine stored for a clip cropped at known offsets, one per pair, checked against
+// the offset steps (negated, in units of the width) within `pixels`.
+void ExpectStepsOf(CroppedSource& source, const StabiliserEngine& engine,
+                   const std::vector<std::pair<int32_t, int32_t>>& offsets, int32_t width, double pixels) {
     vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
     StabiliserReport report;
     ASSERT_TRUE(ReadReport(is, report));
@@ -387,10 +398,49 @@ TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
         ASSERT_NE(motion, nullptr) << k;
         const double dx = offsets[k + 1].first - offsets[k].first,
                      dy = offsets[k + 1].second - offsets[k].second;
-        EXPECT_NEAR((*motion)[2] * 720, -dx, 0.2) << "pair " << k;
-        EXPECT_NEAR((*motion)[3] * 720, -dy, 0.2) << "pair " << k;
+        EXPECT_NEAR((*motion)[2] * width, -dx, pixels) << "pair " << k;
+        EXPECT_NEAR((*motion)[3] * width, -dy, pixels) << "pair " << k;
         EXPECT_NEAR((*motion)[0], 1.0, 0.002) << "pair " << k;
         EXPECT_NEAR((*motion)[1], 0.0, 0.002) << "pair " << k;
+    }
+}
+
+TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
+    const std::vector<uint8_t> pixels = LavfiStill("testsrc2", 800, 640);
+    ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
+    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
+    CroppedSource source(pixels, 800, offsets);
+    source.current = 2;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0); // a window over every frame
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    // The pair motions as the engine stored them: the offset steps, negated, in units of the width.
+    ExpectStepsOf(source, engine, offsets, 720, 0.2);
+}
+
+TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
+    // Widths above 2048 work three levels down (2560 at 320 columns, 3840 at 480): three frames each,
+    // cut from a picture rich in detail at every scale.
+    struct Row {
+        int32_t width, height, level;
+    };
+    for (const Row& row : {Row{2560, 1440, 3}, Row{3840, 2160, 3}}) {
+        SCOPED_TRACE(row.width);
+        const std::vector<uint8_t> pixels = LavfiStill("mandelbrot", row.width + 80, row.height + 80);
+        ASSERT_EQ(pixels.size(), size_t(row.width + 80) * (row.height + 80) * 4);
+        const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {51, 27}, {33, 41}};
+        CroppedSource source(pixels, row.width + 80, offsets, row.width, row.height);
+        source.current = 1;
+        StabiliserEngine engine(source);
+        StabiliserSettings settings = SettingsFor(source, 0.25f);
+        ASSERT_EQ(engine.configure(settings), 0);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_EQ(engine.Geometry().level_x, row.level);
+        EXPECT_EQ(engine.Geometry().level_y, row.level);
+        // A working pixel is eight frame pixels: the steps within a quarter of a frame pixel.
+        ExpectStepsOf(source, engine, offsets, row.width, 0.25);
     }
 }
 
