@@ -51,6 +51,11 @@ jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRec
         correction.set_identity();
         result = jostrum::kErrFailed;
     }
+    // Whatever gave it, a correction that is not finite is never warped through.
+    if (!zkl_transform_finite(correction)) {
+        correction.set_identity();
+        result = jostrum::kErrFailed;
+    }
     source.CheckIn();
     zkl_warp_affine(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction, 1);
     return result;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace stabiliser {
@@ -63,6 +64,12 @@ zkl_transform MotionMatrix(const PairMotion& motion) {
     return m;
 }
 
+// Adds to a counter of the report, which stops at its type's largest value (a counter loaded from a
+// stored state may already be near it).
+void Accumulate(int32_t& total, int64_t amount) {
+    total = int32_t(std::clamp<int64_t>(int64_t(total) + amount, 0, std::numeric_limits<int32_t>::max()));
+}
+
 // (x, y) of M x (x, y, 1), divided by the third coordinate.
 void MapPoint(const zkl_transform& m, double x, double y, float& ox, float& oy) {
     const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
@@ -105,7 +112,7 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
     const auto [frame, field] = DecodeId(id);
     vul_timer timer;
     const zkl_image_handle image = source_.GetFrame(frame, field);
-    if (report_) report_->getFrameTime += int32_t(timer.real());
+    if (report_) Accumulate(report_->getFrameTime, timer.real());
     if (!geometrySet_) {
         const int32_t height = settings_.video.interlaced ? image.height * 2 : image.height;
         const float aspect =
@@ -136,7 +143,7 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         zkl_image_alloc_like(working, shape);
         if (!zkl_image_reduce(image, working, geometry_.level_x, geometry_.level_y)) zkl_image_free(working);
     }
-    if (report_) report_->minifyTime += int32_t(timer.real());
+    if (report_) Accumulate(report_->minifyTime, timer.real());
     return working;
 }
 
@@ -201,15 +208,20 @@ zkl_transform StabiliserEngine::PairMotion(int32_t id) {
                 inB.push_back(listB[i]);
             }
         zkl_fit_similarity(inA, inB, motion); // fewer than 3 inliers keep the robust estimate
-    } else {
+    }
+    // A fit that no camera between neighbouring frames could give (or that a stored state could not
+    // keep) is a tracking failure.
+    const stabiliser::PairMotion stored{float(motion(0, 0)), float(motion(0, 1)), float(motion(0, 2)),
+                                        float(motion(1, 2))};
+    if (accepted && !PlausibleMotion(stored)) accepted = false;
+    if (!accepted) {
         motion = Identity();
         if (settings_.cutDetection && IsCut(id, id + 1))
             report.cuts.push_back(id);
         else
             report.failures.push_back(id);
     }
-    report.pairs.Insert(id,
-                        {float(motion(0, 0)), float(motion(0, 1)), float(motion(0, 2)), float(motion(1, 2))});
+    report.pairs.Insert(id, accepted ? stored : stabiliser::PairMotion{1, 0, 0, 0});
     return motion;
 }
 
@@ -285,7 +297,7 @@ bool StabiliserEngine::CropInside(const zkl_transform& q) const {
 
 zkl_transform StabiliserEngine::CropConstraint(const zkl_transform& q) {
     if (CropInside(q)) return q;
-    ++report_->cropConstraintCount;
+    Accumulate(report_->cropConstraintCount, 1);
     zkl_transform good = Identity(), bad = q;
     for (int i = 0; i < 6; ++i) {
         const Parts g = PartsOf(good), b = PartsOf(bad);
@@ -357,15 +369,18 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     n(0, 2) = -a / 2;
     n(1, 1) = 1 / w;
     n(1, 2) = -hgt / (2 * w);
-    correction = Multiply(zkl_invert_transform(n), Multiply(q, n));
+    const zkl_transform pixels = Multiply(zkl_invert_transform(n), Multiply(q, n));
 
-    report_->processingTime += int32_t(timer.real());
-    report_->framesProcessed += 1;
+    Accumulate(report_->processingTime, timer.real());
+    Accumulate(report_->framesProcessed, 1);
     report_->video = settings_.video;
     report_->settings = settings_;
     reportFlag_ = report_->reportFlag;
     SaveReport();
     report_.reset();
+    // A description the normalisation cannot use (a pixel aspect or a width of 0) gives no correction.
+    if (!zkl_transform_finite(pixels)) throw StabiliserError("the correction is not finite");
+    correction = pixels;
     return 0;
 }
 

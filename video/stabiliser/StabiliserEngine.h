@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 
 namespace stabiliser {
@@ -23,6 +24,13 @@ struct StabiliserTrackingParameters {
     float searchRadius = 0.08f;
     float inlierThreshold = 0.01f;
     float minInlierRatio = 0.1f;
+};
+
+// What the engine throws when it cannot give a correction (the render then warps through the identity
+// and answers a failure).
+class StabiliserError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Frame ids: frame + 100000 for whole frames; for fields 2 x frame for the field the description's
@@ -50,7 +58,8 @@ public:
     bool IsCut(int32_t a, int32_t b);
 
     // The correcting transform of the current frame in pixel coordinates; the identity for
-    // smoothness 0. Answers 0.
+    // smoothness 0. Answers 0; throws StabiliserError, correction untouched, when the correction is not
+    // finite (the state is saved first).
     int computeCorrection(zkl_transform& correction);
     // The similarity the window's path smooths to, times the current frame's inverse path position.
     zkl_transform WindowCorrection(int32_t first, int32_t last, int32_t current);

@@ -1,6 +1,7 @@
 // The report's stream form and its text.
 #include "video/stabiliser/StabiliserReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -75,9 +76,9 @@ bool ReadMotion(vsl_b_istream& is, PairMotion& motion) {
 enum class Read { kDone, kCut, kRefused };
 
 // One cache: its capacity, its count, then per entry the id and the value. A capacity that fails
-// accept refuses the stream.
-template <class Cache, class ReadValue, class Accept>
-Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept accept) {
+// accept refuses the stream; an entry whose value fails keep is read and not inserted.
+template <class Cache, class ReadValue, class Accept, class Keep>
+Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept accept, Keep keep) {
     int32_t capacity = 0, count = 0;
     vsl_b_read(is, capacity);
     vsl_b_read(is, count);
@@ -90,12 +91,32 @@ Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept acce
         vsl_b_read(is, id);
         typename Cache::Entry::second_type value{};
         if (!is || !readValue(value)) return Read::kCut;
-        cache.Insert(id, std::move(value));
+        if (keep(value)) cache.Insert(id, std::move(value));
     }
     return Read::kDone;
 }
 
+bool KeepPoints(const std::unique_ptr<zkl_feature_points>& points) {
+    if (points == nullptr) return true;
+    if (points->n > kMostStoredFeatures) return false;
+    for (const zkl_point& point : points->points)
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y())) return false;
+    return true;
+}
+
+bool KeepPatches(const std::unique_ptr<zkl_feature_patches>& patches) {
+    return patches == nullptr || patches->n <= kMostStoredFeatures;
+}
+
 } // namespace
+
+bool PlausibleMotion(const PairMotion& motion) {
+    for (const float value : motion)
+        if (!std::isfinite(value)) return false;
+    const double scale = std::hypot(double(motion[0]), double(motion[1]));
+    return scale >= kLeastPairScale && scale <= kMostPairScale &&
+           std::fabs(motion[2]) <= kMostPairTranslation && std::fabs(motion[3]) <= kMostPairTranslation;
+}
 
 StabiliserReport::StabiliserReport() {
     points.SetCapacity(kFeatureCacheCapacity);
@@ -147,18 +168,19 @@ bool ReadReport(vsl_b_istream& is, StabiliserReport& report) {
     Read read = ReadCache(
         is, report.points,
         [&](std::unique_ptr<zkl_feature_points>& points) { return vsl_b_read(is, points), is.good(); },
-        featureCapacity);
+        featureCapacity, KeepPoints);
     if (read == Read::kRefused) return refuse();
     if (read == Read::kCut) return false;
     read = ReadCache(
         is, report.patches,
         [&](std::unique_ptr<zkl_feature_patches>& patches) { return vsl_b_read(is, patches), is.good(); },
-        featureCapacity);
+        featureCapacity, KeepPatches);
     if (read == Read::kRefused) return refuse();
     if (read == Read::kCut) return false;
     read = ReadCache(
         is, report.pairs, [&](PairMotion& motion) { return ReadMotion(is, motion); },
-        [](int32_t capacity) { return capacity >= 0 && capacity <= int32_t(kMostStoredPairs); });
+        [](int32_t capacity) { return capacity >= 0 && capacity <= int32_t(kMostStoredPairs); },
+        PlausibleMotion);
     if (read == Read::kRefused) return refuse();
     if (read == Read::kCut) return false;
     StabiliserVideoDescription video;
@@ -169,8 +191,10 @@ bool ReadReport(vsl_b_istream& is, StabiliserReport& report) {
     vsl_b_read(is, report.settings.zoomToFill);
     vsl_b_read(is, report.settings.maxCrop);
     for (int32_t* value : {&report.framesProcessed, &report.cropConstraintCount, &report.processingTime,
-                           &report.getFrameTime, &report.minifyTime})
+                           &report.getFrameTime, &report.minifyTime}) {
         vsl_b_read(is, *value);
+        *value = std::max(*value, int32_t{0});
+    }
     vsl_b_read(is, report.reportFlag);
     if (!is || !ReadList(is, report.failures)) return false;
     return ReadList(is, report.cuts);

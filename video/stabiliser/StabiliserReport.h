@@ -68,6 +68,15 @@ private:
 
 using PairMotion = std::array<float, 4>; // a, b, tx, ty
 
+// The bounds of a pair motion that can describe the camera between neighbouring frames: its scale
+// sqrt(a^2 + b^2) within 1/2 .. 2 and each translation within 4 (four frame widths), all finite.
+inline constexpr float kLeastPairScale = 0.5f;
+inline constexpr float kMostPairScale = 2.0f;
+inline constexpr float kMostPairTranslation = 4.0f;
+bool PlausibleMotion(const PairMotion& motion);
+// The most features a stored points or patches set may hold (the engine's features per frame).
+inline constexpr uint32_t kMostStoredFeatures = 500;
+
 struct StabiliserReport {
     StabiliserReport();
 
@@ -98,6 +107,9 @@ void WriteReport(vsl_b_ostream& os, const StabiliserReport& report);
 // Reads into report (its caches emptied first). A stream that runs out keeps what was read; one that
 // holds a points or patches capacity other than 2, a pair capacity above kMostStoredPairs or an unknown
 // fixed-vector version fails, and the report is then left as a fresh one. false when the stream failed.
+// Stored values that no analysis gives are read and dropped, as if never stored: a pair motion that is
+// not PlausibleMotion, a points set with a coordinate that is not finite, a points or patches set of
+// more than kMostStoredFeatures, and a negative counter or time (read as 0).
 bool ReadReport(vsl_b_istream& is, StabiliserReport& report);
 
 // The short human-readable report.

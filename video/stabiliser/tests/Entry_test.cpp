@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "outside/win32/Modules.h"
@@ -363,6 +364,29 @@ TEST_F(ScalmorEntry, SmoothnessReachesTheEngineScaledByTheFieldMode) {
         EXPECT_EQ(report.settings.maxCrop, 0.07f);
         EXPECT_EQ(report.framesProcessed, 1);
     }
+}
+
+TEST_F(ScalmorEntry, AStoredStateOfMotionsNoAnalysisGivesRendersAsIfNoneWereStored) {
+    TestInstance& instance = Instance();
+    ASSERT_EQ(instance.Render(1, 1, 0x77), kErrNone);
+    const std::vector<uint8_t> fresh = instance.OutputPixels();
+    // The state the render left, every pair motion replaced by one that is not a number.
+    auto* block = static_cast<uint8_t*>(*instance.SequenceData());
+    const size_t capacity = instance.Input().callbacks->handleSize(instance.SequenceData()) - 4;
+    vsl_b_istream is(block + 4, capacity);
+    stabiliser::StabiliserReport report;
+    ASSERT_TRUE(stabiliser::ReadReport(is, report));
+    ASSERT_GT(report.pairs.Count(), 0u);
+    std::vector<int32_t> ids;
+    report.pairs.ForEachOldestFirst([&](int32_t id, const stabiliser::PairMotion&) { ids.push_back(id); });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int32_t id : ids) report.pairs.Insert(id, {nan, nan, nan, nan});
+    vsl_b_ostream os(block + 4, capacity);
+    stabiliser::WriteReport(os, report);
+    ASSERT_TRUE(os.good());
+    // The pairs are tracked again and the frame comes out as the first time.
+    ASSERT_EQ(instance.Render(1, 1, 0x77), kErrNone);
+    EXPECT_EQ(instance.OutputPixels(), fresh);
 }
 
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -165,22 +166,31 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
     EXPECT_NE(text.str().find("  there were no tracking failures"), std::string::npos) << text.str();
 }
 
-// A stored state holding the pair motion of every pair of the clip (pure x translations, one step per
-// pair) and a cut list, as an earlier render would have left it: the next render tracks nothing.
-void StoreTranslations(StillSource& source, const StabiliserEngine& engine, const std::vector<float>& steps,
-                       const std::vector<int32_t>& cuts) {
+// A stored state holding the pair motion of every pair of the clip (one per pair from frame 0) and a
+// cut list, as an earlier render would have left it, with what edit does to the report before it is
+// written.
+void StoreMotions(StillSource& source, const StabiliserEngine& engine, const std::vector<PairMotion>& motions,
+                  const std::vector<int32_t>& cuts, const std::function<void(StabiliserReport&)>& edit = {}) {
     StabiliserReport report;
     report.fresh = false;
     report.video = source.VideoDescription();
     report.pairs.SetCapacity(size_t(engine.FrameCount()));
-    for (size_t i = 0; i < steps.size(); ++i)
-        report.pairs.Insert(kFrameIdBase + int32_t(i), {1, 0, steps[i], 0});
+    for (size_t i = 0; i < motions.size(); ++i) report.pairs.Insert(kFrameIdBase + int32_t(i), motions[i]);
     for (const int32_t cut : cuts) report.cuts.push_back(kFrameIdBase + cut);
+    if (edit) edit(report);
     const size_t size = StateSize(size_t(engine.FrameCount()));
     uint8_t* state = source.BeginState(size);
     ASSERT_NE(state, nullptr);
     vsl_b_ostream os(state, size);
     WriteReport(os, report);
+}
+
+// The same with pure x translations, one step per pair.
+void StoreTranslations(StillSource& source, const StabiliserEngine& engine, const std::vector<float>& steps,
+                       const std::vector<int32_t>& cuts) {
+    std::vector<PairMotion> motions;
+    for (const float step : steps) motions.push_back({1, 0, step, 0});
+    StoreMotions(source, engine, motions, cuts);
 }
 
 // The x translation (normalised units) of the correction that Gaussian smoothing of a translating
@@ -283,6 +293,50 @@ TEST(StabiliserEngineCorrection, ACorrectionRevealingTheEdgeIsBisectedSixTimesTo
         ASSERT_TRUE(ReadReport(is, report));
         EXPECT_EQ(report.cropConstraintCount, render);
         EXPECT_EQ(report.framesProcessed, render);
+    }
+}
+
+TEST(StabiliserEngineCorrection, StoredValuesNoAnalysisGivesAreAnalysedAgain) {
+    // Every frame alike: each pair is the identity, and so is the path, whatever the state claimed.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* name;
+        PairMotion motion;
+    };
+    const Row rows[] = {{"not a number", {nan, 0, 0, 0}},
+                        {"an infinite translation", {1, 0, inf, 0}},
+                        {"no scale", {0, 0, 0, 0}},
+                        {"a huge scale", {1e20f, 0, 0, 0}},
+                        {"a million widths across", {1, 0, 0, 1e6f}},
+                        {"a scale of three", {3, 0, 0, 0}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StillSource source(96, 64, 30);
+        source.current = 10;
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        std::vector<PairMotion> motions(29, PairMotion{1, 0, 0, 0});
+        motions[9] = row.motion;
+        // Counters at their largest go no further.
+        StoreMotions(source, engine, motions, {}, [](StabiliserReport& report) {
+            report.framesProcessed = std::numeric_limits<int32_t>::max();
+            report.processingTime = std::numeric_limits<int32_t>::max();
+        });
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
+        EXPECT_NEAR(correction(0, 1), 0, 1e-6);
+        EXPECT_NEAR(CentreShift(correction, 96, 64), 0, 1e-3);
+        EXPECT_EQ(source.reads, 2); // the one pair dropped, tracked again
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        ASSERT_TRUE(ReadReport(is, report));
+        const PairMotion* again = report.pairs.Get(kFrameIdBase + 9);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NEAR((*again)[0], 1, 1e-4);
+        EXPECT_NEAR((*again)[2], 0, 1e-4);
+        EXPECT_TRUE(report.failures.empty());
+        EXPECT_EQ(report.framesProcessed, std::numeric_limits<int32_t>::max());
     }
 }
 

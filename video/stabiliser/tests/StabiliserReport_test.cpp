@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -129,6 +130,49 @@ TEST(StabiliserReportState, RefusedAndCutStates) {
     vsl_b_istream unknown(version.data(), version.size());
     EXPECT_FALSE(ReadReport(unknown, read));
     EXPECT_EQ(read.points.Count(), 1u);
+}
+
+TEST(StabiliserReportState, ValuesNoAnalysisGivesAreDroppedOnReading) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    StabiliserReport report = SmallReport();
+    report.pairs.SetCapacity(8);
+    const std::vector<std::pair<PairMotion, bool>> motions{
+        {{1, 0, 0.5f, -2}, true},
+        {{nan, 0, 0, 0}, false},
+        {{1, 0, 0, 4.5f}, false},
+        {{0.4f, 0, 0, 0}, false},
+        {{0, 2.0f, 0, 0}, true},
+        {{1, 0, -4, 4}, true},
+        {{1, 0, std::numeric_limits<float>::infinity(), 0}, false},
+        {{2.1f, 0, 0, 0}, false}};
+    for (size_t i = 0; i < motions.size(); ++i) report.pairs.Insert(int32_t(100000 + i), motions[i].first);
+    auto unknown = std::make_unique<zkl_feature_points>(300);
+    unknown->points = {{0.1f, 0.2f}, {nan, 0}};
+    unknown->n = 2;
+    report.points.Insert(100001, std::move(unknown));
+    report.processingTime = -5;
+    report.minifyTime = -1;
+    const Bytes bytes = Written(report);
+    vsl_b_istream is(bytes.data(), bytes.size());
+    StabiliserReport read;
+    ASSERT_TRUE(ReadReport(is, read));
+    for (size_t i = 0; i < motions.size(); ++i)
+        EXPECT_EQ(read.pairs.Contains(int32_t(100000 + i)), motions[i].second) << i;
+    EXPECT_TRUE(read.points.Contains(100000));
+    EXPECT_FALSE(read.points.Contains(100001));
+    EXPECT_EQ(read.processingTime, 0);
+    EXPECT_EQ(read.minifyTime, 0);
+    EXPECT_EQ(read.getFrameTime, 4);
+    // A set of more points than a frame's analysis keeps is dropped too.
+    StabiliserReport many;
+    auto crowd = std::make_unique<zkl_feature_points>(600);
+    crowd->points.assign(501, zkl_point(0.0f, 0.0f));
+    crowd->n = 501;
+    many.points.Insert(100000, std::move(crowd));
+    const Bytes manyBytes = Written(many);
+    vsl_b_istream crowded(manyBytes.data(), manyBytes.size());
+    ASSERT_TRUE(ReadReport(crowded, read));
+    EXPECT_EQ(read.points.Count(), 0u);
 }
 
 TEST(StabiliserReportText, LinesAsTheReportPrintsThem) {

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "outside/vxl/vnl/algo/vnl_qr.h"
@@ -209,6 +210,13 @@ void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& ds
     default:
         break;
     }
+}
+
+bool zkl_transform_finite(const zkl_transform& transform) {
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c)
+            if (!std::isfinite(transform(r, c))) return false;
+    return true;
 }
 
 zkl_transform zkl_invert_transform(const zkl_transform& transform) {

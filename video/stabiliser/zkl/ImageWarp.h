@@ -28,6 +28,9 @@ void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, c
 void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
                          const zkl_transform& transform);
 
+// True when every element is a finite number.
+bool zkl_transform_finite(const zkl_transform& transform);
+
 // The inverse by QR decomposition (whatever QR gives for a singular transform).
 zkl_transform zkl_invert_transform(const zkl_transform& transform);
 
