@@ -63,6 +63,10 @@ zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     return image;
 }
 
+StabiliserTimeBase HostFrameSource::TimeBase() {
+    return {in_.timeStep, in_.timeScale};
+}
+
 bool HostFrameSource::Progress(int32_t done, int32_t total) {
     result_ = in_.callbacks->progress(in_.effectRef, done, total);
     return result_ != 0;

@@ -31,6 +31,8 @@ public:
     uint8_t* BeginState(size_t size) override;
     const uint8_t* StoredState() override;
     size_t StateCapacity() override;
+    // The input record's time step and time scale.
+    StabiliserTimeBase TimeBase() override;
 
     // Gives the held frame back (the render, after the engine's work).
     void CheckIn();

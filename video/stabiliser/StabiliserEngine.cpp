@@ -70,6 +70,27 @@ void Accumulate(int32_t& total, int64_t amount) {
     total = int32_t(std::clamp<int64_t>(int64_t(total) + amount, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// A frame the source gave pixels for: a positive size and rows of at least the width's bytes.
+bool FrameUsable(const zkl_image_handle& image) {
+    return image.data != nullptr && image.width > 0 && image.height > 0 && image.bpp >= 8 &&
+           int64_t(image.stride) >= int64_t(image.width) * (image.bpp / 8);
+}
+
+// 64-bit FNV-1a over bytes.
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+uint64_t Hash(uint64_t hash, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
+    return hash;
+}
+uint64_t HashWord(uint64_t hash, uint32_t word) {
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    return Hash(hash, bytes, sizeof bytes);
+}
+
+// The fingerprint's samples per frame along each axis.
+constexpr int32_t kFingerprintGrid = 16;
+
 // (x, y) of M x (x, y, 1), divided by the third coordinate.
 void MapPoint(const zkl_transform& m, double x, double y, float& ox, float& oy) {
     const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
@@ -311,6 +332,42 @@ zkl_transform StabiliserEngine::CropConstraint(const zkl_transform& q) {
     return good;
 }
 
+StabiliserClipIdentity StabiliserEngine::ClipIdentity() {
+    StabiliserClipIdentity clip;
+    clip.width = settings_.video.width;
+    clip.height = settings_.video.height;
+    clip.firstFrame = settings_.range.first;
+    clip.lastFrame = settings_.range.last;
+    const StabiliserTimeBase time = source_.TimeBase();
+    clip.timeStep = time.timeStep;
+    clip.timeScale = time.timeScale;
+    uint64_t hash = kFnvOffset;
+    const int64_t first = settings_.range.first, span = int64_t(settings_.range.last) - first;
+    int64_t previous = first - 1;
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        const int64_t frame = first + std::max<int64_t>(span, 0) * quarter / 4;
+        if (frame == previous) continue; // short clips sample a frame once
+        previous = frame;
+        const zkl_image_handle image = source_.GetFrame(int32_t(frame), 2);
+        if (!FrameUsable(image)) { // a missing frame counts as such
+            hash = HashWord(hash, 0xFFFFFFFFu);
+            continue;
+        }
+        hash = HashWord(HashWord(hash, uint32_t(image.width)), uint32_t(image.height));
+        const zkl_image_view<zkl_grey_pixel> view(image);
+        const size_t pixelBytes = size_t(image.bpp / 8);
+        for (int32_t gy = 0; gy < kFingerprintGrid; ++gy) {
+            const int32_t y = int32_t((int64_t(2 * gy + 1) * image.height) / (2 * kFingerprintGrid));
+            for (int32_t gx = 0; gx < kFingerprintGrid; ++gx) {
+                const int32_t x = int32_t((int64_t(2 * gx + 1) * image.width) / (2 * kFingerprintGrid));
+                hash = Hash(hash, view.row(y) + ptrdiff_t(x) * ptrdiff_t(pixelBytes), pixelBytes);
+            }
+        }
+    }
+    clip.fingerprint = hash;
+    return clip;
+}
+
 void StabiliserEngine::LoadReport() {
     const uint8_t* stored = source_.StoredState();
     const size_t length = StateSize(size_t(frameCount_));
@@ -318,7 +375,8 @@ void StabiliserEngine::LoadReport() {
     if (stored == nullptr || source_.StateCapacity() < length) return;
     vsl_b_istream is(stored, length);
     ReadReport(is, *report_);
-    if (report_->video.pixel_aspect != settings_.video.pixel_aspect)
+    // A state of another pixel aspect, or made from another clip, is not used.
+    if (report_->video.pixel_aspect != settings_.video.pixel_aspect || !(report_->clip == clip_))
         report_ = std::make_unique<StabiliserReport>();
 }
 
@@ -336,6 +394,7 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
         return 0;
     }
     const vul_timer timer;
+    clip_ = ClipIdentity();
     report_ = std::make_unique<StabiliserReport>();
     LoadReport();
     if (report_->fresh) {
@@ -375,6 +434,7 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     Accumulate(report_->framesProcessed, 1);
     report_->video = settings_.video;
     report_->settings = settings_;
+    report_->clip = clip_;
     reportFlag_ = report_->reportFlag;
     SaveReport();
     report_.reset();
@@ -385,6 +445,7 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
 }
 
 void StabiliserEngine::writeReport(std::ostream& out) {
+    clip_ = ClipIdentity();
     report_ = std::make_unique<StabiliserReport>();
     LoadReport();
     WriteReportText(out, *report_);

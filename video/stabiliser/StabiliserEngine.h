@@ -65,6 +65,10 @@ public:
     zkl_transform WindowCorrection(int32_t first, int32_t last, int32_t current);
     // The text report of the stored state.
     void writeReport(std::ostream& out);
+    // What identifies the configured clip: its size, frame range and time base, and a fingerprint of
+    // the pixels of the frames at a quarter, half and three quarters of the range on a grid of 16 x 16
+    // (three frames read). A stored state of another identity is not used.
+    StabiliserClipIdentity ClipIdentity();
 
     int32_t HalfWindow() const;
     float Sigma() const;
@@ -89,6 +93,7 @@ private:
     bool geometrySet_ = false;
     bool reportFlag_ = false;
     std::unique_ptr<StabiliserReport> report_;
+    StabiliserClipIdentity clip_; // of the clip the current operation works on
 };
 
 } // namespace stabiliser

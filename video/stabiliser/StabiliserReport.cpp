@@ -8,6 +8,7 @@
 namespace stabiliser {
 namespace {
 
+constexpr int16_t kClipIdentityVersion = 1;
 constexpr int16_t kFixedVectorVersion = 2;
 constexpr int16_t kListVersion = 1;
 constexpr uint32_t kFeatureCacheCapacity = 2;
@@ -73,6 +74,36 @@ bool ReadMotion(vsl_b_istream& is, PairMotion& motion) {
     return true;
 }
 
+void WriteClip(vsl_b_ostream& os, const StabiliserClipIdentity& clip) {
+    vsl_b_write(os, kClipIdentityVersion);
+    for (const int32_t value : {clip.width, clip.height, clip.firstFrame, clip.lastFrame, clip.timeStep})
+        vsl_b_write(os, value);
+    vsl_b_write(os, clip.timeScale);
+    uint8_t bytes[8];
+    for (int b = 0; b < 8; ++b) bytes[b] = uint8_t(clip.fingerprint >> (8 * b));
+    vsl_b_write_block(os, bytes, sizeof bytes);
+}
+
+// False when the stream failed or opened with another version (which fails it).
+bool ReadClip(vsl_b_istream& is, StabiliserClipIdentity& clip) {
+    int16_t version = 0;
+    vsl_b_read(is, version);
+    if (!is) return false;
+    if (version != kClipIdentityVersion) {
+        is.set_failed();
+        return false;
+    }
+    for (int32_t* value : {&clip.width, &clip.height, &clip.firstFrame, &clip.lastFrame, &clip.timeStep})
+        vsl_b_read(is, *value);
+    vsl_b_read(is, clip.timeScale);
+    uint8_t bytes[8] = {};
+    vsl_b_read_block(is, bytes, sizeof bytes);
+    if (!is) return false;
+    clip.fingerprint = 0;
+    for (int b = 0; b < 8; ++b) clip.fingerprint |= uint64_t(bytes[b]) << (8 * b);
+    return true;
+}
+
 enum class Read { kDone, kCut, kRefused };
 
 // One cache: its capacity, its count, then per entry the id and the value. A capacity that fails
@@ -124,6 +155,7 @@ StabiliserReport::StabiliserReport() {
 }
 
 void WriteReport(vsl_b_ostream& os, const StabiliserReport& report) {
+    WriteClip(os, report.clip);
     vsl_b_write(os, report.fresh);
     vsl_b_write(os, int32_t(report.points.Capacity()));
     vsl_b_write(os, int32_t(report.points.Count()));
@@ -162,6 +194,9 @@ bool ReadReport(vsl_b_istream& is, StabiliserReport& report) {
         is.set_failed();
         return false;
     };
+    StabiliserClipIdentity clip;
+    if (!ReadClip(is, clip)) return refuse();
+    report.clip = clip;
     vsl_b_read(is, report.fresh);
     if (!is) return false;
     const auto featureCapacity = [](int32_t capacity) { return capacity == int32_t(kFeatureCacheCapacity); };

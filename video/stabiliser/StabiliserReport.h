@@ -77,9 +77,23 @@ bool PlausibleMotion(const PairMotion& motion);
 // The most features a stored points or patches set may hold (the engine's features per frame).
 inline constexpr uint32_t kMostStoredFeatures = 500;
 
+// What tells the clip a state was made from: the frame size, the frame range and the time base it
+// counts in, and a fingerprint of sampled frames (StabiliserEngine::ClipIdentity).
+struct StabiliserClipIdentity {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    int32_t timeStep = 0;
+    uint32_t timeScale = 0;
+    uint64_t fingerprint = 0;
+    bool operator==(const StabiliserClipIdentity&) const = default;
+};
+
 struct StabiliserReport {
     StabiliserReport();
 
+    StabiliserClipIdentity clip;
     StabiliserCache<int32_t, std::unique_ptr<zkl_feature_points>> points;
     StabiliserCache<int32_t, std::unique_ptr<zkl_feature_patches>> patches;
     StabiliserCache<int32_t, PairMotion> pairs;
@@ -103,13 +117,16 @@ inline size_t StateSize(size_t pairs) {
     return 20 * pairs + 64008;
 }
 
+// The stream opens, after its header, with the clip identity: short 1 (version), the width, height,
+// first frame, last frame and time step as ints, the time scale as an unsigned int and the fingerprint
+// as 8 raw bytes, least significant first; the fields of the report follow in their table's order.
 void WriteReport(vsl_b_ostream& os, const StabiliserReport& report);
 // Reads into report (its caches emptied first). A stream that runs out keeps what was read; one that
-// holds a points or patches capacity other than 2, a pair capacity above kMostStoredPairs or an unknown
-// fixed-vector version fails, and the report is then left as a fresh one. false when the stream failed.
-// Stored values that no analysis gives are read and dropped, as if never stored: a pair motion that is
-// not PlausibleMotion, a points set with a coordinate that is not finite, a points or patches set of
-// more than kMostStoredFeatures, and a negative counter or time (read as 0).
+// opens without a clip identity of version 1, or holds a points or patches capacity other than 2, a pair
+// capacity above kMostStoredPairs or an unknown fixed-vector version fails, and the report is then left as a
+// fresh one. false when the stream failed. Stored values that no analysis gives are read and dropped, as if
+// never stored: a pair motion that is not PlausibleMotion, a points set with a coordinate that is not finite,
+// a points or patches set of more than kMostStoredFeatures, and a negative counter or time (read as 0).
 bool ReadReport(vsl_b_istream& is, StabiliserReport& report);
 
 // The short human-readable report.

@@ -389,6 +389,27 @@ TEST_F(ScalmorEntry, AStoredStateOfMotionsNoAnalysisGivesRendersAsIfNoneWereStor
     EXPECT_EQ(instance.OutputPixels(), fresh);
 }
 
+TEST_F(ScalmorEntry, AStateLeftByAnotherClipRendersAsIfNoneWereStored) {
+    // Two clips of the same size, length and time base, cut from one still along other paths.
+    std::optional<jostrum::ArgbFrames> still = LavfiStill("testsrc2", 240, 200);
+    ASSERT_TRUE(still);
+    const jostrum::ArgbFrames clipA = CutFrames(*still, 160, 120, {{40, 40}, {46, 43}, {37, 38}, {44, 49}});
+    const jostrum::ArgbFrames clipB = CutFrames(*still, 160, 120, {{10, 60}, {18, 54}, {15, 62}, {20, 57}});
+    LoadWith({}, 160, 120, 1);
+    host_->SetFrames(clipB);
+    TestInstance& fresh = Instance();
+    ASSERT_EQ(fresh.Render(2, 1), kErrNone);
+    const std::vector<uint8_t> expected = fresh.OutputPixels();
+    // The instance that rendered clip A renders clip B from B's own frames.
+    host_->SetFrames(clipA);
+    TestInstance& reused = Instance();
+    ASSERT_EQ(reused.Render(2, 1), kErrNone);
+    EXPECT_NE(reused.OutputPixels(), expected);
+    host_->SetFrames(clipB);
+    ASSERT_EQ(reused.Render(2, 1), kErrNone);
+    EXPECT_EQ(reused.OutputPixels(), expected);
+}
+
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {
     TestInstance& instance = Instance();
     instance.Input().extent = {0, 0, 200, 48}; // wider than the frames

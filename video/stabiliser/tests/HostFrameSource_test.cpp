@@ -81,6 +81,8 @@ TEST_F(HostFrameSourceTest, RangeAndDescriptionComeFromTheHostsFields) {
     EXPECT_FALSE(video.interlaced);
     EXPECT_EQ(video.field_selection, 2);
     EXPECT_EQ(video.pixel_aspect, 59.0f / 54.0f);
+    EXPECT_EQ(source.TimeBase().timeStep, 10);
+    EXPECT_EQ(source.TimeBase().timeScale, 25u);
     in_.timeStep = 0;
     EXPECT_FALSE(HostFrameSource::TimingUsable(in_));
 }

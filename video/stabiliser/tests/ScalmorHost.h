@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/platform/base/system/tests/OutsideTools.h"
@@ -29,6 +31,38 @@ inline std::optional<jostrum::ArgbFrames> TestPatternFrames(int32_t width, int32
                           path, &status);
     EXPECT_EQ(status, 0);
     return jostrum::ReadArgbFrames(path, width, height);
+}
+
+// One picture of a lavfi source at width x height made by ffmpeg (one thread, once a run for each), as
+// raw ARGB.
+inline std::optional<jostrum::ArgbFrames> LavfiStill(const std::string& source, int32_t width,
+                                                     int32_t height) {
+    EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+    outsidetool::ScratchFolder folder("scalmor-still-");
+    if (!folder.IsMade()) return std::nullopt;
+    const std::string path = folder.Path("still.argb");
+    int status = 0;
+    outsidetool::MadeOnce("ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i " + source +
+                              "=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                              " -frames:v 1 -f rawvideo -pix_fmt argb",
+                          path, &status);
+    EXPECT_EQ(status, 0);
+    return jostrum::ReadArgbFrames(path, width, height);
+}
+
+// A clip of width x height cut from the still's first picture at each (x, y) offset in turn.
+inline jostrum::ArgbFrames CutFrames(const jostrum::ArgbFrames& still, int32_t width, int32_t height,
+                                     const std::vector<std::pair<int32_t, int32_t>>& offsets) {
+    jostrum::ArgbFrames frames{width, height, {}};
+    for (const auto& [x, y] : offsets) {
+        std::vector<uint8_t> picture(size_t(width) * height * 4);
+        for (int32_t row = 0; row < height; ++row)
+            std::memcpy(&picture[size_t(row) * width * 4],
+                        &still.pictures[0][(size_t(row + y) * still.width + size_t(x)) * 4],
+                        size_t(width) * 4);
+        frames.pictures.push_back(std::move(picture));
+    }
+    return frames;
 }
 
 class ScalmorHost : public ::testing::Test {

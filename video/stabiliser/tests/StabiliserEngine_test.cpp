@@ -65,6 +65,11 @@ public:
     }
     const uint8_t* StoredState() override { return stored_ ? state_.data() : nullptr; }
     size_t StateCapacity() override { return state_.size(); }
+    // The storage as another source left it (another clip in the same effect instance).
+    void TakeStateOf(const StillSource& other) {
+        state_ = other.state_;
+        stored_ = other.stored_;
+    }
 
     int32_t current = 0;
     int reads = 0;
@@ -75,6 +80,9 @@ private:
     std::vector<uint8_t> state_ = std::vector<uint8_t>(StateSize(1000));
     bool stored_ = false;
 };
+
+// Every correction reads three frames for the clip's fingerprint before it looks at any pair.
+constexpr int kFingerprintReads = 3;
 
 StabiliserSettings SettingsFor(StillSource& source, float smoothness) {
     StabiliserSettings settings;
@@ -157,7 +165,7 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
     next.configure(SettingsFor(source, 0.25f));
     zkl_transform correction;
     ASSERT_EQ(next.computeCorrection(correction), 0);
-    EXPECT_LE(source.reads, 2);
+    EXPECT_LE(source.reads, kFingerprintReads + 2);
     std::ostringstream text;
     next.writeReport(text);
     EXPECT_NE(text.str().find("  2 frames were processed, 0 of which exercised the cropping constraint"),
@@ -169,9 +177,11 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
 // A stored state holding the pair motion of every pair of the clip (one per pair from frame 0) and a
 // cut list, as an earlier render would have left it, with what edit does to the report before it is
 // written.
-void StoreMotions(StillSource& source, const StabiliserEngine& engine, const std::vector<PairMotion>& motions,
+void StoreMotions(StillSource& source, StabiliserEngine& engine, const std::vector<PairMotion>& motions,
                   const std::vector<int32_t>& cuts, const std::function<void(StabiliserReport&)>& edit = {}) {
     StabiliserReport report;
+    report.clip = engine.ClipIdentity();
+    source.reads = 0;
     report.fresh = false;
     report.video = source.VideoDescription();
     report.pairs.SetCapacity(size_t(engine.FrameCount()));
@@ -186,7 +196,7 @@ void StoreMotions(StillSource& source, const StabiliserEngine& engine, const std
 }
 
 // The same with pure x translations, one step per pair.
-void StoreTranslations(StillSource& source, const StabiliserEngine& engine, const std::vector<float>& steps,
+void StoreTranslations(StillSource& source, StabiliserEngine& engine, const std::vector<float>& steps,
                        const std::vector<int32_t>& cuts) {
     std::vector<PairMotion> motions;
     for (const float step : steps) motions.push_back({1, 0, step, 0});
@@ -248,7 +258,7 @@ TEST(StabiliserEngineCorrection, CutsShortenTheWindowByTheirRules) {
         StoreTranslations(source, engine, steps, row.cuts);
         zkl_transform correction;
         ASSERT_EQ(engine.computeCorrection(correction), 0);
-        EXPECT_EQ(source.reads, 0); // every pair came from the stored state
+        EXPECT_EQ(source.reads, kFingerprintReads); // every pair came from the stored state
         const double expected =
             SmoothedShift(steps, row.p, row.q, 10, engine.Sigma()) / 0.86 * 96; // zoom, normalised to pixels
         EXPECT_NEAR(CentreShift(correction, 96, 64), expected, 1e-6);
@@ -327,7 +337,7 @@ TEST(StabiliserEngineCorrection, StoredValuesNoAnalysisGivesAreAnalysedAgain) {
         EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
         EXPECT_NEAR(correction(0, 1), 0, 1e-6);
         EXPECT_NEAR(CentreShift(correction, 96, 64), 0, 1e-3);
-        EXPECT_EQ(source.reads, 2); // the one pair dropped, tracked again
+        EXPECT_EQ(source.reads, kFingerprintReads + 2); // the one pair dropped, tracked again
         vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
         StabiliserReport report;
         ASSERT_TRUE(ReadReport(is, report));
@@ -471,6 +481,34 @@ TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
     ASSERT_EQ(engine.computeCorrection(correction), 0);
     // The pair motions as the engine stored them: the offset steps, negated, in units of the width.
     ExpectStepsOf(source, engine, offsets, 720, 0.2);
+}
+
+TEST(StabiliserEngineMotion, AStateMadeForAnotherClipIsNotUsed) {
+    // Clip B has clip A's size, frame count and time base, and other pictures and motions: its render
+    // after clip A's tracks B.
+    const std::vector<uint8_t> pixels = LavfiStill("testsrc2", 800, 640);
+    const std::vector<std::pair<int32_t, int32_t>> walkA{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
+    const std::vector<std::pair<int32_t, int32_t>> walkB{{20, 50}, {28, 44}, {25, 52}, {30, 47}, {21, 40}};
+    CroppedSource clipA(pixels, 800, walkA);
+    clipA.current = 2;
+    StabiliserEngine engineA(clipA);
+    ASSERT_EQ(engineA.configure(SettingsFor(clipA, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engineA.computeCorrection(correction), 0);
+    CroppedSource clipB(pixels, 800, walkB);
+    clipB.current = 2;
+    clipB.TakeStateOf(clipA);
+    StabiliserEngine engineB(clipB);
+    ASSERT_EQ(engineB.configure(SettingsFor(clipB, 0.25f)), 0);
+    ASSERT_EQ(engineB.computeCorrection(correction), 0);
+    EXPECT_EQ(clipB.reads, kFingerprintReads + 5); // every frame of B read
+    ExpectStepsOf(clipB, engineB, walkB, 720, 0.2);
+    // The same clip again keeps its state: only the fingerprint is read.
+    clipB.reads = 0;
+    StabiliserEngine again(clipB);
+    ASSERT_EQ(again.configure(SettingsFor(clipB, 0.25f)), 0);
+    ASSERT_EQ(again.computeCorrection(correction), 0);
+    EXPECT_EQ(clipB.reads, kFingerprintReads);
 }
 
 TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {

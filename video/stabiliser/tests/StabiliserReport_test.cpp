@@ -15,6 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 StabiliserReport SmallReport() {
     StabiliserReport report;
+    report.clip = {720, 576, 0, 29, 100, 2500, 0x0123456789ABCDEFull};
     report.fresh = false;
     auto points = std::make_unique<zkl_feature_points>(300);
     points->points.push_back({1.5f, -2.0f});
@@ -68,6 +69,10 @@ TEST(StabiliserCache, KeepsTheMostRecentlyUsedEntries) {
 TEST(StabiliserReportState, TheStoredBytesFollowTheStreamTables) {
     const Bytes expected{
         0x01, 0x00, 0x4E, 0x2C, 0x2B, 0x47,             // stream header
+        0x82,                                           // clip identity: version 1
+        0x20, 0x8B, 0x00, 0x89, 0x80, 0xBA,             // 720 x 576, frames 0 to 29 (folded)
+        0x48, 0x81, 0x44, 0x93,                         // time step 100 (folded), scale 2500
+        0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01, // fingerprint, least significant first
         0x00,                                           // fresh: false
         0x84, 0x82,                                     // points cache: capacity 2, one entry
         0x40, 0x1A, 0x8C,                               // id 100000 (folded 200000)
@@ -102,11 +107,19 @@ TEST(StabiliserReportState, AReadReportWritesTheSameBytes) {
 
 TEST(StabiliserReportState, RefusedAndCutStates) {
     Bytes bytes = Written(SmallReport());
+    constexpr size_t kClip = 19; // the clip identity's bytes after the header
+    // A state without the clip identity (the fields from "fresh" on right after the header) is refused.
+    Bytes bare = bytes;
+    bare.erase(bare.begin() + 6, bare.begin() + 6 + kClip);
+    vsl_b_istream old(bare.data(), bare.size());
+    StabiliserReport read;
+    EXPECT_FALSE(ReadReport(old, read));
+    EXPECT_TRUE(read.fresh);
+    EXPECT_EQ(read.pairs.Count(), 0u);
     // A points capacity other than 2 is refused whole: a fresh report.
     Bytes other = bytes;
-    other[7] = 0x86;
+    other[kClip + 7] = 0x86;
     vsl_b_istream refused(other.data(), other.size());
-    StabiliserReport read;
     EXPECT_FALSE(ReadReport(refused, read));
     EXPECT_TRUE(read.fresh);
     EXPECT_EQ(read.points.Count(), 0u);
@@ -118,7 +131,7 @@ TEST(StabiliserReportState, RefusedAndCutStates) {
     EXPECT_FALSE(ReadReport(tooMany, read));
     EXPECT_TRUE(read.fresh);
     // A state cut short keeps what was read before the cut.
-    const Bytes cut(bytes.begin(), bytes.begin() + 40);
+    const Bytes cut(bytes.begin(), bytes.begin() + kClip + 40);
     vsl_b_istream shortStream(cut.data(), cut.size());
     EXPECT_FALSE(ReadReport(shortStream, read));
     EXPECT_FALSE(read.fresh);
@@ -126,7 +139,7 @@ TEST(StabiliserReportState, RefusedAndCutStates) {
     EXPECT_EQ(read.pairs.Count(), 0u);
     // An unknown fixed-vector version fails the stream, keeping the caches read before it.
     Bytes version = bytes;
-    version[31] = 0x86; // version 3
+    version[kClip + 31] = 0x86; // version 3
     vsl_b_istream unknown(version.data(), version.size());
     EXPECT_FALSE(ReadReport(unknown, read));
     EXPECT_EQ(read.points.Count(), 1u);
