@@ -57,7 +57,9 @@ jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRec
         result = jostrum::kErrFailed;
     }
     source.CheckIn();
-    zkl_warp_affine(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction, 1);
+    // Bilinear, every output pixel written: the last column and row, which a plain bilinear warp
+    // leaves, take the input's edge.
+    zkl_warp_affine_clamped(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction);
     return result;
 }
 

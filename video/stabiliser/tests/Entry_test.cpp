@@ -324,12 +324,29 @@ TEST_F(ScalmorEntry, AFullRenderWithoutSmoothingWarpsThroughTheIdentity) {
     TestInstance& instance = Instance();
     instance.Param(2).slider.value = 0; // Smoothness 0: the identity, no frame read by the engine
     ASSERT_EQ(instance.Render(2, 1), kErrNone);
-    // Bilinear through the identity: every pixel with a right and lower neighbour is the input's.
-    const std::vector<uint8_t>& input = host_->Frames().pictures[2];
-    const std::vector<uint8_t>& output = instance.OutputPixels();
-    for (int32_t y = 0; y + 1 < 48; ++y)
-        ASSERT_EQ(std::memcmp(output.data() + y * 64 * 4, input.data() + y * 64 * 4, 63 * 4), 0)
-            << "row " << y;
+    // Every pixel is the input's, the last column and row too.
+    EXPECT_EQ(instance.OutputPixels(), host_->Frames().pictures[2]);
+    EXPECT_TRUE(host_->Checkouts().empty());
+}
+
+TEST_F(ScalmorEntry, EveryPixelOfTheSmallestFramesIsRendered) {
+    // Frames of 1 x 1 up to 3 x 2 at full quality with the defaults: every output pixel written, and a
+    // one-pixel frame is its input.
+    for (const auto& [width, height] :
+         std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {1, 3}, {3, 2}}) {
+        LoadWith({}, width, height, 3);
+        TestInstance& instance = Instance();
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            ASSERT_EQ(instance.Render(frame, 1, 0x5A), kErrNone) << width << "x" << height;
+            const std::vector<uint8_t>& pixels = instance.OutputPixels();
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                EXPECT_NE(pixels[i] == 0x5A && pixels[i + 1] == 0x5A && pixels[i + 2] == 0x5A &&
+                              pixels[i + 3] == 0x5A,
+                          true)
+                    << width << "x" << height << " pixel " << i / 4;
+            if (width == 1 && height == 1) EXPECT_EQ(pixels, host_->Frames().pictures[size_t(frame)]);
+        }
+    }
 }
 
 TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
@@ -429,10 +446,11 @@ TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
         host_->Config().copyThrows = row.what;
         EXPECT_EQ(instance.Render(0, 0), row.expected);
         host_->Config().copyThrows = Throw::Nothing;
-        // A full render whose correction fails still fills the output, through the identity.
+        // A full render whose correction fails still fills the output, through the identity: every
+        // pixel is the input's.
         host_->Config().checkoutThrows = row.what;
         EXPECT_EQ(instance.Render(1, 1, 0x77), row.expected);
-        EXPECT_NE(instance.OutputPixels()[0], 0x77);
+        EXPECT_EQ(instance.OutputPixels(), host_->Frames().pictures[1]);
         host_->Config().checkoutThrows = Throw::Nothing;
         // The render lock was left: a render on another thread gets it.
         TestInstance& other = Instance();

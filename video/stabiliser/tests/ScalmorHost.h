@@ -69,7 +69,10 @@ class ScalmorHost : public ::testing::Test {
 protected:
     // Loads the module and runs global and parameter set-up; the frames are ffmpeg's, 64 x 48.
     void SetUp() override { LoadWith({}); }
-    void TearDown() override {
+    void TearDown() override { Release(); }
+
+    // Sets the instances and the module down and lets them go.
+    void Release() {
         for (const auto& instance : instances_)
             if (instance->SequenceData() != nullptr) instance->Command(jostrum::kCommandSequenceSetdown);
         instances_.clear();
@@ -79,9 +82,11 @@ protected:
         host_.reset();
     }
 
+    // Loads the module afresh (after letting the instances so far go) over frames of ffmpeg's test
+    // pattern.
     void LoadWith(const jostrum::TestHostConfig& config, int32_t width = 64, int32_t height = 48,
                   int32_t frames = 3) {
-        setup_.reset();
+        Release();
         host_ = std::make_unique<jostrum::TestHost>(config);
         ASSERT_TRUE(host_->Load(win32::HostPathToDriveC(SCALMOR_FILE))) << host_->LoadError();
         std::optional<jostrum::ArgbFrames> pictures = TestPatternFrames(width, height, frames);
