@@ -24,6 +24,7 @@ public:
 
     StabiliserFrameRange FrameRange() override;
     StabiliserVideoDescription VideoDescription() override;
+    // An image without pixels when the checkout fails or gives a layer without whole rows.
     zkl_image_handle GetFrame(int32_t frame, int32_t fieldCode) override;
     bool Progress(int32_t done, int32_t total) override;
     // Marks the sequence block as holding a state and answers where it starts (word 1); null without

@@ -134,6 +134,8 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
     vul_timer timer;
     const zkl_image_handle image = source_.GetFrame(frame, field);
     if (report_) Accumulate(report_->getFrameTime, timer.real());
+    // A frame the source could not give is missing: it sets no geometry and gives no image.
+    if (!FrameUsable(image)) return zkl_image_handle{};
     if (!geometrySet_) {
         const int32_t height = settings_.video.interlaced ? image.height * 2 : image.height;
         const float aspect =
@@ -173,6 +175,7 @@ std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(
     if (report.points.Contains(id) && report.patches.Contains(id))
         return {report.points.Get(id)->get(), report.patches.Get(id)->get()};
     zkl_image_handle grey = ReadFrame(id, true);
+    if (grey.data == nullptr) return {nullptr, nullptr}; // missing: nothing to detect, nothing kept
     auto points = std::make_unique<zkl_feature_points>(uint32_t(tracking_.maxFeatures));
     auto patches =
         std::make_unique<zkl_feature_patches>(uint32_t(tracking_.maxFeatures), uint32_t(tracking_.patchSize));
@@ -190,11 +193,15 @@ std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(
 zkl_transform StabiliserEngine::PairMotion(int32_t id) {
     StabiliserReport& report = *report_;
     if (const stabiliser::PairMotion* cached = report.pairs.Get(id)) return MotionMatrix(*cached);
-    // Copies: fetching the second frame's features may evict the first's from the cache.
+    // Copies: fetching the second frame's features may evict the first's from the cache. A pair with a
+    // missing frame is the identity for this correction, neither kept nor listed: a later one tracks
+    // it when the frame is there.
     const auto [pointsA, patchesA] = Features(id);
+    if (pointsA == nullptr) return Identity();
     const zkl_feature_points a = *pointsA;
     const zkl_feature_patches aPatches = *patchesA;
     const auto [pointsB, patchesB] = Features(id + 1);
+    if (pointsB == nullptr) return Identity();
     const double radius = double(tracking_.searchRadius) * geometry_.aspect;
     const double threshold = double(tracking_.inlierThreshold) * geometry_.aspect;
 
@@ -247,10 +254,13 @@ zkl_transform StabiliserEngine::PairMotion(int32_t id) {
 }
 
 bool StabiliserEngine::IsCut(int32_t a, int32_t b) {
+    // A missing frame shows no cut.
     zkl_image_handle first = ReadFrame(a, false);
+    if (first.data == nullptr) return false;
     const std::vector<int32_t> histogramA = zkl_hue_histogram(first, 18);
     zkl_image_free(first);
     zkl_image_handle second = ReadFrame(b, false);
+    if (second.data == nullptr) return false;
     const std::vector<int32_t> histogramB = zkl_hue_histogram(second, 18);
     zkl_image_free(second);
     const float d = std::min(zkl_histogram_kl_divergence(histogramB, histogramA),

@@ -51,9 +51,11 @@ public:
     std::pair<int32_t, int32_t> DecodeId(int32_t id) const;
 
     // The frame of an id at the working resolution: grey for tracking, else in colour. The caller
-    // frees it with zkl_image_free.
+    // frees it with zkl_image_free. A frame the source gives no pixels for (a failed checkout) is
+    // missing: an image without pixels, and no working geometry taken from it.
     zkl_image_handle ReadFrame(int32_t id, bool forTracking);
-    // The motion M from frame id to id + 1 (a point of id maps to M x point in id + 1).
+    // The motion M from frame id to id + 1 (a point of id maps to M x point in id + 1); the identity,
+    // not kept, when either frame is missing.
     zkl_transform PairMotion(int32_t id);
     bool IsCut(int32_t a, int32_t b);
 
@@ -77,7 +79,7 @@ public:
     const zkl_working_geometry& Geometry() const { return geometry_; }
 
 private:
-    // The features of an id: from the report's caches, else detected.
+    // The features of an id: from the report's caches, else detected; nulls when the frame is missing.
     std::pair<zkl_feature_points*, zkl_feature_patches*> Features(int32_t id);
     void LoadReport();
     void SaveReport();

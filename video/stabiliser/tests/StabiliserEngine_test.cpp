@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -348,6 +349,54 @@ TEST(StabiliserEngineCorrection, StoredValuesNoAnalysisGivesAreAnalysedAgain) {
         EXPECT_TRUE(report.failures.empty());
         EXPECT_EQ(report.framesProcessed, std::numeric_limits<int32_t>::max());
     }
+}
+
+// The still picture, but the frames of `missing` come without pixels (a checkout the host refused).
+class MissingFramesSource : public StillSource {
+public:
+    using StillSource::StillSource;
+    zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
+        zkl_image_handle image = StillSource::GetFrame(frame, field);
+        return missing.count(frame) != 0 ? zkl_image_handle{} : image;
+    }
+    std::set<int32_t> missing;
+};
+
+TEST(StabiliserEngineCorrection, AMissingFrameIsNeitherTheGeometryNorAFailureKept) {
+    // The first frame the window tracks is missing in the first render and there in the second.
+    MissingFramesSource source(96, 64, 30);
+    source.current = 10;
+    source.missing = {0};
+    const auto stored = [&](const StabiliserEngine& engine) {
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        EXPECT_TRUE(ReadReport(is, report));
+        return report;
+    };
+    {
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_EQ(engine.Geometry().level_x, 0); // from a 96 x 64 frame, not from the missing one
+        EXPECT_NEAR(engine.Geometry().height_ratio, 64.0 / 96.0, 1e-6);
+        EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
+        StabiliserReport report = stored(engine);
+        EXPECT_TRUE(report.failures.empty());
+        EXPECT_FALSE(report.pairs.Contains(kFrameIdBase));
+        EXPECT_TRUE(report.pairs.Contains(kFrameIdBase + 1));
+    }
+    source.missing.clear();
+    source.reads = 0;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_EQ(source.reads, kFingerprintReads + 2); // the pair of frames 0 and 1, tracked now
+    StabiliserReport report = stored(engine);
+    EXPECT_TRUE(report.failures.empty());
+    ASSERT_TRUE(report.pairs.Contains(kFrameIdBase));
+    EXPECT_NEAR((*report.pairs.Get(kFrameIdBase))[0], 1, 1e-4);
 }
 
 // The still picture up to frame `change`, then another texture in other hues (a scene change).
