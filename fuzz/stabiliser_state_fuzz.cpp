@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stabiliser::StabiliserReport report;
     Check(stabiliser::ReadReport(is, report));
     report.pairs.ForEachOldestFirst(
-        [](int32_t, const stabiliser::PairMotion& motion) { Check(stabiliser::PlausibleMotion(motion)); });
+        [](int64_t, const stabiliser::PairMotion& motion) { Check(stabiliser::PlausibleMotion(motion)); });
 
     NullBuffer nothing;
     std::ostream text(&nothing);

@@ -53,10 +53,7 @@ zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     checkoutMs_ += timer.real();
     // A refused checkout, or a layer without pixels or with rows shorter than its width, is a missing
     // frame: an image without pixels (and nothing to give back).
-    const jostrum::World& layer = checkout_.layer;
-    if (result_ != jostrum::kErrNone || layer.data == nullptr || layer.width <= 0 || layer.height <= 0 ||
-        int64_t(layer.rowBytes) < int64_t(layer.width) * 4)
-        return zkl_image_handle{};
+    if (result_ != jostrum::kErrNone || !HoldsPixels(checkout_.layer)) return zkl_image_handle{};
     held_ = true;
     zkl_image_handle image;
     image.width = checkout_.layer.width;

@@ -19,8 +19,15 @@ public:
     HostFrameSource(const HostFrameSource&) = delete;
     HostFrameSource& operator=(const HostFrameSource&) = delete;
 
-    // A time step of 0 or below cannot name frames (the render refuses such a record).
+    // A time step of 0 or below cannot name frames, and a pixel aspect numerator of 0 or below makes
+    // no picture (the render refuses such a record; a denominator of 0 reads as an aspect of 1).
     static bool TimingUsable(const jostrum::InputRecord& in) { return in.timeStep > 0; }
+    static bool AspectUsable(const jostrum::InputRecord& in) { return in.pixelAspectNum > 0; }
+    // A picture of positive size over pixels whose rows hold the width's four bytes a pixel.
+    static bool HoldsPixels(const jostrum::World& world) {
+        return world.data != nullptr && world.width > 0 && world.height > 0 &&
+               int64_t(world.rowBytes) >= int64_t(world.width) * 4;
+    }
 
     StabiliserFrameRange FrameRange() override;
     StabiliserVideoDescription VideoDescription() override;

@@ -27,8 +27,11 @@ zkl_image_handle HandleOf(const jostrum::World& world) {
 
 jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRecord& out,
                                     jostrum::ParamDef* params[], jostrum::World* output) {
-    // A record whose time step cannot name frames is refused before anything divides by it.
-    if (!HostFrameSource::TimingUsable(in)) return jostrum::kErrFailed;
+    // A record whose time step cannot name frames or whose pixel aspect makes no picture, and an input
+    // or output without whole rows of pixels, are refused before anything is read or written.
+    if (!HostFrameSource::TimingUsable(in) || !HostFrameSource::AspectUsable(in) ||
+        !HostFrameSource::HoldsPixels(params[kParamInput]->layer) || !HostFrameSource::HoldsPixels(*output))
+        return jostrum::kErrFailed;
     jostrum::ErrorCode result = jostrum::kErrNone;
     HostFrameSource source(in, out, *params[kParamInput]);
     StabiliserEngine engine(source);

@@ -117,19 +117,25 @@ int StabiliserEngine::setTrackingParameters(const StabiliserTrackingParameters& 
     return 0;
 }
 
-int32_t StabiliserEngine::FrameId(int32_t frame, int32_t field) const {
+StabiliserFrameId StabiliserEngine::FrameId(int32_t frame, int32_t field) const {
     if (!settings_.video.interlaced) return frame + kFrameIdBase;
-    return field == settings_.video.field_order ? 2 * frame : 2 * frame + 1;
+    return field == settings_.video.field_order ? 2 * StabiliserFrameId{frame}
+                                                : 2 * StabiliserFrameId{frame} + 1;
 }
 
-std::pair<int32_t, int32_t> StabiliserEngine::DecodeId(int32_t id) const {
-    if (!settings_.video.interlaced) return {id - kFrameIdBase, 2};
+std::pair<int32_t, int32_t> StabiliserEngine::DecodeId(StabiliserFrameId id) const {
+    const auto frame = [](StabiliserFrameId number) {
+        return int32_t(std::clamp<StabiliserFrameId>(number, std::numeric_limits<int32_t>::min(),
+                                                     std::numeric_limits<int32_t>::max()));
+    };
+    if (!settings_.video.interlaced) return {frame(id - kFrameIdBase), 2};
     const bool odd = id % 2 != 0;
-    if (settings_.video.field_order == 0) return odd ? std::pair{(id - 1) / 2, 1} : std::pair{id / 2, 0};
-    return odd ? std::pair{(id - 1) / 2, 0} : std::pair{id / 2, 1};
+    if (settings_.video.field_order == 0)
+        return odd ? std::pair{frame((id - 1) / 2), 1} : std::pair{frame(id / 2), 0};
+    return odd ? std::pair{frame((id - 1) / 2), 0} : std::pair{frame(id / 2), 1};
 }
 
-zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
+zkl_image_handle StabiliserEngine::ReadFrame(StabiliserFrameId id, bool forTracking) {
     const auto [frame, field] = DecodeId(id);
     vul_timer timer;
     const zkl_image_handle image = source_.GetFrame(frame, field);
@@ -170,7 +176,7 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
     return working;
 }
 
-std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(int32_t id) {
+std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(StabiliserFrameId id) {
     StabiliserReport& report = *report_;
     if (report.points.Contains(id) && report.patches.Contains(id))
         return {report.points.Get(id)->get(), report.patches.Get(id)->get()};
@@ -190,7 +196,7 @@ std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(
     return {pointsOut, patchesOut};
 }
 
-zkl_transform StabiliserEngine::PairMotion(int32_t id) {
+zkl_transform StabiliserEngine::PairMotion(StabiliserFrameId id) {
     StabiliserReport& report = *report_;
     if (const stabiliser::PairMotion* cached = report.pairs.Get(id)) return MotionMatrix(*cached);
     // Copies: fetching the second frame's features may evict the first's from the cache. A pair with a
@@ -253,7 +259,7 @@ zkl_transform StabiliserEngine::PairMotion(int32_t id) {
     return motion;
 }
 
-bool StabiliserEngine::IsCut(int32_t a, int32_t b) {
+bool StabiliserEngine::IsCut(StabiliserFrameId a, StabiliserFrameId b) {
     // A missing frame shows no cut.
     zkl_image_handle first = ReadFrame(a, false);
     if (first.data == nullptr) return false;
@@ -280,16 +286,18 @@ int32_t StabiliserEngine::HalfWindow() const {
     return std::min((base - 1) / 2, int32_t(std::ceil(spread)));
 }
 
-zkl_transform StabiliserEngine::WindowCorrection(int32_t first, int32_t last, int32_t current) {
+zkl_transform StabiliserEngine::WindowCorrection(StabiliserFrameId first, StabiliserFrameId last,
+                                                 StabiliserFrameId current) {
     std::vector<zkl_transform> motions;
-    for (int32_t id = first; id < last; ++id) motions.push_back(PairMotion(id));
-    int32_t p = first, q = last;
-    for (const int32_t c : report_->cuts) {
+    for (StabiliserFrameId id = first; id < last; ++id) motions.push_back(PairMotion(id));
+    StabiliserFrameId p = first, q = last;
+    for (const StabiliserFrameId c : report_->cuts) {
         if (c < current && c > p) p = c + 1;
         if (c >= current && c < q) q = c;
     }
     std::vector<zkl_transform> path{Identity()};
-    for (int32_t j = 0; j < q - p; ++j) path.push_back(Multiply(motions[size_t(p - first + j)], path.back()));
+    for (StabiliserFrameId j = 0; j < q - p; ++j)
+        path.push_back(Multiply(motions[size_t(p - first + j)], path.back()));
     const double sigma = Sigma();
     std::vector<double> weights(path.size());
     double total = 0;
@@ -308,7 +316,8 @@ zkl_transform StabiliserEngine::WindowCorrection(int32_t first, int32_t last, in
         ty += w * k.ty;
     }
     const zkl_transform smoothed = Similarity(s, theta, tx, ty);
-    const size_t at = size_t(std::clamp<int32_t>(current - p, 0, int32_t(path.size()) - 1));
+    const size_t at =
+        size_t(std::clamp<StabiliserFrameId>(current - p, 0, StabiliserFrameId(path.size()) - 1));
     return Multiply(smoothed, zkl_invert_transform(path[at]));
 }
 
@@ -411,12 +420,12 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
         report_->pairs.SetCapacity(size_t(frameCount_));
         report_->fresh = false;
     }
-    const int32_t h = HalfWindow();
-    const int32_t first = FrameId(settings_.range.first, 0);
-    const int32_t last = FrameId(settings_.range.last, 1);
-    const int32_t current = FrameId(settings_.range.current, settings_.range.fieldSelection);
-    const int32_t windowFirst = std::max(first, current - h);
-    const int32_t windowLast = std::min(last, current + h);
+    const StabiliserFrameId h = HalfWindow();
+    const StabiliserFrameId first = FrameId(settings_.range.first, 0);
+    const StabiliserFrameId last = FrameId(settings_.range.last, 1);
+    const StabiliserFrameId current = FrameId(settings_.range.current, settings_.range.fieldSelection);
+    const StabiliserFrameId windowFirst = std::max(first, current - h);
+    const StabiliserFrameId windowLast = std::min(last, current + h);
     zkl_transform q = WindowCorrection(windowFirst, windowLast, current);
     if (!settings_.zoomSmoothing) {
         const double scale = std::sqrt(q(0, 0) * q(0, 0) + q(0, 1) * q(0, 1));

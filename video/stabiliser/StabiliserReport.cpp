@@ -13,14 +13,15 @@ constexpr int16_t kFixedVectorVersion = 2;
 constexpr int16_t kListVersion = 1;
 constexpr uint32_t kFeatureCacheCapacity = 2;
 
-void WriteList(vsl_b_ostream& os, const std::vector<int32_t>& ids) {
+// The ids as unsigned integers (their bytes those of 32-bit ids wherever the id fits 32 bits).
+void WriteList(vsl_b_ostream& os, const std::vector<int64_t>& ids) {
     vsl_b_write(os, kListVersion);
     vsl_b_write(os, int32_t(ids.size()));
-    for (const int32_t id : ids) vsl_b_write(os, uint32_t(id));
+    for (const int64_t id : ids) vsl_b_write(os, uint64_t(id));
 }
 
 // False when the stream failed or held another version; a count beyond the bytes left fails it.
-bool ReadList(vsl_b_istream& is, std::vector<int32_t>& ids) {
+bool ReadList(vsl_b_istream& is, std::vector<int64_t>& ids) {
     int16_t version = 0;
     int32_t count = 0;
     vsl_b_read(is, version);
@@ -31,9 +32,9 @@ bool ReadList(vsl_b_istream& is, std::vector<int32_t>& ids) {
         return false;
     }
     for (int32_t i = 0; i < count && is.good(); ++i) {
-        uint32_t id = 0;
+        uint64_t id = 0;
         vsl_b_read(is, id);
-        if (is.good()) ids.push_back(int32_t(id));
+        if (is.good()) ids.push_back(int64_t(id));
     }
     return is.good();
 }
@@ -118,7 +119,7 @@ Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept acce
     cache.Clear();
     cache.SetCapacity(size_t(capacity));
     for (int32_t i = 0; i < count; ++i) {
-        int32_t id = 0;
+        int64_t id = 0;
         vsl_b_read(is, id);
         typename Cache::Entry::second_type value{};
         if (!is || !readValue(value)) return Read::kCut;
@@ -159,19 +160,19 @@ void WriteReport(vsl_b_ostream& os, const StabiliserReport& report) {
     vsl_b_write(os, report.fresh);
     vsl_b_write(os, int32_t(report.points.Capacity()));
     vsl_b_write(os, int32_t(report.points.Count()));
-    report.points.ForEachOldestFirst([&](int32_t id, const std::unique_ptr<zkl_feature_points>& points) {
+    report.points.ForEachOldestFirst([&](int64_t id, const std::unique_ptr<zkl_feature_points>& points) {
         vsl_b_write(os, id);
         vsl_b_write(os, points.get());
     });
     vsl_b_write(os, int32_t(report.patches.Capacity()));
     vsl_b_write(os, int32_t(report.patches.Count()));
-    report.patches.ForEachOldestFirst([&](int32_t id, const std::unique_ptr<zkl_feature_patches>& patches) {
+    report.patches.ForEachOldestFirst([&](int64_t id, const std::unique_ptr<zkl_feature_patches>& patches) {
         vsl_b_write(os, id);
         vsl_b_write(os, patches.get());
     });
     vsl_b_write(os, int32_t(report.pairs.Capacity()));
     vsl_b_write(os, int32_t(report.pairs.Count()));
-    report.pairs.ForEachOldestFirst([&](int32_t id, const PairMotion& motion) {
+    report.pairs.ForEachOldestFirst([&](int64_t id, const PairMotion& motion) {
         vsl_b_write(os, id);
         WriteMotion(os, motion);
     });
@@ -266,8 +267,8 @@ void WriteReportText(std::ostream& out, const StabiliserReport& report) {
         << " ("
         << (report.framesProcessed != 0 ? double(report.processingTime) / report.framesProcessed : 0.0)
         << " msec per " << (fields ? "field" : "frame") << ")\n";
-    const auto frames = [&](const std::vector<int32_t>& ids) {
-        for (const int32_t id : ids) {
+    const auto frames = [&](const std::vector<int64_t>& ids) {
+        for (const int64_t id : ids) {
             if (fields)
                 out << id / 2 << ":" << id % 2 << " ";
             else

@@ -94,9 +94,9 @@ struct StabiliserReport {
     StabiliserReport();
 
     StabiliserClipIdentity clip;
-    StabiliserCache<int32_t, std::unique_ptr<zkl_feature_points>> points;
-    StabiliserCache<int32_t, std::unique_ptr<zkl_feature_patches>> patches;
-    StabiliserCache<int32_t, PairMotion> pairs;
+    StabiliserCache<int64_t, std::unique_ptr<zkl_feature_points>> points; // by frame id
+    StabiliserCache<int64_t, std::unique_ptr<zkl_feature_patches>> patches;
+    StabiliserCache<int64_t, PairMotion> pairs;
     bool fresh = true;
     StabiliserVideoDescription video;
     StabiliserSettings settings;
@@ -105,9 +105,9 @@ struct StabiliserReport {
     int32_t processingTime = 0; // milliseconds
     int32_t getFrameTime = 0;
     int32_t minifyTime = 0;
-    bool reportFlag = false; // nothing sets it; it is kept and stored
-    std::vector<int32_t> failures;
-    std::vector<int32_t> cuts;
+    bool reportFlag = false;       // nothing sets it; it is kept and stored
+    std::vector<int64_t> failures; // frame ids
+    std::vector<int64_t> cuts;
 };
 
 // The most pair motions a stored state may keep (the engine's frame count never exceeds it).

@@ -394,10 +394,10 @@ TEST_F(ScalmorEntry, AStoredStateOfMotionsNoAnalysisGivesRendersAsIfNoneWereStor
     stabiliser::StabiliserReport report;
     ASSERT_TRUE(stabiliser::ReadReport(is, report));
     ASSERT_GT(report.pairs.Count(), 0u);
-    std::vector<int32_t> ids;
-    report.pairs.ForEachOldestFirst([&](int32_t id, const stabiliser::PairMotion&) { ids.push_back(id); });
+    std::vector<int64_t> ids;
+    report.pairs.ForEachOldestFirst([&](int64_t id, const stabiliser::PairMotion&) { ids.push_back(id); });
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const int32_t id : ids) report.pairs.Insert(id, {nan, nan, nan, nan});
+    for (const int64_t id : ids) report.pairs.Insert(id, {nan, nan, nan, nan});
     vsl_b_ostream os(block + 4, capacity);
     stabiliser::WriteReport(os, report);
     ASSERT_TRUE(os.good());
@@ -425,6 +425,68 @@ TEST_F(ScalmorEntry, AStateLeftByAnotherClipRendersAsIfNoneWereStored) {
     host_->SetFrames(clipB);
     ASSERT_EQ(reused.Render(2, 1), kErrNone);
     EXPECT_EQ(reused.OutputPixels(), expected);
+}
+
+TEST_F(ScalmorEntry, RecordsThatMakeNoPictureAreRefusedUntouched) {
+    // Pixel aspects of 0 and below.
+    for (const int32_t numerator : {0, -1, -59}) {
+        host_->Config().pixelAspectNum = numerator;
+        TestInstance& instance = Instance();
+        EXPECT_EQ(instance.Render(1, 1, 0x77), kErrFailed) << numerator;
+        EXPECT_EQ(instance.OutputPixels(), std::vector<uint8_t>(instance.OutputPixels().size(), 0x77))
+            << numerator;
+    }
+    host_->Config().pixelAspectNum = 1;
+    // An input or output of no size, without pixels or with rows shorter than its width.
+    TestInstance& instance = Instance();
+    ASSERT_EQ(instance.Render(1, 1), kErrNone); // the input layer is frame 1 now
+    std::vector<uint8_t> pixels(64 * 48 * 4, 0x77);
+    struct Row {
+        const char* what;
+        World world;
+        bool asInput;
+    };
+    const Row rows[] = {{"output rows short", {64, 48, 64 * 4 - 4, pixels.data()}, false},
+                        {"output of no width", {0, 48, 64 * 4, pixels.data()}, false},
+                        {"output without pixels", {64, 48, 64 * 4, nullptr}, false},
+                        {"input rows short", {64, 48, 100, pixels.data()}, true},
+                        {"input of negative height", {64, -48, 64 * 4, pixels.data()}, true}};
+    for (const Row& row : rows) {
+        std::vector<ParamDef*> params;
+        for (size_t i = 0; i < instance.ParamCount(); ++i) params.push_back(&instance.Param(i));
+        ParamDef input = instance.Param(0);
+        World output{64, 48, 64 * 4, pixels.data()};
+        if (row.asInput)
+            input.layer = row.world;
+        else
+            output = row.world;
+        params[0] = &input;
+        instance.Input().quality = 1;
+        EXPECT_EQ(host_->Entry()(kCommandRender, &instance.Input(), &instance.Output(), params.data(),
+                                 &output, nullptr),
+                  kErrFailed)
+            << row.what;
+        EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0x77)) << row.what;
+    }
+}
+
+TEST_F(ScalmorEntry, FramesOfTheLastMomentsOfA32BitTimeAreNamed) {
+    // A time step of 1 and a total time near 2^31: frame numbers beyond what 32-bit ids hold once
+    // 100000 is added. The host can give no sequence block of that size; the render still works.
+    host_->Config().timeStep = 1;
+    host_->Config().totalTime = 2147483000;
+    instances_.push_back(host_->NewInstance());
+    TestInstance& instance = *instances_.back();
+    EXPECT_EQ(instance.Command(kCommandSequenceSetup), kErrNoSequenceMemory);
+    // The host shows its last picture at every later time: every pair is the identity.
+    ASSERT_EQ(instance.Render(2147482990, 1, 0x5A), kErrNone);
+    const std::vector<uint8_t>& pixels = instance.OutputPixels();
+    size_t unwritten = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        unwritten +=
+            pixels[i] == 0x5A && pixels[i + 1] == 0x5A && pixels[i + 2] == 0x5A && pixels[i + 3] == 0x5A;
+    EXPECT_EQ(unwritten, 0u);
+    EXPECT_GT(host_->Checkouts().size(), 3u);
 }
 
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {

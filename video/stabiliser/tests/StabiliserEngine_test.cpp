@@ -436,9 +436,9 @@ TEST(StabiliserEngineCorrection, APairAcrossASceneChangeIsACutOnlyWithCutDetecti
         StabiliserReport report;
         ASSERT_TRUE(ReadReport(is, report));
         // The pair from frame 4 to frame 5 cannot be tracked; every other pair is the identity.
-        const std::vector<int32_t> across{kFrameIdBase + 4};
-        EXPECT_EQ(report.cuts, cutDetection ? across : std::vector<int32_t>{});
-        EXPECT_EQ(report.failures, cutDetection ? std::vector<int32_t>{} : across);
+        const std::vector<int64_t> across{kFrameIdBase + 4};
+        EXPECT_EQ(report.cuts, cutDetection ? across : std::vector<int64_t>{});
+        EXPECT_EQ(report.failures, cutDetection ? std::vector<int64_t>{} : across);
         const PairMotion* motion = report.pairs.Get(kFrameIdBase + 4);
         ASSERT_NE(motion, nullptr);
         EXPECT_EQ(*motion, (PairMotion{1, 0, 0, 0}));
