@@ -47,6 +47,9 @@ jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRec
     correction.set_identity();
     try {
         engine.computeCorrection(correction);
+    } catch (const StabiliserAborted&) {
+        // The user asked the host to stop: no frame, and the output as it was.
+        return jostrum::kErrFailed;
     } catch (const std::bad_alloc&) {
         correction.set_identity();
         result = jostrum::kErrOutOfMemory;

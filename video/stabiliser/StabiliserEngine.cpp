@@ -289,7 +289,17 @@ int32_t StabiliserEngine::HalfWindow() const {
 zkl_transform StabiliserEngine::WindowCorrection(StabiliserFrameId first, StabiliserFrameId last,
                                                  StabiliserFrameId current) {
     std::vector<zkl_transform> motions;
-    for (StabiliserFrameId id = first; id < last; ++id) motions.push_back(PairMotion(id));
+    const int32_t pairs = int32_t(std::max<StabiliserFrameId>(last - first, 0));
+    bool tracked = false;
+    for (StabiliserFrameId id = first; id < last; ++id) {
+        // Only a pair the cache lacks costs any time: the host hears of those and may stop the work.
+        if (!report_->pairs.Contains(id)) {
+            if (source_.Progress(int32_t(id - first), pairs)) throw StabiliserAborted("stopped by the user");
+            tracked = true;
+        }
+        motions.push_back(PairMotion(id));
+    }
+    if (tracked) source_.Progress(pairs, pairs); // the work is done: a late stop changes nothing
     StabiliserFrameId p = first, q = last;
     for (const StabiliserFrameId c : report_->cuts) {
         if (c < current && c > p) p = c + 1;
@@ -426,7 +436,18 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     const StabiliserFrameId current = FrameId(settings_.range.current, settings_.range.fieldSelection);
     const StabiliserFrameId windowFirst = std::max(first, current - h);
     const StabiliserFrameId windowLast = std::min(last, current + h);
-    zkl_transform q = WindowCorrection(windowFirst, windowLast, current);
+    zkl_transform q;
+    try {
+        q = WindowCorrection(windowFirst, windowLast, current);
+    } catch (const StabiliserAborted&) {
+        // What was tracked before the stop is kept for the next correction.
+        report_->clip = clip_;
+        report_->video = settings_.video;
+        report_->settings = settings_;
+        SaveReport();
+        report_.reset();
+        throw;
+    }
     if (!settings_.zoomSmoothing) {
         const double scale = std::sqrt(q(0, 0) * q(0, 0) + q(0, 1) * q(0, 1));
         for (unsigned r = 0; r < 2; ++r)

@@ -33,6 +33,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the engine throws when the frame source's progress call answers that the user asked to stop
+// (the pairs tracked so far are saved first; the render then leaves the output and answers a failure).
+class StabiliserAborted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Frame ids: frame + 100000 for whole frames; for fields 2 x frame for the field the description's
 // field order names, 2 x frame + 1 for the other. 64 bits: the frames of a host's 32-bit time go past
 // what 32 bits hold once 100000 is added or they are doubled.
@@ -64,9 +71,13 @@ public:
 
     // The correcting transform of the current frame in pixel coordinates; the identity for
     // smoothness 0. Answers 0; throws StabiliserError, correction untouched, when the correction is not
-    // finite (the state is saved first).
+    // finite (the state is saved first). Before each pair of the window it must track it reports
+    // progress (pairs of the window done, pairs in it) to the frame source, and once more at the end
+    // when it tracked any; it throws StabiliserAborted when the source answers that the user asked to
+    // stop, after saving the pairs tracked so far.
     int computeCorrection(zkl_transform& correction);
-    // The similarity the window's path smooths to, times the current frame's inverse path position.
+    // The similarity the window's path smooths to, times the current frame's inverse path position
+    // (reporting progress as computeCorrection does).
     zkl_transform WindowCorrection(StabiliserFrameId first, StabiliserFrameId last,
                                    StabiliserFrameId current);
     // The text report of the stored state.

@@ -489,6 +489,31 @@ TEST_F(ScalmorEntry, FramesOfTheLastMomentsOfA32BitTimeAreNamed) {
     EXPECT_GT(host_->Checkouts().size(), 3u);
 }
 
+TEST_F(ScalmorEntry, TheHostHearsTheAnalysisAndMayStopIt) {
+    // Ten frames: the first render tracks the nine pairs around frame 4 and tells the host of each.
+    LoadWith({}, 64, 48, 10);
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    bool stop = true;
+    host_->Config().onProgress = [&](int32_t done, int32_t total) {
+        heard.emplace_back(done, total);
+        return ErrorCode(stop && heard.size() == 3 ? 1 : 0);
+    };
+    TestInstance& instance = Instance();
+    // Stopped at the third pair: no frame, the output untouched, a failure answered.
+    EXPECT_EQ(instance.Render(4, 1, 0x77), kErrFailed);
+    EXPECT_EQ(instance.OutputPixels(), std::vector<uint8_t>(instance.OutputPixels().size(), 0x77));
+    EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{0, 9}, {1, 9}, {2, 9}}));
+    EXPECT_EQ(host_->Checkins(), int32_t(host_->Checkouts().size())); // every frame given back
+    // The next render goes on from there and renders the frame.
+    stop = false;
+    heard.clear();
+    EXPECT_EQ(instance.Render(4, 1, 0x77), kErrNone);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), (std::pair<int32_t, int32_t>{2, 9}));
+    EXPECT_EQ(heard.back(), (std::pair<int32_t, int32_t>{9, 9}));
+    EXPECT_NE(instance.OutputPixels(), std::vector<uint8_t>(instance.OutputPixels().size(), 0x77));
+}
+
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {
     TestInstance& instance = Instance();
     instance.Input().extent = {0, 0, 200, 48}; // wider than the frames

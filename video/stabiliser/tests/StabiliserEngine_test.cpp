@@ -58,7 +58,11 @@ public:
         image.data = pixels_.data();
         return image;
     }
-    bool Progress(int32_t, int32_t) override { return false; }
+    // Records what it hears; answers "stop" from the call numbered stopAt (counting from 1) on.
+    bool Progress(int32_t done, int32_t total) override {
+        progress.emplace_back(done, total);
+        return stopAt > 0 && int32_t(progress.size()) >= stopAt;
+    }
     uint8_t* BeginState(size_t size) override {
         if (size > state_.size()) return nullptr;
         stored_ = true;
@@ -74,6 +78,8 @@ public:
 
     int32_t current = 0;
     int reads = 0;
+    std::vector<std::pair<int32_t, int32_t>> progress;
+    int32_t stopAt = 0;
 
 private:
     int32_t width_, height_, frames_;
@@ -397,6 +403,49 @@ TEST(StabiliserEngineCorrection, AMissingFrameIsNeitherTheGeometryNorAFailureKep
     EXPECT_TRUE(report.failures.empty());
     ASSERT_TRUE(report.pairs.Contains(kFrameIdBase));
     EXPECT_NEAR((*report.pairs.Get(kFrameIdBase))[0], 1, 1e-4);
+}
+
+TEST(StabiliserEngineCorrection, TheAnalysisReportsProgressAndStopsWhenAskedKeepingWhatItDid) {
+    // Current frame 10, half-window 13: the window's 23 pairs, none stored yet.
+    StillSource source(96, 64, 30);
+    source.current = 10;
+    source.stopAt = 6;
+    {
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        zkl_transform correction;
+        correction.set_identity();
+        EXPECT_THROW(engine.computeCorrection(correction), StabiliserAborted);
+        EXPECT_EQ(correction(0, 0), 1.0); // no correction given
+    }
+    const std::vector<std::pair<int32_t, int32_t>> firstSix{{0, 23}, {1, 23}, {2, 23},
+                                                            {3, 23}, {4, 23}, {5, 23}};
+    EXPECT_EQ(source.progress, firstSix);
+    // The five pairs tracked before the stop were saved: the next correction tracks the other 18 and
+    // says so from pair 5 on, then that it is done.
+    vsl_b_istream is(source.StoredState(), StateSize(30));
+    StabiliserReport report;
+    ASSERT_TRUE(ReadReport(is, report));
+    EXPECT_EQ(report.pairs.Count(), 5u);
+    source.progress.clear();
+    source.stopAt = 0;
+    source.reads = 0;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
+    ASSERT_EQ(source.progress.size(), 19u);
+    EXPECT_EQ(source.progress.front(), (std::pair<int32_t, int32_t>{5, 23}));
+    EXPECT_EQ(source.progress[17], (std::pair<int32_t, int32_t>{22, 23}));
+    EXPECT_EQ(source.progress.back(), (std::pair<int32_t, int32_t>{23, 23}));
+    EXPECT_EQ(source.reads, kFingerprintReads + 18); // frames 6 to 23 (frame 5's features were stored)
+    // With every pair stored nothing is tracked and the host hears nothing.
+    source.progress.clear();
+    StabiliserEngine warm(source);
+    ASSERT_EQ(warm.configure(SettingsFor(source, 0.25f)), 0);
+    ASSERT_EQ(warm.computeCorrection(correction), 0);
+    EXPECT_TRUE(source.progress.empty());
 }
 
 // The still picture up to frame `change`, then another texture in other hues (a scene change).
