@@ -33,10 +33,10 @@ inline std::optional<jostrum::ArgbFrames> TestPatternFrames(int32_t width, int32
     return jostrum::ReadArgbFrames(path, width, height);
 }
 
-// One picture of a lavfi source at width x height made by ffmpeg (one thread, once a run for each), as
-// raw ARGB.
-inline std::optional<jostrum::ArgbFrames> LavfiStill(const std::string& source, int32_t width,
-                                                     int32_t height) {
+// One picture of a lavfi source at width x height made by ffmpeg (one thread, once a run for each),
+// through the filters when there are any, as raw ARGB.
+inline std::optional<jostrum::ArgbFrames> LavfiStill(const std::string& source, int32_t width, int32_t height,
+                                                     const std::string& filters = "") {
     EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
     outsidetool::ScratchFolder folder("scalmor-still-");
     if (!folder.IsMade()) return std::nullopt;
@@ -44,6 +44,7 @@ inline std::optional<jostrum::ArgbFrames> LavfiStill(const std::string& source, 
     int status = 0;
     outsidetool::MadeOnce("ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i " + source +
                               "=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                              (filters.empty() ? "" : " -vf '" + filters + "'") +
                               " -frames:v 1 -f rawvideo -pix_fmt argb",
                           path, &status);
     EXPECT_EQ(status, 0);
