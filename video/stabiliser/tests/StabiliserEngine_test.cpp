@@ -529,15 +529,18 @@ private:
 };
 
 // A still of width x height made by ffmpeg's lavfi source (testsrc2 or mandelbrot) as ARGB (one
-// thread, made once a run).
-std::vector<uint8_t> LavfiStill(const std::string& source, int32_t width, int32_t height) {
+// thread, made once a run); drawn at the size `drawn` gives ("WxH") and scaled up when one is given.
+std::vector<uint8_t> LavfiStill(const std::string& source, int32_t width, int32_t height,
+                                const std::string& drawn = "") {
     EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
     outsidetool::ScratchFolder folder("stabiliser-still-");
     EXPECT_TRUE(folder.IsMade());
     const std::string still = folder.Path("still.argb");
     int status = 0;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     outsidetool::MadeOnce("ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i " + source +
-                              "=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                              "=s=" + (drawn.empty() ? size : drawn) +
+                              (drawn.empty() ? "" : " -vf scale=" + size + ":flags=bicubic") +
                               " -frames:v 1 -f rawvideo -pix_fmt argb",
                           still, &status);
     EXPECT_EQ(status, 0);
@@ -617,10 +620,10 @@ TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
     };
     for (const Row& row : {Row{2560, 1440, 3}, Row{3840, 2160, 3}}) {
         SCOPED_TRACE(row.width);
-        const std::vector<uint8_t> pixels = LavfiStill("mandelbrot", row.width + 80, row.height + 80);
+        std::vector<uint8_t> pixels = LavfiStill("mandelbrot", row.width + 80, row.height + 80);
         ASSERT_EQ(pixels.size(), size_t(row.width + 80) * (row.height + 80) * 4);
         const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {51, 27}, {33, 41}};
-        CroppedSource source(pixels, row.width + 80, offsets, row.width, row.height);
+        CroppedSource source(std::move(pixels), row.width + 80, offsets, row.width, row.height);
         source.current = 1;
         StabiliserEngine engine(source);
         StabiliserSettings settings = SettingsFor(source, 0.25f);
@@ -632,6 +635,32 @@ TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
         // A working pixel is eight frame pixels: the steps within a quarter of a frame pixel.
         ExpectStepsOf(source, engine, offsets, row.width, 0.25);
     }
+}
+
+TEST(StabiliserEngineMotion, TheLargestFramesAreTrackedAndTheirWarpWritesEveryPixel) {
+    // 8192 x 4320 works four levels down (512 columns): two frames cut from a fractal drawn at a quarter
+    // of the size and scaled up, one pair tracked, and the current frame warped as the render warps it.
+    const int32_t width = 8192, height = 4320;
+    std::vector<uint8_t> pixels = LavfiStill("mandelbrot", width + 80, height + 80, "2068x1100");
+    ASSERT_EQ(pixels.size(), size_t(width + 80) * (height + 80) * 4);
+    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {57, 21}};
+    CroppedSource source(std::move(pixels), width + 80, offsets, width, height);
+    source.current = 1;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_EQ(engine.Geometry().level_x, 4);
+    ExpectStepsOf(source, engine, offsets, width, 0.5); // a working pixel is 16 frame pixels
+    const zkl_image_handle frame = source.GetFrame(1, 2);
+    std::vector<uint8_t> output(size_t(width) * height * 4, 0x5A);
+    zkl_image_handle target = frame;
+    target.data = output.data();
+    zkl_warp_affine_clamped(frame, target, correction);
+    // The picture is opaque: a pixel with the fill's alpha was never written.
+    size_t unwritten = 0;
+    for (size_t i = 0; i < output.size(); i += 4) unwritten += output[i] == 0x5A;
+    EXPECT_EQ(unwritten, 0u);
 }
 
 } // namespace
