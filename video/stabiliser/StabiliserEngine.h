@@ -19,7 +19,7 @@
 namespace stabiliser {
 
 struct StabiliserTrackingParameters {
-    int32_t maxFeatures = 500;
+    int32_t maxFeatures = int32_t(kMostStoredFeatures); // 500
     int32_t patchSize = 7;
     float searchRadius = 0.08f;
     float inlierThreshold = 0.01f;
