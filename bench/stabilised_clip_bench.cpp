@@ -1,10 +1,11 @@
 // The stabiliser over a whole clip: the 250 frames of a 720 x 576 clip cropped from one testsrc2 still
 // along a shaky path (the still made by ffmpeg, one thread), rendered in order as the host renders them,
 // each with a new engine that loads and saves the stored state (Smoothness 80 for whole frames, Max
-// Correction 7) and warps the frame through its correction, beside vid.stab's two passes (motion
-// detection, then the smoothed transform at zoom 16.3 %) over the same clip in yuv420p, made by ffmpeg
-// before the timing. Also one robust similarity estimate on 500 pairs with 30 % gross outliers, beside
-// vid.stab's robust transform from 500 local motions of the same pairs.
+// Correction 7) and warps the frame through its correction as the render does (every pixel written),
+// beside vid.stab's two passes (motion detection, then the smoothed transform at zoom 16.3 %) over the
+// same clip in yuv420p, made by ffmpeg before the timing. Also one robust similarity estimate on 500
+// pairs with 30 % gross outliers, beside vid.stab's robust transform from 500 local motions of the same
+// pairs.
 #include <dlfcn.h>
 
 #include <cmath>
@@ -140,8 +141,7 @@ void BM_StabiliseShakyClip(benchmark::State& state) {
             engine.configure(settings);
             zkl_transform correction;
             engine.computeCorrection(correction);
-            zkl_warp_affine(source.Crop(n, input), ShakyClipSource::Handle(output), correction,
-                            zkl_warp_bilinear);
+            zkl_warp_affine_clamped(source.Crop(n, input), ShakyClipSource::Handle(output), correction);
             benchmark::DoNotOptimize(output.data());
         }
         stabiliser::StabiliserReport report;

@@ -158,12 +158,15 @@ struct HostCallbackTable {
         ++instance->host_->checkins_;
         return kErrNone;
     }
-    static ErrorCode Progress(EffectRef ref, int32_t /*done*/, int32_t /*total*/) {
+    static ErrorCode Progress(EffectRef ref, int32_t done, int32_t total) {
         TestInstance* instance = InstanceOf(ref);
         if (instance == nullptr) return kErrBadParameter;
-        std::lock_guard lock(instance->host_->mutex_);
-        ++instance->host_->progressCalls_;
-        return instance->host_->config_.progressAnswer;
+        TestHost& host = *instance->host_;
+        {
+            std::lock_guard lock(host.mutex_);
+            ++host.progressCalls_;
+        }
+        return host.config_.onProgress ? host.config_.onProgress(done, total) : host.config_.progressAnswer;
     }
     // Nearest-pixel scaling: each target pixel takes the source pixel its position maps to.
     static ErrorCode Copy(EffectRef ref, const World* source, World* target, const Rect32* sourceRect,

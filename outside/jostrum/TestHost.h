@@ -79,6 +79,9 @@ struct TestHostConfig {
     std::string failParamName;
     ErrorCode addParamAnswer = kErrFailed;
     ErrorCode progressAnswer = kErrNone;
+    // When set, the progress callback's answer instead (called with what the effect reports, on the
+    // effect's thread).
+    std::function<ErrorCode(int32_t done, int32_t total)> onProgress;
     // What print, copy and checkout throw instead of serving (a host that breaks its contract).
     Throw printThrows = Throw::Nothing;
     Throw copyThrows = Throw::Nothing;

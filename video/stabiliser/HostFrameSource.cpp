@@ -51,6 +51,9 @@ zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     result_ = in_.callbacks->checkoutParam(in_.effectRef, 0, int32_t(int64_t(frame) * in_.timeStep),
                                            in_.timeStep, in_.timeScale, &checkout_);
     checkoutMs_ += timer.real();
+    // A refused checkout, or a layer without pixels or with rows shorter than its width, is a missing
+    // frame: an image without pixels (and nothing to give back).
+    if (result_ != jostrum::kErrNone || !HoldsPixels(checkout_.layer)) return zkl_image_handle{};
     held_ = true;
     zkl_image_handle image;
     image.width = checkout_.layer.width;
@@ -61,6 +64,10 @@ zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     image.origin = zkl_origin_top_left;
     image.data = checkout_.layer.data;
     return image;
+}
+
+StabiliserTimeBase HostFrameSource::TimeBase() {
+    return {in_.timeStep, in_.timeScale};
 }
 
 bool HostFrameSource::Progress(int32_t done, int32_t total) {

@@ -19,11 +19,19 @@ public:
     HostFrameSource(const HostFrameSource&) = delete;
     HostFrameSource& operator=(const HostFrameSource&) = delete;
 
-    // A time step of 0 or below cannot name frames (the render refuses such a record).
+    // A time step of 0 or below cannot name frames, and a pixel aspect numerator of 0 or below makes
+    // no picture (the render refuses such a record; a denominator of 0 reads as an aspect of 1).
     static bool TimingUsable(const jostrum::InputRecord& in) { return in.timeStep > 0; }
+    static bool AspectUsable(const jostrum::InputRecord& in) { return in.pixelAspectNum > 0; }
+    // A picture of positive size over pixels whose rows hold the width's four bytes a pixel.
+    static bool HoldsPixels(const jostrum::World& world) {
+        return world.data != nullptr && world.width > 0 && world.height > 0 &&
+               int64_t(world.rowBytes) >= int64_t(world.width) * 4;
+    }
 
     StabiliserFrameRange FrameRange() override;
     StabiliserVideoDescription VideoDescription() override;
+    // An image without pixels when the checkout fails or gives a layer without whole rows.
     zkl_image_handle GetFrame(int32_t frame, int32_t fieldCode) override;
     bool Progress(int32_t done, int32_t total) override;
     // Marks the sequence block as holding a state and answers where it starts (word 1); null without
@@ -31,6 +39,8 @@ public:
     uint8_t* BeginState(size_t size) override;
     const uint8_t* StoredState() override;
     size_t StateCapacity() override;
+    // The input record's time step and time scale.
+    StabiliserTimeBase TimeBase() override;
 
     // Gives the held frame back (the render, after the engine's work).
     void CheckIn();

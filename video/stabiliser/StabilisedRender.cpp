@@ -27,8 +27,11 @@ zkl_image_handle HandleOf(const jostrum::World& world) {
 
 jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRecord& out,
                                     jostrum::ParamDef* params[], jostrum::World* output) {
-    // A record whose time step cannot name frames is refused before anything divides by it.
-    if (!HostFrameSource::TimingUsable(in)) return jostrum::kErrFailed;
+    // A record whose time step cannot name frames or whose pixel aspect makes no picture, and an input
+    // or output without whole rows of pixels, are refused before anything is read or written.
+    if (!HostFrameSource::TimingUsable(in) || !HostFrameSource::AspectUsable(in) ||
+        !HostFrameSource::HoldsPixels(params[kParamInput]->layer) || !HostFrameSource::HoldsPixels(*output))
+        return jostrum::kErrFailed;
     jostrum::ErrorCode result = jostrum::kErrNone;
     HostFrameSource source(in, out, *params[kParamInput]);
     StabiliserEngine engine(source);
@@ -44,6 +47,9 @@ jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRec
     correction.set_identity();
     try {
         engine.computeCorrection(correction);
+    } catch (const StabiliserAborted&) {
+        // The user asked the host to stop: no frame, and the output as it was.
+        return jostrum::kErrFailed;
     } catch (const std::bad_alloc&) {
         correction.set_identity();
         result = jostrum::kErrOutOfMemory;
@@ -51,8 +57,15 @@ jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRec
         correction.set_identity();
         result = jostrum::kErrFailed;
     }
+    // Whatever gave it, a correction that is not finite is never warped through.
+    if (!zkl_transform_finite(correction)) {
+        correction.set_identity();
+        result = jostrum::kErrFailed;
+    }
     source.CheckIn();
-    zkl_warp_affine(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction, 1);
+    // Bilinear, every output pixel written: the last column and row, which a plain bilinear warp
+    // leaves, take the input's edge.
+    zkl_warp_affine_clamped(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction);
     return result;
 }
 

@@ -7,7 +7,9 @@
 namespace stabiliser {
 
 // 0, or 4 (out of memory) or 1 (any other failure) when the correction failed and the frame was
-// warped through the identity; 1 without touching the output for a time step of 0 or below.
+// warped through the identity; 1 without touching the output for a time step of 0 or below, a pixel
+// aspect numerator of 0 or below, or an input or output without whole rows of pixels, and when the
+// host's progress call answered that the user asked to stop the analysis.
 jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRecord& out,
                                     jostrum::ParamDef* params[], jostrum::World* output);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace stabiliser {
@@ -63,6 +64,33 @@ zkl_transform MotionMatrix(const PairMotion& motion) {
     return m;
 }
 
+// Adds to a counter of the report, which stops at its type's largest value (a counter loaded from a
+// stored state may already be near it).
+void Accumulate(int32_t& total, int64_t amount) {
+    total = int32_t(std::clamp<int64_t>(int64_t(total) + amount, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// A frame the source gave pixels for: a positive size and rows of at least the width's bytes.
+bool FrameUsable(const zkl_image_handle& image) {
+    return image.data != nullptr && image.width > 0 && image.height > 0 && image.bpp >= 8 &&
+           int64_t(image.stride) >= int64_t(image.width) * (image.bpp / 8);
+}
+
+// 64-bit FNV-1a over bytes.
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+uint64_t Hash(uint64_t hash, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
+    return hash;
+}
+uint64_t HashWord(uint64_t hash, uint32_t word) {
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    return Hash(hash, bytes, sizeof bytes);
+}
+
+// The fingerprint's samples per frame along each axis.
+constexpr int32_t kFingerprintGrid = 16;
+
 // (x, y) of M x (x, y, 1), divided by the third coordinate.
 void MapPoint(const zkl_transform& m, double x, double y, float& ox, float& oy) {
     const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
@@ -89,23 +117,31 @@ int StabiliserEngine::setTrackingParameters(const StabiliserTrackingParameters& 
     return 0;
 }
 
-int32_t StabiliserEngine::FrameId(int32_t frame, int32_t field) const {
+StabiliserFrameId StabiliserEngine::FrameId(int32_t frame, int32_t field) const {
     if (!settings_.video.interlaced) return frame + kFrameIdBase;
-    return field == settings_.video.field_order ? 2 * frame : 2 * frame + 1;
+    return field == settings_.video.field_order ? 2 * StabiliserFrameId{frame}
+                                                : 2 * StabiliserFrameId{frame} + 1;
 }
 
-std::pair<int32_t, int32_t> StabiliserEngine::DecodeId(int32_t id) const {
-    if (!settings_.video.interlaced) return {id - kFrameIdBase, 2};
+std::pair<int32_t, int32_t> StabiliserEngine::DecodeId(StabiliserFrameId id) const {
+    const auto frame = [](StabiliserFrameId number) {
+        return int32_t(std::clamp<StabiliserFrameId>(number, std::numeric_limits<int32_t>::min(),
+                                                     std::numeric_limits<int32_t>::max()));
+    };
+    if (!settings_.video.interlaced) return {frame(id - kFrameIdBase), 2};
     const bool odd = id % 2 != 0;
-    if (settings_.video.field_order == 0) return odd ? std::pair{(id - 1) / 2, 1} : std::pair{id / 2, 0};
-    return odd ? std::pair{(id - 1) / 2, 0} : std::pair{id / 2, 1};
+    if (settings_.video.field_order == 0)
+        return odd ? std::pair{frame((id - 1) / 2), 1} : std::pair{frame(id / 2), 0};
+    return odd ? std::pair{frame((id - 1) / 2), 0} : std::pair{frame(id / 2), 1};
 }
 
-zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
+zkl_image_handle StabiliserEngine::ReadFrame(StabiliserFrameId id, bool forTracking) {
     const auto [frame, field] = DecodeId(id);
     vul_timer timer;
     const zkl_image_handle image = source_.GetFrame(frame, field);
-    if (report_) report_->getFrameTime += int32_t(timer.real());
+    if (report_) Accumulate(report_->getFrameTime, timer.real());
+    // A frame the source could not give is missing: it sets no geometry and gives no image.
+    if (!FrameUsable(image)) return zkl_image_handle{};
     if (!geometrySet_) {
         const int32_t height = settings_.video.interlaced ? image.height * 2 : image.height;
         const float aspect =
@@ -115,6 +151,8 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         geometrySet_ = true;
     }
     timer.mark();
+    // The working image is reduced by the geometry's levels, whatever they are, and every pixel of it
+    // is written; a frame it cannot be made from gives an image without pixels (no corners).
     zkl_image_handle working;
     if (forTracking) {
         zkl_image_handle greyShape;
@@ -125,23 +163,25 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         zkl_image_downsampled_handle(shape, grey, geometry_.level_x, geometry_.level_y);
         zkl_image_alloc_like(working, shape);
         zkl_image_convert(image, grey);
-        zkl_image_downsample(grey, working, geometry_.level_x, geometry_.level_y);
+        const bool reduced = zkl_image_reduce(grey, working, geometry_.level_x, geometry_.level_y);
         zkl_image_free(grey);
+        if (!reduced) zkl_image_free(working);
     } else {
         zkl_image_handle shape;
         zkl_image_downsampled_handle(shape, image, geometry_.level_x, geometry_.level_y);
         zkl_image_alloc_like(working, shape);
-        zkl_image_downsample(image, working, geometry_.level_x, geometry_.level_y);
+        if (!zkl_image_reduce(image, working, geometry_.level_x, geometry_.level_y)) zkl_image_free(working);
     }
-    if (report_) report_->minifyTime += int32_t(timer.real());
+    if (report_) Accumulate(report_->minifyTime, timer.real());
     return working;
 }
 
-std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(int32_t id) {
+std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(StabiliserFrameId id) {
     StabiliserReport& report = *report_;
     if (report.points.Contains(id) && report.patches.Contains(id))
         return {report.points.Get(id)->get(), report.patches.Get(id)->get()};
     zkl_image_handle grey = ReadFrame(id, true);
+    if (grey.data == nullptr) return {nullptr, nullptr}; // missing: nothing to detect, nothing kept
     auto points = std::make_unique<zkl_feature_points>(uint32_t(tracking_.maxFeatures));
     auto patches =
         std::make_unique<zkl_feature_patches>(uint32_t(tracking_.maxFeatures), uint32_t(tracking_.patchSize));
@@ -156,14 +196,18 @@ std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(
     return {pointsOut, patchesOut};
 }
 
-zkl_transform StabiliserEngine::PairMotion(int32_t id) {
+zkl_transform StabiliserEngine::PairMotion(StabiliserFrameId id) {
     StabiliserReport& report = *report_;
     if (const stabiliser::PairMotion* cached = report.pairs.Get(id)) return MotionMatrix(*cached);
-    // Copies: fetching the second frame's features may evict the first's from the cache.
+    // Copies: fetching the second frame's features may evict the first's from the cache. A pair with a
+    // missing frame is the identity for this correction, neither kept nor listed: a later one tracks
+    // it when the frame is there.
     const auto [pointsA, patchesA] = Features(id);
+    if (pointsA == nullptr) return Identity();
     const zkl_feature_points a = *pointsA;
     const zkl_feature_patches aPatches = *patchesA;
     const auto [pointsB, patchesB] = Features(id + 1);
+    if (pointsB == nullptr) return Identity();
     const double radius = double(tracking_.searchRadius) * geometry_.aspect;
     const double threshold = double(tracking_.inlierThreshold) * geometry_.aspect;
 
@@ -198,23 +242,31 @@ zkl_transform StabiliserEngine::PairMotion(int32_t id) {
                 inB.push_back(listB[i]);
             }
         zkl_fit_similarity(inA, inB, motion); // fewer than 3 inliers keep the robust estimate
-    } else {
+    }
+    // A fit that no camera between neighbouring frames could give (or that a stored state could not
+    // keep) is a tracking failure.
+    const stabiliser::PairMotion stored{float(motion(0, 0)), float(motion(0, 1)), float(motion(0, 2)),
+                                        float(motion(1, 2))};
+    if (accepted && !PlausibleMotion(stored)) accepted = false;
+    if (!accepted) {
         motion = Identity();
         if (settings_.cutDetection && IsCut(id, id + 1))
             report.cuts.push_back(id);
         else
             report.failures.push_back(id);
     }
-    report.pairs.Insert(id,
-                        {float(motion(0, 0)), float(motion(0, 1)), float(motion(0, 2)), float(motion(1, 2))});
+    report.pairs.Insert(id, accepted ? stored : stabiliser::PairMotion{1, 0, 0, 0});
     return motion;
 }
 
-bool StabiliserEngine::IsCut(int32_t a, int32_t b) {
+bool StabiliserEngine::IsCut(StabiliserFrameId a, StabiliserFrameId b) {
+    // A missing frame shows no cut.
     zkl_image_handle first = ReadFrame(a, false);
+    if (first.data == nullptr) return false;
     const std::vector<int32_t> histogramA = zkl_hue_histogram(first, 18);
     zkl_image_free(first);
     zkl_image_handle second = ReadFrame(b, false);
+    if (second.data == nullptr) return false;
     const std::vector<int32_t> histogramB = zkl_hue_histogram(second, 18);
     zkl_image_free(second);
     const float d = std::min(zkl_histogram_kl_divergence(histogramB, histogramA),
@@ -234,16 +286,28 @@ int32_t StabiliserEngine::HalfWindow() const {
     return std::min((base - 1) / 2, int32_t(std::ceil(spread)));
 }
 
-zkl_transform StabiliserEngine::WindowCorrection(int32_t first, int32_t last, int32_t current) {
+zkl_transform StabiliserEngine::WindowCorrection(StabiliserFrameId first, StabiliserFrameId last,
+                                                 StabiliserFrameId current) {
     std::vector<zkl_transform> motions;
-    for (int32_t id = first; id < last; ++id) motions.push_back(PairMotion(id));
-    int32_t p = first, q = last;
-    for (const int32_t c : report_->cuts) {
+    const int32_t pairs = int32_t(std::max<StabiliserFrameId>(last - first, 0));
+    bool tracked = false;
+    for (StabiliserFrameId id = first; id < last; ++id) {
+        // Only a pair the cache lacks costs any time: the host hears of those and may stop the work.
+        if (!report_->pairs.Contains(id)) {
+            if (source_.Progress(int32_t(id - first), pairs)) throw StabiliserAborted("stopped by the user");
+            tracked = true;
+        }
+        motions.push_back(PairMotion(id));
+    }
+    if (tracked) source_.Progress(pairs, pairs); // the work is done: a late stop changes nothing
+    StabiliserFrameId p = first, q = last;
+    for (const StabiliserFrameId c : report_->cuts) {
         if (c < current && c > p) p = c + 1;
         if (c >= current && c < q) q = c;
     }
     std::vector<zkl_transform> path{Identity()};
-    for (int32_t j = 0; j < q - p; ++j) path.push_back(Multiply(motions[size_t(p - first + j)], path.back()));
+    for (StabiliserFrameId j = 0; j < q - p; ++j)
+        path.push_back(Multiply(motions[size_t(p - first + j)], path.back()));
     const double sigma = Sigma();
     std::vector<double> weights(path.size());
     double total = 0;
@@ -262,7 +326,8 @@ zkl_transform StabiliserEngine::WindowCorrection(int32_t first, int32_t last, in
         ty += w * k.ty;
     }
     const zkl_transform smoothed = Similarity(s, theta, tx, ty);
-    const size_t at = size_t(std::clamp<int32_t>(current - p, 0, int32_t(path.size()) - 1));
+    const size_t at =
+        size_t(std::clamp<StabiliserFrameId>(current - p, 0, StabiliserFrameId(path.size()) - 1));
     return Multiply(smoothed, zkl_invert_transform(path[at]));
 }
 
@@ -282,7 +347,7 @@ bool StabiliserEngine::CropInside(const zkl_transform& q) const {
 
 zkl_transform StabiliserEngine::CropConstraint(const zkl_transform& q) {
     if (CropInside(q)) return q;
-    ++report_->cropConstraintCount;
+    Accumulate(report_->cropConstraintCount, 1);
     zkl_transform good = Identity(), bad = q;
     for (int i = 0; i < 6; ++i) {
         const Parts g = PartsOf(good), b = PartsOf(bad);
@@ -296,6 +361,42 @@ zkl_transform StabiliserEngine::CropConstraint(const zkl_transform& q) {
     return good;
 }
 
+StabiliserClipIdentity StabiliserEngine::ClipIdentity() {
+    StabiliserClipIdentity clip;
+    clip.width = settings_.video.width;
+    clip.height = settings_.video.height;
+    clip.firstFrame = settings_.range.first;
+    clip.lastFrame = settings_.range.last;
+    const StabiliserTimeBase time = source_.TimeBase();
+    clip.timeStep = time.timeStep;
+    clip.timeScale = time.timeScale;
+    uint64_t hash = kFnvOffset;
+    const int64_t first = settings_.range.first, span = int64_t(settings_.range.last) - first;
+    int64_t previous = first - 1;
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        const int64_t frame = first + std::max<int64_t>(span, 0) * quarter / 4;
+        if (frame == previous) continue; // short clips sample a frame once
+        previous = frame;
+        const zkl_image_handle image = source_.GetFrame(int32_t(frame), 2);
+        if (!FrameUsable(image)) { // a missing frame counts as such
+            hash = HashWord(hash, 0xFFFFFFFFu);
+            continue;
+        }
+        hash = HashWord(HashWord(hash, uint32_t(image.width)), uint32_t(image.height));
+        const zkl_image_view<zkl_grey_pixel> view(image);
+        const size_t pixelBytes = size_t(image.bpp / 8);
+        for (int32_t gy = 0; gy < kFingerprintGrid; ++gy) {
+            const int32_t y = int32_t((int64_t(2 * gy + 1) * image.height) / (2 * kFingerprintGrid));
+            for (int32_t gx = 0; gx < kFingerprintGrid; ++gx) {
+                const int32_t x = int32_t((int64_t(2 * gx + 1) * image.width) / (2 * kFingerprintGrid));
+                hash = Hash(hash, view.row(y) + ptrdiff_t(x) * ptrdiff_t(pixelBytes), pixelBytes);
+            }
+        }
+    }
+    clip.fingerprint = hash;
+    return clip;
+}
+
 void StabiliserEngine::LoadReport() {
     const uint8_t* stored = source_.StoredState();
     const size_t length = StateSize(size_t(frameCount_));
@@ -303,7 +404,8 @@ void StabiliserEngine::LoadReport() {
     if (stored == nullptr || source_.StateCapacity() < length) return;
     vsl_b_istream is(stored, length);
     ReadReport(is, *report_);
-    if (report_->video.pixel_aspect != settings_.video.pixel_aspect)
+    // A state of another pixel aspect, or made from another clip, is not used.
+    if (report_->video.pixel_aspect != settings_.video.pixel_aspect || !(report_->clip == clip_))
         report_ = std::make_unique<StabiliserReport>();
 }
 
@@ -321,19 +423,31 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
         return 0;
     }
     const vul_timer timer;
+    clip_ = ClipIdentity();
     report_ = std::make_unique<StabiliserReport>();
     LoadReport();
     if (report_->fresh) {
         report_->pairs.SetCapacity(size_t(frameCount_));
         report_->fresh = false;
     }
-    const int32_t h = HalfWindow();
-    const int32_t first = FrameId(settings_.range.first, 0);
-    const int32_t last = FrameId(settings_.range.last, 1);
-    const int32_t current = FrameId(settings_.range.current, settings_.range.fieldSelection);
-    const int32_t windowFirst = std::max(first, current - h);
-    const int32_t windowLast = std::min(last, current + h);
-    zkl_transform q = WindowCorrection(windowFirst, windowLast, current);
+    const StabiliserFrameId h = HalfWindow();
+    const StabiliserFrameId first = FrameId(settings_.range.first, 0);
+    const StabiliserFrameId last = FrameId(settings_.range.last, 1);
+    const StabiliserFrameId current = FrameId(settings_.range.current, settings_.range.fieldSelection);
+    const StabiliserFrameId windowFirst = std::max(first, current - h);
+    const StabiliserFrameId windowLast = std::min(last, current + h);
+    zkl_transform q;
+    try {
+        q = WindowCorrection(windowFirst, windowLast, current);
+    } catch (const StabiliserAborted&) {
+        // What was tracked before the stop is kept for the next correction.
+        report_->clip = clip_;
+        report_->video = settings_.video;
+        report_->settings = settings_;
+        SaveReport();
+        report_.reset();
+        throw;
+    }
     if (!settings_.zoomSmoothing) {
         const double scale = std::sqrt(q(0, 0) * q(0, 0) + q(0, 1) * q(0, 1));
         for (unsigned r = 0; r < 2; ++r)
@@ -354,19 +468,24 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     n(0, 2) = -a / 2;
     n(1, 1) = 1 / w;
     n(1, 2) = -hgt / (2 * w);
-    correction = Multiply(zkl_invert_transform(n), Multiply(q, n));
+    const zkl_transform pixels = Multiply(zkl_invert_transform(n), Multiply(q, n));
 
-    report_->processingTime += int32_t(timer.real());
-    report_->framesProcessed += 1;
+    Accumulate(report_->processingTime, timer.real());
+    Accumulate(report_->framesProcessed, 1);
     report_->video = settings_.video;
     report_->settings = settings_;
+    report_->clip = clip_;
     reportFlag_ = report_->reportFlag;
     SaveReport();
     report_.reset();
+    // A description the normalisation cannot use (a pixel aspect or a width of 0) gives no correction.
+    if (!zkl_transform_finite(pixels)) throw StabiliserError("the correction is not finite");
+    correction = pixels;
     return 0;
 }
 
 void StabiliserEngine::writeReport(std::ostream& out) {
+    clip_ = ClipIdentity();
     report_ = std::make_unique<StabiliserReport>();
     LoadReport();
     WriteReportText(out, *report_);

@@ -13,21 +13,38 @@
 
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 
 namespace stabiliser {
 
 struct StabiliserTrackingParameters {
-    int32_t maxFeatures = 500;
+    int32_t maxFeatures = int32_t(kMostStoredFeatures); // 500
     int32_t patchSize = 7;
     float searchRadius = 0.08f;
     float inlierThreshold = 0.01f;
     float minInlierRatio = 0.1f;
 };
 
+// What the engine throws when it cannot give a correction (the render then warps through the identity
+// and answers a failure).
+class StabiliserError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the engine throws when the frame source's progress call answers that the user asked to stop
+// (the pairs tracked so far are saved first; the render then leaves the output and answers a failure).
+class StabiliserAborted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Frame ids: frame + 100000 for whole frames; for fields 2 x frame for the field the description's
-// field order names, 2 x frame + 1 for the other.
-inline constexpr int32_t kFrameIdBase = 100000;
+// field order names, 2 x frame + 1 for the other. 64 bits: the frames of a host's 32-bit time go past
+// what 32 bits hold once 100000 is added or they are doubled.
+using StabiliserFrameId = int64_t;
+inline constexpr StabiliserFrameId kFrameIdBase = 100000;
 
 class StabiliserEngine {
 public:
@@ -39,23 +56,36 @@ public:
     int setTrackingParameters(const StabiliserTrackingParameters& parameters);
     int32_t FrameCount() const { return frameCount_; }
 
-    int32_t FrameId(int32_t frame, int32_t field) const;
-    std::pair<int32_t, int32_t> DecodeId(int32_t id) const;
+    StabiliserFrameId FrameId(int32_t frame, int32_t field) const;
+    // (frame, field code); ids outside what a frame number holds give frames beyond the clip.
+    std::pair<int32_t, int32_t> DecodeId(StabiliserFrameId id) const;
 
     // The frame of an id at the working resolution: grey for tracking, else in colour. The caller
-    // frees it with zkl_image_free.
-    zkl_image_handle ReadFrame(int32_t id, bool forTracking);
-    // The motion M from frame id to id + 1 (a point of id maps to M x point in id + 1).
-    zkl_transform PairMotion(int32_t id);
-    bool IsCut(int32_t a, int32_t b);
+    // frees it with zkl_image_free. A frame the source gives no pixels for (a failed checkout) is
+    // missing: an image without pixels, and no working geometry taken from it.
+    zkl_image_handle ReadFrame(StabiliserFrameId id, bool forTracking);
+    // The motion M from frame id to id + 1 (a point of id maps to M x point in id + 1); the identity,
+    // not kept, when either frame is missing.
+    zkl_transform PairMotion(StabiliserFrameId id);
+    bool IsCut(StabiliserFrameId a, StabiliserFrameId b);
 
     // The correcting transform of the current frame in pixel coordinates; the identity for
-    // smoothness 0. Answers 0.
+    // smoothness 0. Answers 0; throws StabiliserError, correction untouched, when the correction is not
+    // finite (the state is saved first). Before each pair of the window it must track it reports
+    // progress (pairs of the window done, pairs in it) to the frame source, and once more at the end
+    // when it tracked any; it throws StabiliserAborted when the source answers that the user asked to
+    // stop, after saving the pairs tracked so far.
     int computeCorrection(zkl_transform& correction);
-    // The similarity the window's path smooths to, times the current frame's inverse path position.
-    zkl_transform WindowCorrection(int32_t first, int32_t last, int32_t current);
+    // The similarity the window's path smooths to, times the current frame's inverse path position
+    // (reporting progress as computeCorrection does).
+    zkl_transform WindowCorrection(StabiliserFrameId first, StabiliserFrameId last,
+                                   StabiliserFrameId current);
     // The text report of the stored state.
     void writeReport(std::ostream& out);
+    // What identifies the configured clip: its size, frame range and time base, and a fingerprint of
+    // the pixels of the frames at a quarter, half and three quarters of the range on a grid of 16 x 16
+    // (three frames read). A stored state of another identity is not used.
+    StabiliserClipIdentity ClipIdentity();
 
     int32_t HalfWindow() const;
     float Sigma() const;
@@ -64,8 +94,8 @@ public:
     const zkl_working_geometry& Geometry() const { return geometry_; }
 
 private:
-    // The features of an id: from the report's caches, else detected.
-    std::pair<zkl_feature_points*, zkl_feature_patches*> Features(int32_t id);
+    // The features of an id: from the report's caches, else detected; nulls when the frame is missing.
+    std::pair<zkl_feature_points*, zkl_feature_patches*> Features(StabiliserFrameId id);
     void LoadReport();
     void SaveReport();
     zkl_transform CropConstraint(const zkl_transform& q);
@@ -80,6 +110,7 @@ private:
     bool geometrySet_ = false;
     bool reportFlag_ = false;
     std::unique_ptr<StabiliserReport> report_;
+    StabiliserClipIdentity clip_; // of the clip the current operation works on
 };
 
 } // namespace stabiliser

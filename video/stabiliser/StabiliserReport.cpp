@@ -1,24 +1,27 @@
 // The report's stream form and its text.
 #include "video/stabiliser/StabiliserReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace stabiliser {
 namespace {
 
+constexpr int16_t kClipIdentityVersion = 1;
 constexpr int16_t kFixedVectorVersion = 2;
 constexpr int16_t kListVersion = 1;
 constexpr uint32_t kFeatureCacheCapacity = 2;
 
-void WriteList(vsl_b_ostream& os, const std::vector<int32_t>& ids) {
+// The ids as unsigned integers (their bytes those of 32-bit ids wherever the id fits 32 bits).
+void WriteList(vsl_b_ostream& os, const std::vector<int64_t>& ids) {
     vsl_b_write(os, kListVersion);
     vsl_b_write(os, int32_t(ids.size()));
-    for (const int32_t id : ids) vsl_b_write(os, uint32_t(id));
+    for (const int64_t id : ids) vsl_b_write(os, uint64_t(id));
 }
 
 // False when the stream failed or held another version; a count beyond the bytes left fails it.
-bool ReadList(vsl_b_istream& is, std::vector<int32_t>& ids) {
+bool ReadList(vsl_b_istream& is, std::vector<int64_t>& ids) {
     int16_t version = 0;
     int32_t count = 0;
     vsl_b_read(is, version);
@@ -29,9 +32,9 @@ bool ReadList(vsl_b_istream& is, std::vector<int32_t>& ids) {
         return false;
     }
     for (int32_t i = 0; i < count && is.good(); ++i) {
-        uint32_t id = 0;
+        uint64_t id = 0;
         vsl_b_read(is, id);
-        if (is.good()) ids.push_back(int32_t(id));
+        if (is.good()) ids.push_back(int64_t(id));
     }
     return is.good();
 }
@@ -72,12 +75,42 @@ bool ReadMotion(vsl_b_istream& is, PairMotion& motion) {
     return true;
 }
 
+void WriteClip(vsl_b_ostream& os, const StabiliserClipIdentity& clip) {
+    vsl_b_write(os, kClipIdentityVersion);
+    for (const int32_t value : {clip.width, clip.height, clip.firstFrame, clip.lastFrame, clip.timeStep})
+        vsl_b_write(os, value);
+    vsl_b_write(os, clip.timeScale);
+    uint8_t bytes[8];
+    for (int b = 0; b < 8; ++b) bytes[b] = uint8_t(clip.fingerprint >> (8 * b));
+    vsl_b_write_block(os, bytes, sizeof bytes);
+}
+
+// False when the stream failed or opened with another version (which fails it).
+bool ReadClip(vsl_b_istream& is, StabiliserClipIdentity& clip) {
+    int16_t version = 0;
+    vsl_b_read(is, version);
+    if (!is) return false;
+    if (version != kClipIdentityVersion) {
+        is.set_failed();
+        return false;
+    }
+    for (int32_t* value : {&clip.width, &clip.height, &clip.firstFrame, &clip.lastFrame, &clip.timeStep})
+        vsl_b_read(is, *value);
+    vsl_b_read(is, clip.timeScale);
+    uint8_t bytes[8] = {};
+    vsl_b_read_block(is, bytes, sizeof bytes);
+    if (!is) return false;
+    clip.fingerprint = 0;
+    for (int b = 0; b < 8; ++b) clip.fingerprint |= uint64_t(bytes[b]) << (8 * b);
+    return true;
+}
+
 enum class Read { kDone, kCut, kRefused };
 
 // One cache: its capacity, its count, then per entry the id and the value. A capacity that fails
-// accept refuses the stream.
-template <class Cache, class ReadValue, class Accept>
-Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept accept) {
+// accept refuses the stream; an entry whose value fails keep is read and not inserted.
+template <class Cache, class ReadValue, class Accept, class Keep>
+Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept accept, Keep keep) {
     int32_t capacity = 0, count = 0;
     vsl_b_read(is, capacity);
     vsl_b_read(is, count);
@@ -86,16 +119,36 @@ Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept acce
     cache.Clear();
     cache.SetCapacity(size_t(capacity));
     for (int32_t i = 0; i < count; ++i) {
-        int32_t id = 0;
+        int64_t id = 0;
         vsl_b_read(is, id);
         typename Cache::Entry::second_type value{};
         if (!is || !readValue(value)) return Read::kCut;
-        cache.Insert(id, std::move(value));
+        if (keep(value)) cache.Insert(id, std::move(value));
     }
     return Read::kDone;
 }
 
+bool KeepPoints(const std::unique_ptr<zkl_feature_points>& points) {
+    if (points == nullptr) return true;
+    if (points->n > kMostStoredFeatures) return false;
+    for (const zkl_point& point : points->points)
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y())) return false;
+    return true;
+}
+
+bool KeepPatches(const std::unique_ptr<zkl_feature_patches>& patches) {
+    return patches == nullptr || patches->n <= kMostStoredFeatures;
+}
+
 } // namespace
+
+bool PlausibleMotion(const PairMotion& motion) {
+    for (const float value : motion)
+        if (!std::isfinite(value)) return false;
+    const double scale = std::hypot(double(motion[0]), double(motion[1]));
+    return scale >= kLeastPairScale && scale <= kMostPairScale &&
+           std::fabs(motion[2]) <= kMostPairTranslation && std::fabs(motion[3]) <= kMostPairTranslation;
+}
 
 StabiliserReport::StabiliserReport() {
     points.SetCapacity(kFeatureCacheCapacity);
@@ -103,22 +156,23 @@ StabiliserReport::StabiliserReport() {
 }
 
 void WriteReport(vsl_b_ostream& os, const StabiliserReport& report) {
+    WriteClip(os, report.clip);
     vsl_b_write(os, report.fresh);
     vsl_b_write(os, int32_t(report.points.Capacity()));
     vsl_b_write(os, int32_t(report.points.Count()));
-    report.points.ForEachOldestFirst([&](int32_t id, const std::unique_ptr<zkl_feature_points>& points) {
+    report.points.ForEachOldestFirst([&](int64_t id, const std::unique_ptr<zkl_feature_points>& points) {
         vsl_b_write(os, id);
         vsl_b_write(os, points.get());
     });
     vsl_b_write(os, int32_t(report.patches.Capacity()));
     vsl_b_write(os, int32_t(report.patches.Count()));
-    report.patches.ForEachOldestFirst([&](int32_t id, const std::unique_ptr<zkl_feature_patches>& patches) {
+    report.patches.ForEachOldestFirst([&](int64_t id, const std::unique_ptr<zkl_feature_patches>& patches) {
         vsl_b_write(os, id);
         vsl_b_write(os, patches.get());
     });
     vsl_b_write(os, int32_t(report.pairs.Capacity()));
     vsl_b_write(os, int32_t(report.pairs.Count()));
-    report.pairs.ForEachOldestFirst([&](int32_t id, const PairMotion& motion) {
+    report.pairs.ForEachOldestFirst([&](int64_t id, const PairMotion& motion) {
         vsl_b_write(os, id);
         WriteMotion(os, motion);
     });
@@ -141,24 +195,28 @@ bool ReadReport(vsl_b_istream& is, StabiliserReport& report) {
         is.set_failed();
         return false;
     };
+    StabiliserClipIdentity clip;
+    if (!ReadClip(is, clip)) return refuse();
+    report.clip = clip;
     vsl_b_read(is, report.fresh);
     if (!is) return false;
     const auto featureCapacity = [](int32_t capacity) { return capacity == int32_t(kFeatureCacheCapacity); };
     Read read = ReadCache(
         is, report.points,
         [&](std::unique_ptr<zkl_feature_points>& points) { return vsl_b_read(is, points), is.good(); },
-        featureCapacity);
+        featureCapacity, KeepPoints);
     if (read == Read::kRefused) return refuse();
     if (read == Read::kCut) return false;
     read = ReadCache(
         is, report.patches,
         [&](std::unique_ptr<zkl_feature_patches>& patches) { return vsl_b_read(is, patches), is.good(); },
-        featureCapacity);
+        featureCapacity, KeepPatches);
     if (read == Read::kRefused) return refuse();
     if (read == Read::kCut) return false;
     read = ReadCache(
         is, report.pairs, [&](PairMotion& motion) { return ReadMotion(is, motion); },
-        [](int32_t capacity) { return capacity >= 0 && capacity <= int32_t(kMostStoredPairs); });
+        [](int32_t capacity) { return capacity >= 0 && capacity <= int32_t(kMostStoredPairs); },
+        PlausibleMotion);
     if (read == Read::kRefused) return refuse();
     if (read == Read::kCut) return false;
     StabiliserVideoDescription video;
@@ -169,8 +227,10 @@ bool ReadReport(vsl_b_istream& is, StabiliserReport& report) {
     vsl_b_read(is, report.settings.zoomToFill);
     vsl_b_read(is, report.settings.maxCrop);
     for (int32_t* value : {&report.framesProcessed, &report.cropConstraintCount, &report.processingTime,
-                           &report.getFrameTime, &report.minifyTime})
+                           &report.getFrameTime, &report.minifyTime}) {
         vsl_b_read(is, *value);
+        *value = std::max(*value, int32_t{0});
+    }
     vsl_b_read(is, report.reportFlag);
     if (!is || !ReadList(is, report.failures)) return false;
     return ReadList(is, report.cuts);
@@ -207,8 +267,8 @@ void WriteReportText(std::ostream& out, const StabiliserReport& report) {
         << " ("
         << (report.framesProcessed != 0 ? double(report.processingTime) / report.framesProcessed : 0.0)
         << " msec per " << (fields ? "field" : "frame") << ")\n";
-    const auto frames = [&](const std::vector<int32_t>& ids) {
-        for (const int32_t id : ids) {
+    const auto frames = [&](const std::vector<int64_t>& ids) {
+        for (const int64_t id : ids) {
             if (fields)
                 out << id / 2 << ":" << id % 2 << " ";
             else

@@ -68,12 +68,35 @@ private:
 
 using PairMotion = std::array<float, 4>; // a, b, tx, ty
 
+// The bounds of a pair motion that can describe the camera between neighbouring frames: its scale
+// sqrt(a^2 + b^2) within 1/2 .. 2 and each translation within 4 (four frame widths), all finite.
+inline constexpr float kLeastPairScale = 0.5f;
+inline constexpr float kMostPairScale = 2.0f;
+inline constexpr float kMostPairTranslation = 4.0f;
+bool PlausibleMotion(const PairMotion& motion);
+// The most features a stored points or patches set may hold (the engine's features per frame).
+inline constexpr uint32_t kMostStoredFeatures = 500;
+
+// What tells the clip a state was made from: the frame size, the frame range and the time base it
+// counts in, and a fingerprint of sampled frames (StabiliserEngine::ClipIdentity).
+struct StabiliserClipIdentity {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    int32_t timeStep = 0;
+    uint32_t timeScale = 0;
+    uint64_t fingerprint = 0;
+    bool operator==(const StabiliserClipIdentity&) const = default;
+};
+
 struct StabiliserReport {
     StabiliserReport();
 
-    StabiliserCache<int32_t, std::unique_ptr<zkl_feature_points>> points;
-    StabiliserCache<int32_t, std::unique_ptr<zkl_feature_patches>> patches;
-    StabiliserCache<int32_t, PairMotion> pairs;
+    StabiliserClipIdentity clip;
+    StabiliserCache<int64_t, std::unique_ptr<zkl_feature_points>> points; // by frame id
+    StabiliserCache<int64_t, std::unique_ptr<zkl_feature_patches>> patches;
+    StabiliserCache<int64_t, PairMotion> pairs;
     bool fresh = true;
     StabiliserVideoDescription video;
     StabiliserSettings settings;
@@ -82,9 +105,9 @@ struct StabiliserReport {
     int32_t processingTime = 0; // milliseconds
     int32_t getFrameTime = 0;
     int32_t minifyTime = 0;
-    bool reportFlag = false; // nothing sets it; it is kept and stored
-    std::vector<int32_t> failures;
-    std::vector<int32_t> cuts;
+    bool reportFlag = false;       // nothing sets it; it is kept and stored
+    std::vector<int64_t> failures; // frame ids
+    std::vector<int64_t> cuts;
 };
 
 // The most pair motions a stored state may keep (the engine's frame count never exceeds it).
@@ -94,10 +117,16 @@ inline size_t StateSize(size_t pairs) {
     return 20 * pairs + 64008;
 }
 
+// The stream opens, after its header, with the clip identity: short 1 (version), the width, height,
+// first frame, last frame and time step as ints, the time scale as an unsigned int and the fingerprint
+// as 8 raw bytes, least significant first; the fields of the report follow in their table's order.
 void WriteReport(vsl_b_ostream& os, const StabiliserReport& report);
 // Reads into report (its caches emptied first). A stream that runs out keeps what was read; one that
-// holds a points or patches capacity other than 2, a pair capacity above kMostStoredPairs or an unknown
-// fixed-vector version fails, and the report is then left as a fresh one. false when the stream failed.
+// opens without a clip identity of version 1, or holds a points or patches capacity other than 2, a pair
+// capacity above kMostStoredPairs or an unknown fixed-vector version fails, and the report is then left as a
+// fresh one. false when the stream failed. Stored values that no analysis gives are read and dropped, as if
+// never stored: a pair motion that is not PlausibleMotion, a points set with a coordinate that is not finite,
+// a points or patches set of more than kMostStoredFeatures, and a negative counter or time (read as 0).
 bool ReadReport(vsl_b_istream& is, StabiliserReport& report);
 
 // The short human-readable report.

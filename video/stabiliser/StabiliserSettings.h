@@ -28,6 +28,13 @@ struct StabiliserSettings {
     StabiliserFrameRange range;
 };
 
+// The host's time base: the length of one frame in units of which timeScale make a second. Zero
+// when the source has none to tell.
+struct StabiliserTimeBase {
+    int32_t timeStep = 0;
+    uint32_t timeScale = 0;
+};
+
 // What the engine reads video through and keeps its state in between renders.
 class StabiliserFrameSource {
 public:
@@ -46,6 +53,8 @@ public:
     virtual const uint8_t* StoredState() = 0;
     // The bytes the storage holds behind BeginState's and StoredState's pointer (0 when unknown).
     virtual size_t StateCapacity() = 0;
+    // The time base frame numbers count in (part of what tells one clip from another).
+    virtual StabiliserTimeBase TimeBase() { return {}; }
 };
 
 } // namespace stabiliser

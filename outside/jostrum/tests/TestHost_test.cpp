@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/win32/Modules.h"
@@ -134,6 +136,18 @@ TEST_F(JostrumHost, RendersThroughCheckoutCopyAndProgress) {
     EXPECT_EQ(host_.ProgressCalls(), 1);
     EXPECT_EQ(instance->Input().totalTime, 400);
     EXPECT_EQ(instance->Input().currentTime, 100);
+}
+
+TEST_F(JostrumHost, TheProgressHookHearsWhatTheEffectReportsAndAnswersForTheHost) {
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    host_.Config().onProgress = [&heard](int32_t done, int32_t total) {
+        heard.emplace_back(done, total);
+        return ErrorCode{1}; // the user asked to stop
+    };
+    std::unique_ptr<TestInstance> instance = host_.NewInstance();
+    EXPECT_EQ(instance->Render(1, 1), 1); // the probe passes the answer on
+    EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    EXPECT_EQ(host_.ProgressCalls(), 1);
 }
 
 TEST_F(JostrumHost, CopiesScaleByTheNearestPixelAndRefuseRectanglesOutsideTheWorlds) {

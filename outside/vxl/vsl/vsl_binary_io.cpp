@@ -26,6 +26,8 @@ bool GetUnsigned(vsl_b_istream& is, int groups, uint64_t maximum, uint64_t& valu
     for (int k = 0; k < groups; ++k) {
         uint8_t byte = 0;
         if (!is.read_bytes(&byte, 1)) return false;
+        // The tenth group of a 64-bit value holds its top bit only.
+        if (k == 9 && (byte & 0x7E) != 0) break;
         result |= uint64_t(byte & 0x7F) << (7 * k);
         if (byte & 0x80) {
             if (result > maximum) break;
@@ -89,6 +91,12 @@ bool vsl_b_istream::read_bytes(void* bytes, std::size_t count) {
     return true;
 }
 
+void vsl_b_write(vsl_b_ostream& os, uint64_t value) {
+    PutUnsigned(os, value);
+}
+void vsl_b_write(vsl_b_ostream& os, int64_t value) {
+    PutUnsigned(os, Fold(value));
+}
 void vsl_b_write(vsl_b_ostream& os, uint32_t value) {
     PutUnsigned(os, value);
 }
@@ -109,6 +117,13 @@ void vsl_b_write(vsl_b_ostream& os, float value) {
     os.write_bytes(bytes, 4);
 }
 
+void vsl_b_read(vsl_b_istream& is, uint64_t& value) {
+    uint64_t result = 0;
+    if (GetUnsigned(is, 10, UINT64_MAX, result)) value = result;
+}
+void vsl_b_read(vsl_b_istream& is, int64_t& value) {
+    GetSigned(is, 10, UINT64_MAX, value);
+}
 void vsl_b_read(vsl_b_istream& is, uint32_t& value) {
     uint64_t result = 0;
     if (GetUnsigned(is, 5, UINT32_MAX, result)) value = uint32_t(result);

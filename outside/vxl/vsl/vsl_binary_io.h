@@ -50,7 +50,11 @@ private:
 
 // Unsigned integers in 7-bit groups, least significant first, the top bit set on the last group.
 // Signed integers are folded first: v >= 0 as 2v, v < 0 as -2v - 1. A reader refuses (fails the
-// stream on) more groups than the type's width needs and a value that does not fit the type.
+// stream on) more groups than the type's width needs and a value that does not fit the type. A value
+// has the same bytes whatever the width of the type it is written from, so a 64-bit reader takes what
+// a 32-bit writer wrote.
+void vsl_b_write(vsl_b_ostream& os, uint64_t value);
+void vsl_b_write(vsl_b_ostream& os, int64_t value);
 void vsl_b_write(vsl_b_ostream& os, uint32_t value);
 void vsl_b_write(vsl_b_ostream& os, int32_t value);
 void vsl_b_write(vsl_b_ostream& os, int16_t value);
@@ -59,6 +63,8 @@ void vsl_b_write(vsl_b_ostream& os, bool value);
 // The four IEEE bytes, least significant first.
 void vsl_b_write(vsl_b_ostream& os, float value);
 
+void vsl_b_read(vsl_b_istream& is, uint64_t& value);
+void vsl_b_read(vsl_b_istream& is, int64_t& value);
 void vsl_b_read(vsl_b_istream& is, uint32_t& value);
 void vsl_b_read(vsl_b_istream& is, int32_t& value);
 void vsl_b_read(vsl_b_istream& is, int16_t& value);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "outside/win32/Modules.h"
@@ -323,12 +324,29 @@ TEST_F(ScalmorEntry, AFullRenderWithoutSmoothingWarpsThroughTheIdentity) {
     TestInstance& instance = Instance();
     instance.Param(2).slider.value = 0; // Smoothness 0: the identity, no frame read by the engine
     ASSERT_EQ(instance.Render(2, 1), kErrNone);
-    // Bilinear through the identity: every pixel with a right and lower neighbour is the input's.
-    const std::vector<uint8_t>& input = host_->Frames().pictures[2];
-    const std::vector<uint8_t>& output = instance.OutputPixels();
-    for (int32_t y = 0; y + 1 < 48; ++y)
-        ASSERT_EQ(std::memcmp(output.data() + y * 64 * 4, input.data() + y * 64 * 4, 63 * 4), 0)
-            << "row " << y;
+    // Every pixel is the input's, the last column and row too.
+    EXPECT_EQ(instance.OutputPixels(), host_->Frames().pictures[2]);
+    EXPECT_TRUE(host_->Checkouts().empty());
+}
+
+TEST_F(ScalmorEntry, EveryPixelOfTheSmallestFramesIsRendered) {
+    // Frames of 1 x 1 up to 3 x 2 at full quality with the defaults: every output pixel written, and a
+    // one-pixel frame is its input.
+    for (const auto& [width, height] :
+         std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {1, 3}, {3, 2}}) {
+        LoadWith({}, width, height, 3);
+        TestInstance& instance = Instance();
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            ASSERT_EQ(instance.Render(frame, 1, 0x5A), kErrNone) << width << "x" << height;
+            const std::vector<uint8_t>& pixels = instance.OutputPixels();
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                EXPECT_NE(pixels[i] == 0x5A && pixels[i + 1] == 0x5A && pixels[i + 2] == 0x5A &&
+                              pixels[i + 3] == 0x5A,
+                          true)
+                    << width << "x" << height << " pixel " << i / 4;
+            if (width == 1 && height == 1) EXPECT_EQ(pixels, host_->Frames().pictures[size_t(frame)]);
+        }
+    }
 }
 
 TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
@@ -365,6 +383,137 @@ TEST_F(ScalmorEntry, SmoothnessReachesTheEngineScaledByTheFieldMode) {
     }
 }
 
+TEST_F(ScalmorEntry, AStoredStateOfMotionsNoAnalysisGivesRendersAsIfNoneWereStored) {
+    TestInstance& instance = Instance();
+    ASSERT_EQ(instance.Render(1, 1, 0x77), kErrNone);
+    const std::vector<uint8_t> fresh = instance.OutputPixels();
+    // The state the render left, every pair motion replaced by one that is not a number.
+    auto* block = static_cast<uint8_t*>(*instance.SequenceData());
+    const size_t capacity = instance.Input().callbacks->handleSize(instance.SequenceData()) - 4;
+    vsl_b_istream is(block + 4, capacity);
+    stabiliser::StabiliserReport report;
+    ASSERT_TRUE(stabiliser::ReadReport(is, report));
+    ASSERT_GT(report.pairs.Count(), 0u);
+    std::vector<int64_t> ids;
+    report.pairs.ForEachOldestFirst([&](int64_t id, const stabiliser::PairMotion&) { ids.push_back(id); });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int64_t id : ids) report.pairs.Insert(id, {nan, nan, nan, nan});
+    vsl_b_ostream os(block + 4, capacity);
+    stabiliser::WriteReport(os, report);
+    ASSERT_TRUE(os.good());
+    // The pairs are tracked again and the frame comes out as the first time.
+    ASSERT_EQ(instance.Render(1, 1, 0x77), kErrNone);
+    EXPECT_EQ(instance.OutputPixels(), fresh);
+}
+
+TEST_F(ScalmorEntry, AStateLeftByAnotherClipRendersAsIfNoneWereStored) {
+    // Two clips of the same size, length and time base, cut from one still along other paths.
+    std::optional<jostrum::ArgbFrames> still = LavfiStill("testsrc2", 240, 200);
+    ASSERT_TRUE(still);
+    const jostrum::ArgbFrames clipA = CutFrames(*still, 160, 120, {{40, 40}, {46, 43}, {37, 38}, {44, 49}});
+    const jostrum::ArgbFrames clipB = CutFrames(*still, 160, 120, {{10, 60}, {18, 54}, {15, 62}, {20, 57}});
+    LoadWith({}, 160, 120, 1);
+    host_->SetFrames(clipB);
+    TestInstance& fresh = Instance();
+    ASSERT_EQ(fresh.Render(2, 1), kErrNone);
+    const std::vector<uint8_t> expected = fresh.OutputPixels();
+    // The instance that rendered clip A renders clip B from B's own frames.
+    host_->SetFrames(clipA);
+    TestInstance& reused = Instance();
+    ASSERT_EQ(reused.Render(2, 1), kErrNone);
+    EXPECT_NE(reused.OutputPixels(), expected);
+    host_->SetFrames(clipB);
+    ASSERT_EQ(reused.Render(2, 1), kErrNone);
+    EXPECT_EQ(reused.OutputPixels(), expected);
+}
+
+TEST_F(ScalmorEntry, RecordsThatMakeNoPictureAreRefusedUntouched) {
+    // Pixel aspects of 0 and below.
+    for (const int32_t numerator : {0, -1, -59}) {
+        host_->Config().pixelAspectNum = numerator;
+        TestInstance& instance = Instance();
+        EXPECT_EQ(instance.Render(1, 1, 0x77), kErrFailed) << numerator;
+        EXPECT_EQ(instance.OutputPixels(), std::vector<uint8_t>(instance.OutputPixels().size(), 0x77))
+            << numerator;
+    }
+    host_->Config().pixelAspectNum = 1;
+    // An input or output of no size, without pixels or with rows shorter than its width.
+    TestInstance& instance = Instance();
+    ASSERT_EQ(instance.Render(1, 1), kErrNone); // the input layer is frame 1 now
+    std::vector<uint8_t> pixels(64 * 48 * 4, 0x77);
+    struct Row {
+        const char* what;
+        World world;
+        bool asInput;
+    };
+    const Row rows[] = {{"output rows short", {64, 48, 64 * 4 - 4, pixels.data()}, false},
+                        {"output of no width", {0, 48, 64 * 4, pixels.data()}, false},
+                        {"output without pixels", {64, 48, 64 * 4, nullptr}, false},
+                        {"input rows short", {64, 48, 100, pixels.data()}, true},
+                        {"input of negative height", {64, -48, 64 * 4, pixels.data()}, true}};
+    for (const Row& row : rows) {
+        std::vector<ParamDef*> params;
+        for (size_t i = 0; i < instance.ParamCount(); ++i) params.push_back(&instance.Param(i));
+        ParamDef input = instance.Param(0);
+        World output{64, 48, 64 * 4, pixels.data()};
+        if (row.asInput)
+            input.layer = row.world;
+        else
+            output = row.world;
+        params[0] = &input;
+        instance.Input().quality = 1;
+        EXPECT_EQ(host_->Entry()(kCommandRender, &instance.Input(), &instance.Output(), params.data(),
+                                 &output, nullptr),
+                  kErrFailed)
+            << row.what;
+        EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0x77)) << row.what;
+    }
+}
+
+TEST_F(ScalmorEntry, FramesOfTheLastMomentsOfA32BitTimeAreNamed) {
+    // A time step of 1 and a total time near 2^31: frame numbers beyond what 32-bit ids hold once
+    // 100000 is added. The host can give no sequence block of that size; the render still works.
+    host_->Config().timeStep = 1;
+    host_->Config().totalTime = 2147483000;
+    instances_.push_back(host_->NewInstance());
+    TestInstance& instance = *instances_.back();
+    EXPECT_EQ(instance.Command(kCommandSequenceSetup), kErrNoSequenceMemory);
+    // The host shows its last picture at every later time: every pair is the identity.
+    ASSERT_EQ(instance.Render(2147482990, 1, 0x5A), kErrNone);
+    const std::vector<uint8_t>& pixels = instance.OutputPixels();
+    size_t unwritten = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        unwritten +=
+            pixels[i] == 0x5A && pixels[i + 1] == 0x5A && pixels[i + 2] == 0x5A && pixels[i + 3] == 0x5A;
+    EXPECT_EQ(unwritten, 0u);
+    EXPECT_GT(host_->Checkouts().size(), 3u);
+}
+
+TEST_F(ScalmorEntry, TheHostHearsTheAnalysisAndMayStopIt) {
+    // Ten frames: the first render tracks the nine pairs around frame 4 and tells the host of each.
+    LoadWith({}, 64, 48, 10);
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    bool stop = true;
+    host_->Config().onProgress = [&](int32_t done, int32_t total) {
+        heard.emplace_back(done, total);
+        return ErrorCode(stop && heard.size() == 3 ? 1 : 0);
+    };
+    TestInstance& instance = Instance();
+    // Stopped at the third pair: no frame, the output untouched, a failure answered.
+    EXPECT_EQ(instance.Render(4, 1, 0x77), kErrFailed);
+    EXPECT_EQ(instance.OutputPixels(), std::vector<uint8_t>(instance.OutputPixels().size(), 0x77));
+    EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{0, 9}, {1, 9}, {2, 9}}));
+    EXPECT_EQ(host_->Checkins(), int32_t(host_->Checkouts().size())); // every frame given back
+    // The next render goes on from there and renders the frame.
+    stop = false;
+    heard.clear();
+    EXPECT_EQ(instance.Render(4, 1, 0x77), kErrNone);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), (std::pair<int32_t, int32_t>{2, 9}));
+    EXPECT_EQ(heard.back(), (std::pair<int32_t, int32_t>{9, 9}));
+    EXPECT_NE(instance.OutputPixels(), std::vector<uint8_t>(instance.OutputPixels().size(), 0x77));
+}
+
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {
     TestInstance& instance = Instance();
     instance.Input().extent = {0, 0, 200, 48}; // wider than the frames
@@ -384,10 +533,11 @@ TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
         host_->Config().copyThrows = row.what;
         EXPECT_EQ(instance.Render(0, 0), row.expected);
         host_->Config().copyThrows = Throw::Nothing;
-        // A full render whose correction fails still fills the output, through the identity.
+        // A full render whose correction fails still fills the output, through the identity: every
+        // pixel is the input's.
         host_->Config().checkoutThrows = row.what;
         EXPECT_EQ(instance.Render(1, 1, 0x77), row.expected);
-        EXPECT_NE(instance.OutputPixels()[0], 0x77);
+        EXPECT_EQ(instance.OutputPixels(), host_->Frames().pictures[1]);
         host_->Config().checkoutThrows = Throw::Nothing;
         // The render lock was left: a render on another thread gets it.
         TestInstance& other = Instance();

@@ -16,6 +16,8 @@ struct Journal {
     std::vector<std::string> calls;
     std::vector<uint8_t> pixels = std::vector<uint8_t>(8 * 4 * 2, 7);
     jostrum::ErrorCode progressAnswer = 0;
+    jostrum::ErrorCode checkoutAnswer = 0;
+    jostrum::World layer{8, 2, 32, nullptr}; // 8 wide without data: over pixels
 };
 Journal* gJournal = nullptr;
 
@@ -23,8 +25,9 @@ jostrum::ErrorCode Checkout(jostrum::EffectRef, int32_t index, int32_t time, int
                             jostrum::ParamDef* out) {
     gJournal->calls.push_back("out " + std::to_string(index) + " " + std::to_string(time) + " " +
                               std::to_string(step) + " " + std::to_string(scale));
-    out->layer = {8, 2, 32, gJournal->pixels.data()};
-    return 0;
+    out->layer = gJournal->layer;
+    if (out->layer.data == nullptr && out->layer.width == 8) out->layer.data = gJournal->pixels.data();
+    return gJournal->checkoutAnswer;
 }
 jostrum::ErrorCode Checkin(jostrum::EffectRef, jostrum::ParamDef*) {
     gJournal->calls.push_back("in");
@@ -81,6 +84,8 @@ TEST_F(HostFrameSourceTest, RangeAndDescriptionComeFromTheHostsFields) {
     EXPECT_FALSE(video.interlaced);
     EXPECT_EQ(video.field_selection, 2);
     EXPECT_EQ(video.pixel_aspect, 59.0f / 54.0f);
+    EXPECT_EQ(source.TimeBase().timeStep, 10);
+    EXPECT_EQ(source.TimeBase().timeScale, 25u);
     in_.timeStep = 0;
     EXPECT_FALSE(HostFrameSource::TimingUsable(in_));
 }
@@ -99,6 +104,34 @@ TEST_F(HostFrameSourceTest, OneFrameIsHeldAtATime) {
     } // the last frame goes back with the source
     EXPECT_EQ(journal_.calls,
               (std::vector<std::string>{"out 0 30 10 25", "in", "out 0 40 10 25", "progress 1/2", "in"}));
+}
+
+TEST_F(HostFrameSourceTest, AFailedCheckoutIsAMissingFrame) {
+    // A refused checkout, a layer of no size and one whose rows are shorter than its width give an
+    // image without pixels, and nothing is given back for them.
+    struct Row {
+        const char* what;
+        jostrum::ErrorCode answer;
+        jostrum::World layer;
+    };
+    std::vector<uint8_t> pixels(64, 1);
+    const Row rows[] = {{"refused", 5, {8, 2, 32, nullptr}},
+                        {"no size", 0, {0, 0, 0, nullptr}},
+                        {"no pixels", 0, {4, 2, 16, nullptr}},
+                        {"short rows", 0, {8, 2, 28, pixels.data()}},
+                        {"no rows", 0, {8, 0, 32, pixels.data()}}};
+    for (const Row& row : rows) {
+        journal_.calls.clear();
+        journal_.checkoutAnswer = row.answer;
+        journal_.layer = row.layer;
+        {
+            HostFrameSource source(in_, out_, input_);
+            const zkl_image_handle image = source.GetFrame(1, 2);
+            EXPECT_EQ(image.data, nullptr) << row.what;
+            EXPECT_EQ(image.width, 0) << row.what;
+        }
+        EXPECT_EQ(journal_.calls, (std::vector<std::string>{"out 0 10 10 25"})) << row.what;
+    }
 }
 
 TEST_F(HostFrameSourceTest, TheStateLiesBehindTheMarker) {

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -56,7 +58,11 @@ public:
         image.data = pixels_.data();
         return image;
     }
-    bool Progress(int32_t, int32_t) override { return false; }
+    // Records what it hears; answers "stop" from the call numbered stopAt (counting from 1) on.
+    bool Progress(int32_t done, int32_t total) override {
+        progress.emplace_back(done, total);
+        return stopAt > 0 && int32_t(progress.size()) >= stopAt;
+    }
     uint8_t* BeginState(size_t size) override {
         if (size > state_.size()) return nullptr;
         stored_ = true;
@@ -64,9 +70,16 @@ public:
     }
     const uint8_t* StoredState() override { return stored_ ? state_.data() : nullptr; }
     size_t StateCapacity() override { return state_.size(); }
+    // The storage as another source left it (another clip in the same effect instance).
+    void TakeStateOf(const StillSource& other) {
+        state_ = other.state_;
+        stored_ = other.stored_;
+    }
 
     int32_t current = 0;
     int reads = 0;
+    std::vector<std::pair<int32_t, int32_t>> progress;
+    int32_t stopAt = 0;
 
 private:
     int32_t width_, height_, frames_;
@@ -74,6 +87,9 @@ private:
     std::vector<uint8_t> state_ = std::vector<uint8_t>(StateSize(1000));
     bool stored_ = false;
 };
+
+// Every correction reads three frames for the clip's fingerprint before it looks at any pair.
+constexpr int kFingerprintReads = 3;
 
 StabiliserSettings SettingsFor(StillSource& source, float smoothness) {
     StabiliserSettings settings;
@@ -156,7 +172,7 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
     next.configure(SettingsFor(source, 0.25f));
     zkl_transform correction;
     ASSERT_EQ(next.computeCorrection(correction), 0);
-    EXPECT_LE(source.reads, 2);
+    EXPECT_LE(source.reads, kFingerprintReads + 2);
     std::ostringstream text;
     next.writeReport(text);
     EXPECT_NE(text.str().find("  2 frames were processed, 0 of which exercised the cropping constraint"),
@@ -165,22 +181,33 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
     EXPECT_NE(text.str().find("  there were no tracking failures"), std::string::npos) << text.str();
 }
 
-// A stored state holding the pair motion of every pair of the clip (pure x translations, one step per
-// pair) and a cut list, as an earlier render would have left it: the next render tracks nothing.
-void StoreTranslations(StillSource& source, const StabiliserEngine& engine, const std::vector<float>& steps,
-                       const std::vector<int32_t>& cuts) {
+// A stored state holding the pair motion of every pair of the clip (one per pair from frame 0) and a
+// cut list, as an earlier render would have left it, with what edit does to the report before it is
+// written.
+void StoreMotions(StillSource& source, StabiliserEngine& engine, const std::vector<PairMotion>& motions,
+                  const std::vector<int32_t>& cuts, const std::function<void(StabiliserReport&)>& edit = {}) {
     StabiliserReport report;
+    report.clip = engine.ClipIdentity();
+    source.reads = 0;
     report.fresh = false;
     report.video = source.VideoDescription();
     report.pairs.SetCapacity(size_t(engine.FrameCount()));
-    for (size_t i = 0; i < steps.size(); ++i)
-        report.pairs.Insert(kFrameIdBase + int32_t(i), {1, 0, steps[i], 0});
+    for (size_t i = 0; i < motions.size(); ++i) report.pairs.Insert(kFrameIdBase + int32_t(i), motions[i]);
     for (const int32_t cut : cuts) report.cuts.push_back(kFrameIdBase + cut);
+    if (edit) edit(report);
     const size_t size = StateSize(size_t(engine.FrameCount()));
     uint8_t* state = source.BeginState(size);
     ASSERT_NE(state, nullptr);
     vsl_b_ostream os(state, size);
     WriteReport(os, report);
+}
+
+// The same with pure x translations, one step per pair.
+void StoreTranslations(StillSource& source, StabiliserEngine& engine, const std::vector<float>& steps,
+                       const std::vector<int32_t>& cuts) {
+    std::vector<PairMotion> motions;
+    for (const float step : steps) motions.push_back({1, 0, step, 0});
+    StoreMotions(source, engine, motions, cuts);
 }
 
 // The x translation (normalised units) of the correction that Gaussian smoothing of a translating
@@ -238,7 +265,7 @@ TEST(StabiliserEngineCorrection, CutsShortenTheWindowByTheirRules) {
         StoreTranslations(source, engine, steps, row.cuts);
         zkl_transform correction;
         ASSERT_EQ(engine.computeCorrection(correction), 0);
-        EXPECT_EQ(source.reads, 0); // every pair came from the stored state
+        EXPECT_EQ(source.reads, kFingerprintReads); // every pair came from the stored state
         const double expected =
             SmoothedShift(steps, row.p, row.q, 10, engine.Sigma()) / 0.86 * 96; // zoom, normalised to pixels
         EXPECT_NEAR(CentreShift(correction, 96, 64), expected, 1e-6);
@@ -286,6 +313,141 @@ TEST(StabiliserEngineCorrection, ACorrectionRevealingTheEdgeIsBisectedSixTimesTo
     }
 }
 
+TEST(StabiliserEngineCorrection, StoredValuesNoAnalysisGivesAreAnalysedAgain) {
+    // Every frame alike: each pair is the identity, and so is the path, whatever the state claimed.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* name;
+        PairMotion motion;
+    };
+    const Row rows[] = {{"not a number", {nan, 0, 0, 0}},
+                        {"an infinite translation", {1, 0, inf, 0}},
+                        {"no scale", {0, 0, 0, 0}},
+                        {"a huge scale", {1e20f, 0, 0, 0}},
+                        {"a million widths across", {1, 0, 0, 1e6f}},
+                        {"a scale of three", {3, 0, 0, 0}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StillSource source(96, 64, 30);
+        source.current = 10;
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        std::vector<PairMotion> motions(29, PairMotion{1, 0, 0, 0});
+        motions[9] = row.motion;
+        // Counters at their largest go no further.
+        StoreMotions(source, engine, motions, {}, [](StabiliserReport& report) {
+            report.framesProcessed = std::numeric_limits<int32_t>::max();
+            report.processingTime = std::numeric_limits<int32_t>::max();
+        });
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
+        EXPECT_NEAR(correction(0, 1), 0, 1e-6);
+        EXPECT_NEAR(CentreShift(correction, 96, 64), 0, 1e-3);
+        EXPECT_EQ(source.reads, kFingerprintReads + 2); // the one pair dropped, tracked again
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        ASSERT_TRUE(ReadReport(is, report));
+        const PairMotion* again = report.pairs.Get(kFrameIdBase + 9);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NEAR((*again)[0], 1, 1e-4);
+        EXPECT_NEAR((*again)[2], 0, 1e-4);
+        EXPECT_TRUE(report.failures.empty());
+        EXPECT_EQ(report.framesProcessed, std::numeric_limits<int32_t>::max());
+    }
+}
+
+// The still picture, but the frames of `missing` come without pixels (a checkout the host refused).
+class MissingFramesSource : public StillSource {
+public:
+    using StillSource::StillSource;
+    zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
+        zkl_image_handle image = StillSource::GetFrame(frame, field);
+        return missing.count(frame) != 0 ? zkl_image_handle{} : image;
+    }
+    std::set<int32_t> missing;
+};
+
+TEST(StabiliserEngineCorrection, AMissingFrameIsNeitherTheGeometryNorAFailureKept) {
+    // The first frame the window tracks is missing in the first render and there in the second.
+    MissingFramesSource source(96, 64, 30);
+    source.current = 10;
+    source.missing = {0};
+    const auto stored = [&](const StabiliserEngine& engine) {
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        EXPECT_TRUE(ReadReport(is, report));
+        return report;
+    };
+    {
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_EQ(engine.Geometry().level_x, 0); // from a 96 x 64 frame, not from the missing one
+        EXPECT_NEAR(engine.Geometry().height_ratio, 64.0 / 96.0, 1e-6);
+        EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
+        StabiliserReport report = stored(engine);
+        EXPECT_TRUE(report.failures.empty());
+        EXPECT_FALSE(report.pairs.Contains(kFrameIdBase));
+        EXPECT_TRUE(report.pairs.Contains(kFrameIdBase + 1));
+    }
+    source.missing.clear();
+    source.reads = 0;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_EQ(source.reads, kFingerprintReads + 2); // the pair of frames 0 and 1, tracked now
+    StabiliserReport report = stored(engine);
+    EXPECT_TRUE(report.failures.empty());
+    ASSERT_TRUE(report.pairs.Contains(kFrameIdBase));
+    EXPECT_NEAR((*report.pairs.Get(kFrameIdBase))[0], 1, 1e-4);
+}
+
+TEST(StabiliserEngineCorrection, TheAnalysisReportsProgressAndStopsWhenAskedKeepingWhatItDid) {
+    // Current frame 10, half-window 13: the window's 23 pairs, none stored yet.
+    StillSource source(96, 64, 30);
+    source.current = 10;
+    source.stopAt = 6;
+    {
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        zkl_transform correction;
+        correction.set_identity();
+        EXPECT_THROW(engine.computeCorrection(correction), StabiliserAborted);
+        EXPECT_EQ(correction(0, 0), 1.0); // no correction given
+    }
+    const std::vector<std::pair<int32_t, int32_t>> firstSix{{0, 23}, {1, 23}, {2, 23},
+                                                            {3, 23}, {4, 23}, {5, 23}};
+    EXPECT_EQ(source.progress, firstSix);
+    // The five pairs tracked before the stop were saved: the next correction tracks the other 18 and
+    // says so from pair 5 on, then that it is done.
+    vsl_b_istream is(source.StoredState(), StateSize(30));
+    StabiliserReport report;
+    ASSERT_TRUE(ReadReport(is, report));
+    EXPECT_EQ(report.pairs.Count(), 5u);
+    source.progress.clear();
+    source.stopAt = 0;
+    source.reads = 0;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
+    ASSERT_EQ(source.progress.size(), 19u);
+    EXPECT_EQ(source.progress.front(), (std::pair<int32_t, int32_t>{5, 23}));
+    EXPECT_EQ(source.progress[17], (std::pair<int32_t, int32_t>{22, 23}));
+    EXPECT_EQ(source.progress.back(), (std::pair<int32_t, int32_t>{23, 23}));
+    EXPECT_EQ(source.reads, kFingerprintReads + 18); // frames 6 to 23 (frame 5's features were stored)
+    // With every pair stored nothing is tracked and the host hears nothing.
+    source.progress.clear();
+    StabiliserEngine warm(source);
+    ASSERT_EQ(warm.configure(SettingsFor(source, 0.25f)), 0);
+    ASSERT_EQ(warm.computeCorrection(correction), 0);
+    EXPECT_TRUE(source.progress.empty());
+}
+
 // The still picture up to frame `change`, then another texture in other hues (a scene change).
 class SceneChangeSource : public StillSource {
 public:
@@ -323,61 +485,75 @@ TEST(StabiliserEngineCorrection, APairAcrossASceneChangeIsACutOnlyWithCutDetecti
         StabiliserReport report;
         ASSERT_TRUE(ReadReport(is, report));
         // The pair from frame 4 to frame 5 cannot be tracked; every other pair is the identity.
-        const std::vector<int32_t> across{kFrameIdBase + 4};
-        EXPECT_EQ(report.cuts, cutDetection ? across : std::vector<int32_t>{});
-        EXPECT_EQ(report.failures, cutDetection ? std::vector<int32_t>{} : across);
+        const std::vector<int64_t> across{kFrameIdBase + 4};
+        EXPECT_EQ(report.cuts, cutDetection ? across : std::vector<int64_t>{});
+        EXPECT_EQ(report.failures, cutDetection ? std::vector<int64_t>{} : across);
         const PairMotion* motion = report.pairs.Get(kFrameIdBase + 4);
         ASSERT_NE(motion, nullptr);
         EXPECT_EQ(*motion, (PairMotion{1, 0, 0, 0}));
     }
 }
 
-// Frames cropped at integer offsets from one still made by ffmpeg (the still's ARGB pixels).
+// Frames of width x height cropped at integer offsets from one still of stillWidth columns made by ffmpeg
+// (the still's ARGB pixels).
 class CroppedSource : public StillSource {
 public:
     CroppedSource(std::vector<uint8_t> still, int32_t stillWidth,
-                  std::vector<std::pair<int32_t, int32_t>> offsets)
-        : StillSource(720, 576, int32_t(offsets.size())), still_(std::move(still)), stillWidth_(stillWidth),
-          offsets_(std::move(offsets)), crop_(size_t(720) * 576 * 4) {}
+                  std::vector<std::pair<int32_t, int32_t>> offsets, int32_t width = 720, int32_t height = 576)
+        : StillSource(16, 16, int32_t(offsets.size())), still_(std::move(still)), stillWidth_(stillWidth),
+          width_(width), height_(height), offsets_(std::move(offsets)), crop_(size_t(width) * height * 4) {}
+    StabiliserVideoDescription VideoDescription() override {
+        StabiliserVideoDescription video = StillSource::VideoDescription();
+        video.width = width_;
+        video.height = height_;
+        return video;
+    }
     zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
         zkl_image_handle image = StillSource::GetFrame(frame, field);
         const auto [ox, oy] = offsets_[size_t(frame)];
-        for (int32_t y = 0; y < 576; ++y)
-            std::memcpy(&crop_[size_t(y) * 720 * 4], &still_[(size_t(y + oy) * stillWidth_ + ox) * 4],
-                        720 * 4);
+        for (int32_t y = 0; y < height_; ++y)
+            std::memcpy(&crop_[size_t(y) * width_ * 4], &still_[(size_t(y + oy) * stillWidth_ + ox) * 4],
+                        size_t(width_) * 4);
+        image.width = width_;
+        image.height = height_;
+        image.stride = width_ * 4;
         image.data = crop_.data();
         return image;
     }
 
 private:
     std::vector<uint8_t> still_;
-    int32_t stillWidth_;
+    int32_t stillWidth_, width_, height_;
     std::vector<std::pair<int32_t, int32_t>> offsets_;
     std::vector<uint8_t> crop_;
 };
 
-TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
+// A still of width x height made by ffmpeg's lavfi source (testsrc2 or mandelbrot) as ARGB (one
+// thread, made once a run); drawn at the size `drawn` gives ("WxH") and scaled up when one is given.
+std::vector<uint8_t> LavfiStill(const std::string& source, int32_t width, int32_t height,
+                                const std::string& drawn = "") {
+    EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
     outsidetool::ScratchFolder folder("stabiliser-still-");
-    ASSERT_TRUE(folder.IsMade());
+    EXPECT_TRUE(folder.IsMade());
     const std::string still = folder.Path("still.argb");
     int status = 0;
-    outsidetool::Run(
-        "ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i testsrc2=s=800x640:r=25:d=1 "
-        "-frames:v 1 -f rawvideo -pix_fmt argb '" +
-            still + "'",
-        &status);
-    ASSERT_EQ(status, 0);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    outsidetool::MadeOnce("ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i " + source +
+                              "=s=" + (drawn.empty() ? size : drawn) +
+                              (drawn.empty() ? "" : " -vf scale=" + size + ":flags=bicubic") +
+                              " -frames:v 1 -f rawvideo -pix_fmt argb",
+                          still, &status);
+    EXPECT_EQ(status, 0);
     std::ifstream file(still, std::ios::binary);
     std::vector<uint8_t> pixels = streamrest::ReadRest(file);
-    ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
-    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
-    CroppedSource source(pixels, 800, offsets);
-    source.current = 2;
-    StabiliserEngine engine(source);
-    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0); // a window over every frame
-    zkl_transform correction;
-    ASSERT_EQ(engine.computeCorrection(correction), 0);
-    // The pair motions as the engine stored them: the offset steps, negated, in units of the width.
+    EXPECT_EQ(pixels.size(), size_t(width) * height * 4);
+    return pixels;
+}
+
+// The pair motions the engine stored for a clip cropped at known offsets, one per pair, checked against
+// the offset steps (negated, in units of the width) within `pixels`.
+void ExpectStepsOf(CroppedSource& source, const StabiliserEngine& engine,
+                   const std::vector<std::pair<int32_t, int32_t>>& offsets, int32_t width, double pixels) {
     vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
     StabiliserReport report;
     ASSERT_TRUE(ReadReport(is, report));
@@ -387,11 +563,104 @@ TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
         ASSERT_NE(motion, nullptr) << k;
         const double dx = offsets[k + 1].first - offsets[k].first,
                      dy = offsets[k + 1].second - offsets[k].second;
-        EXPECT_NEAR((*motion)[2] * 720, -dx, 0.2) << "pair " << k;
-        EXPECT_NEAR((*motion)[3] * 720, -dy, 0.2) << "pair " << k;
+        EXPECT_NEAR((*motion)[2] * width, -dx, pixels) << "pair " << k;
+        EXPECT_NEAR((*motion)[3] * width, -dy, pixels) << "pair " << k;
         EXPECT_NEAR((*motion)[0], 1.0, 0.002) << "pair " << k;
         EXPECT_NEAR((*motion)[1], 0.0, 0.002) << "pair " << k;
     }
+}
+
+TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
+    const std::vector<uint8_t> pixels = LavfiStill("testsrc2", 800, 640);
+    ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
+    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
+    CroppedSource source(pixels, 800, offsets);
+    source.current = 2;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0); // a window over every frame
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    // The pair motions as the engine stored them: the offset steps, negated, in units of the width.
+    ExpectStepsOf(source, engine, offsets, 720, 0.2);
+}
+
+TEST(StabiliserEngineMotion, AStateMadeForAnotherClipIsNotUsed) {
+    // Clip B has clip A's size, frame count and time base, and other pictures and motions: its render
+    // after clip A's tracks B.
+    const std::vector<uint8_t> pixels = LavfiStill("testsrc2", 800, 640);
+    const std::vector<std::pair<int32_t, int32_t>> walkA{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
+    const std::vector<std::pair<int32_t, int32_t>> walkB{{20, 50}, {28, 44}, {25, 52}, {30, 47}, {21, 40}};
+    CroppedSource clipA(pixels, 800, walkA);
+    clipA.current = 2;
+    StabiliserEngine engineA(clipA);
+    ASSERT_EQ(engineA.configure(SettingsFor(clipA, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engineA.computeCorrection(correction), 0);
+    CroppedSource clipB(pixels, 800, walkB);
+    clipB.current = 2;
+    clipB.TakeStateOf(clipA);
+    StabiliserEngine engineB(clipB);
+    ASSERT_EQ(engineB.configure(SettingsFor(clipB, 0.25f)), 0);
+    ASSERT_EQ(engineB.computeCorrection(correction), 0);
+    EXPECT_EQ(clipB.reads, kFingerprintReads + 5); // every frame of B read
+    ExpectStepsOf(clipB, engineB, walkB, 720, 0.2);
+    // The same clip again keeps its state: only the fingerprint is read.
+    clipB.reads = 0;
+    StabiliserEngine again(clipB);
+    ASSERT_EQ(again.configure(SettingsFor(clipB, 0.25f)), 0);
+    ASSERT_EQ(again.computeCorrection(correction), 0);
+    EXPECT_EQ(clipB.reads, kFingerprintReads);
+}
+
+TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
+    // Widths above 2048 work three levels down (2560 at 320 columns, 3840 at 480): three frames each,
+    // cut from a picture rich in detail at every scale.
+    struct Row {
+        int32_t width, height, level;
+    };
+    for (const Row& row : {Row{2560, 1440, 3}, Row{3840, 2160, 3}}) {
+        SCOPED_TRACE(row.width);
+        std::vector<uint8_t> pixels = LavfiStill("mandelbrot", row.width + 80, row.height + 80);
+        ASSERT_EQ(pixels.size(), size_t(row.width + 80) * (row.height + 80) * 4);
+        const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {51, 27}, {33, 41}};
+        CroppedSource source(std::move(pixels), row.width + 80, offsets, row.width, row.height);
+        source.current = 1;
+        StabiliserEngine engine(source);
+        StabiliserSettings settings = SettingsFor(source, 0.25f);
+        ASSERT_EQ(engine.configure(settings), 0);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_EQ(engine.Geometry().level_x, row.level);
+        EXPECT_EQ(engine.Geometry().level_y, row.level);
+        // A working pixel is eight frame pixels: the steps within a quarter of a frame pixel.
+        ExpectStepsOf(source, engine, offsets, row.width, 0.25);
+    }
+}
+
+TEST(StabiliserEngineMotion, TheLargestFramesAreTrackedAndTheirWarpWritesEveryPixel) {
+    // 8192 x 4320 works four levels down (512 columns): two frames cut from a fractal drawn at a quarter
+    // of the size and scaled up, one pair tracked, and the current frame warped as the render warps it.
+    const int32_t width = 8192, height = 4320;
+    std::vector<uint8_t> pixels = LavfiStill("mandelbrot", width + 80, height + 80, "2068x1100");
+    ASSERT_EQ(pixels.size(), size_t(width + 80) * (height + 80) * 4);
+    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {57, 21}};
+    CroppedSource source(std::move(pixels), width + 80, offsets, width, height);
+    source.current = 1;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_EQ(engine.Geometry().level_x, 4);
+    ExpectStepsOf(source, engine, offsets, width, 0.5); // a working pixel is 16 frame pixels
+    const zkl_image_handle frame = source.GetFrame(1, 2);
+    std::vector<uint8_t> output(size_t(width) * height * 4, 0x5A);
+    zkl_image_handle target = frame;
+    target.data = output.data();
+    zkl_warp_affine_clamped(frame, target, correction);
+    // The picture is opaque: a pixel with the fill's alpha was never written.
+    size_t unwritten = 0;
+    for (size_t i = 0; i < output.size(); i += 4) unwritten += output[i] == 0x5A;
+    EXPECT_EQ(unwritten, 0u);
 }
 
 } // namespace

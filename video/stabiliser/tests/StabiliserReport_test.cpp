@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 StabiliserReport SmallReport() {
     StabiliserReport report;
+    report.clip = {720, 576, 0, 29, 100, 2500, 0x0123456789ABCDEFull};
     report.fresh = false;
     auto points = std::make_unique<zkl_feature_points>(300);
     points->points.push_back({1.5f, -2.0f});
@@ -67,6 +69,10 @@ TEST(StabiliserCache, KeepsTheMostRecentlyUsedEntries) {
 TEST(StabiliserReportState, TheStoredBytesFollowTheStreamTables) {
     const Bytes expected{
         0x01, 0x00, 0x4E, 0x2C, 0x2B, 0x47,             // stream header
+        0x82,                                           // clip identity: version 1
+        0x20, 0x8B, 0x00, 0x89, 0x80, 0xBA,             // 720 x 576, frames 0 to 29 (folded)
+        0x48, 0x81, 0x44, 0x93,                         // time step 100 (folded), scale 2500
+        0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01, // fingerprint, least significant first
         0x00,                                           // fresh: false
         0x84, 0x82,                                     // points cache: capacity 2, one entry
         0x40, 0x1A, 0x8C,                               // id 100000 (folded 200000)
@@ -101,11 +107,19 @@ TEST(StabiliserReportState, AReadReportWritesTheSameBytes) {
 
 TEST(StabiliserReportState, RefusedAndCutStates) {
     Bytes bytes = Written(SmallReport());
+    constexpr size_t kClip = 19; // the clip identity's bytes after the header
+    // A state without the clip identity (the fields from "fresh" on right after the header) is refused.
+    Bytes bare = bytes;
+    bare.erase(bare.begin() + 6, bare.begin() + 6 + kClip);
+    vsl_b_istream old(bare.data(), bare.size());
+    StabiliserReport read;
+    EXPECT_FALSE(ReadReport(old, read));
+    EXPECT_TRUE(read.fresh);
+    EXPECT_EQ(read.pairs.Count(), 0u);
     // A points capacity other than 2 is refused whole: a fresh report.
     Bytes other = bytes;
-    other[7] = 0x86;
+    other[kClip + 7] = 0x86;
     vsl_b_istream refused(other.data(), other.size());
-    StabiliserReport read;
     EXPECT_FALSE(ReadReport(refused, read));
     EXPECT_TRUE(read.fresh);
     EXPECT_EQ(read.points.Count(), 0u);
@@ -117,7 +131,7 @@ TEST(StabiliserReportState, RefusedAndCutStates) {
     EXPECT_FALSE(ReadReport(tooMany, read));
     EXPECT_TRUE(read.fresh);
     // A state cut short keeps what was read before the cut.
-    const Bytes cut(bytes.begin(), bytes.begin() + 40);
+    const Bytes cut(bytes.begin(), bytes.begin() + kClip + 40);
     vsl_b_istream shortStream(cut.data(), cut.size());
     EXPECT_FALSE(ReadReport(shortStream, read));
     EXPECT_FALSE(read.fresh);
@@ -125,10 +139,53 @@ TEST(StabiliserReportState, RefusedAndCutStates) {
     EXPECT_EQ(read.pairs.Count(), 0u);
     // An unknown fixed-vector version fails the stream, keeping the caches read before it.
     Bytes version = bytes;
-    version[31] = 0x86; // version 3
+    version[kClip + 31] = 0x86; // version 3
     vsl_b_istream unknown(version.data(), version.size());
     EXPECT_FALSE(ReadReport(unknown, read));
     EXPECT_EQ(read.points.Count(), 1u);
+}
+
+TEST(StabiliserReportState, ValuesNoAnalysisGivesAreDroppedOnReading) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    StabiliserReport report = SmallReport();
+    report.pairs.SetCapacity(8);
+    const std::vector<std::pair<PairMotion, bool>> motions{
+        {{1, 0, 0.5f, -2}, true},
+        {{nan, 0, 0, 0}, false},
+        {{1, 0, 0, 4.5f}, false},
+        {{0.4f, 0, 0, 0}, false},
+        {{0, 2.0f, 0, 0}, true},
+        {{1, 0, -4, 4}, true},
+        {{1, 0, std::numeric_limits<float>::infinity(), 0}, false},
+        {{2.1f, 0, 0, 0}, false}};
+    for (size_t i = 0; i < motions.size(); ++i) report.pairs.Insert(int32_t(100000 + i), motions[i].first);
+    auto unknown = std::make_unique<zkl_feature_points>(300);
+    unknown->points = {{0.1f, 0.2f}, {nan, 0}};
+    unknown->n = 2;
+    report.points.Insert(100001, std::move(unknown));
+    report.processingTime = -5;
+    report.minifyTime = -1;
+    const Bytes bytes = Written(report);
+    vsl_b_istream is(bytes.data(), bytes.size());
+    StabiliserReport read;
+    ASSERT_TRUE(ReadReport(is, read));
+    for (size_t i = 0; i < motions.size(); ++i)
+        EXPECT_EQ(read.pairs.Contains(int32_t(100000 + i)), motions[i].second) << i;
+    EXPECT_TRUE(read.points.Contains(100000));
+    EXPECT_FALSE(read.points.Contains(100001));
+    EXPECT_EQ(read.processingTime, 0);
+    EXPECT_EQ(read.minifyTime, 0);
+    EXPECT_EQ(read.getFrameTime, 4);
+    // A set of more points than a frame's analysis keeps is dropped too.
+    StabiliserReport many;
+    auto crowd = std::make_unique<zkl_feature_points>(600);
+    crowd->points.assign(501, zkl_point(0.0f, 0.0f));
+    crowd->n = 501;
+    many.points.Insert(100000, std::move(crowd));
+    const Bytes manyBytes = Written(many);
+    vsl_b_istream crowded(manyBytes.data(), manyBytes.size());
+    ASSERT_TRUE(ReadReport(crowded, read));
+    EXPECT_EQ(read.points.Count(), 0u);
 }
 
 TEST(StabiliserReportText, LinesAsTheReportPrintsThem) {

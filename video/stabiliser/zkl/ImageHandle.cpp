@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -48,33 +49,67 @@ void ConvertPixels(const zkl_image_handle& src, const zkl_image_handle& dst, Con
     }
 }
 
-// The floor of the mean of each complete block of fx x fy pixels (fx, fy: 1, 2 or 4; (4, 4) is the
-// only pair with a 4), summed in the wide accumulator.
+int32_t DownsampledExtent(int32_t extent, int32_t level) {
+    if (level < 0 || level > 30 || extent <= 0) return 0;
+    return int32_t((int64_t(extent) + (int64_t{1} << level) - 1) >> level);
+}
+
+// The floor of the mean of each block of 2^level_x x 2^level_y pixels, summed per output row in 32-bit
+// column sums (a block of up to 2^24 pixels cannot overflow them). With partial false only the blocks
+// wholly inside src are written (the rest of dst is left as it was); with it true the blocks that the
+// last column or row cuts take the mean of the pixels they hold, so that every pixel of dst is written.
 template <class Pixel>
-void BoxFilter(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t fx, int32_t fy,
-               int32_t shift) {
+void BlockMeans(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t level_x, int32_t level_y,
+                bool partial) {
     constexpr int kChannels = Pixel::channels;
     const zkl_image_view<Pixel> from(src);
     const zkl_image_view<Pixel> to(dst);
-    // A block starting at column c (row r) is visited while c < width - (fx - 1) (r likewise); one pixel
-    // wide blocks visit every column.
-    for (int32_t i = 0; fy * i < from.height - (fy - 1); ++i) {
-        uint8_t* out = to.row(i);
-        for (int32_t j = 0; fx * j < from.width - (fx - 1); ++j, out += sizeof(Pixel)) {
-            zkl_wide_pixel<kChannels> sum;
-            for (int32_t dy = 0; dy < fy; ++dy) {
-                const uint8_t* in = from.at(fx * j, fy * i + dy);
-                for (int32_t dx = 0; dx < fx; ++dx, in += sizeof(Pixel))
-                    for (int c = 0; c < kChannels; ++c) sum.channel[c] = uint16_t(sum.channel[c] + in[c]);
+    const int32_t fx = 1 << level_x, fy = 1 << level_y;
+    const int32_t columns = partial ? DownsampledExtent(from.width, level_x) : from.width >> level_x;
+    const int32_t rows = partial ? DownsampledExtent(from.height, level_y) : from.height >> level_y;
+    // The source columns the blocks hold (64-bit: a block may reach past the largest width).
+    const int32_t read = int32_t(std::min<int64_t>(from.width, int64_t(columns) << level_x));
+    std::vector<uint32_t> sums(size_t(columns) * kChannels);
+    for (int32_t i = 0; i < rows; ++i) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int32_t top = i << level_y;
+        const int32_t bottom = int32_t(std::min<int64_t>(from.height, int64_t(top) + fy));
+        for (int32_t y = top; y < bottom; ++y) {
+            const uint8_t* in = from.row(y);
+            for (int32_t x = 0; x < read; ++x, in += sizeof(Pixel)) {
+                uint32_t* sum = &sums[size_t(x >> level_x) * kChannels];
+                for (int c = 0; c < kChannels; ++c) sum[c] += in[c];
             }
-            for (int c = 0; c < kChannels; ++c) out[c] = uint8_t(sum.channel[c] >> shift);
+        }
+        uint8_t* out = to.row(i);
+        for (int32_t j = 0; j < columns; ++j, out += sizeof(Pixel)) {
+            const uint32_t count =
+                uint32_t(std::min(fx, from.width - (j << level_x))) * uint32_t(bottom - top);
+            for (int c = 0; c < kChannels; ++c) out[c] = uint8_t(sums[size_t(j) * kChannels + c] / count);
         }
     }
 }
 
-int32_t DownsampledExtent(int32_t extent, int32_t level) {
-    if (level < 0 || level > 30 || extent <= 0) return 0;
-    return int32_t((int64_t(extent) + (int64_t{1} << level) - 1) >> level);
+// Runs BlockMeans over the pixel type of src's layout; false for a layout no loop takes.
+bool BlockMeansOfLayout(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t level_x,
+                        int32_t level_y, bool partial) {
+    switch (LayoutOf(src)) {
+    case Layout::Grey:
+        BlockMeans<zkl_grey_pixel>(src, dst, level_x, level_y, partial);
+        return true;
+    case Layout::Rgb:
+        BlockMeans<zkl_rgb_pixel>(src, dst, level_x, level_y, partial);
+        return true;
+    case Layout::Argb:
+        BlockMeans<zkl_argb_pixel>(src, dst, level_x, level_y, partial);
+        return true;
+    case Layout::Bgra:
+        BlockMeans<zkl_bgra_pixel>(src, dst, level_x, level_y, partial);
+        return true;
+    case Layout::None:
+        break;
+    }
+    return false;
 }
 
 } // namespace
@@ -189,38 +224,26 @@ void zkl_image_downsample(const zkl_image_handle& src, const zkl_image_handle& d
         zkl_image_copy(src, dst);
         return;
     }
-    int32_t shift = 0;
-    if (level_x == 1 && level_y == 0)
-        shift = 1;
-    else if (level_x == 0 && level_y == 1)
-        shift = 1;
-    else if (level_x == 1 && level_y == 1)
-        shift = 2;
-    else if (level_x == 2 && level_y == 2)
-        shift = 4;
-    else
-        return;
-    if (!HasPixels(src) || !HasPixels(dst) || !zkl_image_same_format(src, dst) ||
+    const bool handled = (level_x == 1 && level_y == 0) || (level_x == 0 && level_y == 1) ||
+                         (level_x == 1 && level_y == 1) || (level_x == 2 && level_y == 2);
+    if (!handled || !HasPixels(src) || !HasPixels(dst) || !zkl_image_same_format(src, dst) ||
         dst.width < DownsampledExtent(src.width, level_x) ||
         dst.height < DownsampledExtent(src.height, level_y))
         return;
-    const int32_t fx = 1 << level_x, fy = 1 << level_y;
-    switch (LayoutOf(src)) {
-    case Layout::Grey:
-        BoxFilter<zkl_grey_pixel>(src, dst, fx, fy, shift);
-        break;
-    case Layout::Rgb:
-        BoxFilter<zkl_rgb_pixel>(src, dst, fx, fy, shift);
-        break;
-    case Layout::Argb:
-        BoxFilter<zkl_argb_pixel>(src, dst, fx, fy, shift);
-        break;
-    case Layout::Bgra:
-        BoxFilter<zkl_bgra_pixel>(src, dst, fx, fy, shift);
-        break;
-    case Layout::None:
-        break;
-    }
+    BlockMeansOfLayout(src, dst, level_x, level_y, false);
+}
+
+bool zkl_image_reduce(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t level_x,
+                      int32_t level_y) {
+    const auto rowsHeld = [](const zkl_image_handle& handle) {
+        return HasPixels(handle) && int64_t(handle.stride) >= int64_t(handle.width) * (handle.bpp >> 3);
+    };
+    if (level_x < 0 || level_y < 0 || level_x > zkl_max_reduce_level || level_y > zkl_max_reduce_level ||
+        !rowsHeld(src) || !rowsHeld(dst) || !zkl_image_same_format(src, dst) ||
+        dst.width != DownsampledExtent(src.width, level_x) ||
+        dst.height != DownsampledExtent(src.height, level_y))
+        return false;
+    return BlockMeansOfLayout(src, dst, level_x, level_y, true);
 }
 
 void zkl_image_even_field(zkl_image_handle& out, const zkl_image_handle& src) {

@@ -100,6 +100,16 @@ void zkl_image_downsampled_handle(zkl_image_handle& out, const zkl_image_handle&
 void zkl_image_downsample(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t level_x,
                           int32_t level_y);
 
+// The highest level of either direction zkl_image_reduce takes (a block of 2^24 pixels at most).
+inline constexpr int32_t zkl_max_reduce_level = 12;
+// Box-filters src into dst (of the size zkl_image_downsampled_handle gives, src's format) at any levels
+// 0..zkl_max_reduce_level, writing every pixel of dst: each the floor of the mean of the pixels of its
+// block that lie inside src (the blocks the last column or row cuts hold fewer). Where
+// zkl_image_downsample writes a pixel the two agree. False, dst untouched, for other levels, sizes or
+// formats.
+[[nodiscard]] bool zkl_image_reduce(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t level_x,
+                                    int32_t level_y);
+
 // Handles over every second stored row: height / 2 rows, twice the stride. The even field starts one
 // row on when origin is exactly 1, the odd field when origin is 0; so with an even height they are
 // the lines 0, 2, 4, ... and 1, 3, 5, ... counted from the top.

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "outside/vxl/vnl/algo/vnl_qr.h"
@@ -107,7 +108,25 @@ inline void Sample(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, c
         Bilinear<Pixel::channels, Separate>(p00, p10, p01, p11, fx, fy, out);
 }
 
-template <class Pixel, bool Separate>
+// The position of a clamped sample along one axis: the pixel at or left of the position held inside
+// 0 .. last, the next pixel (the same one at the last) and the fraction between them. A position that
+// is not a number samples pixel 0.
+struct ClampedAxis {
+    int32_t index, next;
+    double fraction;
+};
+inline ClampedAxis ClampAxis(double position, int32_t last) {
+    const double held = position > 0 ? (position < last ? position : double(last)) : 0.0;
+    const int32_t index = int32_t(held);
+    return {index, index < last ? index + 1 : index, held - index};
+}
+
+// Edges: Leave keeps what a destination pixel held where its bilinear position lies outside the
+// source less its last column and row; Clamp samples the nearest position of the source there (edge
+// pixels repeated), so every destination pixel is written.
+enum class Edges { Leave, Clamp };
+
+template <class Pixel, bool Separate, Edges kEdges = Edges::Leave>
 void AffineLoop(const zkl_image_handle& source, const zkl_image_handle& target, const zkl_transform& n,
                 int32_t mode) {
     constexpr int kChannels = Pixel::channels;
@@ -133,11 +152,22 @@ void AffineLoop(const zkl_image_handle& source, const zkl_image_handle& target, 
             }
         } else {
             for (int32_t x = 0; x < dst.width; ++x, out += kBytes, sx += stepX, sy += stepY) {
-                if (!(sx > -1 && sx < lastX && sy > -1 && sy < lastY)) continue;
-                const int32_t ix = int32_t(sx), iy = int32_t(sy);
-                const uint8_t* p00 = src.at(ix, iy);
-                const uint8_t* p01 = p00 + src.row_step;
-                Sample<Pixel, Separate>(p00, p00 + kBytes, p01, p01 + kBytes, sx - ix, sy - iy, out);
+                // Leave takes the positions whose truncation lies in 0 .. last - 1 (-1 < s < last, a
+                // position just left of or above the source weighting outside 0 .. 1); Clamp
+                // interpolates from 0 on and clamps the rest.
+                const bool inside = kEdges == Edges::Clamp ? sx >= 0 && sx < lastX && sy >= 0 && sy < lastY
+                                                           : sx > -1 && sx < lastX && sy > -1 && sy < lastY;
+                if (inside) {
+                    const int32_t ix = int32_t(sx), iy = int32_t(sy);
+                    const uint8_t* p00 = src.at(ix, iy);
+                    const uint8_t* p01 = p00 + src.row_step;
+                    Sample<Pixel, Separate>(p00, p00 + kBytes, p01, p01 + kBytes, sx - ix, sy - iy, out);
+                } else if constexpr (kEdges == Edges::Clamp) {
+                    const ClampedAxis ax = ClampAxis(sx, src.width - 1), ay = ClampAxis(sy, src.height - 1);
+                    Sample<Pixel, Separate>(src.at(ax.index, ay.index), src.at(ax.next, ay.index),
+                                            src.at(ax.index, ay.next), src.at(ax.next, ay.next), ax.fraction,
+                                            ay.fraction, out);
+                }
             }
         }
     }
@@ -192,6 +222,25 @@ void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, c
     }
 }
 
+void zkl_warp_affine_clamped(const zkl_image_handle& src, const zkl_image_handle& dst,
+                             const zkl_transform& transform) {
+    if (!Warpable(src, dst)) return;
+    const zkl_transform n = zkl_invert_transform(transform);
+    switch (src.packing) {
+    case zkl_packing_argb:
+        AffineLoop<zkl_argb_pixel, false, Edges::Clamp>(src, dst, n, zkl_warp_bilinear);
+        break;
+    case zkl_packing_bgra:
+        AffineLoop<zkl_bgra_pixel, true, Edges::Clamp>(src, dst, n, zkl_warp_bilinear);
+        break;
+    case zkl_packing_rgb:
+        AffineLoop<zkl_rgb_pixel, true, Edges::Clamp>(src, dst, n, zkl_warp_bilinear);
+        break;
+    default:
+        break;
+    }
+}
+
 void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
                          const zkl_transform& transform) {
     if (!Warpable(src, dst)) return;
@@ -209,6 +258,13 @@ void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& ds
     default:
         break;
     }
+}
+
+bool zkl_transform_finite(const zkl_transform& transform) {
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c)
+            if (!std::isfinite(transform(r, c))) return false;
+    return true;
 }
 
 zkl_transform zkl_invert_transform(const zkl_transform& transform) {

@@ -23,10 +23,19 @@ inline constexpr int32_t zkl_warp_bilinear = 1;
 // without pixels writes nothing. The sizes may differ.
 void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, const zkl_transform& transform,
                      int32_t mode);
+// The bilinear affine warp that writes every destination pixel: positions from 0 up to the last column
+// and row interpolate as zkl_warp_affine does, and any other position (the last column or row itself,
+// beyond the source, or no number at all) samples the nearest position inside the source, its edge
+// pixels repeated. The same formats; anything else, or a handle without pixels, writes nothing.
+void zkl_warp_affine_clamped(const zkl_image_handle& src, const zkl_image_handle& dst,
+                             const zkl_transform& transform);
 // As the bilinear affine warp through the full projective inverse; positions in the source's first
 // or last column or row, or outside, give the zero pixel.
 void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
                          const zkl_transform& transform);
+
+// True when every element is a finite number.
+bool zkl_transform_finite(const zkl_transform& transform);
 
 // The inverse by QR decomposition (whatever QR gives for a singular transform).
 zkl_transform zkl_invert_transform(const zkl_transform& transform);

@@ -4,6 +4,7 @@
 // empty set.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +86,53 @@ TEST(VslStream, HeaderAndPlainEncodings) {
                   vsl_b_write(os, -2.0f);
               }),
               WithHeader({0x01, 0x00, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0}));
+}
+
+TEST(VslStream, SixtyFourBitIntegersHaveTheBytesOfNarrowerOnes) {
+    struct Row {
+        int64_t value;
+        Bytes bytes;
+    };
+    const Row rows[] = {{0, {0x80}},
+                        {-1, {0x81}},
+                        {64, {0x00, 0x81}},
+                        {100000, {0x40, 0x1A, 0x8C}},
+                        {2147583647, {0x3E, 0x1A, 0x0C, 0x00, 0x90}}, // frame 2^31 - 1's id
+                        {INT64_MIN, {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x81}}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(Written([&](vsl_b_ostream& os) { vsl_b_write(os, row.value); }), WithHeader(row.bytes))
+            << row.value;
+        const Bytes stream = WithHeader(row.bytes);
+        vsl_b_istream is(stream.data(), stream.size());
+        int64_t read = 12345;
+        vsl_b_read(is, read);
+        EXPECT_TRUE(is.good()) << row.value;
+        EXPECT_EQ(read, row.value);
+        // Where the value fits 32 bits a 32-bit reader takes the same bytes; else it refuses them.
+        vsl_b_istream narrow(stream.data(), stream.size());
+        int32_t read32 = 12345;
+        vsl_b_read(narrow, read32);
+        const bool fits = row.value >= INT32_MIN && row.value <= INT32_MAX;
+        EXPECT_EQ(narrow.good(), fits) << row.value;
+        EXPECT_EQ(read32, fits ? row.value : 12345);
+    }
+    const Bytes top = WithHeader({0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x81});
+    vsl_b_istream is(top.data(), top.size());
+    uint64_t value = 0;
+    vsl_b_read(is, value);
+    EXPECT_TRUE(is.good());
+    EXPECT_EQ(value, UINT64_MAX);
+    EXPECT_EQ(Written([](vsl_b_ostream& os) { vsl_b_write(os, UINT64_MAX); }), top);
+    // A tenth group above 1 overflows 64 bits, an eleventh is one too many: both fail the stream.
+    for (const Bytes& bad :
+         {WithHeader({0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x82}),
+          WithHeader({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80})}) {
+        vsl_b_istream failing(bad.data(), bad.size());
+        int64_t kept = 7;
+        vsl_b_read(failing, kept);
+        EXPECT_FALSE(failing.good());
+        EXPECT_EQ(kept, 7);
+    }
 }
 
 TEST(VslStream, FailStates) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <utility>
@@ -166,6 +167,65 @@ TEST(ZklImageDownsample, StoresTheFloorOfEachCompleteBlocksMean) {
             }
         }
     }
+}
+
+// The floor of the mean of the pixels of the fx x fy block at (fx j, fy i) that lie inside the source.
+uint8_t ClippedBlockMean(Picture& source, int32_t j, int32_t i, int32_t fx, int32_t fy, int32_t c) {
+    int32_t sum = 0, count = 0;
+    for (int32_t y = fy * i; y < std::min(fy * i + fy, source.handle.height); ++y)
+        for (int32_t x = fx * j; x < std::min(fx * j + fx, source.handle.width); ++x, ++count)
+            sum += source.At(x, y)[c];
+    return uint8_t(sum / count);
+}
+
+TEST(ZklImageReduce, WritesEveryPixelAsTheMeanOfItsBlockAtEveryLevel) {
+    struct Level {
+        int32_t x, y;
+    };
+    // The geometry's levels for wide frames (3, 3 from 2049 columns; 4, 4 from 4097), for fields (2, 1),
+    // and the levels the box filter also takes.
+    const Level levels[] = {{0, 0}, {1, 0}, {1, 1}, {2, 2}, {2, 1}, {3, 2}, {3, 3}, {4, 4}};
+    for (const Level& level : levels) {
+        for (const int32_t packing : {0, 1, 4, 9}) {
+            for (const auto& [width, height] :
+                 std::vector<std::pair<int32_t, int32_t>>{{40, 24}, {37, 21}, {5, 3}, {1, 1}}) {
+                Picture source(width, height, packing, zkl_origin_bottom_right);
+                Fill(source, uint32_t(width * 31 + packing));
+                zkl_image_handle out;
+                zkl_image_downsampled_handle(out, source.handle, level.x, level.y);
+                Picture target(out.width, out.height, packing, zkl_origin_top_left, 0xEE);
+                ASSERT_TRUE(zkl_image_reduce(source.handle, target.handle, level.x, level.y));
+                Picture boxed(out.width, out.height, packing, zkl_origin_top_left, 0xEE);
+                zkl_image_downsample(source.handle, boxed.handle, level.x, level.y);
+                const int32_t fx = 1 << level.x, fy = 1 << level.y;
+                for (int32_t i = 0; i < out.height; ++i)
+                    for (int32_t j = 0; j < out.width; ++j)
+                        for (int32_t c = 0; c < source.Channels(); ++c) {
+                            const uint8_t expected = ClippedBlockMean(source, j, i, fx, fy, c);
+                            ASSERT_EQ(target.At(j, i)[c], expected)
+                                << "levels " << level.x << "," << level.y << " packing " << packing
+                                << " size " << width << "x" << height << " at " << j << "," << i;
+                            // Where the box filter writes, it writes the same.
+                            if (boxed.At(j, i)[c] != 0xEE) ASSERT_EQ(boxed.At(j, i)[c], expected);
+                        }
+            }
+        }
+    }
+    // Levels beyond the limit, a target of another size or format, and a layout without a loop are
+    // refused untouched.
+    Picture source(64, 64, zkl_packing_grey);
+    Fill(source, 3);
+    Picture wrong(16, 15, zkl_packing_grey, 0, 0xEE);
+    EXPECT_FALSE(zkl_image_reduce(source.handle, wrong.handle, 2, 2));
+    Picture rgb(16, 16, zkl_packing_rgb, 0, 0xEE);
+    EXPECT_FALSE(zkl_image_reduce(source.handle, rgb.handle, 2, 2));
+    Picture one(1, 1, zkl_packing_grey, 0, 0xEE);
+    EXPECT_FALSE(zkl_image_reduce(source.handle, one.handle, 13, 13));
+    EXPECT_FALSE(zkl_image_reduce(source.handle, one.handle, -1, 6));
+    Picture noLayout(8, 8, 2), noLayoutOut(4, 4, 2, 0, 0xEE);
+    EXPECT_FALSE(zkl_image_reduce(noLayout.handle, noLayoutOut.handle, 1, 1));
+    for (const auto& picture : {&wrong, &rgb, &one, &noLayoutOut})
+        EXPECT_EQ(picture->bytes, std::vector<uint8_t>(picture->bytes.size(), 0xEE));
 }
 
 TEST(ZklImageDownsample, LeavesTheLastColumnAndRowOfOddSizesAndWritesNothingForOtherLevels) {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "video/stabiliser/zkl/tests/TestPictures.h"
@@ -45,6 +48,9 @@ bool NearBoundary(double position) {
     return fraction < 1e-6 || fraction > 1 - 1e-6;
 }
 
+// The mode the reference takes for zkl_warp_affine_clamped.
+constexpr int32_t kClamped = 2;
+
 // The reference: each destination pixel from the position the inverse maps it to, computed afresh
 // for each pixel by the warp's rules; false where the position is too near a boundary to compare.
 bool ReferencePixel(Picture& src, const zkl_transform& n, int32_t x, int32_t y, int32_t mode, bool projective,
@@ -71,17 +77,30 @@ bool ReferencePixel(Picture& src, const zkl_transform& n, int32_t x, int32_t y, 
         for (int32_t c = 0; c < channels; ++c) out[c] = inside ? src.At(ix, iy)[c] : 0;
         return true;
     }
-    if (NearBoundary(sx) || NearBoundary(sy)) return false;
-    const int32_t ix = int32_t(std::trunc(sx)), iy = int32_t(std::trunc(sy));
+    if (mode == kClamped) {
+        // Held inside 0 .. last; a position held at an edge no longer depends on its fraction.
+        const double lastX = src.handle.width - 1, lastY = src.handle.height - 1;
+        if ((sx > -1e-6 && sx < lastX + 1e-6 && NearBoundary(sx)) ||
+            (sy > -1e-6 && sy < lastY + 1e-6 && NearBoundary(sy)))
+            return false;
+        sx = std::clamp(sx, 0.0, lastX);
+        sy = std::clamp(sy, 0.0, lastY);
+    } else if (NearBoundary(sx) || NearBoundary(sy)) {
+        return false;
+    }
+    int32_t ix = int32_t(std::trunc(sx)), iy = int32_t(std::trunc(sy));
     const int32_t low = projective ? 1 : 0;
-    if (ix < low || iy < low || ix >= src.handle.width - 1 || iy >= src.handle.height - 1) {
+    if (mode != kClamped &&
+        (ix < low || iy < low || ix >= src.handle.width - 1 || iy >= src.handle.height - 1)) {
         if (projective)
             for (int32_t c = 0; c < channels; ++c) out[c] = 0;
         return true; // affine: left as it was (the caller's fill)
     }
     const double fx = sx - ix, fy = sy - iy;
     const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-    const uint8_t* p[4] = {src.At(ix, iy), src.At(ix + 1, iy), src.At(ix, iy + 1), src.At(ix + 1, iy + 1)};
+    // The clamped warp's neighbour beyond the last column or row is the edge pixel itself.
+    const int32_t nx = std::min(ix + 1, src.handle.width - 1), ny = std::min(iy + 1, src.handle.height - 1);
+    const uint8_t* p[4] = {src.At(ix, iy), src.At(nx, iy), src.At(ix, ny), src.At(nx, ny)};
     const bool separate = projective || src.handle.packing != zkl_packing_argb;
     for (int32_t c = 0; c < channels; ++c) {
         double sum = 0;
@@ -114,6 +133,34 @@ TEST(ZklWarpAffine, IdentityCopiesAllButTheLastColumnAndRow) {
                     }
         }
     }
+}
+
+TEST(ZklWarpAffine, TheClampedWarpCopiesEveryPixelThroughTheIdentity) {
+    // The identity, a 1 x 1 frame included: every pixel the source's, the last column and row too.
+    for (const int32_t packing : {zkl_packing_argb, zkl_packing_bgra, zkl_packing_rgb}) {
+        for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{{9, 7}, {1, 1}, {1, 5}}) {
+            Picture source(width, height, packing);
+            Fill(source, 1);
+            Picture target(width, height, packing, zkl_origin_bottom_right, 0xEE);
+            zkl_warp_affine_clamped(source.handle, target.handle, Identity());
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(std::memcmp(target.At(x, y), source.At(x, y), size_t(source.Channels())), 0)
+                        << "packing " << packing << " size " << width << "x" << height << " at " << x << ","
+                        << y;
+        }
+    }
+    // A transform that is no number samples the first pixel everywhere; one moving the picture far
+    // off repeats its edge.
+    Picture source(6, 5, zkl_packing_argb);
+    Fill(source, 2);
+    Picture target(6, 5, zkl_packing_argb, 0, 0xEE);
+    zkl_warp_affine_clamped(source.handle, target.handle, Matrix({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(std::memcmp(target.At(x, y), source.At(0, 0), 4), 0);
+    zkl_warp_affine_clamped(source.handle, target.handle, Matrix({1, 0, -100, 0, 1, 0, 0, 0, 1}));
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(std::memcmp(target.At(x, y), source.At(5, y), 4), 0);
 }
 
 TEST(ZklWarpAffine, AHalfPixelShiftAveragesTheBlockEndingAtEachPixel) {
@@ -216,11 +263,13 @@ TEST(ZklWarp, MatchesAPerPixelReferenceOnRandomTransforms) {
         const zkl_transform n = Invert(forward);
         Picture source(37, 29, packing, origin);
         Fill(source, uint32_t(100 + trial));
-        for (const int32_t mode : {zkl_warp_nearest, zkl_warp_bilinear}) {
-            if (projective && mode == zkl_warp_nearest) continue;
+        for (const int32_t mode : {zkl_warp_nearest, zkl_warp_bilinear, kClamped}) {
+            if (projective && mode != zkl_warp_bilinear) continue;
             Picture target(41, 23, packing, 1 - origin, 0xEE); // another size and row order
             if (projective)
                 zkl_warp_projective(source.handle, target.handle, forward);
+            else if (mode == kClamped)
+                zkl_warp_affine_clamped(source.handle, target.handle, forward);
             else
                 zkl_warp_affine(source.handle, target.handle, forward, mode);
             for (int32_t y = 0; y < 23; ++y)
@@ -238,7 +287,7 @@ TEST(ZklWarp, MatchesAPerPixelReferenceOnRandomTransforms) {
                 }
         }
     }
-    EXPECT_GT(compared, 12 * 900);
+    EXPECT_GT(compared, 12 * 900 + 9 * 900);
     EXPECT_LT(skipped, 20);
 }
 

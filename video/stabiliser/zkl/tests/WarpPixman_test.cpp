@@ -41,8 +41,9 @@ struct Comparison {
 };
 
 // Warps the ARGB frame by the motion with both and compares them where the sample lies inside the
-// source with a pixel to spare.
-Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion) {
+// source with a pixel to spare; or, clamped, our warp that writes every pixel against pixman's with
+// the source's edge repeated (PIXMAN_REPEAT_PAD), at every pixel.
+Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion, bool clamped = false) {
     const zkl_transform n = Inverse(motion);
     const zkl_transform centred = Translation(0.5, 0.5) * n * Translation(-0.5, -0.5);
     pixman_transform_t fixed;
@@ -60,7 +61,10 @@ Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion) {
     std::vector<uint8_t> ours(frame.size(), 0);
     zkl_image_handle target = source;
     target.data = ours.data();
-    zkl_warp_affine(source, target, Inverse(sampled), zkl_warp_bilinear);
+    if (clamped)
+        zkl_warp_affine_clamped(source, target, Inverse(sampled));
+    else
+        zkl_warp_affine(source, target, Inverse(sampled), zkl_warp_bilinear);
 
     std::vector<uint32_t> theirs(size_t(kWidth) * kHeight, 0);
     pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
@@ -69,6 +73,7 @@ Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion) {
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, theirs.data(), kWidth * 4);
     EXPECT_TRUE(pixman_image_set_transform(from, &fixed));
     EXPECT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
+    if (clamped) pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
     pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     pixman_image_unref(from);
     pixman_image_unref(to);
@@ -79,7 +84,7 @@ Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion) {
         for (int32_t x = 0; x < kWidth; ++x) {
             const double sx = sampled(0, 0) * x + sampled(0, 1) * y + sampled(0, 2);
             const double sy = sampled(1, 0) * x + sampled(1, 1) * y + sampled(1, 2);
-            if (sx < 1 || sy < 1 || sx > kWidth - 3 || sy > kHeight - 3) continue;
+            if (!clamped && (sx < 1 || sy < 1 || sx > kWidth - 3 || sy > kHeight - 3)) continue;
             const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
             int32_t worst = 0;
             for (int c = 0; c < 4; ++c)
@@ -103,8 +108,8 @@ zkl_transform Correction() {
     return Translation(3.3, -2.7) * Translation(cx, cy) * rotation * Translation(-cx, -cy);
 }
 
-TEST(ZklWarpAgainstPixman, ASmoothFrameMatchesWithinOne) {
-    // Every channel changes by at most 2 from one pixel to the next.
+// Every channel changes by at most 2 from one pixel to the next.
+std::vector<uint8_t> SmoothFrame() {
     std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 4);
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
@@ -114,9 +119,27 @@ TEST(ZklWarpAgainstPixman, ASmoothFrameMatchesWithinOne) {
             p[2] = uint8_t(128 + 90 * std::cos(y / 45.0));
             p[3] = uint8_t(128 + 100 * std::sin((x + y) / 80.0));
         }
+    return frame;
+}
+
+TEST(ZklWarpAgainstPixman, ASmoothFrameMatchesWithinOne) {
+    std::vector<uint8_t> frame = SmoothFrame();
     const Comparison result = WarpBoth(frame, Correction());
     EXPECT_GT(result.compared, kWidth * kHeight * 9 / 10);
     EXPECT_EQ(result.withinOne, result.compared) << "largest difference " << result.largest;
+}
+
+TEST(ZklWarpAgainstPixman, TheClampedWarpMatchesThePaddedCompositeAtEveryPixel) {
+    // The correction moves the picture's corners past the frame: there both repeat the edge.
+    std::vector<uint8_t> frame = SmoothFrame();
+    const Comparison clamped = WarpBoth(frame, Correction(), true);
+    EXPECT_EQ(clamped.compared, kWidth * kHeight);
+    EXPECT_EQ(clamped.withinOne, clamped.compared) << "largest difference " << clamped.largest;
+    // And through the identity every pixel is the frame's own.
+    zkl_transform identity;
+    identity.set_identity();
+    const Comparison copied = WarpBoth(frame, identity, true);
+    EXPECT_EQ(copied.largest, 0);
 }
 
 TEST(ZklWarpAgainstPixman, NoiseMatchesWithinThreeAlmostEverywhere) {
