@@ -746,3 +746,40 @@ function(corvane_gcc12_string_sources)
     endforeach()
   endforeach()
 endfunction()
+
+# Install rules: `cmake --install <build> --prefix <prefix>` puts every deliverable library, plug-in
+# and module (and the shared stand-ins they load) in <prefix>/lib/corvane, every program in
+# <prefix>/bin and the C interface's header in <prefix>/include. Each finds the libraries beside it
+# through a RUNPATH relative to its own folder ($ORIGIN, and $ORIGIN/../lib/corvane for the programs),
+# so the prefix can be moved. Test programs, test modules, benchmarks and fuzz targets are not
+# installed. Called once, at the end of the top folder's CMakeLists.txt.
+function(corvane_install_rules)
+  corvane_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" OR target MATCHES "_tests$")
+      continue()
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${folder})
+    if(rel MATCHES "^(bench|fuzz)(/|$)")
+      continue()
+    endif()
+    # A module or program made of test sources only (a probe plug-in a test loads).
+    get_target_property(sources ${target} SOURCES)
+    set(own ${sources})
+    list(FILTER own EXCLUDE REGEX "(^|/)tests(_alone)?/")
+    list(FILTER own EXCLUDE REGEX "^\\$<")
+    if(NOT own)
+      continue()
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib/corvane")
+      install(TARGETS ${target} RUNTIME DESTINATION bin)
+    else()
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      install(TARGETS ${target} LIBRARY DESTINATION lib/corvane)
+    endif()
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/dvd/api/DravelAPI.h DESTINATION include)
+endfunction()
