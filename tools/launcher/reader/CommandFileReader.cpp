@@ -463,8 +463,17 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
     char found[256];
     const std::string path = Search(name, found) ? std::string(found) : std::string(name);
     if (Verbosity() >= 2) sink_->Info("Include command file: %s\n", path.c_str());
-    const std::string previousFile = fileBeingRead_;
-    const bool hadFile = haveFileBeingRead_;
+    // The file being read comes back on every return, a failed preprocessor or open included, so that
+    // no later search looks beside a file that was never read.
+    struct Restore {
+        CommandFileReader& reader;
+        std::string file;
+        bool had;
+        ~Restore() {
+            reader.fileBeingRead_ = std::move(file);
+            reader.haveFileBeingRead_ = had;
+        }
+    } restore{*this, fileBeingRead_, haveFileBeingRead_};
     fileBeingRead_ = path;
     haveFileBeingRead_ = true;
 
@@ -520,8 +529,6 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
     if (!temporary.empty()) win32::DeleteFileA(temporary.c_str());
     sink_->SetFile(savedFile);
     sink_->SetLine(savedLine);
-    fileBeingRead_ = previousFile;
-    haveFileBeingRead_ = hadFile;
     return answer;
 }
 

@@ -241,6 +241,21 @@ TEST_F(PreprocessedTest, AFailingPreprocessorIsAnErrorAndLeavesNothing) {
     EXPECT_EQ(TemporaryFiles(), before);
 }
 
+// A command file that cannot be preprocessed or opened is not left as the file being read: later
+// searches no longer look beside it.
+TEST_F(PreprocessedTest, AFileThatFailsIsNoLongerTheFileBeingRead) {
+    Write("sub/beside.txt", "/A\n");
+    Write("sub/bad.txt", "#error stop here\n");
+    for (const char* line : {"/FC:\"X:\\sub\\missing.txt\"", "/FC:\"X:\\sub\\bad.txt\",P"}) {
+        EXPECT_FALSE(reader_->parseCommandLine(0, line));
+        char found[256];
+        EXPECT_FALSE(reader_->Search("beside.txt", found)) << line << " left " << found;
+        sink_.texts.clear();
+        EXPECT_FALSE(reader_->parseCommandLine(0, "/FC:beside.txt,P=OFF")) << line;
+        EXPECT_EQ(Messages(), "Error: FC > Can't open file: BESIDE.TXT!|") << line;
+    }
+}
+
 TEST_F(ReaderTest, SearchTriesItsPlacesInOrder) {
     Write("inc/shared.txt", "inc");
     Write("dir/shared.txt", "dir");
