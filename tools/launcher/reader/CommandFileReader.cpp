@@ -101,6 +101,12 @@ bool ReadCInteger(const char* text, int64_t* value) {
     return end != text;
 }
 
+std::string QuoteWord(const std::string& text) {
+    std::string word = "\"";
+    for (const char c : text) word += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return word + '"';
+}
+
 bool ReadOnOff(const char* text, bool* on) {
     if (text == nullptr) return false;
     const char first = char(std::toupper(static_cast<unsigned char>(text[0])));
