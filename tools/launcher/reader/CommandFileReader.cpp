@@ -517,6 +517,9 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
         sink_->SetLine(counter);
         counter = counter == INT32_MAX ? counter : counter + 1;
         if (std::fgets(line, sizeof line, file) == nullptr) break;
+        // The line end ends the line's text: a quote left open runs to it, not into it.
+        for (size_t end = std::strlen(line); end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r');)
+            line[--end] = '\0';
         int32_t number = 0;
         std::string directiveFile;
         bool named = false;
