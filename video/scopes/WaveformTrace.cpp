@@ -169,8 +169,9 @@ private:
     // The counted form. Every deposit of one trace colour on a pixel takes each channel it adds to up to
     // the same cap and only lowers the others to their limits, so the deposits on a pixel give the same
     // pixel in any order, n deposits of one amount as one of n times it, and any amount past 255 as 255.
-    // So each trace column keeps a count per code (the byte value its level comes from), saturating at
-    // 255, and the deposits are made once per code met. The plain form (Sample) is taken where that does
+    // So each trace column keeps a count per code (the byte value its level comes from; a line adds
+    // at most one to it, so 16 bits hold the count of any source of at most 65535 lines visited), and
+    // the deposits are made once per code met. The plain form (Sample) is taken where that does
     // not hold: destination channels read in the other byte order (they turn with each write), the
     // chroma envelope (it reads pixels between deposits), the colour trace (amounts per sample), and
     // parade panels whose columns meet (two colours on one pixel).
@@ -179,7 +180,10 @@ private:
         if (argb_ || (flags & (kWfmComposite | kWfmColourTrace)) != 0) return false;
         const int64_t columns = int64_t(g_.xEnd) - g_.m + 1;
         const int64_t panels = (flags & kWfmFieldSplit) != 0 ? 2 : 1, subs = params_.mode == 1 ? 1 : 3;
-        if (columns <= 0 || size_t(columns * panels * subs) > kMostCountBytes / 256) return false;
+        if (columns <= 0 || size_t(columns * panels * subs) > kMostCountBytes / 512) return false;
+        const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, params_.sourceHeight);
+        if (walk.first < params_.sourceHeight && (int64_t(params_.sourceHeight) - 1) / walk.step + 1 > 65535)
+            return false;
         if (params_.mode != 3) return true;
         // Parade: the column spans of different panels must not meet.
         std::vector<std::pair<int64_t, int64_t>> spans; // start, sub-panel
@@ -197,7 +201,7 @@ private:
         const int32_t panels = split ? 2 : 1, subs = params_.mode == 1 ? 1 : 3;
         // counts[((panel * subs + k) * 256 + code) * columns + x]: neighbouring samples of one level are
         // neighbours here.
-        std::vector<uint8_t> counts(size_t(panels) * subs * size_t(columns) * 256);
+        std::vector<uint16_t> counts(size_t(panels) * subs * size_t(columns) * 256);
         std::vector<int32_t> sourceColumn(static_cast<size_t>(columns));
         std::vector<uint16_t> lineCodes(3 * size_t(columns)); // three rows whatever the mode
         for (int32_t x = 0; x < columns; ++x) sourceColumn[size_t(x)] = int32_t((int64_t(x) * g_.step) >> 16);
@@ -206,16 +210,14 @@ private:
         const bool skipClear = (params_.flags & kWfmSkipTransparent) != 0;
         const bool studio = params_.blackLevel == 16;
         const uint8_t* luma = LumaTable();
-        const auto bump = [](uint8_t& count) { count = uint8_t(count + (count != 255)); };
         for (int64_t n = walk.first, row = 0; n < params_.sourceHeight && row < params_.sourceHeight;
              n += walk.step, row += walk.step) {
             const int32_t panel = split && (n & 1) == rightParity ? 1 : 0;
             const auto* line = reinterpret_cast<const uint32_t*>(
                 reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
             // The codes of the line's samples per sub-panel first (kSkipped for a sample left out; rows
-            // past the mode's sub-panels are not read), then
-            // the counts: two short loops run faster than one, and the counts, being bytes, would
-            // otherwise make the compiler read everything again after each one.
+            // past the mode's sub-panels are not read), then the counts: two short loops run faster
+            // than one.
             uint16_t* const codes = lineCodes.data();
             const int32_t* const from = sourceColumn.data();
             const size_t row2 = size_t(columns), row3 = 2 * size_t(columns);
@@ -254,12 +256,12 @@ private:
                 });
             }
             for (int32_t k = 0; k < subs; ++k) {
-                uint8_t* const base =
+                uint16_t* const base =
                     counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
                 const uint16_t* const kCodes = codes + size_t(k) * size_t(columns);
                 const size_t stride = size_t(columns);
                 for (int32_t x = 0; x < columns; ++x)
-                    if (kCodes[x] != kSkipped) bump(base[x + size_t(kCodes[x]) * stride]);
+                    if (kCodes[x] != kSkipped) ++base[x + size_t(kCodes[x]) * stride];
             }
         }
         // The deposits, and the extremes of the levels met.
@@ -268,14 +270,15 @@ private:
             for (int32_t k = 0; k < subs; ++k) {
                 const TraceColour& colour = params_.mode == 3 ? *kParade[k] : kLumaColour;
                 Extremes* extremes = params_.mode == 3 ? &colourExtremes_[k] : k == 0 ? &luma_ : nullptr;
-                const uint8_t* at =
+                const uint16_t* at =
                     counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
                 for (int32_t code = 0; code < 256; ++code) {
                     const int32_t level = CountedLevel(k, code);
                     for (int32_t x = 0; x < columns; ++x, ++at) {
                         if (*at == 0) continue;
                         if (extremes != nullptr) extremes->Take(level);
-                        DepositLevel(Column(panel == 0 ? g_.m : g_.rightPanel, k, x), level, colour, *at);
+                        DepositLevel(Column(panel == 0 ? g_.m : g_.rightPanel, k, x), level, colour,
+                                     std::min<int32_t>(*at, 255));
                     }
                 }
             }
