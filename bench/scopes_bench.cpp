@@ -1,7 +1,7 @@
-// The waveform monitor (luma and RGB parade) and the vectorscope (heat and dots) of one 1920 x 1080
-// colour-bar frame into a 1920 x 1080 area, per frame, beside ffmpeg's waveform and vectorscope
-// filters run in this process on the same frame, one frame per iteration through a single-threaded
-// filter graph (libavfilter), so that both sides are timed per frame with no start-up.
+// The waveform monitor (luma and RGB parade) and the vectorscope (heat and dots) of a 1920 x 1080
+// frame (colour bars, and a sweep of gradients) into a 1920 x 1080 area, per frame, beside ffmpeg's waveform
+// and vectorscope filters run in this process on the same frame, one frame per iteration through a
+// single-threaded filter graph (libavfilter), so that both sides are timed per frame with no start-up.
 #include "outside/gdi/Gdi.h"
 #include "video/scopes/Vectorscope.h"
 #include "video/scopes/Waveform.h"
@@ -29,38 +29,51 @@ namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 
-// The frame as 32-bit words blue, green, red, alpha, and as the planar layouts ffmpeg's filters work
-// on (yuv444p for the luma waveform and the vectorscope, gbrp for the parade), all from one ffmpeg run
-// of smptehdbars.
-struct Bars {
+// A frame as 32-bit words blue, green, red, alpha, and as the planar layouts ffmpeg's filters work on
+// (yuv444p for the luma waveform and the vectorscope, gbrp for the parade).
+struct Frame {
     std::vector<uint8_t> bgra, yuv, gbr;
-    bool ok = false;
-    Bars() : bgra(size_t(kWidth) * kHeight * 4), yuv(size_t(kWidth) * kHeight * 3), gbr(yuv.size()) {
-        char folder[] = "/tmp/scopes-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        const std::string base = folder;
-        const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f lavfi -i "
-                                    "smptehdbars=size=1920x1080 -frames:v 1 -pix_fmt bgra -f rawvideo '" +
-                                    base + "/bgra' -frames:v 1 -pix_fmt yuv444p -f rawvideo '" + base +
-                                    "/yuv' -frames:v 1 -pix_fmt gbrp -f rawvideo '" + base + "/gbr'";
-        ok = std::system(command.c_str()) == 0 && Read(base + "/bgra", bgra.data(), bgra.size()) &&
-             Read(base + "/yuv", yuv.data(), yuv.size()) && Read(base + "/gbr", gbr.data(), gbr.size());
-        for (const char* name : {"/bgra", "/yuv", "/gbr"}) std::remove((base + name).c_str());
-        rmdir(folder);
-    }
-    static bool Read(const std::string& path, void* into, size_t bytes) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) return false;
-        const size_t got = std::fread(into, 1, bytes, file);
-        std::fclose(file);
-        return got == bytes;
-    }
+    Frame() : bgra(size_t(kWidth) * kHeight * 4), yuv(size_t(kWidth) * kHeight * 3), gbr(yuv.size()) {}
     const uint32_t* Words() const { return reinterpret_cast<const uint32_t*>(bgra.data()); }
 };
 
-Bars& Frame() {
-    static Bars bars;
-    return bars;
+// The two frames, from one ffmpeg run: 0 smptehdbars (long runs of one colour) and 1 a sweep of
+// gradients (neighbouring pixels differ).
+struct Frames {
+    Frame frames[2];
+    bool ok = false;
+    Frames() {
+        char folder[] = "/tmp/scopes-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        const std::string base = folder;
+        std::string command = "ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f lavfi -i "
+                              "smptehdbars=size=1920x1080 -f lavfi -i gradients=size=1920x1080:n=8:seed=1";
+        for (const int k : {0, 1})
+            for (const char* format : {"bgra", "yuv444p", "gbrp"})
+                command += " -map " + std::to_string(k) + ":v -frames:v 1 -pix_fmt " + format +
+                           " -f rawvideo '" + base + "/" + std::to_string(k) + format + "'";
+        ok = std::system(command.c_str()) == 0;
+        for (const int k : {0, 1}) {
+            Frame& frame = frames[k];
+            const std::string name = base + "/" + std::to_string(k);
+            ok = ok && Read(name + "bgra", frame.bgra) && Read(name + "yuv444p", frame.yuv) &&
+                 Read(name + "gbrp", frame.gbr);
+            for (const char* format : {"bgra", "yuv444p", "gbrp"}) std::remove((name + format).c_str());
+        }
+        rmdir(folder);
+    }
+    static bool Read(const std::string& path, std::vector<uint8_t>& into) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return false;
+        const size_t got = std::fread(into.data(), 1, into.size(), file);
+        std::fclose(file);
+        return got == into.size();
+    }
+};
+
+Frames& TheFrames() {
+    static Frames frames;
+    return frames;
 }
 
 struct Target {
@@ -83,14 +96,19 @@ void Rate(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// state.range(0): the mode (1 luma, 3 parade).
+// The frame of the benchmark's last argument (0 bars, 1 sweep).
+const Frame& FrameOf(const benchmark::State& state, int argument) {
+    return TheFrames().frames[state.range(argument) != 0 ? 1 : 0];
+}
+
+// state.range(0): the mode (1 luma, 3 parade); state.range(1): the frame.
 void BM_Waveform(benchmark::State& state) {
-    if (!Frame().ok) return state.SkipWithError("ffmpeg could not make the frame");
+    if (!TheFrames().ok) return state.SkipWithError("ffmpeg could not make the frames");
     Target target;
     WFMonitorParams params;
     params.bitmap = target.bitmap;
     params.scopeRect = &target.rect;
-    params.source = Frame().Words();
+    params.source = FrameOf(state, 1).Words();
     params.sourceWidth = kWidth;
     params.sourceHeight = kHeight;
     params.sourceRowBytes = kWidth * 4;
@@ -102,16 +120,16 @@ void BM_Waveform(benchmark::State& state) {
     }
     Rate(state);
 }
-BENCHMARK(BM_Waveform)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Waveform)->ArgsProduct({{1, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// state.range(0): 1 for dots, 0 for heat.
+// state.range(0): 1 for dots, 0 for heat; state.range(1): the frame.
 void BM_Vectorscope(benchmark::State& state) {
-    if (!Frame().ok) return state.SkipWithError("ffmpeg could not make the frame");
+    if (!TheFrames().ok) return state.SkipWithError("ffmpeg could not make the frames");
     Target target;
     VectorscopeParams params;
     params.bitmap = target.bitmap;
     params.scopeRect = &target.rect;
-    params.source = Frame().Words();
+    params.source = FrameOf(state, 1).Words();
     params.sourceWidth = kWidth;
     params.sourceHeight = kHeight;
     params.sourceRowBytes = kWidth * 4;
@@ -122,7 +140,7 @@ void BM_Vectorscope(benchmark::State& state) {
     }
     Rate(state);
 }
-BENCHMARK(BM_Vectorscope)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vectorscope)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // One filter of ffmpeg between a buffer source of the planar frame and a sink, on one thread.
 class FfmpegFilter {
@@ -194,7 +212,7 @@ private:
 
 void RunFfmpeg(benchmark::State& state, const char* format, const std::vector<uint8_t>& planes,
                const std::string& filter) {
-    if (!Frame().ok) return state.SkipWithError("ffmpeg could not make the frame");
+    if (!TheFrames().ok) return state.SkipWithError("ffmpeg could not make the frames");
     FfmpegFilter graph(format, planes, filter);
     if (!graph.Ready()) return state.SkipWithError("the filter graph could not be made");
     for (auto _ : state)
@@ -202,42 +220,33 @@ void RunFfmpeg(benchmark::State& state, const char* format, const std::vector<ui
     Rate(state);
 }
 
-// Each ffmpeg benchmark runs twice: from the 32-bit frame our scopes read (state.range(1) 0: the
-// conversion to the filter's layout is part of the work, as it is of ours) and from the frame already
-// in that layout (1: the filter alone).
+// Each ffmpeg benchmark runs twice per frame (state.range(2)): from the 32-bit frame our scopes read
+// (state.range(1) 0: the conversion to the filter's layout is part of the work, as it is of ours) and
+// from the frame already in that layout (1: the filter alone).
 void RunFfmpegFrom(benchmark::State& state, const char* planar, const std::vector<uint8_t>& planes,
                    const std::string& filter) {
     if (state.range(1) == 0)
-        RunFfmpeg(state, "bgra", Frame().bgra, std::string("format=") + planar + "," + filter);
+        RunFfmpeg(state, "bgra", FrameOf(state, 2).bgra, std::string("format=") + planar + "," + filter);
     else
         RunFfmpeg(state, planar, planes, filter);
 }
 
 // state.range(0): the luma waveform (as BM_Waveform/1) or the RGB parade (as BM_Waveform/3).
 void BM_FfmpegWaveform(benchmark::State& state) {
+    const Frame& frame = FrameOf(state, 2);
     if (state.range(0) == 1)
-        RunFfmpegFrom(state, "yuv444p", Frame().yuv, "waveform=display=overlay:components=1");
+        RunFfmpegFrom(state, "yuv444p", frame.yuv, "waveform=display=overlay:components=1");
     else
-        RunFfmpegFrom(state, "gbrp", Frame().gbr, "waveform=display=parade:components=7");
+        RunFfmpegFrom(state, "gbrp", frame.gbr, "waveform=display=parade:components=7");
 }
-BENCHMARK(BM_FfmpegWaveform)
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({3, 0})
-    ->Args({3, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegWaveform)->ArgsProduct({{1, 3}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // state.range(0): the heat picture (mode gray, as BM_Vectorscope/0) or dots in the source colour (mode
 // color, as BM_Vectorscope/1).
 void BM_FfmpegVectorscope(benchmark::State& state) {
-    RunFfmpegFrom(state, "yuv444p", Frame().yuv,
+    RunFfmpegFrom(state, "yuv444p", FrameOf(state, 2).yuv,
                   state.range(0) != 0 ? "vectorscope=mode=color" : "vectorscope=mode=gray");
 }
-BENCHMARK(BM_FfmpegVectorscope)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegVectorscope)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -132,37 +132,62 @@ public:
         const bool counted = !dots && !bySample_;
         std::vector<uint8_t> hits(counted ? size_t(256) * 256 * 7 : 0);
         bool visited = false;
-        int32_t mx = 0, my = 0;
-        uint32_t previous = 0;
-        for (int64_t n = walk.first, row = 0; n < height && row < height; n += walk.step, row += walk.step) {
-            const auto* line = reinterpret_cast<const uint32_t*>(
-                reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
-            for (int32_t column = 0; column < width; column += columnStep) {
-                const uint32_t word = line[column];
+        uint32_t last = 0;
+        // Every sample in turn; one loop per way of plotting, so that no choice is made per sample.
+        const auto each = [&](auto take) {
+            for (int64_t n = walk.first, row = 0; n < height && row < height;
+                 n += walk.step, row += walk.step) {
+                const auto* line = reinterpret_cast<const uint32_t*>(
+                    reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
+                for (int32_t column = 0; column < width; column += columnStep) take(line[column]);
+            }
+        };
+        if (dots) {
+            each([&](uint32_t word) {
+                // A dot of the same word as the one just drawn is the same dot again.
+                if (!visited || word != last || bySample_) {
+                    int32_t cb, cr;
+                    Differences(word, cb, cr);
+                    Dot(Across(cb), Down(cr), word);
+                }
+                last = word;
+                visited = true;
+            });
+        } else if (counted) {
+            uint8_t* const count = hits.data();
+            int32_t dither = 0;
+            each([&](uint32_t word) {
                 int32_t cb, cr;
                 Differences(word, cb, cr);
-                mx = int32_t(((cb * s_.xs + 32768) >> 16) + s_.cx);
-                my = int32_t(((-cr * s_.ys + 32768) >> 16) + s_.cy);
-                if (dots) {
-                    // A dot of the same word as the one just drawn is the same dot again.
-                    if (!visited || word != previous || bySample_) Dot(mx, my, word);
-                    previous = word;
-                } else if (counted) {
-                    uint8_t& count = hits[(size_t(cb + 128) * 256 + size_t(cr + 128)) * 7 + size_t(dither_)];
-                    count = uint8_t(count + (count != 255));
-                    dither_ = dither_ == 6 ? 0 : dither_ + 1;
-                } else {
-                    Heat(cb, cr);
-                }
+                uint8_t& hit = count[(size_t(cb + 128) * 256 + size_t(cr + 128)) * 7 + size_t(dither)];
+                hit = uint8_t(hit + (hit != 255));
+                dither = dither == 6 ? 0 : dither + 1;
+                last = word;
                 visited = true;
-            }
+            });
+            StepCounted(hits);
+        } else {
+            each([&](uint32_t word) {
+                int32_t cb, cr;
+                Differences(word, cb, cr);
+                Heat(cb, cr);
+                last = word;
+                visited = true;
+            });
         }
-        if (counted) StepCounted(hits);
-        if (visited && (params_.flags & kVecMarker) != 0) Marker(mx, my);
+        if (visited && (params_.flags & kVecMarker) != 0) {
+            int32_t cb, cr;
+            Differences(last, cb, cr);
+            Marker(Across(cb), Down(cr));
+        }
     }
 
 private:
     static int32_t Byte(uint32_t s, int n) { return int32_t((s >> (8 * n)) & 0xFF); }
+
+    // The undithered column and row of a sample, relative to the scope area.
+    int32_t Across(int32_t cb) const { return int32_t(((cb * s_.xs + 32768) >> 16) + s_.cx); }
+    int32_t Down(int32_t cr) const { return int32_t(((-cr * s_.ys + 32768) >> 16) + s_.cy); }
 
     void Differences(uint32_t word, int32_t& cb, int32_t& cr) const {
         if ((params_.flags & kVecAyuv) != 0) {

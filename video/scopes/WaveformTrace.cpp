@@ -107,11 +107,14 @@ private:
         return area_.left + panel + k * (g_.subWidth + g_.gap) + x;
     }
 
-    // Adds weighted deposits, each times-fold, to the pixel at (x, y), limiting every channel.
-    void DepositAt(int32_t x, int32_t y, const TraceColour& colour, int64_t weight, int32_t times = 1) const {
-        if (!Contains(clip_, x, y)) return;
-        uint32_t* pixel = surface_.At(x, y);
-        const uint32_t p = *pixel;
+    // The amount each deposit of the colour adds with the weight (16.16).
+    static void Amounts(const TraceColour& colour, int64_t weight, int32_t added[3]) {
+        for (int32_t d = 0; d < colour.count; ++d)
+            added[d] = int32_t((colour.deposits[d].amount * weight + 32768) >> 16);
+    }
+
+    // The pixel p after the colour's deposits of the amounts, each times-fold, every channel limited.
+    uint32_t Deposited(uint32_t p, const TraceColour& colour, const int32_t added[3], int32_t times) const {
         int32_t channel[3];
         if (argb_) {
             channel[0] = Byte(p, 1), channel[1] = Byte(p, 2), channel[2] = Byte(p, 3);
@@ -121,20 +124,28 @@ private:
         for (int k = 0; k < 3; ++k) channel[k] = std::min(channel[k], colour.limit[k]);
         for (int32_t d = 0; d < colour.count; ++d) {
             const Deposit& deposit = colour.deposits[d];
-            const int32_t added = times * int32_t((deposit.amount * weight + 32768) >> 16);
-            channel[deposit.channel] = std::min(channel[deposit.channel] + added, deposit.cap);
+            channel[deposit.channel] = std::min(channel[deposit.channel] + times * added[d], deposit.cap);
         }
-        *pixel =
-            0xFF000000u | (uint32_t(channel[0]) << 16) | (uint32_t(channel[1]) << 8) | uint32_t(channel[2]);
+        return 0xFF000000u | (uint32_t(channel[0]) << 16) | (uint32_t(channel[1]) << 8) |
+               uint32_t(channel[2]);
+    }
+
+    // Adds weighted deposits to the pixel at (x, y), limiting every channel.
+    void DepositAt(int32_t x, int32_t y, const TraceColour& colour, int64_t weight) const {
+        if (!Contains(clip_, x, y)) return;
+        int32_t added[3];
+        Amounts(colour, weight, added);
+        uint32_t* pixel = surface_.At(x, y);
+        *pixel = Deposited(*pixel, colour, added, 1);
     }
 
     // A level on its truncated row, the lower pixel with the lower weight, the one above with the upper.
-    void DepositLevel(int32_t x, int64_t level, const TraceColour& colour, int32_t times = 1) const {
+    void DepositLevel(int32_t x, int64_t level, const TraceColour& colour) const {
         const int64_t scaled = level * g_.gain;
         const int64_t fraction = scaled & 0xFFFF;
         const int32_t row = TraceRow(g_, area_.top, level);
-        DepositAt(x, row, colour, 65536 - fraction, times);
-        DepositAt(x, row - 1, colour, fraction, times);
+        DepositAt(x, row, colour, 65536 - fraction);
+        DepositAt(x, row - 1, colour, fraction);
     }
 
     void Fill(int32_t x, int32_t fromRow, int32_t toRow, uint32_t value, bool onlyDark) const {
@@ -272,13 +283,31 @@ private:
                 Extremes* extremes = params_.mode == 3 ? &colourExtremes_[k] : k == 0 ? &luma_ : nullptr;
                 const uint16_t* at =
                     counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
-                for (int32_t code = 0; code < 256; ++code) {
+                const int32_t first = Column(panel == 0 ? g_.m : g_.rightPanel, k, 0);
+                for (int32_t code = 0; code < 256; ++code, at += columns) {
+                    // The level's two rows and amounts, once for all its columns (as DepositLevel).
                     const int32_t level = CountedLevel(k, code);
-                    for (int32_t x = 0; x < columns; ++x, ++at) {
-                        if (*at == 0) continue;
+                    const int64_t fraction = (int64_t(level) * g_.gain) & 0xFFFF;
+                    const int32_t row = TraceRow(g_, area_.top, level);
+                    int32_t lower[3], upper[3];
+                    Amounts(colour, 65536 - fraction, lower);
+                    Amounts(colour, fraction, upper);
+                    const bool lowerIn = row >= clip_.top && row < clip_.bottom;
+                    const bool upperIn = row - 1 >= clip_.top && row - 1 < clip_.bottom;
+                    for (int32_t x = 0; x < columns; ++x) {
+                        if (at[x] == 0) continue;
                         if (extremes != nullptr) extremes->Take(level);
-                        DepositLevel(Column(panel == 0 ? g_.m : g_.rightPanel, k, x), level, colour,
-                                     std::min<int32_t>(*at, 255));
+                        const int32_t column = first + x;
+                        if (column < clip_.left || column >= clip_.right) continue;
+                        const int32_t times = std::min<int32_t>(at[x], 255);
+                        if (lowerIn) {
+                            uint32_t* pixel = surface_.At(column, row);
+                            *pixel = Deposited(*pixel, colour, lower, times);
+                        }
+                        if (upperIn) {
+                            uint32_t* pixel = surface_.At(column, row - 1);
+                            *pixel = Deposited(*pixel, colour, upper, times);
+                        }
                     }
                 }
             }
