@@ -1,6 +1,7 @@
 // The plug-in base: parameter calls, audio calls, configuration checks and the host questions.
 #include "audio/framework/PluginEffect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,9 @@ void CPluginEffect::setParameter(int32_t index, float value) {
     if (parameters_ == nullptr) return;
     float shown = value;
     if (index < vstParameters_) {
+        // A host's value is normalised: one beyond 0..1 lands on the range's end, no number changes nothing.
+        if (!std::isfinite(value)) return;
+        value = std::clamp(value, 0.0f, 1.0f);
         parameters_->setPlainValue(index, value);
         shown = parameters_->getNormalisedNoClear(index);
     } else {
@@ -90,8 +94,25 @@ void CPluginEffect::runBlock(float** inputs, float** outputs, int32_t frames, bo
     // The in-block flag goes up before the prepared flag is read: a prepare on the other thread either
     // sees it and waits, or has already cleared the prepared flag, which this block then sees.
     inBlock_.store(true);
-    if (prepared_.load()) processBlock(inputs, outputs, frames, accumulate);
+    if (prepared_.load())
+        processBlock(inputs, outputs, frames, accumulate);
+    else if (!accumulate)
+        writeDryInput(inputs, outputs, frames);
     inBlock_.store(false);
+}
+
+void CPluginEffect::writeDryInput(float** inputs, float** outputs, int32_t frames) {
+    if (outputs == nullptr || frames <= 0) return;
+    const int32_t channels = cEffect.numInputs;
+    for (int32_t c = 0; c < cEffect.numOutputs; ++c) {
+        float* out = outputs[c];
+        if (out == nullptr) continue;
+        const float* in = inputs != nullptr && channels > 0 ? inputs[std::min(c, channels - 1)] : nullptr;
+        if (in == nullptr)
+            std::fill(out, out + frames, 0.0f);
+        else if (in != out)
+            std::memmove(out, in, static_cast<size_t>(frames) * sizeof(float));
+    }
 }
 
 void CPluginEffect::process(float** inputs, float** outputs, int32_t frames) {

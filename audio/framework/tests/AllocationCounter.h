@@ -32,23 +32,21 @@ inline bool Installed() {
 
 } // namespace allocation_counter
 
-// Counts the calling thread's allocations from construction (or the last reset) while alive; count()
-// answers them. available() is false in a tree without a sanitizer runtime, where nothing is counted.
+// Counts the calling thread's allocations between start() and stop(); count() answers those since the
+// last start(). available() is false in a tree without a sanitizer runtime, where nothing is counted.
 class AllocationCounter {
 public:
-    AllocationCounter() : available_(allocation_counter::Installed()) { reset(); }
-    ~AllocationCounter() { allocation_counter::counting = false; }
+    AllocationCounter() : available_(allocation_counter::Installed()) {}
+    ~AllocationCounter() { stop(); }
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     bool available() const { return available_; }
-    void reset() {
+    void start() {
         allocation_counter::counted = 0;
         allocation_counter::counting = true;
     }
-    // Stops and starts counting around work that may allocate (the test's own bookkeeping).
-    void pause() { allocation_counter::counting = false; }
-    void resume() { allocation_counter::counting = true; }
+    void stop() { allocation_counter::counting = false; }
     long count() const { return allocation_counter::counted; }
 
 private:

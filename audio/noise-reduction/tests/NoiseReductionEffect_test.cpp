@@ -244,7 +244,8 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     EXPECT_NEAR(ardourGain, ourGain, 0.5);
 }
 
-TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
+// A host plays what its buffers hold: at a refused rate the effect gives it the dry input.
+TEST_F(EffectTest, RefusedRatesShowTheMessageAndGiveTheDryInput) {
     CNoiseReductionEffect* effect = make();
     for (float rate : {22050.0f, 0.0f, std::nanf(""), INFINITY, 1e9f}) {
         win32::ResetMessageBoxes();
@@ -258,7 +259,7 @@ TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
         float* i = in.data();
         float* o = out.data();
         host.processReplacing(&i, &o, 512);
-        EXPECT_EQ(out, std::vector<float>(512, 7.0f));
+        EXPECT_EQ(out, in);
     }
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     EXPECT_TRUE(effect->isPrepared());

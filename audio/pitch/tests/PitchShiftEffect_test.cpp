@@ -107,7 +107,7 @@ TEST_F(EffectHarness, AnEightChannelArrangementGetsASixChannelDsp) {
     EXPECT_EQ(effect->channels(), 6);
     ASSERT_NE(effect->dsp(), nullptr);
     EXPECT_EQ(effect->dsp()->tracker.channels, 6);
-    // Rates the engine is not built for leave the effect without a DSP, and its blocks untouched.
+    // Rates the engine is not built for leave the effect without a DSP (the host then gets the dry input).
     for (const float rate : {4000.0f, 384000.0f, std::nanf("")}) {
         host.dispatch(vst2::effMainsChanged, 0, 0);
         start(256, rate);

@@ -169,7 +169,6 @@ size_t LineSamples(const CPlateReverb& plate) {
 TEST_F(ReverbEffectTest, ASizeAutomatedEveryBlockKeepsItsMemoryAndNeverAllocates) {
     audio::testing::AllocationCounter allocations;
     ASSERT_TRUE(allocations.available()) << "the allocation hooks need a sanitizer runtime";
-    allocations.pause();
     for (const float rate : {44100.0f, 192000.0f}) {
         make();
         start(32, rate);
@@ -185,9 +184,9 @@ TEST_F(ReverbEffectTest, ASizeAutomatedEveryBlockKeepsItsMemoryAndNeverAllocates
                 }
             setPlain(kReverbSize, block % 2 == 0 ? 100.0f : 98.0f);
             if (block == 5000) setPlain(kReverbPreDelay, 100.0f);
-            allocations.resume();
+            allocations.start();
             host.processReplacing(in.table(), out.table(), 32);
-            allocations.pause();
+            allocations.stop();
             ASSERT_EQ(LineSamples(*effect->dsp()->plate), made) << rate << " block " << block;
             ASSERT_EQ(allocations.count(), 0) << rate << " block " << block;
             for (const auto& row : out.data)
