@@ -40,8 +40,11 @@ public:
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
     void close() override;
     void setProgram(int32_t program) override;
+    // Program names cross to the host as UTF-8 and are kept as the store's Windows bytes.
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
+    // The name the store holds for that program (the category is not read); false beyond the programs.
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* label) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterName(int32_t index, char* text) override;

@@ -99,10 +99,43 @@ TEST(YarnelModule, AnswersTheHostWithItsIdentity) {
     EXPECT_EQ(host.dispatch(vst2::effGetVstVersion), 2200);
     EXPECT_EQ(host.text(vst2::effGetEffectName), "EQ");
     EXPECT_EQ(host.text(vst2::effGetVendorString), "Orvelle GmbH");
+}
+
+// The host speaks UTF-8: program 8's stored acute accent (the Windows byte 0xB4) reaches it as two
+// bytes, through the current program's name and through the list of names the bank holds, and a
+// name the host gives is kept as the store's Windows bytes.
+TEST(YarnelModule, ProgramNamesReachTheHostAsUtf8) {
+    vst2::TestVstHost host;
+    ASSERT_TRUE(host.load(PLUGIN_YARNEL)) << host.error();
+    const auto utf8 = [](const char* name) {
+        std::string text;
+        for (const char* c = name; *c != '\0'; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            if (byte < 0x80) {
+                text += *c;
+            } else {
+                text += static_cast<char>(0xC0 | byte >> 6);
+                text += static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(utf8(kPrograms[8].name), "1940\xC2\xB4s");
     for (int32_t k = 0; k < kEqPrograms; ++k) {
+        EXPECT_EQ(host.text(vst2::effGetProgramNameIndexed, k), utf8(kPrograms[k].name)) << k;
         host.dispatch(vst2::effSetProgram, 0, k);
-        EXPECT_EQ(host.text(vst2::effGetProgramName), kPrograms[k].name) << k;
+        EXPECT_EQ(host.text(vst2::effGetProgramName), utf8(kPrograms[k].name)) << k;
     }
+    char text[256] = "untouched";
+    EXPECT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, kEqPrograms, 0, text), 0);
+    EXPECT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, -1, 0, text), 0);
+    char given[] = "Caf\xC3\xA9 \xC2\xB4 \xE2\x82\xAC \xE2\x88\x9E"; // e acute, acute, euro, infinity
+    host.dispatch(vst2::effSetProgramName, 0, 0, given);
+    EXPECT_EQ(host.text(vst2::effGetProgramName), "Caf\xC3\xA9 \xC2\xB4 \xE2\x82\xAC ?");
+    void* data = nullptr;
+    const auto size = host.dispatch(vst2::effGetChunk, 1, 0, &data);
+    ASSERT_EQ(size, kRow);
+    EXPECT_STREQ(static_cast<const char*>(data) + 84, "Caf\xE9 \xB4 \x80 ?");
 }
 
 TEST(EqualizerFactoryBank, DecodesToTenRowsOfTheTablesValues) {
