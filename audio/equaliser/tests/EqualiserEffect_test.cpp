@@ -24,6 +24,7 @@
 #include "audio/equaliser/tests/EqualiserHarness.h"
 #include "audio/equaliser/tests/FloatWav.h"
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "outside/vst2/ArdourHosts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/DrawContext.h"
@@ -504,6 +505,20 @@ TEST_F(EditorTest, IdleCopiesAPublishedResponseIntoThePlot) {
     EXPECT_EQ(editor->plot()->curve(0).count, kResponsePoints);
     // Bands at their defaults plus 2 dB of output gain: the curve is the published one.
     EXPECT_NEAR(editor->response()[0], effect->dsp()->response(0)[0], 1e-6f);
+}
+
+// The whole window: the plot with its band handles and labels, the displays, knobs and switches
+// inside the window, no text over another, and every pixel as stored.
+TEST_F(EditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    std::vector<float> in(512, 0.0f), out(512);
+    float* inRows[] = {in.data()};
+    float* outRows[] = {out.data()};
+    effect->parameterSet()->setEditorRefreshed(true);
+    host.processReplacing(inRows, outRows, 512);
+    editor->idle();
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/equaliser/tests/data/yarnel-window.png");
 }
 
 } // namespace

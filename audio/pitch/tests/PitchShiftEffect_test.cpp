@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "audio/framework/tests/EffectHarness.h"
 #include "audio/pitch/PitchShiftEditor.h"
 #include "audio/pitch/PitchShiftEffect.h"
@@ -223,6 +224,18 @@ TEST_F(EffectHarness, EditorTextsAndTheResetButton) {
                         effect->parameterSet()->getNormalisedDefault(i));
     }
     EXPECT_EQ(host.automations().front().index, 0);
+}
+
+// The whole window: every control inside it, no text over another, and every pixel as stored.
+TEST_F(EffectHarness, TheWholeEditorWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    CPitchShiftEffect* effect = make();
+    auto* editor = dynamic_cast<CPitchShiftEditor*>(effect->getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/pitch/tests/data/umbrel-window.png");
+    host.dispatch(vst2::effEditClose);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/VersionInfo.h"
 #include "audio/framework/tests/AllocationCounter.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "audio/framework/tests/EffectHarness.h"
 #include "audio/reverb/ReverbEditor.h"
 #include "audio/reverb/ReverbEffect.h"
@@ -356,6 +357,14 @@ TEST_F(ReverbEditorTest, EditTextsAndTheResetButton) {
     EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     for (int32_t i = 0; i < kReverbParameters; ++i)
         EXPECT_FLOAT_EQ(host.getParameter(i), effect->parameterSet()->getNormalisedDefault(i)) << i;
+}
+
+// The whole window: the decay plot and the edit fields inside the window, no text over another, and
+// every pixel as stored.
+TEST_F(ReverbEditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/reverb/tests/data/clovane-window.png");
 }
 
 } // namespace
