@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/AutomatedSession.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "audio/noise-reduction/tests/NoiseReductionHarness.h"
 #include "audio/noise-reduction/tests/ReferenceSignal.h"
@@ -515,6 +516,12 @@ TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     std::printf("SNR gain: effect %.1f dB, sox noisered %.1f dB\n", gain, soxGain);
     EXPECT_GT(soxGain, 7.0);
     EXPECT_GE(gain, soxGain);
+}
+
+// Every one of the 3 parameters automated for ten seconds in Ardour: a clean export, and memory that
+// stays put.
+TEST(SolvaneArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(SOLVANE_FOR_LUA, "Solvane.so", "Quelmar", 3);
 }
 
 } // namespace
