@@ -223,7 +223,12 @@ public:
             -1e30f, -1.0f, 2.0f, 1e30f, INFINITY, -INFINITY, std::numeric_limits<float>::quiet_NaN()};
         for (int32_t i = 0; i < parameters; ++i)
             for (const float value : values) {
+                // Hosts automate from their audio thread too: setting a value allocates nothing either.
+                allocations_.start();
                 this->host.setParameter(i, value);
+                allocations_.stop();
+                ASSERT_EQ(allocations_.count(), 0)
+                    << "setting parameter " << i << " to " << value << " allocated";
                 const float read = this->host.getParameter(i);
                 EXPECT_TRUE(read >= 0.0f && read <= 1.0f)
                     << "parameter " << i << " given " << value << " reads " << read;
