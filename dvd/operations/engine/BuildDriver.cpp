@@ -129,6 +129,7 @@ void LogBuildFailure(const std::exception_ptr& failure) noexcept {
 
 void Build(DREditor& project, const Tickler& tickler) {
     CompositorContextHold context;
+    TranscodePass::RefuseSoundNoDecoderOpens(project);
     RenderMotionMenus(project, tickler);
     if (!project.IsTemporaryCopy()) RunSaveSequence(project);
     project.GetSessionFilesSet().SetSessionFileMgrCache(nullptr);
