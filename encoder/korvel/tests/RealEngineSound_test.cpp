@@ -1,7 +1,7 @@
 // End-to-end exports over the real engine with the system preset "DVD" (the MPEG video codec, MPEG
 // audio) in both television standards, at the host's 48 and 44.1 kHz and from stereo and 5.1
-// timelines: each disc builds with sound it carries, as libdvdread, a strict decode and the tones
-// of the host's channels show.
+// timelines: each disc builds with sound it carries, as libdvdread, libdvdnav, a strict decode and the
+// tones of the host's channels show.
 #include "encoder/korvel/tests/RealEngineFixture.h"
 
 #include <cstdlib>
@@ -78,6 +78,8 @@ TEST_P(SystemPresetSound, TheDiscBuildsWithSoundItCarriesAndTheTonesOfTheTimelin
     EXPECT_EQ(unsigned(attributes.quantization), 0u);              // LPCM: 16 bits
     EXPECT_EQ(unsigned(attributes.sample_frequency), 0u);          // 48 kHz
     EXPECT_EQ(unsigned(attributes.channels) + 1, 2u);
+    // libdvdread and libdvdnav find the disc's navigation whole.
+    ExpectNavigation(Image(1));
 
     // A strict decode of the title's VOB, its sound as 16-bit stereo at 48 kHz in the same run; the
     // host's channels are tones of 440 Hz and 880 Hz.
