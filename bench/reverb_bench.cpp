@@ -1,5 +1,6 @@
-// The plate reverberator over 60 s of stereo 48 kHz beside sox's reverb over the same minute (file
-// reading and writing included).
+// The plate reverberator over 60 s of stereo 48 kHz, with its size fixed and with its size changed every
+// block (each change cross-fades every line, within the memory the plate was made with), beside sox's
+// reverb over the same minute (file reading and writing included).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,7 +20,9 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kBlock = 512;
 
+// state.range(0): 1 changes the size every block, between 100 % and 98 %.
 void BM_Plate60sStereo(benchmark::State& state) {
+    const bool automated = state.range(0) != 0;
     const size_t frames = 60 * kRate;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
@@ -33,6 +36,7 @@ void BM_Plate60sStereo(benchmark::State& state) {
         plate.setMix(50.0f);
         plate.setHighDamping(-6.0f);
         for (size_t done = 0; done < frames; done += kBlock) {
+            if (automated) plate.setSize((done / kBlock) % 2 == 0 ? 100.0f : 98.0f);
             float* i[2] = {in[0].data() + done, in[1].data() + done};
             float* o[2] = {out[0].data() + done, out[1].data() + done};
             plate.process(i, o, static_cast<int>(std::min<size_t>(kBlock, frames - done)));
@@ -41,7 +45,7 @@ void BM_Plate60sStereo(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
-BENCHMARK(BM_Plate60sStereo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plate60sStereo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SoxReverb60sStereo(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("reverb-bench-" + std::to_string(getpid()));

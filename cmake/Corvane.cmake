@@ -91,7 +91,7 @@ endif()
 # sanitizer runtimes answer the instrumentation's calls in every other program.
 set(CORVANE_FUZZ_COVERAGE "")
 set(CORVANE_FUZZED_LIBRARIES dvd_base dvd_tree dvd_io dvd_streams dvd_media dvd_engine foundation_frame
-    foundation_file video_panzoom_chunkfile)
+    foundation_file video_panzoom_chunkfile audio_noise_reduction)
 if(CORVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "CORVANE_FUZZ needs clang (the ci preset).")

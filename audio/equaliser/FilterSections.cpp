@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -40,6 +41,20 @@ void FlushTiny(float& state) {
 
 void FlushTiny(double& state) {
     if (Exponent(state) < 2) state = 0.0;
+}
+
+// One channel's states after a block: tiny ones go to 0 when the processor flagged a denormal operand,
+// and when one is no finite number (a broken input sample) they all start again from 0, so that the
+// section does not repeat it for ever.
+template <class T> void SettleStates(std::initializer_list<std::vector<T>*> states, size_t channel) {
+    const bool denormal = TakeDenormalFlag();
+    bool finite = true;
+    for (std::vector<T>* row : states) {
+        if (denormal) FlushTiny((*row)[channel]);
+        finite = finite && std::isfinite((*row)[channel]);
+    }
+    if (!finite)
+        for (std::vector<T>* row : states) (*row)[channel] = 0;
 }
 
 // Complex division that divides by the divisor's component of larger magnitude first; NaN for both
@@ -272,10 +287,7 @@ void CShelvingSection::process(float** inputs, float** outputs, int frames) {
             s0[c] = w;
             glideAfterSample(ch);
         }
-        if (TakeDenormalFlag()) {
-            FlushTiny(s0[c]);
-            FlushTiny(s1[c]);
-        }
+        SettleStates({&s0, &s1}, c);
     }
 }
 
@@ -345,8 +357,7 @@ void CCutSection::process(float** inputs, float** outputs, int frames) {
             s3[c] = t;
             glideAfterSample(ch);
         }
-        if (TakeDenormalFlag())
-            for (auto* states : {&s0, &s1, &s2, &s3}) FlushTiny((*states)[c]);
+        SettleStates({&s0, &s1, &s2, &s3}, c);
     }
 }
 
@@ -466,8 +477,7 @@ void CPeakingSection::process(float** inputs, float** outputs, int frames) {
             s3[c] = w;
             glideAfterSample(ch);
         }
-        if (TakeDenormalFlag())
-            for (auto* states : {&s1, &s2, &s3}) FlushTiny((*states)[c]);
+        SettleStates({&s1, &s2, &s3}, c);
     }
 }
 

@@ -1,9 +1,11 @@
 // The plug-in base: parameter calls, audio calls, configuration checks and the host questions.
 #include "audio/framework/PluginEffect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <thread>
 
@@ -13,10 +15,15 @@
 #include "audio/framework/PluginEditor.h"
 #include "audio/framework/SnapshotBank.h"
 #include "audio/framework/VersionInfo.h"
+#include "outside/win32/CodePages.h"
+#include "outside/win32/files/WinPath.h"
 
 namespace audio {
 
 namespace {
+
+// The code page of the names in the program store.
+constexpr uint32_t kNameCodePage = 1252;
 
 void CopyCell(char* destination, const char* text) {
     if (destination == nullptr) return;
@@ -32,6 +39,38 @@ bool ReadDecimal(const char* text, float* value) {
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, *value);
     return error == std::errc() && stop != text;
+}
+
+// The host speaks UTF-8; a name cell holds the Windows bytes (code page 1252) the stored programs
+// were made with. A cell's name for the host: its UTF-8, cut at a whole character to the 63 bytes a
+// name cell gives, and terminated.
+void NameForHost(const char* cell, char* text) {
+    char bytes[kProgramNameSize] = {};
+    std::strncpy(bytes, cell, kProgramNameSize - 1);
+    char16_t wide[kProgramNameSize] = {};
+    if (win32::MultiByteToWideChar(kNameCodePage, bytes, -1, wide, kProgramNameSize) == 0) wide[0] = u'\0';
+    const std::string utf8 = win32::detail::Utf16ToUtf8(wide);
+    size_t length = std::min(utf8.size(), static_cast<size_t>(kProgramNameSize - 1));
+    // A cut inside a character backs up to its first byte.
+    while (length > 0 && length < utf8.size() && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(text, utf8.data(), length);
+    text[length] = '\0';
+}
+
+// The host's UTF-8 name as the cell's Windows bytes, at most 63 of them and terminated; characters
+// the code page lacks become '?'.
+void NameFromHost(const char* text, char* cell) {
+    const std::u16string wide = win32::detail::Utf8ToUtf16(text);
+    char bytes[4 * kProgramNameSize] = {};
+    const int32_t written =
+        wide.empty()
+            ? 0
+            : win32::WideCharToMultiByte(kNameCodePage, wide.c_str(), static_cast<int32_t>(wide.size()),
+                                         bytes, static_cast<int32_t>(sizeof bytes) - 1);
+    const auto length = static_cast<size_t>(std::clamp(written, 0, kProgramNameSize - 1));
+    std::memcpy(cell, bytes, length);
+    std::memset(cell + length, 0, static_cast<size_t>(kProgramNameSize) - length);
 }
 
 } // namespace
@@ -63,6 +102,9 @@ void CPluginEffect::setParameter(int32_t index, float value) {
     if (parameters_ == nullptr) return;
     float shown = value;
     if (index < vstParameters_) {
+        // A host's value is normalised: one beyond 0..1 lands on the range's end, no number changes nothing.
+        if (!std::isfinite(value)) return;
+        value = std::clamp(value, 0.0f, 1.0f);
         parameters_->setPlainValue(index, value);
         shown = parameters_->getNormalisedNoClear(index);
     } else {
@@ -90,8 +132,25 @@ void CPluginEffect::runBlock(float** inputs, float** outputs, int32_t frames, bo
     // The in-block flag goes up before the prepared flag is read: a prepare on the other thread either
     // sees it and waits, or has already cleared the prepared flag, which this block then sees.
     inBlock_.store(true);
-    if (prepared_.load()) processBlock(inputs, outputs, frames, accumulate);
+    if (prepared_.load())
+        processBlock(inputs, outputs, frames, accumulate);
+    else if (!accumulate)
+        writeDryInput(inputs, outputs, frames);
     inBlock_.store(false);
+}
+
+void CPluginEffect::writeDryInput(float** inputs, float** outputs, int32_t frames) {
+    if (outputs == nullptr || frames <= 0) return;
+    const int32_t channels = cEffect.numInputs;
+    for (int32_t c = 0; c < cEffect.numOutputs; ++c) {
+        float* out = outputs[c];
+        if (out == nullptr) continue;
+        const float* in = inputs != nullptr && channels > 0 ? inputs[std::min(c, channels - 1)] : nullptr;
+        if (in == nullptr)
+            std::fill(out, out + frames, 0.0f);
+        else if (in != out)
+            std::memmove(out, in, static_cast<size_t>(frames) * sizeof(float));
+    }
 }
 
 void CPluginEffect::process(float** inputs, float** outputs, int32_t frames) {
@@ -119,15 +178,21 @@ void CPluginEffect::setProgram(int32_t program) {
 
 void CPluginEffect::setProgramName(char* name) {
     if (store_ == nullptr || name == nullptr) return;
-    char* cell = store_->name(curProgram);
-    std::strncpy(cell, name, kProgramNameSize - 1);
-    cell[kProgramNameSize - 1] = '\0';
+    NameFromHost(name, store_->name(curProgram));
 }
 
 void CPluginEffect::getProgramName(char* name) {
     if (name == nullptr) return;
     *name = '\0';
-    if (store_ != nullptr) getStoredProgramName(name, curProgram);
+    if (store_ != nullptr) NameForHost(store_->name(curProgram), name);
+}
+
+bool CPluginEffect::getProgramNameIndexed(int32_t, int32_t index, char* text) {
+    if (text == nullptr) return false;
+    *text = '\0';
+    if (store_ == nullptr || index < 0 || index >= programs_) return false;
+    NameForHost(store_->name(index), text);
+    return true;
 }
 
 int32_t CPluginEffect::getStoredProgramName(char* text, int32_t program) {

@@ -32,6 +32,7 @@ public:
                   int32_t vstParameters, int32_t storedParameters, int32_t programs);
     ~CPluginEffect() override;
 
+    // A host parameter's normalised value, held to 0..1; a value that is no number changes nothing.
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
     void setParameterAutomated(int32_t index, float value) override;
@@ -39,8 +40,11 @@ public:
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
     void close() override;
     void setProgram(int32_t program) override;
+    // Program names cross to the host as UTF-8 and are kept as the store's Windows bytes.
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
+    // The name the store holds for that program (the category is not read); false beyond the programs.
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* label) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterName(int32_t index, char* text) override;
@@ -163,7 +167,13 @@ protected:
     CPluginEditor* pluginEditor() const;
 
 private:
+    // The audio calls' common road. An effect that is not prepared (no DSP for this rate, or one being
+    // rebuilt) gives the host its dry input from a replacing call and adds nothing from an
+    // accumulating one, so that the host never plays its own stale buffer.
     void runBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    // Output channel c takes input channel c (the last input for c beyond the inputs; silence without
+    // inputs).
+    void writeDryInput(float** inputs, float** outputs, int32_t frames);
 
     int32_t vstParameters_;
     int32_t storedParameters_;

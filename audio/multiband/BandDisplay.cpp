@@ -135,6 +135,26 @@ void CScaleAxis::draw(vstgui::CDrawContext* context) {
     context->setFrameColor(colour_);
     context->setFontColor(colour_);
     context->setFont(vstgui::kNormalFontVerySmall);
+    // The unit at the end of the axis, and the boxes the labels must keep clear of: the unit's first.
+    const CRect unitRect = horizontal_ ? CRect{r.right - 40, r.top, r.right - 10, r.top + 10}
+                                       : CRect{r.left + 10, r.top, r.left + 40, r.top + 10};
+    const int32_t unitWidth = context->getStringWidth(unit_.c_str());
+    labelBoxes_.clear();
+    if (!unit_.empty())
+        labelBoxes_.push_back(
+            horizontal_ ? CRect{unitRect.right - unitWidth, unitRect.top, unitRect.right, unitRect.bottom}
+                        : CRect{unitRect.left, unitRect.top, unitRect.left + unitWidth, unitRect.bottom});
+    const auto clear = [this](const CRect& box) {
+        const auto apart = [&box](const CRect& other) {
+            return box.right <= other.left || other.right <= box.left || box.bottom <= other.top ||
+                   other.bottom <= box.top;
+        };
+        for (const CRect& other : labelBoxes_)
+            if (!apart(other)) return false;
+        for (const CRect& other : keepClear_)
+            if (!apart(other)) return false;
+        return true;
+    };
     char text[32];
     for (const Tick& t : ticks_) {
         const int32_t length = t.major ? kMajorTick : kMinorTick;
@@ -149,21 +169,23 @@ void CScaleAxis::draw(vstgui::CDrawContext* context) {
         }
         if (!t.major && !labelEveryTick_) continue;
         std::snprintf(text, sizeof text, "%g", double(t.value));
+        const int32_t width = context->getStringWidth(text);
+        CRect place, box;
         if (horizontal_) {
             const int32_t x = r.left + int32_t(position(t.value, r.width()));
-            context->drawString(text, CRect{x - 15, r.bottom - 22, x + 15, r.bottom - 12});
+            place = CRect{x - 15, r.bottom - 22, x + 15, r.bottom - 12};
+            const int32_t left = place.left + (place.width() - width) / 2;
+            box = CRect{left, place.top, left + width, place.bottom};
         } else {
             const int32_t y = r.bottom - 1 - int32_t(position(t.value, r.height()));
-            context->drawString(text, CRect{r.left + 10, y - 5, r.left + 40, y + 5}, vstgui::kLeftText);
+            place = CRect{r.left + 10, y - 5, r.left + 40, y + 5};
+            box = CRect{place.left, place.top, place.left + width, place.bottom};
         }
+        if (!clear(box)) continue;
+        labelBoxes_.push_back(box);
+        context->drawString(text, place, horizontal_ ? vstgui::kCenterText : vstgui::kLeftText);
     }
-    // The unit at the end of the axis.
-    if (horizontal_)
-        context->drawString(unit_.c_str(), CRect{r.right - 40, r.top, r.right - 10, r.top + 10},
-                            vstgui::kRightText);
-    else
-        context->drawString(unit_.c_str(), CRect{r.left + 10, r.top, r.left + 40, r.top + 10},
-                            vstgui::kLeftText);
+    context->drawString(unit_.c_str(), unitRect, horizontal_ ? vstgui::kRightText : vstgui::kLeftText);
     setDirty(false);
 }
 
@@ -686,6 +708,7 @@ void CBandDisplay::draw(vstgui::CDrawContext* context) {
         }
     }
     frequencyAxis_.draw(&offscreen);
+    levelAxis_.setKeepClear(frequencyAxis_.labelBoxes());
     levelAxis_.draw(&offscreen);
     if (labelVisible_ && grabbed_ >= 0) {
         const CPoint at = grabbed_ < bandCount_ ? gainPoints_[static_cast<size_t>(grabbed_)]

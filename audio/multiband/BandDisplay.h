@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/vstgui/DrawContext.h"
@@ -35,7 +36,13 @@ public:
     std::vector<float> majorTicks() const;
     // The tick's place along the axis, in pixels from the axis's start (left or bottom).
     float position(float value, int32_t length) const;
+    // Ticks, then the labels of the labelled ticks and the unit; a label whose box would lie over the
+    // unit's, an earlier label's or one of the boxes to keep clear is left out (its tick stays).
     void draw(vstgui::CDrawContext* context) override;
+    // Boxes (another axis's labels) that this axis's labels keep clear of.
+    void setKeepClear(std::vector<vstgui::CRect> boxes) { keepClear_ = std::move(boxes); }
+    // The boxes the unit and the labels took at the last drawing.
+    const std::vector<vstgui::CRect>& labelBoxes() const { return labelBoxes_; }
 
 private:
     void makeTicks();
@@ -51,6 +58,8 @@ private:
     bool decibelMapping_ = false;
     vstgui::CColor colour_{255, 255, 255, 255};
     std::vector<Tick> ticks_;
+    std::vector<vstgui::CRect> keepClear_;
+    std::vector<vstgui::CRect> labelBoxes_;
 };
 
 // Grid lines of the plot at the axes' major ticks, in a line colour, framed in a frame colour.

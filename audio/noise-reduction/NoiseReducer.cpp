@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -134,6 +135,12 @@ CSpectralNoiseReducer::CSpectralNoiseReducer(int channels, int N, int sampleRate
     tables_.emplace_back(0.1, 1.0);
     tables_.emplace_back(1.0, 10.0);
     tables_.emplace_back(10.0, 100.0);
+    // A gain is a table's or the floor gain (at most 1): none is larger than the largest entry.
+    gainCeiling_ = 1.0f;
+    for (const CMmseGainTable& table : tables_)
+        for (int i = 0; i < CMmseGainTable::kSize; ++i)
+            for (int j = 0; j < CMmseGainTable::kSize; ++j)
+                gainCeiling_ = std::max(gainCeiling_, table.at(i, j));
     state_.resize(static_cast<size_t>(channels));
     for (Channel& c : state_)
         for (auto& ring : c.ring) ring.resize(kRingLength);
@@ -423,18 +430,54 @@ void CSpectralNoiseReducer::saveState(void* record) {
     std::memcpy(record, r, kStateSize);
 }
 
+bool CSpectralNoiseReducer::recordInRange(const std::uint8_t* r) const {
+    // A value lies in its range when it is a number between the ends; a little room at the ends of the
+    // computed ones for the rounding of the sums that made it.
+    struct Range {
+        float low;
+        float high;
+    };
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr float kRoom = 1.0001f;
+    const Range arrays[6] = {
+        {0.0f, kSnrMax},    // posterior SNR - 1: clamped, 0 before the first frame
+        {kSnrMin, kSnrMax}, // a-priori SNR: clamped
+        {0.0f, kLargest},   // decision-directed memory: G^2 gamma, or the SNR limit
+        // Noise power: 10 to a histogram level plus the noise offset (at most 0.2), 0 before the first
+        // estimate.
+        {0.0f, std::pow(10.0f, binLevel_.back() + 0.2f) * kRoom},
+        {0.0f, gainCeiling_ * kRoom}, // gain: a table's, or the floor gain
+        {0.0f, 1.0f * kRoom},         // smoothed gain: the gain held to 1, smoothed
+    };
+    const Range scalars[7] = {
+        {0.0f, 1.0f},                 // attack coefficient: exp(-T / attack time)
+        {0.0f, 1.0f},                 // release coefficient: exp(-T / release time)
+        {1.0f / kRoom, 6.0f * kRoom}, // attack time, ms: 1 + 5 (1 - deviation), at least 1
+        {5.0f / kRoom, kLargest},     // release time, ms: 5 + 75 u^2, at least 5
+        {0.0f, kLargest},             // slow envelope: a mean of magnitudes
+        {0.0f, kLargest},             // fast envelope
+        {10.0f * binLevel_.front() * kRoom, 10.0f * binLevel_.back() / kRoom}, // noise level, dB
+    };
+    const auto within = [](float value, const Range& range) {
+        return value >= range.low && value <= range.high;
+    };
+    for (size_t ch = 0; ch < state_.size(); ++ch) {
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < kGainBands; ++b)
+                if (!within(readFloat(r + a * kArrayBytes + ch * 512 + b * 4), arrays[a])) return false;
+        for (int s = 0; s < 7; ++s)
+            if (!within(readFloat(r + kScalarsAt + s * kScalarBytes + ch * 4), scalars[s])) return false;
+    }
+    return byteorder::GetLE32(r + kFreezeAt) <= 1 && byteorder::GetLE32(r + kAlternationAt) <= 1;
+}
+
 void CSpectralNoiseReducer::restoreState(const void* record) {
     std::memcpy(scratch_.data(), record, kStateSize);
     const std::uint8_t* r = scratch_.data();
     if (static_cast<std::int32_t>(byteorder::GetLE32(r + kTagAt)) != kStateTag) return;
-    // A damaged record (one non-finite value) would poison every later sample: it counts as untagged.
-    for (size_t ch = 0; ch < state_.size(); ++ch) {
-        for (int a = 0; a < 6; ++a)
-            for (int b = 0; b < kGainBands; ++b)
-                if (!std::isfinite(readFloat(r + a * kArrayBytes + ch * 512 + b * 4))) return;
-        for (int s = 0; s < 7; ++s)
-            if (!std::isfinite(readFloat(r + kScalarsAt + s * kScalarBytes + ch * 4))) return;
-    }
+    // A record the processing cannot have made (a value out of its range, or no number) would give
+    // outputs of any size or none: it counts as untagged.
+    if (!recordInRange(r)) return;
     freeze_ = byteorder::GetLE32(r + kFreezeAt) != 0;
     alternate_ = byteorder::GetLE32(r + kAlternationAt) != 0;
     for (size_t ch = 0; ch < state_.size(); ++ch) {

@@ -62,7 +62,8 @@ public:
     void getNoiseProfile(float* bands) const;
     // Writes the state record (kStateSize bytes) and makes the live noise power the stored one.
     void saveState(void* record);
-    // Takes a record with the tag 222 and only finite values; any other leaves the state unchanged.
+    // Takes a record with the tag 222 whose every value lies in the range the processing leaves it in
+    // (the flags 0 or 1); any other leaves the state unchanged.
     void restoreState(const void* record);
 
     // The engine's buffers only; the adaptive state stays.
@@ -114,12 +115,15 @@ private:
     void updateHistograms(Channel& channel, const float* re, const float* im) const;
     void estimateNoise(Channel& channel);
     float histogramLevel(int bin) const { return binLevel_[static_cast<size_t>(bin)]; }
+    // True when every value of the record's channel slots in use lies in its range.
+    bool recordInRange(const std::uint8_t* record) const;
 
     int sampleRate_;
     double fs_;
     double framePeriod_;
     int cutoff_;
     float floorGain_ = 1.0f;
+    float gainCeiling_ = 1.0f;
     float offset_ = 0.0f;
     float noiseOffset_ = 0.0f;
     float releaseScale_ = 75.0f;

@@ -86,13 +86,13 @@ void CSincResampler::process(float** in, int inOffset, float** out, int outOffse
     long long base = 0;
     int consumed = 0;
     for (int j = 1; j <= wanted; ++j) {
-        const double position = 32.0 + step * j;
+        const double position = kDelay + step * j;
         const auto n = static_cast<long long>(position);
         // Bring in input until the taps after n are there.
         while (n + z >= base + fill && consumed < inCount) {
             if (fill == kBuffer) {
                 // Keep from 32 samples before the current position on.
-                const int keep = static_cast<int>(n - 32 - base);
+                const int keep = static_cast<int>(n - kDelay - base);
                 for (auto& row : input) std::copy(row.begin() + keep, row.begin() + fill, row.begin());
                 fill -= keep;
                 base += keep;
@@ -509,7 +509,7 @@ CPitchShiftEngine::CPitchShiftEngine(CPitchTracker* history, int rate)
 }
 
 int CPitchShiftEngine::getLatency() const {
-    return outDelay - 256;
+    return outDelay + CSincResampler::kDelay;
 }
 
 void CPitchShiftEngine::reset() {

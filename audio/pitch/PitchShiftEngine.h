@@ -22,6 +22,8 @@ public:
     void process(float** in, int inOffset, float** out, int outOffset, int inCount, int* outCount);
     void reset();
 
+    // Input samples an output sample lags its input by at ratio 1.
+    static constexpr int kDelay = 32;
     static constexpr int kHistory = 65;
     static constexpr int kBuffer = 1024 + kHistory;
     static constexpr int kTable = 34 * 256 + 1;
@@ -152,7 +154,9 @@ public:
 
     // Writes exactly frames samples per channel; 0.
     virtual int process(float** out, int offset, int frames);
-    // The silent start less the 256 samples the engine's grains run ahead: 6744 up to 96 kHz.
+    // The delay the output has behind the input: the silent start and the stretch resampler's delay
+    // (7032 up to about 170 kHz). The host compensates by it, so it is what an impulse measures, not the
+    // silent start less the 256 samples the grains run ahead, which would leave the output 288 late.
     virtual int getLatency() const;
     virtual int grainStep(float ratio, float** out, int outOffset);
 

@@ -204,16 +204,21 @@ CPlateReverb::CPlateReverb(int rate, int inputs, int outputs, int maxFrames)
     : sampleRate(rate), rateFactor(static_cast<float>(rate) * kPerBaseRate), inputs_(inputs),
       outputs_(outputs), filtered1_(static_cast<size_t>(std::max(maxFrames, 1))),
       filtered2_(static_cast<size_t>(std::max(maxFrames, 1))) {
+    // Every delay a size can ask for is truncated from the base length times a factor of at most this.
+    const float largest = SizeFactor(100.0f);
     for (size_t i = 0; i < tank.size(); ++i) {
-        tank[i].allocate(static_cast<int>(static_cast<float>(kTankLengths[i]) * rateFactor));
-        tank[i].setDelay(static_cast<int>(tank[i].capacity * 0.5), 0);
+        tankLengths[i] = static_cast<int>(static_cast<float>(kTankLengths[i]) * rateFactor);
+        tank[i].allocate(
+            std::max(tankLengths[i], static_cast<int>(static_cast<float>(tankLengths[i]) * largest)));
+        tank[i].setDelay(static_cast<int>(tankLengths[i] * 0.5), 0);
         tank[i].fadeLength = tank[i].fadeCounter = 0;
     }
     for (size_t i = 0; i < allpass.size(); ++i) {
         scaledLengths[i] = rateFactor * static_cast<float>(kAllpassLengths[i]);
         allpass[i].coefficient = kAllpassCoefficients[i];
-        allpass[i].line.allocate(static_cast<int>(scaledLengths[i]));
-        allpass[i].line.setDelay(static_cast<int>(allpass[i].line.capacity * 0.5), 0);
+        const int length = static_cast<int>(scaledLengths[i]);
+        allpass[i].line.allocate(std::max(length, static_cast<int>(scaledLengths[i] * largest)));
+        allpass[i].line.setDelay(static_cast<int>(length * 0.5), 0);
         allpass[i].line.fadeLength = allpass[i].line.fadeCounter = 0;
     }
     for (auto& line : preDelay) {
@@ -233,6 +238,25 @@ CPlateReverb::CPlateReverb(int rate, int inputs, int outputs, int maxFrames)
     clear();
 }
 
+float CPlateReverb::SizeFactor(float percent) {
+    // fmax takes the other argument for no number.
+    const float held = std::fmin(std::fmax(percent, 0.0f), 100.0f);
+    return ((held + 10.0f) * 0.008181f - 0.2f) * 1.5f + 0.3f;
+}
+
+void CPlateReverb::reservePreDelay(float longestMs) {
+    if (!(longestMs > 0.0f)) return;
+    const float samples = static_cast<float>(sampleRate) * longestMs * 0.001f;
+    // A length no int can hold is no pre-delay: the lines keep the capacity they have.
+    if (!(samples < 2.0e9f)) return;
+    const int needed = static_cast<int>(samples) + 1;
+    for (auto& line : preDelay) {
+        if (needed <= line.capacity) continue;
+        line.allocate(needed);
+        line.setDelay(1024, kFade);
+    }
+}
+
 void CPlateReverb::updateDecay() {
     const float d = 0.3f + 0.6f * reflectivity;
     const float c = std::pow(1.35f - size, 5.0f);
@@ -244,7 +268,7 @@ void CPlateReverb::rescale() {
     for (size_t i = 0; i < taps.size(); ++i)
         taps[i] = static_cast<int>(static_cast<float>(kTaps[i].base) * rateFactor * size);
     for (size_t i = 0; i < tank.size(); ++i)
-        tank[i].setDelay(static_cast<int>(static_cast<float>(tank[i].capacity) * size), kFade);
+        tank[i].setDelay(static_cast<int>(static_cast<float>(tankLengths[i]) * size), kFade);
     for (size_t i = 0; i < allpass.size(); ++i) {
         allpass[i].line.setDelay(static_cast<int>(scaledLengths[i] * size), kFade);
         allpass[i].coefficient = kAllpassCoefficients[i];
@@ -262,7 +286,7 @@ void CPlateReverb::setAbsorption(float value) {
 }
 
 void CPlateReverb::setSize(float percent) {
-    size = ((percent + 10.0f) * 0.008181f - 0.2f) * 1.5f + 0.3f;
+    size = SizeFactor(percent);
     updateDecay();
     rescale();
 }

@@ -73,7 +73,15 @@ public:
 
 class CPlateReverb {
 public:
+    // Every line is made here with the capacity the largest size needs (and the pre-delay lines with at
+    // least 5000 samples), so that no parameter change within the ranges allocates afterwards.
     CPlateReverb(int sampleRate, int inputs, int outputs, int maxFrames);
+
+    // The size factor of a size in %, held to 0 - 100 % (no number: 0 %).
+    static float SizeFactor(float percent);
+    // Makes both pre-delay lines hold the longest pre-delay (ms) the effect's range allows at this rate,
+    // before processing starts; a longer pre-delay set later still reallocates its line.
+    void reservePreDelay(float longestMs);
 
     // The effect's parameter values.
     void setPreDelay(float ms);
@@ -89,6 +97,8 @@ public:
     int sampleRate;
     float rateFactor;
     std::array<CPlateDelay, 4> tank;
+    // The tank lines' lengths at this rate, which the size scales: trunc(base length x rate factor).
+    std::array<int, 4> tankLengths{};
     std::array<CPlateAllpass, 6> allpass;
     std::array<float, 6> scaledLengths{};
     std::array<CPlateDelay, 2> preDelay;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "audio/framework/VersionInfo.h"
 #include "audio/reverb/ReverbEditor.h"
@@ -98,6 +99,16 @@ void CReverbEffect::processBlock(float** inputs, float** outputs, int32_t frames
 
 void CReverbEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {
     dsp_ = makeDsp<CReverbDsp>(channels, sampleRate, outputs);
+    // The longest pre-delay the record allows is made room for now, so that no block allocates.
+    const ParameterRecord* preDelay =
+        parameterSet() != nullptr ? parameterSet()->record(kReverbPreDelay) : nullptr;
+    if (dsp_ && preDelay != nullptr) {
+        try {
+            dsp_->plate->reservePreDelay(std::max(preDelay->min, preDelay->max));
+        } catch (const std::bad_alloc&) {
+            dsp_.reset();
+        }
+    }
 }
 
 int32_t CReverbEffect::prepare() {

@@ -127,7 +127,13 @@ DR_API_EXPORT bool DR_ROMAdd(DR_Project handle, DR_String* const* paths, uint32_
                 folder.SetName(item.GetName());
                 folder.SetIsDirectory(true);
                 Image::DirEntryArray inside = folder.GetEntries();
-                AddFolderEntries(item, inside);
+                try {
+                    AddFolderEntries(item, inside);
+                } catch (...) {
+                    // A folder refused part way (a name the code page cannot hold) leaves no entry.
+                    entries.EraseChildAt(entries.GetChildCount() - 1);
+                    throw;
+                }
             } else {
                 AddFileEntry(item, entries);
             }

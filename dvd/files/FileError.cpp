@@ -2,6 +2,7 @@
 #include "dvd/files/FileError.h"
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 
 namespace {
@@ -70,4 +71,12 @@ void ThrowFileErrorMessageForPath(const TesmarMessage& record, const std::string
 
 void ThrowIfFileSystemError(int32_t code) {
     if (code != 0) throw KV_X(kDomainFile, code);
+}
+
+void RefuseNameOutsideCodePage(const FileSpec& file) {
+    constexpr int32_t kNameOutsideCodePage = 1113;
+    const std::u16string wide = file.GetNameW();
+    if (NarrowToWide(file.GetName()) == wide) return;
+    throw FileError(kNameOutsideCodePage, "the name holds characters the ANSI code page lacks",
+                    WideToUtf8(file.GetPathW()), 0, 0);
 }

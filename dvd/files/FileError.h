@@ -58,3 +58,10 @@ void ThrowIfFileSystemError(int32_t code);
                                         uint32_t positionLow = 0, uint32_t positionHigh = 0);
 [[noreturn]] void ThrowFileErrorMessageForPath(const TesmarMessage& record, const std::string& path,
                                                uint32_t positionLow = 0, uint32_t positionHigh = 0);
+
+// A disk file whose name the ANSI code page cannot hold: opened again later by its narrow name, where
+// question marks stand for what the code page lacks, it would name no file. Raises FileError 1113 (the
+// system's "no mapping for the Unicode character exists in the target multi-byte code page"), its text
+// saying so, with the file's real path in UTF-8; nothing for a name the code page holds. The file
+// layer's errors while reading the names pass on.
+void RefuseNameOutsideCodePage(const FileSpec& file);

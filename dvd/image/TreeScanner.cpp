@@ -45,8 +45,6 @@ constexpr int32_t kScanCaseClash = -27321;
 constexpr int32_t kScanContinue = -27322;
 constexpr int32_t kScanUserCancel = -19012;
 constexpr int32_t kScanResolvingAliases = -1055;
-// The system's "no mapping for the Unicode character exists in the target multi-byte code page".
-constexpr int32_t kScanNameOutsideCodePage = 1113;
 
 const TesmarMessage& ScanMessage(int32_t code) {
     return targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, code);
@@ -308,12 +306,9 @@ void TreeScanner::FillEntryFromFile(Image::DirEntry& entry, const FileSpec& file
     } else {
         const std::string narrow = ScanNameOf(file);
         const std::u16string wide = ReadOfFile(file, [&] { return file.GetNameW(); });
-        // The image's files are opened again by their narrow path when it is written; a name the code
-        // page cannot hold would come back as question marks and name no file then. Refused here, with
-        // the real name.
-        if (Image::AnsiToWide(narrow) != wide)
-            ThrowFileErrorForPath(kScanNameOutsideCodePage,
-                                  WideToUtf8(ReadOfFile(file, [&] { return file.GetPathW(); })));
+        // The image's files are opened again by their narrow path when it is written: a name the code
+        // page cannot hold is refused here, with the real name.
+        ReadOfFile(file, [&] { RefuseNameOutsideCodePage(file); });
         entry.SetName(narrow);
         entry.SetNamew(wide);
         entry.SetHidden((file.GetAttributes() & kScanHiddenAttribute) != 0);

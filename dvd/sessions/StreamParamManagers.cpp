@@ -147,7 +147,13 @@ CStreamParamAudio::CStreamParamAudio(DVDStream& stream) : CStreamParamInfoBase(s
 
 CStreamParamAudio::CStreamParamAudio(DVDStream& stream, TranscodeParamsEditor& transcode)
     : CStreamParamInfoBase(stream) {
-    if (stream.IsDataAvailable()) {
+    // An MPEG audio file counts as data only with its navigation file, which no import of today
+    // makes (only the conversion of an old session sets it): its coding, rate and channels are its
+    // own whenever its file is there, never the transcode settings' (a PAL disc would describe its
+    // Layer II sound as linear PCM).
+    const bool ownFile =
+        classType_ == Stream::eStreamClassAudioMPEG && !stream.IsProxy() && stream.HasSourceFile();
+    if (stream.IsDataAvailable() || ownFile) {
         switch (classType_) {
         case Stream::eStreamClassAudioMPEG:
         case Stream::eStreamClassAudioMPEGMap:

@@ -125,6 +125,48 @@ VResult PushAudio(Tondrel::CPushEncoder& encoder, encoder_shared::AudioSampleCon
                                0);
 }
 
+// The television standard of the loaded preset as its video codec answers it (component 5, property
+// 32 "TV Standard"): true for PAL, false for NTSC and when the codec does not say (the disc builder
+// then makes an NTSC project).
+bool PresetIsPal(Tondrel::CPushEncoder& encoder) {
+    uint32_t type = 0;
+    uint32_t standard = 0;
+    uint32_t size = 4;
+    return encoder.GetProperty(Tondrel::kComponentVideoCodec, 32, &type, &standard, &size) == Tondrel::kVOk &&
+           type == Tondrel::kDataEnum && standard != 0;
+}
+
+// An NTSC DVD carries linear PCM or AC-3 sound, never MPEG audio: a preset of an NTSC disc whose sound
+// is MPEG audio is loaded again with the framework's PCM codec in its place, so that the engine gets
+// sound the disc carries as it is (it would otherwise have to decode and encode it anew, which no
+// road without a decoder can). The settings' preset stream becomes the changed copy. A preset that
+// cannot be read stays as it is.
+void PickSoundTheDiscCarries(ExportSettings& settings, Tondrel::CPushEncoder& encoder) {
+    if (settings.presetStream == nullptr || PresetIsPal(encoder)) return;
+    Tondrel::Preset preset;
+    (void)settings.presetStream->Seek(0);
+    const Tondrel::VResult read = Tondrel::ReadPreset(*settings.presetStream, &preset);
+    (void)settings.presetStream->Seek(0);
+    if (read != Tondrel::kVOk) return;
+    bool changed = false;
+    for (Tondrel::PresetComponent& component : preset.components) {
+        if (component.name != "Audio") continue;
+        for (Tondrel::PresetProperty& property : component.properties) {
+            if (property.key == "codec" && property.value.text == Tondrel::kAudioCodecMpeg) {
+                property.value = Tondrel::TextPresetValue(Tondrel::kAudioCodecPcm);
+                changed = true;
+            }
+        }
+    }
+    if (!changed) return;
+    auto rewritten = std::make_unique<PresetStream>();
+    if (Tondrel::WritePreset(*rewritten, preset) != Tondrel::kVOk) return;
+    (void)rewritten->Seek(0);
+    if (encoder.LoadPreset(*rewritten) != Tondrel::kVOk) return;
+    (void)rewritten->Seek(0);
+    settings.presetStream = std::move(rewritten);
+}
+
 } // namespace
 
 double OutputDouble(const uint8_t* output, size_t offset) {
@@ -316,6 +358,7 @@ int32_t EncodeTimeline(ExportSession& session) {
             (void)settings.presetStream->Seek(0);
             (void)encoder.LoadPreset(*settings.presetStream);
             (void)settings.presetStream->Seek(0);
+            PickSoundTheDiscCarries(settings, encoder);
         }
     } catch (...) {
     }

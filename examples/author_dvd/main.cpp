@@ -23,8 +23,8 @@
 // The program does not join the component system, so the machine's decoders (components) stay out of
 // reach: the engine authors what its own readers take, MPEG program streams whose pictures and sound a
 // DVD carries as they are; a source the engine's parser refuses ends in the parser's reason, and one
-// whose sound must be encoded anew (MPEG audio on an NTSC disc) in the engine's "No audio decoder
-// available" at the build.
+// whose sound must be encoded anew (MPEG audio on an NTSC disc) in the engine's refusal at the start of
+// the build, naming the rule the disc keeps ("NTSC discs carry LPCM or AC-3 sound") and the file.
 #include <iconv.h>
 #include <stdlib.h>
 

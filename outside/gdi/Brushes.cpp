@@ -4,9 +4,13 @@
 #include "outside/gdi/DcTable.h"
 #include "outside/gdi/Fail.h"
 #include "outside/gdi/PixelValues.h"
+#include "outside/gdi/RasterOps.h"
 #include "outside/win32/LastError.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +84,19 @@ void EachPixel(const PixelImage& image, const std::vector<Rect>& rectangles, Pai
     for (const Rect& r : rectangles)
         for (int32_t y = std::max(0, r.top); y < std::min(image.height, r.bottom); ++y)
             for (int32_t x = std::max(0, r.left); x < std::min(image.width, r.right); ++x) paint(x, y);
+}
+
+// Mixes count 32-bit little-endian pixel words from row with the brush value brushAt(i) of the i-th
+// by the operation, changing only the bits of mask.
+template <typename BrushAt>
+void MixRow(uint8_t* row, int32_t count, uint32_t mask, const detail::PatternRop& mix, BrushAt brushAt) {
+    static_assert(std::endian::native == std::endian::little, "pixel words are read in host order");
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t old;
+        std::memcpy(&old, row + std::ptrdiff_t(i) * 4, 4);
+        const uint32_t value = (old & ~mask) | (mix(brushAt(i), old) & mask);
+        std::memcpy(row + std::ptrdiff_t(i) * 4, &value, 4);
+    }
 }
 
 } // namespace
@@ -160,20 +177,33 @@ bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_
     const uint32_t zeros = values.FromColour(GetTextColor(dc));
     const uint32_t ones = values.FromColour(GetBkColor(dc));
     const uint32_t mask = values.ColourMask();
-    const uint32_t table = (rop >> 16) & 0xFF;
-    EachPixel(image, rectangles, [&](int32_t px, int32_t py) {
-        uint32_t pattern = solid;
-        if (description.style == kBsPattern)
-            pattern = (description.rows[py & 7] >> (7 - (px & 7))) & 1 ? ones : zeros;
-        const uint32_t old = values.Read(px, py);
-        uint32_t result = 0;
-        for (uint32_t bit = 0; bit < 32; ++bit) {
-            if (((mask >> bit) & 1) == 0) continue;
-            // The truth table's index: pattern bit * 4 + source bit (0) * 2 + target bit.
-            const uint32_t index = ((pattern >> bit) & 1) * 4 + ((old >> bit) & 1);
-            result |= ((table >> index) & 1) << bit;
+    const detail::PatternRop mix((rop >> 16) & 0xFF);
+    const bool pattern = description.style == kBsPattern;
+    // The brush's value at a pixel: its colour, or the pattern bit of the pixel's place.
+    const auto brushAt = [&](int32_t px, int32_t py) {
+        return !pattern ? solid : (description.rows[py & 7] >> (7 - (px & 7))) & 1 ? ones : zeros;
+    };
+    if (image.layout == PixelLayout::Bgrx32 || image.layout == PixelLayout::Bgra32) {
+        // Whole 32-bit words along each row (the fill of every scope and window background): the brush
+        // values of a row's eight phases are worked out once.
+        for (const Rect& r : rectangles) {
+            const int32_t left = std::max(0, r.left), right = std::min(image.width, r.right);
+            for (int32_t py = std::max(0, r.top); py < std::min(image.height, r.bottom) && left < right;
+                 ++py) {
+                uint8_t* row = image.top + std::ptrdiff_t(py) * image.stride + std::ptrdiff_t(left) * 4;
+                uint32_t phases[8];
+                for (int32_t k = 0; k < 8; ++k) phases[k] = brushAt(left + k, py);
+                if (!pattern)
+                    MixRow(row, right - left, mask, mix, [solid](int32_t) { return solid; });
+                else
+                    MixRow(row, right - left, mask, mix, [&phases](int32_t i) { return phases[i & 7]; });
+            }
         }
-        values.Write(px, py, (old & ~mask) | result);
+        return true;
+    }
+    EachPixel(image, rectangles, [&](int32_t px, int32_t py) {
+        const uint32_t old = values.Read(px, py);
+        values.Write(px, py, (old & ~mask) | (mix(brushAt(px, py), old) & mask));
     });
     return true;
 }

@@ -2,6 +2,8 @@
 // operations and nearest-pixel copies.
 #include "outside/gdi/Raster.h"
 
+#include "outside/gdi/RasterOps.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -239,32 +241,6 @@ inline void WriteRaw(PixelLayout layout, uint8_t* row, int32_t x, uint32_t value
     }
 }
 
-// A ternary raster operation on pixel values: bit i of the operation's index byte is the result
-// for pattern bit (i & 4), source bit (i & 2) and target bit (i & 1).
-inline uint32_t ApplyRop(uint32_t index, uint32_t pattern, uint32_t source, uint32_t target) {
-    switch (index) {
-    case 0xCC:
-        return source;
-    case 0xEE:
-        return source | target;
-    case 0x33:
-        return ~source;
-    case 0xFB:
-        return target | pattern | ~source;
-    case 0x66:
-        return source ^ target;
-    default:
-        break;
-    }
-    uint32_t result = 0;
-    for (uint32_t i = 0; i < 8; ++i) {
-        if (!(index & (1u << i))) continue;
-        result |=
-            ((i & 4) ? pattern : ~pattern) & ((i & 2) ? source : ~source) & ((i & 1) ? target : ~target);
-    }
-    return result;
-}
-
 bool SameTables(const PixelImage& a, const PixelImage& b) {
     if (a.colourCount != b.colourCount) return false;
     if (a.colourCount == 0) return true;
@@ -412,16 +388,16 @@ bool DrawPixels(const PixelImage& target, const PixelImage& source, int32_t srcX
         const uint32_t sourceRaw = ReadRaw(source.layout, sourceRow, sx);
         if (sameRaw) {
             const uint32_t value = ropIndex == 0xCC ? sourceRaw
-                                                    : ApplyRop(ropIndex, patternRaw, sourceRaw,
-                                                               ReadRaw(target.layout, targetRow, tx));
+                                                    : detail::ApplyRop(ropIndex, patternRaw, sourceRaw,
+                                                                       ReadRaw(target.layout, targetRow, tx));
             WriteRaw(target.layout, targetRow, tx, value & targetCodec.RawMask());
             return;
         }
         const Colour colour = sourceCodec.ToColour(sourceRaw, absentAlpha);
         const uint32_t converted = targetCodec.FromColour(colour);
         const uint32_t value = ropIndex == 0xCC ? converted
-                                                : ApplyRop(ropIndex, patternRaw, converted,
-                                                           ReadRaw(target.layout, targetRow, tx));
+                                                : detail::ApplyRop(ropIndex, patternRaw, converted,
+                                                                   ReadRaw(target.layout, targetRow, tx));
         WriteRaw(target.layout, targetRow, tx, value & targetCodec.RawMask());
     };
 

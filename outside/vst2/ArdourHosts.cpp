@@ -1,16 +1,20 @@
 // Debian's Ardour as an outside host: package look-up and the child programs.
 #include "outside/vst2/ArdourHosts.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -63,6 +67,10 @@ namespace {
 
 // The note RunUntil appends when the child ended by a signal before the marker.
 constexpr const char* kEndedBySignal = " ended before its last line, signal ";
+// The note it appends when the child printed nothing for kSilentSeconds before the marker (Ardour's
+// interpreter now and then hangs in its allocator's lock, as it otherwise dies in it) and was stopped.
+constexpr const char* kFellSilent = " fell silent before its last line and was stopped";
+constexpr int kSilentSeconds = 120;
 
 } // namespace
 
@@ -105,7 +113,13 @@ std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun&
     }
     std::string output;
     char buffer[4096];
+    bool silent = false;
     for (;;) {
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        if (poll(&ready, 1, kSilentSeconds * 1000) == 0) {
+            silent = true;
+            break;
+        }
         const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
         if (got <= 0) break;
         output.append(buffer, static_cast<size_t>(got));
@@ -113,6 +127,11 @@ std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun&
     }
     close(pipeFds[0]);
     const bool marked = output.find(marker) != std::string::npos;
+    if (silent) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return output + "\n[" + arguments[0] + kFellSilent + "]\n";
+    }
     int status = 0;
     pid_t ended = 0;
     // A child whose output ended before the marker is ending: given a second to do so, its status says
@@ -169,13 +188,15 @@ std::string RunArdourLua(const std::string& script, const ArdourRun& run, const 
     const std::string lua = PackageFile("ardour", "ardour7-lua");
     if (lua.empty()) return "ardour7-lua is not installed";
     // On a busy machine Ardour's interpreter now and then corrupts its own heap and dies of it (in malloc
-    // or free, during or after an export; as often with no plug-in on the track at all). Such a run is
-    // made again, twice at most, on a fresh session folder and exports; the answer is the last run's
-    // output after a line for each run that died.
+    // or free, during or after an export; as often with no plug-in on the track at all, or with only
+    // Ardour's own amplifier), or hangs in the allocator's lock. Such a run is made again, twice at most,
+    // on a fresh session folder and exports; the answer is the last run's output after a line for each
+    // run that died or was stopped.
     std::string died;
     for (int run_count = 1;; ++run_count) {
         const std::string output = RunUntil({lua, script}, run, marker);
-        const size_t signal = output.rfind(kEndedBySignal);
+        size_t signal = output.rfind(kEndedBySignal);
+        if (signal == std::string::npos) signal = output.rfind(kFellSilent);
         if (signal == std::string::npos || output.find(marker) != std::string::npos || run_count == 3)
             return died + output;
         const size_t line = output.rfind('[', signal);
@@ -283,6 +304,167 @@ double SoxRms(const std::string& wav, double start, double length) {
     char trim[64];
     std::snprintf(trim, sizeof trim, "%.6f %.6f", start, length);
     return SoxStatRms(wav, trim, wav + ".window.stat");
+}
+
+namespace {
+
+constexpr uint32_t Word32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+constexpr uint16_t Word16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// An export format of 32-bit float WAV at the session's rate, and the preset that names it, for the
+// user's export folder of a Lua home.
+constexpr char kFloatFormatId[] = "6b0c2a51-7f1e-4d0a-9a1c-2f4e5c7d8e90";
+constexpr char kFloatPresetId[] = "1d3e5f70-2a4b-4c6d-8e9f-0a1b2c3d4e5f";
+
+void WriteFloatExportPreset(const std::filesystem::path& home) {
+    const std::filesystem::path folder = home / ".config/ardour7/export";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::ofstream(folder / "Corvane float.format")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<ExportFormatSpecification name=\"Corvane float\" id=\""
+        << kFloatFormatId
+        << "\" with-cue=\"false\" with-toc=\"false\" analyse=\"false\">\n"
+           "  <Encoding id=\"F_WAV\" type=\"T_Sndfile\" extension=\"wav\" name=\"WAV\" "
+           "has-sample-format=\"true\" "
+           "channel-limit=\"256\"/>\n"
+           "  <SampleRate rate=\"SR_Session\"/>\n"
+           "  <SRCQuality quality=\"SRC_SincBest\"/>\n"
+           "  <EncodingOptions>\n"
+           "    <Option name=\"sample-format\" value=\"SF_Float\"/>\n"
+           "    <Option name=\"dithering\" value=\"D_None\"/>\n"
+           "  </EncodingOptions>\n"
+           "  <Processing>\n"
+           "    <Normalize enabled=\"false\" loudness=\"no\" dbfs=\"0\" lufs=\"-23\" dbtp=\"-1\"/>\n"
+           "  </Processing>\n"
+           "</ExportFormatSpecification>\n";
+    std::ofstream(folder / "corvane-float.preset")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportPreset id=\"" << kFloatPresetId
+        << "\" name=\"Corvane float\">\n  <ExportFormat id=\"" << kFloatFormatId
+        << "\"/>\n  <ExportFilename>\n    <Folder relative=\"1\" path=\"export\"/>\n"
+           "    <Field name=\"timespan\" enabled=\"1\"/>\n  </ExportFilename>\n</ExportPreset>\n";
+}
+
+// The number after the first occurrence of key in text; fallback when there is none.
+long NumberAfter(const std::string& text, const std::string& key, long fallback) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return fallback;
+    return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
+}
+
+} // namespace
+
+std::vector<float> ReadFloatWav(const std::string& path, int* channels) {
+    *channels = 0;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return {};
+    int count = 0;
+    bool isFloat = false;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = Word32(bytes.data() + at + 4);
+        if (size > bytes.size() - at - 8) return {};
+        const uint8_t* body = bytes.data() + at + 8;
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
+            const uint16_t format = Word16(body);
+            count = Word16(body + 2);
+            // IEEE float, or the extensible form whose sub-format starts with the float code 3.
+            isFloat = Word16(body + 14) == 32 &&
+                      (format == 3 || (format == 0xFFFE && size >= 26 && Word16(body + 24) == 3));
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            if (!isFloat || count <= 0) return {};
+            std::vector<float> samples(size / 4);
+            std::memcpy(samples.data(), body, samples.size() * 4);
+            *channels = count;
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+AutomationRun RunAutomatedSession(const std::string& module, const std::string& moduleFile,
+                                  const std::string& effect, int seconds, const std::vector<int>& held) {
+    AutomationRun result;
+    std::string heldList;
+    for (const int index : held) heldList += "[" + std::to_string(index) + "] = true, ";
+    std::string copied;
+    const ArdourRun ardour =
+        MakeLuaHome(module, moduleFile, "corvane_automation_sine.lua",
+                    LuaSourceScript("CorvaneSine", "220 Hz sine of 0.02",
+                                    "a[s] = 0.02 * math.sin (2 * math.pi * 220 * t / 48000)"),
+                    &copied);
+    if (ardour.home.empty()) return result;
+    const std::filesystem::path home = ardour.home;
+    WriteFloatExportPreset(home);
+    const long samples = static_cast<long>(seconds) * 48000;
+    const std::string session = LuaSessionStart(ardour.home) + LuaSourceAndEffect("CorvaneSine", effect) +
+                                "local function resident ()\n"
+                                "  local status = io.open (\"/proc/self/status\")\n"
+                                "  for line in status:lines () do\n"
+                                "    local kb = line:match (\"^VmRSS:%s+(%d+)\")\n"
+                                "    if kb then status:close () return kb end\n"
+                                "  end\n"
+                                "  status:close ()\n"
+                                "  return -1\n"
+                                "end\n"
+                                "local held = {" +
+                                heldList +
+                                "}\n"
+                                "local insert = effect:to_insert ()\n"
+                                "local count = insert:plugin (0):parameter_count ()\n"
+                                "for i = 0, count - 1 do\n"
+                                "  if held[i] then goto next end\n"
+                                "  do\n"
+                                "  local list, points, range = ARDOUR.LuaAPI.plugin_automation (effect, i)\n"
+                                "  for k = 0, " +
+                                std::to_string(2 * seconds) +
+                                " do\n"
+                                "    local v = (k * 0.37 + i * 0.13) % 1\n"
+                                "    points:add (Temporal.timepos_t (k * 24000), range.lower + v * "
+                                "(range.upper - range.lower), false, false)\n"
+                                "  end\n"
+                                "  effect:to_automatable ():automation_control (Evoral.Parameter "
+                                "(ARDOUR.AutomationType.PluginAutomation, "
+                                "0, i), false):set_automation_state (ARDOUR.AutoState.Play)\n"
+                                "  end\n"
+                                "  ::next::\n"
+                                "end\n"
+                                "print (\"parameters \" .. count)\n"
+                                "print (\"resident before \" .. resident ())\n"
+                                "do\n"
+                                "  local export = s:simple_export ()\n"
+                                "  export:set_folder (\"" +
+                                ardour.home +
+                                "/out\")\n"
+                                "  export:set_name (\"automated\")\n"
+                                "  export:set_range (0, " +
+                                std::to_string(samples) +
+                                ")\n"
+                                "  print (\"preset\", export:set_preset (\"" +
+                                kFloatPresetId +
+                                "\"))\n"
+                                "  print (\"export automated\", export:run_export ())\n"
+                                "end\n"
+                                "print (\"resident after \" .. resident ())\n"
+                                "print (\"done\")\n";
+    std::ofstream(home / "session.lua") << session;
+    result.scan = ScanWithArdour(copied, ardour);
+    result.output = RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    result.parameters = static_cast<int>(NumberAfter(result.output, "parameters ", -1));
+    result.residentBefore = NumberAfter(result.output, "resident before ", -1);
+    result.residentAfter = NumberAfter(result.output, "resident after ", -1);
+    result.samples = ReadFloatWav((home / "out/automated.wav").string(), &result.channels);
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+    return result;
 }
 
 } // namespace vst2

@@ -22,7 +22,8 @@ std::string MakeTemporaryFolder();
 // Runs the program and gathers its standard output and error until the marker appears or the output
 // ends, then ends the program (Ardour's programs may hang in a library's exit handler when a
 // sanitizer runtime is preloaded, after their work is done). When the output ends before the marker, a
-// last line in brackets says how the program ended: its exit status or signal.
+// last line in brackets says how the program ended: its exit status or signal; a program that prints
+// nothing for two minutes before the marker is stopped, and the line says so.
 std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun& run,
                      const std::string& marker);
 
@@ -69,8 +70,8 @@ LuaSessionRun RunLuaSession(const std::string& module, const std::string& module
                             std::string (*session)(const std::string& home));
 
 // Runs the Lua script with ardour7-lua; answers what it printed up to the marker line. A run that dies of
-// a signal before the marker is made again (twice at most) on a fresh "<home>/session" and "<home>/out";
-// the answer then starts with a line for each run that died.
+// a signal or is stopped silent before the marker is made again (twice at most) on a fresh
+// "<home>/session" and "<home>/out"; the answer then starts with a line for each such run.
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
 
 // The start of a Lua session script: the Dummy backend's silent device, a 48 kHz session below the
@@ -80,6 +81,32 @@ std::string LuaSessionStart(const std::string& home);
 // Lua lines that export the session's samples 0 .. samples-1 to "<home>/out/<name>.wav" with the
 // "WAV @ session-rate" preset and print "export <name> true" when that succeeded.
 std::string LuaExport(const std::string& home, const std::string& name, long samples);
+
+// What an automated session gave: the scanner's report, the interpreter's output up to "done", the
+// effect's number of parameters (-1 when the output names none), the interpreter's resident memory in
+// kB just before and just after the export (-1 when not printed), and the export's samples, interleaved
+// 32-bit floats, with their channel count (none when it could not be read).
+struct AutomationRun {
+    std::string scan;
+    std::string output;
+    int parameters = -1;
+    long residentBefore = -1;
+    long residentAfter = -1;
+    int channels = 0;
+    std::vector<float> samples;
+};
+
+// Ardour's Lua interpreter on a 48 kHz session plays a 220 Hz sine of 0.02 through the effect named
+// effect (the module's copy, as MakeLuaHome makes it) while every one of its parameters follows an
+// automation lane with a point every half second (linear ramps between values spread over the whole
+// range, a different order for each parameter; the held ones keep their values), and exports seconds
+// of it as 32-bit float WAV. The home is removed after.
+AutomationRun RunAutomatedSession(const std::string& module, const std::string& moduleFile,
+                                  const std::string& effect, int seconds, const std::vector<int>& held = {});
+
+// The interleaved samples of a 32-bit float WAV file and its channel count; none when the file is no
+// such WAV or its data chunk claims more bytes than the file holds.
+std::vector<float> ReadFloatWav(const std::string& path, int* channels);
 
 // sox's "RMS amplitude" of the first channel of an export from its second second on (its stat report
 // goes to "<wav>.stat"); -1 when sox cannot read the export.

@@ -116,7 +116,7 @@ intptr_t TestVstHost::Callback(AEffect* effect, int32_t opcode, int32_t index, i
 }
 
 intptr_t TestVstHost::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    calls_.push_back(opcode);
+    if (calls_.size() < kCallLog) calls_.push_back(opcode);
     switch (opcode) {
     case audioMasterAutomate:
         automations_.push_back({index, opt});

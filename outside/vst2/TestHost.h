@@ -31,7 +31,7 @@ struct Automation {
 
 class TestVstHost {
 public:
-    TestVstHost() = default;
+    TestVstHost() { calls_.reserve(kCallLog); }
     // Closes a loaded effect and unloads its module.
     ~TestVstHost();
     TestVstHost(const TestVstHost&) = delete;
@@ -55,7 +55,9 @@ public:
     HostScript& script() { return script_; }
     const std::vector<Automation>& automations() const { return automations_; }
     void clearAutomations() { automations_.clear(); }
-    // Every opcode the effect sent, in order.
+    // The first kCallLog opcodes the effect sent, in order: the log is made before the effect runs, so
+    // that answering an effect's question on its audio thread never allocates, as a real host's does not.
+    static constexpr size_t kCallLog = 4096;
     const std::vector<int32_t>& hostCalls() const { return calls_; }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,

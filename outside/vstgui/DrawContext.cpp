@@ -2,6 +2,7 @@
 #include "outside/vstgui/DrawContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,49 @@ const char* FontFace(int32_t font) {
     return "Liberation Sans";
 }
 
+namespace {
+
+struct TextRecord {
+    std::mutex lock;
+    std::atomic<bool> on{false};
+    std::vector<DrawnText> texts;
+};
+
+TextRecord& Texts() {
+    static TextRecord record;
+    return record;
+}
+
+CRect Intersection(const CRect& a, const CRect& b) {
+    return CRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
+
+// Records the text at its box in context, when a test records and the box is not empty.
+void RecordText(const CDrawContext* context, const char* text, const CRect& box) {
+    TextRecord& record = Texts();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (record.on && !box.isEmpty()) record.texts.push_back(DrawnText{context, text, box});
+}
+
+} // namespace
+
+void SetTextRecordForTesting(bool on) {
+    TextRecord& record = Texts();
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.on = on;
+    record.texts.clear();
+}
+
+std::vector<DrawnText> TextRecordForTesting(const CDrawContext* context) {
+    TextRecord& record = Texts();
+    std::lock_guard<std::mutex> guard(record.lock);
+    std::vector<DrawnText> texts;
+    for (const DrawnText& drawn : record.texts)
+        if (drawn.context == context) texts.push_back(drawn);
+    return texts;
+}
+
 CDrawContext::CDrawContext(CFrame* frame, gdi::HDC dc, bool ownsDc)
     : frame_(frame), dc_(dc), ownsDc_(ownsDc) {
     if (dc_ == nullptr) return;
@@ -31,6 +75,11 @@ CDrawContext::CDrawContext(CFrame* frame, gdi::HDC dc, bool ownsDc)
 }
 
 CDrawContext::~CDrawContext() {
+    {
+        TextRecord& record = Texts();
+        std::lock_guard<std::mutex> guard(record.lock);
+        std::erase_if(record.texts, [this](const DrawnText& drawn) { return drawn.context == this; });
+    }
     if (dc_ == nullptr) return;
     // Puts back what the dc held at first before the context's own objects are deleted.
     if (firstPen_ != nullptr) gdi::SelectObject(dc_, firstPen_);
@@ -180,6 +229,16 @@ void CDrawContext::drawString(const char* text, const CRect& rect, int32_t align
     if (align == kRightText) format |= win32::kDtRight;
     const win32::Rect box{rect.left, rect.top, rect.right, rect.bottom};
     win32::DrawTextA(dc_, text, -1, &box, format);
+    gdi::Size extent;
+    if (Texts().on &&
+        gdi::GetTextExtentPoint32A(dc_, text, static_cast<int32_t>(std::strlen(text)), &extent)) {
+        // Where DrawTextA puts the line: placed by the alignment, centred vertically.
+        int32_t x = rect.left;
+        if (align == kCenterText) x = rect.left + (rect.width() - extent.cx) / 2;
+        if (align == kRightText) x = rect.right - extent.cx;
+        const int32_t y = rect.top + (rect.height() - extent.cy) / 2;
+        RecordText(this, text, Intersection(CRect{x, y, x + extent.cx, y + extent.cy}, rect));
+    }
 }
 
 int32_t CDrawContext::getStringWidth(const char* text) {
@@ -307,6 +366,17 @@ void COffscreenContext::copyFrom(CDrawContext* destination, const CRect& destRec
         return;
     gdi::BitBlt(destination->getSystemContext(), destRect.left, destRect.top, destRect.width(),
                 destRect.height(), getSystemContext(), source.x, source.y, gdi::kSrcCopy);
+    TextRecord& record = Texts();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (!record.on) return;
+    const size_t count = record.texts.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (record.texts[i].context != this) continue;
+        CRect moved = record.texts[i].box;
+        moved.offset(destRect.left - source.x, destRect.top - source.y);
+        const CRect seen = Intersection(moved, destRect);
+        if (!seen.isEmpty()) record.texts.push_back(DrawnText{destination, record.texts[i].text, seen});
+    }
 }
 
 } // namespace vstgui

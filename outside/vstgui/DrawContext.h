@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "outside/gdi/Brushes.h"
@@ -139,6 +140,20 @@ private:
     gdi::HBITMAP first_ = nullptr;
     uint32_t* pixels_ = nullptr;
 };
+
+// Texts drawn while a test records them: the context drawn into, the text and the box its line takes
+// (the text's extent placed as drawString places it, cut to the rectangle it was drawn in). Copying an
+// offscreen records its texts again for the destination, moved and cut as the copy moves and cuts its
+// pixels, so that a window's record holds the texts its user sees and where; a context's own record
+// goes with it. Process-wide, for tests: starting clears the record.
+struct DrawnText {
+    const CDrawContext* context = nullptr;
+    std::string text;
+    CRect box;
+};
+void SetTextRecordForTesting(bool on);
+// The texts recorded for the context, in drawing order.
+std::vector<DrawnText> TextRecordForTesting(const CDrawContext* context);
 
 // One step of a scripted mouse: the pointer's place on the screen (the frame's window lies at the
 // screen's origin) and the buttons and modifiers held (kLButton ... kAlt).

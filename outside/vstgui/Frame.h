@@ -66,6 +66,11 @@ public:
     CFrame(const CRect& size, win32::Hwnd parent, AEffGUIEditor* editor);
     ~CFrame() override;
 
+    // The views, then over them the native buttons among the window's visible children (windows of
+    // the class "BUTTON", its letter case ignored: push buttons, check boxes and radio buttons), as the
+    // system paints them.
+    void draw(CDrawContext* context) override;
+
     win32::Hwnd getSystemWindow() const { return window_; }
     AEffGUIEditor* getEditor() const { return editor_; }
 

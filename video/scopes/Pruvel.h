@@ -81,7 +81,11 @@ struct VectorscopeParams {
     int32_t whiteLevel = 235;
     int32_t blackLevel = 16;
     int32_t unused56 = 0;
-    int32_t scale = 0; // 0 from the levels with "Target = 100%", else fixed
+    // 0: both axes scaled alike from the levels, with the label "Target = 100%"; bars then lie at their
+    // plain Cb/Cr angles, 3 to 10 degrees off the target boxes, which mark the composite (U, V) vectors
+    // of 75 % bars, so no bar lands in its box. Any other value: fixed by the height, the axes in the
+    // composite proportion, 75 % bars in their boxes.
+    int32_t scale = 0;
     int32_t unused64 = 0;
     int32_t background = 0;
 };

@@ -306,14 +306,4 @@ LineWalk WalkLines(int32_t lineCount, int32_t singleLine, int32_t sourceHeight) 
     return walk;
 }
 
-void ColourDifferences(int32_t red, int32_t green, int32_t blue, bool studio, int32_t& cb, int32_t& cr) {
-    if (studio) {
-        cb = (112 * blue - 38 * red - 74 * green) >> 8;
-        cr = (112 * red - 94 * green - 18 * blue) >> 8;
-    } else {
-        cb = (28784 * blue - 9714 * red - 19070 * green) >> 16;
-        cr = (28784 * red - 24103 * green - 4681 * blue) >> 16;
-    }
-}
-
 } // namespace pruvel

@@ -132,8 +132,17 @@ struct LineWalk {
 };
 LineWalk WalkLines(int32_t lineCount, int32_t singleLine, int32_t sourceHeight);
 
-// Colour-difference values of red, green, blue: the 8-bit coefficients with black level 16, the
-// full-range ones otherwise.
-void ColourDifferences(int32_t red, int32_t green, int32_t blue, bool studio, int32_t& cb, int32_t& cr);
+// Colour-difference values of red, green, blue (each 0 to 255): the 8-bit coefficients with black level
+// 16, the full-range ones otherwise; both lie within -112 to 111. Inline: the scopes call it per sample.
+inline void ColourDifferences(int32_t red, int32_t green, int32_t blue, bool studio, int32_t& cb,
+                              int32_t& cr) {
+    if (studio) {
+        cb = (112 * blue - 38 * red - 74 * green) >> 8;
+        cr = (112 * red - 94 * green - 18 * blue) >> 8;
+    } else {
+        cb = (28784 * blue - 9714 * red - 19070 * green) >> 16;
+        cr = (28784 * red - 24103 * green - 4681 * blue) >> 16;
+    }
+}
 
 } // namespace pruvel

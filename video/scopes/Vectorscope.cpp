@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "outside/gdi/Pens.h"
 #include "outside/win32-ui/OwnerDraw.h"
@@ -107,8 +108,10 @@ void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect
 class Plot {
 public:
     Plot(const VectorscopeParams& params, const ScopeRect& area, const VectorscopeScale& s,
-         const ScopeSurface& surface, const ScopeRect& clip)
-        : params_(params), area_(area), s_(s), surface_(surface), clip_(clip) {}
+         const ScopeSurface& surface, const ScopeRect& clip, bool bySample)
+        : params_(params), area_(area), s_(s), surface_(surface), clip_(clip), bySample_(bySample) {
+        for (uint32_t key = 0; key < 256; ++key) heat_[key] = NextHeat(key);
+    }
 
     void Run() {
         // Only the low 16 bits of the sizes count, as signed numbers; a size that is not positive as a
@@ -119,29 +122,72 @@ public:
             return;
         const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, height);
         const int32_t columnStep = std::max(1, (width + s_.width / 2) / s_.width);
+        const bool dots = (params_.flags & kVecDots) != 0;
+        // The heat plot counted: every hit of a pixel steps it up the same ladder, so the hits of a
+        // pixel give the same pixel in any order, and five or more hits give the top of the ladder
+        // whatever the pixel was. A sample's pixel follows from its Cb, Cr and dither pair, so the
+        // samples are counted by those (saturating at 255) and each pixel is stepped once per count at
+        // the end. (Hits counted per pixel instead would wait on each other where many samples share a
+        // pixel.)
+        const bool counted = !dots && !bySample_;
+        std::vector<uint8_t> hits(counted ? size_t(256) * 256 * 7 : 0);
         bool visited = false;
-        int32_t mx = 0, my = 0;
-        for (int64_t n = walk.first, row = 0; n < height && row < height; n += walk.step, row += walk.step) {
-            const auto* line = reinterpret_cast<const uint32_t*>(
-                reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
-            for (int32_t column = 0; column < width; column += columnStep) {
-                const uint32_t word = line[column];
+        uint32_t last = 0;
+        // Every sample in turn; one loop per way of plotting, so that no choice is made per sample.
+        const auto each = [&](auto take) {
+            for (int64_t n = walk.first, row = 0; n < height && row < height;
+                 n += walk.step, row += walk.step) {
+                const auto* line = reinterpret_cast<const uint32_t*>(
+                    reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
+                for (int32_t column = 0; column < width; column += columnStep) take(line[column]);
+            }
+        };
+        if (dots) {
+            each([&](uint32_t word) {
+                // A dot of the same word as the one just drawn is the same dot again.
+                if (!visited || word != last || bySample_) {
+                    int32_t cb, cr;
+                    Differences(word, cb, cr);
+                    Dot(Across(cb), Down(cr), word);
+                }
+                last = word;
+                visited = true;
+            });
+        } else if (counted) {
+            uint8_t* const count = hits.data();
+            int32_t dither = 0;
+            each([&](uint32_t word) {
                 int32_t cb, cr;
                 Differences(word, cb, cr);
-                mx = int32_t(((cb * s_.xs + 32768) >> 16) + s_.cx);
-                my = int32_t(((-cr * s_.ys + 32768) >> 16) + s_.cy);
+                uint8_t& hit = count[(size_t(cb + 128) * 256 + size_t(cr + 128)) * 7 + size_t(dither)];
+                hit = uint8_t(hit + (hit != 255));
+                dither = dither == 6 ? 0 : dither + 1;
+                last = word;
                 visited = true;
-                if ((params_.flags & kVecDots) != 0)
-                    Dot(mx, my, word);
-                else
-                    Heat(cb, cr);
-            }
+            });
+            StepCounted(hits);
+        } else {
+            each([&](uint32_t word) {
+                int32_t cb, cr;
+                Differences(word, cb, cr);
+                Heat(cb, cr);
+                last = word;
+                visited = true;
+            });
         }
-        if (visited && (params_.flags & kVecMarker) != 0) Marker(mx, my);
+        if (visited && (params_.flags & kVecMarker) != 0) {
+            int32_t cb, cr;
+            Differences(last, cb, cr);
+            Marker(Across(cb), Down(cr));
+        }
     }
 
 private:
     static int32_t Byte(uint32_t s, int n) { return int32_t((s >> (8 * n)) & 0xFF); }
+
+    // The undithered column and row of a sample, relative to the scope area.
+    int32_t Across(int32_t cb) const { return int32_t(((cb * s_.xs + 32768) >> 16) + s_.cx); }
+    int32_t Down(int32_t cr) const { return int32_t(((-cr * s_.ys + 32768) >> 16) + s_.cy); }
 
     void Differences(uint32_t word, int32_t& cb, int32_t& cr) const {
         if ((params_.flags & kVecAyuv) != 0) {
@@ -165,17 +211,40 @@ private:
 
     void Heat(int32_t cb, int32_t cr) {
         const int32_t* pair = kDither[dither_];
-        dither_ = (dither_ + 1) % 7;
+        dither_ = dither_ == 6 ? 0 : dither_ + 1;
         const int64_t x = ((cb * s_.xs + pair[1] + 32768) >> 16) + s_.cx;
         const int64_t y = ((-cr * s_.ys + pair[0] + 32768) >> 16) + s_.cy;
-        if (uint32_t* p = At(x, y)) {
-            const uint32_t key = (params_.flags & kVecArgbBytes) != 0 ? *p >> 24 : *p & 0xFF;
-            *p = NextHeat(key);
-        }
+        if (uint32_t* p = At(x, y)) *p = heat_[argb_ ? *p >> 24 : *p & 0xFF];
+    }
+
+    // Steps each pixel that counted hits reach up the ladder once per hit (at most five times).
+    void StepCounted(const std::vector<uint8_t>& hits) const {
+        for (int32_t cb = -128; cb < 128; ++cb)
+            for (int32_t cr = -128; cr < 128; ++cr)
+                for (int32_t d = 0; d < 7; ++d) {
+                    const uint8_t count = hits[(size_t(cb + 128) * 256 + size_t(cr + 128)) * 7 + size_t(d)];
+                    if (count == 0) continue;
+                    const int64_t x = ((cb * s_.xs + kDither[d][1] + 32768) >> 16) + s_.cx;
+                    const int64_t y = ((-cr * s_.ys + kDither[d][0] + 32768) >> 16) + s_.cy;
+                    if (uint32_t* p = At(x, y))
+                        for (int32_t k = 0; k < std::min<int32_t>(count, 5); ++k)
+                            *p = heat_[argb_ ? *p >> 24 : *p & 0xFF];
+                }
     }
 
     void Dot(int32_t x, int32_t y, uint32_t word) const {
         if (x < 0 || x + 1 >= s_.width || y < 0 || y >= s_.height) return;
+        // A dot wholly inside the area and the bitmap is written without a test per pixel; rows above
+        // lie one row length further on in the bottom-up memory.
+        const int32_t bx = area_.left + x, by = area_.top + y;
+        if (x >= 2 && x + 3 < s_.width && y >= 2 && y + 2 < s_.height && bx - 2 >= clip_.left &&
+            bx + 3 < clip_.right && by - 2 >= clip_.top && by + 2 < clip_.bottom) {
+            uint32_t* centre = surface_.At(bx, by);
+            const std::ptrdiff_t up = surface_.rowBytes / 4;
+            for (int32_t dx = -2; dx <= 3; ++dx) centre[dx] = word;
+            for (const std::ptrdiff_t rows : {-2, -1, 1, 2}) centre[rows * up] = centre[rows * up + 1] = word;
+            return;
+        }
         for (int32_t dx = -2; dx <= 3; ++dx)
             if (uint32_t* p = At(x + dx, y)) *p = word;
         for (int32_t dy : {-2, -1, 1, 2})
@@ -199,7 +268,11 @@ private:
     const VectorscopeScale& s_;
     const ScopeSurface& surface_;
     const ScopeRect clip_;
+    const bool bySample_;
+    const bool argb_ = (params_.flags & kVecArgbBytes) != 0;
     int dither_ = 0; // restarts with every call
+    // The ladder's next value by key.
+    uint32_t heat_[256] = {};
 };
 
 } // namespace
@@ -244,7 +317,7 @@ uint32_t NextHeat(uint32_t key) {
     }
 }
 
-void DrawVectorscope(VectorscopeParams& params) {
+void DrawVectorscope(VectorscopeParams& params, bool bySample) {
     params.flags &= ~kVecCleared;
     if (params.scopeRect == nullptr) return;
     const ScopeRect area = *params.scopeRect;
@@ -262,7 +335,7 @@ void DrawVectorscope(VectorscopeParams& params) {
         DrawGraticule(dc, params, area, s);
         gdi::GdiFlush();
     }
-    if ((params.flags & kVecPlot) != 0) Plot(params, area, s, surface, clip).Run();
+    if ((params.flags & kVecPlot) != 0) Plot(params, area, s, surface, clip, bySample).Run();
 }
 
 } // namespace pruvel

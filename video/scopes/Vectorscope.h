@@ -33,6 +33,10 @@ bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int
 // The ladder's next value for a pixel whose key (low byte, or top byte with 0x10) is key.
 uint32_t NextHeat(uint32_t key);
 
-void DrawVectorscope(VectorscopeParams& params);
+// The whole call. The heat plot is counted by colour differences and dither pair and each pixel stepped
+// once per hit at the end, and a dot of the same word as the one before it is not drawn again: both
+// give the same pixels as the plain form, every sample drawn in the order the samples are visited,
+// which bySample takes (tests compare the two).
+void DrawVectorscope(VectorscopeParams& params, bool bySample = false);
 
 } // namespace pruvel

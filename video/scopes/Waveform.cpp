@@ -125,7 +125,7 @@ void DrawWaveformGraticule(ScopeDc& dc, const WFMonitorParams& params, const Sco
     }
 }
 
-void DrawWaveformMonitor(WFMonitorParams& params) {
+void DrawWaveformMonitor(WFMonitorParams& params, bool bySample) {
     if (params.mode == 3) {
         params.whiteLevel = 255;
         params.blackLevel = 0;
@@ -150,7 +150,7 @@ void DrawWaveformMonitor(WFMonitorParams& params) {
         dc.RestoreObjects();
         gdi::GdiFlush();
     }
-    if ((params.flags & kWfmTrace) != 0) DrawWaveformTrace(params, area, g, surface, clip);
+    if ((params.flags & kWfmTrace) != 0) DrawWaveformTrace(params, area, g, surface, clip, bySample);
 }
 
 } // namespace pruvel

@@ -53,11 +53,14 @@ int32_t RoundedRow(const WaveformGeometry& g, int32_t top, int64_t level);
 void DrawWaveformGraticule(ScopeDc& dc, const WFMonitorParams& params, const ScopeRect& area,
                            const WaveformGeometry& g, int32_t textHeight);
 
-// Draws the trace and overlays straight into the surface, every write inside clip.
+// Draws the trace and overlays straight into the surface, every write inside clip. The trace is
+// counted per column and level and deposited once per level met, which gives the same pixels as the
+// deposits made sample by sample in the order the samples are visited; bySample takes that plain form
+// (tests compare the two).
 void DrawWaveformTrace(WFMonitorParams& params, const ScopeRect& area, const WaveformGeometry& g,
-                       const ScopeSurface& surface, const ScopeRect& clip);
+                       const ScopeSurface& surface, const ScopeRect& clip, bool bySample = false);
 
-// The whole call.
-void DrawWaveformMonitor(WFMonitorParams& params);
+// The whole call (bySample: the trace's plain form, as DrawWaveformTrace says).
+void DrawWaveformMonitor(WFMonitorParams& params, bool bySample = false);
 
 } // namespace pruvel

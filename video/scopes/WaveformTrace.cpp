@@ -2,6 +2,7 @@
 // level, then the chroma envelope, the colour-difference traces, the extremes bars and the probe.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "video/scopes/Waveform.h"
 
@@ -38,6 +39,12 @@ struct Extremes {
     }
 };
 
+// A histogram grows past this many bytes only for scope areas far wider than any screen; such areas
+// are drawn sample by sample.
+constexpr size_t kMostCountBytes = size_t(32) << 20;
+// The code of a sample that is not counted.
+constexpr uint16_t kSkipped = 0xFFFF;
+
 class Trace {
 public:
     Trace(WFMonitorParams& params, const ScopeRect& area, const WaveformGeometry& g,
@@ -45,11 +52,16 @@ public:
         : params_(params), area_(area), g_(g), surface_(surface), clip_(clip),
           argb_((params.flags & kWfmArgbBytes) != 0), ayuv_((params.flags & kWfmAyuv) != 0) {}
 
-    void Run() {
+    void Run(bool bySample) {
         // Modes other than 1 to 3 have no trace: background and graticule only.
         if (params_.mode < 1 || params_.mode > 3) return;
         const bool sourced = params_.source != nullptr && params_.sourceHeight > 0;
-        if (sourced) Sample();
+        if (sourced) {
+            if (bySample || !Countable())
+                Sample();
+            else
+                Count();
+        }
         if ((params_.flags & kWfmExtremes) != 0) Bars();
         if ((params_.flags & kWfmProbe) != 0 && sourced) Probe();
     }
@@ -95,11 +107,14 @@ private:
         return area_.left + panel + k * (g_.subWidth + g_.gap) + x;
     }
 
-    // Adds weighted deposits to the pixel at (x, y), limiting every channel.
-    void DepositAt(int32_t x, int32_t y, const TraceColour& colour, int64_t weight) const {
-        if (!Contains(clip_, x, y)) return;
-        uint32_t* pixel = surface_.At(x, y);
-        const uint32_t p = *pixel;
+    // The amount each deposit of the colour adds with the weight (16.16).
+    static void Amounts(const TraceColour& colour, int64_t weight, int32_t added[3]) {
+        for (int32_t d = 0; d < colour.count; ++d)
+            added[d] = int32_t((colour.deposits[d].amount * weight + 32768) >> 16);
+    }
+
+    // The pixel p after the colour's deposits of the amounts, each times-fold, every channel limited.
+    uint32_t Deposited(uint32_t p, const TraceColour& colour, const int32_t added[3], int32_t times) const {
         int32_t channel[3];
         if (argb_) {
             channel[0] = Byte(p, 1), channel[1] = Byte(p, 2), channel[2] = Byte(p, 3);
@@ -109,11 +124,19 @@ private:
         for (int k = 0; k < 3; ++k) channel[k] = std::min(channel[k], colour.limit[k]);
         for (int32_t d = 0; d < colour.count; ++d) {
             const Deposit& deposit = colour.deposits[d];
-            const int32_t added = int32_t((deposit.amount * weight + 32768) >> 16);
-            channel[deposit.channel] = std::min(channel[deposit.channel] + added, deposit.cap);
+            channel[deposit.channel] = std::min(channel[deposit.channel] + times * added[d], deposit.cap);
         }
-        *pixel =
-            0xFF000000u | (uint32_t(channel[0]) << 16) | (uint32_t(channel[1]) << 8) | uint32_t(channel[2]);
+        return 0xFF000000u | (uint32_t(channel[0]) << 16) | (uint32_t(channel[1]) << 8) |
+               uint32_t(channel[2]);
+    }
+
+    // Adds weighted deposits to the pixel at (x, y), limiting every channel.
+    void DepositAt(int32_t x, int32_t y, const TraceColour& colour, int64_t weight) const {
+        if (!Contains(clip_, x, y)) return;
+        int32_t added[3];
+        Amounts(colour, weight, added);
+        uint32_t* pixel = surface_.At(x, y);
+        *pixel = Deposited(*pixel, colour, added, 1);
     }
 
     // A level on its truncated row, the lower pixel with the lower weight, the one above with the upper.
@@ -154,8 +177,151 @@ private:
         }
     }
 
-    void Parade(uint32_t s, int32_t panel, int32_t x) {
-        int32_t red, green, blue;
+    // The counted form. Every deposit of one trace colour on a pixel takes each channel it adds to up to
+    // the same cap and only lowers the others to their limits, so the deposits on a pixel give the same
+    // pixel in any order, n deposits of one amount as one of n times it, and any amount past 255 as 255.
+    // So each trace column keeps a count per code (the byte value its level comes from; a line adds
+    // at most one to it, so 16 bits hold the count of any source of at most 65535 lines visited), and
+    // the deposits are made once per code met. The plain form (Sample) is taken where that does
+    // not hold: destination channels read in the other byte order (they turn with each write), the
+    // chroma envelope (it reads pixels between deposits), the colour trace (amounts per sample), and
+    // parade panels whose columns meet (two colours on one pixel).
+    bool Countable() const {
+        const uint32_t flags = params_.flags;
+        if (argb_ || (flags & (kWfmComposite | kWfmColourTrace)) != 0) return false;
+        const int64_t columns = int64_t(g_.xEnd) - g_.m + 1;
+        const int64_t panels = (flags & kWfmFieldSplit) != 0 ? 2 : 1, subs = params_.mode == 1 ? 1 : 3;
+        if (columns <= 0 || size_t(columns * panels * subs) > kMostCountBytes / 512) return false;
+        const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, params_.sourceHeight);
+        if (walk.first < params_.sourceHeight && (int64_t(params_.sourceHeight) - 1) / walk.step + 1 > 65535)
+            return false;
+        if (params_.mode != 3) return true;
+        // Parade: the column spans of different panels must not meet.
+        std::vector<std::pair<int64_t, int64_t>> spans; // start, sub-panel
+        for (int64_t p = 0; p < panels; ++p)
+            for (int32_t k = 0; k < 3; ++k) spans.push_back({Column(p == 0 ? g_.m : g_.rightPanel, k, 0), k});
+        for (const auto& a : spans)
+            for (const auto& b : spans)
+                if (a.second != b.second && a.first <= b.first && b.first < a.first + columns) return false;
+        return true;
+    }
+
+    void Count() {
+        const int32_t columns = g_.xEnd - g_.m + 1;
+        const bool split = (params_.flags & kWfmFieldSplit) != 0;
+        const int32_t panels = split ? 2 : 1, subs = params_.mode == 1 ? 1 : 3;
+        // counts[((panel * subs + k) * 256 + code) * columns + x]: neighbouring samples of one level are
+        // neighbours here.
+        std::vector<uint16_t> counts(size_t(panels) * subs * size_t(columns) * 256);
+        std::vector<int32_t> sourceColumn(static_cast<size_t>(columns));
+        std::vector<uint16_t> lineCodes(3 * size_t(columns)); // three rows whatever the mode
+        for (int32_t x = 0; x < columns; ++x) sourceColumn[size_t(x)] = int32_t((int64_t(x) * g_.step) >> 16);
+        const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, params_.sourceHeight);
+        const int32_t rightParity = (params_.flags & kWfmOddRight) != 0 ? 1 : 0;
+        const bool skipClear = (params_.flags & kWfmSkipTransparent) != 0;
+        const bool studio = params_.blackLevel == 16;
+        const uint8_t* luma = LumaTable();
+        for (int64_t n = walk.first, row = 0; n < params_.sourceHeight && row < params_.sourceHeight;
+             n += walk.step, row += walk.step) {
+            const int32_t panel = split && (n & 1) == rightParity ? 1 : 0;
+            const auto* line = reinterpret_cast<const uint32_t*>(
+                reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
+            // The codes of the line's samples per sub-panel first (kSkipped for a sample left out; rows
+            // past the mode's sub-panels are not read), then the counts: two short loops run faster
+            // than one.
+            uint16_t* const codes = lineCodes.data();
+            const int32_t* const from = sourceColumn.data();
+            const size_t row2 = size_t(columns), row3 = 2 * size_t(columns);
+            // One loop per kind of sample, so that no choice is made per sample.
+            const auto codeLine = [=](auto code) {
+                for (int32_t x = 0; x < columns; ++x) {
+                    const uint32_t s = line[from[x]];
+                    uint16_t* at = codes + x;
+                    if (skipClear && (s >> 24) == 0)
+                        at[0] = at[row2] = at[row3] = kSkipped;
+                    else
+                        code(s, at);
+                }
+            };
+            if (params_.mode == 3) {
+                codeLine([this, row2, row3](uint32_t s, uint16_t* at) {
+                    int32_t red, green, blue;
+                    ParadeColours(s, red, green, blue);
+                    at[0] = uint16_t(red), at[row2] = uint16_t(green), at[row3] = uint16_t(blue);
+                });
+            } else if (ayuv_) {
+                codeLine([row2, row3](uint32_t s, uint16_t* at) {
+                    at[0] = uint16_t(Byte(s, 2)), at[row2] = uint16_t(Byte(s, 1)),
+                    at[row3] = uint16_t(Byte(s, 0));
+                });
+            } else if (params_.mode == 1) {
+                codeLine([luma](uint32_t s, uint16_t* at) {
+                    at[0] = uint16_t(luma[Byte(s, 2)] + luma[256 + Byte(s, 1)] + luma[512 + Byte(s, 0)]);
+                });
+            } else {
+                codeLine([luma, studio, row2, row3](uint32_t s, uint16_t* at) {
+                    at[0] = uint16_t(luma[Byte(s, 2)] + luma[256 + Byte(s, 1)] + luma[512 + Byte(s, 0)]);
+                    int32_t cb, cr;
+                    ColourDifferences(Byte(s, 2), Byte(s, 1), Byte(s, 0), studio, cb, cr);
+                    at[row2] = uint16_t(cb + 128), at[row3] = uint16_t(cr + 128);
+                });
+            }
+            for (int32_t k = 0; k < subs; ++k) {
+                uint16_t* const base =
+                    counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
+                const uint16_t* const kCodes = codes + size_t(k) * size_t(columns);
+                const size_t stride = size_t(columns);
+                for (int32_t x = 0; x < columns; ++x)
+                    if (kCodes[x] != kSkipped) ++base[x + size_t(kCodes[x]) * stride];
+            }
+        }
+        // The deposits, and the extremes of the levels met.
+        static constexpr const TraceColour* kParade[3] = {&kRedPanel, &kGreenPanel, &kBluePanel};
+        for (int32_t panel = 0; panel < panels; ++panel)
+            for (int32_t k = 0; k < subs; ++k) {
+                const TraceColour& colour = params_.mode == 3 ? *kParade[k] : kLumaColour;
+                Extremes* extremes = params_.mode == 3 ? &colourExtremes_[k] : k == 0 ? &luma_ : nullptr;
+                const uint16_t* at =
+                    counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
+                const int32_t first = Column(panel == 0 ? g_.m : g_.rightPanel, k, 0);
+                for (int32_t code = 0; code < 256; ++code, at += columns) {
+                    // The level's two rows and amounts, once for all its columns (as DepositLevel).
+                    const int32_t level = CountedLevel(k, code);
+                    const int64_t fraction = (int64_t(level) * g_.gain) & 0xFFFF;
+                    const int32_t row = TraceRow(g_, area_.top, level);
+                    int32_t lower[3], upper[3];
+                    Amounts(colour, 65536 - fraction, lower);
+                    Amounts(colour, fraction, upper);
+                    const bool lowerIn = row >= clip_.top && row < clip_.bottom;
+                    const bool upperIn = row - 1 >= clip_.top && row - 1 < clip_.bottom;
+                    for (int32_t x = 0; x < columns; ++x) {
+                        if (at[x] == 0) continue;
+                        if (extremes != nullptr) extremes->Take(level);
+                        const int32_t column = first + x;
+                        if (column < clip_.left || column >= clip_.right) continue;
+                        const int32_t times = std::min<int32_t>(at[x], 255);
+                        if (lowerIn) {
+                            uint32_t* pixel = surface_.At(column, row);
+                            *pixel = Deposited(*pixel, colour, lower, times);
+                        }
+                        if (upperIn) {
+                            uint32_t* pixel = surface_.At(column, row - 1);
+                            *pixel = Deposited(*pixel, colour, upper, times);
+                        }
+                    }
+                }
+            }
+    }
+
+    // The level of a counted code of sub-panel k: code + offset, but for the colour differences of AYUV
+    // pixels (mode 2) their scaled level.
+    int32_t CountedLevel(int32_t k, int32_t code) const {
+        if (params_.mode != 2 || k == 0 || !ayuv_) return code + g_.offset;
+        return ((code - 128) + g_.offset) * 220 / 256 + 4 + 128;
+    }
+
+    // Red, green and blue of a parade sample (AYUV converted when its bytes are Cr, Cb, Y).
+    void ParadeColours(uint32_t s, int32_t& red, int32_t& green, int32_t& blue) const {
         if (!argb_ && ayuv_) {
             const int64_t y16 = int64_t(Byte(s, 2) - 16) * 76293;
             const int64_t cr = Byte(s, 0) - 128, cb = Byte(s, 1) - 128;
@@ -165,6 +331,11 @@ private:
         } else {
             Rgb(s, red, green, blue);
         }
+    }
+
+    void Parade(uint32_t s, int32_t panel, int32_t x) {
+        int32_t red, green, blue;
+        ParadeColours(s, red, green, blue);
         const int32_t levels[3] = {red + g_.offset, green + g_.offset, blue + g_.offset};
         static constexpr const TraceColour* kPanels[3] = {&kRedPanel, &kGreenPanel, &kBluePanel};
         for (int k = 0; k < 3; ++k) {
@@ -264,8 +435,8 @@ private:
 } // namespace
 
 void DrawWaveformTrace(WFMonitorParams& params, const ScopeRect& area, const WaveformGeometry& g,
-                       const ScopeSurface& surface, const ScopeRect& clip) {
-    Trace(params, area, g, surface, clip).Run();
+                       const ScopeSurface& surface, const ScopeRect& clip, bool bySample) {
+    Trace(params, area, g, surface, clip).Run(bySample);
 }
 
 } // namespace pruvel

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/framework/tests/AutomatedSession.h"
 #include "outside/vst2/ArdourHosts.h"
 
 namespace {
@@ -65,6 +66,12 @@ TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
     std::printf("Ardour export: dry %.2f dBFS, compressed %.2f dB of a -10 dBFS square\n", square,
                 compressed);
     EXPECT_NEAR(compressed, -17.50, 0.05);
+}
+
+// Every one of the 19 parameters automated for ten seconds in Ardour: a clean export, and memory that
+// stays put.
+TEST(BrevaneArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(BREVANE_FOR_LUA, "Brevane.so", "Dynamics", 19);
 }
 
 } // namespace

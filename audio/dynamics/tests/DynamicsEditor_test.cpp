@@ -12,6 +12,7 @@
 #include "audio/framework/Buttons.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/tests/ControlFixture.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "outside/gdi/GdiFonts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/Frame.h"
@@ -244,7 +245,6 @@ TEST_F(DynamicsEditorTest, TheLimiterLampShowsEachValueAtOnce) {
 // The whole window as the user sees it, against ImageMagick's picture of the skin: the background,
 // the auto-release switch's "on" picture, both reduction meters split at -10 dB (0.51 of 100 columns)
 // and -20 dB (0.267), the indicator's open lamp over its ground and the limiter lamp half lit.
-// The native buttons and edit fields are windows of their own and stay out of the frame's picture.
 TEST_F(DynamicsEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     host.dispatch(vst2::effSetBlockSize, 0, 64);
@@ -267,21 +267,38 @@ TEST_F(DynamicsEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
         return audio::testing::PlacedCrop(bitmap(id), w, h, fromX, fromY, x, y);
     };
     std::string golden = "/usr/bin/convert " + bitmap(1003);
-    golden += place(1010, 20, 40, 0, 0, 280, 40);
-    golden += place(1006, 51, 10, 0, 0, 300, 130) + place(1005, 49, 10, 51, 0, 351, 130);
-    golden += place(1006, 27, 10, 0, 0, 300, 145) + place(1005, 73, 10, 27, 0, 327, 145);
-    golden += place(1008, 63, 21, 0, 0, 300, 100) + place(1007, 21, 21, 42, 0, 342, 100);
-    golden += place(1020, 10, 30, 0, 0, 440, 10) + place(1021, 10, 30, 0, 30, 440, 40);
-    // The edit fields' texts are masked in both: their glyphs are the font library's.
+    golden += place(1010, 20, 40, 0, 0, 310, 40);
+    golden += place(1006, 51, 10, 0, 0, 330, 130) + place(1005, 49, 10, 51, 0, 381, 130);
+    golden += place(1006, 27, 10, 0, 0, 330, 145) + place(1005, 73, 10, 27, 0, 357, 145);
+    golden += place(1008, 63, 21, 0, 0, 330, 100) + place(1007, 21, 21, 42, 0, 372, 100);
+    golden += place(1020, 10, 30, 0, 0, 470, 10) + place(1021, 10, 30, 0, 30, 470, 40);
+    // The edit fields' texts are masked in both: their glyphs are the font library's; so are the native
+    // buttons, which the system draws (the window's stored picture holds them).
     std::string mask;
-    for (const char* name : {"EditAGThresh", "EditAGAttack", "EditAGRelease", "EditAGHold", "EditCThresh",
-                             "EditCRatio", "EditCAttack", "EditCRelease", "EditCMakeUp", "EditEThresh",
-                             "EditERatio", "EditLThresh", "EditLRelease"}) {
+    for (const char* name : {"ButtonAGOn", "ButtonCOn", "ButtonEOn", "ButtonLOn", "ButtonSCOn",
+                             "ButtonGlobalReset", "EditAGThresh", "EditAGAttack", "EditAGRelease",
+                             "EditAGHold", "EditCThresh", "EditCRatio", "EditCAttack", "EditCRelease",
+                             "EditCMakeUp", "EditEThresh", "EditERatio", "EditLThresh", "EditLRelease"}) {
         const ControlRecord* r = editor->findControlRecord(name);
         ASSERT_NE(r, nullptr) << name;
         mask += audio::testing::FilledBox(r->x, r->y, r->x + r->width - 1, r->y + r->height - 1, "black");
     }
     EXPECT_EQ(audio::testing::MaskedDifference(dir + "window.ppm", golden, mask), "0");
+}
+
+// The whole window with its native check boxes and reset button: every control inside the window, no
+// text over another, the gate, expander and limiter boxes ticked, and every pixel as stored.
+TEST_F(DynamicsEditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    setPlain(kGateOn, 1);
+    setPlain(kExpanderOn, 1);
+    setPlain(kLimiterOn, 1);
+    setPlain(kCompressorOn, 0);
+    setPlain(kClipperOn, 0);
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame(), 30);
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/dynamics/tests/data/brevane-window.png");
 }
 
 } // namespace

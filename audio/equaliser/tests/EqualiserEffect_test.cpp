@@ -24,6 +24,7 @@
 #include "audio/equaliser/tests/EqualiserHarness.h"
 #include "audio/equaliser/tests/FloatWav.h"
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "outside/vst2/ArdourHosts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/DrawContext.h"
@@ -99,10 +100,43 @@ TEST(YarnelModule, AnswersTheHostWithItsIdentity) {
     EXPECT_EQ(host.dispatch(vst2::effGetVstVersion), 2200);
     EXPECT_EQ(host.text(vst2::effGetEffectName), "EQ");
     EXPECT_EQ(host.text(vst2::effGetVendorString), "Orvelle GmbH");
+}
+
+// The host speaks UTF-8: program 8's stored acute accent (the Windows byte 0xB4) reaches it as two
+// bytes, through the current program's name and through the list of names the bank holds, and a
+// name the host gives is kept as the store's Windows bytes.
+TEST(YarnelModule, ProgramNamesReachTheHostAsUtf8) {
+    vst2::TestVstHost host;
+    ASSERT_TRUE(host.load(PLUGIN_YARNEL)) << host.error();
+    const auto utf8 = [](const char* name) {
+        std::string text;
+        for (const char* c = name; *c != '\0'; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            if (byte < 0x80) {
+                text += *c;
+            } else {
+                text += static_cast<char>(0xC0 | byte >> 6);
+                text += static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(utf8(kPrograms[8].name), "1940\xC2\xB4s");
     for (int32_t k = 0; k < kEqPrograms; ++k) {
+        EXPECT_EQ(host.text(vst2::effGetProgramNameIndexed, k), utf8(kPrograms[k].name)) << k;
         host.dispatch(vst2::effSetProgram, 0, k);
-        EXPECT_EQ(host.text(vst2::effGetProgramName), kPrograms[k].name) << k;
+        EXPECT_EQ(host.text(vst2::effGetProgramName), utf8(kPrograms[k].name)) << k;
     }
+    char text[256] = "untouched";
+    EXPECT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, kEqPrograms, 0, text), 0);
+    EXPECT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, -1, 0, text), 0);
+    char given[] = "Caf\xC3\xA9 \xC2\xB4 \xE2\x82\xAC \xE2\x88\x9E"; // e acute, acute, euro, infinity
+    host.dispatch(vst2::effSetProgramName, 0, 0, given);
+    EXPECT_EQ(host.text(vst2::effGetProgramName), "Caf\xC3\xA9 \xC2\xB4 \xE2\x82\xAC ?");
+    void* data = nullptr;
+    const auto size = host.dispatch(vst2::effGetChunk, 1, 0, &data);
+    ASSERT_EQ(size, kRow);
+    EXPECT_STREQ(static_cast<const char*>(data) + 84, "Caf\xE9 \xB4 \x80 ?");
 }
 
 TEST(EqualizerFactoryBank, DecodesToTenRowsOfTheTablesValues) {
@@ -471,6 +505,20 @@ TEST_F(EditorTest, IdleCopiesAPublishedResponseIntoThePlot) {
     EXPECT_EQ(editor->plot()->curve(0).count, kResponsePoints);
     // Bands at their defaults plus 2 dB of output gain: the curve is the published one.
     EXPECT_NEAR(editor->response()[0], effect->dsp()->response(0)[0], 1e-6f);
+}
+
+// The whole window: the plot with its band handles and labels, the displays, knobs and switches
+// inside the window, no text over another, and every pixel as stored.
+TEST_F(EditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    std::vector<float> in(512, 0.0f), out(512);
+    float* inRows[] = {in.data()};
+    float* outRows[] = {out.data()};
+    effect->parameterSet()->setEditorRefreshed(true);
+    host.processReplacing(inRows, outRows, 512);
+    editor->idle();
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/equaliser/tests/data/yarnel-window.png");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The equaliser's filter sections: exact pass-throughs at 0 dB, the peaking bandwidth gain, the glide,
 // the frequency limit, each recursion against the transfer function of its display coefficients, the
-// cuts against sox's two-pole filters, and the denormal guard.
+// cuts against sox's two-pole filters, the denormal guard and a broken sample that does not stay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,6 +297,29 @@ TEST(FilterSections, DenormalGuardLeavesExactZerosAfterABurst) {
         EXPECT_GE(zeroAt, 0) << which;
         EXPECT_LE(zeroAt * 512, 44100) << which;
     }
+}
+
+// One sample that is no number or infinite (in a block of noise, or a block of it alone) spoils that
+// block of every section, and the next block is the filter of the noise from silence again.
+TEST(FilterSections, ABrokenSampleDoesNotOutliveItsBlock) {
+    for (const int which : {0, 1, 2, 3, 4})
+        for (const float broken : {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY})
+            for (const size_t length : {size_t{1}, size_t{512}}) {
+                auto section = Make(which);
+                auto fresh = Make(which);
+                for (CFilterSection* s : {section.get(), fresh.get()}) {
+                    s->setActive(0, 1.0f);
+                    s->setFrequency(0, 1000.0f);
+                    s->setBandwidth(0, 1.0f);
+                    s->setGain(0, 9.0f);
+                }
+                std::vector<float> spoilt = Noise(length, 8);
+                spoilt[length / 2] = broken;
+                RunSection(*section, spoilt);
+                const std::vector<float> next = Noise(4096, 9);
+                EXPECT_EQ(RunSection(*section, next), RunSection(*fresh, next))
+                    << which << " " << broken << " in a block of " << length;
+            }
 }
 
 } // namespace

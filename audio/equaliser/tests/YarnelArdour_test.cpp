@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/framework/tests/AutomatedSession.h"
 #include "outside/vst2/ArdourHosts.h"
 
 namespace {
@@ -62,6 +63,17 @@ TEST(YarnelArdour, ArdoursLuaHostRaisesTheMidBandsCentre) {
     const double gain = 20 * std::log10(wet / dry);
     std::printf("Ardour export: the 1 kHz sine %.3f dB up\n", gain);
     EXPECT_NEAR(gain, 6.0, 0.05);
+}
+
+// Every one of the 21 parameters automated for ten seconds in Ardour: a clean export and memory that
+// stays put. The band switches and modes act at once, as the effect's design has them (a section
+// switched in starts from cleared states, the output gain moves at the next sub-block): switched
+// over their whole range with their bands boosted they make jumps over -20 dBFS, which are printed.
+// With the switches held, every other parameter automated makes no click.
+TEST(YarnelArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(YARNEL_FOR_LUA, "Yarnel.so", "EQ", 21, {}, false);
+    audio::testing::ExpectAutomatedSessionClean(YARNEL_FOR_LUA, "Yarnel.so", "EQ", 21,
+                                                {1, 4, 5, 9, 13, 17, 20});
 }
 
 } // namespace

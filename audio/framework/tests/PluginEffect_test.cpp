@@ -98,17 +98,25 @@ TEST_F(PluginEffectTest, ALargerHostBlockGrowsTheBlockSizeBeforeThatBlock) {
     EXPECT_EQ(effect->prepares, prepared + 1) << "a smaller block changes nothing";
 }
 
-TEST_F(PluginEffectTest, AnUnpreparedEffectLeavesTheOutputsAlone) {
+// A host plays whatever its output buffers hold: an unprepared effect writes its dry input there from a
+// replacing call (a one-input effect into each output; one without inputs silence) and adds nothing
+// from an accumulating one.
+TEST_F(PluginEffectTest, AnUnpreparedEffectGivesTheDryInputAndAddsNothing) {
     TestEffect* effect = make();
     std::vector<float> in = {1, 2};
     std::vector<float> out = {7, 7};
     float* ins[] = {in.data()};
     float* outs[] = {out.data()};
     host.processReplacing(ins, outs, 2);
+    EXPECT_EQ(out, in) << "not prepared before a sample rate";
+    out = {7, 7};
     effect->prepareSucceeds = false;
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100);
     host.process(ins, outs, 2);
     EXPECT_EQ(out, std::vector<float>({7, 7}));
+    host.processReplacing(ins, outs, 2);
+    EXPECT_EQ(out, in);
+    host.processReplacing(ins, outs, 0);
     EXPECT_TRUE(effect->blocks.empty());
 }
 

@@ -31,7 +31,7 @@ TEST(ProbeModule, AnswersTheHostThroughTheFramework) {
     float* ins[] = {in.data()};
     float* outs[] = {out.data()};
     host.processReplacing(ins, outs, 4);
-    EXPECT_EQ(out, std::vector<float>(4, 9.0f)) << "not prepared before a sample rate";
+    EXPECT_EQ(out, in) << "not prepared before a sample rate: the dry input";
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 48000);
     host.dispatch(vst2::effMainsChanged, 0, 1);
     host.processReplacing(ins, outs, 4);

@@ -10,6 +10,7 @@
 
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/tests/ControlFixture.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "audio/multiband/MultibandEditor.h"
 #include "audio/multiband/MultibandEffect.h"
 #include "outside/vst2/TestHost.h"
@@ -282,15 +283,28 @@ TEST_F(MultibandEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
     for (int32_t k = 0; k < 3; ++k)
         golden += place(1008, splits[k], 10, 0, 320, 120 + 15 * k) +
                   place(1007, 100 - splits[k], 10, splits[k], 320 + splits[k], 120 + 15 * k);
-    for (const char* name : {"EditGain", "EditBandSelect", "EditCrossoverFreq1", "EditCrossoverFreq2",
-                             "EditThresh1", "EditRatio1", "EditAttack1", "EditRelease1", "EditLowGain",
-                             "EditThresh2", "EditRatio2", "EditAttack2", "EditRelease2", "EditMidGain",
-                             "EditThresh3", "EditRatio3", "EditAttack3", "EditRelease3", "EditHighGain"}) {
+    // The edit fields' texts, and the native reset button, which the system draws (the window's stored
+    // picture holds it).
+    for (const char* name :
+         {"ButtonGlobalReset", "EditGain",   "EditBandSelect", "EditCrossoverFreq1", "EditCrossoverFreq2",
+          "EditThresh1",       "EditRatio1", "EditAttack1",    "EditRelease1",       "EditLowGain",
+          "EditThresh2",       "EditRatio2", "EditAttack2",    "EditRelease2",       "EditMidGain",
+          "EditThresh3",       "EditRatio3", "EditAttack3",    "EditRelease3",       "EditHighGain"}) {
         const ControlRecord* r = editor->findControlRecord(name);
         ASSERT_NE(r, nullptr) << name;
         mask += box(r->x - 10, r->y - 10, r->x + r->width - 11, r->y + r->height - 11, "black");
     }
     EXPECT_EQ(audio::testing::MaskedDifference(dir + "window.ppm", golden, mask), "0");
+}
+
+// The whole window: every control inside the window, no ruler label over another or over the units,
+// and every pixel as stored.
+TEST_F(MultibandEditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    open();
+    host.setParameter(kMultibandBandSelect, 0.5f);
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame(), 30);
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/multiband/tests/data/tavrin-window.png");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/framework/tests/AutomatedSession.h"
 #include "outside/vst2/ArdourHosts.h"
 
 namespace {
@@ -73,6 +74,12 @@ TEST(TavrinArdour, IdentitySettingsLeaveTheSineAtItsLevel) {
     ASSERT_GT(wet, 0) << "sox must be installed and read the export";
     ASSERT_GT(dry, 0);
     EXPECT_NEAR(20 * std::log10(wet / dry), 0.0, 0.05);
+}
+
+// Every one of the 20 parameters automated for ten seconds in Ardour: a clean export, and memory that
+// stays put.
+TEST(TavrinArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(TAVRIN_FOR_LUA, "Tavrin.so", "Multiband", 20);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The spectral noise reducer: gain tables against an independent Bessel evaluation, cutoff bins,
 // tracker alternation, silence, the unity floor, shared gains, the empty top band at 48 kHz, freeze,
-// the state record and block-size independence.
+// the state record, records out of the processing's ranges, and block-size independence.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,6 +225,78 @@ TEST(SpectralNoiseReducer, StateRecordLayoutSaveAndRestore) {
     offered.restoreState(damaged.data());
     offered.setUseStoredProfile(true);
     for (float x : feedMono(offered, gaussian(8192, 0.02f, 15))) ASSERT_TRUE(std::isfinite(x));
+}
+
+// A record that keeps its tag but holds a value the processing never leaves there is refused whole, as
+// an untagged one is: the state stays as it was. The values at the ends of the ranges are taken.
+TEST(SpectralNoiseReducer, RecordsOutOfTheProcessingsRangesChangeNothing) {
+    Reducer reducer(1, 48000);
+    feedMono(reducer, gaussian(48000, 0.02f, 21));
+    std::vector<std::uint8_t> record(18616);
+    reducer.saveState(record.data());
+    const auto put = [](std::vector<std::uint8_t>& bytes, int offset, float value) {
+        std::memcpy(bytes.data() + offset, &value, 4); // the record's words are little-endian, as here
+    };
+    const float huge = 3.4e38f;
+    struct Case {
+        const char* what;
+        int offset; // of slot 0's first value
+        float value;
+    };
+    const Case refused[] = {
+        {"posterior beyond the SNR limit", 0, 100.5f},
+        {"posterior below 0", 0, -0.5f},
+        {"a-priori SNR below its limit", 3072, 0.005f},
+        {"a-priori SNR huge", 3072, huge},
+        {"memory below 0", 6144, -1.0f},
+        {"noise power huge", 9216, huge},
+        {"noise power below 0", 9216, -huge},
+        {"noise power at 0 dBFS", 9216, 1.0f},
+        {"gain huge", 12288, huge},
+        {"gain below 0", 12288, -0.1f},
+        {"smoothed gain above 1", 15360, 1.5f},
+        {"smoothed gain huge", 15360, huge},
+        {"attack coefficient above 1", 18432, 2.0f},
+        {"release coefficient huge", 18456, huge},
+        {"attack time below 1 ms", 18480, 0.5f},
+        {"attack time above 6 ms", 18480, 7.0f},
+        {"release time below 5 ms", 18504, 4.0f},
+        {"slow envelope below 0", 18528, -huge},
+        {"fast envelope infinite", 18552, INFINITY},
+        {"noise level above -19 dB", 18576, 0.0f},
+        {"noise level huge", 18576, -huge},
+    };
+    for (const Case& c : refused) {
+        std::vector<std::uint8_t> bad = record;
+        put(bad, c.offset + (c.offset < 18432 ? 40 : 0), c.value);
+        reducer.restoreState(bad.data());
+        std::vector<std::uint8_t> again(18616);
+        reducer.saveState(again.data());
+        EXPECT_EQ(again, record) << c.what;
+    }
+    for (const int flag : {18604, 18608}) {
+        std::vector<std::uint8_t> bad = record;
+        bad[static_cast<size_t>(flag)] = 2;
+        reducer.restoreState(bad.data());
+        std::vector<std::uint8_t> again(18616);
+        reducer.saveState(again.data());
+        EXPECT_EQ(again, record) << "flag at " << flag;
+    }
+    // Values at the ends of their ranges are what the processing can leave: taken.
+    std::vector<std::uint8_t> edges = record;
+    put(edges, 0, 100.0f);
+    put(edges, 3072, 0.01f);
+    put(edges, 6144, huge);
+    put(edges, 9216, 0.0f);
+    put(edges, 15360, 1.0f);
+    put(edges, 18480, 6.0f);
+    put(edges, 18504, huge);
+    put(edges, 18528, huge);
+    put(edges, 18576, -120.0f);
+    Reducer fresh(1, 48000);
+    fresh.restoreState(edges.data());
+    EXPECT_EQ(fresh.storedNoisePower(0, 0), 0.0f);
+    EXPECT_EQ(fresh.noiseLevel(), -120.0f);
 }
 
 TEST(SpectralNoiseReducer, HostCallSizesGiveBitIdenticalOutput) {

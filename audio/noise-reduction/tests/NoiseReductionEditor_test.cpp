@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "audio/noise-reduction/NoiseReductionEditor.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "outside/vst2/TestHost.h"
@@ -171,6 +172,19 @@ TEST_F(EditorTest, DisplayRecordsAreWrittenOnlyAfterTheEditorRefreshed) {
     EXPECT_FALSE(parameters->isChanged(audio::kSpectrumRecord)) << "the idle pass took the spectrum";
     // The alternating signal's top band lies well above the plot's floor.
     EXPECT_LT(editor->plot()->curve(2).points[127].y, 150);
+    host.dispatch(vst2::effEditClose);
+}
+
+// The whole window: the plot, the noise-floor readout and the native reset button inside the window,
+// no text over another, and every pixel as stored.
+TEST_F(EditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    make();
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    open();
+    editor->idle();
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/noise-reduction/tests/data/solvane-window.png");
     host.dispatch(vst2::effEditClose);
 }
 

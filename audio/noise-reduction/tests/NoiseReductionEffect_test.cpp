@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/AutomatedSession.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "audio/noise-reduction/tests/NoiseReductionHarness.h"
 #include "audio/noise-reduction/tests/ReferenceSignal.h"
@@ -244,7 +245,8 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     EXPECT_NEAR(ardourGain, ourGain, 0.5);
 }
 
-TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
+// A host plays what its buffers hold: at a refused rate the effect gives it the dry input.
+TEST_F(EffectTest, RefusedRatesShowTheMessageAndGiveTheDryInput) {
     CNoiseReductionEffect* effect = make();
     for (float rate : {22050.0f, 0.0f, std::nanf(""), INFINITY, 1e9f}) {
         win32::ResetMessageBoxes();
@@ -258,7 +260,7 @@ TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
         float* i = in.data();
         float* o = out.data();
         host.processReplacing(&i, &o, 512);
-        EXPECT_EQ(out, std::vector<float>(512, 7.0f));
+        EXPECT_EQ(out, in);
     }
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     EXPECT_TRUE(effect->isPrepared());
@@ -450,6 +452,43 @@ TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
     for (float x : run(audio::testing::ReferenceSignal(4.0), 1024)) ASSERT_TRUE(std::isfinite(x));
 }
 
+// A preset chunk whose state record keeps its tag but whose every value is +-3.4e38 is no record the
+// processing made: the reducer keeps its state (the record taken back is the one before), and the output
+// stays within the input's level instead of reaching 1e37 or no number.
+TEST_F(EffectTest, AStateRecordOutOfRangeInAChunkChangesNothing) {
+    make();
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    run(audio::testing::ReferenceSignal(1.0), 1024);
+    void* data = nullptr;
+    const auto size = host.dispatch(vst2::effGetChunk, 1, 0, &data);
+    const std::vector<uint8_t> before(static_cast<const uint8_t*>(data),
+                                      static_cast<const uint8_t*>(data) + size);
+    // The record follows the three host parameters; its tag is its last word.
+    constexpr size_t kRecord = 12;
+    ASSERT_EQ(std::vector<uint8_t>(before.begin() + kRecord + 18612, before.begin() + kRecord + 18616),
+              (std::vector<uint8_t>{0, 0, 0, 222}));
+    std::vector<uint8_t> hostile = before;
+    for (size_t at = 0; at < 18600; at += 4) {
+        const uint8_t word[] = {static_cast<uint8_t>(at % 8 == 0 ? 0x7F : 0xFF), 0x7F, 0xFF, 0xFF};
+        std::memcpy(hostile.data() + kRecord + at, word, 4);
+    }
+    host.dispatch(vst2::effSetChunk, 1, static_cast<intptr_t>(hostile.size()), hostile.data());
+    data = nullptr;
+    host.dispatch(vst2::effGetChunk, 1, 0, &data);
+    const auto* after = static_cast<const uint8_t*>(data);
+    EXPECT_TRUE(std::equal(before.begin() + kRecord, before.begin() + kRecord + 18616, after + kRecord))
+        << "the state record taken back is the one before";
+    const std::vector<float> in = audio::testing::ReferenceSignal(2.0);
+    float inPeak = 0, outPeak = 0;
+    for (const float x : in) inPeak = std::max(inPeak, std::fabs(x));
+    for (const float y : run(in, 1024)) {
+        ASSERT_TRUE(std::isfinite(y));
+        outPeak = std::max(outPeak, std::fabs(y));
+    }
+    EXPECT_LE(outPeak, 2 * inPeak);
+}
+
 TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     make();
     prepareStrong(4096);
@@ -477,6 +516,12 @@ TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     std::printf("SNR gain: effect %.1f dB, sox noisered %.1f dB\n", gain, soxGain);
     EXPECT_GT(soxGain, 7.0);
     EXPECT_GE(gain, soxGain);
+}
+
+// Every one of the 3 parameters automated for ten seconds in Ardour: a clean export, and memory that
+// stays put.
+TEST(SolvaneArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(SOLVANE_FOR_LUA, "Solvane.so", "Quelmar", 3);
 }
 
 } // namespace

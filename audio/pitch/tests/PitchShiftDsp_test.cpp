@@ -43,7 +43,7 @@ TEST(PitchShiftDsp, ParametersChooseModeAndRatio) {
         if (c.resampleMode) {
             EXPECT_FLOAT_EQ(dsp.engine.stretcher.ratio, c.ratio) << c.semitones;
         }
-        EXPECT_EQ(dsp.getLatency(), 6744);
+        EXPECT_EQ(dsp.getLatency(), 7032);
     }
 }
 

@@ -3,12 +3,14 @@
 // texts and reset button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "audio/framework/tests/EffectHarness.h"
 #include "audio/pitch/PitchShiftEditor.h"
 #include "audio/pitch/PitchShiftEffect.h"
@@ -51,7 +53,7 @@ TEST(UmbrelModule, AnswersTheHostWithItsIdentityAndDelay) {
         host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
         host.dispatch(vst2::effSetBlockSize, 0, 512);
         host.dispatch(vst2::effMainsChanged, 0, 1);
-        EXPECT_EQ(e->initialDelay, 6744) << rate;
+        EXPECT_EQ(e->initialDelay, 7032) << rate;
     }
     // It runs: after the silent start an octave up comes out of every channel.
     host.dispatch(vst2::effSetProgram, 0, 1);
@@ -106,7 +108,7 @@ TEST_F(EffectHarness, AnEightChannelArrangementGetsASixChannelDsp) {
     EXPECT_EQ(effect->channels(), 6);
     ASSERT_NE(effect->dsp(), nullptr);
     EXPECT_EQ(effect->dsp()->tracker.channels, 6);
-    // Rates the engine is not built for leave the effect without a DSP, and its blocks untouched.
+    // Rates the engine is not built for leave the effect without a DSP (the host then gets the dry input).
     for (const float rate : {4000.0f, 384000.0f, std::nanf("")}) {
         host.dispatch(vst2::effMainsChanged, 0, 0);
         start(256, rate);
@@ -114,7 +116,39 @@ TEST_F(EffectHarness, AnEightChannelArrangementGetsASixChannelDsp) {
     }
     start(256, 192000.0f);
     ASSERT_NE(effect->dsp(), nullptr);
-    EXPECT_EQ(effect->getAeffect()->initialDelay, 12444);
+    EXPECT_EQ(effect->getAeffect()->initialDelay, 12732);
+}
+
+// The delay the host is told is the one an impulse measures, at every rate the effect runs at: the
+// output's largest sample lies that many frames after the input's impulse, whatever the host's blocks.
+TEST_F(EffectHarness, TheReportedDelayIsTheDelayOfAnImpulseAtEveryRate) {
+    for (const float rate : {8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 88200.0f,
+                             96000.0f, 176400.0f, 192000.0f}) {
+        if (effect != nullptr) host.unload();
+        make();
+        start(500, rate);
+        const int32_t reported = effect->getAeffect()->initialDelay;
+        constexpr int32_t kImpulse = 1234;
+        const auto frames = static_cast<size_t>(kImpulse + reported + 2000);
+        std::vector<float> in(frames, 0.0f), out(frames, 0.0f);
+        in[kImpulse] = 1.0f;
+        for (size_t at = 0; at < frames; at += 500) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(500, frames - at));
+            std::vector<std::vector<float>> src(6, std::vector<float>(500, 0.0f)),
+                dst(6, std::vector<float>(500));
+            std::copy(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at) + n,
+                      src[0].begin());
+            std::vector<float*> srcRows, dstRows;
+            for (auto& row : src) srcRows.push_back(row.data());
+            for (auto& row : dst) dstRows.push_back(row.data());
+            host.processReplacing(srcRows.data(), dstRows.data(), n);
+            std::copy(dst[0].begin(), dst[0].begin() + n, out.begin() + static_cast<long>(at));
+        }
+        const auto peak = std::max_element(out.begin(), out.end(),
+                                           [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_GT(std::fabs(*peak), 0.5f) << rate;
+        EXPECT_EQ(static_cast<int32_t>(peak - out.begin()) - kImpulse, reported) << rate;
+    }
 }
 
 TEST_F(EffectHarness, ParametersReachTheEngine) {
@@ -190,6 +224,18 @@ TEST_F(EffectHarness, EditorTextsAndTheResetButton) {
                         effect->parameterSet()->getNormalisedDefault(i));
     }
     EXPECT_EQ(host.automations().front().index, 0);
+}
+
+// The whole window: every control inside it, no text over another, and every pixel as stored.
+TEST_F(EffectHarness, TheWholeEditorWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    CPitchShiftEffect* effect = make();
+    auto* editor = dynamic_cast<CPitchShiftEditor*>(effect->getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/pitch/tests/data/umbrel-window.png");
+    host.dispatch(vst2::effEditClose);
 }
 
 } // namespace

@@ -81,8 +81,8 @@ TEST(PitchShiftEngine, SilentStartAndReportedDelay) {
     struct Case {
         int rate, silent, latency;
     };
-    for (const Case c : {Case{44100, 7000, 6744}, Case{96000, 7000, 6744}, Case{22050, 7000, 6744},
-                         Case{192000, 12700, 12444}}) {
+    for (const Case c : {Case{44100, 7000, 7032}, Case{96000, 7000, 7032}, Case{22050, 7000, 7032},
+                         Case{192000, 12700, 12732}}) {
         Rig rig(c.rate);
         EXPECT_EQ(rig.engine.getLatency(), c.latency) << c.rate;
         EXPECT_EQ(rig.engine.outDelay, c.silent) << c.rate;
@@ -199,7 +199,7 @@ std::vector<float> noise(int frames, unsigned seed) {
 }
 
 // At 0 cents the stretcher copies the input straight and the resampler adds its 32 samples: the
-// output is the input 7032 samples late (the host is told 6744, the silent start less 256).
+// output is the input 7032 samples late, the delay the host is told.
 TEST(PitchShiftEngine, ZeroCentsIsTheInputDelayedBy7032) {
     Rig rig(44100);
     const std::vector<float> in = noise(30000, 5);
@@ -215,7 +215,7 @@ TEST(PitchShiftEngine, ZeroCentsIsTheInputDelayedBy7032) {
         }
     }
     EXPECT_EQ(bestLag, 7032);
-    EXPECT_EQ(rig.engine.getLatency(), 6744);
+    EXPECT_EQ(rig.engine.getLatency(), 7032);
     double a = 0, b = 0;
     for (int i = 10000; i < 20000; ++i) {
         a += out[i] * out[i];

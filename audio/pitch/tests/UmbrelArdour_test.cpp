@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "audio/framework/tests/AutomatedSession.h"
 #include "audio/pitch/tests/Signals.h"
 #include "outside/vst2/ArdourHosts.h"
 
@@ -83,6 +84,12 @@ TEST(UmbrelArdour, ArdoursLuaHostHearsAnOctaveUp) {
     // sox's bins are rate / 4096 wide (11.7 Hz at 48 kHz).
     EXPECT_NEAR(dominant, 880.0, kSessionRate / 4096.0);
     EXPECT_EQ(samples, static_cast<long>(kSeconds) * kSessionRate);
+}
+
+// Every one of the 3 parameters automated for ten seconds in Ardour: a clean export, and memory that
+// stays put.
+TEST(UmbrelArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(UMBREL_FOR_LUA, "Umbrel.so", "Pitch Shifter", 3);
 }
 
 } // namespace

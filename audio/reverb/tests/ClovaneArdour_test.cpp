@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/framework/tests/AutomatedSession.h"
 #include "audio/reverb/PlateReverb.h"
 #include "outside/vst2/ArdourHosts.h"
 
@@ -121,6 +122,12 @@ TEST(ClovaneArdour, ArdoursExportedTailFallsAtTheImpulseResponsesRate) {
     const double measured = Slope(t, db);
     std::printf("Ardour export: tail %.1f dB/s, impulse response %.1f dB/s\n", measured, expected);
     EXPECT_NEAR(measured, expected, std::fabs(expected) * 0.1);
+}
+
+// Every one of the 7 parameters automated for ten seconds in Ardour: a clean export, and memory that
+// stays put.
+TEST(ClovaneArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
+    audio::testing::ExpectAutomatedSessionClean(CLOVANE_FOR_LUA, "Clovane.so", "Reverb", 7);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The plate reverberator: the dry path at mix 0, the pre-delay's least delay, the decay rule, the
-// input shelves' transparency and inverse pairs, line reallocation, the lengths at another rate, the
-// impulse response at every parameter corner, flushed states after a burst and recovery from a broken
-// sample.
+// input shelves' transparency and inverse pairs, lines kept at the capacity the largest size needs, the
+// lengths at another rate, the impulse response at every parameter corner, flushed states after a
+// burst and recovery from a broken sample.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +36,13 @@ std::vector<std::vector<float>> RunPlate(CPlateReverb& plate, std::vector<std::v
         plate.process(in.data(), dst.data(), n);
     }
     return out;
+}
+
+// The delay a line reads at: from its read position to its write position, the whole capacity when
+// the two meet (the read comes before the write).
+int LineDelay(const CPlateDelay& line) {
+    const int distance = (line.writeIndex - line.readIndex + line.capacity) % line.capacity;
+    return distance == 0 ? line.capacity : distance;
 }
 
 TEST(PlateReverb, MixZeroGivesTheInput) {
@@ -115,11 +122,21 @@ TEST(PlateReverb, DecayFollowsAbsorptionAndSize) {
         EXPECT_NEAR(plate.decay, c.decay, 1e-3) << c.absorption << " " << c.size;
         if (c.sizeFactor > 0) EXPECT_NEAR(plate.size, c.sizeFactor, 1e-4);
     }
-    // A size factor above 1 makes the tank lines longer than their capacity: they are reallocated.
+    // A size factor above 1 lengthens every line beyond its base length, within the capacity it was
+    // made with: no line is reallocated, and each delay is its base length times the factor, however
+    // often the size changes.
     CPlateReverb plate(44100, 2, 2, 512);
-    plate.setSize(100.0f);
-    EXPECT_EQ(plate.tank[0].capacity, static_cast<int>(4217.0f * plate.size));
-    EXPECT_EQ(plate.allpass[4].line.capacity, static_cast<int>(plate.scaledLengths[4] * plate.size));
+    const int tankCapacity = plate.tank[0].capacity;
+    const int allpassCapacity = plate.allpass[4].line.capacity;
+    for (int change = 0; change < 32; ++change) {
+        plate.setSize(change % 2 == 0 ? 100.0f : 98.0f);
+        const int tankDelay = static_cast<int>(4217.0f * plate.size);
+        const int allpassDelay = static_cast<int>(plate.scaledLengths[4] * plate.size);
+        ASSERT_EQ(plate.tank[0].capacity, tankCapacity) << change;
+        ASSERT_EQ(plate.allpass[4].line.capacity, allpassCapacity) << change;
+        EXPECT_EQ(LineDelay(plate.tank[0]), tankDelay) << change;
+        EXPECT_EQ(LineDelay(plate.allpass[4].line), allpassDelay) << change;
+    }
 }
 
 TEST(ShelfFilter, SmallGainsAreTransparentAndACutUndoesTheBoost) {
@@ -169,16 +186,21 @@ TEST(PlateReverb, LengthsAt48000AreThe44100OnesScaled) {
     const int tank[4] = {4217, 4453, 3163, 3719};
     const int allpass[6] = {379, 277, 908, 672, 2656, 1800};
     const int taps[10] = {263, 2971, 1993, 1997, 1063, 353, 3631, 2111, 2677, 127};
+    // Every line starts with half its length.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(at44.tank[static_cast<size_t>(i)].capacity, tank[i]);
-        EXPECT_EQ(at48.tank[static_cast<size_t>(i)].capacity, static_cast<int>(tank[i] * 48000.0 / 44100.0))
+        EXPECT_EQ(at44.tankLengths[static_cast<size_t>(i)], tank[i]);
+        EXPECT_EQ(at48.tankLengths[static_cast<size_t>(i)], static_cast<int>(tank[i] * 48000.0 / 44100.0))
             << i;
+        EXPECT_EQ(LineDelay(at48.tank[static_cast<size_t>(i)]),
+                  static_cast<int>(tank[i] * 48000.0 / 44100.0) / 2);
     }
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(at44.allpass[static_cast<size_t>(i)].line.capacity, allpass[i]);
-        EXPECT_EQ(at48.allpass[static_cast<size_t>(i)].line.capacity,
+        EXPECT_EQ(static_cast<int>(at44.scaledLengths[static_cast<size_t>(i)]), allpass[i]);
+        EXPECT_EQ(static_cast<int>(at48.scaledLengths[static_cast<size_t>(i)]),
                   static_cast<int>(allpass[i] * 48000.0 / 44100.0))
             << i;
+        EXPECT_EQ(LineDelay(at48.allpass[static_cast<size_t>(i)].line),
+                  static_cast<int>(allpass[i] * 48000.0 / 44100.0) / 2);
     }
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(at44.taps[static_cast<size_t>(i)], taps[i] / 2);

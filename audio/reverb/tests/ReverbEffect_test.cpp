@@ -13,6 +13,8 @@
 #include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/VersionInfo.h"
+#include "audio/framework/tests/AllocationCounter.h"
+#include "audio/framework/tests/EditorWindow.h"
 #include "audio/framework/tests/EffectHarness.h"
 #include "audio/reverb/ReverbEditor.h"
 #include "audio/reverb/ReverbEffect.h"
@@ -151,6 +153,47 @@ TEST_F(ReverbEffectTest, SuspendAndResumeSilenceARingingTailAtOnce) {
     for (size_t i = 0; i < 512; ++i) {
         ASSERT_EQ(ol[i], 0.0f) << i;
         ASSERT_EQ(orr[i], 0.0f) << i;
+    }
+}
+
+// Samples the plate's lines hold, all together.
+size_t LineSamples(const CPlateReverb& plate) {
+    size_t samples = 0;
+    for (const auto& line : plate.tank) samples += line.buffer.size();
+    for (const auto& unit : plate.allpass) samples += unit.line.buffer.size();
+    for (const auto& line : plate.preDelay) samples += line.buffer.size();
+    return samples;
+}
+
+// A size automated every block, between 100 % and 98 %, and the longest pre-delay at 192 kHz: the
+// lines keep the memory they were made with, no block allocates, and the output stays finite.
+TEST_F(ReverbEffectTest, ASizeAutomatedEveryBlockKeepsItsMemoryAndNeverAllocates) {
+    audio::testing::AllocationCounter allocations;
+    ASSERT_TRUE(allocations.available()) << "the allocation hooks need a sanitizer runtime";
+    for (const float rate : {44100.0f, 192000.0f}) {
+        make();
+        start(32, rate);
+        setPlain(kReverbMix, 100);
+        audio::testing::ChannelRows in(2, 32), out(2, 32);
+        uint32_t state = 3;
+        const size_t made = LineSamples(*effect->dsp()->plate);
+        for (int block = 0; block < 10000; ++block) {
+            for (auto& row : in.data)
+                for (float& v : row) {
+                    state = state * 1664525u + 1013904223u;
+                    v = static_cast<float>(state >> 9) / static_cast<float>(1 << 23) - 0.5f;
+                }
+            setPlain(kReverbSize, block % 2 == 0 ? 100.0f : 98.0f);
+            if (block == 5000) setPlain(kReverbPreDelay, 100.0f);
+            allocations.start();
+            host.processReplacing(in.table(), out.table(), 32);
+            allocations.stop();
+            ASSERT_EQ(LineSamples(*effect->dsp()->plate), made) << rate << " block " << block;
+            ASSERT_EQ(allocations.count(), 0) << rate << " block " << block;
+            for (const auto& row : out.data)
+                for (const float v : row) ASSERT_TRUE(std::isfinite(v)) << rate << " block " << block;
+        }
+        host.unload();
     }
 }
 
@@ -314,6 +357,14 @@ TEST_F(ReverbEditorTest, EditTextsAndTheResetButton) {
     EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     for (int32_t i = 0; i < kReverbParameters; ++i)
         EXPECT_FLOAT_EQ(host.getParameter(i), effect->parameterSet()->getNormalisedDefault(i)) << i;
+}
+
+// The whole window: the decay plot and the edit fields inside the window, no text over another, and
+// every pixel as stored.
+TEST_F(ReverbEditorTest, TheWholeWindowKeepsItsControlsInsideAndMatchesItsPicture) {
+    const audio::testing::WindowPicture picture = audio::testing::DrawWindow(editor->getFrame());
+    audio::testing::ExpectEveryControlInsideAndNoTextOverText(editor->getFrame(), picture);
+    audio::testing::ExpectLikeStoredPicture(picture, "audio/reverb/tests/data/clovane-window.png");
 }
 
 } // namespace

@@ -604,3 +604,44 @@ TEST_F(ApiRecordedBuilds, DataFilesOfTheExportsGoOntoTheDisc) {
 }
 
 } // namespace
+namespace {
+
+// A Video CD holds 98 MPEG tracks (a CD holds 99 tracks and the first is the file system): a project
+// of 99 movies is refused when its build starts, with the limit, before anything is written.
+class ApiVcdBuilds : public apitest::EngineFolder {};
+
+TEST_F(ApiVcdBuilds, ANinetyNinthMpegTrackIsRefusedBeforeAnythingIsWritten) {
+    const fs::path clip = base_ / "vcd.mpg";
+    int status = 0;
+    const std::string made = outsidetool::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i "
+        "sine=sample_rate=44100 -t 0.5 -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 "
+        "-c:a mp2 -b:a 224k -ar 44100 -ac 2 -aspect 4:3 -f vcd " +
+            Quoted(clip) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+    fs::create_directories(base_ / "projects");
+    Text name("vcd"), projects(OnDriveC(base_ / "projects"));
+    project_ = DR_NewDR(name.record, projects.record, 1, 2);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    DR_MediaStream video{}, audio{};
+    AddClip(clip, video, audio);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 99; ++i) {
+        char movie[DR_MOVIE_NAME_SIZE] = {};
+        ASSERT_EQ(DR_CreateMovie(project_, video, movie, nullptr, 0), 0) << apitest::LastErrorText();
+        ASSERT_EQ(DR_AddAudio(project_, audio, movie, 0), 0);
+        if (i == 0) ASSERT_EQ(DR_SetFirstPlay(project_, movie), 0);
+    }
+    const fs::path out = base_ / "out";
+    Text target(OnDriveC(out));
+    EXPECT_EQ(DR_BuildVolume(project_, target.record, nullptr, 0), -50003);
+    EXPECT_NE(apitest::LastErrorText().find("The project makes 99 MPEG tracks: a disc holds at most 98"),
+              std::string::npos)
+        << apitest::LastErrorText();
+    // At most the folder the call was given: nothing in it.
+    if (fs::exists(out))
+        for (const auto& entry : fs::recursive_directory_iterator(out)) ADD_FAILURE() << entry.path();
+}
+
+} // namespace

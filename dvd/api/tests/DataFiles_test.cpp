@@ -82,6 +82,24 @@ TEST_F(DataFiles, AddingMakesTheFoldersOfThePath) {
     EXPECT_EQ(DR_GetLastError(), 0);
 }
 
+// A folder holding a file whose name the code page cannot hold (the image would open it again by a
+// narrow name of question marks, which names no file): refused when it is added, with the reason and
+// the real name, and no entry of it is left; the other files stay addable.
+TEST_F(DataFiles, AFolderWithANameTheCodePageCannotHoldIsRefusedWhenAdded) {
+    fs::create_directories(base_ / "named");
+    Write("named/plain.txt", 10);
+    Write("named/\xE6\x97\xA5\xE6\x9C\xAC.txt", 20);
+    EXPECT_FALSE(Add({Host("named")}, "\\Docs"));
+    EXPECT_EQ(DR_GetLastError(), 1113);
+    const std::string said = apitest::LastErrorText();
+    EXPECT_NE(said.find("the name holds characters the ANSI code page lacks"), std::string::npos) << said;
+    EXPECT_NE(said.find("named\\\xE6\x97\xA5\xE6\x9C\xAC.txt"), std::string::npos) << said;
+    EXPECT_EQ(Count("\\Docs"), 0);
+    EXPECT_EQ(DR_ROMEstimate(project_), 0u);
+    ASSERT_TRUE(Add({Host("named/plain.txt")}, "\\Docs"));
+    EXPECT_EQ(Count("\\Docs"), 1);
+}
+
 TEST_F(DataFiles, DuplicatesAndListsOfTheWrongKind) {
     ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/thousand.bin")}, "\\A"));
     EXPECT_EQ(Count("\\A"), 2);

@@ -87,8 +87,7 @@ TEST_F(ApiTranscodedAudio, LayerTwoAudioOfAnNtscMovieIsBuiltAsLinearPcm) {
     const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(result, 0) << apitest::LastErrorText() << "\n" << printed;
     // The rule that sent the audio to be re-encoded goes to the debug log, never to the caller's output.
-    EXPECT_EQ(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
-        << printed;
+    EXPECT_EQ(printed.find("NTSC discs carry LPCM or AC-3 sound."), std::string::npos) << printed;
 
     const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
     ASSERT_TRUE(fs::is_regular_file(vob));
@@ -132,6 +131,47 @@ TEST_F(ApiTranscodedAudio, LayerTwoAudioOfAnNtscMovieIsBuiltAsLinearPcm) {
     ASSERT_EQ(status, 0);
     EXPECT_FALSE(sourceFrames.empty());
     EXPECT_EQ(builtFrames, sourceFrames);
+}
+
+// Layer II sound of a PAL movie in a file of its own, named as an encoder leaves it (no extension the
+// engine knows): the disc carries it as it is, and its table says MPEG-1 audio at 48 kHz in two
+// channels, the sound the VOB holds (not linear PCM).
+TEST_F(ApiTranscodedAudio, ElementaryLayerTwoSoundOfAPalMovieIsDescribedAsMpegAudio) {
+    for (const char* tool : {"ffmpeg", "ffprobe", "lsdvd"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    const fs::path video = base_ / "pal.m2v";
+    const fs::path sound = base_ / "Ton2.TMP";
+    int status = 0;
+    const std::string made = outsidetool::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -t 3 -i testsrc2=size=720x576:rate=25 -f lavfi -t 3 "
+        "-i sine=frequency=440:sample_rate=48000 -threads 1 -map 0:v -c:v mpeg2video -b:v 5M -aspect 4:3 "
+        "-f mpeg2video " +
+            Quoted(video) + " -map 1:a -c:a mp2 -ac 2 -b:a 224k -f mp2 " + Quoted(sound) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+    {
+        fs::create_directories(base_ / "projects");
+        Text name("pal"), projects(OnDriveC(base_ / "projects"));
+        project_ = DR_NewDR(name.record, projects.record, 0, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+    }
+    const DR_MediaStream pictures = apitest::AddFirstStream(project_, video);
+    const DR_MediaStream audio = apitest::AddFirstStream(project_, sound);
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, pictures, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_AddAudio(project_, audio, movie, 0), 0);
+    ASSERT_EQ(DR_SetFirstPlay(project_, movie), 0);
+    const fs::path out = base_ / "out";
+    Text folder(OnDriveC(out));
+    ASSERT_EQ(DR_BuildVolume(project_, folder.record, nullptr, 0), 0) << apitest::LastErrorText();
+    const std::string streams = outsidetool::Run(
+        "ffprobe -v error -select_streams a -show_entries stream=codec_name -of default=nw=1 " +
+        Quoted(out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1");
+    EXPECT_EQ(streams, "codec_name=mp2\n");
+    const std::string listing = outsidetool::Run("lsdvd -a " + Quoted(out / "DVDVolume") + " 2>/dev/null");
+    EXPECT_NE(listing.find("Format: mpeg1, Frequency: 48000, Quantization: 16bit, Channels: 2"),
+              std::string::npos)
+        << listing;
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
+#include "dvd/vcd/formatter/SVCDSourceCheck.h"
 
 namespace BuildDriver {
 
@@ -129,6 +130,10 @@ void LogBuildFailure(const std::exception_ptr& failure) noexcept {
 
 void Build(DREditor& project, const Tickler& tickler) {
     CompositorContextHold context;
+    // What no road can build is refused before anything is written: more MPEG tracks than a CD holds,
+    // sound the disc cannot carry that no decoder can re-encode.
+    CheckSVCDTrackCount(project);
+    TranscodePass::RefuseSoundNoDecoderOpens(project);
     RenderMotionMenus(project, tickler);
     if (!project.IsTemporaryCopy()) RunSaveSequence(project);
     project.GetSessionFilesSet().SetSessionFileMgrCache(nullptr);

@@ -189,8 +189,7 @@ TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) 
     ::testing::internal::CaptureStdout();
     TranscodePass::Run(root, Tickler());
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
-        << printed;
+    EXPECT_EQ(printed.find("NTSC discs carry LPCM or AC-3 sound."), std::string::npos) << printed;
 
     EXPECT_NE(segment.GetStreamRef().GetSFRef(), entries[0].GetName());
     EXPECT_EQ(segment.GetStreamRef().GetStreamID(), 1u);

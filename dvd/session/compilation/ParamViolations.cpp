@@ -1,6 +1,7 @@
 // The source-stream rules of the three disc formats and the collector that dispatches on the class.
 #include "dvd/session/compilation/ParamViolations.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "dvd/model/DREditor.h"
@@ -8,6 +9,7 @@
 #include "dvd/operations/compilation/VCDDefaults.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/MediaComplianceMessages.h"
 
@@ -23,6 +25,18 @@ bool ParamViolationLess::operator()(const ParamViolation& a, const ParamViolatio
 }
 
 ParamViolationSet::~ParamViolationSet() = default;
+
+const TesmarMessage kNTSCSoundRule{-26511, kDomainDVD, "NTSC discs carry LPCM or AC-3 sound."};
+
+std::string ViolationText(const ParamViolation& violation) {
+    const TesmarMessage& message = violation.message;
+    const char* own = message.GetDefaultText();
+    if (message.GetCode() == kNTSCSoundRule.GetCode() && message.GetDomain() == kNTSCSoundRule.GetDomain() &&
+        own != nullptr && std::strcmp(own, kNTSCSoundRule.GetDefaultText()) == 0)
+        return own;
+    CErrorMessageFinder finder;
+    return finder.GetMessage(message);
+}
 
 namespace {
 
@@ -211,7 +225,7 @@ void CheckMPEGAudioParams(uint32_t type, uint32_t bitRate, uint32_t sampleRate, 
                           uint32_t layer, uint32_t market, ParamViolationSet& set) {
     const bool cd = type == kRuleSVCD || type == kRuleVCD;
     if (layer != kLayerII) set.Add(-26511);
-    if (type == kRuleDVD && market == kNTSCMarket) set.Add(-26511);
+    if (type == kRuleDVD && market == kNTSCMarket) set.Add(SourceMedia::kNTSCSoundRule);
     if (type == kRuleDVD && sampleRate != 48000) set.Add(-26510);
     if (cd && sampleRate != 44100) set.Add(-26510);
     if (channels == 1) {

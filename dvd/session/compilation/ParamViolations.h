@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 
@@ -64,6 +65,15 @@ public:
 private:
     Container items_;
 };
+
+// The rule that MPEG audio of any layer breaks in an NTSC DVD project: it has the code of the layer
+// rule (-26511), so a set holds one of the two, and its own text names what the disc carries.
+extern const TesmarMessage kNTSCSoundRule;
+
+// What the user reads of a violation: for a rule whose record says more than its code's message
+// (kNTSCSoundRule), the record's own text; otherwise the code's message, from the user's message files
+// when they have it.
+std::string ViolationText(const ParamViolation& violation);
 
 } // namespace SourceMedia
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/FolderEntryWalk.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -161,6 +162,9 @@ constexpr std::array<NamedColour, 140> kNamedColours{{
 }};
 
 void FillDataFileEntry(const FileSpec& item, Image::DirEntry& entry) {
+    // The image opens its files again by their narrow paths when it is written: a name the code page
+    // cannot hold is refused now, before anything is built, rather than failing then.
+    RefuseNameOutsideCodePage(item);
     entry.SetExpanded(true);
     entry.SetName(item.GetName());
     entry.SetPathname(item.GetPath());

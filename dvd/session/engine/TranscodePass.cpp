@@ -19,6 +19,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/compilation/ParamViolations.h"
@@ -46,6 +47,8 @@ constexpr uint32_t kPassPCMMapClass = 0x30007;
 constexpr uint32_t kPassMPEGAudioMapClass = 0x30008;
 constexpr uint32_t kPassAC3MapClass = 0x30009;
 constexpr int32_t kPassUserCancel = -19012;
+// "No audio decoder available for this stream type.": no decoder of the machine opens the file.
+constexpr int32_t kPassNoAudioDecoder = -47002;
 // "Asset mod date has changed": a source that is not the file its session file was made from.
 constexpr int32_t kPassSourceChanged = -19922;
 constexpr std::size_t kFolderStemLength = 8;
@@ -124,11 +127,10 @@ void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
 // The texts of the violations, in set order, joined by "; " (each in the user's language when its message
 // file has it).
 std::string ViolationText(const SourceMedia::ParamViolationSet& violations) {
-    CErrorMessageFinder finder;
     std::string text;
     for (const auto& violation : violations) {
         if (!text.empty()) text += "; ";
-        text += finder.GetMessage(violation.message);
+        text += SourceMedia::ViolationText(violation);
     }
     return text;
 }
@@ -183,6 +185,38 @@ bool NeedsTranscode(DREditor& project, PGCEditor& pgc, DVDStream& stream,
     if (Transcode::IsForcedForProject(project, stream)) return true;
     return audio && stream.GetStreamClassType() != kPassAC3Class &&
            project.GetOverview().GetConvertAudioToAC3();
+}
+
+void RefuseSoundNoDecoderOpens(DREditor& project) {
+    PGCArray pgcs = project.GetPGCArray();
+    for (uint32_t p = 0; p < pgcs.GetCount(); ++p) {
+        PGCEditor pgc = pgcs.GetAt(p);
+        TrackArray tracks = pgc.GetTrackArray();
+        for (uint32_t t = 0; t < tracks.GetCount(); ++t) {
+            SegmentArray segments = tracks.GetAt(t).GetStreamArray();
+            for (uint32_t s = 0; s < segments.GetCount(); ++s) {
+                StreamRefEditor ref = segments.GetAt(s).GetStreamRef();
+                if (ref.GetSFRef().empty() || ref.GetStreamID() == 0) continue;
+                BasicSessionFileMgr manager(project, ref.GetSFRef(), ref.GetStreamID());
+                DVDStream& source = manager.GetStream();
+                if (!source.IsAudio()) continue;
+                SourceMedia::ParamViolationSet violations;
+                if (!NeedsTranscode(project, pgc, source, violations) || violations.empty()) continue;
+                try {
+                    CWinDecoders decoders;
+                    decoders.OpenAudio(source.GetDataFileSpec(0));
+                } catch (const KV_X& error) {
+                    // Any other failure is the re-encode's to report, with its own cause.
+                    if (error.GetError() != kPassNoAudioDecoder) continue;
+                    const TesmarMessage& first = violations.begin()->message;
+                    throw KV_X(first.GetDomain(), first.GetCode(),
+                               ViolationText(violations) + " (" + SourceName(source) +
+                                   "): the stream breaks this, and no decoder opens it to re-encode it: " +
+                                   ErrorReason(error));
+                }
+            }
+        }
+    }
 }
 
 void CheckVCDMultiplexing(DREditor& project, PGCEditor& pgc, const Tickler& tickler) {

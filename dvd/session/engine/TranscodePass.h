@@ -51,6 +51,12 @@ void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& 
 // naming the file. The project's chapters, menus and play times were made from the old stream.
 void RefuseChangedSource(DVDStream& source);
 
+// Before a build writes anything: an audio source that breaks a rule of the project's disc and that
+// no decoder of the machine opens (a caller that has not joined the component system reaches none)
+// cannot be re-encoded, so the build is refused with the rule's code, its text and the source's file,
+// and the decoder's error after them. Other failures to open are left to the re-encode to report.
+void RefuseSoundNoDecoderOpens(DREditor& project);
+
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into
 // `violations`. Only audio, video and still streams with a source file are considered, and no video
 // or still of a slideshow. Then, in this order: any violation; the stream's mark for the project

@@ -214,6 +214,20 @@ TEST(ParamViolationRules, ViolationsCarryTheirMessagesAndFlags) {
     EXPECT_EQ(set.size(), 5u);
 }
 
+// MPEG audio of Layer II in an NTSC DVD project breaks the disc's rule, not the layer rule, and its
+// text says so; a Layer III stream breaks the layer rule first, which the set keeps, with its text.
+TEST(ParamViolationRules, NtscMpegSoundNamesTheRuleOfTheDisc) {
+    ParamViolationSet layerTwo;
+    CheckMPEGAudioParams(DVD, 224000, 48000, 2, 1, 2, layerTwo);
+    ASSERT_EQ(Codes(layerTwo), std::vector<int32_t>{-26511});
+    EXPECT_EQ(SourceMedia::ViolationText(*layerTwo.begin()), "NTSC discs carry LPCM or AC-3 sound.");
+    ParamViolationSet layerThree;
+    CheckMPEGAudioParams(DVD, 224000, 48000, 2, 2, 2, layerThree);
+    ASSERT_EQ(Codes(layerThree), std::vector<int32_t>{-26511});
+    EXPECT_EQ(SourceMedia::ViolationText(*layerThree.begin()),
+              "MPEG1 Audio files must have layer 1 or layer 2 encoding.");
+}
+
 // A project of the type and a "StreamInfo" record of its own to collect from.
 class CollectTest : public ::testing::Test {
 protected:

@@ -122,6 +122,30 @@ TEST_F(ParamManagerTest, Units_FollowTheStreamKindAndCoding) {
     }
 }
 
+// An MPEG audio file as an import leaves it: its file is there, no navigation file was made. Its
+// manager answers MPEG audio at its own rate and channels, not the transcode settings' linear PCM.
+TEST_F(ParamManagerTest, MpegAudioOfItsOwnFileIsMpegAudioWithoutANavigationFile) {
+    Stream::StreamFileEditor file =
+        project->AddStream(StreamRecord{.classType = 0x30003, .partFile = "a.mp2"});
+    MakeProjectFile("a.mp2", 10);
+    Stream::StreamInfoEditor info;
+    file.GetStreamInfo(info);
+    info.SetSampleRate(48000);
+    info.SetNumChannels(2);
+    TranscodeParamsEditor transcode = project->editor.GetTranscodeParams();
+    transcode.SetAudioFormat(static_cast<eAudioSelector>(0));
+    transcode.SetAudioSamplingRate(44100.0);
+    transcode.SetAudioChannels(1);
+    mgrtest::OpenMgr mgr(project->editor, project->sfName, 1);
+    ASSERT_FALSE(mgr.GetStream().IsDataAvailable());
+    auto* audio = dynamic_cast<CStreamParamAudio*>(mgr.GetParamManager());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->GetCoding(), 2u);
+    EXPECT_EQ(audio->GetUnitDuration(), 648000u);
+    EXPECT_EQ(audio->GetSampleRate(), 48000.0);
+    EXPECT_EQ(audio->GetChannelCount(), 2u);
+}
+
 TEST_F(ParamManagerTest, Video_ValuesComeFromTheStreamInfoWithDataAndFromTheTranscodeSettingsWithout) {
     Stream::StreamFileEditor file =
         project->AddStream(StreamRecord{.classType = 0x10003, .partFile = "v.mpg"});

@@ -261,8 +261,10 @@ void SetStopAndRewind(dshow::IMediaSeeking* seeking, double end) {
         dshow::kIidIMediaSeeking);
 }
 
-constexpr int kMaxStalls = 100;
-constexpr uint32_t kPollMs = 10;
+// The caller's thread looks at the pin every 10 ms; a pin whose clock has not moved for a second
+// (the engine's clock) has stalled.
+constexpr int32_t kPollMs = 10;
+constexpr uint64_t kStallMs = 1000;
 
 } // namespace
 
@@ -290,12 +292,15 @@ void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter,
     {
         ScopedGraphRun running(control.Get());
         double last = -1.0;
-        int stalls = 0;
+        uint64_t movedAt = GetMilliseconds();
         for (;;) {
             int32_t code = 0;
             intptr_t first = 0;
             intptr_t second = 0;
-            if (events->GetEvent(&code, &first, &second, 0) == com::kSOk) {
+            // The poll waits on the graph's own events, a real wait whatever the engine's sleep
+            // does (tests make those return at once): the streaming thread gets its time, and the
+            // end of the stream ends the wait early.
+            if (events->GetEvent(&code, &first, &second, kPollMs) == com::kSOk) {
                 events->FreeEventParams(code, first, second);
                 if (code == dshow::kEcComplete) {
                     // A stream that ended more than a second short of where it should is a
@@ -308,15 +313,14 @@ void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter,
             if (progress != nullptr && !progress(context, int32_t(pos), int32_t(end))) break;
             if (!open && pos > end) break;
             if (pos <= last) {
-                if (++stalls > kMaxStalls) {
+                if (GetMilliseconds() - movedAt > kStallMs) {
                     if (open || end - pos > 1.0) ThrowDVDErr(-19004);
                     break;
                 }
             } else {
                 last = pos;
-                stalls = 0;
+                movedAt = GetMilliseconds();
             }
-            SleepMs(kPollMs);
         }
     }
     if (progress != nullptr) progress(context, int32_t(end), int32_t(end));

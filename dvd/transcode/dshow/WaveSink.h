@@ -112,11 +112,12 @@ private:
 TesmarWaveAdapter* CreateWaveAdapter(dshow::IUnknown* outer, dshow::HRESULT* result);
 
 // Runs an extraction graph whose audio ends in the adapter's filter: no reference clock, the range
-// start to end (end 0 or below: to the end of the stream), polling the pin's clock every 10 ms and
-// reporting whole seconds to the progress callback (a false answer stops). A stall of more than 100
-// polls more than a second before the end, or a stream that completes more than a second before
-// the end (or the source's end, when that comes first), raises KV_X 'DVer' -19004: a shorter
-// result is never a success. Failed graph calls raise com::_com_error.
+// start to end (end 0 or below: to the end of the stream), polling the pin's clock every 10 ms (each
+// poll waits on the graph's events, never on the engine's sleep) and reporting whole seconds to the
+// progress callback (a false answer stops). A pin whose clock stands still for more than a second of
+// the engine's clock (GetMilliseconds) more than a second before the end, or a stream that completes
+// more than a second before the end (or the source's end, when that comes first), raises KV_X 'DVer'
+// -19004: a shorter result is never a success. Failed graph calls raise com::_com_error.
 void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter, ProgressCallback progress,
                         double start, double end, void* context);
 

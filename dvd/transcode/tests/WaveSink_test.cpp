@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -241,12 +242,14 @@ TEST_F(WaveSinkPin, AdapterAnswersThroughFilterAndPassThrough) {
 namespace wavesink {
 
 // A source of PCM blocks on its own streaming thread: `blocks` blocks of `bytes` bytes, then the end
-// of the stream, or (hang) nothing more until the graph stops. Its output answers seeking.
+// of the stream, or (hang) nothing more until the graph stops; with a start delay it first waits that
+// long (as a decoder opening its file does). Its output answers seeking.
 class PcmSource final : public dshow::BaseFilter {
 public:
-    PcmSource(uint16_t channels, uint32_t rate, uint16_t bits, int blocks, int32_t bytes, bool hang)
+    PcmSource(uint16_t channels, uint32_t rate, uint16_t bits, int blocks, int32_t bytes, bool hang,
+              std::chrono::milliseconds startDelay = {})
         : BaseFilter(kClsidPcmSource), block_(WaveBlock(1, channels, rate, bits)), blocks_(blocks),
-          bytes_(bytes), hang_(hang), rate_(double(rate) * channels * bits / 8) {
+          bytes_(bytes), hang_(hang), rate_(double(rate) * channels * bits / 8), startDelay_(startDelay) {
         output_ = &AddPin(std::make_unique<SeekingPin>(*this));
     }
     std::vector<dshow::MediaType> ProposedTypes(const dshow::BasePin&) override {
@@ -288,6 +291,10 @@ private:
     };
 
     void Stream(dshow::StreamContext& context) {
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            if (woken_.wait_for(hold, startDelay_, [this] { return stop_; })) return;
+        }
         std::vector<uint8_t> data(size_t(bytes_), 0x40);
         for (int i = 0; i < blocks_ && !context.Stopping(); ++i) {
             dshow::StreamSample sample;
@@ -309,6 +316,7 @@ private:
     int32_t bytes_;
     bool hang_;
     double rate_;
+    std::chrono::milliseconds startDelay_;
     dshow::BasePin* output_ = nullptr;
     std::thread thread_;
     std::mutex lock_;
@@ -328,6 +336,13 @@ struct Progress {
 
 void NoSleep(uint32_t) {}
 
+// The engine's clock for the stall tests: a quarter of a second further at every reading, so that a
+// second without progress passes in a few polls.
+uint64_t g_fastClock = 0;
+uint64_t FastClock() {
+    return g_fastClock += 250;
+}
+
 class WaveSinkRun : public WaveSinkPin {
 protected:
     void SetUp() override {
@@ -340,6 +355,7 @@ protected:
     }
     void TearDown() override {
         SetSleepFunction(nullptr);
+        SetMillisecondsFunction(nullptr);
         graph.Reset();
         WaveSinkPin::TearDown();
         com::CoUninitialize();
@@ -396,15 +412,27 @@ TEST_F(WaveSinkRun, AFalseProgressAnswerStopsButReportsTheEnd) {
 }
 
 TEST_F(WaveSinkRun, AStallLongBeforeTheEndIsAnError) {
-    SetSleepFunction(wavesink::NoSleep);
+    SetMillisecondsFunction(wavesink::FastClock);
     Want(2, 8000, 16);
     Connect(new PcmSource(2, 8000, 16, 1, 3200, true));
     Progress progress;
     EXPECT_EQ(Run(0.0, 10.0, progress), "KV_X -19004");
 }
 
-TEST_F(WaveSinkRun, AStallNearTheEndEndsTheRun) {
+// The engine's sleeps return at once (as a test of a recorder makes them) while the decoder takes a
+// while for its first block: the wait is still real, so the slow start is no stall and the run ends
+// with the whole stream.
+TEST_F(WaveSinkRun, ASkippedSleepDoesNotMakeASlowStartAStall) {
     SetSleepFunction(wavesink::NoSleep);
+    Want(2, 8000, 16);
+    Connect(new PcmSource(2, 8000, 16, 4, 3200, false, std::chrono::milliseconds(100)));
+    Progress progress;
+    EXPECT_EQ(Run(0.0, 0.0, progress), "");
+    EXPECT_EQ(written.All().size(), size_t(4 * 3200));
+}
+
+TEST_F(WaveSinkRun, AStallNearTheEndEndsTheRun) {
+    SetMillisecondsFunction(wavesink::FastClock);
     Want(2, 8000, 16);
     Connect(new PcmSource(2, 8000, 16, 1, 3200, true));
     Progress progress;

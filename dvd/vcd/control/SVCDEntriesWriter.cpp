@@ -1,5 +1,6 @@
 // The entry-point file (ENTRIES.SVD / ENTRIES.VCD): for every entry point of every MPEG track, its
 // track number and disc time.
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 
@@ -30,10 +31,18 @@ void SVCDEntriesWriter::Prepare() {
     EditorArray<SVCDTrackEditor> tracks = svcd.GetSVCDTracks();
 
     uint64_t total = 0;
+    // A track number is two BCD digits after the data track: the count of MPEG tracks and the highest
+    // number the project gives one both stay within what a disc holds, else nothing is prepared.
+    uint64_t mpegTracks = 0;
+    uint64_t numbered = 0;
     for (uint32_t i = 0; i < tracks.GetCount(); ++i) {
         const SVCDTrackEditor track = tracks.GetAt(i);
-        if (!track.GetIsSPItem()) total += track.GetEntryPointCount();
+        if (track.GetIsSPItem()) continue;
+        total += track.GetEntryPointCount();
+        ++mpegTracks;
+        numbered = std::max<uint64_t>(numbered, uint64_t(track.GetAVTrackNo()) + 1);
     }
+    RefuseSVCDMpegTracks(std::max(mpegTracks, numbered));
     // The table has 500 entries: more entry points would be written past the sector.
     if (total > SVD_ENTRIES::kEntries) ThrowDVDErrMsg(-1, "ENTRIES holds at most 500 entry points");
 

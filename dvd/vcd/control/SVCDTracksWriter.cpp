@@ -48,7 +48,7 @@ void SVCDTracksWriter::Prepare() {
         if (!tracks.GetAt(i).GetIsSPItem()) ++n;
     // The count is one byte and a track number two BCD digits after the data track: a larger list would
     // store a wrapped count and tracks no player can reach, whatever road the project took here.
-    if (n > kSVCDMaxMpegTracks) ThrowDVDErrMsg(-1, "TRACKS.SVD describes at most 98 MPEG tracks");
+    RefuseSVCDMpegTracks(n);
     tracksFile.count.Set(n);
     MakeSVCDRecordEntries(tracksFile.times, n, tracksFile);
     MakeSVCDRecordEntries(tracksFile.contents, n, tracksFile);

@@ -6,6 +6,8 @@
 
 // MPEG tracks a disc can hold: track 1 is the data track, the track number is two BCD digits.
 inline constexpr uint32_t kSVCDMaxMpegTracks = 98;
+// Code of what a disc of the project's kind cannot carry (domain 'DVer'); the message names the cause.
+inline constexpr int32_t kSVCDSourceRefused = -50003;
 
 // v as two BCD digits: (v div 10) x 16 + (v mod 10), kept to 8 bits; values above 99 are not checked.
 constexpr uint8_t SVCDToBCD(uint32_t value) {

@@ -7,12 +7,23 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "dvd/ifo/BSPMolecule.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 
 inline constexpr uint32_t kSVCDControlSector = 2048;
+
+// More MPEG tracks than a disc holds (kSVCDMaxMpegTracks: a CD holds 99 tracks and track 1 is the
+// file system) raise KV_X 'DVer' kSVCDSourceRefused naming the count and the limit; nothing else.
+inline void RefuseSVCDMpegTracks(uint64_t mpegTracks) {
+    if (mpegTracks <= kSVCDMaxMpegTracks) return;
+    throw KV_X(kDomainDVD, kSVCDSourceRefused,
+               "The project makes " + std::to_string(mpegTracks) + " MPEG tracks: a disc holds at most " +
+                   std::to_string(kSVCDMaxMpegTracks));
+}
 
 // A new record attached to its own zeroed buffer; KV_X 'KVer' 1 when it cannot be made.
 template <class Record> std::unique_ptr<Record> MakeSVCDWriterRecord() {

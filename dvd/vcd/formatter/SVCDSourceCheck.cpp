@@ -11,10 +11,12 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/operations/compilation/VCDDefaults.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
+#include "dvd/vcd/control/SVCDWriterSupport.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 
 namespace {
@@ -26,6 +28,9 @@ constexpr uint32_t kCheckAudioClass = 0x30003;
 constexpr uint32_t kCheckAudioMapClass = 0x30008;
 constexpr uint32_t kCheckSampleRate = 44100;
 constexpr uint32_t kCheckLayerII = 1; // layers I, II and III are stored as 0, 1 and 2
+constexpr uint32_t kCheckSVCDProject = 1;
+constexpr uint32_t kCheckVCDProject = 2;
+constexpr int32_t kCheckTitleDomain = 4;
 
 // Bits per second of the MPEG-1 Layer II frame at 44.1 kHz whose header `h` holds; 0 for any other
 // header (no sync word, another version, layer or sampling rate, a free or invalid rate index).
@@ -128,9 +133,7 @@ void CheckSVCDSources(DREditor& project, bool svcd) {
     uint32_t mpegTracks = 0;
     for (uint32_t j = 0; j < tracks.GetCount(); ++j)
         if (!tracks.GetAt(j).GetIsSPItem()) ++mpegTracks;
-    if (mpegTracks > kSVCDMaxMpegTracks)
-        RefuseSource("The project makes " + std::to_string(mpegTracks) +
-                     " MPEG tracks: a disc holds at most 98");
+    RefuseSVCDMpegTracks(mpegTracks);
 
     for (uint32_t j = 0; j < tracks.GetCount(); ++j) {
         SVCDTrackEditor track = tracks.GetAt(j);
@@ -148,4 +151,15 @@ void CheckSVCDSources(DREditor& project, bool svcd) {
             for (uint32_t s = 0; s < audio.GetSegmentCount(); ++s) CheckAudio(project, audio.GetSegmentAt(s));
         }
     }
+}
+
+void CheckSVCDTrackCount(DREditor& project) {
+    const auto type = static_cast<uint32_t>(project.GetProjectType());
+    if (type != kCheckSVCDProject && type != kCheckVCDProject) return;
+    uint64_t mpegTracks = 0;
+    for (uint32_t i = 0; i < project.GetPGCCount(); ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        if (pgc.GetDomainType() == kCheckTitleDomain && !HasVideoMenuOrSlideshow(pgc)) ++mpegTracks;
+    }
+    RefuseSVCDMpegTracks(mpegTracks);
 }

@@ -7,9 +7,6 @@
 
 class DREditor;
 
-// Code of a source that the disc kind cannot carry (domain 'DVer'); the message names the cause and
-// the file.
-inline constexpr int32_t kSVCDSourceRefused = -50003;
 // Longest time a project may give (seconds): far beyond any disc, and times in the planners' finest
 // clock (1,323 MHz) stay well inside 64 bits.
 inline constexpr double kSVCDLongestTime = 1.0e7;
@@ -24,3 +21,7 @@ inline constexpr double kSVCDLongestTime = 1.0e7;
 // phase writes it to the build log as an "Error:" line); nothing of the project changes. Session files that
 // cannot be opened raise the session manager's own error.
 void CheckSVCDSources(DREditor& project, bool svcd);
+// Before a build of a (S)VCD project does anything: the titles that become MPEG tracks (every title
+// chain but the slideshows and those of stills, which become segment play items) must fit the disc,
+// else RefuseSVCDMpegTracks refuses. Nothing for a DVD project.
+void CheckSVCDTrackCount(DREditor& project);

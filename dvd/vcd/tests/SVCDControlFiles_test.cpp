@@ -25,6 +25,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/SvcdModelKeys.h"
 
@@ -276,6 +277,49 @@ TEST(SVCDEntriesFile, MoreThanFiveHundredEntryPointsAreRefused) {
         EXPECT_EQ(CtlSlice(entries, 10, 6), (CtlBytes{0x01, 0xF4, 0x02, 0x00, 0x01, 0x00}));
         EXPECT_EQ(CtlSlice(entries, 2008, 4), (CtlBytes{0x12, 0x01, 0x00, 0x74}));
         EXPECT_TRUE(CtlAllZero(entries, 2012, 2048));
+    }
+}
+
+// Track numbers are two BCD digits after the data track: 98 MPEG tracks end at track 99 (0x99); a
+// 99th track, or a track the project numbers 98 (disc track 100, which BCD cannot hold), is refused
+// with the disc's limit before the record holds anything of the project.
+TEST(SVCDEntriesFile, TrackNumbersEndAtNinetyNineAndMoreAreRefused) {
+    CtlProject full(2);
+    std::vector<CtlTrack> tracks(98, CtlTrack{false, 1000});
+    for (uint32_t i = 0; i < tracks.size(); ++i) {
+        tracks[i].avTrackNo = i;
+        tracks[i].entryPoints = {75};
+    }
+    full.Tracks(tracks);
+    SVCDVolumePlan plan(full.project);
+    plan.GetEntriesWriter()->Prepare();
+    const CtlBytes entries = CtlBytesOf(*plan.GetEntriesWriter());
+    EXPECT_EQ(CtlSlice(entries, 10, 6), (CtlBytes{0x00, 0x62, 0x02, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(CtlSlice(entries, 12 + 4 * 97, 4), (CtlBytes{0x99, 0x00, 0x01, 0x00}));
+
+    struct Row {
+        const char* what;
+        uint32_t count;
+        uint32_t lastNumber;
+        const char* refusal;
+    };
+    for (const Row row :
+         {Row{"99 tracks", 99, 98, "The project makes 99 MPEG tracks: a disc holds at most 98"},
+          Row{"a track numbered 98", 2, 98, "The project makes 99 MPEG tracks: a disc holds at most 98"}}) {
+        SCOPED_TRACE(row.what);
+        CtlProject over(2);
+        std::vector<CtlTrack> list(row.count, CtlTrack{false, 1000});
+        for (uint32_t i = 0; i < list.size(); ++i) list[i].avTrackNo = i;
+        list.back().avTrackNo = row.lastNumber;
+        over.Tracks(list);
+        SVCDVolumePlan overPlan(over.project);
+        try {
+            overPlan.GetEntriesWriter()->Prepare();
+            ADD_FAILURE() << "no refusal";
+        } catch (const KV_X& error) {
+            EXPECT_EQ(error.GetError(), kSVCDSourceRefused);
+            EXPECT_STREQ(error.what(), row.refusal);
+        }
     }
 }
 

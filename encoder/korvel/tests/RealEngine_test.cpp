@@ -75,26 +75,6 @@ TEST_F(RealEngineTest, TheOwnDialogChoosesAPresetAndTheRecorderAndTwoCopiesAreBu
     EXPECT_TRUE(Leftovers().empty());
 }
 
-// An NTSC disc cannot carry MPEG sound: the engine refuses the track when it builds the disc, and
-// the progress window ends in the burn error with the engine's reasons in words (the refused
-// stream's rule, the failed re-encoding), not a bare code; selector 14 still returns 0.
-TEST_F(RealEngineTest, AnEngineRefusalShowsTheEnginesReasonsInTheProgressWindow) {
-    UseTheMpegVideoCodec();
-    MakeTimeline(480, 30000, 1001);
-    ChooseInOwnDialog(CodecPreset("NTSC MPEG", false, Tondrel::kAudioCodecMpeg), {});
-    const std::string shown = ExportShowing();
-    const std::string title = korvel::KorvelText(korvel::kTextBurnErrorTitle) + ": ";
-    ASSERT_EQ(shown.substr(0, title.size()), title) << shown;
-    const std::string text = shown.substr(title.size());
-    EXPECT_NE(text.find("Could not complete the last command because"), std::string::npos) << text;
-    EXPECT_NE(text.find("MPEG1 Audio files must have layer 1 or layer 2 encoding"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("could not be re-encoded"), std::string::npos) << text;
-    EXPECT_NE(text.find("(DVDErr, -26511)"), std::string::npos) << text;
-    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
-    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
-}
-
 // A cancel the user confirms while the second copy burns (pressed while the blank-disc prompt is
 // up, so that the engine's first report of that burn finds it): the engine stops before it writes,
 // the second disc holds no partial image, the first disc stays whole, the window closes without an

@@ -221,6 +221,23 @@ TEST_F(TimelineEncoderTest, EncodesTheRangeAndRenamesTheCodecsFiles) {
     EXPECT_EQ(errors, "");
 }
 
+// An NTSC disc carries no MPEG sound: the preset's MPEG audio gives way to the framework's PCM, so the
+// sound file is the 48 kHz 16-bit stereo PCM the disc takes as it is (a PAL preset keeps its MPEG
+// audio: the test above).
+TEST_F(TimelineEncoderTest, AnNtscPresetWithMpegSoundEncodesPcm) {
+    const int32_t frames = 15;
+    auto session = MakeSession(frames, 1, {{"32", IntegerPresetValue(0)}});
+    ASSERT_EQ(korvel::EncodeTimeline(*session), korvel::kEncodeDone);
+    EXPECT_EQ(session->settings.isPAL, 0);
+    const fs::path audio = root_ / "Temp" / "Ton2.TMP";
+    const auto probed = Probe(audio);
+    EXPECT_EQ(probed.count("codec_name") ? probed.at("codec_name") : "", "pcm_s16le");
+    EXPECT_EQ(probed.count("sample_rate") ? probed.at("sample_rate") : "", "48000");
+    EXPECT_EQ(probed.count("channels") ? probed.at("channels") : "", "2");
+    const double seconds = probed.count("duration") ? std::stod(probed.at("duration")) : 0;
+    EXPECT_NEAR(seconds, frames * 1001.0 / 30000.0, 0.01);
+}
+
 TEST_F(TimelineEncoderTest, TwoPassesPushAudioOnceAndOverrideTheBitRates) {
     const int32_t frames = 8;
     auto session = MakeSession(frames, 2,

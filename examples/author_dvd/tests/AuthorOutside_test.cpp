@@ -342,6 +342,37 @@ TEST_F(AuthorDVD, AStreamTheDiscCannotCarryFailsWithTheRuleItBreaksAndItsFile) {
     }
 }
 
+// Layer II sound on an NTSC disc, which carries LPCM or AC-3 sound only: the example reaches no
+// decoder to re-encode it, so the build is refused before anything is written, with the rule the disc
+// keeps (not the layer rule, which the stream keeps), the file and the rule's code.
+TEST_F(AuthorDVD, NtscMpegSoundIsRefusedWithTheRuleOfTheDiscBeforeAnythingIsWritten) {
+    const fs::path source = folder_ / "ntsc-mp2.mpg";
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                         "sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -aspect 4:3 "
+                         "-c:a mp2 -ac 2 -b:a 224k -slices 1 " +
+                         AuthorQuoted(source) + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const fs::path out = folder_ / "ntsc-mp2";
+    const std::string said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) +
+                                                  " " + AuthorQuoted(out) + " 2>&1",
+                                              &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+    const std::size_t line = said.find("author_dvd: DR_BuildVolume: ");
+    ASSERT_NE(line, std::string::npos) << said;
+    const std::string report = said.substr(line, said.find('\n', line) - line);
+    EXPECT_NE(report.find("NTSC discs carry LPCM or AC-3 sound. (S:\\ntsc-mp2.mpg): the stream breaks this, "
+                          "and no decoder opens it to re-encode it"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("layer"), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with(" (-26511)")) << report;
+    // Only the engine's own work folder: no volume, no image, no log of a build.
+    EXPECT_EQ(Names(out), std::vector<std::string>{"work"});
+}
+
 TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
     // Two program streams joined byte for byte: with their own clocks each (the time stamps jump back),
     // and with the second's clock continuing the first's, once at another picture size (352x240) and

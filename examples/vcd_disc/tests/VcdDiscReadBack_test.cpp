@@ -250,6 +250,79 @@ TEST_F(VcdNominalRate, SuperVideoCdUpdatesTheEncodersScanBlocks) {
     ExpectRippedTrackAsSource(disc);
 }
 
+// TRACKS.SVD gives each MPEG track its real playing time, as vcd-info reads it, for tracks of 20 s,
+// 20 min and 80 min. The long tracks stay cheap: the source is one closed group of 10 s of a still
+// grey picture (ffmpeg's MPEG-2, no sound) repeated, put into a program stream by ffmpeg without
+// encoding; the engine imports, plans and writes the whole of it.
+TEST_F(VcdNominalRate, SuperVideoCdTracksPlayAsLongAsTheirPictures) {
+    ReadBackNeedTools();
+    const struct {
+        const char* name;
+        const char* picture;
+        int groupPictures; // 10 s of them
+        double pictureSeconds;
+        int groups;
+        const char* standard;
+    } rows[] = {
+        {"20 s", "480x480:rate=30000/1001", 300, 1001.0 / 30000.0, 2, "NTSC"},
+        {"20 min", "480x480:rate=30000/1001", 300, 1001.0 / 30000.0, 120, "NTSC"},
+        {"80 min", "480x576:rate=25", 250, 1.0 / 25.0, 480, "PAL"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path folder = folder_ / row.name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        int status = 0;
+        const std::filesystem::path group = folder / "group.m2v";
+        const std::string made = outsidetool::Run(
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=gray:size=" + std::string(row.picture) +
+                " -frames:v " + std::to_string(row.groupPictures) + " -threads 1 -c:v mpeg2video -g " +
+                std::to_string(row.groupPictures) +
+                " -bf 0 -flags +cgop -sc_threshold 1000000000 -b:v 50k -maxrate 100k -bufsize 327680 "
+                "-aspect 4:3 -f mpeg2video " +
+                ReadBackQuoted(group) + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << made;
+        std::string bytes;
+        {
+            std::ifstream in(group, std::ios::binary);
+            bytes = std::string(streamrest::ReadRest(in));
+        }
+        const std::string end("\x00\x00\x01\xB7", 4);
+        if (bytes.ends_with(end)) bytes.resize(bytes.size() - end.size());
+        {
+            std::ofstream out(folder / "long.m2v", std::ios::binary);
+            for (int g = 0; g < row.groups; ++g) out.write(bytes.data(), std::streamsize(bytes.size()));
+            out.write(end.data(), std::streamsize(end.size()));
+        }
+        const std::string muxed = outsidetool::Run(
+            "ffmpeg -nostdin -loglevel error -y -f mpegvideo -i " + ReadBackQuoted(folder / "long.m2v") +
+                " -c copy -f svcd " + ReadBackQuoted(folder / "source.mpg") + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << muxed;
+        win32::ResetDrives();
+        ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
+        ReadBackDisc disc;
+        disc.folder = folder;
+        disc.layout = vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg", true);
+        vcddisc::WriteVcdBinCue(disc.layout, (folder / "disc.bin").string(), (folder / "disc.cue").string());
+        const std::string info = ReadBackInfo(disc, "-T");
+        ExpectNoWarning(info);
+        // The pictures' time, to the 75th of a second below.
+        const double seconds = double(row.groups) * row.groupPictures * row.pictureSeconds;
+        const long seventyFifths = long(std::floor(seconds * 75.0 + 1e-6));
+        char playing[32];
+        std::snprintf(playing, sizeof playing, "%02ld:%02ld:%02ld", seventyFifths / 4500,
+                      seventyFifths / 75 % 60, seventyFifths % 75);
+        EXPECT_NE(info.find(std::string(" track[00]: ") + playing +
+                            ", audio: no stream, video: " + row.standard + " stream"),
+                  std::string::npos)
+            << info;
+        std::filesystem::remove_all(folder); // the long discs are large
+    }
+}
+
 class VcdControlFields : public VcdNominalRate {};
 
 // The fields vcd-info prints from INFO, ENTRIES, LOT, PSD, TRACKS.SVD and SEARCH.DAT, each against

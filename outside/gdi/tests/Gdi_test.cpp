@@ -810,6 +810,70 @@ TEST(GdiBrushTest, RegionFillsFramesAndInversions) {
     gdi::DeleteObject(pattern);
 }
 
+// PatBlt of every operation index with a solid and a pattern brush, on a 32-bit bottom-up section
+// (worked word by word) and a 24-bit top-down one (pixel by pixel): each colour bit of each pixel is
+// the truth table's bit for its brush and target bits, the fourth byte stays (the expected value is
+// read from all four), and nothing outside the
+// rectangle (cut to the section) changes.
+TEST(GdiBrushTest, PatBltTakesEachBitFromTheOperationsTruthTable) {
+    const auto valueOf = [](uint32_t colour) {
+        return (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    };
+    const uint8_t rows[8] = {0x0F, 0xF0, 0x3C, 0xC3, 0x81, 0x7E, 0x55, 0xAA};
+    gdi::HBITMAP pattern = gdi::CreateBitmap(8, 8, 1, 1, nullptr);
+    uint8_t words[16] = {};
+    for (int y = 0; y < 8; ++y) words[2 * y] = rows[y];
+    gdi::SetBitmapBits(pattern, sizeof words, words);
+    gdi::HBRUSH solid = gdi::CreateSolidBrush(0x00336699);
+    gdi::HBRUSH checks = gdi::CreatePatternBrush(pattern);
+    constexpr int32_t kW = 12, kH = 4;
+    for (const int32_t bits : {32, 24}) {
+        const gditest::TestDib dib(kW, bits == 32 ? kH : -kH, uint16_t(bits));
+        const gditest::SectionDc canvas(dib);
+        gdi::SetTextColor(canvas.Dc(), 0x00123456);
+        gdi::SetBkColor(canvas.Dc(), 0x00A0B0C0);
+        const int32_t bytes = bits / 8, stride = (kW * bytes + 3) / 4 * 4;
+        const auto at = [&](int32_t x, int32_t y) {
+            return canvas.Bits() + (bits == 32 ? kH - 1 - y : y) * stride + x * bytes;
+        };
+        const auto read = [&](const uint8_t* p) {
+            uint32_t value = 0;
+            for (int32_t k = 0; k < bytes; ++k) value |= uint32_t(p[k]) << (8 * k);
+            return value;
+        };
+        for (const gdi::HBRUSH brush : {solid, checks}) {
+            gdi::SelectObject(canvas.Dc(), brush);
+            for (uint32_t index = 0; index < 256; ++index) {
+                for (int32_t i = 0; i < stride * kH; ++i) canvas.Bits()[i] = uint8_t(i * 37 + index * 11);
+                const std::vector<uint8_t> before(canvas.Bits(), canvas.Bits() + stride * kH);
+                ASSERT_TRUE(gdi::PatBlt(canvas.Dc(), -2, 1, 11, 2, index << 16));
+                for (int32_t y = 0; y < kH; ++y)
+                    for (int32_t x = 0; x < kW; ++x) {
+                        const uint8_t* now = at(x, y);
+                        const uint8_t* was = before.data() + (now - canvas.Bits());
+                        uint32_t expected = read(was);
+                        if (x < 9 && y >= 1 && y < 3) {
+                            const bool one = (rows[y & 7] >> (7 - (x & 7))) & 1;
+                            const uint32_t brushValue =
+                                brush == solid ? valueOf(0x00336699) : valueOf(one ? 0x00A0B0C0 : 0x00123456);
+                            for (uint32_t bit = 0; bit < 24; ++bit) {
+                                const uint32_t cell = ((brushValue >> bit) & 1) * 4 + ((expected >> bit) & 1);
+                                expected = (expected & ~(1u << bit)) | ((index >> cell) & 1) << bit;
+                            }
+                        }
+                        ASSERT_EQ(read(now), expected)
+                            << bits << " bits, operation " << index << ", brush "
+                            << (brush == solid ? "solid" : "pattern") << ", pixel " << x << "," << y;
+                    }
+            }
+            gdi::SelectObject(canvas.Dc(), gdi::GetStockWhiteBrush());
+        }
+    }
+    gdi::DeleteObject(solid);
+    gdi::DeleteObject(checks);
+    gdi::DeleteObject(pattern);
+}
+
 } // namespace
 
 namespace {

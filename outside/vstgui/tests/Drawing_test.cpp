@@ -1,6 +1,7 @@
 // Editor toolkit stand-in: drawing contexts and offscreens over GDI memory dcs, bitmap copies (plain,
 // transparent, alpha-blended, cut to the bitmap), the LED meter's fall, the scripted mouse, the frame's
-// command forwarding, the text edit's headless editor and the splash screen.
+// command forwarding, the text edit's headless editor, the splash screen, the frame's native buttons and
+// the record of the texts a window shows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include "outside/vstgui/TextEdit.h"
 #include "outside/vstgui/Views.h"
 #include "outside/win32-ui/Input.h"
+#include "outside/win32-ui/Windows.h"
 
 namespace {
 
@@ -295,6 +297,84 @@ TEST(VstGuiKnob, AnglesRunClockwiseFromTheLowerLeft) {
         EXPECT_NEAR(knob.valueFromPoint(row.where), row.value, 1e-5) << row.where.x << "," << row.where.y;
     knob.setMax(4);
     EXPECT_NEAR(knob.valueFromPoint(CPoint{50, 0}), 2, 1e-5);
+}
+
+// The frame draws its native buttons over its views as the system paints them: a check box shows its
+// tick only while checked, a radio button its dot, a push button its raised face and a sunk one while
+// pushed, each with its caption, in grey while disabled; windows of other classes are not drawn.
+TEST(VstGuiDrawing, TheFrameDrawsItsNativeButtonsWithTheirStates) {
+    CFrame frame(CRect{0, 0, 200, 40}, 0, nullptr);
+    ASSERT_NE(frame.getSystemWindow(), 0u);
+    const auto make = [&](const char* caption, uint32_t style, int32_t x) {
+        return win32::CreateWindowExA(0, "BUTTON", caption, win32::kWsChild | win32::kWsVisible | style, x,
+                                      10, 60, 20, frame.getSystemWindow(), 0, nullptr, nullptr);
+    };
+    const win32::Hwnd check = make("Gate", win32::kBsCheckBox, 0);
+    const win32::Hwnd radio = make("One", win32::kBsRadioButton, 70);
+    const win32::Hwnd push = make("Reset", win32::kBsPushButton, 140);
+    win32::CreateWindowExA(0, "STATIC", "Static", win32::kWsChild | win32::kWsVisible, 0, 0, 200, 8,
+                           frame.getSystemWindow(), 0, nullptr, nullptr);
+    const auto draw = [&](COffscreenContext& window) {
+        SetTextRecordForTesting(true);
+        frame.draw(&window);
+        std::vector<DrawnText> texts = TextRecordForTesting(&window);
+        SetTextRecordForTesting(false);
+        return texts;
+    };
+    COffscreenContext off(&frame, 200, 40, CColor{0, 0, 255, 255});
+    const std::vector<DrawnText> texts = draw(off);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text + texts[1].text + texts[2].text, "ResetOneGate") << "front first: the last made";
+    for (const DrawnText& t : texts) {
+        EXPECT_GE(t.box.top, 10);
+        EXPECT_LE(t.box.bottom, 30);
+    }
+    EXPECT_GE(texts[2].box.left, 13) << "the check box's caption after its square";
+    EXPECT_EQ(At(off, 5, 2), 0x0000FFu) << "the static window is not drawn";
+    EXPECT_EQ(At(off, 0, 10), 0xF0F0F0u) << "the button face";
+    // The tick's middle, the dot and the push button's top edge.
+    const int32_t boxTop = 10 + (20 - 13) / 2;
+    EXPECT_EQ(At(off, 5, boxTop + 8), 0xFFFFFFu) << "no tick while unchecked";
+    EXPECT_EQ(At(off, 76, boxTop + 6), 0xFFFFFFu) << "no dot while unchecked";
+    EXPECT_EQ(At(off, 150, 10), 0xFFFFFFu) << "raised: the highlight above";
+
+    win32::SendMessageA(check, win32::kBmSetCheck, win32::kBstChecked, 0);
+    win32::SendMessageA(radio, win32::kBmSetCheck, win32::kBstChecked, 0);
+    win32::SendMessageA(push, win32::kBmSetState, 1, 0);
+    win32::EnableWindow(check, false);
+    COffscreenContext on(&frame, 200, 40, CColor{0, 0, 255, 255});
+    draw(on);
+    EXPECT_EQ(At(on, 5, boxTop + 8), 0x6D6D6Du) << "the tick, grey while disabled";
+    EXPECT_EQ(At(on, 76, boxTop + 6), 0x000000u) << "the dot";
+    EXPECT_EQ(At(on, 150, 10), 0xA0A0A0u) << "pushed: the shadow above";
+    size_t caption = 0;
+    for (int32_t y = 10; y < 30; ++y)
+        for (int32_t x = 16; x < 60; ++x) caption += At(on, x, y) == 0x6D6D6Du ? 1 : 0;
+    EXPECT_GT(caption, 10u) << "the disabled caption in grey";
+}
+
+// An offscreen's texts are recorded again where a copy puts them, cut as the copy cuts them, and go
+// with the context they were drawn into.
+TEST(VstGuiDrawing, TheTextRecordFollowsOffscreenCopies) {
+    COffscreenContext window(nullptr, 100, 50);
+    SetTextRecordForTesting(true);
+    {
+        COffscreenContext part(nullptr, 60, 20);
+        part.drawString("Left", CRect{0, 0, 60, 20}, kLeftText);
+        part.drawString("Cut", CRect{40, 0, 60, 20}, kLeftText);
+        part.copyFrom(&window, CRect{30, 20, 80, 40}, CPoint{0, 0});
+        ASSERT_EQ(TextRecordForTesting(&part).size(), 2u);
+    }
+    const std::vector<DrawnText> seen = TextRecordForTesting(&window);
+    SetTextRecordForTesting(false);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, "Left");
+    EXPECT_EQ(seen[0].box.left, 30);
+    EXPECT_GE(seen[0].box.top, 20);
+    EXPECT_LE(seen[0].box.bottom, 40);
+    EXPECT_EQ(seen[1].text, "Cut");
+    EXPECT_EQ(seen[1].box.left, 70);
+    EXPECT_EQ(seen[1].box.right, 80) << "cut to the copy's rectangle";
 }
 
 } // namespace

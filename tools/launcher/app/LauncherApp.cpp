@@ -28,9 +28,18 @@
 namespace launcher {
 
 // The reader's messages: message boxes without an owner, captioned "Tarvolin".
+// The reader's messages: message boxes without an owner, captioned "Tarvolin", each also handed to the
+// program's refusal output.
 class BoxSink : public MessageSink {
 public:
-    void Output(const char* text) override { win32::MessageBoxA(0, text, kDefaultCaption, win32::kMbOk); }
+    explicit BoxSink(const LauncherApp& app) : app_(app) {}
+    void Output(const char* text) override {
+        app_.Refuse(text);
+        win32::MessageBoxA(0, text, kDefaultCaption, win32::kMbOk);
+    }
+
+private:
+    const LauncherApp& app_;
 };
 
 namespace {
@@ -50,7 +59,7 @@ bool IsPaletteDisplay() {
 } // namespace
 
 LauncherApp::LauncherApp(win32::HInstance instance)
-    : instance_(instance), boxes_(std::make_unique<BoxSink>()) {
+    : instance_(instance), boxes_(std::make_unique<BoxSink>(*this)) {
     std::strcpy(caption_, kDefaultCaption);
 }
 
@@ -76,17 +85,25 @@ int LauncherApp::Start(const char* commandLine) {
 
     if (const win32::Hwnd other = win32::FindWindowA(kWindowClassName, nullptr); other != 0) {
         win32::SetForegroundWindow(other);
+        Refuse("Another instance is running (it holds the window class \"" + std::string(kWindowClassName) +
+               "\"): brought to the front, this one ends");
         return 0;
     }
     std::string path = file_.value;
     if (path.empty()) {
         char program[1024];
         const uint32_t length = win32::GetModuleFileNameA(nullptr, program, sizeof program);
-        if (length < 3 || length >= sizeof program) return -1;
-        path.assign(program, length - 3);
-        path += "ZQL";
+        if (length == 0 || length >= sizeof program) {
+            Refuse("Can't find the program's own path");
+            return -1;
+        }
+        path = DefaultPageFile(std::string(program, length));
     }
-    if (!pageFile_.Open(path.c_str(), 0)) return -1;
+    openedPath_ = path;
+    if (!pageFile_.Open(path.c_str(), 0)) {
+        Refuse("Can't open the page file: " + path);
+        return -1;
+    }
 
     char drive[win32::kMaxDrive] = "", folder[win32::kMaxDir] = "", base[win32::kMaxFname] = "";
     win32::SplitPath(path.c_str(), drive, sizeof drive, folder, sizeof folder, base, sizeof base, nullptr, 0);
@@ -97,9 +114,12 @@ int LauncherApp::Start(const char* commandLine) {
     panzoom::CFxNode* root = pageFile_.OpenNode(0);
     if (root == nullptr) {
         if (!pageFile_.ReleaseRoot()) pageFile_.Close();
+        Refuse("The page file has no root node: " + path);
         return -1;
     }
     const bool windowAllowed = ReadMain(root);
+    if (!windowAllowed && !refusedByAutoStart_)
+        Refuse("The page file has no window (its Main section with a Size of width and height): " + path);
     ReadStartup(root);
     bool started = false;
     if (windowAllowed) {
@@ -117,6 +137,8 @@ int LauncherApp::Start(const char* commandLine) {
         if (classRegistered_ && win32::CreateWindowExA(0, kWindowClassName, caption_, win32::kWsPopup, left,
                                                        top, width_, height_, 0, 0, instance_, this) != 0)
             started = ChooseFirstPage(root);
+        else
+            Refuse("Can't make the launcher's window");
     }
     root->Release();
     if (!started) {
@@ -150,7 +172,12 @@ bool LauncherApp::ReadMain(panzoom::CFxNode* root) {
     PageNode main(root, "Main");
     if (!main) return false;
     autoStartName_ = main.String("AutoStart", 4095, "");
-    if (!autoStartName_.empty() && GetAutoStart() == 0 && autoStart_.value) return false;
+    if (!autoStartName_.empty() && GetAutoStart() == 0 && autoStart_.value) {
+        refusedByAutoStart_ = true;
+        Refuse("Auto-start is turned off (" + autoStartName_ +
+               "): started by the autorun, no window is shown");
+        return false;
+    }
     const std::string title = main.String("Title", 79, kDefaultCaption);
     std::snprintf(caption_, sizeof caption_, "%s", title.c_str());
     std::vector<uint8_t> size;
@@ -201,7 +228,10 @@ bool LauncherApp::ChooseFirstPage(panzoom::CFxNode* root) {
             if (codePages->GetString(entry, text, sizeof text, nullptr) > 0) name = text;
         }
     }
-    return ShowPage(name.c_str()) != 0;
+    if (ShowPage(name.c_str()) != 0) return true;
+    Refuse("The page file has no first page \"" + name +
+           "\" that can be shown (under Pages, with a Trigger node): " + openedPath_);
+    return false;
 }
 
 int LauncherApp::ShowPage(const char* name) {
@@ -376,6 +406,7 @@ void LauncherApp::ShowMessage(uint32_t id, const char* argument) {
     std::string text = format;
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
     if (text.size() > 4095) text.resize(4095);
+    Refuse(text);
     win32::MessageBoxA(window, text.c_str(), caption_, win32::kMbIconInformation);
 }
 
@@ -503,8 +534,19 @@ std::string WorkingDirectoryOf(const std::string& commandLine) {
     return ".";
 }
 
-int LauncherMain(win32::HInstance instance, const char* commandLine) {
+void LauncherApp::Refuse(const std::string& text) const {
+    if (refusals_) refusals_(text);
+}
+
+std::string DefaultPageFile(const std::string& program) {
+    const size_t name = program.find_last_of("\\/:") + 1; // 0 when there is no folder
+    const size_t dot = program.rfind('.');
+    return (dot != std::string::npos && dot >= name ? program.substr(0, dot) : program) + ".ZQL";
+}
+
+int LauncherMain(win32::HInstance instance, const char* commandLine, RefusalOutput refusals) {
     LauncherApp app(instance);
+    app.SetRefusalOutput(std::move(refusals));
     const int started = app.Start(commandLine);
     if (started != 1) return started;
     return app.Run();

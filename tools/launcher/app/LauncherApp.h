@@ -9,6 +9,7 @@
 #include "video/panzoom/importer/chunk/ChunkFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ inline constexpr uint32_t kMessageStartFailed = 3;
 // The registry key of the auto-start choice, under the current user.
 inline constexpr const char* kAutoStartKey = "Software\\Fenwright\\Quiravel";
 inline constexpr const char* kDefaultCaption = "Tarvolin";
+
+// Where the launcher also says why it stops or refuses (the message boxes have no window here): each
+// text of a message box, and the reason of every start that shows no window. Empty: nowhere.
+using RefusalOutput = std::function<void(const std::string& text)>;
 
 // The four sounds of the triggers, in their buffer order.
 enum Sound { kClickBegin = 0, kClickEnd = 1, kHoverBegin = 2, kHoverEnd = 3 };
@@ -70,6 +75,10 @@ public:
     int GetAutoStart() const;
     void SetAutoStart(int value) const;
 
+    void SetRefusalOutput(RefusalOutput output) { refusals_ = std::move(output); }
+    // Hands text to the refusal output.
+    void Refuse(const std::string& text) const;
+
     // The launcher's options on its reader.
     CommandFileReader& Reader() { return reader_; }
     const std::string& PageFilePath() const { return file_.value; }
@@ -104,6 +113,9 @@ private:
     FileOption file_{&reader_};
     FlagOption autoStart_;
     bool classRegistered_ = false;
+    bool refusedByAutoStart_ = false;
+    std::string openedPath_; // the page file, for the refusals
+    RefusalOutput refusals_;
 };
 
 // Expands "%name%" (an environment variable) and "$name$" (a registry reference), "%%" and "$$"
@@ -118,7 +130,12 @@ std::string ReadRegistryReference(const std::string& name);
 // or colon (not looking at its first character), else "."; at most 255 characters.
 std::string WorkingDirectoryOf(const std::string& commandLine);
 
-// The program's entry: builds the launcher, starts it and runs it; answers the exit code.
-int LauncherMain(win32::HInstance instance, const char* commandLine);
+// The page file read when none is named: the program's path with its extension (or, without one, its
+// end) followed by ".ZQL": D:\Quiravel.exe reads D:\Quiravel.ZQL, and so does D:\Quiravel.
+std::string DefaultPageFile(const std::string& program);
+
+// The program's entry: builds the launcher, starts it and runs it; answers the exit code. Refusals
+// also go to refusals.
+int LauncherMain(win32::HInstance instance, const char* commandLine, RefusalOutput refusals = {});
 
 } // namespace launcher

@@ -101,6 +101,12 @@ bool ReadCInteger(const char* text, int64_t* value) {
     return end != text;
 }
 
+std::string QuoteWord(const std::string& text) {
+    std::string word = "\"";
+    for (const char c : text) word += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return word + '"';
+}
+
 bool ReadOnOff(const char* text, bool* on) {
     if (text == nullptr) return false;
     const char first = char(std::toupper(static_cast<unsigned char>(text[0])));
@@ -463,8 +469,17 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
     char found[256];
     const std::string path = Search(name, found) ? std::string(found) : std::string(name);
     if (Verbosity() >= 2) sink_->Info("Include command file: %s\n", path.c_str());
-    const std::string previousFile = fileBeingRead_;
-    const bool hadFile = haveFileBeingRead_;
+    // The file being read comes back on every return, a failed preprocessor or open included, so that
+    // no later search looks beside a file that was never read.
+    struct Restore {
+        CommandFileReader& reader;
+        std::string file;
+        bool had;
+        ~Restore() {
+            reader.fileBeingRead_ = std::move(file);
+            reader.haveFileBeingRead_ = had;
+        }
+    } restore{*this, fileBeingRead_, haveFileBeingRead_};
     fileBeingRead_ = path;
     haveFileBeingRead_ = true;
 
@@ -502,6 +517,9 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
         sink_->SetLine(counter);
         counter = counter == INT32_MAX ? counter : counter + 1;
         if (std::fgets(line, sizeof line, file) == nullptr) break;
+        // The line end ends the line's text: a quote left open runs to it, not into it.
+        for (size_t end = std::strlen(line); end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r');)
+            line[--end] = '\0';
         int32_t number = 0;
         std::string directiveFile;
         bool named = false;
@@ -520,8 +538,6 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
     if (!temporary.empty()) win32::DeleteFileA(temporary.c_str());
     sink_->SetFile(savedFile);
     sink_->SetLine(savedLine);
-    fileBeingRead_ = previousFile;
-    haveFileBeingRead_ = hadFile;
     return answer;
 }
 

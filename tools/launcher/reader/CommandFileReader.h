@@ -58,6 +58,10 @@ public:
     bool given = false;
 };
 
+// A text as one quoted word of the reader: in double quotes, each double quote in it doubled, so that
+// no separator in it (a drive's colon, a path's slashes, blanks) splits it and its case is kept.
+std::string QuoteWord(const std::string& text);
+
 // Reads an integer as "%i" does after optional blanks (decimal, 0x hexadecimal, leading-zero octal,
 // an optional sign); false when the text begins with no number. Values beyond 64 bits are clamped.
 bool ReadCInteger(const char* text, int64_t* value);

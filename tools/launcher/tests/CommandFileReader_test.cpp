@@ -241,6 +241,62 @@ TEST_F(PreprocessedTest, AFailingPreprocessorIsAnErrorAndLeavesNothing) {
     EXPECT_EQ(TemporaryFiles(), before);
 }
 
+// A command file that cannot be preprocessed or opened is not left as the file being read: later
+// searches no longer look beside it.
+TEST_F(PreprocessedTest, AFileThatFailsIsNoLongerTheFileBeingRead) {
+    Write("sub/beside.txt", "/A\n");
+    Write("sub/bad.txt", "#error stop here\n");
+    for (const char* line : {"/FC:\"X:\\sub\\missing.txt\"", "/FC:\"X:\\sub\\bad.txt\",P"}) {
+        EXPECT_FALSE(reader_->parseCommandLine(0, line));
+        char found[256];
+        EXPECT_FALSE(reader_->Search("beside.txt", found)) << line << " left " << found;
+        sink_.texts.clear();
+        EXPECT_FALSE(reader_->parseCommandLine(0, "/FC:beside.txt,P=OFF")) << line;
+        EXPECT_EQ(Messages(), "Error: FC > Can't open file: BESIDE.TXT!|") << line;
+    }
+}
+
+// Command files of hostile shape: a quote left open runs to the end of its line (reported with the
+// file and line, the word used, reading goes on); 100,000 lines are read to the last; shell words are
+// text, and the only program a file can start is the preprocessor it names, started directly.
+TEST_F(PreprocessedTest, HostileCommandFilesRunOnlyWhatTheyName) {
+    Write("open.txt", "/F:\"open ended\n/A:ON\n");
+    automatic_.value = false;
+    EXPECT_TRUE(reader_->parseCommandLine(0, "/FC:\"X:\\open.txt\"")) << Messages();
+    EXPECT_EQ(file_.value, "open ended");
+    EXPECT_TRUE(automatic_.value);
+    EXPECT_EQ(Messages(), "X:\\open.txt(1) : Error: F > Unexpected end of line: open ended|");
+
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += "/F:n" + std::to_string(i) + "\n";
+    Write("many.txt", many + "/A:OFF\n");
+    sink_.texts.clear();
+    EXPECT_TRUE(reader_->parseCommandLine(0, "/FC:\"X:\\many.txt\"")) << Messages();
+    EXPECT_EQ(file_.value, "N99999");
+    EXPECT_FALSE(automatic_.value);
+
+    // Each shell word reaches the option as text.
+    const std::pair<const char*, const char*> words[] = {
+        {"/F:\"$(touch made)\"\n", "$(touch made)"},
+        {"/F:`touch made`\n", "MADE`"}, // the blank ends F's word; the default option takes the next
+        {"/F:a;touch made\n", "MADE"},  // likewise
+        {"/F:\"a|touch made>made\"\n", "a|touch made>made"},
+    };
+    for (const auto& [line, value] : words) {
+        Write("shell.txt", line);
+        EXPECT_TRUE(reader_->parseCommandLine(0, "/FC:\"X:\\shell.txt\"")) << line << Messages();
+        EXPECT_EQ(file_.value, value) << line;
+    }
+    // A preprocessor named with shell words is one program of that name, which does not exist.
+    Write("inner.txt", "/A\n");
+    Write("named.txt", "/OP:\"cl;touch made\"\n/FC:inner.txt,P\n");
+    sink_.texts.clear();
+    EXPECT_FALSE(reader_->parseCommandLine(0, "/FC:\"X:\\named.txt\""));
+    EXPECT_EQ(Messages(), "X:\\named.txt(2) : Error: FC > Preprocessing error|");
+    EXPECT_FALSE(std::filesystem::exists(top_ / "made"));
+    EXPECT_FALSE(std::filesystem::exists("made"));
+}
+
 TEST_F(ReaderTest, SearchTriesItsPlacesInOrder) {
     Write("inc/shared.txt", "inc");
     Write("dir/shared.txt", "dir");

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +196,8 @@ protected:
 
     int Start(const char* commandLine = "") {
         app_ = std::make_unique<LauncherApp>(nullptr);
+        refusals_.clear();
+        app_->SetRefusalOutput([this](const std::string& text) { refusals_.push_back(text); });
         return app_->Start(commandLine);
     }
     std::string Variable(const char* name) const { return win32::EnvironmentValue(name); }
@@ -223,6 +227,7 @@ protected:
     Bytes background_, normal_, highlight_;
     std::function<void(PageFileWriter&)> extra_ = [](PageFileWriter&) {};
     std::unique_ptr<LauncherApp> app_;
+    std::vector<std::string> refusals_; // what the last Start's app said to its refusal output
 };
 
 TEST_F(LauncherTest, WithoutArgumentsTheProgramsOwnPageFileIsReadAndNamedToPrograms) {
@@ -325,6 +330,9 @@ TEST_F(LauncherTest, UnusablePageFilesEndWithMinusOneAndNoMessage) {
         }
         EXPECT_EQ(Start(), -1) << c.what;
         EXPECT_EQ(app_->MainWindow(), 0u) << c.what;
+        // No box, but one reason, naming the file, on the refusal output.
+        ASSERT_EQ(refusals_.size(), 1u) << c.what;
+        EXPECT_NE(refusals_[0].find("X:\\Quiravel.ZQL"), std::string::npos) << refusals_[0];
         app_.reset();
     }
     // Not a page file at all, cut short, or missing.
@@ -343,8 +351,12 @@ TEST_F(LauncherTest, TheStoredAutoStartChoiceStopsOnlyAnAutomaticStart) {
     EXPECT_EQ(app_->RunCommand("*AUTOSTART"), 0);
     app_.reset();
     EXPECT_EQ(Start("/A"), -1);
+    EXPECT_EQ(refusals_,
+              std::vector<std::string>{
+                  "Auto-start is turned off (DemoAuto): started by the autorun, no window is shown"});
     app_.reset();
-    EXPECT_EQ(Start(""), 1);                        // the same without the option shows the window
+    EXPECT_EQ(Start(""), 1); // the same without the option shows the window
+    EXPECT_TRUE(refusals_.empty());
     EXPECT_EQ(app_->RunCommand("*AUTOSTART 1"), 1); // deletes the value
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegOpenKeyExA(win32::kHKeyCurrentUser, kAutoStartKey, 0, win32::kKeyRead, &key), 0u);
@@ -407,6 +419,17 @@ TEST_F(LauncherTest, AStartedProgramRunsDetachedInItsFolderWithTheLaunchersVaria
     }
     // The folder of the quoted program path (C:\bin, wherever the host's /bin leads).
     EXPECT_EQ(text, std::filesystem::canonical("/bin").string() + "\nQuiravel\n");
+}
+
+// The page file beside the program: its extension, or its end when it has none, becomes ".ZQL".
+TEST(LauncherText, TheProgramsOwnPageFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"D:\\Quiravel.exe", "D:\\Quiravel.ZQL"},
+        {"C:\\usr\\bin\\Quiravel", "C:\\usr\\bin\\Quiravel.ZQL"},
+        {"C:\\my.disc\\Quiravel", "C:\\my.disc\\Quiravel.ZQL"}, // a dot of a folder is no extension
+        {"Q", "Q.ZQL"},
+    };
+    for (const auto& [program, pages] : cases) EXPECT_EQ(DefaultPageFile(program), pages) << program;
 }
 
 TEST(LauncherText, ExpansionAndWorkingFolders) {
@@ -618,20 +641,29 @@ TEST_F(LauncherTest, StartupFadeSoundGripAndPalette) {
     EXPECT_FALSE(win32::IsWindow(main));
 }
 
-// The program itself: a second start ends with 0 while the first runs (it shows its window and
-// waits in its message loop), a refused command line with 0, a missing page file with -1.
-TEST_F(LauncherTest, TheProgramKeepsToOneInstance) {
-    // A path with a space reaches the reader quoted, so its drive's colon stays in the word.
+// The program itself, with the paths users type: a Linux path, a drive path with its colon and a path
+// with a blank each name the page file; a second start ends with 0 and says on standard error that
+// another instance holds the lock while the first runs (it shows its window and waits in its message
+// loop); a refused command line ends with 0 and a missing page file (named, or the program's own when
+// nothing is given) with -1, each saying why on standard error.
+TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
     std::filesystem::create_directories(top_ / "my disc");
     WritePages("my disc/pages.zql");
-    const std::string pages = win32::HostPathToDriveC((top_ / "my disc" / "pages.zql").string());
+    const std::string linuxPath = (top_ / "my disc" / "pages.zql").string();
+    const std::string drivePath = win32::HostPathToDriveC(linuxPath);
+    const std::string errors = (top_ / "errors.txt").string();
+    // Started with the arguments, standard error into the file.
     const auto spawn = [&](const std::vector<std::string>& arguments) {
         std::vector<char*> argv;
         std::vector<std::string> copies = arguments;
         for (std::string& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
         return pid;
     };
     const auto exitCode = [](pid_t pid) {
@@ -639,20 +671,33 @@ TEST_F(LauncherTest, TheProgramKeepsToOneInstance) {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
+    const auto said = [&] {
+        std::ifstream file(errors);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
     const std::string program = QUIRAVEL_PROGRAM;
     EXPECT_EQ(exitCode(spawn({program, "/BOGUS"})), 0);
-    EXPECT_EQ(exitCode(spawn({program, pages + ".missing"})), 255);
-    const pid_t first = spawn({program, pages});
-    // The first instance is up once its window class is held.
-    win32::Hwnd found = 0;
-    for (int i = 0; i < 4000 && found == 0; ++i) {
-        found = win32::FindWindowA(kWindowClassName, nullptr);
-        if (found == 0) usleep(2000);
+    EXPECT_EQ(said(), "Quiravel: Error:  > Unknown command: BOGUS\n");
+    EXPECT_EQ(exitCode(spawn({program, drivePath + ".missing"})), 255);
+    EXPECT_EQ(said(), "Quiravel: Can't open the page file: " + drivePath + ".missing\n");
+    EXPECT_EQ(exitCode(spawn({program})), 255); // beside the program there is no Quiravel.ZQL
+    EXPECT_NE(said().find("Quiravel: Can't open the page file: "), std::string::npos) << said();
+    EXPECT_NE(said().find(".ZQL\nUsage: Quiravel "), std::string::npos) << said();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{program, linuxPath}, {program, drivePath}, {program, "/F:" + linuxPath}}) {
+        const pid_t first = spawn(arguments);
+        // The first instance is up once its window class is held.
+        win32::Hwnd found = 0;
+        for (int i = 0; i < 4000 && found == 0; ++i) {
+            found = win32::FindWindowA(kWindowClassName, nullptr);
+            if (found == 0) usleep(2000);
+        }
+        EXPECT_NE(found, 0u) << arguments[1] << ": " << said();
+        EXPECT_EQ(exitCode(spawn({program, drivePath})), 0) << arguments[1];
+        EXPECT_NE(said().find("Quiravel: Another instance is running"), std::string::npos) << said();
+        EXPECT_EQ(kill(first, SIGTERM), 0);
+        EXPECT_EQ(exitCode(first), -1) << arguments[1]; // still running until the signal ended it
     }
-    EXPECT_NE(found, 0u);
-    EXPECT_EQ(exitCode(spawn({program, pages})), 0);
-    EXPECT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(exitCode(first), -1); // still running until the signal ended it
 }
 
 // The pixels of a window's surface as blue, green, red, 0 bytes, rows from the top.

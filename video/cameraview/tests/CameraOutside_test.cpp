@@ -1,10 +1,12 @@
-// What the user sees of the camera view, judged by outside programs: ffmpeg's perspective filter,
-// given the four screen corners of the source's corners, warps the same test picture, and ImageMagick
-// measures how close the two pictures are inside the warped picture.
+// What the user sees of the camera view, judged by outside programs: ffmpeg's perspective filter and
+// ImageMagick's perspective distortion, given the screen corners of the source's corners, warp the same
+// test picture, and the pictures are compared inside the warped picture.
 #include "video/cameraview/CameraTransform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +113,32 @@ TEST(CameraViewOutside, MatchesFfmpegsPerspectiveWarpInsideThePicture) {
     ASSERT_EQ(std::sscanf(compared.output.c_str(), "%lf", &psnr), 1) << compared.output;
     EXPECT_GT(psnr, 35.0) << compared.output;
     RecordProperty("psnr", std::to_string(psnr));
+
+    // ImageMagick's perspective distortion by the four pixel-centre corners (its pixel centres lie at
+    // +0.5), sampled bilinearly: inside the box each channel within 2 levels of ours.
+    std::ostringstream points;
+    points.precision(10);
+    const Point centres[4] = {{0, 0}, {kFrameW - 1.0, 0}, {0, kFrameH - 1.0}, {kFrameW - 1.0, kFrameH - 1.0}};
+    for (const Point& c : centres) {
+        const Point to = screen(c.x, c.y);
+        points << c.x + 0.5 << "," << c.y + 0.5 << " " << to.x + 0.5 << "," << to.y + 0.5 << "  ";
+    }
+    const fs::path magick = scratch / "magick.bgra";
+    const ToolRun distorted =
+        RunTool("convert -size " + Size() + " -depth 8 'bgra:" + source.string() +
+                "' -virtual-pixel transparent -interpolate bilinear -filter point -distort Perspective '" +
+                points.str() + "' -depth 8 'bgra:" + magick.string() + "'");
+    ASSERT_TRUE(distorted.succeeded) << distorted.output;
+    const std::vector<uint8_t> mine = ReadAll(ours), im = ReadAll(magick);
+    ASSERT_EQ(im.size(), mine.size());
+    int32_t worst = 0;
+    for (int32_t y = boxY; y < boxY + boxH; ++y)
+        for (int32_t x = boxX; x < boxX + boxW; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                const size_t at = (size_t(y) * kFrameW + size_t(x)) * 4 + size_t(c);
+                worst = std::max(worst, std::abs(int32_t(mine[at]) - int32_t(im[at])));
+            }
+    EXPECT_LE(worst, 2) << points.str();
     fs::remove_all(scratch);
 }
 

@@ -2,6 +2,8 @@
 // label, each inside a guard border around the scope area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -268,3 +270,88 @@ TEST_F(VectorscopeTest, GraticuleCircleAndAxes) {
 }
 
 } // namespace
+
+namespace {
+
+// Where one colour's dot lands on an 800 x 600 vectorscope: its vector as a fraction of the graticule
+// circle's radius (S = 600 x 19325 / 120 = 96625, k(180) = 265 pixels) and its angle in degrees
+// counter-clockwise from +Cb; none when the dot falls outside the area.
+struct Vector {
+    bool drawn = false;
+    double amplitude = 0;
+    double degrees = 0;
+};
+Vector DotOf(uint32_t colour, int32_t scale) {
+    Canvas canvas(800, 600);
+    const ScopeRect rect{0, 0, 800, 600};
+    Picture picture(4, 4, colour);
+    VectorscopeParams params;
+    params.bitmap = canvas.Bitmap();
+    params.scopeRect = &rect;
+    params.flags = kVecPlot | kVecDots;
+    params.scale = scale;
+    scopetest::UsePicture(params, picture);
+    EXPECT_EQ(Library().vectorscope(&params), 0);
+    // The dot's middle row holds six of its pixels, from two columns left of its centre.
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x + 5 < 800; ++x) {
+            bool row = true;
+            for (int32_t k = 0; k < 6 && row; ++k) row = canvas.At(x + k, y) == colour;
+            if (!row) continue;
+            const double dx = x + 2 - 400, dy = 300 - y;
+            return {true, std::hypot(dx, dy) / 265.0, std::fmod(std::atan2(dy, dx) * 180 / M_PI + 360, 360)};
+        }
+    return {};
+}
+
+double AngleBetween(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360);
+    return std::min(d, 360 - d);
+}
+
+} // namespace
+
+// The targets are the 75 % bars' composite vectors (U, V). With scale 1 (the height alone, U and V in
+// their composite proportion) each 75 % bar lands on its target, within 0.015 of the radius and one
+// degree (the integer coefficients and the pixel grid), and each 100 % bar on the same angle 255 / 191
+// further out, where red and cyan fall past the area's top and bottom. With scale 0 ("Target = 100%")
+// both axes take one scale from the levels, so the bars lie at their plain Cb/Cr angles (BT.601),
+// 3.4 to 10 degrees off the composite ones and in no target's small box (3 degrees, 3.2 on one side,
+// and 0.045 of the radius around the target), 75 % and 100 % bars alike. That is what the scale's
+// formulas give, and it is kept.
+TEST(VectorscopeBars, BothScalesAgainstThe75And100PercentBars) {
+    ASSERT_NE(Library().vectorscope, nullptr);
+    struct Bar {
+        const char* name;
+        bool red, green, blue;
+        double amplitude, degrees; // the target
+    };
+    const Bar bars[] = {{"Mg", true, false, true, 0.82, 61},  {"R", true, false, false, 0.88, 103},
+                        {"Yl", true, true, false, 0.62, 167}, {"G", false, true, false, 0.82, 241},
+                        {"Cy", false, true, true, 0.88, 283}, {"B", false, false, true, 0.62, 347}};
+    for (const Bar& bar : bars)
+        for (const int32_t level : {191, 255}) {
+            const uint32_t colour = Bgra(uint8_t(bar.red ? level : 0), uint8_t(bar.green ? level : 0),
+                                         uint8_t(bar.blue ? level : 0));
+            const double amplitude = bar.amplitude * level / 191.0;
+            const Vector fixed = DotOf(colour, 1);
+            if (amplitude * 265 * std::fabs(std::sin(bar.degrees * M_PI / 180)) > 300) {
+                EXPECT_FALSE(fixed.drawn) << bar.name << level;
+            } else {
+                EXPECT_TRUE(fixed.drawn) << bar.name << level;
+                EXPECT_NEAR(fixed.amplitude, amplitude, 0.015) << bar.name << level;
+                EXPECT_LT(AngleBetween(fixed.degrees, bar.degrees), 1.0) << bar.name << level;
+            }
+
+            const Vector levels = DotOf(colour, 0);
+            ASSERT_TRUE(levels.drawn) << bar.name << level;
+            const double r = bar.red ? 1 : 0, g = bar.green ? 1 : 0, b = bar.blue ? 1 : 0;
+            const double cb = -0.168736 * r - 0.331264 * g + 0.5 * b,
+                         cr = 0.5 * r - 0.418688 * g - 0.081312 * b;
+            const double plain = std::fmod(std::atan2(cr, cb) * 180 / M_PI + 360, 360);
+            EXPECT_LT(AngleBetween(levels.degrees, plain), 1.0) << bar.name << level;
+            EXPECT_TRUE(AngleBetween(levels.degrees, bar.degrees) > 3.2 ||
+                        std::fabs(levels.amplitude - bar.amplitude) > 0.045)
+                << bar.name << level << " in its box";
+        }
+}

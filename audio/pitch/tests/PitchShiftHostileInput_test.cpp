@@ -1,0 +1,14 @@
+// The effect against bad input from its host: the framework's hostile-input checks.
+#include <gtest/gtest.h>
+
+#include "audio/framework/tests/HostileInput.h"
+#include "audio/pitch/PitchShiftEffect.h"
+
+namespace {
+
+constexpr audio::testing::EffectShape kShape{
+    .channels = 6, .rate = 44100.0f, .refusedRate = 384000.0f, .spread = 0};
+
+CORVANE_HOSTILE_INPUT_TESTS(PitchShiftHostileInput, audio::CPitchShiftEffect, kShape)
+
+} // namespace

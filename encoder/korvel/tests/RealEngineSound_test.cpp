@@ -1,0 +1,114 @@
+// End-to-end exports over the real engine with the system preset "DVD" (the MPEG video codec, MPEG
+// audio) in both television standards, at the host's 48 and 44.1 kHz and from stereo and 5.1
+// timelines: each disc builds with sound it carries, as libdvdread, libdvdnav, a strict decode and the
+// tones of the host's channels show.
+#include "encoder/korvel/tests/RealEngineFixture.h"
+
+#include <cstdlib>
+
+namespace korvel_test::real_engine {
+namespace {
+
+struct SoundCase {
+    bool pal;
+    int32_t sampleRate; // the host's
+    int32_t layout;     // the host's channel layout: 2 stereo, 3 5.1
+};
+
+std::string CaseName(const ::testing::TestParamInfo<SoundCase>& info) {
+    return std::string(info.param.pal ? "Pal" : "Ntsc") + std::to_string(info.param.sampleRate) +
+           (info.param.layout == 3 ? "FiveOne" : "Stereo");
+}
+
+// The system preset "DVD": the MPEG video codec's DVD settings (video type DVD, the television
+// standard, constant rate, one pass) and MPEG audio at the codec's own rate.
+Tondrel::Preset SystemDvdPreset(bool pal) {
+    return CodecPreset("DVD", pal, Tondrel::kAudioCodecMpeg);
+}
+
+// The frequency of one channel of interleaved 16-bit stereo, from its zero crossings after the first
+// tenth of a second; 0 without samples.
+double ToneFrequency(const std::string& samples, int channel, double sampleRate) {
+    const size_t frames = samples.size() / 4;
+    const size_t first = size_t(sampleRate / 10);
+    if (frames <= first + 1) return 0;
+    const auto at = [&samples, channel](size_t frame) {
+        const size_t i = frame * 4 + size_t(channel) * 2;
+        return int16_t(uint16_t(uint8_t(samples[i])) | uint16_t(uint8_t(samples[i + 1])) << 8);
+    };
+    size_t crossings = 0;
+    size_t firstCrossing = 0;
+    size_t lastCrossing = 0;
+    for (size_t f = first + 1; f < frames; ++f) {
+        if ((at(f - 1) < 0) != (at(f) < 0)) {
+            if (crossings == 0) firstCrossing = f;
+            lastCrossing = f;
+            ++crossings;
+        }
+    }
+    if (crossings < 3) return 0;
+    return double(crossings - 1) / 2.0 / (double(lastCrossing - firstCrossing) / sampleRate);
+}
+
+class SystemPresetSound : public RealEngineTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SystemPresetSound, TheDiscBuildsWithSoundItCarriesAndTheTonesOfTheTimeline) {
+    const SoundCase c = GetParam();
+    UseTheMpegVideoCodec();
+    if (c.pal)
+        MakeTimeline(576, 25, 1, c.sampleRate);
+    else
+        MakeTimeline(480, 30000, 1001, c.sampleRate);
+    host::SetOutputU32(host_->Compile().output, korvel::kOutChannelLayout, uint32_t(c.layout));
+    ChooseInOwnDialog(SystemDvdPreset(c.pal), {});
+    Export();
+    if (HasFailure()) return;
+    ExpectVideoStandard(Image(1), c.pal ? "PAL" : "NTSC", c.pal ? "576" : "480", c.pal ? "25.00" : "29.97");
+
+    // The title set's one sound track as libdvdread reads it: 48 kHz stereo; on PAL the preset's MPEG
+    // sound, on NTSC (which carries no MPEG sound) 16-bit linear PCM.
+    videots::Reader reader(Image(1));
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    const videots::Reader::Ifo titleSet = reader.Open(1);
+    ASSERT_NE(titleSet, nullptr) << reader.log;
+    const vtsi_mat_t& table = *titleSet->vtsi_mat;
+    ASSERT_EQ(table.nr_of_vts_audio_streams, 1);
+    const audio_attr_t attributes = table.vts_audio_attr[0];
+    EXPECT_EQ(unsigned(attributes.audio_format), c.pal ? 2u : 4u); // MPEG-1, LPCM
+    EXPECT_EQ(unsigned(attributes.quantization), 0u);              // LPCM: 16 bits
+    EXPECT_EQ(unsigned(attributes.sample_frequency), 0u);          // 48 kHz
+    EXPECT_EQ(unsigned(attributes.channels) + 1, 2u);
+    // libdvdread and libdvdnav find the disc's navigation whole.
+    ExpectNavigation(Image(1));
+
+    // A strict decode of the title's VOB, its sound as 16-bit stereo at 48 kHz in the same run; the
+    // host's channels are tones of 440 Hz and 880 Hz.
+    const fs::path files = root_ / "Recorder" / "files";
+    ASSERT_EQ(
+        RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
+        0);
+    const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
+    const fs::path sound = root_ / "sound.raw";
+    const auto [errors, status] =
+        RunCommand("ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                   vob.string() + "' -map 0:v:0 -f null - -map 0:a:0 -f s16le -ar 48000 -ac 2 '" +
+                   sound.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+    std::ifstream in(sound, std::ios::binary);
+    const std::string samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NEAR(double(samples.size()) / 4 / 48000, 125 / (c.pal ? 25.0 : 29.97), 0.1);
+    EXPECT_NEAR(ToneFrequency(samples, 0, 48000), 440.0, 440.0 * 0.01);
+    EXPECT_NEAR(ToneFrequency(samples, 1, 48000), 880.0, 880.0 * 0.01);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(RealEngine, SystemPresetSound,
+                         ::testing::Values(SoundCase{false, 48000, 2}, SoundCase{false, 44100, 2},
+                                           SoundCase{false, 48000, 3}, SoundCase{false, 44100, 3},
+                                           SoundCase{true, 48000, 2}, SoundCase{true, 44100, 2},
+                                           SoundCase{true, 48000, 3}, SoundCase{true, 44100, 3}),
+                         CaseName);
+
+} // namespace
+} // namespace korvel_test::real_engine

@@ -1,0 +1,156 @@
+// The scopes' counted forms (the waveform trace counted per column and level, the vectorscope's heat
+// counted per colour difference and dither pair, repeated dots left out) against their plain forms, every
+// sample drawn in turn: the same pixels and the same record, over seeded pictures of few colours (so
+// that counts pass 255) drawn onto a bright dimmed copy (so that caps and limits bite), for every mode
+// and the flags that change the counting.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "video/scopes/Vectorscope.h"
+#include "video/scopes/Waveform.h"
+#include "video/scopes/tests/ScopeTestSupport.h"
+
+namespace {
+
+using scopetest::Canvas;
+using scopetest::Picture;
+
+// A picture of w x h words picked from a palette of colours (alpha 0 for some, so that skipping shows).
+Picture PalettePicture(int32_t w, int32_t h, uint32_t seed, int32_t colours) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> palette;
+    for (int32_t i = 0; i < colours; ++i)
+        palette.push_back(uint32_t(random()) | (i % 5 == 0 ? 0 : 0xFF000000u));
+    Picture picture(w, h, 0);
+    for (uint32_t& word : picture.words) word = palette[random() % palette.size()];
+    return picture;
+}
+
+// Fills a canvas with seeded bright words, the prior picture a non-zero background dims.
+void Brighten(Canvas& canvas, uint32_t seed) {
+    std::mt19937 random(seed);
+    for (int32_t y = 0; y < canvas.Height(); ++y)
+        for (int32_t x = 0; x < canvas.Width(); ++x) canvas.At(x, y) = uint32_t(random()) | 0x80808080u;
+}
+
+// Pixels of the two canvases that differ.
+int32_t Differences(const Canvas& a, const Canvas& b) {
+    int32_t differ = 0;
+    for (int32_t y = 0; y < a.Height(); ++y)
+        for (int32_t x = 0; x < a.Width(); ++x) differ += a.At(x, y) != b.At(x, y);
+    return differ;
+}
+
+TEST(CountedForms, TheWaveformTraceCountedIsTheTraceSampleBySample) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        uint32_t flags;
+        ScopeRect rect; // on a 260 x 180 canvas
+        int32_t blackLevel;
+        int32_t lineCount;
+        int32_t background;
+    };
+    const Case cases[] = {
+        {"luma", 1, kWfmExtremes | kWfmProbe, {10, 10, 250, 170}, 16, 0, 0x8000},
+        {"luma, few lines, cut by the bitmap", 1, kWfmExtremes, {-30, 40, 230, 220}, 16, 37, 0x4000},
+        {"luma and differences, split",
+         2,
+         kWfmFieldSplit | kWfmOddRight | kWfmExtremes | kWfmProbe,
+         {5, 5, 255, 175},
+         16,
+         0,
+         0x8000},
+        {"differences full range, skipping",
+         2,
+         kWfmSkipTransparent | kWfmExtremes,
+         {0, 0, 260, 180},
+         0,
+         0,
+         0},
+        {"AYUV differences", 2, kWfmAyuv | kWfmFieldSplit, {10, 10, 250, 170}, 16, 0, 0x8000},
+        {"parade", 3, kWfmExtremes | kWfmProbe, {10, 10, 250, 170}, 16, 0, 0x8000},
+        {"AYUV parade, split, skipping",
+         3,
+         kWfmAyuv | kWfmFieldSplit | kWfmSkipTransparent | kWfmExtremes,
+         {0, 0, 260, 180},
+         16,
+         0,
+         0x2000},
+        {"parade too narrow for its panels", 3, kWfmExtremes, {0, 0, 23, 180}, 16, 0, 0x8000},
+        {"AYUV luma, single line", 1, kWfmAyuv | kWfmExtremes, {10, 10, 250, 170}, 16, -1, 0x8000},
+    };
+    const Picture picture = PalettePicture(180, 700, 7, 12);
+    for (const Case& c : cases) {
+        Canvas plain(260, 180), counted(260, 180);
+        Brighten(plain, 11);
+        Brighten(counted, 11);
+        WFMonitorParams records[2];
+        Canvas* canvases[2] = {&plain, &counted};
+        for (int k = 0; k < 2; ++k) {
+            WFMonitorParams& params = records[k];
+            params.bitmap = canvases[k]->Bitmap();
+            params.scopeRect = &c.rect;
+            params.mode = c.mode;
+            params.flags = kWfmTrace | c.flags;
+            params.blackLevel = c.blackLevel;
+            params.lineCount = c.lineCount;
+            params.singleLine = 3;
+            params.background = c.background;
+            scopetest::UsePicture(params, picture);
+            pruvel::DrawWaveformMonitor(params, k == 0);
+        }
+        EXPECT_EQ(Differences(plain, counted), 0) << c.what;
+        EXPECT_EQ(records[0].probeX, records[1].probeX) << c.what;
+        EXPECT_EQ(records[0].probeY, records[1].probeY) << c.what;
+    }
+}
+
+TEST(CountedForms, TheVectorscopeCountedIsTheVectorscopeSampleBySample) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        ScopeRect rect; // on a 240 x 200 canvas
+        int32_t scale;
+        int32_t blackLevel;
+        int32_t background;
+    };
+    const Case cases[] = {
+        {"heat", kVecMarker, {20, 10, 220, 190}, 0, 16, 0},
+        {"heat on a dimmed copy, fixed scale", 0, {0, 0, 240, 200}, 1, 16, 0x8000},
+        {"heat from keys of 0x19 up", 0, {0, 0, 240, 200}, 0, 16, 0x2000}, // five steps to the top
+        {"heat keyed by the top byte", kVecArgbBytes, {20, 10, 220, 190}, 0, 0, 0x4000},
+        {"heat of AYUV, cut by the bitmap", kVecAyuv | kVecMarker, {-60, -20, 200, 230}, 1, 16, 0x8000},
+        {"dots", kVecDots | kVecMarker, {20, 10, 220, 190}, 0, 16, 0x8000},
+        {"dots, cut by the bitmap", kVecDots, {100, 60, 400, 330}, 1, 16, 0},
+    };
+    // Runs of one colour (dots repeat) and scattered colours, more lines than a count holds.
+    const Picture scattered = PalettePicture(150, 400, 5, 9);
+    Picture runs(150, 400, 0);
+    for (int32_t y = 0; y < runs.height; ++y)
+        for (int32_t x = 0; x < runs.width; ++x)
+            runs.At(x, y) = scattered.words[size_t(y) * 150 + size_t(x / 37)];
+    for (const Picture* picture : {&scattered, static_cast<const Picture*>(&runs)})
+        for (const Case& c : cases) {
+            Canvas plain(240, 200), counted(240, 200);
+            Brighten(plain, 3);
+            Brighten(counted, 3);
+            Canvas* canvases[2] = {&plain, &counted};
+            for (int k = 0; k < 2; ++k) {
+                VectorscopeParams params;
+                params.bitmap = canvases[k]->Bitmap();
+                params.scopeRect = &c.rect;
+                params.flags = kVecPlot | c.flags;
+                params.scale = c.scale;
+                params.blackLevel = c.blackLevel;
+                params.background = c.background;
+                scopetest::UsePicture(params, *picture);
+                pruvel::DrawVectorscope(params, k == 0);
+            }
+            EXPECT_EQ(Differences(plain, counted), 0) << c.what << (picture == &runs ? ", runs" : "");
+        }
+}
+
+} // namespace
