@@ -68,6 +68,31 @@ inline Run RunOnSmallDisk(const std::vector<std::string>& words, const std::file
     return RunWords(all, scratch);
 }
 
+// A program under test and a fresh scratch folder for its runs, removed with everything in it at the end.
+class ProgramScratch {
+public:
+    ProgramScratch(const char* prefix, std::string program)
+        : scratch_(prefix), program_(std::move(program)) {}
+    bool IsMade() const { return scratch_.IsMade(); }
+    std::string Path(const std::string& name) const { return scratch_.Path(name); }
+    // The folder `name` in the scratch folder, made when missing.
+    std::filesystem::path Folder(const std::string& name) const {
+        const std::filesystem::path folder = scratch_.Path(name);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // The program with `arguments`, through the shell prefix `before` (as RunWords takes it).
+    Run RunProgram(const std::vector<std::string>& arguments, const std::string& before = "") const {
+        std::vector<std::string> words = {program_};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return RunWords(words, scratch_.Path(""), before);
+    }
+
+private:
+    outsidetool::ScratchFolder scratch_;
+    std::string program_;
+};
+
 // Every entry below `folder`, as paths relative to it, sorted.
 inline std::vector<std::string> Entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -17,25 +17,18 @@ const std::string kTreeRoundTrip = CORVANE_EXAMPLE_PROGRAM;
 class TreeRoundTripProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch_.IsMade()); }
-    std::filesystem::path Folder(const std::string& name) const {
-        const std::filesystem::path folder = scratch_.Path(name);
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
     // Runs the program in `where` (its current folder) with the arguments.
-    programruns::Run RunIn(const std::filesystem::path& where, const std::vector<std::string>& arguments) {
-        std::vector<std::string> words = {kTreeRoundTrip};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        return programruns::RunWords(words, scratch_.Path(""),
-                                     "cd " + programruns::Quoted(where.string()) + " &&");
+    programruns::Run RunIn(const std::filesystem::path& where,
+                           const std::vector<std::string>& arguments) const {
+        return scratch_.RunProgram(arguments, "cd " + programruns::Quoted(where.string()) + " &&");
     }
-    outsidetool::ScratchFolder scratch_{"tree-program-"};
+    programruns::ProgramScratch scratch_{"tree-program-", kTreeRoundTrip};
 };
 
 // --help prints the usage and writes no file; a wrong command line prints it as an error; the default
 // run writes both files in the current folder and reads them back.
 TEST_F(TreeRoundTripProgram, CommandLines) {
-    const std::filesystem::path here = Folder("here");
+    const std::filesystem::path here = scratch_.Folder("here");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -64,7 +57,7 @@ TEST_F(TreeRoundTripProgram, CommandLines) {
 
 // A file in a missing folder or in a read-only one: the file and the system's reason, and nothing left.
 TEST_F(TreeRoundTripProgram, FoldersItCannotWriteAreNamedWithTheReason) {
-    const std::filesystem::path folder = Folder("read-only");
+    const std::filesystem::path folder = scratch_.Folder("read-only");
     const programruns::ReadOnlyFolder locked(folder);
     ASSERT_TRUE(locked.IsReadOnly()) << "the folder could not be made read-only";
     const std::string denied = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
@@ -111,8 +104,10 @@ TEST_F(TreeRoundTripProgram, AFullDiskLeavesNoPart) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::filesystem::path mount = Folder(std::string("mount-") + std::to_string(&row - rows));
-        const std::filesystem::path left = Folder(std::string("left-") + std::to_string(&row - rows));
+        const std::filesystem::path mount =
+            scratch_.Folder(std::string("mount-") + std::to_string(&row - rows));
+        const std::filesystem::path left =
+            scratch_.Folder(std::string("left-") + std::to_string(&row - rows));
         const programruns::Run run = programruns::RunOnSmallDisk(
             {kTreeRoundTrip, (mount / "p.txt").string()}, mount, 64, left, scratch_.Path(""),
             "PAGES=" + std::to_string(row.pages) + "; " + earlier);

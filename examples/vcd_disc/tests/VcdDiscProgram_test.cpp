@@ -16,23 +16,13 @@ const std::string kVcdDisc = CORVANE_EXAMPLE_PROGRAM;
 class VcdDiscProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch_.IsMade()); }
-    std::filesystem::path Folder(const std::string& name) const {
-        const std::filesystem::path folder = scratch_.Path(name);
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
-    programruns::Run RunVcdDisc(const std::vector<std::string>& arguments, const std::string& before = "") {
-        std::vector<std::string> words = {kVcdDisc};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        return programruns::RunWords(words, scratch_.Path(""), before);
-    }
-    outsidetool::ScratchFolder scratch_{"vcd-program-"};
+    programruns::ProgramScratch scratch_{"vcd-program-", kVcdDisc};
 };
 
 // --help prints the usage and succeeds; a wrong command line prints it as an error, and a run without
 // arguments leaves nothing in the temporary folder.
 TEST_F(VcdDiscProgram, CommandLines) {
-    const std::filesystem::path temporary = Folder("tmp");
+    const std::filesystem::path temporary = scratch_.Folder("tmp");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -48,7 +38,7 @@ TEST_F(VcdDiscProgram, CommandLines) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.said);
         const programruns::Run run =
-            RunVcdDisc(row.arguments, "TMPDIR=" + programruns::Quoted(temporary.string()));
+            scratch_.RunProgram(row.arguments, "TMPDIR=" + programruns::Quoted(temporary.string()));
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_NE((row.status == 0 ? run.out : run.err).find(row.said), std::string::npos)
             << run.out << run.err;
@@ -60,7 +50,7 @@ TEST_F(VcdDiscProgram, CommandLines) {
 // A source that is missing, unreadable or a folder: the path as typed and the system's reason, and no
 // output folder made.
 TEST_F(VcdDiscProgram, SourcesItCannotReadAreNamedWithTheReason) {
-    const std::filesystem::path folder = Folder("sources");
+    const std::filesystem::path folder = scratch_.Folder("sources");
     const std::string missing = (folder / "nothere.mpg").string();
     const std::string locked = (folder / "locked.mpg").string();
     outsidetool::Run("head -c 4096 /dev/zero > " + programruns::Quoted(locked) + " && chmod 000 " +
@@ -78,7 +68,7 @@ TEST_F(VcdDiscProgram, SourcesItCannotReadAreNamedWithTheReason) {
         SCOPED_TRACE(row.source);
         if (!row.asRoot && geteuid() == 0) continue;
         const std::filesystem::path out = folder / "disc";
-        const programruns::Run run = RunVcdDisc({"-o", out.string(), row.source});
+        const programruns::Run run = scratch_.RunProgram({"-o", out.string(), row.source});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, row.said + "\n");
         EXPECT_FALSE(std::filesystem::exists(out));
@@ -88,16 +78,16 @@ TEST_F(VcdDiscProgram, SourcesItCannotReadAreNamedWithTheReason) {
 // A read-only folder, as the output folder or above a new one: the folder and the system's reason,
 // and nothing written.
 TEST_F(VcdDiscProgram, ReadOnlyFoldersAreNamedWithTheReason) {
-    const std::filesystem::path folder = Folder("read-only");
+    const std::filesystem::path folder = scratch_.Folder("read-only");
     const programruns::ReadOnlyFolder locked(folder);
     ASSERT_TRUE(locked.IsReadOnly()) << "the folder could not be made read-only";
     // Root meets the immutable flag ("Operation not permitted"), others the mode.
     const std::string reason = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
-    const programruns::Run into = RunVcdDisc({"-o", folder.string()});
+    const programruns::Run into = scratch_.RunProgram({"-o", folder.string()});
     EXPECT_EQ(into.status, 1);
     EXPECT_EQ(into.err, "vcd_disc: cannot write into " + folder.string() + ": " + reason + "\n");
     const std::string below = (folder / "disc").string();
-    const programruns::Run under = RunVcdDisc({"-o", below});
+    const programruns::Run under = scratch_.RunProgram({"-o", below});
     EXPECT_EQ(under.status, 1);
     EXPECT_EQ(under.err, "vcd_disc: cannot make the folder " + below + ": " + reason + "\n");
     EXPECT_TRUE(programruns::Entries(folder).empty());
@@ -124,8 +114,10 @@ TEST_F(VcdDiscProgram, AFullDiskLeavesNothingOfTheRun) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::filesystem::path mount = Folder(std::string("mount-") + std::to_string(&row - rows));
-        const std::filesystem::path left = Folder(std::string("left-") + std::to_string(&row - rows));
+        const std::filesystem::path mount =
+            scratch_.Folder(std::string("mount-") + std::to_string(&row - rows));
+        const std::filesystem::path left =
+            scratch_.Folder(std::string("left-") + std::to_string(&row - rows));
         const std::filesystem::path out = row.inFolder ? mount / "new" : mount;
         const programruns::Run run = programruns::RunOnSmallDisk({kVcdDisc, "-o", out.string()}, mount,
                                                                  row.kib, left, scratch_.Path(""), earlier);
