@@ -32,6 +32,17 @@ ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -aspect 4:3 \
     -slices 1 "$scratch/sample.mpg"
 
+# What the run's environment names in the build or source folder moves into the scratch folder: the
+# engine's application-data folder (a path on drive C:, the host's root) and the leak suppressions.
+mkdir "$scratch/appdata"
+export APPDATA="C:$(printf '%s' "$scratch/appdata" | tr / '\\')"
+if [ -n "${LSAN_OPTIONS:-}" ] && [ "${LSAN_OPTIONS#*suppressions=}" != "$LSAN_OPTIONS" ]; then
+    suppressions=${LSAN_OPTIONS#*suppressions=}
+    suppressions=${suppressions%%:*}
+    cp "$suppressions" "$scratch/lsan-suppressions.txt"
+    export LSAN_OPTIONS=${LSAN_OPTIONS/"$suppressions"/"$scratch/lsan-suppressions.txt"}
+fi
+
 cat >"$scratch/hidden.sh" <<'SCRIPT'
 set -eu
 prefix=$1 scratch=$2 runtime=$3
