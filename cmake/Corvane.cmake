@@ -705,3 +705,81 @@ function(corvane_write_link_graph)
   endforeach()
   file(WRITE ${PROJECT_BINARY_DIR}/link-graph.txt "${text}")
 endfunction()
+
+# GCC 12's optimiser takes the length checks of libstdc++'s string and comparison code for possible
+# copies of more than half the address space (GCC bugs 105329 and 105651, mended in GCC 13): a string
+# literal joined to a temporary string, a string made from a literal, a key compared in a map. The
+# sources below hold such code, and only they go without -Wstringop-overflow, -Wstringop-overread,
+# -Wrestrict and -Warray-bounds, with GCC 12 only (every warning of each was of that kind: a full
+# release build showed them); every other source and compiler keeps the warnings. Called once, at the
+# end of the top folder's CMakeLists.txt.
+set(CORVANE_GCC12_STRING_SOURCES
+    audio/framework/PluginEditor.cpp bench/button_thumbnail_bench.cpp bench/editor_bench.cpp
+    bench/motion_menu_bench.cpp bench/resource_lookup_bench.cpp bench/stabilised_clip_bench.cpp
+    dvd/files/SupportFiles.cpp dvd/image/udf/UDFBuilderNames.cpp dvd/session/engine/MenuChains.cpp
+    dvd/session/engine/OldProjectSteps.cpp dvd/session/streams/StreamFiles.cpp
+    encoder/gildane/codec/SettingsTree.cpp outside/aaf/Aaf.cpp outside/dshow/SystemFilters.cpp
+    outside/gdi/GdiFonts.cpp outside/win32-ui/Dialogs.cpp outside/win32/Profile.cpp title/entry/TitleCaches.cpp
+    tools/launcher/Quiravel.cpp)
+function(corvane_gcc12_string_sources)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 13)
+    return()
+  endif()
+  set(listed "")
+  foreach(source IN LISTS CORVANE_GCC12_STRING_SOURCES)
+    list(APPEND listed ${PROJECT_SOURCE_DIR}/${source})
+  endforeach()
+  corvane_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      if(path IN_LIST listed)
+        set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+                     -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict -Wno-array-bounds)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Install rules: `cmake --install <build> --prefix <prefix>` puts every deliverable library, plug-in
+# and module (and the shared stand-ins they load) in <prefix>/lib/corvane, every program in
+# <prefix>/bin and the C interface's header in <prefix>/include. Each finds the libraries beside it
+# through a RUNPATH relative to its own folder ($ORIGIN, and $ORIGIN/../lib/corvane for the programs),
+# so the prefix can be moved. Test programs, test modules, benchmarks and fuzz targets are not
+# installed. Called once, at the end of the top folder's CMakeLists.txt.
+function(corvane_install_rules)
+  corvane_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" OR target MATCHES "_tests$")
+      continue()
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${folder})
+    if(rel MATCHES "^(bench|fuzz)(/|$)")
+      continue()
+    endif()
+    # A module or program made of test sources only (a probe plug-in a test loads).
+    get_target_property(sources ${target} SOURCES)
+    set(own ${sources})
+    list(FILTER own EXCLUDE REGEX "(^|/)tests(_alone)?/")
+    list(FILTER own EXCLUDE REGEX "^\\$<")
+    if(NOT own)
+      continue()
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib/corvane")
+      install(TARGETS ${target} RUNTIME DESTINATION bin)
+    else()
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      install(TARGETS ${target} LIBRARY DESTINATION lib/corvane)
+    endif()
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/dvd/api/DravelAPI.h DESTINATION include)
+endfunction()

@@ -11,23 +11,30 @@
 # Everything goes into the output folder: the source (sample.mpg) and the engine's session file of it
 # (sample_ses/), the DVD (dvd/: the volume folder DVDVolume with VIDEO_TS, the image DVDVolume.iso, the
 # build log and the project under work/) and the Video CD (vcd/).
-# A second run replaces what the first wrote.
+# A second run replaces what the first wrote. Set-up installs only the main job's packages
+# (scripts/packages-example.txt; apt-get, so root or sudo when some are missing). CORVANE_JOBS caps
+# the build's parallel jobs (all cores by default). The build's and the recording's progress show as
+# they come.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=$(realpath -m "${1:-build/example}")
-bash scripts/setup.sh
+jobs=${CORVANE_JOBS:-$(nproc)}
+bash scripts/setup.sh example
 cmake --preset release -DCORVANE_BENCH=OFF >/dev/null
-cmake --build --preset release -j "$(nproc)" --target author_dvd
+cmake --build --preset release -j "$jobs" --target author_dvd
 mkdir -p "$out"
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
     -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 "$out/sample.mpg"
-# The program's last two lines are the folder and the image (progress and the engine's reports come before).
-printed=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/dvd")
-videots=$(printf '%s\n' "$printed" | tail -n 2 | head -n 1)
-image=$(printf '%s\n' "$printed" | tail -n 1)
+# The program's output shows as it comes (line-buffered through the pipe) and is kept to read its last
+# two lines: the folder and the image.
+printed=$(mktemp)
+trap 'rm -f "$printed"' EXIT
+stdbuf -oL build/release/examples/author_dvd "$out/sample.mpg" "$out/dvd" | tee "$printed"
+videots=$(tail -n 2 "$printed" | head -n 1)
+image=$(tail -n 1 "$printed")
 echo "VIDEO_TS folder: $videots"
 echo "Disc image: $image"
 echo "To look at the disc: lsdvd -x '$image' lists its titles, chapters and audio; a DVD player plays the"
 echo "folder or the image with its menu, for example vlc '$image' or mpv dvd:// --dvd-device='$image'."
-bash scripts/example-vcd.sh -o "$out/vcd"
+CORVANE_JOBS=$jobs bash scripts/example-vcd.sh -o "$out/vcd"

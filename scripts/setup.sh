@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian package of scripts/packages.txt that this machine lacks. Says which package or step
-# failed and exits non-zero when anything could not be installed.
+# Installs every Debian package of scripts/packages.txt (the test command's list) that this machine
+# lacks, or with the argument "example" those of scripts/packages-example.txt (the main job's). Needs
+# root or sudo when something is missing (apt-get). Says which package or step failed and exits
+# non-zero when anything could not be installed.
+#
+#   scripts/setup.sh [example]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 list="$here/packages.txt"
+# The test locales are for the tests only.
+locales=yes
+if [ "${1:-}" = example ]; then
+    list="$here/packages-example.txt"
+    locales=no
+fi
 
 # The locales the tests compare with: German for the foundation library's numbers (Python's locale module),
 # German and Japanese for the user locale's collation and day and month names.
 ensure_locale() {
+    [ "$locales" = yes ] || return 0
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     local name
@@ -19,6 +30,17 @@ ensure_locale() {
         fi
     done
 }
+
+# The main job's list is a part of the full one: a package named there only would be missing from the
+# test command's set-up.
+if [ "$list" = "$here/packages.txt" ]; then
+    for pkg in $(sed 's/#.*//' "$here/packages-example.txt"); do
+        if ! sed 's/#.*//' "$list" | grep -qx "[[:space:]]*$pkg[[:space:]]*"; then
+            echo "setup: $pkg of packages-example.txt is not in packages.txt" >&2
+            exit 1
+        fi
+    done
+fi
 
 missing=()
 while read -r line; do

@@ -108,6 +108,32 @@ opt_tests() {
 dev_targets=(outside_vxblock_tests recording_tests dvd_name_table_tests foundation_frame_tests
              encoder_shared_tests host_nostrel_tests title_hesker_tests audio_framework_tests)
 
+# Every test program whose own sources (or a file of their tests/ folders) the change under test touched
+# (scripts/change-base.sh) is compiled there too, not run: a program that only g++ refuses (a header
+# only clang ships) fails the run. Read from the dev tree's link graph, after its configure.
+touched_dev_programs() {
+    local base
+    base=$(bash scripts/change-base.sh)
+    [ -n "$base" ] || return 0
+    git diff --name-only --diff-filter=AMR "$base" -- '*.cpp' '*.h' '*.c' '*.def' |
+        awk 'NR == FNR { changed[$0] = 1; n = split($0, p, "/"); if ($0 ~ /(^|\/)tests\//) { sub("/[^/]*$", "", $0); folders[$0] = 1 }; next }
+             $1 == "target" { target = $2 }
+             $1 == "sources" && target ~ /_tests$/ {
+                 for (i = 2; i <= NF; i++) {
+                     folder = $i; sub("/[^/]*$", "", folder)
+                     if (($i in changed) || (folder in folders)) { print target; break }
+                 }
+             }' - "$root/dev/link-graph.txt" | sort -u
+}
+
+dev_build() {
+    local touched
+    touched=$(touched_dev_programs)
+    [ -z "$touched" ] || echo "dev: also compiling the touched programs:" $touched
+    # shellcheck disable=SC2086
+    cmake --build "$root/dev" -j "$jobs" --target "${dev_targets[@]}" $touched
+}
+
 dev_tests() {
     ctest --test-dir "$root/dev" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
 }
@@ -139,7 +165,7 @@ step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[
 step "tests (opt)" opt_tests
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
-step "build (dev)" cmake --build "$root/dev" -j "$jobs" --target "${dev_targets[@]}"
+step "build (dev)" dev_build
 step "tests (dev)" dev_tests
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
 

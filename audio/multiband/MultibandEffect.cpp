@@ -127,7 +127,8 @@ void CMultibandEffect::getParameterDisplay(int32_t index, char* text) {
                                      : value < 2.0f ? 1
                                                     : 2]);
     } else if (index == kMultibandCrossover1 || index == kMultibandCrossover2) {
-        std::snprintf(text, vst2::kMaxParamStrLen, "%d", static_cast<int>(std::exp2(value) + 0.5f));
+        std::snprintf(text, vst2::kMaxParamStrLen, "%d",
+                      std::clamp(static_cast<int>(std::exp2(value) + 0.5f), 0, 9999999));
     } else {
         std::snprintf(text, vst2::kMaxParamStrLen, "%.2f", value);
     }

@@ -3,9 +3,18 @@
 // which maps to the text file's folder, and reads that back too.
 //
 //   tree_roundtrip [file]     (default: sample_project.txt in the current folder)
+//   tree_roundtrip --help
 //
-// Exit status 0 when both trees read back equal the tree built, 1 otherwise or on an error.
+// The binary file is sample_project.dvd beside the text file. Each file is written under its name with
+// ".part" added and moved into place when whole, so a write that fails (a full disk, a read-only folder)
+// leaves no part, and the files of an earlier run stay as they were.
+//
+// Exit status 0 when both trees read back equal the tree built; 1 when one differs or on an error
+// (printed with the file and the system's reason); 2 on a wrong command line (the usage is printed).
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +22,13 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/platform/base/streams/BufferedStream.h"
 #include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "outside/win32/files/Drives.h"
@@ -83,8 +94,17 @@ bool SameTree(const NodePtr& a, const NodePtr& b) {
     return a->GetNameText() == b->GetNameText() && ConstAVTreeRef(a.Get()).Equals(ConstAVTreeRef(b.Get()));
 }
 
+// Moves a finished ".part" file into place; false (with the reason printed) when it cannot.
+bool MoveIntoPlace(const std::string& part, const std::string& path) {
+    if (std::rename(part.c_str(), path.c_str()) == 0) return true;
+    std::cerr << "tree_roundtrip: cannot write " << path << ": " << std::strerror(errno) << '\n';
+    std::remove(part.c_str());
+    return false;
+}
+
 // Writes the project as the engine saves projects (binary, through a 128 KiB write buffer) to
-// P:\sample_project.dvd, reads it back and answers whether it equals the tree built.
+// P:\sample_project.dvd, reads it back and answers whether it equals the tree built. A failed write
+// leaves no file: its error is printed with the host path.
 bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath) {
     constexpr int32_t kBuffer = 0x20000;
     win32::DriveConfig drive;
@@ -95,39 +115,79 @@ bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath) {
         return false;
     }
     InstallWindowsFileSystems();
-    FileSpec spec("P:\\sample_project.dvd");
-    {
-        universal_file_rt_stream file(&spec, 48); // create, truncate
-        buffered_rt_stream buffered(&file, 0, kBuffer);
-        WriteAVTreeBinary(buffered, *built);
+    const std::string host = (std::filesystem::path(drive.hostFolder) / "sample_project.dvd").string();
+    const std::string hostPart = host + ".part";
+    try {
+        FileSpec part("P:\\sample_project.dvd.part");
+        {
+            universal_file_rt_stream file(&part, 48); // create, truncate
+            buffered_rt_stream buffered(&file, 0, kBuffer);
+            WriteAVTreeBinary(buffered, *built);
+        }
+    } catch (const KV_X& error) {
+        // The file layer's errors carry their reason only in their code ("No free blocks": the disk is full).
+        const std::string reason = FsErrorName(error.GetError());
+        std::cerr << "tree_roundtrip: cannot write " << host << ": " << error.what() << " "
+                  << error.GetError() << (reason != "Unknown error" ? ": " + reason : std::string()) << '\n';
+        std::remove(hostPart.c_str());
+        return false;
     }
+    if (!MoveIntoPlace(hostPart, host)) return false;
+    FileSpec spec("P:\\sample_project.dvd");
     universal_file_rt_stream file("P:\\sample_project.dvd", 8);
     buffered_rt_stream buffered(&file, kBuffer, 0);
     const NodePtr read(ReadAVTreeBinary(buffered));
     const bool equal = read && SameTree(built, read);
-    std::cout << "binary project file: " << spec.GetSize() << " bytes at "
-              << (std::filesystem::path(drive.hostFolder) / "sample_project.dvd").string() << '\n'
+    std::cout << "binary project file: " << spec.GetSize() << " bytes at " << host << '\n'
               << (equal ? "binary round trip: the tree read equals the tree built\n"
                         : "binary round trip: the tree read DIFFERS from the tree built\n");
     return equal;
 }
 
+// Writes the tree's text to `path`; false (with the file and the reason printed, and no part left)
+// when it cannot.
+bool WriteText(const NodePtr& built, const std::string& path) {
+    const std::string part = path + ".part";
+    errno = 0;
+    std::ofstream file(part);
+    if (file) {
+        file << *built << '\n';
+        file.close();
+    }
+    if (!file) {
+        const int error = errno;
+        std::cerr << "tree_roundtrip: cannot write " << path << ": "
+                  << (error != 0 ? std::strerror(error) : "the write failed") << '\n';
+        std::remove(part.c_str());
+        return false;
+    }
+    return MoveIntoPlace(part, path);
+}
+
+const char kUsage[] =
+    "usage: tree_roundtrip [file]\n"
+    "Writes a sample project tree as text to the file (default: sample_project.txt) and as\n"
+    "a binary project file sample_project.dvd beside it, reads both back and checks them.\n";
+
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::cerr << "tree_roundtrip: " << (argc > 2 ? "more than one file" : "unknown option ")
+                  << (argc > 2 ? "" : argv[1]) << '\n'
+                  << kUsage;
+        return 2;
+    }
     const std::string path = argc > 1 ? argv[1] : "sample_project.txt";
     try {
         const NodePtr built = BuildProject();
-        {
-            std::ofstream file(path);
-            file << *built << '\n';
-            if (!file) {
-                std::cerr << "tree_roundtrip: cannot write " << path << '\n';
-                return 1;
-            }
-        }
+        if (!WriteText(built, path)) return 1;
 
         std::ifstream file(path);
         if (!file) {
-            std::cerr << "tree_roundtrip: cannot read " << path << '\n';
+            std::cerr << "tree_roundtrip: cannot read " << path << ": " << std::strerror(errno) << '\n';
             return 1;
         }
         const NodePtr read(ParseAVTreeText(file));

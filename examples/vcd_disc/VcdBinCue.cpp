@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -454,14 +455,27 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
               [](const IsoFolder& a, const IsoFolder& b) { return a.name < b.name; });
     PutIsoStructures(image, layout.volumeLabel, image.Size(), folders);
 
-    std::ofstream out(bin, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + bin);
+    // Both files are written under a ".part" name beside their own and moved into place when whole: a
+    // failed write (a full disk) leaves neither part, and the pair of an earlier run stays as it was.
+    const std::string binPart = bin + ".part";
+    const std::string cuePart = cue + ".part";
+    const auto fail = [&](const std::string& path) {
+        const int error = errno;
+        std::remove(binPart.c_str());
+        std::remove(cuePart.c_str());
+        throw std::runtime_error("cannot write " + path + ": " +
+                                 (error != 0 ? std::strerror(error) : "the write failed"));
+    };
+    errno = 0;
+    std::ofstream out(binPart, std::ios::binary | std::ios::trunc);
+    if (!out) fail(bin);
     image.WriteRaw(out);
     out.close();
-    if (!out) throw std::runtime_error("cannot write " + bin);
+    if (!out) fail(bin);
 
-    std::ofstream sheet(cue, std::ios::trunc);
-    if (!sheet) throw std::runtime_error("cannot write " + cue);
+    errno = 0;
+    std::ofstream sheet(cuePart, std::ios::trunc);
+    if (!sheet) fail(cue);
     std::string name = bin;
     const std::size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -473,7 +487,10 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
         sheet << "  TRACK " << number << " MODE2/2352\r\n    INDEX 01 " << CueTime(trackLsns[t]) << "\r\n";
     }
     sheet.close();
-    if (!sheet) throw std::runtime_error("cannot write " + cue);
+    if (!sheet) fail(cue);
+    errno = 0;
+    if (std::rename(binPart.c_str(), bin.c_str()) != 0) fail(bin);
+    if (std::rename(cuePart.c_str(), cue.c_str()) != 0) fail(cue);
 }
 
 } // namespace vcddisc

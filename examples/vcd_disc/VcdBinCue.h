@@ -50,7 +50,9 @@ void ClassifyTrackSector(const uint8_t* data, uint8_t& submode, uint8_t& coding,
 // track 1 MODE2/2352 at 00:00:00, each MPEG track a MODE2/2352 track at its LSN). Track 1 carries an
 // ISO 9660 primary volume descriptor at LSN 16 and the set terminator at 17. Pieces that overlap,
 // a track before the end of the control area or a missing input file raise std::runtime_error
-// naming it; nothing is left half-written silently (the error says which file).
+// naming it. Each file is written under its name with ".part" added and moved into place when whole:
+// a write that fails (a full disk) raises std::runtime_error with the file and the system's reason and
+// leaves neither part, and the files of an earlier run stay as they were.
 void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const std::string& cue);
 
 } // namespace vcddisc

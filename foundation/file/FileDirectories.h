@@ -33,8 +33,8 @@ int32_t ParentDir(Handle spec, Handle reinit, Handle* out);
 // Replaces *spec by its parent's file record, disposing of the old one; on failure *spec stays.
 int32_t ParentDirReplace(Handle* spec);
 // Whether a file record names a volume root: a directory whose own id or parent id is 2 (the level
-// above the roots), or a volume's own file record (parent id 1, as InqVolSpec and the path C:\
-// give). 770 for a file.
+// above the roots), or a volume's own file record (parent id 1, as InqVolSpec gives, and the path
+// "C:\" too). 770 for a file.
 int32_t InqIsRoot(Handle spec, Boolean* root);
 // The number of items of a directory (count 0 on any failure); 770 for a file. Cached in the record.
 int32_t DirFileCount(Handle dir, int32_t* count);

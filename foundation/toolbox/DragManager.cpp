@@ -642,9 +642,11 @@ ELVAST_C OSErr DragPreScroll(DragRef, int16_t, int16_t) {
     return 0;
 }
 
-// One body for the three calls that draw nothing and answer 0.
+// One body for the two calls of one parameter that draw nothing and answer 0.
 ELVAST_C OSErr HideDragHilite(DragRef) {
     return 0;
 }
 ELVAST_C OSErr DragPostScroll(DragRef) __attribute__((alias("HideDragHilite")));
-ELVAST_C OSErr UpdateDragHilite(DragRef, RgnHandle) __attribute__((alias("HideDragHilite")));
+ELVAST_C OSErr UpdateDragHilite(DragRef, RgnHandle) {
+    return 0;
+}

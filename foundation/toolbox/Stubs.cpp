@@ -44,7 +44,17 @@ ELVAST_STUB_BODY(Unimplemented)
         elvast::toolbox::ReportStub(module, #name, nullptr);                                                 \
         return elvast::toolbox::StubValue<elvast::toolbox::StubResult::result>();                            \
     }
+// GCC warns of every alias whose declared parameters differ from its body's (none): here that is the
+// design, not a slip. The bodies read no argument, and on x86-64 the caller passes and removes its
+// arguments itself, so a body that ignores them returns as a body with the name's own parameters would.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattribute-alias"
+#endif
 #include "foundation/toolbox/Stubs.def"
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 #undef ELVAST_STUB_Reports
 #undef ELVAST_STUB_Silent
 #undef ELVAST_STUB

@@ -176,7 +176,8 @@ struct PlaymodDeviceControlSuite {
 using TapeFrameReport = int32_t (*)(int32_t instanceId, int32_t frameDifference);
 inline TapeFrameReport TapeFrameReportOf(const HostCallbackTable* callbacks) {
     if (callbacks == nullptr || callbacks->palette == nullptr) return nullptr;
-    return reinterpret_cast<TapeFrameReport>(callbacks->palette->makePalette);
+    // Through void (*)(): the slot holds a TapeFrameReport under the exporters' type, and is called as one.
+    return reinterpret_cast<TapeFrameReport>(reinterpret_cast<void (*)()>(callbacks->palette->makePalette));
 }
 
 struct TimeSuite {

@@ -199,7 +199,8 @@ const HostCallbackTable* PlaymodCallbackTable() {
             call.value = difference;
             return RecordAudioCall(call);
         };
-        record.makePalette = reinterpret_cast<decltype(record.makePalette)>(report);
+        record.makePalette =
+            reinterpret_cast<decltype(record.makePalette)>(reinterpret_cast<void (*)()>(report));
         return record;
     }();
     static const HostCallbackTable table{nullptr, nullptr, &video, nullptr, nullptr, nullptr, nullptr};

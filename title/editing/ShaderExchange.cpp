@@ -42,7 +42,7 @@ bool IsPainterKind(int32_t kind) {
 } // namespace
 
 void ShaderDefaults(ShaderRecord* out) {
-    std::memset(out, 0, sizeof(*out));
+    *out = ShaderRecord{};
     out->version = 4;
     out->colorOption = 4;
     out->glintSize = 10.0;

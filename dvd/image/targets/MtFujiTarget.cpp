@@ -924,7 +924,7 @@ void MtFujiTarget::Preroll(int32_t testMode, uint32_t speed) {
             const std::time_t now = std::time(nullptr);
             std::tm utc{};
             gmtime_r(&now, &utc);
-            char stamp[16];
+            char stamp[72]; // room for any int the fields may hold; a real date takes 14 digits
             std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1,
                           utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
             recorder_->SendTimeStamp(reinterpret_cast<const uint8_t*>(stamp));

@@ -1,11 +1,7 @@
 // Sources a disc cannot carry, and bad input, through the VideoCD example: the engine's refusal with its
 // cause and file before anything of the volume is written, and the failure line in build.log.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -31,6 +27,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
+#include "examples/tests/ProgramRuns.h"
 #include "examples/vcd_disc/VcdDisc.h"
 #include "outside/win32/files/Drives.h"
 
@@ -65,46 +62,7 @@ RefusalHook VideoSegmentTimes(double start, double playTime) {
     };
 }
 
-// Makes a folder read-only for this process and takes that back when it goes: mode 0555, and for a
-// process that file modes do not stop (root) the file system's immutable flag as well. IsReadOnly
-// answers whether a file really cannot be made in it, so a test never passes on a writable folder.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-        std::filesystem::permissions(folder_, std::filesystem::perms(0555));
-        if (geteuid() == 0) SetImmutable(true);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    ~ReadOnlyFolder() {
-        if (immutable_) SetImmutable(false);
-        std::error_code ignored;
-        std::filesystem::permissions(folder_, std::filesystem::perms(0755), ignored);
-    }
-    bool IsReadOnly() const {
-        const std::string probe = (folder_ / "probe").string();
-        const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
-        if (fd < 0) return true;
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return false;
-    }
-
-private:
-    void SetImmutable(bool on) {
-        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
-        }
-        ::close(fd);
-    }
-
-    std::filesystem::path folder_;
-    bool immutable_ = false;
-};
+using programruns::ReadOnlyFolder;
 
 class VcdDiscRefusals : public ::testing::Test {
 protected:

@@ -94,7 +94,12 @@ HRESULT FromRegistry(uint32_t status) {
 
 std::string GuidOrAny(const ::dshow::Guid* guid) {
     GUID plain;
-    if (guid != nullptr) std::memcpy(&plain, guid, sizeof plain);
+    if (guid != nullptr) {
+        plain.data1 = guid->data1;
+        plain.data2 = guid->data2;
+        plain.data3 = guid->data3;
+        std::memcpy(plain.data4, guid->data4, sizeof plain.data4);
+    }
     return com::GuidToString(plain);
 }
 

@@ -469,7 +469,8 @@ HostPath ResolveHostPath(const WinPath& win) {
 }
 
 HostPath ResolveHostPath(WinPath&& parsed) {
-    HostPath host{.win = std::move(parsed)};
+    HostPath host;
+    host.win = std::move(parsed);
     const WinPath& win = host.win;
     if (win.error != 0) {
         host.error = win.error;

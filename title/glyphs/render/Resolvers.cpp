@@ -316,10 +316,10 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
 // The shadow pass over n ≤ N layers: the two strongest coverages united, painted in layer 0's colour.
 template <int32_t N> void ResolveShadows(CPlans& set, const CRegion& region, bool two) {
     if (region.width <= 0 || region.height <= 0) return;
-    Layer layers[N];
+    Layer layers[N]{};
     const int32_t n = Layers(set, region, layers);
     if (n == 0) return;
-    CColorApplicator* shadows[N];
+    CColorApplicator* shadows[N]{};
     int32_t mx[N], my[N];
     for (int32_t l = 0; l < n; ++l) {
         const CPainter& p = *layers[l].painters;

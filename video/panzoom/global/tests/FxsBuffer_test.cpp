@@ -15,7 +15,9 @@
 #define PIXTEST_ASAN 1
 #endif
 #ifdef PIXTEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The block size the address sanitizer's allocator keeps. Both runtimes (clang's and g++'s) have this
+// call; only clang ships the header that declares it, so it is declared here.
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 namespace {
