@@ -28,6 +28,7 @@
 #include <iconv.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -254,18 +255,32 @@ bool EngineName(const std::string& host, std::string& out) {
     return true;
 }
 
-// Copies the first `blocks` sectors of the recorder's disc file to the image; false when that failed.
+// Makes the recorder's disc file the image, holding its first `blocks` sectors: the file is renamed
+// into the image's place (both lie in the output folder) and cut to that length, so that no byte is
+// written twice; where the rename fails the sectors are copied in large blocks. False when the disc
+// file holds fewer sectors, or the image cannot be written; the disc file is gone either way.
 bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
+    std::error_code error;
+    const uintmax_t bytes = uintmax_t(blocks) * kSector;
+    const uintmax_t held = fs::file_size(disc, error);
+    if (error || blocks <= 0 || held < bytes) return false;
+    fs::rename(disc, image, error);
+    if (!error) {
+        fs::resize_file(image, bytes, error);
+        return !error;
+    }
     std::ifstream in(disc, std::ios::binary);
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
-    std::vector<char> sector(kSector);
-    for (int32_t i = 0; i < blocks && in && out; ++i) {
-        in.read(sector.data(), kSector);
-        if (in.gcount() != kSector) return false;
-        out.write(sector.data(), kSector);
+    std::vector<char> chunk(std::size_t{1} << 20);
+    for (uintmax_t left = bytes; left > 0 && in && out;) {
+        const auto part = static_cast<std::streamsize>(std::min<uintmax_t>(left, chunk.size()));
+        in.read(chunk.data(), part);
+        if (in.gcount() != part) return false;
+        out.write(chunk.data(), part);
+        left -= uintmax_t(part);
     }
     out.close();
-    return in && out && blocks > 0;
+    return in && out;
 }
 
 } // namespace
