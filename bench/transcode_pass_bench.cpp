@@ -1,7 +1,8 @@
 // The transcode pass over a movie of a 10 s 1280 x 720 H.264 clip (30000/1001, no sound) that ffmpeg
 // makes once: the engine decodes it through its decoder set, scales it and re-encodes it with the
 // MPEG video transcoder plug-in to the project's NTSC DVD settings; beside it ffmpeg, one thread,
-// makes the same clip a DVD stream (-target ntsc-dvd). Each run transcodes a fresh project; the
+// makes the same clip a DVD stream (-target ntsc-dvd). Each run transcodes a fresh project in a folder
+// of its own (also across --benchmark_repetitions); the
 // import and the movie are made outside the timed part.
 #include <benchmark/benchmark.h>
 
@@ -121,7 +122,9 @@ void BM_EngineTranscodePass(benchmark::State& state) {
         state.SkipWithError("no clip, plug-in or decoder set");
         return;
     }
-    int number = 0;
+    // Counted across the repetitions of one run (--benchmark_repetitions), so that each run gets a
+    // folder of its own; each folder goes when its run ends.
+    static int number = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<TranscodeBenchProject>(++number);
@@ -133,6 +136,8 @@ void BM_EngineTranscodePass(benchmark::State& state) {
         TranscodePass::Run(fresh->project, Tickler());
         state.PauseTiming();
         fresh.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(PassSetup().host + "/work/p" + std::to_string(number), ignored);
         state.ResumeTiming();
     }
 }

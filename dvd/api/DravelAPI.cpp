@@ -119,6 +119,8 @@ DR_API_EXPORT int32_t DR_Initialize(void) {
 }
 
 DR_API_EXPORT int32_t DR_Deinitialize(void) {
+    // The recorder chosen from the device list of this start means nothing to the next.
+    ExportSupport::ForgetRecorderSelection();
     return RunLifeCycle([] { return DREngine::Deinitialize(); });
 }
 

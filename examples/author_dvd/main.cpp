@@ -18,7 +18,9 @@
 // Prints the build's progress as lines starting "build: " and the recording's as lines starting
 // "image: ", then the VIDEO_TS folder and, as the last line, the image file. A source with more than one
 // audio stream gets a line on stderr naming how many are not authored. On an engine error prints the failed
-// call, the engine's message and code and exits with 1; no image is left behind then.
+// call, the engine's message (with the user's paths for the drive paths it names) and code and exits
+// with 1; no image, volume or work folder is left behind then (the output folder goes too when the run
+// made it). "--help" prints the usage.
 //
 // The program does not join the component system, so the machine's decoders (components) stay out of
 // reach: the engine authors what its own readers take, MPEG program streams whose pictures and sound a
@@ -28,12 +30,15 @@
 #include <iconv.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
@@ -157,8 +162,8 @@ DR_MediaStream StreamOf(const DR_MediaFileInfo& info, uint32_t index) {
 }
 
 // The project of one movie and its menu, built into O:\DVDVolume and recorded to recorder 0; the
-// caller disposes of the project.
-void Author(DR_Project project, const std::string& sourceName) {
+// caller disposes of the project. userSource names the source in the program's own messages.
+void Author(DR_Project project, const std::string& sourceName, const std::string& userSource) {
     const Text source(DrivePath(kSourceDrive, sourceName));
     DR_MediaFileInfo info{};
     Check(DR_AddMediaFile(project, source.get(), &info, nullptr, 0), "DR_AddMediaFile");
@@ -177,13 +182,13 @@ void Author(DR_Project project, const std::string& sourceName) {
         }
     }
     if (!haveVideo) {
-        std::cerr << "author_dvd: " << DrivePath(kSourceDrive, sourceName) << " holds no video stream\n";
+        std::cerr << "author_dvd: " << userSource << " holds no video stream\n";
         throw CallFailed{};
     }
     // The movie plays one audio stream: the caller learns which of the source's streams are not on the
     // disc instead of finding them missing.
     if (audioStreams > 1)
-        std::cerr << "author_dvd: " << DrivePath(kSourceDrive, sourceName) << " holds " << audioStreams
+        std::cerr << "author_dvd: " << userSource << " holds " << audioStreams
                   << " audio streams: the title plays the first, the other " << audioStreams - 1
                   << " are not authored\n";
 
@@ -254,31 +259,82 @@ bool EngineName(const std::string& host, std::string& out) {
     return true;
 }
 
-// Copies the first `blocks` sectors of the recorder's disc file to the image; false when that failed.
+// Makes the recorder's disc file the image, holding its first `blocks` sectors: the file is renamed
+// into the image's place (both lie in the output folder) and cut to that length, so that no byte is
+// written twice; where the rename fails the sectors are copied in large blocks. False when the disc
+// file holds fewer sectors, or the image cannot be written; the disc file is gone either way.
 bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
+    std::error_code error;
+    const uintmax_t bytes = uintmax_t(blocks) * kSector;
+    const uintmax_t held = fs::file_size(disc, error);
+    if (error || blocks <= 0 || held < bytes) return false;
+    fs::rename(disc, image, error);
+    if (!error) {
+        fs::resize_file(image, bytes, error);
+        return !error;
+    }
     std::ifstream in(disc, std::ios::binary);
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
-    std::vector<char> sector(kSector);
-    for (int32_t i = 0; i < blocks && in && out; ++i) {
-        in.read(sector.data(), kSector);
-        if (in.gcount() != kSector) return false;
-        out.write(sector.data(), kSector);
+    std::vector<char> chunk(std::size_t{1} << 20);
+    for (uintmax_t left = bytes; left > 0 && in && out;) {
+        const auto part = static_cast<std::streamsize>(std::min<uintmax_t>(left, chunk.size()));
+        in.read(chunk.data(), part);
+        if (in.gcount() != part) return false;
+        out.write(chunk.data(), part);
+        left -= uintmax_t(part);
     }
     out.close();
-    return in && out && blocks > 0;
+    return in && out;
 }
 
 } // namespace
 
+constexpr const char* kUsage = "usage: author_dvd <program stream> <output folder>\n";
+
+// The user's own paths for the drive paths in an engine text: the source's engine name on S: becomes
+// the source as the user named it, and any other path on S: or O: its host path below the source's
+// folder or the output folder (a path runs to the next space, quote, bracket or comma; its
+// backslashes become slashes).
+std::string UserPaths(std::string text, const std::string& engineSource, const fs::path& source,
+                      const fs::path& output) {
+    const std::string exact = DrivePath(kSourceDrive, engineSource);
+    for (std::size_t at = text.find(exact); at != std::string::npos; at = text.find(exact, at)) {
+        text.replace(at, exact.size(), source.string());
+        at += source.string().size();
+    }
+    for (const auto& [letter, folder] :
+         {std::pair{kSourceDrive, source.parent_path()}, std::pair{kOutputDrive, output}}) {
+        const std::string root = DrivePath(letter, "");
+        for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+            std::size_t end = at + root.size();
+            while (end < text.size() &&
+                   std::string_view(" \t\n\"'(),").find(text[end]) == std::string_view::npos)
+                ++end;
+            std::string rest = text.substr(at + root.size(), end - at - root.size());
+            std::replace(rest.begin(), rest.end(), '\\', '/');
+            const std::string host = rest.empty() ? folder.string() : (folder / rest).string();
+            text.replace(at, end - at, host);
+            at += host.size();
+        }
+    }
+    return text;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc != 3) {
-        std::cerr << "usage: author_dvd <program stream> <output folder>\n";
+        std::cerr << kUsage;
         return 2;
     }
     const fs::path source = fs::absolute(argv[1]);
     const fs::path output = fs::absolute(argv[2]);
     const fs::path work = output / "work";
     std::error_code error;
+    // What this run made goes again when it fails: the output folder when it made it, else its work.
+    const bool madeOutput = !fs::exists(output, error);
     fs::create_directories(work, error);
     if (error) {
         std::cerr << "author_dvd: cannot make " << output.string() << ": " << error.message() << '\n';
@@ -331,13 +387,14 @@ int main(int argc, char** argv) {
         const Text projectFolder(DrivePath(kOutputDrive, "work"));
         project = DR_NewDR(projectName.get(), projectFolder.get(), IsPalStream(source) ? 0 : 1, 0);
         Check(DR_GetLastError(), "DR_NewDR");
-        Author(project, name);
+        Author(project, name, source.string());
     } catch (const CallFailed& failed) {
         status = 1;
         if (!failed.call.empty()) {
             DR_String* text = DR_NewString(0, 4096);
             const int32_t code = DR_GetLastErrorMessage(text);
-            std::cerr << "author_dvd: " << failed.call << ": " << (text ? static_cast<char*>(text->data) : "")
+            const std::string said = text ? static_cast<const char*>(text->data) : "";
+            std::cerr << "author_dvd: " << failed.call << ": " << UserPaths(said, name, source, output)
                       << " (" << code << ")\n";
             DR_FreeString(text);
         }
@@ -353,7 +410,14 @@ int main(int argc, char** argv) {
     if (status != 0) fs::remove(image, error);
     fs::remove(disc, error);
     fs::remove_all(temporary, error);
-    if (status != 0) return status;
+    if (status != 0) {
+        // No partial volume stays: the volume folder and the work folder go (the build's log stays,
+        // it tells why), and the output folder itself when this run made it.
+        fs::remove_all(output / kVolumeName, error);
+        fs::remove_all(work, error);
+        if (madeOutput) fs::remove_all(output, error);
+        return status;
+    }
     std::cout << (output / kVolumeName / "VIDEO_TS").string() << '\n' << image.string() << '\n';
     return 0;
 }

@@ -497,21 +497,26 @@ void CopySameSize(const detail::RasterView& source, const detail::RasterView& ta
 }
 
 // ---- Fixed-point separable scaling ------------------------------------------------------------
-// For axis-aligned smooth scaling with at most four taps a side (every enlargement, and reductions
-// down to half size without the high-quality widening): each source row is first resampled
-// across into 16-bit premultiplied channels with 6 fraction bits, then each target row sums up to
-// four such rows. Weights have 14 fraction bits and sum to exactly one, so flat colours stay
-// exact and weights that are multiples of 1/16384 give exact sums; otherwise a channel may land
-// one step away from the floating-point resampler's where its exact value lies near a half.
+// For axis-aligned smooth scaling with at most eight taps a side (every enlargement, reductions down
+// to a quarter without the high-quality widening, and the high-quality reductions down to half size
+// with the cubic and a quarter with the triangle): each source row is first resampled across into
+// 16-bit premultiplied channels with 6 fraction bits, then each target row sums up to eight such
+// rows. The sums stay well inside their integers: a channel times the weights' absolute sum (below
+// 1.3 for the cubic) keeps the 16-bit values under 2^15, and their weighted sums under 2^31. Weights have 14
+// fraction bits and sum to exactly one, so flat colours stay exact and weights that are multiples of 1/16384
+// give exact sums; otherwise a channel may land one step away from the floating-point resampler's where its
+// exact value lies near a half.
 #if defined(__SSE2__)
 
-constexpr int32_t kFixedMaxTaps = 4;
+constexpr int32_t kFixedMaxTaps = 8;
 constexpr int32_t kFixedOne = 1 << 14;
 
-// Taps of one sample position padded to whole pairs (a zero weight on a repeated index), with
-// weights of 14 fraction bits that sum to exactly kFixedOne: the largest takes the rounding.
-void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t pairs, int32_t* outIndex,
-               int32_t* outPair) {
+// Taps of one sample position padded to whole pairs with zero weights, with weights of 14 fraction
+// bits that sum to exactly kFixedOne: the largest takes the rounding. A padding tap takes the index
+// after the last (within the `length` samples of the line, else the last again), so that taps of
+// neighbouring samples stay a run that is read at once.
+void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t pairs, int32_t length,
+               int32_t* outIndex, int32_t* outPair) {
     int16_t w[2 * kFixedMaxTaps] = {};
     int32_t sum = 0, largest = 0;
     for (int32_t t = 0; t < count; ++t) {
@@ -520,7 +525,10 @@ void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t
         if (w[t] > w[largest]) largest = t;
     }
     w[largest] = int16_t(w[largest] + (kFixedOne - sum));
-    for (int32_t t = 0; t < 2 * pairs; ++t) outIndex[t] = index[t < count ? t : count - 1];
+    for (int32_t t = 0; t < 2 * pairs; ++t) {
+        const int32_t next = index[count - 1] + (t - count + 1);
+        outIndex[t] = t < count ? index[t] : next < length ? next : index[count - 1];
+    }
     for (int32_t q = 0; q < pairs; ++q)
         outPair[q] = int32_t(uint32_t(uint16_t(w[2 * q])) | (uint32_t(uint16_t(w[2 * q + 1])) << 16));
 }
@@ -553,13 +561,11 @@ void FixedAcross(const ARGB* pixels, const int32_t* index, const int32_t* weight
     for (int32_t k = 0; k < span; ++k, index += 2 * P, weight += P) {
         __m128i sum = zero;
         if (run[k]) {
-            // 2P neighbouring pixels read at once; each pair's channels interleaved for the
+            // 2P neighbouring pixels read two at a time; each pair's channels interleaved for the
             // multiply-add as below.
-            const __m128i block = P == 1
-                                      ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[0]))
-                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + index[0]));
             for (int q = 0; q < P; ++q) {
-                const __m128i two = q == 0 ? _mm_unpacklo_epi8(block, zero) : _mm_unpackhi_epi8(block, zero);
+                const __m128i two = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[0] + 2 * q)), zero);
                 const __m128i pair = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
                 sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, _mm_set1_epi32(weight[q])));
             }
@@ -642,7 +648,7 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
         const int32_t n = columns.start[size_t(k) + 1] - columns.start[size_t(k)];
         if (n == 0) continue; // not covered: index 0, weight 0
         FixedTaps(columns.index.data() + columns.start[size_t(k)],
-                  columns.weight.data() + columns.start[size_t(k)], n, columnPairs,
+                  columns.weight.data() + columns.start[size_t(k)], n, columnPairs, region.width,
                   columnIndex.data() + size_t(k) * size_t(2 * columnPairs),
                   columnWeight.data() + size_t(k) * size_t(columnPairs));
     }
@@ -656,7 +662,7 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
     }
     // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
     // column, three spare columns so that pixels can be read four at a time.
-    constexpr int32_t kRing = 8;
+    constexpr int32_t kRing = 2 * kFixedMaxTaps;
     const size_t rowValues = (size_t(span) + 3) * 4;
     std::vector<int16_t> ring(size_t(kRing) * rowValues, 0);
     int32_t ringRow[kRing];
@@ -666,10 +672,23 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
         if (ringRow[s % kRing] == s) return out;
         ringRow[s % kRing] = s;
         const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
-        if (columnPairs == 1)
-            FixedAcross<1>(pixels, columnIndex.data(), columnWeight.data(), columnRun.data(), span, out);
-        else
-            FixedAcross<2>(pixels, columnIndex.data(), columnWeight.data(), columnRun.data(), span, out);
+        const int32_t* index = columnIndex.data();
+        const int32_t* weight = columnWeight.data();
+        const uint8_t* run = columnRun.data();
+        switch (columnPairs) {
+        case 1:
+            FixedAcross<1>(pixels, index, weight, run, span, out);
+            break;
+        case 2:
+            FixedAcross<2>(pixels, index, weight, run, span, out);
+            break;
+        case 3:
+            FixedAcross<3>(pixels, index, weight, run, span, out);
+            break;
+        default:
+            FixedAcross<4>(pixels, index, weight, run, span, out);
+            break;
+        }
         return out;
     };
 
@@ -685,15 +704,26 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
         const int32_t pairs = (n + 1) / 2;
         int32_t index[2 * kFixedMaxTaps];
         int32_t weight[kFixedMaxTaps];
+        // Padding rows repeat the last: a row never resampled for this one alone.
         FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
-                  pairs, index, weight);
+                  pairs, 0, index, weight);
         const int16_t* lines[2 * kFixedMaxTaps];
         for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
         const detail::RasterView* to = direct ? &target : nullptr;
-        if (pairs == 1)
+        switch (pairs) {
+        case 1:
             FixedDown<1>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
-        else
+            break;
+        case 2:
             FixedDown<2>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
+            break;
+        case 3:
+            FixedDown<3>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
+            break;
+        default:
+            FixedDown<4>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
+            break;
+        }
         if (direct) continue;
         colours.resize(size_t(span));
         FlushRow(target, iy0 + r, ix0, colours, covered);

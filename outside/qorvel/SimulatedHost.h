@@ -11,6 +11,7 @@
 #include <string>
 
 #include "outside/qorvel/Simulator.h"
+#include "outside/win32/Registry.h"
 #include "outside/win32/files/Drives.h"
 
 namespace qorvel {
@@ -47,8 +48,12 @@ public:
         module_ = dlopen(recordingModule, RTLD_NOW | RTLD_LOCAL);
         if (module_ == nullptr) return dlerror();
         const auto registerServer = reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllRegisterServer"));
-        if (registerServer == nullptr || registerServer() != 0)
-            return "the recording module does not register";
+        if (registerServer == nullptr) return "the recording module does not register";
+        // Registration sets about a thousand values: the hive is written once, at its end.
+        win32::RegBeginChangeSet();
+        const int32_t registered = registerServer();
+        if (win32::RegEndChangeSet() != 0) return "the registry cannot be written";
+        if (registered != 0) return "the recording module does not register";
         win32::DriveConfig cdrom;
         cdrom.hostFolder = (folder / "cdrom").string();
         cdrom.driveType = win32::kDriveCdrom;
@@ -65,8 +70,11 @@ public:
         win32::UnmapDrive('R');
         if (module_ != nullptr) {
             if (const auto unregister =
-                    reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllUnregisterServer")))
+                    reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllUnregisterServer"))) {
+                win32::RegBeginChangeSet();
                 unregister();
+                (void)win32::RegEndChangeSet();
+            }
             dlclose(module_);
             module_ = nullptr;
         }

@@ -85,6 +85,12 @@ ParsedHive g_parsed[3];
 // and writing a hive reuse their room. Guarded by g_registryMutex.
 std::string g_readText;
 std::string g_saveText;
+// Change sets open in this process (RegBeginChangeSet), and for each hive whether the kept hive holds
+// changes of the open sets that its file does not yet hold, in the file named. Guarded by
+// g_registryMutex.
+int g_changeSetDepth = 0;
+bool g_pending[3] = {};
+std::string g_pendingFile[3];
 
 using detail::EqualAsciiNoCase;
 using detail::FoldAsciiCase;
@@ -265,6 +271,15 @@ void ParseHive(std::string_view text, Hive& hive) {
 // file that is a link).
 uint32_t LoadHive(int hiveIndex, Hive*& hive) {
     const std::filesystem::path file = HiveFile(hiveIndex);
+    ParsedHive& kept = g_parsed[hiveIndex];
+    if (g_pending[hiveIndex]) {
+        // Inside a change set the kept hive is ahead of its file: it is the hive.
+        if (kept.valid && g_pendingFile[hiveIndex] == file.native()) {
+            hive = &kept.hive;
+            return kErrorSuccess;
+        }
+        g_pending[hiveIndex] = false; // another folder: what was held back there is dropped
+    }
     std::string& text = g_readText;
     text.clear();
     const uint32_t folderStatus = PrivateHostFolder(RegistryFolder().string(), false);
@@ -351,11 +366,33 @@ bool ReplaceHiveFile(const std::filesystem::path& temporary, const std::filesyst
     return rename(temporary.c_str(), file.c_str()) == 0;
 }
 
-// Writes the hive kept for hiveIndex (changed in place by the caller) whole through a temporary file
-// put in the hive file's place (ReplaceHiveFile), so that a reader sees the old file or the new one and
+// WriteHive: writes the hive kept for hiveIndex (changed in place by the caller) whole through a temporary
+// file put in the hive file's place (ReplaceHiveFile), so that a reader sees the old file or the new one and
 // never part of one. 0 or kErrorCantWrite; after a failure the kept hive is dropped, and the next call reads
 // the file again (the change is lost, as the file does not hold it).
+uint32_t WriteHive(int hiveIndex);
+
+// Saves a changed hive (WriteHive), or inside a change set marks it to be written when the outermost
+// set ends; the folder is checked (and made) at once either way, so that a folder that cannot hold
+// the hive still fails the first change of the set that asked for it. 0 or kErrorCantWrite.
 uint32_t SaveHive(int hiveIndex) {
+    if (g_changeSetDepth == 0) return WriteHive(hiveIndex);
+    const std::filesystem::path file = HiveFile(hiveIndex);
+    if (g_pending[hiveIndex] && g_pendingFile[hiveIndex] == file.native()) return kErrorSuccess;
+    const std::filesystem::path folder = RegistryFolder();
+    std::error_code error;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+    if (error || PrivateHostFolder(folder.string(), true) != kErrorSuccess) {
+        g_parsed[hiveIndex].valid = false;
+        g_pending[hiveIndex] = false;
+        return kErrorCantWrite;
+    }
+    g_pending[hiveIndex] = true;
+    g_pendingFile[hiveIndex] = file.native();
+    return kErrorSuccess;
+}
+
+uint32_t WriteHive(int hiveIndex) {
     ParsedHive& parsed = g_parsed[hiveIndex];
     parsed.valid = false; // until the file holds what the kept hive holds
     Hive& hive = parsed.hive;
@@ -685,6 +722,28 @@ uint32_t RegDeleteKeyA(HKey key, const char* subKey) {
                   [&](const std::unique_ptr<Key>& candidate) { return candidate.get() == found; });
     hive->byPath.erase(folded);
     return SaveHive(parent->hive);
+}
+
+void RegBeginChangeSet() {
+    std::lock_guard lock(g_registryMutex);
+    ++g_changeSetDepth;
+}
+
+uint32_t RegEndChangeSet() {
+    std::lock_guard lock(g_registryMutex);
+    if (g_changeSetDepth == 0) return kErrorInvalidParameter;
+    if (--g_changeSetDepth > 0) return kErrorSuccess;
+    uint32_t result = kErrorSuccess;
+    for (int hive = 0; hive < 3; ++hive) {
+        if (!g_pending[hive]) continue;
+        g_pending[hive] = false;
+        // Written where the changes were made, even when the folder's variable moved since.
+        const bool sameFile = HiveFile(hive).native() == g_pendingFile[hive];
+        const uint32_t status = sameFile ? WriteHive(hive) : kErrorCantWrite;
+        if (!sameFile) g_parsed[hive].valid = false;
+        if (status != kErrorSuccess) result = status;
+    }
+    return result;
 }
 
 } // namespace win32

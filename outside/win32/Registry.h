@@ -117,4 +117,16 @@ uint32_t RegEnumValueA(HKey key, uint32_t index, char* valueName, uint32_t* valu
 // Gives back a handle; 0, or kErrorInvalidHandle for a handle that is not open.
 uint32_t RegCloseKey(HKey key);
 
+// Change sets: between RegBeginChangeSet and the matching RegEndChangeSet (sets nest; process-wide,
+// not per thread) changes go into the hives this process keeps and are read back from there, and
+// each changed hive file is written once, whole, when the outermost set ends, instead of at every
+// change (registering a module makes about a thousand). A change whose folder cannot hold the hive
+// still fails at once (kErrorCantWrite). RegEndChangeSet answers 0, kErrorCantWrite when a hive could
+// not be written (its changes are then lost, as after a failed change outside a set), or
+// kErrorInvalidParameter without an open set. Until then other processes see the hive files as they
+// were; a hive that a set changed is not read again from its file before the set ends, when its file
+// is replaced whole (a change another process made to it meanwhile is lost).
+void RegBeginChangeSet();
+uint32_t RegEndChangeSet();
+
 } // namespace win32

@@ -14,6 +14,7 @@
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "outside/qorvel/SimulatedHost.h"
 
 namespace {
 
@@ -347,6 +348,53 @@ TEST_F(RecordedDataFiles, ARecorderErrorIsReported) {
     char rootName[64] = {};
     ASSERT_TRUE(ParvaneTestDataFolder(project_, &hasFile, &isDirectory, rootName));
     EXPECT_STREQ(rootName, "REFUSED");
+}
+
+// Two rounds in one process as a caller makes them, each with the engine started and ended, a new
+// project, a new simulated recorder (the recording module loaded and registered again) and a folder of
+// many files recorded to it: the second disc holds every file of its folder as the first did. The
+// engine used to keep the recording module's objects of the first round, which answer E_FAIL once the
+// module is set up again.
+TEST(DataDiscRounds, ASecondRoundRecordsAsTheFirst) {
+    ASSERT_TRUE(outsidetool::InUsrBin("isoinfo")) << "isoinfo is required (scripts/packages.txt)";
+    outsidetool::ScratchFolder scratch("corvane-api-rounds-");
+    ASSERT_TRUE(scratch.IsMade());
+    for (const int files : {20, 200}) {
+        SCOPED_TRACE(::testing::Message() << files << " files");
+        const fs::path round = scratch.Path("round" + std::to_string(files));
+        fs::create_directories(round / "data");
+        for (int i = 0; i < files; ++i)
+            std::ofstream(round / "data" / ("file" + std::to_string(i) + ".bin"), std::ios::binary)
+                << std::string(4096, char('a' + i % 26));
+        const std::string image = (round / "disc.img").string();
+        qorvel::SimulatedHost recorder;
+        ASSERT_EQ(recorder.Start(round / "recorder", ILBRANE_PATH), "");
+        ASSERT_GE(qorvel::AddRecorder(recorder.Adapter(), 0, qorvel::DvdRecorderOnDriveR(image)), 0);
+        const int32_t before = recorder.LoadBlankDisc(0, image);
+
+        ASSERT_EQ(DR_Initialize(), 0);
+        Text name("rounds"), folder(OnDriveC(round)), data(OnDriveC(round / "data")), top(""), label("ROUND");
+        DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0) << apitest::LastErrorText();
+        EXPECT_TRUE(DR_ROMAdd(project, &data.record, 1, top.record));
+        EXPECT_EQ(DR_SelectDevice(0), 0) << apitest::LastErrorText();
+        DR_SetMediaInTest(false);
+        EXPECT_EQ(DR_ROMBuildToDisc(project, label.record, nullptr, 0), 0) << apitest::LastErrorText();
+        DR_UnSelectDevice();
+        DR_DisposeProject(project);
+        EXPECT_EQ(DR_Deinitialize(), 0);
+        const int32_t blocks = recorder.BlocksWritten(0) - before;
+        recorder.Stop();
+        ASSERT_GT(blocks, files * 2);
+
+        int status = 0;
+        const std::string listed = outsidetool::Run("isoinfo -f -i " + Quoted(image) + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << listed;
+        int found = 0;
+        for (size_t at = listed.find(".bin;1"); at != std::string::npos; at = listed.find(".bin;1", at + 1))
+            ++found;
+        EXPECT_EQ(found, files) << listed;
+    }
 }
 
 } // namespace

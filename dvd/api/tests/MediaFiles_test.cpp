@@ -352,7 +352,7 @@ int CheckRefusedFiles(const fs::path& base, const std::vector<RefusedFile>& case
          intro + "File is not valid MPEG: " + OnDriveC(base / "notes.mpg") +
              " (no MPEG stream found) (DVDErr, -19011)"},
         {base / "gone.mpg", -16019,
-         intro + "File err (FileErr, -16019) File: " + OnDriveC(base / "gone.mpg")},
+         intro + "File not found (FileErr, -16019) File: " + OnDriveC(base / "gone.mpg")},
     };
     const int differences = CheckRefusedFiles(base, cases);
     std::error_code ignored;

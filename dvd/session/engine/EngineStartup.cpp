@@ -11,6 +11,7 @@
 #include "dvd/operations/compilation/VCDDefaults.h"
 #include "dvd/operations/engine/DefaultVCDMenu.h"
 #include "dvd/operations/engine/VHSNavigation.h"
+#include "dvd/platform/devices/Transport.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -114,6 +115,10 @@ int32_t Deinitialize() {
     gEngineStarted = false;
     // The imager facade made by the first device operation; the next one makes a new facade.
     DravelImagerAPI::DeleteInstance();
+    // The recording module's log and device manager go back to it: a later start makes them anew
+    // from the module as it is registered then (a caller may have unloaded and reloaded it, and
+    // objects kept from before answer every command with E_FAIL).
+    block_device::OstrelDeviceManager::Reset();
     gCompositorMgr.reset();
     ShutdownFileSystem();
     ShutdownMediaServices();

@@ -19,6 +19,7 @@
 #include <dvdread/nav_types.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,10 +38,12 @@
 #include "dvd/image/udf/tests/BridgeOutside.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using win32_test::FileSizeLimit;
 
 constexpr uint32_t kAuthorSector = 2048;
 constexpr std::size_t kAuthorPCIOffset = 0x2D; // PCI data after its PES header in a NAV pack
@@ -267,12 +270,13 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         const std::size_t line = said.find("author_dvd: DR_AddMediaFile: ");
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
-        // A missing file is a file error of the file layer, naming its path.
-        const std::string reason = c.why.empty()
-                                       ? std::string("(FileErr, -16019) File: S:\\") + c.name
-                                       : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
+        // A missing file is a file error of the file layer, in its words, naming the path the user gave
+        // (not the engine's drive path).
+        const std::string path = (folder_ / c.name).string();
+        const std::string reason = c.why.empty() ? "File not found (FileErr, -16019) File: " + path
+                                                 : "File is not valid MPEG: " + path + c.why;
         EXPECT_NE(report.find(reason), std::string::npos) << report;
-        EXPECT_NE(report.find(std::string("S:\\") + c.name), std::string::npos) << report;
+        EXPECT_EQ(report.find("S:\\"), std::string::npos) << report;
         EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
         EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
@@ -331,7 +335,7 @@ TEST_F(AuthorDVD, AStreamTheDiscCannotCarryFailsWithTheRuleItBreaksAndItsFile) {
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
         EXPECT_NE(report.find(c.rule), std::string::npos) << report;
-        EXPECT_NE(report.find(std::string("(S:\\") + c.name +
+        EXPECT_NE(report.find("(" + (folder_ / c.name).string() +
                               "): the stream breaks this and could not be re-encoded"),
                   std::string::npos)
             << report;
@@ -424,7 +428,7 @@ TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
         const std::size_t line = said.find("author_dvd: DR_AddMediaFile: ");
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
-        EXPECT_NE(report.find(std::string("File is not valid MPEG: S:\\") + c.name + c.why),
+        EXPECT_NE(report.find("File is not valid MPEG: " + (folder_ / c.name).string() + c.why),
                   std::string::npos)
             << report;
         EXPECT_TRUE(report.ends_with(" (-20400)")) << report;
@@ -561,10 +565,9 @@ TEST_F(AuthorDVD, AudioStreamsTheTitleLeavesOutAreReportedNotDroppedSilently) {
                                                   " " + AuthorQuoted(out) + " 2>&1",
                                               &status);
     ASSERT_EQ(status, 0) << said;
-    EXPECT_NE(
-        said.find("author_dvd: S:\\nine.mpg holds 9 audio streams: the title plays the first, the other 8 "
-                  "are not authored\n"),
-        std::string::npos)
+    EXPECT_NE(said.find("author_dvd: " + source.string() +
+                        " holds 9 audio streams: the title plays the first, the other 8 are not authored\n"),
+              std::string::npos)
         << said;
     const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
     EXPECT_EQ(
@@ -615,6 +618,64 @@ TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsTheRunBeforeAnyWorkAndLeavesTheF
     EXPECT_EQ(said, "author_dvd: cannot write " + (out / "DVDVolume.iso").string() + "\n");
     EXPECT_TRUE(fs::is_directory(out / "DVDVolume.iso"));
     EXPECT_FALSE(fs::exists(out / "DVDVolume"));
+}
+
+// What the user meets when the run cannot be made: a missing source, an output folder inside a folder
+// the user may not write, and a file system that fills up during the build (a file-size limit, as the
+// exporters' full-disk tests set it, which the program inherits): each error names the user's path and
+// the reason in words, the run exits with 1, and nothing of the run is left (the output folder it
+// made goes with it).
+// "--help" prints the usage and succeeds.
+TEST_F(AuthorDVD, ErrorsNameTheUsersFileAndReasonAndLeaveNothingPartial) {
+    int status = 0;
+    const std::string help = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " --help 2>&1", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << help;
+    EXPECT_EQ(help, "usage: author_dvd <program stream> <output folder>\n");
+
+    const fs::path missing = folder_ / "nothere.mpg", missingOut = folder_ / "missing";
+    const std::string gone = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(missing) +
+                                                  " " + AuthorQuoted(missingOut) + " 2>&1",
+                                              &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << gone;
+    EXPECT_NE(gone.find("author_dvd: DR_AddMediaFile: Could not complete the last command because:  File not "
+                        "found (FileErr, -16019) File: " +
+                        missing.string() + " (-16019)\n"),
+              std::string::npos)
+        << gone;
+    EXPECT_FALSE(fs::exists(missingOut));
+
+    // A folder closed to writing; root writes anywhere, so the program then runs as nobody.
+    const fs::path closed = folder_ / "closed";
+    fs::create_directories(closed);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string refused =
+        outsidetool::Run(as + CORVANE_AUTHOR_DVD + " " + AuthorQuoted(folder_ / "sample.mpg") + " " +
+                             AuthorQuoted(closed / "out") + " 2>&1",
+                         &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << refused;
+    EXPECT_EQ(refused, "author_dvd: cannot make " + (closed / "out").string() + ": Permission denied\n");
+    EXPECT_TRUE(fs::is_empty(closed));
+
+    // Room for the menus and the tables, not for the title's VOB.
+    const fs::path full = folder_ / "full";
+    std::string filled;
+    {
+        const FileSizeLimit limit(1u << 20);
+        filled =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "sample.mpg") +
+                                 " " + AuthorQuoted(full) + " 2>&1",
+                             &status);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << filled;
+    EXPECT_NE(filled.find("author_dvd: DR_BuildVolume: Could not complete the last command because:  " +
+                          (full / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB").string() +
+                          ": The file is too large (TesmarErr, 223) (223)\n"),
+              std::string::npos)
+        << filled;
+    EXPECT_EQ(filled.find("O:\\"), std::string::npos) << filled;
+    EXPECT_FALSE(fs::exists(full)); // the run made the folder, and took it away again
 }
 
 // libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's

@@ -1,9 +1,11 @@
 // Tests of image drawing's fast paths (same-size copies and conversions, axis-aligned smooth
-// scaling): the same bytes as the general resampler on random pictures, and translucent pixels laid
-// over the target by the source-over rule.
+// scaling): the same bytes as the general resampler on random pictures, translucent pixels laid
+// over the target by the source-over rule, and a video frame scaled as ffmpeg scales it.
 #include "outside/gdiplus/Bitmap.h"
 #include "outside/gdiplus/Graphics.h"
 #include "outside/gdiplus/Raster.h"
+
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace gdiplus {
@@ -201,6 +204,63 @@ TEST(ImageFastPathTest, SmoothScalingStaysWithinAStepOfTheGeneralPath) {
         }
     // Off-by-one channels are the exception, not the rule.
     EXPECT_LT(steps * 20, pixels);
+}
+
+// The transcode pass's reduction of a 1280 x 720 frame to 720 x 480 (high-quality bicubic, the
+// quality the engine draws frames with), judged against ffmpeg's bicubic scale of the same frame:
+// the fast path and the general path both come close to it, and to each other.
+TEST(ImageFastPathTest, AVideoFrameIsReducedAsFfmpegReducesIt) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    outsidetool::ScratchFolder folder("gdipscale");
+    ASSERT_TRUE(folder.IsMade());
+    const std::string source = folder.Path("source.bgra"), scaled = folder.Path("scaled.bgra");
+    const std::string command = "ffmpeg -v error -y -threads 1 -filter_threads 1 -f lavfi -i "
+                                "testsrc2=size=1280x720:rate=1:duration=1 "
+                                "-filter_complex 'format=bgra,split[a][b];[b]scale=720:480:flags=bicubic[c]' "
+                                "-map '[a]' -frames:v 1 -f rawvideo -pix_fmt bgra '" +
+                                source + "' -map '[c]' -frames:v 1 -f rawvideo -pix_fmt bgra '" + scaled +
+                                "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto read = [](const std::string& path) {
+        const std::string bytes = outsidetool::ReadWhole(path);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::vector<uint8_t> pixels = read(source);
+    const std::vector<uint8_t> reference = read(scaled);
+    ASSERT_EQ(pixels.size(), size_t(1280) * 720 * 4);
+    ASSERT_EQ(reference.size(), size_t(720) * 480 * 4);
+    auto frame = Bitmap::FromScan0(1280, 720, 1280 * 4, PixelFormat32bppRGB, pixels.data());
+
+    auto draw = [&](bool fast) {
+        std::vector<uint8_t> out(size_t(720) * 480 * 4, 0);
+        auto target = Bitmap::FromScan0(720, 480, 720 * 4, PixelFormat32bppRGB, out.data());
+        auto graphics = Graphics::FromImage(target.get());
+        graphics->SetInterpolationMode(InterpolationModeHighQualityBicubic);
+        detail::SetDrawFastPaths(fast);
+        EXPECT_EQ(graphics->DrawImage(frame.get(), Rect{0, 0, 720, 480}, 0, 0, 1280, 720, UnitPixel), Ok);
+        detail::SetDrawFastPaths(true);
+        return out;
+    };
+    // Peak signal to noise over the colour channels, in dB (about 63 against ffmpeg, 80 between the
+    // two paths).
+    auto psnr = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        double sum = 0;
+        size_t count = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (i % 4 == 3) continue;
+            const double d = double(a[i]) - double(b[i]);
+            sum += d * d;
+            ++count;
+        }
+        return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(count) / sum);
+    };
+    const std::vector<uint8_t> fast = draw(true), general = draw(false);
+    EXPECT_GT(psnr(fast, reference), 55.0);
+    EXPECT_GT(psnr(general, reference), 55.0);
+    EXPECT_GT(psnr(fast, general), 70.0);
+    int most = 0;
+    for (size_t i = 0; i < fast.size(); ++i) most = std::max(most, std::abs(int(fast[i]) - int(general[i])));
+    EXPECT_LE(most, 1);
 }
 
 // The source-over rule in real numbers: alpha a = as + ad (1 - as); channel

@@ -476,6 +476,70 @@ TEST_F(RegistryTest, AChangeThatCannotBeWrittenIsNotKept) {
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
 }
 
+// Inside a change set (nested here) the calls read back what the set changed while the hive file
+// stays as it was; the outermost end writes it once, whole, as the same changes made one by one would.
+TEST_F(RegistryTest, AChangeSetWritesTheHiveOnceAtItsEnd) {
+    HKey key = Create("Software\\Set");
+    const uint8_t one[] = {1};
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, kRegBinary, one, 1), kErrorSuccess);
+    const std::string before = HiveText();
+    struct stat was {};
+    ASSERT_EQ(stat((folder_ / "HKEY_CURRENT_USER.hive").c_str(), &was), 0);
+
+    RegBeginChangeSet();
+    RegBeginChangeSet();
+    HKey child = nullptr;
+    for (uint8_t i = 0; i < 50; ++i) {
+        const std::string name = "value" + std::to_string(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, kRegBinary, &i, 1), kErrorSuccess);
+    }
+    ASSERT_EQ(RegCreateKeyA(key, "Child", &child), kErrorSuccess);
+    ASSERT_EQ(RegDeleteValueA(key, "v"), kErrorSuccess);
+    uint8_t data[1] = {};
+    uint32_t size = 1;
+    EXPECT_EQ(RegQueryValueExA(key, "value49", nullptr, nullptr, data, &size), kErrorSuccess);
+    EXPECT_EQ(data[0], 49);
+    size = 1;
+    EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, &size), kErrorFileNotFound);
+    EXPECT_EQ(RegEndChangeSet(), kErrorSuccess);
+    EXPECT_EQ(HiveText(), before); // the inner end writes nothing
+    EXPECT_EQ(RegEndChangeSet(), kErrorSuccess);
+    EXPECT_EQ(RegEndChangeSet(), kErrorInvalidParameter); // no set is open
+
+    struct stat now {};
+    ASSERT_EQ(stat((folder_ / "HKEY_CURRENT_USER.hive").c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino); // replaced
+    const std::string after = HiveText();
+    EXPECT_EQ(after.find("v=3:01\n"), std::string::npos);
+    EXPECT_NE(after.find("value49=3:31\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("[Software\\Set\\Child]"), std::string::npos) << after;
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()),
+        1);
+    EXPECT_EQ(RegCloseKey(child), kErrorSuccess);
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
+// A set whose hive cannot be written at its end says so, and its changes are not kept.
+TEST_F(RegistryTest, AChangeSetThatCannotBeWrittenLosesItsChanges) {
+    HKey key = Create("Software\\Set");
+    const uint8_t one[] = {1};
+    const std::string before = HiveText();
+    RegBeginChangeSet();
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, kRegBinary, one, 1), kErrorSuccess);
+    uint32_t ended = 0;
+    {
+        const FileSizeLimit limit;
+        ended = RegEndChangeSet();
+    }
+    EXPECT_EQ(ended, kErrorCantWrite);
+    EXPECT_EQ(HiveText(), before);
+    uint32_t size = 1;
+    uint8_t data[1] = {};
+    EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, &size), kErrorFileNotFound);
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
 } // namespace
 
 namespace {
