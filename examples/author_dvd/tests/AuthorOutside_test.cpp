@@ -367,14 +367,14 @@ TEST_F(AuthorDVD, NtscMpegSoundIsRefusedWithTheRuleOfTheDiscBeforeAnythingIsWrit
     const std::size_t line = said.find("author_dvd: DR_BuildVolume: ");
     ASSERT_NE(line, std::string::npos) << said;
     const std::string report = said.substr(line, said.find('\n', line) - line);
-    EXPECT_NE(report.find("NTSC discs carry LPCM or AC-3 sound. (S:\\ntsc-mp2.mpg): the stream breaks this, "
-                          "and no decoder opens it to re-encode it"),
+    EXPECT_NE(report.find("NTSC discs carry LPCM or AC-3 sound. (" + source.string() +
+                          "): the stream breaks this, and no decoder opens it to re-encode it"),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("layer"), std::string::npos) << report;
     EXPECT_TRUE(report.ends_with(" (-26511)")) << report;
-    // Only the engine's own work folder: no volume, no image, no log of a build.
-    EXPECT_EQ(Names(out), std::vector<std::string>{"work"});
+    // The run made the output folder and leaves nothing of it: no volume, no image, no work folder.
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
