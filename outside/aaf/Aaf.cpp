@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace aaf {
@@ -82,11 +83,23 @@ struct Named {
     }
 };
 
-// Hands out the items it was made with, in order, one new reference each.
-template <typename Enum, typename Item> class Enumerator final : public Object<Enum> {
+// AUIDs as keys of the definition indexes.
+struct AuidHash {
+    size_t operator()(const AUID& id) const {
+        uint64_t h = (uint64_t(id.data1) << 32) ^ (uint64_t(id.data2) << 16) ^ id.data3;
+        for (uint8_t b : id.data4) h = h * 1099511628211u ^ b;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// Hands out the items of a list that only ever grows (items are appended, never removed or
+// reordered), in order, one new reference each, also items appended after the enumeration began.
+// It keeps the list's owner alive instead of copying the list, so making one costs the same however
+// long the list is.
+template <typename Enum, typename Item, typename Stored> class Enumerator final : public Object<Enum> {
 public:
-    explicit Enumerator(std::vector<Item*> items) : items_(std::move(items)) {
-        for (Item* item : items_) item->AddRef();
+    Enumerator(IUnknown* owner, const std::vector<Stored*>& items) : owner_(owner), items_(items) {
+        owner_->AddRef();
     }
     HRESULT NextOne(Item** next) override {
         if (!next) return com::kEPointer;
@@ -98,20 +111,21 @@ public:
     }
 
 private:
-    ~Enumerator() override {
-        for (Item* item : items_) item->Release();
-    }
+    ~Enumerator() override { owner_->Release(); }
     void* Find(const com::GUID& iid) override {
         return iid == com::kIidIUnknown ? static_cast<Enum*>(this) : nullptr;
     }
-    std::vector<Item*> items_;
+    IUnknown* owner_;
+    const std::vector<Stored*>& items_;
     size_t next_ = 0;
 };
 
 class PropertyDefinition final : public Object<IAAFPropertyDef, IAAFMetaDefinition> {
 public:
-    PropertyDefinition(const AUID& id, const char16_t* name, IAAFTypeDef* type, bool optional, bool unique)
-        : type_(type), optional_(optional), unique_(unique) {
+    // The owner is the class the property was registered with; it outlives the property's use.
+    PropertyDefinition(const void* owner, const AUID& id, const char16_t* name, IAAFTypeDef* type,
+                       bool optional, bool unique)
+        : owner_(owner), type_(type), optional_(optional), unique_(unique) {
         named_.id = id;
         named_.name = name;
         type_->AddRef();
@@ -125,6 +139,7 @@ public:
     const std::u16string& Name() const { return named_.name; }
     IAAFTypeDef* Type() const { return type_; }
     bool UniqueIdentifier() const { return unique_; }
+    const void* Owner() const { return owner_; }
 
 private:
     ~PropertyDefinition() override { type_->Release(); }
@@ -135,6 +150,7 @@ private:
         return nullptr;
     }
     Named named_;
+    const void* owner_;
     IAAFTypeDef* type_;
     bool optional_;
     bool unique_;
@@ -161,14 +177,13 @@ public:
     HRESULT GetParent(IAAFClassDef** parent) override { return Hand(parent_, parent); }
     HRESULT GetPropertyDefs(IEnumAAFPropertyDefs** properties) override {
         if (!properties) return com::kEPointer;
-        *properties = new Enumerator<IEnumAAFPropertyDefs, IAAFPropertyDef>(
-            std::vector<IAAFPropertyDef*>(properties_.begin(), properties_.end()));
+        *properties = new Enumerator<IEnumAAFPropertyDefs, IAAFPropertyDef, PropertyDefinition>(
+            static_cast<IAAFClassDef*>(this), properties_);
         return com::kSOk;
     }
     HRESULT LookupPropertyDef(const AUID& id, IAAFPropertyDef** property) override {
-        for (PropertyDefinition* own : properties_)
-            if (own->Id() == id) return Hand<IAAFPropertyDef>(own, property);
-        return Hand<IAAFPropertyDef>(nullptr, property);
+        const auto found = byId_.find(id);
+        return Hand<IAAFPropertyDef>(found == byId_.end() ? nullptr : found->second, property);
     }
     HRESULT RegisterNewPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type,
                                    int32_t isOptional, int32_t isUniqueIdentifier,
@@ -189,17 +204,18 @@ public:
     const ClassDefinition* Parent() const { return static_cast<const ClassDefinition*>(parent_); }
     bool Concrete() const { return concrete_; }
     const std::vector<PropertyDefinition*>& Properties() const { return properties_; }
-    // Whether the property is the class's own or an ancestor's.
+    // Whether the property is the class's own or an ancestor's: a walk up the (short) chain of
+    // parents, whatever the number of properties.
     bool Has(const PropertyDefinition* property) const {
         for (const ClassDefinition* c = this; c; c = static_cast<const ClassDefinition*>(c->parent_))
-            for (const PropertyDefinition* own : c->properties_)
-                if (own == property) return true;
+            if (property->Owner() == c) return true;
         return false;
     }
     // Drops the references to other definitions, which can form cycles through the properties' types.
     void Detach() {
         for (PropertyDefinition* own : properties_) own->Release();
         properties_.clear();
+        byId_.clear();
         if (parent_) parent_->Release();
         parent_ = nullptr;
     }
@@ -215,17 +231,18 @@ private:
                         IAAFPropertyDef** property) {
         if (property) *property = nullptr;
         if (!name || !type) return com::kEPointer;
-        for (PropertyDefinition* own : properties_)
-            if (own->Id() == id) return kEDuplicate;
-        auto* made = new PropertyDefinition(id, name, type, optional, unique);
+        if (byId_.count(id)) return kEDuplicate;
+        auto* made = new PropertyDefinition(this, id, name, type, optional, unique);
         properties_.push_back(made);
+        byId_.emplace(id, made);
         if (property) {
             made->AddRef();
             *property = made;
         }
         return com::kSOk;
     }
-    std::vector<PropertyDefinition*> properties_;
+    std::vector<PropertyDefinition*> properties_; // in registration order
+    std::unordered_map<AUID, PropertyDefinition*, AuidHash> byId_;
     bool registered_ = false;
     void* Find(const com::GUID& iid) override {
         if (iid == com::kIidIUnknown || iid == kIidIAAFClassDef) return static_cast<IAAFClassDef*>(this);
@@ -718,10 +735,10 @@ public:
         auto* given = static_cast<PropertyValue*>(value);
         if (static_cast<IAAFTypeDef*>(given->type_) != definition->Type()) return kEWrongType;
         given->AddRef();
-        for (auto& [key, held] : values_) {
-            if (key != property) continue;
-            held->Release();
-            held = given;
+        const auto [at, added] = index_.emplace(property, values_.size());
+        if (!added) {
+            values_[at->second].second->Release();
+            values_[at->second].second = given;
             return com::kSOk;
         }
         values_.emplace_back(property, given);
@@ -738,12 +755,12 @@ public:
 
 private:
     PropertyValue* Find(IAAFPropertyDef* property) const {
-        for (const auto& [key, held] : values_)
-            if (key == property) return held;
-        return nullptr;
+        const auto found = index_.find(property);
+        return found == index_.end() ? nullptr : values_[found->second].second;
     }
     ClassDefinition* class_ = nullptr;
     std::vector<std::pair<IAAFPropertyDef*, PropertyValue*>> values_;
+    std::unordered_map<IAAFPropertyDef*, size_t> index_; // of each property's entry in values_
 
 public:
     const ClassDefinition* Class() const { return class_; }
@@ -872,7 +889,10 @@ public:
         for (Concrete* item : items_) item->Release();
     }
     // Takes over the creator's reference.
-    void Adopt(Concrete* item) { items_.push_back(item); }
+    void Adopt(Concrete* item) {
+        items_.push_back(item);
+        byId_.emplace(item->Id(), item);
+    }
     template <typename F> void ForEach(F each) const {
         for (const Concrete* item : items_) each(*item);
     }
@@ -880,19 +900,20 @@ public:
         for (Concrete* item : items_) item->Detach();
     }
     Concrete* Find(const AUID& id) const {
-        for (Concrete* item : items_)
-            if (item->Id() == id) return item;
-        return nullptr;
+        const auto found = byId_.find(id);
+        return found == byId_.end() ? nullptr : found->second;
     }
     HRESULT Lookup(const AUID& id, Interface** out) const { return Hand<Interface>(Find(id), out); }
-    template <typename Enum> HRESULT Enumerate(Enum** out) const {
+    // An enumeration over the registry itself, which owner (the dictionary) keeps alive.
+    template <typename Enum> HRESULT Enumerate(IUnknown* owner, Enum** out) const {
         if (!out) return com::kEPointer;
-        *out = new Enumerator<Enum, Interface>(std::vector<Interface*>(items_.begin(), items_.end()));
+        *out = new Enumerator<Enum, Interface, Concrete>(owner, items_);
         return com::kSOk;
     }
 
 private:
     std::vector<Concrete*> items_;
+    std::unordered_map<AUID, Concrete*, AuidHash> byId_; // the first item of each AUID
 };
 
 constexpr AUID Smpte(uint32_t data1, uint16_t data2, uint16_t data3, uint8_t b5, uint8_t b6, uint8_t b7) {
@@ -992,32 +1013,46 @@ public:
     HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) override {
         return classes_.Lookup(id, classDef);
     }
-    HRESULT GetClassDefs(IEnumAAFClassDefs** defs) override { return classes_.Enumerate(defs); }
+    HRESULT GetClassDefs(IEnumAAFClassDefs** defs) override {
+        return classes_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupTypeDef(const AUID& id, IAAFTypeDef** typeDef) override {
         return types_.Lookup(id, typeDef);
     }
-    HRESULT GetTypeDefs(IEnumAAFTypeDefs** defs) override { return types_.Enumerate(defs); }
+    HRESULT GetTypeDefs(IEnumAAFTypeDefs** defs) override {
+        return types_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupDataDef(const AUID& id, IAAFDataDef** def) override { return data_.Lookup(id, def); }
-    HRESULT GetDataDefs(IEnumAAFDataDefs** defs) override { return data_.Enumerate(defs); }
+    HRESULT GetDataDefs(IEnumAAFDataDefs** defs) override {
+        return data_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupCodecDef(const AUID& id, IAAFCodecDef** def) override { return codecs_.Lookup(id, def); }
-    HRESULT GetCodecDefs(IEnumAAFCodecDefs** defs) override { return codecs_.Enumerate(defs); }
+    HRESULT GetCodecDefs(IEnumAAFCodecDefs** defs) override {
+        return codecs_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupContainerDef(const AUID& id, IAAFContainerDef** def) override {
         return containers_.Lookup(id, def);
     }
-    HRESULT GetContainerDefs(IEnumAAFContainerDefs** defs) override { return containers_.Enumerate(defs); }
+    HRESULT GetContainerDefs(IEnumAAFContainerDefs** defs) override {
+        return containers_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupOperationDef(const AUID& id, IAAFOperationDef** def) override {
         return operations_.Lookup(id, def);
     }
-    HRESULT GetOperationDefs(IEnumAAFOperationDefs** defs) override { return operations_.Enumerate(defs); }
+    HRESULT GetOperationDefs(IEnumAAFOperationDefs** defs) override {
+        return operations_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupParameterDef(const AUID& id, IAAFParameterDef** def) override {
         return parameters_.Lookup(id, def);
     }
-    HRESULT GetParameterDefs(IEnumAAFParameterDefs** defs) override { return parameters_.Enumerate(defs); }
+    HRESULT GetParameterDefs(IEnumAAFParameterDefs** defs) override {
+        return parameters_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
+    }
     HRESULT LookupInterpolationDef(const AUID& id, IAAFInterpolationDef** def) override {
         return interpolations_.Lookup(id, def);
     }
     HRESULT GetInterpolationDefs(IEnumAAFInterpolationDefs** defs) override {
-        return interpolations_.Enumerate(defs);
+        return interpolations_.Enumerate(static_cast<IAAFDictionary*>(this), defs);
     }
 
 private:

@@ -124,6 +124,49 @@ TEST_F(AafDictionary, RegistersAnInitialisedClassOnceAtTheEndOfTheEnumeration) {
     made->Release();
 }
 
+// The references a definition holds: one more than the count before this call.
+uint32_t References(IUnknown* definition) {
+    definition->AddRef();
+    return definition->Release();
+}
+
+// An enumeration walks the dictionary's own lists: making one takes no reference to each definition
+// (it copies nothing, so its cost does not grow with the dictionary), and it hands out what is
+// registered after it began.
+TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
+    IAAFClassDef* header = nullptr;
+    ASSERT_EQ(dictionary_->LookupClassDef(kHeader, &header), com::kSOk);
+    IAAFTypeDef* uint8 = nullptr;
+    ASSERT_EQ(dictionary_->LookupTypeDef(kUInt8, &uint8), com::kSOk);
+    const uint32_t classReferences = References(header);
+    const uint32_t typeReferences = References(uint8);
+    IEnumAAFClassDefs* classes = nullptr;
+    ASSERT_EQ(dictionary_->GetClassDefs(&classes), com::kSOk);
+    IEnumAAFTypeDefs* types = nullptr;
+    ASSERT_EQ(dictionary_->GetTypeDefs(&types), com::kSOk);
+    IEnumAAFPropertyDefs* properties = nullptr;
+    ASSERT_EQ(header->GetPropertyDefs(&properties), com::kSOk);
+    EXPECT_EQ(References(header), classReferences + 1) << "the property enumeration keeps its class";
+    EXPECT_EQ(References(uint8), typeReferences);
+
+    IAAFClassDef* made = nullptr;
+    ASSERT_EQ(dictionary_->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
+                                              reinterpret_cast<IUnknown**>(&made)),
+              com::kSOk);
+    const AUID id = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 9}};
+    ASSERT_EQ(made->Initialize(id, header, u"Later", 1), com::kSOk);
+    ASSERT_EQ(dictionary_->RegisterClassDef(made), com::kSOk);
+    IAAFClassDef* next = nullptr;
+    std::u16string last;
+    while (classes->NextOne(&next) == com::kSOk) {
+        last = NameOf(next);
+        next->Release();
+    }
+    EXPECT_EQ(last, u"Later");
+    for (IUnknown* held : std::initializer_list<IUnknown*>{properties, types, classes, made, uint8, header})
+        held->Release();
+}
+
 } // namespace
 } // namespace aaf
 
