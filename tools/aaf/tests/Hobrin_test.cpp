@@ -184,42 +184,57 @@ TEST_F(HobrinTest, AConvertedDocumentIsSavedWithItsTimeStampAndSummary) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "x.log"));
 }
 
-TEST_F(HobrinTest, ADocumentFailingPartWayIsStillSavedWithoutASummary) {
+// A parse that stops part-way, or an input that is not there: the reason on the error stream, no
+// summary, nothing saved, neither output left (an older AAF file of the name is gone too), exit 1.
+TEST_F(HobrinTest, AParseThatStopsLeavesNoOutputAndExitsWithOne) {
     Write("x.xml", std::string(kOpen) + "<Note>1</Note><Nobody/></AAF>");
-    const Outcome run = Main({"x.xml"});
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, "Loading the AAF dll...DONE\nParsing x.xml\nCreating x.aaf\n"
-                       "Saved x.aaf at May 2, 2003 19:04:25.00 GMT\n");
-    EXPECT_NE(run.err.find("Message: Expected a Property, Rogues NOT YET IMPLEMENTED\n"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "x.aaf"));
+    struct Row {
+        const char* input;
+        const char* reason;
+    };
+    for (const Row& row : {Row{"x.xml", "Message: Expected a Property, Rogues NOT YET IMPLEMENTED\n"},
+                           Row{"missing.xml", "Message: unable to open primary document entity"}}) {
+        const std::string stem = std::string(row.input).substr(0, std::string(row.input).find('.'));
+        Write(stem + ".aaf", "old");
+        const Outcome run = Main({row.input});
+        EXPECT_EQ(run.code, 1) << row.input;
+        EXPECT_EQ(run.out, "Loading the AAF dll...DONE\nParsing " + std::string(row.input) + "\nCreating " +
+                               stem + ".aaf\n");
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Not converted: " + std::string(row.input) + " could not be parsed"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / (stem + ".aaf"))) << row.input;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / (stem + ".log"))) << row.input;
+    }
 }
 
-// Each failing AAF step: its report, an old file of the name gone, exit 0.
-TEST_F(HobrinTest, AafFailuresAreCaughtReportedAndEndTheRunWithZero) {
+// Each failing AAF step: its report, an old file of the name gone and no output left (also a file
+// saved before the step that failed), exit 1.
+TEST_F(HobrinTest, AafFailuresAreCaughtReportedAndEndTheRunWithOne) {
     struct Row {
         aaf::FailingCall call;
         const char* out; // what follows "Parsing x.xml\n"
-        bool saved;
     };
     const Row rows[] = {
-        {aaf::FailingCall::kGetPluginManager, "Error '80004005' returned at line 82 in Hobrin\n", false},
-        {aaf::FailingCall::kRegisterSharedPlugins, "Error '80004005' returned at line 86 in Hobrin\n", false},
-        {aaf::FailingCall::kOpenNewModify, "Creating x.aaf\n", false},
-        {aaf::FailingCall::kSave, "Creating x.aaf\n\nx.xml: ", false},
-        {aaf::FailingCall::kGetLastModified, "Creating x.aaf\n\nx.xml: ", true},
+        {aaf::FailingCall::kGetPluginManager, "Error '80004005' returned at line 82 in Hobrin\n"},
+        {aaf::FailingCall::kRegisterSharedPlugins, "Error '80004005' returned at line 86 in Hobrin\n"},
+        {aaf::FailingCall::kOpenNewModify, "Creating x.aaf\n"},
+        {aaf::FailingCall::kSave, "Creating x.aaf\n\nx.xml: "},
+        {aaf::FailingCall::kGetLastModified, "Creating x.aaf\n\nx.xml: "},
     };
     Write("x.xml", std::string(kOpen) + "</AAF>");
     for (const Row& row : rows) {
         Write("x.aaf", "old");
         aaf::FailNextCallForTesting(row.call, aaf::HRESULT(0x80004005u));
         const Outcome run = Main({"x.xml"});
-        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.code, 1);
         const std::string head = std::string("Loading the AAF dll...DONE\nParsing x.xml\n") + row.out;
         EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
         EXPECT_EQ(run.out.find("Saved"), std::string::npos);
         EXPECT_EQ(run.err, "\n***Caught HRESULT 0x80004005***\n");
-        EXPECT_EQ(std::filesystem::exists(folder_ / "x.aaf"), row.saved) << int(row.call);
-        if (row.saved) EXPECT_NE(ReadFile(folder_ / "x.aaf"), "old");
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aaf")) << int(row.call);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "x.log")) << int(row.call);
     }
 }
 
@@ -228,7 +243,7 @@ TEST_F(HobrinTest, AMissingModuleSaysFailedAndItsFirstCallFails) {
     Write("x.xml", std::string(kOpen) + "</AAF>");
     Write("x.aaf", "old");
     const Outcome run = Main({"x.xml"});
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, 1);
     EXPECT_EQ(
         run.out,
         "Loading the AAF dll...FAILED\nParsing x.xml\nError '8007007e' returned at line 82 in Hobrin\n");
@@ -274,15 +289,22 @@ TEST_F(HobrinTest, TheProgramCountsTheElementsXmllintCountsInTheirOrder) {
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(program, alone / "Hobrin");
     const Command failed = Shell("'" + (alone / "Hobrin").string() + "' x.xml 2>/dev/null");
-    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out.rfind("Loading the AAF dll...FAILED\n", 0), 0u) << failed.out;
     const Command usage = Shell("'" + program + "' 2>&1 >/dev/null");
     EXPECT_EQ(usage.status, 1);
     EXPECT_NE(usage.out.find(" [-h] in.xml [text]\n-h       = help : print this message and exit.\n"),
               std::string::npos);
-    const Command help = Shell("'" + program + "' -h 2>/dev/null");
-    EXPECT_EQ(help.status, 0) << "-h is an input name";
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "-h.log"));
+    // -h and --help print the usage on standard output and make no file.
+    for (const char* option : {"-h", "--help"}) {
+        const Command help = Shell("'" + program + "' " + option + " 2>/dev/null");
+        EXPECT_EQ(help.status, 0) << option;
+        EXPECT_NE(help.out.find(" [-h] in.xml [text]\n-h       = help : print this message and exit.\n"),
+                  std::string::npos)
+            << help.out;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(option) + ".log"))) << option;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(option) + ".aaf"))) << option;
+    }
 }
 
 } // namespace hobrin_tests

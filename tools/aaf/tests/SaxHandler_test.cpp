@@ -114,6 +114,7 @@ protected:
 
     struct Run {
         std::string log, out, err;
+        bool converted = false; // what runConversion answered
     };
     // Writes the document as in.xml in the test's folder and converts it into this file.
     Run Convert(const std::string& document) {
@@ -121,8 +122,9 @@ protected:
         std::ofstream(input, std::ios::binary) << document;
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
         std::ostringstream log, out, err;
-        runConversion(*reader, win32::HostPathToDriveC(input.string()), file_, log, out, err);
-        return {log.str(), out.str(), err.str()};
+        const bool converted =
+            runConversion(*reader, win32::HostPathToDriveC(input.string()), file_, log, out, err);
+        return {log.str(), out.str(), err.str(), converted};
     }
     // The report of a failure at the end of the start tag that `tag` begins (its first occurrence).
     static std::string FailureAt(const std::string& document, const std::string& tag,
@@ -192,6 +194,7 @@ TEST_F(AafSax, EachRuleRefusesItsElementWithItsMessageAtItsPosition) {
         EXPECT_EQ(run.log.substr(run.log.rfind('<')).substr(0, name.size()), name) << row.rule;
         EXPECT_EQ(run.log.find('>', run.log.rfind('<')), std::string::npos) << row.rule << "\n" << run.log;
         EXPECT_EQ(run.out, "") << row.rule << ": a counted error leaves out the summary";
+        EXPECT_FALSE(run.converted) << row.rule;
     }
 }
 
@@ -274,6 +277,7 @@ TEST_F(AafSax, AcceptedShapesGetTheirKinds) {
             open.replace(1, 3, root);
             const Run run = Convert(open + row.body + "</" + root + ">");
             EXPECT_EQ(run.err, "") << row.what << " in " << root;
+            EXPECT_TRUE(run.converted) << row.what << " in " << root;
             EXPECT_NE(run.log.find("<" + std::string(root) + " g:cat=\"Root\" g:nest=\"Property\">"),
                       std::string::npos)
                 << row.what;
