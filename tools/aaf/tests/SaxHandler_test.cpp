@@ -380,6 +380,36 @@ TEST_F(AafSax, EntitiesReachOnlyFilesBesideTheInputAndExpandWithinALimit) {
     EXPECT_LT(run.log.size(), 100000u);
 }
 
+// Nesting 8,000 deep (in a skipped subtree, where any names nest) converts with a log under ten times
+// the input, the indentation stopping at 16 levels; elements reach down to depth 10,000 and one deeper
+// is refused.
+TEST_F(AafSax, DeepNestingKeepsTheLogLinearAndStopsAtTheDepthLimit) {
+    // The skipped subtree starts at depth 4 (AAF, MetaDictionary, TypeDefinitions, TypeDefinitionSet).
+    const auto nested = [](int levels) {
+        std::string document = std::string(kOpen) + "<MetaDictionary><TypeDefinitions><TypeDefinitionSet>";
+        for (int i = 0; i < levels; ++i) document += "<Nested>";
+        for (int i = 0; i < levels; ++i) document += "</Nested>";
+        return document + "</TypeDefinitionSet></TypeDefinitions></MetaDictionary></AAF>";
+    };
+    const std::string document = nested(8000);
+    const Run run = Convert(document);
+    EXPECT_TRUE(run.converted) << run.err;
+    EXPECT_LT(run.log.size(), 10 * document.size());
+    EXPECT_NE(run.log.find("\n" + std::string(48, ' ') + "<Nested g:cat=\"Ignore\""), std::string::npos);
+    EXPECT_EQ(run.log.find("\n" + std::string(51, ' ')), std::string::npos);
+
+    // Every element down to depth 10,000 is taken (echoed), the one below it refused.
+    const Run refused = Convert(nested(9997));
+    EXPECT_FALSE(refused.converted);
+    EXPECT_NE(refused.err.find("\nMessage: Element nested deeper than 10000 levels\n"), std::string::npos)
+        << refused.err;
+    size_t echoed = 0;
+    for (size_t at = refused.log.find("<Nested "); at != std::string::npos;
+         at = refused.log.find("<Nested ", at + 1))
+        ++echoed;
+    EXPECT_EQ(echoed, 9996u);
+}
+
 TEST_F(AafSax, AMalformedDocumentIsAFatalErrorAtThePlaceXmllintNames) {
     const std::string document = std::string(kOpen) + "\n<Count>7</Cont>\n</AAF>";
     const Run run = Convert(document);
