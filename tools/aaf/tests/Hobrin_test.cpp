@@ -238,6 +238,50 @@ TEST_F(HobrinTest, AafFailuresAreCaughtReportedAndEndTheRunWithOne) {
     }
 }
 
+// Hostile descriptions: each ends the run with its reason on the error stream, exit 1 and no output,
+// after work bounded by the limits (depth, entity expansion) rather than by the input.
+TEST_F(HobrinTest, HostileDescriptionsFailWithTheirReasonAndLeaveNothing) {
+    std::string deep = std::string(kOpen) + "<MetaDictionary><TypeDefinitions><TypeDefinitionSet>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i) deep += "</a>";
+    deep += "</TypeDefinitionSet></TypeDefinitions></MetaDictionary></AAF>";
+    std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE AAF [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'i'; ++c) {
+        bomb += std::string("<!ENTITY ") + c + " \"";
+        for (int k = 0; k < 10; ++k) bomb += std::string("&") + char(c - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]>\n" + std::string(kOpen) + "<MetaDictionary>&i;</MetaDictionary></AAF>";
+    const std::string external =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE AAF [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n" +
+        std::string(kOpen) + "<MetaDictionary>&e;</MetaDictionary></AAF>";
+    // A class whose IsConcrete is no Boolean enumerator: the stand-in's status for an unknown name.
+    const std::string wrongType = std::string(kOpen) + R"(<MetaDictionary><ClassDefinitions><ClassDefinition>
+        <Identification>{0A0B0C0E-1111-2222-0102-030405060799}</Identification>
+        <ParentClass>InterchangeObject</ParentClass><Name>Odd</Name><IsConcrete>Maybe</IsConcrete>
+        </ClassDefinition></ClassDefinitions></MetaDictionary></AAF>)";
+    struct Row {
+        const char* what;
+        const std::string& document;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"nested 100,000 deep", deep, "\nMessage: Element nested deeper than 10000 levels\n"},
+        {"an entity bomb", bomb, "\nFatal Error at file "},
+        {"an external entity elsewhere", external, "\nFatal Error at file "},
+        {"a word where an enumerator stands", wrongType, "\nHRESULT: 80aa0006\n"},
+    };
+    for (const Row& row : rows) {
+        Write("x.xml", row.document);
+        const Outcome run = Main({"x.xml"});
+        EXPECT_EQ(run.code, 1) << row.what;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << row.what << ": " << run.err;
+        EXPECT_EQ(run.out.find("Saved"), std::string::npos) << row.what;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aaf")) << row.what;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "x.log")) << row.what;
+    }
+}
+
 TEST_F(HobrinTest, AMissingModuleSaysFailedAndItsFirstCallFails) {
     win32::SetModuleLoadFailureForTesting("AAFCOAPI.dll", 126);
     Write("x.xml", std::string(kOpen) + "</AAF>");
