@@ -1,12 +1,15 @@
 // Tests of the AAF stand-in: the preloaded dictionary, enumerations, class creation and registration,
 // record members and the failures it answers.
 #include "outside/aaf/Aaf.h"
+#include "outside/aaf/tests/ContentDump.h"
+#include "outside/aaf/tests/Pyaaf2Judge.h"
 
 #include "base/StreamRest.h"
 #include "outside/win32/SystemTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -173,131 +176,248 @@ TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
 namespace aaf {
 namespace {
 
-// Saving: the frozen clock's stamp in the header and the dump, definitions and the objects reached
-// from the content storage, and no saving after Close.
-TEST(AafFile, SaveWritesTheDumpWithTheClocksStamp) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("aaf-save-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "out.aaf";
-    win32::SystemTime frozen;
-    frozen.year = 2003;
-    frozen.month = 5;
-    frozen.day = 2;
-    frozen.hour = 19;
-    frozen.minute = 4;
-    frozen.second = 25;
-    frozen.milliseconds = 120;
-    win32::SetSystemTimeForTesting(&frozen);
+constexpr AUID kMasterMob = {0x0D010101, 0x0101, 0x3600, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+constexpr AUID kUInt16 = {0x01010200, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kClip = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr AUID kCount = {0x12345679, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+// A mob identifier: a UMID label, length 0x13, no instance, and a material AUID.
+const uint8_t kMobId[32] = {0x06, 0x0A, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x0F,
+                            0x00, 0x13, 0x00, 0x00, 0x00, 0x10, 0x0F, 0x0E, 0x0D, 0x12, 0x11,
+                            0x14, 0x13, 0x15, 0x16, 0x17, 0x18, 0x19, 0x20, 0x21, 0x22};
 
-    ProductIdentification id;
-    IAAFFile* file = nullptr;
+// A saved file of the stand-in: a class of our own (a master mob with a 16-bit count) and one object
+// of it in the content storage, under a frozen clock and a full product identification.
+class AafSaved : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("aaf-save-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        win32::SystemTime frozen;
+        frozen.year = 2003;
+        frozen.month = 5;
+        frozen.day = 2;
+        frozen.hour = 19;
+        frozen.minute = 4;
+        frozen.second = 25;
+        frozen.milliseconds = 120;
+        win32::SetSystemTimeForTesting(&frozen);
+    }
+    void TearDown() override {
+        win32::SetSystemTimeForTesting(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+    std::filesystem::path Path(const char* name) const { return folder_ / name; }
+
+    // Makes, fills and saves the file; the HRESULT of Save.
+    HRESULT Save(const std::filesystem::path& path) {
+        ProductIdentification id;
+        id.companyName = u"Grivane Corporation";
+        id.productName = u"Hobrin";
+        id.productVersionString = u"Test";
+        id.productId = {0x3DAF7D89, 0xE931, 0x427E, {0x88, 0xB4, 0x21, 0xC8, 0x09, 0x1C, 0xAA, 0xFA}};
+        id.platform = u"Win32";
+        id.productVersion = {1, 2, 3, 4, 2};
+        IAAFFile* file = nullptr;
+        const std::u16string name(path.u16string());
+        EXPECT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, &file), com::kSOk);
+        IAAFDictionary* dictionary = nullptr;
+        EXPECT_EQ(file->GetDictionary(&dictionary), com::kSOk);
+        IAAFClassDef* master = nullptr;
+        EXPECT_EQ(dictionary->LookupClassDef(kMasterMob, &master), com::kSOk);
+        IAAFClassDef* clip = nullptr;
+        EXPECT_EQ(dictionary->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
+                                                 reinterpret_cast<IUnknown**>(&clip)),
+                  com::kSOk);
+        EXPECT_EQ(clip->Initialize(kClip, master, u"Clip \u00e9", 1), com::kSOk);
+        IAAFTypeDef* uint16 = nullptr;
+        EXPECT_EQ(dictionary->LookupTypeDef(kUInt16, &uint16), com::kSOk);
+        IAAFPropertyDef* count = nullptr;
+        EXPECT_EQ(clip->RegisterNewPropertyDef(kCount, u"Count", uint16, 1, 0, &count), com::kSOk);
+        EXPECT_EQ(dictionary->RegisterClassDef(clip), com::kSOk);
+
+        IAAFObject* object = nullptr;
+        EXPECT_EQ(dictionary->CreateInstance(kClip, kIidIAAFObject, reinterpret_cast<IUnknown**>(&object)),
+                  com::kSOk);
+        IAAFTypeDefInt* integer = nullptr;
+        EXPECT_EQ(uint16->QueryInterface(kIidIAAFTypeDefInt, reinterpret_cast<void**>(&integer)), com::kSOk);
+        const uint8_t seven[2] = {7, 0};
+        IAAFPropertyValue* value = nullptr;
+        EXPECT_EQ(integer->CreateValue(seven, 2, &value), com::kSOk);
+        EXPECT_EQ(object->SetPropertyValue(count, value), com::kSOk);
+        EXPECT_EQ(object->SetPropertyValue(count, nullptr), com::kEPointer);
+        IAAFPropertyDef* mobId = nullptr;
+        IEnumAAFPropertyDefs* own = nullptr;
+        IAAFClassDef* mob = nullptr;
+        EXPECT_EQ(master->GetParent(&mob), com::kSOk);
+        EXPECT_EQ(mob->GetPropertyDefs(&own), com::kSOk);
+        EXPECT_EQ(own->NextOne(&mobId), com::kSOk); // MobID comes first
+        IAAFTypeDef* mobIdType = nullptr;
+        EXPECT_EQ(mobId->GetTypeDef(&mobIdType), com::kSOk);
+        IAAFTypeDefRecord* record = nullptr;
+        EXPECT_EQ(mobIdType->QueryInterface(kIidIAAFTypeDefRecord, reinterpret_cast<void**>(&record)),
+                  com::kSOk);
+        IAAFPropertyValue* idValue = nullptr;
+        EXPECT_EQ(record->CreateValueFromStruct(kMobId, 32, &idValue), com::kSOk);
+        EXPECT_EQ(object->SetPropertyValue(mobId, idValue), com::kSOk);
+
+        IAAFHeader* header = nullptr;
+        EXPECT_EQ(file->GetHeader(&header), com::kSOk);
+        IAAFContentStorage* storage = nullptr;
+        EXPECT_EQ(header->GetContentStorage(&storage), com::kSOk);
+        IAAFObject* storageObject = nullptr;
+        EXPECT_EQ(storage->QueryInterface(kIidIAAFObject, reinterpret_cast<void**>(&storageObject)),
+                  com::kSOk);
+        IAAFClassDef* storageClass = nullptr;
+        EXPECT_EQ(storageObject->GetDefinition(&storageClass), com::kSOk);
+        IEnumAAFPropertyDefs* properties = nullptr;
+        EXPECT_EQ(storageClass->GetPropertyDefs(&properties), com::kSOk);
+        IAAFPropertyDef* mobs = nullptr;
+        EXPECT_EQ(properties->NextOne(&mobs), com::kSOk);
+        EXPECT_EQ(storageObject->SetPropertyValue(mobs, value), kEWrongType);
+        EXPECT_EQ(object->SetPropertyValue(mobs, value), kEForeignProperty);
+        IAAFPropertyValue* set = nullptr;
+        EXPECT_EQ(storageObject->CreateOptionalPropertyValue(mobs, &set), com::kSOk);
+        IAAFTypeDef* setType = nullptr;
+        EXPECT_EQ(mobs->GetTypeDef(&setType), com::kSOk);
+        IAAFTypeDefSet* setInterface = nullptr;
+        EXPECT_EQ(setType->QueryInterface(kIidIAAFTypeDefSet, reinterpret_cast<void**>(&setInterface)),
+                  com::kSOk);
+        IAAFTypeDef* strong = nullptr;
+        EXPECT_EQ(setInterface->GetElementType(&strong), com::kSOk);
+        IAAFTypeDefObjectRef* reference = nullptr;
+        EXPECT_EQ(strong->QueryInterface(kIidIAAFTypeDefObjectRef, reinterpret_cast<void**>(&reference)),
+                  com::kSOk);
+        IAAFPropertyValue* refersToClip = nullptr;
+        EXPECT_EQ(reference->CreateValue(object, &refersToClip), com::kSOk);
+        EXPECT_EQ(setInterface->AddElement(set, refersToClip), com::kSOk);
+        EXPECT_EQ(storageObject->SetPropertyValue(mobs, set), com::kSOk);
+
+        const HRESULT saved = file->Save();
+        TimeStamp stamp;
+        EXPECT_EQ(header->GetLastModified(&stamp), com::kSOk);
+        EXPECT_EQ(stamp.year, 2003);
+        EXPECT_EQ(stamp.month, 5);
+        EXPECT_EQ(stamp.fraction, 12);
+        EXPECT_EQ(file->Close(), com::kSOk);
+        EXPECT_EQ(file->Save(), kEClosed);
+        for (IUnknown* held : std::initializer_list<IUnknown*>{
+                 refersToClip, reference,    strong,        setInterface, setType,    set,     mobs,
+                 properties,   storageClass, storageObject, storage,      header,     idValue, record,
+                 mobIdType,    own,          mob,           mobId,        value,      integer, object,
+                 count,        uint16,       clip,          master,       dictionary, file})
+            held->Release();
+        return saved;
+    }
+
+    std::filesystem::path folder_;
+};
+
+// The bytes of the compound file's header and root entry, from the structured-storage format: the
+// signature, version 4 with 4096-byte sectors and 64-byte mini sectors, the 4096-byte mini-stream
+// cutoff, and the AAF signature for 4096-byte sectors as the root's class. `file` names it a
+// composite document.
+TEST_F(AafSaved, SaveWritesACompoundFileOf4096ByteSectors) {
+    const std::filesystem::path path = Path("out.aaf");
+    ASSERT_EQ(Save(path), com::kSOk);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes = streamrest::ReadRest(in);
+    ASSERT_GE(bytes.size(), 3 * 4096u);
+    EXPECT_EQ(bytes.size() % 4096, 0u);
+    const auto at = [&bytes](size_t offset, size_t count) { return bytes.substr(offset, count); };
+    EXPECT_EQ(at(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    EXPECT_EQ(at(0x18, 8), std::string("\x3E\x00\x04\x00\xFE\xFF\x0C\x00", 8));
+    EXPECT_EQ(at(0x20, 2), std::string("\x06\x00", 2));
+    EXPECT_EQ(at(0x38, 4), std::string("\x00\x10\x00\x00", 4));
+    EXPECT_EQ(at(4096 + 0, 0), "");
+    // The root entry is the directory's first: "Root Entry", type 5, the AAF signature as its class.
+    const uint32_t directory = uint8_t(bytes[0x30]) | uint8_t(bytes[0x31]) << 8 | uint8_t(bytes[0x32]) << 16;
+    const size_t root = size_t(directory + 1) * 4096;
+    EXPECT_EQ(at(root, 20), std::string("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
+    EXPECT_EQ(bytes[root + 0x42], 5);
+    EXPECT_EQ(at(root + 0x50, 16),
+              std::string("\x01\x02\x01\x0D\x00\x02\x00\x00\x06\x0E\x2B\x34\x03\x02\x01\x01", 16));
+    int status = 0;
+    const std::string type = aaf_judge::Run("file -b '" + path.string() + "'", &status);
+    EXPECT_EQ(status, 0) << "file is needed";
+    EXPECT_EQ(type.rfind("Composite Document File V2 Document", 0), 0u) << type;
+}
+
+// pyaaf2 reads every object and value of the file, and finds the header's byte order, versions and
+// stamp, the product identification, the dictionary's data definitions, our class with its property
+// in the meta-dictionary, and the mob of that class with its values.
+TEST_F(AafSaved, Pyaaf2ReadsTheHeaderTheDefinitionsAndTheObjects) {
+    const std::string path = Path("out.aaf").string();
+    ASSERT_EQ(Save(path), com::kSOk);
+    const std::string read =
+        aaf_judge::Ask("walk '" + path + "' -- header '" + path + "' -- definitions '" + path +
+                       "' 'Clip \u00e9' UInt16 -- mobvalues '" + path + "' Count");
+    EXPECT_EQ(read,
+              "walked " + path +
+                  "\n"
+                  "ByteOrder=18761 Version={major=1,minor=1} ObjectModelVersion=1 LastModified=2003-05-02 "
+                  "19:04:25.12\n"
+                  "identification CompanyName=Grivane Corporation ProductName=Hobrin "
+                  "ProductVersion={major=1,minor=2,tertiary=3,patchLevel=4,type=VersionDebug} "
+                  "ProductVersionString=Test ProductID=3daf7d89-e931-427e-88b4-21c8091caafa Platform=Win32\n"
+                  "datadef 6f3c8ce1-6cef-11d2-807d-006008143e6f Picture\n"
+                  "datadef 78e1ebe1-6cef-11d2-807d-006008143e6f Sound\n"
+                  "class Clip \u00e9 12345678-0001-0002-0102-030405060708 parent=MasterMob concrete=True\n"
+                  "  property Count 12345679-0000-0000-0000-000000000001 type=UInt16 optional=True\n"
+                  "type UInt16 01010200-0000-0000-060e-2b3401040101 TypeDefInt\n"
+                  "urn:smpte:umid:060a2b34.01010101.01010f00.13000000.0d0e0f10.11121314.15161718.19202122 "
+                  "Count=7\n");
+}
+
+// The stand-in's reader takes back what it wrote: the stamp, our class with its property, the mob of
+// that class with its values, the identification; a file opened for reading is not saved again.
+TEST_F(AafSaved, TheReaderTakesBackWhatWasSaved) {
+    const std::filesystem::path path = Path("out.aaf");
+    ASSERT_EQ(Save(path), com::kSOk);
+    aaf_dump::Held<IAAFFile> file;
     const std::u16string name(path.u16string());
-    ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, &file), com::kSOk);
-    IAAFDictionary* dictionary = nullptr;
-    ASSERT_EQ(file->GetDictionary(&dictionary), com::kSOk);
-
-    // A class with one property, an object of it in the content storage's set.
-    IAAFClassDef* root = nullptr;
-    ASSERT_EQ(dictionary->LookupClassDef(
-                  {0x0D010101, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}}, &root),
-              com::kSOk);
-    IAAFClassDef* clip = nullptr;
-    ASSERT_EQ(dictionary->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
-                                             reinterpret_cast<IUnknown**>(&clip)),
-              com::kSOk);
-    const AUID clipId = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
-    ASSERT_EQ(clip->Initialize(clipId, root, u"Clip \u00e9", 1), com::kSOk);
-    IAAFTypeDef* uint16 = nullptr;
-    ASSERT_EQ(dictionary->LookupTypeDef({0x01010200, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}},
-                                        &uint16),
-              com::kSOk);
-    IAAFPropertyDef* count = nullptr;
-    ASSERT_EQ(clip->RegisterNewPropertyDef({0x12345679, 0, 0, {0}}, u"Count", uint16, 0, 0, &count),
-              com::kSOk);
-    ASSERT_EQ(dictionary->RegisterClassDef(clip), com::kSOk);
-
-    IAAFObject* object = nullptr;
-    ASSERT_EQ(dictionary->CreateInstance(clipId, kIidIAAFObject, reinterpret_cast<IUnknown**>(&object)),
-              com::kSOk);
-    IAAFTypeDefInt* integer = nullptr;
-    ASSERT_EQ(uint16->QueryInterface(kIidIAAFTypeDefInt, reinterpret_cast<void**>(&integer)), com::kSOk);
-    const uint8_t seven[2] = {7, 0};
-    IAAFPropertyValue* value = nullptr;
-    ASSERT_EQ(integer->CreateValue(seven, 2, &value), com::kSOk);
-    ASSERT_EQ(object->SetPropertyValue(count, value), com::kSOk);
-    EXPECT_EQ(object->SetPropertyValue(count, nullptr), com::kEPointer);
-
-    IAAFHeader* header = nullptr;
-    ASSERT_EQ(file->GetHeader(&header), com::kSOk);
-    IAAFContentStorage* storage = nullptr;
-    ASSERT_EQ(header->GetContentStorage(&storage), com::kSOk);
-    IAAFObject* storageObject = nullptr;
-    ASSERT_EQ(storage->QueryInterface(kIidIAAFObject, reinterpret_cast<void**>(&storageObject)), com::kSOk);
-    IAAFClassDef* storageClass = nullptr;
-    ASSERT_EQ(
-        dictionary->LookupClassDef(
-            {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}}, &storageClass),
-        com::kSOk);
-    IEnumAAFPropertyDefs* properties = nullptr;
-    ASSERT_EQ(storageClass->GetPropertyDefs(&properties), com::kSOk);
-    IAAFPropertyDef* mobs = nullptr;
-    ASSERT_EQ(properties->NextOne(&mobs), com::kSOk);
-    EXPECT_EQ(storageObject->SetPropertyValue(mobs, value), kEWrongType);
-    EXPECT_EQ(object->SetPropertyValue(mobs, value), kEForeignProperty);
-    IAAFPropertyValue* set = nullptr;
-    ASSERT_EQ(storageObject->CreateOptionalPropertyValue(mobs, &set), com::kSOk);
-    IAAFTypeDef* setType = nullptr;
-    ASSERT_EQ(mobs->GetTypeDef(&setType), com::kSOk);
-    IAAFTypeDefSet* setInterface = nullptr;
-    ASSERT_EQ(setType->QueryInterface(kIidIAAFTypeDefSet, reinterpret_cast<void**>(&setInterface)),
-              com::kSOk);
-    IAAFTypeDef* strong = nullptr;
-    ASSERT_EQ(setInterface->GetElementType(&strong), com::kSOk);
-    IAAFTypeDefObjectRef* reference = nullptr;
-    ASSERT_EQ(strong->QueryInterface(kIidIAAFTypeDefObjectRef, reinterpret_cast<void**>(&reference)),
-              com::kSOk);
-    IAAFPropertyValue* refersToClip = nullptr;
-    ASSERT_EQ(reference->CreateValue(object, &refersToClip), com::kSOk);
-    ASSERT_EQ(setInterface->AddElement(set, refersToClip), com::kSOk);
-    ASSERT_EQ(storageObject->SetPropertyValue(mobs, set), com::kSOk);
-
-    ASSERT_EQ(file->Save(), com::kSOk);
+    ASSERT_EQ(AAFFileOpenExistingRead(name.c_str(), 0, file.out()), com::kSOk);
+    aaf_dump::Held<IAAFHeader> header;
+    ASSERT_EQ(file->GetHeader(header.out()), com::kSOk);
     TimeStamp stamp;
     ASSERT_EQ(header->GetLastModified(&stamp), com::kSOk);
     EXPECT_EQ(stamp.year, 2003);
-    EXPECT_EQ(stamp.month, 5);
     EXPECT_EQ(stamp.day, 2);
+    EXPECT_EQ(stamp.second, 25);
     EXPECT_EQ(stamp.fraction, 12);
-    EXPECT_EQ(file->Close(), com::kSOk);
-    EXPECT_EQ(file->Save(), kEClosed);
-    win32::SetSystemTimeForTesting(nullptr);
 
-    std::ifstream in(path);
-    const std::string dump = streamrest::ReadRest(in);
-    EXPECT_EQ(dump.rfind("AAF stand-in dump\nfile ", 0), 0u);
-    EXPECT_NE(dump.find("\nmodified 2003-05-02 19:04:25.12\n"), std::string::npos);
-    EXPECT_NE(dump.find("\nclass {12345678-0001-0002-0102-030405060708} \"Clip \\u00E9\" parent "
-                        "{0D010101-0101-0100-060E-2B3402060101} concrete\n"
-                        "  property {12345679-0000-0000-0000-000000000000} \"Count\" type "
-                        "{01010200-0000-0000-060E-2B3401040101}\n"),
-              std::string::npos)
-        << dump;
-    EXPECT_NE(dump.find("\nContentStorage object \"ContentStorage\"\n"
-                        "  \"Mobs\" = \"InterchangeObjectStrongReferenceSet\" -\n"
-                        "    [0] = \"InterchangeObjectStrongReference\" -\n"
-                        "      refers object \"Clip \\u00E9\"\n"
-                        "        \"Count\" = \"UInt16\" 0700\n"
-                        "Dictionary object \"Dictionary\"\n"),
-              std::string::npos)
-        << dump;
+    aaf_dump::Held<IAAFDictionary> dictionary;
+    ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> clip;
+    ASSERT_EQ(dictionary->LookupClassDef(kClip, clip.out()), com::kSOk);
+    EXPECT_EQ(aaf_dump::NameOf(clip.get()), "Clip ?");
+    aaf_dump::Held<IAAFClassDef> parent;
+    ASSERT_EQ(clip->GetParent(parent.out()), com::kSOk);
+    EXPECT_EQ(aaf_dump::NameOf(parent.get()), "MasterMob");
+    aaf_dump::Held<IAAFPropertyDef> count;
+    ASSERT_EQ(clip->LookupPropertyDef(kCount, count.out()), com::kSOk);
+    EXPECT_EQ(aaf_dump::NameOf(count.get()), "Count");
 
-    for (IUnknown* held : std::initializer_list<IUnknown*>{
-             refersToClip, reference,    strong,        setInterface, setType, set,        mobs,
-             properties,   storageClass, storageObject, storage,      header,  value,      integer,
-             object,       count,        uint16,        clip,         root,    dictionary, file})
-        held->Release();
-    std::filesystem::remove_all(folder);
+    aaf_dump::Held<IAAFContentStorage> storage;
+    ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
+    aaf_dump::Held<IAAFObject> storageObject;
+    aaf_dump::Query(storage.get(), kIidIAAFObject, storageObject, "IAAFObject");
+    const std::vector<IAAFObject*> mobs = aaf_dump::Objects(storageObject.get(), u"Mobs");
+    ASSERT_EQ(mobs.size(), 1u);
+    EXPECT_EQ(aaf_dump::ClassName(mobs[0]), "Clip ?");
+    EXPECT_EQ(aaf_dump::Integer(mobs[0], u"Count"), "7");
+    EXPECT_EQ(aaf_dump::Record(mobs[0], u"MobID", 32), std::vector<uint8_t>(kMobId, kMobId + 32));
+    mobs[0]->Release();
+
+    aaf_dump::Held<IAAFObject> headerObject;
+    aaf_dump::Query(header.get(), kIidIAAFObject, headerObject, "IAAFObject");
+    const std::vector<IAAFObject*> identification =
+        aaf_dump::Objects(headerObject.get(), u"IdentificationList");
+    ASSERT_EQ(identification.size(), 1u);
+    EXPECT_EQ(aaf_dump::String(identification[0], u"CompanyName"), "Grivane Corporation");
+    EXPECT_EQ(aaf_dump::String(identification[0], u"Platform"), "Win32");
+    identification[0]->Release();
+    EXPECT_EQ(aaf_dump::Integer(headerObject.get(), u"ByteOrder"), "18761");
+    EXPECT_EQ(file->Save(), kEReadOnly);
 }
 
 } // namespace

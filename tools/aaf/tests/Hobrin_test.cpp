@@ -2,6 +2,8 @@
 // loads by name, and the program itself as a user runs it, judged by xmllint.
 #include "tools/aaf/Converter.h"
 
+#include "outside/aaf/tests/Pyaaf2Judge.h"
+
 #include "base/StreamRest.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/SystemTime.h"
@@ -168,19 +170,13 @@ TEST_F(HobrinTest, AConvertedDocumentIsSavedWithItsTimeStampAndSummary) {
     EXPECT_NE(run.out.find(" ms (19 elements, "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" chars)\nSaved x.aaf at May 2, 2003 19:04:25.00 GMT\n"), std::string::npos)
         << run.out;
-    const std::string dump = ReadFile(folder_ / "x.aaf");
-    EXPECT_NE(dump.find("property {0A0B0C0E-1111-2222-0102-030405060708} \"Note\""), std::string::npos)
-        << dump;
-    // The header's value: the text's 16-bit units, little-endian, with the terminator.
-    std::string units;
-    char hex[8];
-    for (const char c : std::string("made by the converter")) {
-        std::snprintf(hex, sizeof hex, "%02x00", unsigned(c));
-        units += hex;
-    }
-    EXPECT_NE(dump.find("Header object \"Header\"\n  \"Note\" = \"String\" " + units + "\n"),
+    // pyaaf2 finds the property the document defines, in the meta-dictionary and on the header.
+    const std::string file = aaf_judge::Quoted(folder_ / "x.aaf");
+    const std::string read = aaf_judge::Ask("definitions " + file + " Header -- values " + file + " Note");
+    EXPECT_NE(read.find("\n  property Note 0a0b0c0e-1111-2222-0102-030405060708 type=String optional=True\n"),
               std::string::npos)
-        << dump;
+        << read;
+    EXPECT_NE(read.find("\nNote=made by the converter\n"), std::string::npos) << read;
     EXPECT_TRUE(std::filesystem::exists(folder_ / "x.log"));
 }
 

@@ -38,18 +38,18 @@ constexpr aaf::AUID kDefinitions = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
 constexpr aaf::AUID kNest = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 5}};
 constexpr aaf::AUID kDefinitionObjectClass = aafId::metaClass(0x0101, 0x1A00);
 const PropertyRow kHeaderProperties[] = {
-    {u"Count", aafId::type(0x01010200)},    // UInt16
-    {u"Note", aafId::type(0x01100200)},     // String
-    {u"Items", aafId::type(0x05050100)},    // a set of objects
-    {u"Marks", kShorts},                    // a variable array of UInt16 values
-    {u"Rate", aafId::kRationalType},        // a record read as a scalar
-    {u"Stamp", aafId::kTimeStampType},      // the same
-    {u"Anything", aafId::type(0x04100300)}, // indirect
-    {u"Child", aafId::type(0x05020100)},    // a strong reference
-    {u"Definitions", kDefinitions},         // objects of DefinitionObject's subclasses only
-    {u"Position", aafId::type(0x01012001)}, // a rename of an integer
-    {u"Layout", aafId::type(0x03010800)},   // a plain record: members as elements
-    {u"Nest", kNest},                       // a record with a record member
+    {u"Count", aafId::type(0x01010200)},      // UInt16
+    {u"Note", aafId::type(0x01100200)},       // String
+    {u"Items", aaf::kTestObjectReferenceSet}, // a set of objects
+    {u"Marks", kShorts},                      // a variable array of UInt16 values
+    {u"Rate", aafId::kRationalType},          // a record read as a scalar
+    {u"Stamp", aafId::kTimeStampType},        // the same
+    {u"Anything", aafId::type(0x04100300)},   // indirect
+    {u"Child", aafId::type(0x05020100)},      // a strong reference
+    {u"Definitions", kDefinitions},           // objects of DefinitionObject's subclasses only
+    {u"Position", aafId::type(0x01012001)},   // a rename of an integer
+    {u"Layout", aaf::kTestFrameLayout},       // a plain record: members as elements
+    {u"Nest", kNest},                         // a record with a record member
 };
 
 class AafSax : public ::testing::Test {
@@ -63,6 +63,7 @@ protected:
         aaf::ProductIdentification id;
         aafCheck(aaf::AAFFileOpenNewModify(u"sax.aaf", 0, &id, file_.out()));
         aafCheck(file_->GetDictionary(dictionary_.out()));
+        aafCheck(aaf::AddTestTypesForTesting(dictionary_.get()));
         VariableArray(kShorts, aafId::type(0x01010200), u"UInt16Array");
         aafHolder<aaf::IAAFClassDef> definition;
         aafCheck(dictionary_->LookupClassDef(kDefinitionObjectClass, definition.out()));
@@ -75,7 +76,7 @@ protected:
         aafQuery(reference.get(), aaf::kIidIAAFTypeDef, referenceType);
         aafCheck(dictionary_->RegisterTypeDef(referenceType.get()));
         VariableArray(kDefinitions, kDefinitionReference, u"DefinitionReferenceArray");
-        const aaf::RecordMemberForTesting nest[] = {{u"Inner", aafId::type(0x03010800)},
+        const aaf::RecordMemberForTesting nest[] = {{u"Inner", aaf::kTestFrameLayout},
                                                     {u"Count", aafId::type(0x01010200)}};
         aafCheck(aaf::AddRecordTypeForTesting(dictionary_.get(), kNest, u"Nest Record", nest, 2));
         // A property of the root class, which every object has through its ancestors.
