@@ -247,7 +247,7 @@ constexpr PropertyRow kModelProperties[] = {
     {kModelObject, 0x3B00, 0x05300405, 0x0000, 2, u"EditRate", 0x4B01, 0x03010100, false, false},
     {kModelObject, 0x3B00, 0x07020103, 0x0103, 2, u"Origin", 0x4B02, 0x01012001, false, false},
     {kModelObject, 0x0200, 0x04070100, 0x0000, 2, u"DataDefinition", 0x0201, 0x05010300, false, false},
-    {kModelObject, 0x0200, 0x07020201, 0x0000, 1, u"Length", 0x0202, 0x01012002, true, false},
+    {kModelObject, 0x0200, 0x07020201, 0x0103, 2, u"Length", 0x0202, 0x01012002, true, false},
     {kModelObject, 0x0F00, 0x06010104, 0x0609, 2, u"Components", 0x1001, 0x05060100, false, false},
     {kModelObject, 0x1000, 0x06010103, 0x0100, 2, u"SourceID", 0x1101, kModelMobId, true, false},
     {kModelObject, 0x1000, 0x06010103, 0x0200, 2, u"SourceMobSlotID", 0x1102, kModelUInt32, false, false},

@@ -495,7 +495,7 @@ public:
         if (!text) return com::kEPointer;
         if (!own) return kEWrongType;
         if (bytes < own->bytes_.size()) return kESmallBuffer;
-        std::memcpy(text, own->bytes_.data(), own->bytes_.size());
+        if (!own->bytes_.empty()) std::memcpy(text, own->bytes_.data(), own->bytes_.size());
         return com::kSOk;
     }
 
@@ -1203,7 +1203,8 @@ private:
 // A rename's base type, renames of renames too (types are acyclic; the reader refuses chains deeper
 // than 64).
 inline const TypeDefinition* Unrenamed(const TypeDefinition* type) {
-    for (int depth = 0; type && type->Category() == kCategoryRename && depth < 64; ++depth) type = type->Base();
+    for (int depth = 0; type && type->Category() == kCategoryRename && depth < 64; ++depth)
+        type = type->Base();
     return type;
 }
 

@@ -327,19 +327,24 @@ private:
                 classes.push_back(std::move(c));
             }
         }
+        MergeClasses(classes);
         if (const Properties::Entry* list = meta.Find(kTypeDefinitions)) {
             if (list->form != kFormStrongSet) Lie("type definitions not as a set");
             for (const auto& [element, key] : Elements(storage, *list)) types.push_back(ReadType(element));
         }
-        Merge(classes, types);
+        MergeTypes(types);
+        MergeProperties(classes);
     }
     FileType ReadType(uint32_t storage) {
         const Properties p = Read(storage);
         FileType t{Auid16(p.Find(kMetaIdentification), "identification"), Text(p.Find(kMetaName)), 0};
-        for (int32_t category = 1; category <= kCategoryEncoding; ++category)
-            if (TypeDefinitionClass(category) == file_.Class(storage) &&
-                TypeDefinitionClass(category) != AUID{})
-                t.category = category;
+        // The category of the storage's class, or of the nearest of its ancestors that has one; a
+        // class of type definitions this reader does not know leaves the type unknown (category 0).
+        for (const ClassDefinition* c = dictionary_.FindClass(file_.Class(storage)); c && !t.category;
+             c = c->Parent())
+            for (int32_t category = 1; category <= kCategoryEncoding; ++category)
+                if (TypeDefinitionClass(category) == c->Id() && TypeDefinitionClass(category) != AUID{})
+                    t.category = category;
         switch (t.category) {
         case kCategoryInt: {
             const Properties::Entry* size = p.Find(kIntegerSize);
@@ -410,13 +415,8 @@ private:
             }
             break;
         }
-        case kCategoryCharacter:
-        case kCategoryIndirect:
-        case kCategoryOpaque:
-        case kCategoryStream:
-            break;
         default:
-            Lie("a type definition of an unknown class");
+            break;
         }
         return t;
     }
@@ -433,56 +433,90 @@ private:
     }
     // The file's definitions join the dictionary: those it lacks are made, the known ones kept as
     // they are; the file's local identifications map to the properties either way.
-    void Merge(const std::vector<FileClass>& classes, const std::vector<FileType>& types) {
-        std::vector<std::pair<ClassDefinition*, const FileClass*>> newClasses;
+    void MergeClasses(const std::vector<FileClass>& classes) {
+        std::vector<std::pair<ClassDefinition*, const FileClass*>> made;
         for (const FileClass& c : classes) {
             if (dictionary_.FindClass(c.id)) continue;
-            auto* made = new ClassDefinition(c.id, c.name.c_str(), nullptr, c.concrete);
-            newClasses.emplace_back(made, &c);
-            if (dictionary_.AdoptClass(made) < 0) Lie("a class defined twice");
+            auto* definition = new ClassDefinition(c.id, c.name.c_str(), nullptr, c.concrete);
+            made.emplace_back(definition, &c);
+            if (dictionary_.AdoptClass(definition) < 0) Lie("a class defined twice");
         }
-        std::vector<std::pair<TypeDefinition*, const FileType*>> newTypes;
-        for (const FileType& t : types) {
-            if (dictionary_.FindType(t.id)) continue;
-            auto* made = new TypeDefinition(t.id, t.name.c_str(), t.category, t.size, t.isSigned);
-            newTypes.emplace_back(made, &t);
-            if (dictionary_.AdoptType(made) < 0) Lie("a type defined twice");
-        }
-        for (auto& [made, c] : newClasses) made->SetParent(c->parent == c->id ? nullptr : ClassOf(c->parent));
-        for (auto& [made, c] : newClasses) {
+        for (auto& [definition, c] : made)
+            definition->SetParent(c->parent == c->id ? nullptr : ClassOf(c->parent));
+        for (auto& [definition, c] : made) {
             std::unordered_set<const ClassDefinition*> chain;
-            for (const ClassDefinition* at = made; at; at = at->Parent())
+            for (const ClassDefinition* at = definition; at; at = at->Parent())
                 if (!chain.insert(at).second) Lie("a class that is its own ancestor");
         }
-        for (auto& [made, t] : newTypes) {
-            if (t->referenced != AUID{}) made->SetReferenced(ClassOf(t->referenced));
-            if (t->base != AUID{}) made->SetBase(TypeOf(t->base));
-            made->SetCount(t->count);
-            for (const auto& [name, member] : t->members) made->AddMember(name.c_str(), TypeOf(member));
+    }
+    // Types of a class this reader does not know, and the types made of them, are left out (with
+    // the properties of such types), since their values cannot be read; a type made of a type the
+    // file does not define at all is refused.
+    void MergeTypes(const std::vector<FileType>& types) {
+        std::unordered_map<AUID, std::vector<const FileType*>, AuidHash> users;
+        std::vector<const FileType*> unknown;
+        for (const FileType& t : types) {
+            if (dictionary_.FindType(t.id)) continue;
+            if (!t.category) unknown.push_back(&t);
+            if (t.base != AUID{}) users[t.base].push_back(&t);
+            for (const auto& member : t.members) users[member.second].push_back(&t);
+        }
+        while (!unknown.empty()) {
+            const FileType* t = unknown.back();
+            unknown.pop_back();
+            if (!skipped_.insert(t->id).second) continue;
+            for (const FileType* user : users[t->id]) unknown.push_back(user);
+        }
+        std::vector<std::pair<TypeDefinition*, const FileType*>> made;
+        for (const FileType& t : types) {
+            if (dictionary_.FindType(t.id) || skipped_.count(t.id)) continue;
+            auto* definition = new TypeDefinition(t.id, t.name.c_str(), t.category, t.size, t.isSigned);
+            made.emplace_back(definition, &t);
+            if (dictionary_.AdoptType(definition) < 0) Lie("a type defined twice");
+        }
+        for (auto& [definition, t] : made) {
+            if (t->referenced != AUID{}) definition->SetReferenced(ClassOf(t->referenced));
+            if (t->base != AUID{}) definition->SetBase(TypeOf(t->base));
+            definition->SetCount(t->count);
+            for (const auto& [name, member] : t->members) definition->AddMember(name.c_str(), TypeOf(member));
             for (size_t i = 0; i < t->names.size(); ++i)
-                made->AddEnumerator(t->names[i].c_str(), t->values.empty() ? 0 : t->values[i],
-                                    t->ids.empty() ? AUID{} : t->ids[i]);
+                definition->AddEnumerator(t->names[i].c_str(), t->values.empty() ? 0 : t->values[i],
+                                          t->ids.empty() ? AUID{} : t->ids[i]);
+            const int32_t category = t->category;
+            const bool needsBase = category == kCategoryEnum || category == kCategoryFixedArray ||
+                                   category == kCategoryVariableArray || category == kCategorySet ||
+                                   category == kCategoryRename;
+            if (needsBase && !definition->Base()) Lie("a type definition without the type it is made of");
+            if ((category == kCategoryStrongObjRef || category == kCategoryWeakObjRef) &&
+                !definition->Referenced())
+                Lie("a reference type without its class");
         }
         // Types made of themselves would never end a walk over them; records take their members' size.
-        CheckTypes(newTypes);
-        for (auto& [made, t] : newTypes) {
+        CheckTypes(made);
+        for (auto& [definition, t] : made) {
             if (t->category != kCategoryRecord) continue;
             uint32_t size = 0;
-            for (const auto& member : made->Members()) {
+            for (const auto& member : definition->Members()) {
                 if (!member.type->StoredSize()) Lie("a record member of no fixed size");
                 size += member.type->StoredSize();
             }
-            made->SetSize(size);
+            definition->SetSize(size);
         }
+    }
+    void MergeProperties(const std::vector<FileClass>& classes) {
         // Local identifications: the model's own, then the file's.
         for (const ClassDefinition* c : dictionary_.Classes())
             for (PropertyDefinition* p : c->Properties())
                 if (p->Pid()) pids_[p->Pid()] = p;
-        std::unordered_map<uint16_t, const FileProperty*> filePids;
+        std::unordered_set<uint16_t> filePids;
         for (const FileClass& c : classes) {
             ClassDefinition* owner = ClassOf(c.id);
             for (const FileProperty& p : c.properties) {
-                if (!filePids.emplace(p.pid, &p).second) Lie("two properties of one local identification");
+                if (!filePids.insert(p.pid).second) Lie("two properties of one local identification");
+                if (skipped_.count(p.type)) {
+                    pids_.erase(p.pid);
+                    continue;
+                }
                 PropertyDefinition* known = owner->FindProperty(p.id);
                 if (!known) {
                     if (owner->Preload(p.id, p.name.c_str(), TypeOf(p.type), p.optional, p.unique, p.pid) < 0)
@@ -799,6 +833,7 @@ private:
     HeaderObject& header_;
     std::vector<std::vector<uint16_t>> paths_;
     std::unordered_map<uint16_t, PropertyDefinition*> pids_;
+    std::unordered_set<AUID, AuidHash> skipped_; // types of the file left out
     std::unordered_set<uint32_t> used_;
     std::map<std::pair<StoreOwner*, uint16_t>, std::unordered_map<std::string, StoreOwner*>> sets_;
     std::vector<PendingWeak> weak_;

@@ -340,7 +340,10 @@ private:
                 if (!held) Refuse(kENotStorable, "an object of a set without its " + Narrow(key->Name()));
                 External(static_cast<PropertyValue*>(held), bytes);
             } else {
+                // A class without a unique identifier: the element's position, as a 16-byte key (the
+                // size readers take for sets).
                 Put32(bytes, uint32_t(i));
+                bytes.resize(16, 0);
             }
             if (!seen.insert(std::string(bytes.begin(), bytes.end())).second)
                 Refuse(kEDuplicate, "two objects of one key in the set " + Narrow(list.name));

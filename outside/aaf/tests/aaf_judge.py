@@ -44,7 +44,13 @@ def text(value):
         return "[" + ",".join(text(v) for v in value) + "]"
     if isinstance(value, (bytes, bytearray)):
         return value.hex()
-    if hasattr(value, "name") and hasattr(value, "auid") and not isinstance(value, str):
+    if isinstance(value, str):
+        return value
+    # A weak reference's target: a class, a type or a definition, by its name.
+    for attribute in ("class_name", "type_name"):
+        if hasattr(value, attribute):
+            return str(getattr(value, attribute))
+    if hasattr(value, "name") and hasattr(value, "auid"):
         return str(value.name)
     if hasattr(value, "classdef") and not isinstance(value, str):
         return "<" + value.classdef.class_name + ">"

@@ -2,6 +2,7 @@
 // loads by name, and the program itself as a user runs it, judged by xmllint.
 #include "tools/aaf/Converter.h"
 
+#include "outside/aaf/tests/ContentDump.h"
 #include "outside/aaf/tests/Pyaaf2Judge.h"
 
 #include "base/StreamRest.h"
@@ -182,6 +183,199 @@ TEST_F(HobrinTest, AConvertedDocumentIsSavedWithItsTimeStampAndSummary) {
 
 // A parse that stops part-way, or an input that is not there: the reason on the error stream, no
 // summary, nothing saved, neither output left (an older AAF file of the name is gone too), exit 1.
+// One header property per kind of value the converter writes (the scalar formats, references by name
+// to each kind of definition, arrays given by units and as a list, a fixed array, a rename, a record by
+// its members, an indirect value): the description defines them in its meta-dictionary and sets them.
+struct KindRow {
+    const char* name;
+    const char* type;  // the property's type, as its AUID's text
+    const char* value; // the element's content in the description
+    const char* read;  // what pyaaf2 reads
+};
+const KindRow kKinds[] = {
+    {"Small", "{01010100-0000-0000-060e-2b3401040101}", "0x7f", "127"},
+    {"Count", "{01010600-0000-0000-060e-2b3401040101}", "-2", "-2"},
+    {"Total", "{01010300-0000-0000-060e-2b3401040101}", "70000", "70000"},
+    {"Big", "{01010800-0000-0000-060e-2b3401040101}", "-1", "-1"},
+    {"Flag", "{01040100-0000-0000-060e-2b3401040101}", "True", "True"},
+    {"Title", "{01100200-0000-0000-060e-2b3401040101}", "A clip \xC3\xA9", "A clip \xC3\xA9"},
+    {"Ident", "{01030100-0000-0000-060e-2b3401040101}", "{06010107-1300-0000-060e-2b3401010102}",
+     "06010107-1300-0000-060e-2b3401010102"},
+    {"Material", "{01030200-0000-0000-060e-2b3401040101}",
+     "[060a2b34.0101.0101.01010f00],13,00,00,00,{0D0E0F10-1112-1314-1516-171819202122}",
+     "urn:smpte:umid:060a2b34.01010101.01010f00.13000000.0d0e0f10.11121314.15161718.19202122"},
+    {"Rate", "{03010100-0000-0000-060e-2b3401040101}", "30000, 1001", "30000/1001"},
+    {"Made", "{03010700-0000-0000-060e-2b3401040101}", "May 2, 2003 19:04:25.07", "2003-05-02 19:04:25.07"},
+    {"Kind", "{05010300-0000-0000-060e-2b3401040101}", "Sound", "Sound"},
+    {"Of", "{05010100-0000-0000-060e-2b3401040101}", "MasterMob", "MasterMob"},
+    {"As", "{05010900-0000-0000-060e-2b3401040101}", "Rational", "Rational"},
+    {"Marks", "{5A5A5A52-0001-0002-0102-030405060708}", "<UInt16>1</UInt16><UInt16>2</UInt16>", "[1,2]"},
+    {"Steps", "{5A5A5A52-0001-0002-0102-030405060708}", "3 4 5", "[3,4,5]"},
+    {"Pair", "{5A5A5A53-0001-0002-0102-030405060708}", "<Int16>-1</Int16><Int16>7</Int16>", "[-1,7]"},
+    {"Line", "{5A5A5A51-0001-0002-0102-030405060708}", "12", "12"},
+    {"Level", "{03010300-0000-0000-060e-2b3401040101}", "<major>2</major><minor>3</minor>",
+     "{major=2,minor=3}"},
+    {"Anything", "{04100300-0000-0000-060e-2b3401040101}", "<Rational>1, 2</Rational>", "1/2"},
+    {"Position", "{01012001-0000-0000-060e-2b3401040101}", "-5", "-5"},
+};
+
+std::string KindsDocument() {
+    std::string document = std::string("<?xml version=\"1.0\"?>\n") + kOpen + R"(
+  <MetaDictionary>
+    <TypeDefinitions>
+      <TypeDefinitionRename>
+        <Identification>{5A5A5A51-0001-0002-0102-030405060708}</Identification>
+        <Name>Line Number</Name>
+        <RenamedType>Int32</RenamedType>
+      </TypeDefinitionRename>
+      <TypeDefinitionVariableArray>
+        <Identification>{5A5A5A52-0001-0002-0102-030405060708}</Identification>
+        <Name>Mark List</Name>
+        <ElementType>UInt16</ElementType>
+      </TypeDefinitionVariableArray>
+      <TypeDefinitionFixedArray>
+        <Identification>{5A5A5A53-0001-0002-0102-030405060708}</Identification>
+        <Name>Pair</Name>
+        <ElementType>Int16</ElementType>
+        <ElementCount>2</ElementCount>
+      </TypeDefinitionFixedArray>
+    </TypeDefinitions>
+    <ClassDefinitions>
+      <ClassDefinition>
+        <Identification>{0D010101-0101-2F00-060E-2B3402060101}</Identification>
+        <ParentClass>InterchangeObject</ParentClass>
+        <Name>Header</Name>
+        <IsConcrete>True</IsConcrete>
+        <Properties>)";
+    int n = 0;
+    char id[64];
+    for (const KindRow& row : kKinds) {
+        std::snprintf(id, sizeof id, "{0A0B0C0E-1111-2222-0102-0304050607%02X}", ++n);
+        document += std::string("<PropertyDefinition><Identification>") + id + "</Identification><Name>" +
+                    row.name + "</Name><Type>" + row.type +
+                    "</Type><IsOptional>True</IsOptional>"
+                    "<IsUniqueIdentifier>False</IsUniqueIdentifier></PropertyDefinition>\n";
+    }
+    document += "</Properties></ClassDefinition></ClassDefinitions></MetaDictionary>\n";
+    for (const KindRow& row : kKinds)
+        document += std::string("<") + row.name +
+                    (std::string(row.name) == "Steps" ? " g:fmt=\"List\"" : "") + ">" + row.value + "</" +
+                    row.name + ">\n";
+    return document + "</AAF>\n";
+}
+
+// Each kind of value, converted by the program and read back by pyaaf2, which walks the whole file:
+// what the description says.
+TEST_F(HobrinTest, EachKindOfValueReadsBackInPyaaf2AsTheDescriptionGivesIt) {
+    Write("kinds.xml", KindsDocument());
+    const Outcome run = Main({"kinds.xml"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::string names;
+    for (const KindRow& row : kKinds) names += std::string(" ") + row.name;
+    const std::string file = aaf_judge::Quoted(folder_ / "kinds.aaf");
+    const std::string read = aaf_judge::Ask("walk " + file + " -- values " + file + names);
+    std::string expected = "walked " + (folder_ / "kinds.aaf").string() + "\n";
+    for (const KindRow& row : kKinds) expected += std::string(row.name) + "=" + row.read + "\n";
+    EXPECT_EQ(read, expected);
+}
+
+// Two mobs in the content storage: a composition whose picture slot is a sequence of a source clip
+// and a filler, and the master its clip takes from, with a sound filler.
+const char* const kMobsDocument = R"(<?xml version="1.0"?>
+<AAF xmlns="urn:x-hobrin:aaf-description" xmlns:g="urn:x-hobrin:aaf-annotations">
+  <Content g:type="ContentStorage">
+    <Mobs>
+      <CompositionMob>
+        <MobID>[060a2b34.0101.0101.01010f00],13,00,00,00,{0D0E0F10-1112-1314-1516-171819202122}</MobID>
+        <Name>Edit</Name>
+        <LastModified>May 2, 2003 19:04:25.00</LastModified>
+        <CreationTime>May 2, 2003 19:04:25.00</CreationTime>
+        <Slots>
+          <TimelineMobSlot>
+            <SlotID>1</SlotID>
+            <SlotName>V1</SlotName>
+            <EditRate>25, 1</EditRate>
+            <Origin>0</Origin>
+            <Segment g:type="Sequence">
+              <DataDefinition>Picture</DataDefinition>
+              <Length>125</Length>
+              <Components>
+                <SourceClip>
+                  <DataDefinition>Picture</DataDefinition>
+                  <Length>100</Length>
+                  <SourceID>[060a2b34.0101.0101.01010f00],13,00,00,00,{AAAAAAAA-1112-1314-1516-171819202122}</SourceID>
+                  <SourceMobSlotID>1</SourceMobSlotID>
+                  <StartTime>10</StartTime>
+                </SourceClip>
+                <Filler>
+                  <DataDefinition>Picture</DataDefinition>
+                  <Length>25</Length>
+                </Filler>
+              </Components>
+            </Segment>
+          </TimelineMobSlot>
+        </Slots>
+      </CompositionMob>
+      <MasterMob>
+        <MobID>[060a2b34.0101.0101.01010f00],13,00,00,00,{AAAAAAAA-1112-1314-1516-171819202122}</MobID>
+        <Name>Clip</Name>
+        <LastModified>May 2, 2003 19:04:25.00</LastModified>
+        <CreationTime>May 2, 2003 19:04:25.00</CreationTime>
+        <Slots>
+          <TimelineMobSlot>
+            <SlotID>1</SlotID>
+            <EditRate>48000, 1</EditRate>
+            <Origin>0</Origin>
+            <Segment g:type="Filler">
+              <DataDefinition>Sound</DataDefinition>
+              <Length>96000</Length>
+            </Segment>
+          </TimelineMobSlot>
+        </Slots>
+      </MasterMob>
+    </Mobs>
+  </Content>
+</AAF>
+)";
+// The same, written out from the description: mobs by identifier, slots and segments in order.
+const char* const kMobsContent =
+    "CompositionMob urn:smpte:umid:060a2b34.01010101.01010f00.13000000.0d0e0f10.11121314.15161718.19202122 "
+    "name=Edit\n"
+    "  slot 1 name=V1 rate=25/1 origin=0\n"
+    "    Sequence kind=picture length=125\n"
+    "      SourceClip kind=picture length=100 StartTime=10 "
+    "SourceID=urn:smpte:umid:060a2b34.01010101.01010f00.13000000.aaaaaaaa.11121314.15161718.19202122 "
+    "SourceMobSlotID=1\n"
+    "      Filler kind=picture length=25\n"
+    "MasterMob urn:smpte:umid:060a2b34.01010101.01010f00.13000000.aaaaaaaa.11121314.15161718.19202122 "
+    "name=Clip\n"
+    "  slot 1 name=- rate=48000/1 origin=0\n"
+    "    Filler kind=sound length=96000\n";
+
+// The stand-in's reader's view of a file.
+std::string ContentReadBack(const std::filesystem::path& path) {
+    aaf_dump::Held<aaf::IAAFFile> file;
+    const std::u16string name = path.u16string();
+    EXPECT_EQ(aaf::AAFFileOpenExistingRead(name.c_str(), 0, file.out()), 0) << path;
+    return file.get() ? aaf_dump::Content(file.get()) : "";
+}
+
+// The mobs, slots and segments of a description: the converter's file read by pyaaf2 and by the
+// stand-in's reader, and pyaaf2's own file of the same description read by both, all as described.
+TEST_F(HobrinTest, MobsSlotsAndSegmentsReadBackInBothReadersFromBothWriters) {
+    Write("mobs.xml", kMobsDocument);
+    const Outcome run = Main({"mobs.xml"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::filesystem::path ours = folder_ / "mobs.aaf", theirs = folder_ / "pyaaf2.aaf";
+    const std::string o = aaf_judge::Quoted(ours), t = aaf_judge::Quoted(theirs);
+    const std::string read =
+        aaf_judge::Ask("walk " + o + " -- content " + o + " -- write " +
+                       aaf_judge::Quoted(folder_ / "mobs.xml") + " " + t + " -- content " + t);
+    EXPECT_EQ(read, "walked " + ours.string() + "\n" + kMobsContent + kMobsContent);
+    EXPECT_EQ(ContentReadBack(ours), kMobsContent);
+    EXPECT_EQ(ContentReadBack(theirs), kMobsContent);
+}
+
 TEST_F(HobrinTest, AParseThatStopsLeavesNoOutputAndExitsWithOne) {
     Write("x.xml", std::string(kOpen) + "<Note>1</Note><Nobody/></AAF>");
     struct Row {

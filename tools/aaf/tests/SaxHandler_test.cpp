@@ -2,6 +2,8 @@
 // documents written here: which elements are refused and where, what is accepted and how, the
 // annotated log's exact bytes, the counters, and hostile documents.
 #include "tools/aaf/Converter.h"
+
+#include "outside/aaf/tests/Pyaaf2Judge.h"
 #include "tools/aaf/Identifiers.h"
 #include "tools/aaf/SaxHandler.h"
 
@@ -61,7 +63,7 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("aaf-sax-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         aaf::ProductIdentification id;
-        aafCheck(aaf::AAFFileOpenNewModify(u"sax.aaf", 0, &id, file_.out()));
+        aafCheck(aaf::AAFFileOpenNewModify((folder_ / "sax.aaf").u16string().c_str(), 0, &id, file_.out()));
         aafCheck(file_->GetDictionary(dictionary_.out()));
         aafCheck(aaf::AddTestTypesForTesting(dictionary_.get()));
         VariableArray(kShorts, aafId::type(0x01010200), u"UInt16Array");
@@ -444,6 +446,19 @@ TEST_F(AafSax, EveryKindOfElementGivesTheGoldenLog) {
         EXPECT_NE(expected.find(std::string("g:cat=\"") + kind + "\""), std::string::npos) << kind;
     for (const char* nest : {"Item", "Member", "Unit", "MetaObject", "Ignore"})
         EXPECT_NE(expected.find(std::string("g:nest=\"") + nest + "\""), std::string::npos) << nest;
+
+    // Saved, the whole file opens in pyaaf2, which reads each value as the description gives it: the
+    // renamed integer, the placeholder's one enumerator for the property of an unknown type, the
+    // trimmed text, the list that replaced the units, a rational without its denominator over 1, the
+    // record by its members, the indirect value, the strong reference and the set of objects.
+    aafCheck(file_->Save());
+    const std::string path = aaf_judge::Quoted(folder_ / "sax.aaf");
+    EXPECT_EQ(aaf_judge::Ask("walk " + path + " -- values " + path +
+                             " 'First Line' Lost Note Marks Rate Layout Anything Child Items"),
+              "walked " + (folder_ / "sax.aaf").string() +
+                  "\nFirst Line=12\nLost=NULL\nNote=a  b\nMarks=[3,4]\nRate=3/1\n"
+                  "Layout={Field Count=2,Line Count=576}\nAnything=5\nChild=<ContentStorage>\n"
+                  "Items=[<ContentStorage>]\n");
 }
 
 } // namespace sax_tests
