@@ -3,6 +3,7 @@
 // converter's growth shows against the parse alone.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 
@@ -16,19 +17,10 @@
 
 namespace {
 
-// The benchmark's own folder for its descriptions and their outputs, removed when the program ends.
-struct BenchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("hobrin-bench-" + std::to_string(getpid()));
-    BenchFolder() { std::filesystem::create_directories(path); }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
+// The benchmark's own folder for what it writes, removed when the program ends.
 const std::filesystem::path& Folder() {
-    static const BenchFolder folder;
-    return folder.path;
+    static const BenchHostFolder folder("hobrin-bench", 'H');
+    return folder.path();
 }
 
 // A description of `count` new classes, written once per count; its path.

@@ -278,7 +278,7 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
         if (difat >= sectorCount_ || seen[difat])
             throw Error("a chain of table extensions that loops or ends early");
         seen[difat] = true;
-        const std::span<const uint8_t> at = Sector(difat);
+        const std::span<const uint8_t> at = WholeSector(difat);
         for (uint32_t k = 0; k + 1 < perSector && fatList.size() < fatSectors; ++k)
             fatList.push_back(byteorder::GetLE32(at.data() + 4 * k));
         difat = byteorder::GetLE32(at.data() + 4 * (perSector - 1));
@@ -287,7 +287,7 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
     fat_.reserve(size_t(fatSectors) * perSector);
     for (uint32_t index : fatList) {
         if (index >= sectorCount_) throw Error("an allocation table sector past the end");
-        const std::span<const uint8_t> at = Sector(index);
+        const std::span<const uint8_t> at = WholeSector(index);
         for (uint32_t k = 0; k < perSector; ++k) fat_.push_back(byteorder::GetLE32(at.data() + 4 * k));
     }
 
@@ -324,7 +324,7 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
     if (miniFatSectors) {
         for (uint32_t index : Chain(fat_, byteorder::GetLE32(header + 0x3C),
                                     uint64_t(miniFatSectors) * sectorSize_, "mini table")) {
-            const std::span<const uint8_t> at = Sector(index);
+            const std::span<const uint8_t> at = WholeSector(index);
             for (uint32_t k = 0; k < perSector; ++k)
                 miniFat_.push_back(byteorder::GetLE32(at.data() + 4 * k));
         }
@@ -336,6 +336,7 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
             const std::span<const uint8_t> at = Sector(index);
             miniStream_.insert(miniStream_.end(), at.begin(), at.end());
         }
+        if (miniStream_.size() < root.size) throw Error("a mini stream cut short by the end of the file");
         miniStream_.resize(size_t(Blocks(root.size, kMiniSectorSize) * kMiniSectorSize), 0);
     }
 
@@ -367,6 +368,12 @@ std::span<const uint8_t> Reader::Sector(uint32_t index) const {
     const uint64_t offset = uint64_t(index + 1) * sectorSize_;
     if (index >= sectorCount_ || offset >= bytes_.size()) throw Error("a sector past the end of the file");
     return bytes_.subspan(size_t(offset), size_t(std::min<uint64_t>(sectorSize_, bytes_.size() - offset)));
+}
+
+std::span<const uint8_t> Reader::WholeSector(uint32_t index) const {
+    const std::span<const uint8_t> at = Sector(index);
+    if (at.size() < sectorSize_) throw Error("a table sector cut short by the end of the file");
+    return at;
 }
 
 // The sectors of a chain: `bytes` of it when bytes is not 0, else every sector to its end. Each must

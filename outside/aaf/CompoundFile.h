@@ -83,7 +83,9 @@ private:
     };
     std::vector<uint32_t> Chain(const std::vector<uint32_t>& table, uint32_t first, uint64_t count,
                                 const char* what) const;
+    // A sector's bytes (the last one of the file may be cut short); WholeSector refuses one that is.
     std::span<const uint8_t> Sector(uint32_t index) const;
+    std::span<const uint8_t> WholeSector(uint32_t index) const;
     std::span<const uint8_t> bytes_;
     uint32_t sectorSize_ = 0;
     uint64_t sectorCount_ = 0;

@@ -348,12 +348,17 @@ public:
         type->AddRef();
         members_.push_back({name, type});
     }
+    // The type's element (or base, or renamed) type, and a reference's class; null leaves it unset.
     void SetBase(TypeDefinition* base) {
+        if (!base) return;
         base->AddRef();
+        if (base_) base_->Release();
         base_ = base;
     }
     void SetReferenced(ClassDefinition* referenced) {
+        if (!referenced) return;
         referenced->AddRef();
+        if (referenced_) referenced_->Release();
         referenced_ = referenced;
     }
     void AddEnumerator(const char16_t* name, int64_t value, const AUID& id = {}) {

@@ -342,8 +342,8 @@ private:
             } else {
                 // A class without a unique identifier: the element's position, as a 16-byte key (the
                 // size readers take for sets).
-                Put32(bytes, uint32_t(i));
-                bytes.resize(16, 0);
+                bytes.assign(16, 0);
+                for (int k = 0; k < 4; ++k) bytes[size_t(k)] = uint8_t(i >> (8 * k));
             }
             if (!seen.insert(std::string(bytes.begin(), bytes.end())).second)
                 Refuse(kEDuplicate, "two objects of one key in the set " + Narrow(list.name));

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -418,6 +420,150 @@ TEST_F(AafSaved, TheReaderTakesBackWhatWasSaved) {
     identification[0]->Release();
     EXPECT_EQ(aaf_dump::Integer(headerObject.get(), u"ByteOrder"), "18761");
     EXPECT_EQ(file->Save(), kEReadOnly);
+}
+
+// Where things are in a file the stand-in wrote (whose sectors of one kind follow one another, as its
+// writer lays them out): directory entries, the allocation table and the mini stream, so that a test
+// can break one field of a valid file.
+class FileImage {
+public:
+    explicit FileImage(std::string bytes) : bytes(std::move(bytes)) {
+        directory_ = (size_t(U32(0x30)) + 1) * 4096;
+        fat_ = (size_t(U32(0x4C)) + 1) * 4096;
+        mini_ = (size_t(U32(directory_ + 0x74)) + 1) * 4096;
+    }
+    uint32_t U32(size_t at) const {
+        return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+               uint32_t(uint8_t(bytes[at + 3])) << 24;
+    }
+    void Put16(size_t at, uint16_t value) {
+        bytes[at] = char(value & 0xFF);
+        bytes[at + 1] = char(value >> 8);
+    }
+    void Put32(size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
+    }
+    size_t Entry(uint32_t index) const { return directory_ + 128 * size_t(index); }
+    std::u16string Name(uint32_t index) const {
+        std::u16string name;
+        for (size_t at = Entry(index); bytes[at] || bytes[at + 1]; at += 2)
+            name.push_back(char16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+        return name;
+    }
+    // The entry of that name below a storage: a walk of its children's tree.
+    uint32_t Child(uint32_t storage, const std::u16string& name) const {
+        std::vector<uint32_t> pending = {U32(Entry(storage) + 0x4C)};
+        while (!pending.empty()) {
+            const uint32_t at = pending.back();
+            pending.pop_back();
+            if (at == 0xFFFFFFFF) continue;
+            if (Name(at) == name) return at;
+            pending.push_back(U32(Entry(at) + 0x44));
+            pending.push_back(U32(Entry(at) + 0x48));
+        }
+        ADD_FAILURE() << "no entry of that name";
+        return 0;
+    }
+    uint32_t Path(std::initializer_list<const char16_t*> names) const {
+        uint32_t at = 0;
+        for (const char16_t* name : names) at = Child(at, name);
+        return at;
+    }
+    // The offset of a stream's bytes (one of the mini stream's: shorter than 4096 bytes).
+    size_t Stream(uint32_t entry) const { return mini_ + 64 * size_t(U32(Entry(entry) + 0x74)); }
+    // The offset of the value of a property in a properties stream.
+    size_t Value(uint32_t stream, uint16_t pid) const {
+        const size_t at = Stream(stream);
+        const uint16_t count = uint16_t(uint8_t(bytes[at + 2]) | uint8_t(bytes[at + 3]) << 8);
+        size_t value = at + 4 + 6 * size_t(count);
+        for (uint16_t i = 0; i < count; ++i) {
+            const size_t entry = at + 4 + 6 * size_t(i);
+            if (uint16_t(uint8_t(bytes[entry]) | uint8_t(bytes[entry + 1]) << 8) == pid) return value;
+            value += uint16_t(uint8_t(bytes[entry + 4]) | uint8_t(bytes[entry + 5]) << 8);
+        }
+        ADD_FAILURE() << "no property " << pid;
+        return 0;
+    }
+    size_t Fat(uint32_t sector) const { return fat_ + 4 * size_t(sector); }
+    uint32_t DirectorySector() const { return U32(0x30); }
+    uint32_t MiniStreamSector() const { return U32(directory_ + 0x74); }
+    std::string bytes;
+
+private:
+    size_t directory_, fat_, mini_;
+};
+
+// The reader refuses each kind of broken file with its own status, and nothing is made of it: not a
+// compound file, not an AAF one, truncated, sector chains and the directory's tree that loop or point
+// past the end, property and index streams whose counts and lengths lie, references to storages and
+// classes that are not there, a byte order it does not read.
+TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
+    const std::filesystem::path path = Path("out.aaf");
+    ASSERT_EQ(Save(path), com::kSOk);
+    std::ifstream in(path, std::ios::binary);
+    const FileImage valid(streamrest::ReadRest(in));
+    const uint32_t header = valid.Path({u"Header-2", u"properties"});
+    struct Row {
+        const char* what;
+        std::function<void(FileImage&)> breaks;
+        HRESULT status;
+    };
+    const Row rows[] = {
+        {"not a compound file", [](FileImage& f) { f.bytes = "this is not an AAF file"; }, kENotAafFile},
+        {"empty", [](FileImage& f) { f.bytes.clear(); }, kENotAafFile},
+        {"no AAF root", [&](FileImage& f) { f.bytes[f.Entry(f.Child(0, u"properties"))] = 'q'; },
+         kENotAafFile},
+        {"truncated", [](FileImage& f) { f.bytes.resize(f.bytes.size() / 2); }, kEBadFile},
+        // The allocation table's sector cut by the end of the file (a fuzzer's find: it was read whole).
+        {"an allocation table cut short", [](FileImage& f) { f.bytes.resize(f.Fat(0) + 100); }, kEBadFile},
+        {"a directory chain that loops",
+         [](FileImage& f) { f.Put32(f.Fat(f.DirectorySector()), f.DirectorySector()); }, kEBadFile},
+        {"a stream chain that loops",
+         [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), f.MiniStreamSector()); }, kEBadFile},
+        {"a chain past the end", [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), 0x0FFFFFFF); },
+         kEBadFile},
+        {"a directory tree that loops",
+         [](FileImage& f) { f.Put32(f.Entry(f.U32(f.Entry(0) + 0x4C)) + 0x44, f.U32(f.Entry(0) + 0x4C)); },
+         kEBadFile},
+        {"a property length that lies", [&](FileImage& f) { f.Put16(f.Stream(header) + 8, 0xFFFF); },
+         kEBadFile},
+        {"a property count that lies", [&](FileImage& f) { f.Put16(f.Stream(header) + 2, 0xFFFF); },
+         kEBadFile},
+        {"an index count that lies",
+         [](FileImage& f) {
+             f.Put32(f.Stream(f.Path({u"Header-2", u"Content-3b03", u"Mobs-1901 index"})), 0x7FFFFFFF);
+         },
+         kEBadFile},
+        {"a strong reference to a storage not there",
+         [&](FileImage& f) { f.Put16(f.Value(header, 0x3B03) + 2 * 11, u'5'); }, kEMissingObject},
+        {"a weak reference to a class not there",
+         [](FileImage& f) {
+             // Our class, the last of the meta-dictionary's: its parent's key made one no class has.
+             const uint32_t index = f.Path({u"MetaDictionary-1", u"ClassDefinitions-3 index"});
+             char last[32];
+             std::snprintf(last, sizeof last, "ClassDefinitions-3{%x}", f.U32(f.Stream(index)) - 1);
+             const std::u16string name(last, last + std::strlen(last));
+             const uint32_t clip = f.Path({u"MetaDictionary-1", name.c_str(), u"properties"});
+             f.bytes[f.Value(clip, 0x0008) + 5] ^= 0x55;
+         },
+         kEMissingObject},
+        {"big-endian properties", [&](FileImage& f) { f.bytes[f.Stream(header)] = 'B'; }, kEUnsupported},
+    };
+    for (const Row& row : rows) {
+        FileImage broken = valid;
+        row.breaks(broken);
+        IAAFFile* file = reinterpret_cast<IAAFFile*>(this);
+        EXPECT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(broken.bytes.data()),
+                                      broken.bytes.size(), &file),
+                  row.status)
+            << row.what;
+        EXPECT_EQ(file, nullptr) << row.what;
+    }
+    IAAFFile* file = nullptr;
+    ASSERT_EQ(
+        OpenBytesForTesting(reinterpret_cast<const uint8_t*>(valid.bytes.data()), valid.bytes.size(), &file),
+        com::kSOk);
+    file->Release();
 }
 
 } // namespace
