@@ -398,20 +398,29 @@ private:
         return object;
     }
     // The dictionary's sets of definition objects, unless its own values hold one.
+    // The dictionary's sets of definition objects; a set its own values hold already (definition
+    // objects a description made) gets the dictionary's definitions of other identifications added.
     void DescribeDefinitions(Object& object) {
         for (DefinitionKind kind : kDefinitionKinds) {
             const uint16_t pid = DefinitionSetPid(kind);
             const std::vector<DefinitionNamed*> definitions = dictionary_.Definitions(kind);
             if (definitions.empty()) continue;
-            bool stored = false;
-            for (const Strong& s : object.strong) stored = stored || s.pid == pid;
-            if (stored) continue;
-            Strong set{pid, SetName(kind), kFormStrongSet, {}, kDefinitionIdentification};
-            for (const DefinitionNamed* definition : definitions) {
-                set.children.push_back(definition);
-                set.keys.push_back(PackedAuid(definition->Id()));
+            Strong* set = nullptr;
+            for (Strong& s : object.strong)
+                if (s.pid == pid) set = &s;
+            if (!set) {
+                object.strong.push_back({pid, SetName(kind), kFormStrongSet, {}, kDefinitionIdentification});
+                set = &object.strong.back();
             }
-            object.strong.push_back(std::move(set));
+            std::unordered_set<std::string> keys;
+            for (const std::vector<uint8_t>& key : set->keys)
+                keys.insert(std::string(key.begin(), key.end()));
+            for (const DefinitionNamed* definition : definitions) {
+                std::vector<uint8_t> key = PackedAuid(definition->Id());
+                if (!keys.insert(std::string(key.begin(), key.end())).second) continue;
+                set->children.push_back(definition);
+                set->keys.push_back(std::move(key));
+            }
         }
     }
     static std::u16string SetName(DefinitionKind kind) {

@@ -171,9 +171,12 @@ TEST_F(HobrinTest, AConvertedDocumentIsSavedWithItsTimeStampAndSummary) {
     EXPECT_NE(run.out.find(" ms (19 elements, "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" chars)\nSaved x.aaf at May 2, 2003 19:04:25.00 GMT\n"), std::string::npos)
         << run.out;
-    // pyaaf2 finds the property the document defines, in the meta-dictionary and on the header.
+    // pyaaf2 reads the whole file, and finds the property the document defines, in the meta-dictionary
+    // and on the header.
     const std::string file = aaf_judge::Quoted(folder_ / "x.aaf");
-    const std::string read = aaf_judge::Ask("definitions " + file + " Header -- values " + file + " Note");
+    const std::string read =
+        aaf_judge::Ask("walk " + file + " -- definitions " + file + " Header -- values " + file + " Note");
+    EXPECT_EQ(read.rfind("walked " + (folder_ / "x.aaf").string() + "\n", 0), 0u) << read;
     EXPECT_NE(read.find("\n  property Note 0a0b0c0e-1111-2222-0102-030405060708 type=String optional=True\n"),
               std::string::npos)
         << read;
@@ -374,6 +377,30 @@ TEST_F(HobrinTest, MobsSlotsAndSegmentsReadBackInBothReadersFromBothWriters) {
     EXPECT_EQ(read, "walked " + ours.string() + "\n" + kMobsContent + kMobsContent);
     EXPECT_EQ(ContentReadBack(ours), kMobsContent);
     EXPECT_EQ(ContentReadBack(theirs), kMobsContent);
+}
+
+// A data definition the description makes in the header's dictionary is saved beside the
+// dictionary's own (pictures and sound), and both readers find all three.
+TEST_F(HobrinTest, ADescribedDataDefinitionJoinsTheDictionarysOwn) {
+    Write("defs.xml", std::string(kOpen) + R"(<Dictionary g:type="Dictionary"><DataDefinitions>
+        <DataDefinition><Identification>{5A5A5A54-0001-0002-0102-030405060708}</Identification>
+        <Name>Smell</Name></DataDefinition></DataDefinitions></Dictionary></AAF>)");
+    const Outcome run = Main({"defs.xml"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::filesystem::path path = folder_ / "defs.aaf";
+    const std::string read = aaf_judge::Ask("header " + aaf_judge::Quoted(path));
+    EXPECT_NE(read.find("\ndatadef 5a5a5a54-0001-0002-0102-030405060708 Smell\n"
+                        "datadef 6f3c8ce1-6cef-11d2-807d-006008143e6f Picture\n"
+                        "datadef 78e1ebe1-6cef-11d2-807d-006008143e6f Sound\n"),
+              std::string::npos)
+        << read;
+    aaf_dump::Held<aaf::IAAFFile> file;
+    ASSERT_EQ(aaf::AAFFileOpenExistingRead(path.u16string().c_str(), 0, file.out()), 0);
+    aaf_dump::Held<aaf::IAAFDictionary> dictionary;
+    ASSERT_EQ(file->GetDictionary(dictionary.out()), 0);
+    aaf_dump::Held<aaf::IAAFDataDef> smell;
+    ASSERT_EQ(dictionary->LookupDataDef({0x5A5A5A54, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, smell.out()), 0);
+    EXPECT_EQ(aaf_dump::NameOf(smell.get()), "Smell");
 }
 
 TEST_F(HobrinTest, AParseThatStopsLeavesNoOutputAndExitsWithOne) {
