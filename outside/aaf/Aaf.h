@@ -134,6 +134,7 @@ struct IAAFPropertyDef;
 // kEForeignProperty for a property of another class, kEWrongType for a value of another type than
 // the property's, kENotFound for a property not present.
 struct IAAFObject : IUnknown {
+    // The object's class.
     virtual HRESULT GetDefinition(IAAFClassDef** classDef) = 0;
     virtual HRESULT IsPropertyPresent(IAAFPropertyDef* property, int32_t* present) = 0;
     virtual HRESULT GetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) = 0;

@@ -15,8 +15,35 @@
 
 namespace aaf::detail {
 
+// What is deleted through Dispose.
+class Disposable {
+public:
+    virtual ~Disposable() = default;
+};
+
+// Deletes an object whose last reference went. Deleting one object releases what it holds, which may
+// delete those in turn: on this thread such objects queue up and the outermost call deletes them one
+// after another, so that a tree of objects and values as deep as a file may make it takes no deeper
+// stack than one deletion.
+inline void Dispose(Disposable* object) {
+    thread_local std::vector<Disposable*> queue;
+    thread_local bool disposing = false;
+    if (disposing) {
+        queue.push_back(object);
+        return;
+    }
+    disposing = true;
+    delete object;
+    while (!queue.empty()) {
+        Disposable* next = queue.back();
+        queue.pop_back();
+        delete next;
+    }
+    disposing = false;
+}
+
 // One object answering several interfaces: one reference count, QueryInterface by table.
-template <typename... Interfaces> class Object : public Interfaces... {
+template <typename... Interfaces> class Object : public Interfaces..., public Disposable {
 public:
     HRESULT QueryInterface(const com::GUID& iid, void** object) override {
         if (!object) return com::kEPointer;
@@ -28,12 +55,12 @@ public:
     uint32_t AddRef() override { return ++references_; }
     uint32_t Release() override {
         const uint32_t left = --references_;
-        if (left == 0) delete this;
+        if (left == 0) Dispose(this);
         return left;
     }
 
 protected:
-    virtual ~Object() = default;
+    ~Object() override = default;
     // The interface pointer for iid, or null; IUnknown is the first interface.
     virtual void* Find(const com::GUID& iid) = 0;
 

@@ -1,5 +1,6 @@
 // Tests of the AAF stand-in: the preloaded dictionary, enumerations, class creation and registration,
-// record members and the failures it answers.
+// record members and the failures it answers; the AAF file it saves (its compound file's bytes, what
+// pyaaf2 and `file` make of it, what its own reader takes back) and the broken files its reader refuses.
 #include "outside/aaf/Aaf.h"
 #include "outside/aaf/tests/ContentDump.h"
 #include "outside/aaf/tests/Pyaaf2Judge.h"
@@ -403,23 +404,67 @@ TEST_F(AafSaved, TheReaderTakesBackWhatWasSaved) {
     ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
     aaf_dump::Held<IAAFObject> storageObject;
     aaf_dump::Query(storage.get(), kIidIAAFObject, storageObject, "IAAFObject");
-    const std::vector<IAAFObject*> mobs = aaf_dump::Objects(storageObject.get(), u"Mobs");
+    const std::vector<aaf_dump::Owned> mobs = aaf_dump::Objects(storageObject.get(), u"Mobs");
     ASSERT_EQ(mobs.size(), 1u);
-    EXPECT_EQ(aaf_dump::ClassName(mobs[0]), "Clip ?");
-    EXPECT_EQ(aaf_dump::Integer(mobs[0], u"Count"), "7");
-    EXPECT_EQ(aaf_dump::Record(mobs[0], u"MobID", 32), std::vector<uint8_t>(kMobId, kMobId + 32));
-    mobs[0]->Release();
+    EXPECT_EQ(aaf_dump::ClassName(mobs[0].get()), "Clip ?");
+    EXPECT_EQ(aaf_dump::Integer(mobs[0].get(), u"Count"), "7");
+    EXPECT_EQ(aaf_dump::Record(mobs[0].get(), u"MobID", 32), std::vector<uint8_t>(kMobId, kMobId + 32));
 
     aaf_dump::Held<IAAFObject> headerObject;
     aaf_dump::Query(header.get(), kIidIAAFObject, headerObject, "IAAFObject");
-    const std::vector<IAAFObject*> identification =
+    const std::vector<aaf_dump::Owned> identification =
         aaf_dump::Objects(headerObject.get(), u"IdentificationList");
     ASSERT_EQ(identification.size(), 1u);
-    EXPECT_EQ(aaf_dump::String(identification[0], u"CompanyName"), "Grivane Corporation");
-    EXPECT_EQ(aaf_dump::String(identification[0], u"Platform"), "Win32");
-    identification[0]->Release();
+    EXPECT_EQ(aaf_dump::String(identification[0].get(), u"CompanyName"), "Grivane Corporation");
+    EXPECT_EQ(aaf_dump::String(identification[0].get(), u"Platform"), "Win32");
     EXPECT_EQ(aaf_dump::Integer(headerObject.get(), u"ByteOrder"), "18761");
     EXPECT_EQ(file->Save(), kEReadOnly);
+}
+
+// A chain of objects deeper than a stack could follow by recursion (the content storage's class holds
+// a strong reference to any object, each object the next): made, saved, read back and released, each
+// step without running out of stack.
+TEST_F(AafSaved, AChainOfObjectsDeeperThanTheStackIsSavedReadAndReleased) {
+    constexpr int kDepth = 8000;
+    aaf_dump::Held<IAAFFile> file;
+    ProductIdentification id;
+    const std::u16string name = Path("deep.aaf").u16string();
+    ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
+    aaf_dump::Held<IAAFDictionary> dictionary;
+    ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+    ASSERT_EQ(AddTestTypesForTesting(dictionary.get()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> storageClass;
+    constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    ASSERT_EQ(dictionary->LookupClassDef(kStorage, storageClass.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDef> type;
+    ASSERT_EQ(dictionary->LookupTypeDef(kTestObjectReference, type.out()), com::kSOk);
+    aaf_dump::Held<IAAFPropertyDef> next;
+    ASSERT_EQ(
+        storageClass->RegisterOptionalPropertyDef({0x77777777, 0, 0, {1}}, u"Next", type.get(), next.out()),
+        com::kSOk);
+    aaf_dump::Held<IAAFTypeDefObjectRef> reference;
+    aaf_dump::Query(type.get(), kIidIAAFTypeDefObjectRef, reference, "IAAFTypeDefObjectRef");
+    {
+        aaf_dump::Held<IAAFHeader> header;
+        ASSERT_EQ(file->GetHeader(header.out()), com::kSOk);
+        aaf_dump::Held<IAAFContentStorage> storage;
+        ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
+        aaf_dump::Held<IAAFObject> at;
+        aaf_dump::Query(storage.get(), kIidIAAFObject, at, "IAAFObject");
+        for (int i = 0; i < kDepth; ++i) {
+            aaf_dump::Held<IUnknown> made;
+            ASSERT_EQ(dictionary->CreateInstance(kStorage, kIidIAAFObject, made.out()), com::kSOk);
+            aaf_dump::Held<IAAFPropertyValue> value;
+            ASSERT_EQ(reference->CreateValue(made.get(), value.out()), com::kSOk);
+            ASSERT_EQ(at->SetPropertyValue(next.get(), value.get()), com::kSOk);
+            aaf_dump::Held<IAAFObject> below;
+            aaf_dump::Query(made.get(), kIidIAAFObject, below, "IAAFObject");
+            at.swap(below);
+        }
+    }
+    ASSERT_EQ(file->Save(), com::kSOk);
+    aaf_dump::Held<IAAFFile> back;
+    ASSERT_EQ(AAFFileOpenExistingRead(name.c_str(), 0, back.out()), com::kSOk);
 }
 
 // Where things are in a file the stand-in wrote (whose sectors of one kind follow one another, as its

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -181,9 +182,15 @@ inline std::string Rational(const std::vector<uint8_t>& b) {
     return std::to_string(word(0)) + "/" + std::to_string(word(4));
 }
 
+// An object held by its one reference, released with the holder (also when the walk throws).
+struct Releaser {
+    void operator()(aaf::IUnknown* object) const { object->Release(); }
+};
+using Owned = std::unique_ptr<aaf::IAAFObject, Releaser>;
+
 // The objects a strong reference, or a vector or set of them, holds.
-inline std::vector<aaf::IAAFObject*> Objects(aaf::IAAFObject* object, const char16_t* name) {
-    std::vector<aaf::IAAFObject*> out;
+inline std::vector<Owned> Objects(aaf::IAAFObject* object, const char16_t* name) {
+    std::vector<Owned> out;
     Held<aaf::IAAFPropertyValue> value;
     if (!Value(object, name, value)) return out;
     Held<aaf::IAAFTypeDef> type;
@@ -195,7 +202,7 @@ inline std::vector<aaf::IAAFObject*> Objects(aaf::IAAFObject* object, const char
         Query(referenceType.get(), aaf::kIidIAAFTypeDefObjectRef, ref, "IAAFTypeDefObjectRef");
         aaf::IUnknown* got = nullptr;
         Check(ref->GetObject(reference, aaf::kIidIAAFObject, &got), "GetObject");
-        out.push_back(static_cast<aaf::IAAFObject*>(got));
+        out.emplace_back(static_cast<aaf::IAAFObject*>(got));
     };
     Held<aaf::IAAFTypeDefVariableArray> vector;
     Held<aaf::IAAFTypeDefSet> set;
@@ -243,6 +250,8 @@ inline std::string Kind(aaf::IAAFObject* object) {
 }
 
 inline void Component(aaf::IAAFObject* c, int depth, std::vector<std::string>& out) {
+    // Sequences nest as deep as a file makes them; the walk stops where a stack might not.
+    if (depth > 1000) throw std::runtime_error("segments nested too deep to list");
     std::string line = std::string(size_t(depth) * 2, ' ') + ClassName(c) + " kind=" + Kind(c) +
                        " length=" + Integer(c, u"Length");
     if (Integer(c, u"StartTime") != "-") line += " StartTime=" + Integer(c, u"StartTime");
@@ -250,10 +259,7 @@ inline void Component(aaf::IAAFObject* c, int depth, std::vector<std::string>& o
     if (!source.empty()) line += " SourceID=" + Umid(source);
     if (Integer(c, u"SourceMobSlotID") != "-") line += " SourceMobSlotID=" + Integer(c, u"SourceMobSlotID");
     out.push_back(line);
-    for (aaf::IAAFObject* part : Objects(c, u"Components")) {
-        Component(part, depth + 1, out);
-        part->Release();
-    }
+    for (const Owned& part : Objects(c, u"Components")) Component(part.get(), depth + 1, out);
 }
 
 // The content storage's mobs (by identifier), their slots and segments.
@@ -265,20 +271,17 @@ inline std::string Content(aaf::IAAFFile* file) {
     Held<aaf::IAAFObject> storageObject;
     Query(storage.get(), aaf::kIidIAAFObject, storageObject, "IAAFObject");
     std::vector<std::pair<std::string, std::vector<std::string>>> mobs;
-    for (aaf::IAAFObject* mob : Objects(storageObject.get(), u"Mobs")) {
+    for (const Owned& owned : Objects(storageObject.get(), u"Mobs")) {
+        aaf::IAAFObject* mob = owned.get();
         const std::string id = Umid(Record(mob, u"MobID", 32));
         std::vector<std::string> lines = {ClassName(mob) + " " + id + " name=" + String(mob, u"Name")};
-        for (aaf::IAAFObject* slot : Objects(mob, u"Slots")) {
+        for (const Owned& held : Objects(mob, u"Slots")) {
+            aaf::IAAFObject* slot = held.get();
             lines.push_back("  slot " + Integer(slot, u"SlotID") + " name=" + String(slot, u"SlotName") +
                             " rate=" + Rational(Record(slot, u"EditRate", 8)) +
                             " origin=" + Integer(slot, u"Origin"));
-            for (aaf::IAAFObject* segment : Objects(slot, u"Segment")) {
-                Component(segment, 2, lines);
-                segment->Release();
-            }
-            slot->Release();
+            for (const Owned& segment : Objects(slot, u"Segment")) Component(segment.get(), 2, lines);
         }
-        mob->Release();
         mobs.emplace_back(id, std::move(lines));
     }
     std::sort(mobs.begin(), mobs.end());
