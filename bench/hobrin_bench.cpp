@@ -1,5 +1,5 @@
-// Speed of the AAF converter Hobrin as a user runs it, on descriptions of n and 10n class definitions
-// (each with one property definition), beside xmllint reading the same description, so that the
+// Speed of the AAF converter Hobrin as a user runs it (parse, definitions, save), on descriptions of n
+// and 10n definitions of classes and types, beside xmllint reading the same description, so that the
 // converter's growth shows against the parse alone.
 #include <benchmark/benchmark.h>
 
@@ -23,25 +23,28 @@ const std::filesystem::path& Folder() {
     return folder.path();
 }
 
-// A description of `count` new classes, written once per count; its path.
+// A description of `count` definitions, written once per count: half of them new classes, half new
+// types (renames of Int32); its path. (Properties of their own would be bound by the file's 32,768
+// local identifications of properties.)
 const std::string& Definitions(int count) {
     static std::map<int, std::string> made;
     auto found = made.find(count);
     if (found != made.end()) return found->second;
     const std::filesystem::path path = Folder() / ("definitions-" + std::to_string(count) + ".xml");
     std::ofstream out(path);
-    out << "<AAF xmlns=\"urn:x-hobrin:aaf-description\"><MetaDictionary><ClassDefinitions>\n";
+    out << "<AAF xmlns=\"urn:x-hobrin:aaf-description\"><MetaDictionary><TypeDefinitions>\n";
     char id[64];
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count / 2; ++i) {
+        std::snprintf(id, sizeof id, "{%08X-0003-0004-0102-030405060708}", unsigned(i));
+        out << "<TypeDefinitionRename><Identification>" << id << "</Identification><Name>Number " << i
+            << "</Name><RenamedType>Int32</RenamedType></TypeDefinitionRename>\n";
+    }
+    out << "</TypeDefinitions><ClassDefinitions>\n";
+    for (int i = 0; i < count - count / 2; ++i) {
         std::snprintf(id, sizeof id, "{%08X-0001-0002-0102-030405060708}", unsigned(i));
         out << "<ClassDefinition><Identification>" << id << "</Identification><ParentClass>InterchangeObject"
-            << "</ParentClass><Name>Class " << i << "</Name><IsConcrete>True</IsConcrete><Properties>"
-            << "<PropertyDefinition><Identification>";
-        std::snprintf(id, sizeof id, "{%08X-0003-0004-0102-030405060708}", unsigned(i));
-        out << id << "</Identification><Name>Count " << i << "</Name>"
-            << "<Type>{01010200-0000-0000-060E-2B3401040101}</Type><IsOptional>True</IsOptional>"
-            << "<IsUniqueIdentifier>False</IsUniqueIdentifier></PropertyDefinition></Properties>"
-            << "</ClassDefinition>\n";
+            << "</ParentClass><Name>Class " << i
+            << "</Name><IsConcrete>True</IsConcrete></ClassDefinition>\n";
     }
     out << "</ClassDefinitions></MetaDictionary></AAF>\n";
     return made.emplace(count, path.string()).first->second;

@@ -28,7 +28,8 @@ std::u16string Hex(uint32_t value) {
 }
 
 std::u16string StorageName(const std::u16string& property, uint16_t pid, size_t room) {
-    const std::u16string tail = u"-" + Hex(pid);
+    std::u16string tail(1, u'-');
+    tail += Hex(pid);
     std::u16string name;
     for (char16_t unit : property)
         name.push_back(unit < 0x20 || unit == u'/' || unit == u'\\' || unit == u':' || unit == u'!' ? u'_'
