@@ -26,7 +26,16 @@ inline constexpr HRESULT kEDuplicate = int32_t(0x80AA000A);      // registering 
 inline constexpr HRESULT kENotInitialized = int32_t(0x80AA000B); // registering a definition never initialised
 inline constexpr HRESULT kERegistered = int32_t(0x80AA000C); // a new mandatory property on a registered class
 inline constexpr HRESULT kEClosed = int32_t(0x80AA000D);     // saving or closing a closed file
-inline constexpr HRESULT kEWriteFailed = int32_t(0x80AA000E); // the dump could not be written
+inline constexpr HRESULT kEWriteFailed = int32_t(0x80AA000E); // the file could not be written
+// What reading a file answers for what it refuses.
+inline constexpr HRESULT kENotAafFile = int32_t(0x80AA000F);    // not a compound file, or not an AAF one
+inline constexpr HRESULT kEBadFile = int32_t(0x80AA0010);       // a compound file or AAF layout that lies
+inline constexpr HRESULT kEUnsupported = int32_t(0x80AA0011);   // a form this reader does not read
+inline constexpr HRESULT kEMissingObject = int32_t(0x80AA0012); // a reference to an object not there
+inline constexpr HRESULT kEReadFailed = int32_t(0x80AA0013);    // the file could not be read
+inline constexpr HRESULT kEReadOnly = int32_t(0x80AA0014);      // saving a file opened for reading
+// What saving answers for what the file's layout cannot hold.
+inline constexpr HRESULT kENotStorable = int32_t(0x80AA0015);
 
 // Type categories, in the numbering the converter switches on.
 inline constexpr int32_t kCategoryInt = 1;
@@ -125,6 +134,8 @@ struct IAAFPropertyDef;
 // kEForeignProperty for a property of another class, kEWrongType for a value of another type than
 // the property's, kENotFound for a property not present.
 struct IAAFObject : IUnknown {
+    // The object's class.
+    virtual HRESULT GetDefinition(IAAFClassDef** classDef) = 0;
     virtual HRESULT IsPropertyPresent(IAAFPropertyDef* property, int32_t* present) = 0;
     virtual HRESULT GetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) = 0;
     virtual HRESULT SetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue* value) = 0;
@@ -209,6 +220,11 @@ struct IAAFTypeDefFixedArray : IUnknown {
     // kEBadIndex at or past the count.
     virtual HRESULT SetElementValue(IAAFPropertyValue* array, uint32_t index, IAAFPropertyValue* element) = 0;
 };
+// The elements of a set, one new reference per call, kENoMoreObjects after the last.
+struct IEnumAAFPropertyValues : IUnknown {
+    virtual HRESULT NextOne(IAAFPropertyValue** next) = 0;
+};
+
 struct IAAFTypeDefVariableArray : IUnknown {
     virtual HRESULT CreateEmptyValue(IAAFPropertyValue** value) = 0;
     virtual HRESULT AppendElement(IAAFPropertyValue* array, IAAFPropertyValue* element) = 0;
@@ -218,11 +234,15 @@ struct IAAFTypeDefVariableArray : IUnknown {
     virtual HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
     // The number of elements of a value.
     virtual HRESULT GetCount(IAAFPropertyValue* value, uint32_t* count) = 0;
+    // Element `index` of a value (kEBadIndex past the last).
+    virtual HRESULT GetElementValue(IAAFPropertyValue* array, uint32_t index,
+                                    IAAFPropertyValue** element) = 0;
 };
 struct IAAFTypeDefSet : IUnknown {
     virtual HRESULT GetElementType(IAAFTypeDef** elementType) = 0;
     virtual HRESULT AddElement(IAAFPropertyValue* set, IAAFPropertyValue* element) = 0;
     virtual HRESULT GetCount(IAAFPropertyValue* set, uint32_t* count) = 0;
+    virtual HRESULT GetElements(IAAFPropertyValue* set, IEnumAAFPropertyValues** elements) = 0;
 };
 struct IAAFTypeDefStrongObjRef : IUnknown {
     virtual HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) = 0;
@@ -307,8 +327,10 @@ struct IEnumAAFInterpolationDefs : IUnknown {
     virtual HRESULT NextOne(IAAFInterpolationDef** next) = 0;
 };
 
-// The file's dictionary, preloaded with the meta-model (Dictionary.cpp lists it). Enumerations
-// run in registration order, the preloaded definitions first.
+// The file's dictionary, preloaded with the meta-model (Model.cpp lists it): the classes, properties
+// and types of the AAF object model that the file's layout and the converter name, with their
+// standard identifiers. Enumerations run in registration order, the preloaded definitions first; an
+// enumeration hands out definitions registered after it began as well.
 struct IAAFDictionary : IUnknown {
     // A definition of the class ClassDefinition, TypeDefinitionEnumeration, TypeDefinitionRename,
     // TypeDefinitionFixedArray, TypeDefinitionVariableArray or TypeDefinitionStrongObjectReference,
@@ -340,9 +362,11 @@ struct IAAFFile : IUnknown {
     virtual HRESULT GetDictionary(IAAFDictionary** dictionary) = 0;
     virtual HRESULT GetHeader(IAAFHeader** header) = 0;
     // Stamps the header with the clock's time (win32::GetSystemTime, which tests can freeze) and
-    // writes the file's path with a text dump of every definition, then the Header, ContentStorage
-    // and Dictionary objects with their values and the objects they hold. The dump is this
-    // stand-in's own text, not an AAF file. kEWriteFailed when the path cannot be written.
+    // writes the file's path as an AAF file: a compound file of 4096-byte sectors holding the
+    // meta-dictionary of every class, property and type the dictionary holds and the header's tree of
+    // objects (the content storage, the dictionary's definitions, the identification). kEWriteFailed
+    // when the path cannot be written, kENotStorable (or kEDuplicate for two objects of one key in a
+    // set) when the objects cannot be laid out; kEReadOnly for a file opened for reading.
     virtual HRESULT Save() = 0;
     // Later Save and Close calls answer kEClosed.
     virtual HRESULT Close() = 0;
@@ -369,6 +393,14 @@ struct ProductIdentification {
 // name, identification or out pointer.
 HRESULT AAFFileOpenNewModify(const char16_t* fileName, uint32_t modeFlags,
                              const ProductIdentification* identification, IAAFFile** file);
+// An AAF file read whole into memory: its definitions join a preloaded dictionary, its objects the
+// header. kEReadFailed when the file cannot be read; kENotAafFile, kEBadFile, kEUnsupported or
+// kEMissingObject for what the reader refuses (a file that is not a compound file, a truncated one,
+// sector chains that loop or point past the end, property streams whose lengths lie, references to
+// objects that are not there), in time and memory bounded by the file's size.
+HRESULT AAFFileOpenExistingRead(const char16_t* fileName, uint32_t modeFlags, IAAFFile** file);
+// The same over bytes in memory (copied), for tests and the fuzz target.
+HRESULT OpenBytesForTesting(const uint8_t* bytes, size_t size, IAAFFile** file);
 
 // The plug-in manager: registering the shared plug-ins has nothing to find here and succeeds.
 struct IAAFPluginManager : IUnknown {
@@ -400,9 +432,25 @@ struct RecordMemberForTesting {
 HRESULT AddRecordTypeForTesting(IAAFDictionary* dictionary, const AUID& id, const char16_t* name,
                                 const RecordMemberForTesting* members, uint32_t count);
 
+// Types of the stand-in's own that tests register (AddTestTypesForTesting) in a file's dictionary,
+// under AUIDs of their own: a strong reference to any object, with its set and vector; a record of two
+// 16-bit members "Field Count" and "Line Count"; an enumeration over Int32 "None" 0, "Linear Amp" 1,
+// "Linear Power" -2; an extendible one with "Usage_SubClip"; a weak reference to the meta-dictionary.
+// kEDuplicate when they are there already.
+inline constexpr AUID kTestObjectReference = {0x5A5A0001, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr AUID kTestObjectReferenceSet = {0x5A5A0002, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr AUID kTestObjectReferenceVector = {0x5A5A0003, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr AUID kTestFrameLayout = {0x5A5A0004, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr AUID kTestFade = {0x5A5A0005, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr AUID kTestUsage = {0x5A5A0006, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr AUID kTestMetaDictionaryReference = {
+    0x5A5A0007, 0xAAF0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0}};
+HRESULT AddTestTypesForTesting(IAAFDictionary* dictionary);
+
 // The entry points a caller binds by name when it loads the module ("AAFCOAPI.dll") at run time.
 using AAFFileOpenNewModifyProc = HRESULT (*)(const char16_t*, uint32_t, const ProductIdentification*,
                                              IAAFFile**);
 using AAFGetPluginManagerProc = HRESULT (*)(IAAFPluginManager**);
+using AAFFileOpenExistingReadProc = HRESULT (*)(const char16_t*, uint32_t, IAAFFile**);
 
 } // namespace aaf

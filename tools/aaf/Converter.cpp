@@ -100,16 +100,24 @@ const aaf::ProductIdentification& ProductIdentification() {
     return identification;
 }
 
-void usage(std::ostream& err, const std::string& program) {
-    err << "usage : " << baseName(program) << " [-h] in.xml [text]" << std::endl;
-    err << "-h       = help"
-        << " : print this message and exit." << std::endl;
+void usage(std::ostream& stream, const std::string& program) {
+    stream << "usage : " << baseName(program) << " [-h] in.xml [text]" << std::endl;
+    stream << "-h       = help"
+           << " : print this message and exit." << std::endl;
+}
+
+// Removes an output of a failed run; one that is not there is no failure.
+void removeOutput(const std::string& name) {
+    std::error_code ignored;
+    std::filesystem::remove(win32::detail::ResolvePath(Wide(name)).path, ignored);
 }
 
 // An AAF failure of the program's own steps.
 struct AafFailure {
     aaf::HRESULT code;
 };
+// A parse that stopped; runConversion has reported why.
+struct ParseFailure {};
 void check(aaf::HRESULT hr) {
     if (hr < 0) throw AafFailure{hr};
 }
@@ -205,7 +213,7 @@ aaf::HRESULT aafLibrary::getPluginManager(aaf::IAAFPluginManager** manager) {
     return getPluginManager_(manager);
 }
 
-void runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aafHolder<aaf::IAAFFile> file,
+bool runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aafHolder<aaf::IAAFFile> file,
                    std::ostream& log, std::ostream& out, std::ostream& err) {
     reader.setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
     reader.setFeature(xercesc::XMLUni::fgSAX2CoreNameSpacePrefixes, true);
@@ -233,10 +241,12 @@ void runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aaf
     handler->resetErrors();
 
     uint32_t elapsed = 0;
+    bool caught = true;
     try {
         const uint32_t start = uint32_t(xercesc::XMLPlatformUtils::getCurrentMillis());
         reader.parse(hostPath.c_str());
         elapsed = uint32_t(xercesc::XMLPlatformUtils::getCurrentMillis()) - start;
+        caught = false;
     } catch (const xercesc::SAXParseException& exception) {
         handler->error(exception);
     } catch (const xercesc::SAXException& exception) {
@@ -247,6 +257,7 @@ void runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aaf
     } catch (...) {
         err << "\nUnexpected exception in file " << input << std::endl;
     }
+    const bool converted = !caught && handler->errorCount() == 0;
     if (handler->errorCount() == 0)
         out << std::endl
             << input << ": " << elapsed << " ms (" << handler->elementCount() << " elements, "
@@ -255,6 +266,7 @@ void runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aaf
     reader.setErrorHandler(nullptr);
     reader.setEntityResolver(nullptr);
     reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, nullptr);
+    return converted;
 }
 
 int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err, aafLibrary& library) {
@@ -273,6 +285,12 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return 1;
     }
     const std::string input = argv[1];
+    // The usage offers -h; --help is its long form. Asked for, the usage goes to standard output.
+    if (input == "-h" || input == "--help") {
+        usage(out, program);
+        xercesc::XMLPlatformUtils::Terminate();
+        return 0;
+    }
     const std::string logName = replaceExtension(input, ".xml", ".log");
     const std::string logHost = win32::detail::ResolvePath(Wide(logName)).path;
     std::ofstream logFile(logHost, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -283,10 +301,13 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         xercesc::XMLPlatformUtils::Terminate();
         return 1;
     }
+    // A run that fails (a parse that stops, an AAF failure) says why on the error stream, keeps no
+    // output and exits with 1.
+    bool succeeded = false;
+    const std::string aafName = replaceExtension(input, ".xml", ".aaf");
     {
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
         out << "Parsing " << input << std::endl;
-        const std::string aafName = replaceExtension(input, ".xml", ".aaf");
         win32::DeleteFileA(aafName.c_str());
         const std::u16string wideName = Wide(aafName);
         aafHolder<aaf::IAAFFile> file;
@@ -295,7 +316,7 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
             out << "Creating " << aafName << std::endl;
             check(library.openNewModify(wideName.c_str(), 0, &ProductIdentification(), file.out()));
             if (!file) throw AafFailure{aaf::HRESULT(0x80004003u)};
-            runConversion(*reader, input, file, logFile, out, err);
+            if (!runConversion(*reader, input, file, logFile, out, err)) throw ParseFailure{};
             check(file->Save());
             aafHolder<aaf::IAAFHeader> header;
             check(file->GetHeader(header.out()));
@@ -305,14 +326,21 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
             out << "Saved " << aafName << " at ";
             printTimeStamp(out, stamp);
             out << std::endl;
+            succeeded = true;
         } catch (const AafFailure& failure) {
             err << std::endl
                 << "***Caught HRESULT 0x" << std::hex << uint32_t(failure.code) << std::dec << "***"
+                << std::endl;
+        } catch (const ParseFailure&) {
+            err << "Not converted: " << input << " could not be parsed, so no " << aafName << " was written."
                 << std::endl;
         }
         if (file) file->Close();
     }
     xercesc::XMLPlatformUtils::Terminate();
     logFile.close();
-    return 0;
+    if (succeeded) return 0;
+    removeOutput(aafName);
+    removeOutput(logName);
+    return 1;
 }

@@ -47,10 +47,14 @@ private:
 };
 
 // The SAX2 run over the input: the reader's features, the handler on the file and the log, the
-// timing, the failures reported by kind and the summary line. Never throws.
-void runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aafHolder<aaf::IAAFFile> file,
-                   std::ostream& log, std::ostream& out, std::ostream& err);
+// timing, the failures reported by kind and the summary line. Never throws; answers whether the
+// parse ran to its end without an error (a counted parse error or a caught failure of any kind).
+[[nodiscard]] bool runConversion(xercesc::SAX2XMLReader& reader, const std::string& input,
+                                 aafHolder<aaf::IAAFFile> file, std::ostream& log, std::ostream& out,
+                                 std::ostream& err);
 
-// The whole program on its arguments; answers the exit code. The XML parser's platform is
-// initialised and terminated within.
+// The whole program on its arguments; answers the exit code: 0 for a saved file, and for -h or
+// --help (the usage on standard output); 1 for no argument, an unwritable log, a parser that cannot
+// start, a parse that stops or an AAF failure. A run that fails leaves neither the log nor the AAF
+// file. The XML parser's platform is initialised and terminated within.
 int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err, aafLibrary& library);

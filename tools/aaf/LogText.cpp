@@ -1,6 +1,7 @@
 // Writing into the converter's narrow log.
 #include "tools/aaf/LogText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <utility>
@@ -40,7 +41,7 @@ std::ostream& xmlEscape(std::ostream& stream, const char16_t* text, size_t lengt
 
 std::ostream& operator<<(std::ostream& stream, const xmlIndent& indent) {
     stream << std::endl;
-    for (uint32_t i = 0; i < indent.level; ++i) stream << "   ";
+    for (uint32_t i = 0; i < std::min(indent.level, kMaxIndentLevel); ++i) stream << "   ";
     return stream;
 }
 

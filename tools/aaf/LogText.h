@@ -14,7 +14,13 @@
 std::ostream& xmlEscape(std::ostream& stream, const char16_t* text);
 std::ostream& xmlEscape(std::ostream& stream, const char16_t* text, size_t length);
 
-// Ends the line (flushing the stream) and writes three blanks per level.
+// The deepest level whose indentation the log shows: deeper levels are indented as this one, so
+// that the log of a deeply nested document stays linear in its size (the log's own lines show the
+// nesting still, by their tags).
+inline constexpr uint32_t kMaxIndentLevel = 16;
+
+// Ends the line (flushing the stream) and writes three blanks per level, for at most kMaxIndentLevel
+// levels.
 struct xmlIndent {
     explicit xmlIndent(uint32_t nesting) : level(nesting) {}
     uint32_t level;

@@ -65,6 +65,7 @@ void aafSAXHandler::raise(const char16_t* message) const {
 void aafSAXHandler::startElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName,
                                  const xercesc::Attributes& attributes) {
     ++elements;
+    if (current->depth >= kMaxElementDepth) raise(u"Element nested deeper than 10000 levels");
     auto made = std::make_unique<aafElementFrame>();
     aafElementFrame& frame = *made;
     frame.parent = current;

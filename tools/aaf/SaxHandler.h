@@ -23,6 +23,11 @@ inline constexpr char16_t kAafAttributeNamespace[] = u"urn:x-hobrin:aaf-annotati
 // A 16-bit text of the parser (a message, a system id) in the narrow form of the parser's transcoder.
 std::string aafTranscode(const XMLCh* text);
 
+// The deepest nesting of elements the handler takes; an element deeper down ends the parse with
+// "Element nested deeper than 10000 levels", so that the frames and the log stay bounded whatever the
+// depth of the input.
+inline constexpr int32_t kMaxElementDepth = 10000;
+
 class aafSAXHandler : public xercesc::DefaultHandler {
 public:
     // The log's formatting state is copied; the handler writes into its buffer. The file is kept

@@ -184,13 +184,15 @@ std::array<uint8_t, 8> aafReadRational(const std::u16string& text) {
     std::array<uint8_t, 8> bytes{};
     Scanner scan(text);
     int64_t numerator = 0;
-    int64_t denominator = 0;
+    // A denominator the text does not give is 1, so that the value stays a rational ("25" is 25/1).
+    int64_t denominator = 1;
     if (scan.integer(0, numerator)) {
-        putLe(bytes.data(), uint64_t(numerator), 4);
         scan.skipBlanks();
-        if (scan.literal(u',') && scan.integer(0, denominator))
-            putLe(bytes.data() + 4, uint64_t(denominator), 4);
+        int64_t given = 0;
+        if (scan.literal(u',') && scan.integer(0, given)) denominator = given;
     }
+    putLe(bytes.data(), uint64_t(numerator), 4);
+    putLe(bytes.data() + 4, uint64_t(denominator), 4);
     return bytes;
 }
 

@@ -21,7 +21,8 @@ aaf::AUID aafReadAuid(const std::u16string& text);
 std::array<uint8_t, 16> aafPackAuid(const aaf::AUID& id);
 // "[label] , length , high , mid , low , material AUID"; the material is read after the fifth comma.
 std::array<uint8_t, 32> aafReadMobId(const std::u16string& text);
-// " numerator , denominator", each a signed 32-bit integer with automatic base.
+// " numerator , denominator", each a signed 32-bit integer with automatic base; a denominator the
+// text does not give is 1.
 std::array<uint8_t, 8> aafReadRational(const std::u16string& text);
 // "May 2, 2003 19:04:25.00": a month name other than "Jan" to "Dec" (exact case) gives month 0.
 std::array<uint8_t, 8> aafReadTimeStamp(const std::u16string& text);

@@ -1,14 +1,20 @@
 // Tests of the AAF stand-in: the preloaded dictionary, enumerations, class creation and registration,
-// record members and the failures it answers.
+// record members and the failures it answers; the AAF file it saves (its compound file's bytes, what
+// pyaaf2 and `file` make of it, what its own reader takes back) and the broken files its reader refuses.
 #include "outside/aaf/Aaf.h"
+#include "outside/aaf/tests/ContentDump.h"
+#include "outside/aaf/tests/Pyaaf2Judge.h"
 
 #include "base/StreamRest.h"
 #include "outside/win32/SystemTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -124,137 +130,485 @@ TEST_F(AafDictionary, RegistersAnInitialisedClassOnceAtTheEndOfTheEnumeration) {
     made->Release();
 }
 
+// The references a definition holds: one more than the count before this call.
+uint32_t References(IUnknown* definition) {
+    definition->AddRef();
+    return definition->Release();
+}
+
+// An enumeration walks the dictionary's own lists: making one takes no reference to each definition
+// (it copies nothing, so its cost does not grow with the dictionary), and it hands out what is
+// registered after it began.
+TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
+    IAAFClassDef* header = nullptr;
+    ASSERT_EQ(dictionary_->LookupClassDef(kHeader, &header), com::kSOk);
+    IAAFTypeDef* uint8 = nullptr;
+    ASSERT_EQ(dictionary_->LookupTypeDef(kUInt8, &uint8), com::kSOk);
+    const uint32_t classReferences = References(header);
+    const uint32_t typeReferences = References(uint8);
+    IEnumAAFClassDefs* classes = nullptr;
+    ASSERT_EQ(dictionary_->GetClassDefs(&classes), com::kSOk);
+    IEnumAAFTypeDefs* types = nullptr;
+    ASSERT_EQ(dictionary_->GetTypeDefs(&types), com::kSOk);
+    IEnumAAFPropertyDefs* properties = nullptr;
+    ASSERT_EQ(header->GetPropertyDefs(&properties), com::kSOk);
+    EXPECT_EQ(References(header), classReferences + 1) << "the property enumeration keeps its class";
+    EXPECT_EQ(References(uint8), typeReferences);
+
+    IAAFClassDef* made = nullptr;
+    ASSERT_EQ(dictionary_->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
+                                              reinterpret_cast<IUnknown**>(&made)),
+              com::kSOk);
+    const AUID id = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 9}};
+    ASSERT_EQ(made->Initialize(id, header, u"Later", 1), com::kSOk);
+    ASSERT_EQ(dictionary_->RegisterClassDef(made), com::kSOk);
+    IAAFClassDef* next = nullptr;
+    std::u16string last;
+    while (classes->NextOne(&next) == com::kSOk) {
+        last = NameOf(next);
+        next->Release();
+    }
+    EXPECT_EQ(last, u"Later");
+    for (IUnknown* held : std::initializer_list<IUnknown*>{properties, types, classes, made, uint8, header})
+        held->Release();
+}
+
 } // namespace
 } // namespace aaf
 
 namespace aaf {
 namespace {
 
-// Saving: the frozen clock's stamp in the header and the dump, definitions and the objects reached
-// from the content storage, and no saving after Close.
-TEST(AafFile, SaveWritesTheDumpWithTheClocksStamp) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("aaf-save-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "out.aaf";
-    win32::SystemTime frozen;
-    frozen.year = 2003;
-    frozen.month = 5;
-    frozen.day = 2;
-    frozen.hour = 19;
-    frozen.minute = 4;
-    frozen.second = 25;
-    frozen.milliseconds = 120;
-    win32::SetSystemTimeForTesting(&frozen);
+constexpr AUID kMasterMob = {0x0D010101, 0x0101, 0x3600, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+constexpr AUID kUInt16 = {0x01010200, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kClip = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr AUID kCount = {0x12345679, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+// A mob identifier: a UMID label, length 0x13, no instance, and a material AUID.
+const uint8_t kMobId[32] = {0x06, 0x0A, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x0F,
+                            0x00, 0x13, 0x00, 0x00, 0x00, 0x10, 0x0F, 0x0E, 0x0D, 0x12, 0x11,
+                            0x14, 0x13, 0x15, 0x16, 0x17, 0x18, 0x19, 0x20, 0x21, 0x22};
 
-    ProductIdentification id;
-    IAAFFile* file = nullptr;
+// A saved file of the stand-in: a class of our own (a master mob with a 16-bit count) and one object
+// of it in the content storage, under a frozen clock and a full product identification.
+class AafSaved : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("aaf-save-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        win32::SystemTime frozen;
+        frozen.year = 2003;
+        frozen.month = 5;
+        frozen.day = 2;
+        frozen.hour = 19;
+        frozen.minute = 4;
+        frozen.second = 25;
+        frozen.milliseconds = 120;
+        win32::SetSystemTimeForTesting(&frozen);
+    }
+    void TearDown() override {
+        win32::SetSystemTimeForTesting(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+    std::filesystem::path Path(const char* name) const { return folder_ / name; }
+
+    // Makes, fills and saves the file; the HRESULT of Save.
+    HRESULT Save(const std::filesystem::path& path) {
+        ProductIdentification id;
+        id.companyName = u"Grivane Corporation";
+        id.productName = u"Hobrin";
+        id.productVersionString = u"Test";
+        id.productId = {0x3DAF7D89, 0xE931, 0x427E, {0x88, 0xB4, 0x21, 0xC8, 0x09, 0x1C, 0xAA, 0xFA}};
+        id.platform = u"Win32";
+        id.productVersion = {1, 2, 3, 4, 2};
+        IAAFFile* file = nullptr;
+        const std::u16string name(path.u16string());
+        EXPECT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, &file), com::kSOk);
+        IAAFDictionary* dictionary = nullptr;
+        EXPECT_EQ(file->GetDictionary(&dictionary), com::kSOk);
+        IAAFClassDef* master = nullptr;
+        EXPECT_EQ(dictionary->LookupClassDef(kMasterMob, &master), com::kSOk);
+        IAAFClassDef* clip = nullptr;
+        EXPECT_EQ(dictionary->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
+                                                 reinterpret_cast<IUnknown**>(&clip)),
+                  com::kSOk);
+        EXPECT_EQ(clip->Initialize(kClip, master, u"Clip \u00e9", 1), com::kSOk);
+        IAAFTypeDef* uint16 = nullptr;
+        EXPECT_EQ(dictionary->LookupTypeDef(kUInt16, &uint16), com::kSOk);
+        IAAFPropertyDef* count = nullptr;
+        EXPECT_EQ(clip->RegisterNewPropertyDef(kCount, u"Count", uint16, 1, 0, &count), com::kSOk);
+        EXPECT_EQ(dictionary->RegisterClassDef(clip), com::kSOk);
+
+        IAAFObject* object = nullptr;
+        EXPECT_EQ(dictionary->CreateInstance(kClip, kIidIAAFObject, reinterpret_cast<IUnknown**>(&object)),
+                  com::kSOk);
+        IAAFTypeDefInt* integer = nullptr;
+        EXPECT_EQ(uint16->QueryInterface(kIidIAAFTypeDefInt, reinterpret_cast<void**>(&integer)), com::kSOk);
+        const uint8_t seven[2] = {7, 0};
+        IAAFPropertyValue* value = nullptr;
+        EXPECT_EQ(integer->CreateValue(seven, 2, &value), com::kSOk);
+        EXPECT_EQ(object->SetPropertyValue(count, value), com::kSOk);
+        EXPECT_EQ(object->SetPropertyValue(count, nullptr), com::kEPointer);
+        IAAFPropertyDef* mobId = nullptr;
+        IEnumAAFPropertyDefs* own = nullptr;
+        IAAFClassDef* mob = nullptr;
+        EXPECT_EQ(master->GetParent(&mob), com::kSOk);
+        EXPECT_EQ(mob->GetPropertyDefs(&own), com::kSOk);
+        EXPECT_EQ(own->NextOne(&mobId), com::kSOk); // MobID comes first
+        IAAFTypeDef* mobIdType = nullptr;
+        EXPECT_EQ(mobId->GetTypeDef(&mobIdType), com::kSOk);
+        IAAFTypeDefRecord* record = nullptr;
+        EXPECT_EQ(mobIdType->QueryInterface(kIidIAAFTypeDefRecord, reinterpret_cast<void**>(&record)),
+                  com::kSOk);
+        IAAFPropertyValue* idValue = nullptr;
+        EXPECT_EQ(record->CreateValueFromStruct(kMobId, 32, &idValue), com::kSOk);
+        EXPECT_EQ(object->SetPropertyValue(mobId, idValue), com::kSOk);
+
+        IAAFHeader* header = nullptr;
+        EXPECT_EQ(file->GetHeader(&header), com::kSOk);
+        IAAFContentStorage* storage = nullptr;
+        EXPECT_EQ(header->GetContentStorage(&storage), com::kSOk);
+        IAAFObject* storageObject = nullptr;
+        EXPECT_EQ(storage->QueryInterface(kIidIAAFObject, reinterpret_cast<void**>(&storageObject)),
+                  com::kSOk);
+        IAAFClassDef* storageClass = nullptr;
+        EXPECT_EQ(storageObject->GetDefinition(&storageClass), com::kSOk);
+        IEnumAAFPropertyDefs* properties = nullptr;
+        EXPECT_EQ(storageClass->GetPropertyDefs(&properties), com::kSOk);
+        IAAFPropertyDef* mobs = nullptr;
+        EXPECT_EQ(properties->NextOne(&mobs), com::kSOk);
+        EXPECT_EQ(storageObject->SetPropertyValue(mobs, value), kEWrongType);
+        EXPECT_EQ(object->SetPropertyValue(mobs, value), kEForeignProperty);
+        IAAFPropertyValue* set = nullptr;
+        EXPECT_EQ(storageObject->CreateOptionalPropertyValue(mobs, &set), com::kSOk);
+        IAAFTypeDef* setType = nullptr;
+        EXPECT_EQ(mobs->GetTypeDef(&setType), com::kSOk);
+        IAAFTypeDefSet* setInterface = nullptr;
+        EXPECT_EQ(setType->QueryInterface(kIidIAAFTypeDefSet, reinterpret_cast<void**>(&setInterface)),
+                  com::kSOk);
+        IAAFTypeDef* strong = nullptr;
+        EXPECT_EQ(setInterface->GetElementType(&strong), com::kSOk);
+        IAAFTypeDefObjectRef* reference = nullptr;
+        EXPECT_EQ(strong->QueryInterface(kIidIAAFTypeDefObjectRef, reinterpret_cast<void**>(&reference)),
+                  com::kSOk);
+        IAAFPropertyValue* refersToClip = nullptr;
+        EXPECT_EQ(reference->CreateValue(object, &refersToClip), com::kSOk);
+        EXPECT_EQ(setInterface->AddElement(set, refersToClip), com::kSOk);
+        EXPECT_EQ(storageObject->SetPropertyValue(mobs, set), com::kSOk);
+
+        const HRESULT saved = file->Save();
+        TimeStamp stamp;
+        EXPECT_EQ(header->GetLastModified(&stamp), com::kSOk);
+        EXPECT_EQ(stamp.year, 2003);
+        EXPECT_EQ(stamp.month, 5);
+        EXPECT_EQ(stamp.fraction, 12);
+        EXPECT_EQ(file->Close(), com::kSOk);
+        EXPECT_EQ(file->Save(), kEClosed);
+        for (IUnknown* held : std::initializer_list<IUnknown*>{
+                 refersToClip, reference,    strong,        setInterface, setType,    set,     mobs,
+                 properties,   storageClass, storageObject, storage,      header,     idValue, record,
+                 mobIdType,    own,          mob,           mobId,        value,      integer, object,
+                 count,        uint16,       clip,          master,       dictionary, file})
+            held->Release();
+        return saved;
+    }
+
+    std::filesystem::path folder_;
+};
+
+// The bytes of the compound file's header and root entry, from the structured-storage format: the
+// signature, version 4 with 4096-byte sectors and 64-byte mini sectors, the 4096-byte mini-stream
+// cutoff, and the AAF signature for 4096-byte sectors as the root's class. `file` names it a
+// composite document.
+TEST_F(AafSaved, SaveWritesACompoundFileOf4096ByteSectors) {
+    const std::filesystem::path path = Path("out.aaf");
+    ASSERT_EQ(Save(path), com::kSOk);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes = streamrest::ReadRest(in);
+    ASSERT_GE(bytes.size(), 3 * 4096u);
+    EXPECT_EQ(bytes.size() % 4096, 0u);
+    const auto at = [&bytes](size_t offset, size_t count) { return bytes.substr(offset, count); };
+    EXPECT_EQ(at(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    EXPECT_EQ(at(0x18, 8), std::string("\x3E\x00\x04\x00\xFE\xFF\x0C\x00", 8));
+    EXPECT_EQ(at(0x20, 2), std::string("\x06\x00", 2));
+    EXPECT_EQ(at(0x38, 4), std::string("\x00\x10\x00\x00", 4));
+    EXPECT_EQ(at(4096 + 0, 0), "");
+    // The root entry is the directory's first: "Root Entry", type 5, the AAF signature as its class.
+    const uint32_t directory = uint8_t(bytes[0x30]) | uint8_t(bytes[0x31]) << 8 | uint8_t(bytes[0x32]) << 16;
+    const size_t root = size_t(directory + 1) * 4096;
+    EXPECT_EQ(at(root, 20), std::string("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
+    EXPECT_EQ(bytes[root + 0x42], 5);
+    EXPECT_EQ(at(root + 0x50, 16),
+              std::string("\x01\x02\x01\x0D\x00\x02\x00\x00\x06\x0E\x2B\x34\x03\x02\x01\x01", 16));
+    int status = 0;
+    const std::string type = aaf_judge::Run("file -b '" + path.string() + "'", &status);
+    EXPECT_EQ(status, 0) << "file is needed";
+    EXPECT_EQ(type.rfind("Composite Document File V2 Document", 0), 0u) << type;
+}
+
+// pyaaf2 reads every object and value of the file, and finds the header's byte order, versions and
+// stamp, the product identification, the dictionary's data definitions, our class with its property
+// in the meta-dictionary, and the mob of that class with its values.
+TEST_F(AafSaved, Pyaaf2ReadsTheHeaderTheDefinitionsAndTheObjects) {
+    const std::string path = Path("out.aaf").string();
+    ASSERT_EQ(Save(path), com::kSOk);
+    const std::string read =
+        aaf_judge::Ask("walk '" + path + "' -- header '" + path + "' -- definitions '" + path +
+                       "' 'Clip \u00e9' UInt16 -- mobvalues '" + path + "' Count");
+    EXPECT_EQ(read,
+              "walked " + path +
+                  "\n"
+                  "ByteOrder=18761 Version={major=1,minor=1} ObjectModelVersion=1 LastModified=2003-05-02 "
+                  "19:04:25.12\n"
+                  "identification CompanyName=Grivane Corporation ProductName=Hobrin "
+                  "ProductVersion={major=1,minor=2,tertiary=3,patchLevel=4,type=VersionDebug} "
+                  "ProductVersionString=Test ProductID=3daf7d89-e931-427e-88b4-21c8091caafa Platform=Win32\n"
+                  "datadef 6f3c8ce1-6cef-11d2-807d-006008143e6f Picture\n"
+                  "datadef 78e1ebe1-6cef-11d2-807d-006008143e6f Sound\n"
+                  "class Clip \u00e9 12345678-0001-0002-0102-030405060708 parent=MasterMob concrete=True\n"
+                  "  property Count 12345679-0000-0000-0000-000000000001 type=UInt16 optional=True\n"
+                  "type UInt16 01010200-0000-0000-060e-2b3401040101 TypeDefInt\n"
+                  "urn:smpte:umid:060a2b34.01010101.01010f00.13000000.0d0e0f10.11121314.15161718.19202122 "
+                  "Count=7\n");
+}
+
+// The stand-in's reader takes back what it wrote: the stamp, our class with its property, the mob of
+// that class with its values, the identification; a file opened for reading is not saved again.
+TEST_F(AafSaved, TheReaderTakesBackWhatWasSaved) {
+    const std::filesystem::path path = Path("out.aaf");
+    ASSERT_EQ(Save(path), com::kSOk);
+    aaf_dump::Held<IAAFFile> file;
     const std::u16string name(path.u16string());
-    ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, &file), com::kSOk);
-    IAAFDictionary* dictionary = nullptr;
-    ASSERT_EQ(file->GetDictionary(&dictionary), com::kSOk);
-
-    // A class with one property, an object of it in the content storage's set.
-    IAAFClassDef* root = nullptr;
-    ASSERT_EQ(dictionary->LookupClassDef(
-                  {0x0D010101, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}}, &root),
-              com::kSOk);
-    IAAFClassDef* clip = nullptr;
-    ASSERT_EQ(dictionary->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
-                                             reinterpret_cast<IUnknown**>(&clip)),
-              com::kSOk);
-    const AUID clipId = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
-    ASSERT_EQ(clip->Initialize(clipId, root, u"Clip \u00e9", 1), com::kSOk);
-    IAAFTypeDef* uint16 = nullptr;
-    ASSERT_EQ(dictionary->LookupTypeDef({0x01010200, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}},
-                                        &uint16),
-              com::kSOk);
-    IAAFPropertyDef* count = nullptr;
-    ASSERT_EQ(clip->RegisterNewPropertyDef({0x12345679, 0, 0, {0}}, u"Count", uint16, 0, 0, &count),
-              com::kSOk);
-    ASSERT_EQ(dictionary->RegisterClassDef(clip), com::kSOk);
-
-    IAAFObject* object = nullptr;
-    ASSERT_EQ(dictionary->CreateInstance(clipId, kIidIAAFObject, reinterpret_cast<IUnknown**>(&object)),
-              com::kSOk);
-    IAAFTypeDefInt* integer = nullptr;
-    ASSERT_EQ(uint16->QueryInterface(kIidIAAFTypeDefInt, reinterpret_cast<void**>(&integer)), com::kSOk);
-    const uint8_t seven[2] = {7, 0};
-    IAAFPropertyValue* value = nullptr;
-    ASSERT_EQ(integer->CreateValue(seven, 2, &value), com::kSOk);
-    ASSERT_EQ(object->SetPropertyValue(count, value), com::kSOk);
-    EXPECT_EQ(object->SetPropertyValue(count, nullptr), com::kEPointer);
-
-    IAAFHeader* header = nullptr;
-    ASSERT_EQ(file->GetHeader(&header), com::kSOk);
-    IAAFContentStorage* storage = nullptr;
-    ASSERT_EQ(header->GetContentStorage(&storage), com::kSOk);
-    IAAFObject* storageObject = nullptr;
-    ASSERT_EQ(storage->QueryInterface(kIidIAAFObject, reinterpret_cast<void**>(&storageObject)), com::kSOk);
-    IAAFClassDef* storageClass = nullptr;
-    ASSERT_EQ(
-        dictionary->LookupClassDef(
-            {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}}, &storageClass),
-        com::kSOk);
-    IEnumAAFPropertyDefs* properties = nullptr;
-    ASSERT_EQ(storageClass->GetPropertyDefs(&properties), com::kSOk);
-    IAAFPropertyDef* mobs = nullptr;
-    ASSERT_EQ(properties->NextOne(&mobs), com::kSOk);
-    EXPECT_EQ(storageObject->SetPropertyValue(mobs, value), kEWrongType);
-    EXPECT_EQ(object->SetPropertyValue(mobs, value), kEForeignProperty);
-    IAAFPropertyValue* set = nullptr;
-    ASSERT_EQ(storageObject->CreateOptionalPropertyValue(mobs, &set), com::kSOk);
-    IAAFTypeDef* setType = nullptr;
-    ASSERT_EQ(mobs->GetTypeDef(&setType), com::kSOk);
-    IAAFTypeDefSet* setInterface = nullptr;
-    ASSERT_EQ(setType->QueryInterface(kIidIAAFTypeDefSet, reinterpret_cast<void**>(&setInterface)),
-              com::kSOk);
-    IAAFTypeDef* strong = nullptr;
-    ASSERT_EQ(setInterface->GetElementType(&strong), com::kSOk);
-    IAAFTypeDefObjectRef* reference = nullptr;
-    ASSERT_EQ(strong->QueryInterface(kIidIAAFTypeDefObjectRef, reinterpret_cast<void**>(&reference)),
-              com::kSOk);
-    IAAFPropertyValue* refersToClip = nullptr;
-    ASSERT_EQ(reference->CreateValue(object, &refersToClip), com::kSOk);
-    ASSERT_EQ(setInterface->AddElement(set, refersToClip), com::kSOk);
-    ASSERT_EQ(storageObject->SetPropertyValue(mobs, set), com::kSOk);
-
-    ASSERT_EQ(file->Save(), com::kSOk);
+    ASSERT_EQ(AAFFileOpenExistingRead(name.c_str(), 0, file.out()), com::kSOk);
+    aaf_dump::Held<IAAFHeader> header;
+    ASSERT_EQ(file->GetHeader(header.out()), com::kSOk);
     TimeStamp stamp;
     ASSERT_EQ(header->GetLastModified(&stamp), com::kSOk);
     EXPECT_EQ(stamp.year, 2003);
-    EXPECT_EQ(stamp.month, 5);
     EXPECT_EQ(stamp.day, 2);
+    EXPECT_EQ(stamp.second, 25);
     EXPECT_EQ(stamp.fraction, 12);
-    EXPECT_EQ(file->Close(), com::kSOk);
-    EXPECT_EQ(file->Save(), kEClosed);
-    win32::SetSystemTimeForTesting(nullptr);
 
-    std::ifstream in(path);
-    const std::string dump = streamrest::ReadRest(in);
-    EXPECT_EQ(dump.rfind("AAF stand-in dump\nfile ", 0), 0u);
-    EXPECT_NE(dump.find("\nmodified 2003-05-02 19:04:25.12\n"), std::string::npos);
-    EXPECT_NE(dump.find("\nclass {12345678-0001-0002-0102-030405060708} \"Clip \\u00E9\" parent "
-                        "{0D010101-0101-0100-060E-2B3402060101} concrete\n"
-                        "  property {12345679-0000-0000-0000-000000000000} \"Count\" type "
-                        "{01010200-0000-0000-060E-2B3401040101}\n"),
-              std::string::npos)
-        << dump;
-    EXPECT_NE(dump.find("\nContentStorage object \"ContentStorage\"\n"
-                        "  \"Mobs\" = \"InterchangeObjectStrongReferenceSet\" -\n"
-                        "    [0] = \"InterchangeObjectStrongReference\" -\n"
-                        "      refers object \"Clip \\u00E9\"\n"
-                        "        \"Count\" = \"UInt16\" 0700\n"
-                        "Dictionary object \"Dictionary\"\n"),
-              std::string::npos)
-        << dump;
+    aaf_dump::Held<IAAFDictionary> dictionary;
+    ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> clip;
+    ASSERT_EQ(dictionary->LookupClassDef(kClip, clip.out()), com::kSOk);
+    EXPECT_EQ(aaf_dump::NameOf(clip.get()), "Clip ?");
+    aaf_dump::Held<IAAFClassDef> parent;
+    ASSERT_EQ(clip->GetParent(parent.out()), com::kSOk);
+    EXPECT_EQ(aaf_dump::NameOf(parent.get()), "MasterMob");
+    aaf_dump::Held<IAAFPropertyDef> count;
+    ASSERT_EQ(clip->LookupPropertyDef(kCount, count.out()), com::kSOk);
+    EXPECT_EQ(aaf_dump::NameOf(count.get()), "Count");
 
-    for (IUnknown* held : std::initializer_list<IUnknown*>{
-             refersToClip, reference,    strong,        setInterface, setType, set,        mobs,
-             properties,   storageClass, storageObject, storage,      header,  value,      integer,
-             object,       count,        uint16,        clip,         root,    dictionary, file})
-        held->Release();
-    std::filesystem::remove_all(folder);
+    aaf_dump::Held<IAAFContentStorage> storage;
+    ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
+    aaf_dump::Held<IAAFObject> storageObject;
+    aaf_dump::Query(storage.get(), kIidIAAFObject, storageObject, "IAAFObject");
+    const std::vector<aaf_dump::Owned> mobs = aaf_dump::Objects(storageObject.get(), u"Mobs");
+    ASSERT_EQ(mobs.size(), 1u);
+    EXPECT_EQ(aaf_dump::ClassName(mobs[0].get()), "Clip ?");
+    EXPECT_EQ(aaf_dump::Integer(mobs[0].get(), u"Count"), "7");
+    EXPECT_EQ(aaf_dump::Record(mobs[0].get(), u"MobID", 32), std::vector<uint8_t>(kMobId, kMobId + 32));
+
+    aaf_dump::Held<IAAFObject> headerObject;
+    aaf_dump::Query(header.get(), kIidIAAFObject, headerObject, "IAAFObject");
+    const std::vector<aaf_dump::Owned> identification =
+        aaf_dump::Objects(headerObject.get(), u"IdentificationList");
+    ASSERT_EQ(identification.size(), 1u);
+    EXPECT_EQ(aaf_dump::String(identification[0].get(), u"CompanyName"), "Grivane Corporation");
+    EXPECT_EQ(aaf_dump::String(identification[0].get(), u"Platform"), "Win32");
+    EXPECT_EQ(aaf_dump::Integer(headerObject.get(), u"ByteOrder"), "18761");
+    EXPECT_EQ(file->Save(), kEReadOnly);
+}
+
+// A chain of objects deeper than a stack could follow by recursion (the content storage's class holds
+// a strong reference to any object, each object the next): made, saved, read back and released, each
+// step without running out of stack.
+TEST_F(AafSaved, AChainOfObjectsDeeperThanTheStackIsSavedReadAndReleased) {
+    constexpr int kDepth = 8000;
+    aaf_dump::Held<IAAFFile> file;
+    ProductIdentification id;
+    const std::u16string name = Path("deep.aaf").u16string();
+    ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
+    aaf_dump::Held<IAAFDictionary> dictionary;
+    ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+    ASSERT_EQ(AddTestTypesForTesting(dictionary.get()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> storageClass;
+    constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    ASSERT_EQ(dictionary->LookupClassDef(kStorage, storageClass.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDef> type;
+    ASSERT_EQ(dictionary->LookupTypeDef(kTestObjectReference, type.out()), com::kSOk);
+    aaf_dump::Held<IAAFPropertyDef> next;
+    ASSERT_EQ(
+        storageClass->RegisterOptionalPropertyDef({0x77777777, 0, 0, {1}}, u"Next", type.get(), next.out()),
+        com::kSOk);
+    aaf_dump::Held<IAAFTypeDefObjectRef> reference;
+    aaf_dump::Query(type.get(), kIidIAAFTypeDefObjectRef, reference, "IAAFTypeDefObjectRef");
+    {
+        aaf_dump::Held<IAAFHeader> header;
+        ASSERT_EQ(file->GetHeader(header.out()), com::kSOk);
+        aaf_dump::Held<IAAFContentStorage> storage;
+        ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
+        aaf_dump::Held<IAAFObject> at;
+        aaf_dump::Query(storage.get(), kIidIAAFObject, at, "IAAFObject");
+        for (int i = 0; i < kDepth; ++i) {
+            aaf_dump::Held<IUnknown> made;
+            ASSERT_EQ(dictionary->CreateInstance(kStorage, kIidIAAFObject, made.out()), com::kSOk);
+            aaf_dump::Held<IAAFPropertyValue> value;
+            ASSERT_EQ(reference->CreateValue(made.get(), value.out()), com::kSOk);
+            ASSERT_EQ(at->SetPropertyValue(next.get(), value.get()), com::kSOk);
+            aaf_dump::Held<IAAFObject> below;
+            aaf_dump::Query(made.get(), kIidIAAFObject, below, "IAAFObject");
+            at.swap(below);
+        }
+    }
+    ASSERT_EQ(file->Save(), com::kSOk);
+    aaf_dump::Held<IAAFFile> back;
+    ASSERT_EQ(AAFFileOpenExistingRead(name.c_str(), 0, back.out()), com::kSOk);
+}
+
+// Where things are in a file the stand-in wrote (whose sectors of one kind follow one another, as its
+// writer lays them out): directory entries, the allocation table and the mini stream, so that a test
+// can break one field of a valid file.
+class FileImage {
+public:
+    explicit FileImage(std::string bytes) : bytes(std::move(bytes)) {
+        directory_ = (size_t(U32(0x30)) + 1) * 4096;
+        fat_ = (size_t(U32(0x4C)) + 1) * 4096;
+        mini_ = (size_t(U32(directory_ + 0x74)) + 1) * 4096;
+    }
+    uint32_t U32(size_t at) const {
+        return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+               uint32_t(uint8_t(bytes[at + 3])) << 24;
+    }
+    void Put16(size_t at, uint16_t value) {
+        bytes[at] = char(value & 0xFF);
+        bytes[at + 1] = char(value >> 8);
+    }
+    void Put32(size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
+    }
+    size_t Entry(uint32_t index) const { return directory_ + 128 * size_t(index); }
+    std::u16string Name(uint32_t index) const {
+        std::u16string name;
+        for (size_t at = Entry(index); bytes[at] || bytes[at + 1]; at += 2)
+            name.push_back(char16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+        return name;
+    }
+    // The entry of that name below a storage: a walk of its children's tree.
+    uint32_t Child(uint32_t storage, const std::u16string& name) const {
+        std::vector<uint32_t> pending = {U32(Entry(storage) + 0x4C)};
+        while (!pending.empty()) {
+            const uint32_t at = pending.back();
+            pending.pop_back();
+            if (at == 0xFFFFFFFF) continue;
+            if (Name(at) == name) return at;
+            pending.push_back(U32(Entry(at) + 0x44));
+            pending.push_back(U32(Entry(at) + 0x48));
+        }
+        ADD_FAILURE() << "no entry of that name";
+        return 0;
+    }
+    uint32_t Path(std::initializer_list<const char16_t*> names) const {
+        uint32_t at = 0;
+        for (const char16_t* name : names) at = Child(at, name);
+        return at;
+    }
+    // The offset of a stream's bytes (one of the mini stream's: shorter than 4096 bytes).
+    size_t Stream(uint32_t entry) const { return mini_ + 64 * size_t(U32(Entry(entry) + 0x74)); }
+    // The offset of the value of a property in a properties stream.
+    size_t Value(uint32_t stream, uint16_t pid) const {
+        const size_t at = Stream(stream);
+        const uint16_t count = uint16_t(uint8_t(bytes[at + 2]) | uint8_t(bytes[at + 3]) << 8);
+        size_t value = at + 4 + 6 * size_t(count);
+        for (uint16_t i = 0; i < count; ++i) {
+            const size_t entry = at + 4 + 6 * size_t(i);
+            if (uint16_t(uint8_t(bytes[entry]) | uint8_t(bytes[entry + 1]) << 8) == pid) return value;
+            value += uint16_t(uint8_t(bytes[entry + 4]) | uint8_t(bytes[entry + 5]) << 8);
+        }
+        ADD_FAILURE() << "no property " << pid;
+        return 0;
+    }
+    size_t Fat(uint32_t sector) const { return fat_ + 4 * size_t(sector); }
+    uint32_t DirectorySector() const { return U32(0x30); }
+    uint32_t MiniStreamSector() const { return U32(directory_ + 0x74); }
+    std::string bytes;
+
+private:
+    size_t directory_, fat_, mini_;
+};
+
+// The reader refuses each kind of broken file with its own status, and nothing is made of it: not a
+// compound file, not an AAF one, truncated, sector chains and the directory's tree that loop or point
+// past the end, property and index streams whose counts and lengths lie, references to storages and
+// classes that are not there, a byte order it does not read.
+TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
+    const std::filesystem::path path = Path("out.aaf");
+    ASSERT_EQ(Save(path), com::kSOk);
+    std::ifstream in(path, std::ios::binary);
+    const FileImage valid(streamrest::ReadRest(in));
+    const uint32_t header = valid.Path({u"Header-2", u"properties"});
+    struct Row {
+        const char* what;
+        std::function<void(FileImage&)> breaks;
+        HRESULT status;
+    };
+    const Row rows[] = {
+        {"not a compound file", [](FileImage& f) { f.bytes = "this is not an AAF file"; }, kENotAafFile},
+        {"empty", [](FileImage& f) { f.bytes.clear(); }, kENotAafFile},
+        {"no AAF root", [&](FileImage& f) { f.bytes[f.Entry(f.Child(0, u"properties"))] = 'q'; },
+         kENotAafFile},
+        {"truncated", [](FileImage& f) { f.bytes.resize(f.bytes.size() / 2); }, kEBadFile},
+        // The allocation table's sector cut by the end of the file (a fuzzer's find: it was read whole).
+        {"an allocation table cut short", [](FileImage& f) { f.bytes.resize(f.Fat(0) + 100); }, kEBadFile},
+        {"a directory chain that loops",
+         [](FileImage& f) { f.Put32(f.Fat(f.DirectorySector()), f.DirectorySector()); }, kEBadFile},
+        {"a stream chain that loops",
+         [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), f.MiniStreamSector()); }, kEBadFile},
+        {"a chain past the end", [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), 0x0FFFFFFF); },
+         kEBadFile},
+        {"a directory tree that loops",
+         [](FileImage& f) { f.Put32(f.Entry(f.U32(f.Entry(0) + 0x4C)) + 0x44, f.U32(f.Entry(0) + 0x4C)); },
+         kEBadFile},
+        {"a property length that lies", [&](FileImage& f) { f.Put16(f.Stream(header) + 8, 0xFFFF); },
+         kEBadFile},
+        {"a property count that lies", [&](FileImage& f) { f.Put16(f.Stream(header) + 2, 0xFFFF); },
+         kEBadFile},
+        {"an index count that lies",
+         [](FileImage& f) {
+             f.Put32(f.Stream(f.Path({u"Header-2", u"Content-3b03", u"Mobs-1901 index"})), 0x7FFFFFFF);
+         },
+         kEBadFile},
+        {"a strong reference to a storage not there",
+         [&](FileImage& f) { f.Put16(f.Value(header, 0x3B03) + 2 * 11, u'5'); }, kEMissingObject},
+        {"a weak reference to a class not there",
+         [](FileImage& f) {
+             // Our class, the last of the meta-dictionary's: its parent's key made one no class has.
+             const uint32_t index = f.Path({u"MetaDictionary-1", u"ClassDefinitions-3 index"});
+             char last[32];
+             std::snprintf(last, sizeof last, "ClassDefinitions-3{%x}", f.U32(f.Stream(index)) - 1);
+             const std::u16string name(last, last + std::strlen(last));
+             const uint32_t clip = f.Path({u"MetaDictionary-1", name.c_str(), u"properties"});
+             f.bytes[f.Value(clip, 0x0008) + 5] ^= 0x55;
+         },
+         kEMissingObject},
+        {"big-endian properties", [&](FileImage& f) { f.bytes[f.Stream(header)] = 'B'; }, kEUnsupported},
+    };
+    for (const Row& row : rows) {
+        FileImage broken = valid;
+        row.breaks(broken);
+        IAAFFile* file = reinterpret_cast<IAAFFile*>(this);
+        EXPECT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(broken.bytes.data()),
+                                      broken.bytes.size(), &file),
+                  row.status)
+            << row.what;
+        EXPECT_EQ(file, nullptr) << row.what;
+    }
+    IAAFFile* file = nullptr;
+    ASSERT_EQ(
+        OpenBytesForTesting(reinterpret_cast<const uint8_t*>(valid.bytes.data()), valid.bytes.size(), &file),
+        com::kSOk);
+    file->Release();
 }
 
 } // namespace

@@ -74,6 +74,12 @@ TEST(LogText, IndentEndsTheLineWithThreeBlanksPerLevelAndAttributesSkipEmptyValu
     std::ostringstream out;
     out << "x" << xmlIndent(2) << "y" << xmlIndent(0) << "z";
     EXPECT_EQ(out.str(), "x\n      y\nz");
+    // Deeper than 16 levels the indentation stays at 16 levels' 48 blanks.
+    for (const uint32_t level : {16u, 17u, 100000u}) {
+        std::ostringstream deep;
+        deep << xmlIndent(level);
+        EXPECT_EQ(deep.str(), "\n" + std::string(48, ' ')) << level;
+    }
 
     struct AttributeCase {
         xmlAttribute attribute;

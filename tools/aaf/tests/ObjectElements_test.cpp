@@ -21,7 +21,7 @@ constexpr aaf::AUID kRoot = aafId::metaClass(0x0101, 0x0100);
 constexpr aaf::AUID kClip = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 constexpr aaf::AUID kShorts = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 constexpr aaf::AUID kPair = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
-constexpr aaf::AUID kStrong = aafId::type(0x05020100);
+constexpr aaf::AUID kStrong = aaf::kTestObjectReference;
 
 // Properties of the test class, in the order they are registered: name, type.
 struct PropertyRow {
@@ -30,8 +30,8 @@ struct PropertyRow {
 };
 const PropertyRow kProperties[] = {
     {u"Count", aafId::type(0x01010200)},
-    {u"Items", aafId::type(0x05050100)},
-    {u"List", aafId::type(0x05060100)},
+    {u"Items", aaf::kTestObjectReferenceSet},
+    {u"List", aaf::kTestObjectReferenceVector},
     {u"Marks", kShorts},
     {u"Pair", kPair},
     {u"Rate", aafId::kRationalType},
@@ -45,6 +45,7 @@ protected:
         aaf::ProductIdentification id;
         aafCheck(aaf::AAFFileOpenNewModify(u"objects.aaf", 0, &id, file_.out()));
         aafCheck(file_->GetDictionary(dictionary_.out()));
+        aafCheck(aaf::AddTestTypesForTesting(dictionary_.get()));
         Array(kShorts, aafId::type(0x01010600), 0);
         Array(kPair, aafId::type(0x01010800), 2);
         aafHolder<aaf::IAAFClassDef> root;

@@ -2,6 +2,8 @@
 // documents written here: which elements are refused and where, what is accepted and how, the
 // annotated log's exact bytes, the counters, and hostile documents.
 #include "tools/aaf/Converter.h"
+
+#include "outside/aaf/tests/Pyaaf2Judge.h"
 #include "tools/aaf/Identifiers.h"
 #include "tools/aaf/SaxHandler.h"
 
@@ -38,18 +40,18 @@ constexpr aaf::AUID kDefinitions = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
 constexpr aaf::AUID kNest = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 5}};
 constexpr aaf::AUID kDefinitionObjectClass = aafId::metaClass(0x0101, 0x1A00);
 const PropertyRow kHeaderProperties[] = {
-    {u"Count", aafId::type(0x01010200)},    // UInt16
-    {u"Note", aafId::type(0x01100200)},     // String
-    {u"Items", aafId::type(0x05050100)},    // a set of objects
-    {u"Marks", kShorts},                    // a variable array of UInt16 values
-    {u"Rate", aafId::kRationalType},        // a record read as a scalar
-    {u"Stamp", aafId::kTimeStampType},      // the same
-    {u"Anything", aafId::type(0x04100300)}, // indirect
-    {u"Child", aafId::type(0x05020100)},    // a strong reference
-    {u"Definitions", kDefinitions},         // objects of DefinitionObject's subclasses only
-    {u"Position", aafId::type(0x01012001)}, // a rename of an integer
-    {u"Layout", aafId::type(0x03010800)},   // a plain record: members as elements
-    {u"Nest", kNest},                       // a record with a record member
+    {u"Count", aafId::type(0x01010200)},      // UInt16
+    {u"Note", aafId::type(0x01100200)},       // String
+    {u"Items", aaf::kTestObjectReferenceSet}, // a set of objects
+    {u"Marks", kShorts},                      // a variable array of UInt16 values
+    {u"Rate", aafId::kRationalType},          // a record read as a scalar
+    {u"Stamp", aafId::kTimeStampType},        // the same
+    {u"Anything", aafId::type(0x04100300)},   // indirect
+    {u"Child", aafId::type(0x05020100)},      // a strong reference
+    {u"Definitions", kDefinitions},           // objects of DefinitionObject's subclasses only
+    {u"Position", aafId::type(0x01012001)},   // a rename of an integer
+    {u"Layout", aaf::kTestFrameLayout},       // a plain record: members as elements
+    {u"Nest", kNest},                         // a record with a record member
 };
 
 class AafSax : public ::testing::Test {
@@ -61,8 +63,9 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("aaf-sax-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         aaf::ProductIdentification id;
-        aafCheck(aaf::AAFFileOpenNewModify(u"sax.aaf", 0, &id, file_.out()));
+        aafCheck(aaf::AAFFileOpenNewModify((folder_ / "sax.aaf").u16string().c_str(), 0, &id, file_.out()));
         aafCheck(file_->GetDictionary(dictionary_.out()));
+        aafCheck(aaf::AddTestTypesForTesting(dictionary_.get()));
         VariableArray(kShorts, aafId::type(0x01010200), u"UInt16Array");
         aafHolder<aaf::IAAFClassDef> definition;
         aafCheck(dictionary_->LookupClassDef(kDefinitionObjectClass, definition.out()));
@@ -75,7 +78,7 @@ protected:
         aafQuery(reference.get(), aaf::kIidIAAFTypeDef, referenceType);
         aafCheck(dictionary_->RegisterTypeDef(referenceType.get()));
         VariableArray(kDefinitions, kDefinitionReference, u"DefinitionReferenceArray");
-        const aaf::RecordMemberForTesting nest[] = {{u"Inner", aafId::type(0x03010800)},
+        const aaf::RecordMemberForTesting nest[] = {{u"Inner", aaf::kTestFrameLayout},
                                                     {u"Count", aafId::type(0x01010200)}};
         aafCheck(aaf::AddRecordTypeForTesting(dictionary_.get(), kNest, u"Nest Record", nest, 2));
         // A property of the root class, which every object has through its ancestors.
@@ -114,6 +117,7 @@ protected:
 
     struct Run {
         std::string log, out, err;
+        bool converted = false; // what runConversion answered
     };
     // Writes the document as in.xml in the test's folder and converts it into this file.
     Run Convert(const std::string& document) {
@@ -121,8 +125,9 @@ protected:
         std::ofstream(input, std::ios::binary) << document;
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
         std::ostringstream log, out, err;
-        runConversion(*reader, win32::HostPathToDriveC(input.string()), file_, log, out, err);
-        return {log.str(), out.str(), err.str()};
+        const bool converted =
+            runConversion(*reader, win32::HostPathToDriveC(input.string()), file_, log, out, err);
+        return {log.str(), out.str(), err.str(), converted};
     }
     // The report of a failure at the end of the start tag that `tag` begins (its first occurrence).
     static std::string FailureAt(const std::string& document, const std::string& tag,
@@ -192,6 +197,7 @@ TEST_F(AafSax, EachRuleRefusesItsElementWithItsMessageAtItsPosition) {
         EXPECT_EQ(run.log.substr(run.log.rfind('<')).substr(0, name.size()), name) << row.rule;
         EXPECT_EQ(run.log.find('>', run.log.rfind('<')), std::string::npos) << row.rule << "\n" << run.log;
         EXPECT_EQ(run.out, "") << row.rule << ": a counted error leaves out the summary";
+        EXPECT_FALSE(run.converted) << row.rule;
     }
 }
 
@@ -274,6 +280,7 @@ TEST_F(AafSax, AcceptedShapesGetTheirKinds) {
             open.replace(1, 3, root);
             const Run run = Convert(open + row.body + "</" + root + ">");
             EXPECT_EQ(run.err, "") << row.what << " in " << root;
+            EXPECT_TRUE(run.converted) << row.what << " in " << root;
             EXPECT_NE(run.log.find("<" + std::string(root) + " g:cat=\"Root\" g:nest=\"Property\">"),
                       std::string::npos)
                 << row.what;
@@ -376,6 +383,36 @@ TEST_F(AafSax, EntitiesReachOnlyFilesBesideTheInputAndExpandWithinALimit) {
     EXPECT_LT(run.log.size(), 100000u);
 }
 
+// Nesting 8,000 deep (in a skipped subtree, where any names nest) converts with a log under ten times
+// the input, the indentation stopping at 16 levels; elements reach down to depth 10,000 and one deeper
+// is refused.
+TEST_F(AafSax, DeepNestingKeepsTheLogLinearAndStopsAtTheDepthLimit) {
+    // The skipped subtree starts at depth 4 (AAF, MetaDictionary, TypeDefinitions, TypeDefinitionSet).
+    const auto nested = [](int levels) {
+        std::string document = std::string(kOpen) + "<MetaDictionary><TypeDefinitions><TypeDefinitionSet>";
+        for (int i = 0; i < levels; ++i) document += "<Nested>";
+        for (int i = 0; i < levels; ++i) document += "</Nested>";
+        return document + "</TypeDefinitionSet></TypeDefinitions></MetaDictionary></AAF>";
+    };
+    const std::string document = nested(8000);
+    const Run run = Convert(document);
+    EXPECT_TRUE(run.converted) << run.err;
+    EXPECT_LT(run.log.size(), 10 * document.size());
+    EXPECT_NE(run.log.find("\n" + std::string(48, ' ') + "<Nested g:cat=\"Ignore\""), std::string::npos);
+    EXPECT_EQ(run.log.find("\n" + std::string(51, ' ')), std::string::npos);
+
+    // Every element down to depth 10,000 is taken (echoed), the one below it refused.
+    const Run refused = Convert(nested(9997));
+    EXPECT_FALSE(refused.converted);
+    EXPECT_NE(refused.err.find("\nMessage: Element nested deeper than 10000 levels\n"), std::string::npos)
+        << refused.err;
+    size_t echoed = 0;
+    for (size_t at = refused.log.find("<Nested "); at != std::string::npos;
+         at = refused.log.find("<Nested ", at + 1))
+        ++echoed;
+    EXPECT_EQ(echoed, 9996u);
+}
+
 TEST_F(AafSax, AMalformedDocumentIsAFatalErrorAtThePlaceXmllintNames) {
     const std::string document = std::string(kOpen) + "\n<Count>7</Cont>\n</AAF>";
     const Run run = Convert(document);
@@ -409,6 +446,19 @@ TEST_F(AafSax, EveryKindOfElementGivesTheGoldenLog) {
         EXPECT_NE(expected.find(std::string("g:cat=\"") + kind + "\""), std::string::npos) << kind;
     for (const char* nest : {"Item", "Member", "Unit", "MetaObject", "Ignore"})
         EXPECT_NE(expected.find(std::string("g:nest=\"") + nest + "\""), std::string::npos) << nest;
+
+    // Saved, the whole file opens in pyaaf2, which reads each value as the description gives it: the
+    // renamed integer, the placeholder's one enumerator for the property of an unknown type, the
+    // trimmed text, the list that replaced the units, a rational without its denominator over 1, the
+    // record by its members, the indirect value, the strong reference and the set of objects.
+    aafCheck(file_->Save());
+    const std::string path = aaf_judge::Quoted(folder_ / "sax.aaf");
+    EXPECT_EQ(aaf_judge::Ask("walk " + path + " -- values " + path +
+                             " 'First Line' Lost Note Marks Rate Layout Anything Child Items"),
+              "walked " + (folder_ / "sax.aaf").string() +
+                  "\nFirst Line=12\nLost=NULL\nNote=a  b\nMarks=[3,4]\nRate=3/1\n"
+                  "Layout={Field Count=2,Line Count=576}\nAnything=5\nChild=<ContentStorage>\n"
+                  "Items=[<ContentStorage>]\n");
 }
 
 } // namespace sax_tests

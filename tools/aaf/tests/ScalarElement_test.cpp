@@ -28,16 +28,16 @@ constexpr aaf::AUID kAuid = TypeId(0x01030100);
 constexpr aaf::AUID kMobId = TypeId(0x01030200);
 constexpr aaf::AUID kRational = TypeId(0x03010100);
 constexpr aaf::AUID kTimeStamp = TypeId(0x03010700);
-constexpr aaf::AUID kFrameLayout = TypeId(0x03010800);
+constexpr aaf::AUID kFrameLayout = aaf::kTestFrameLayout;
 constexpr aaf::AUID kString = TypeId(0x01100200);
-constexpr aaf::AUID kFade = TypeId(0x02010100);
-constexpr aaf::AUID kUsage = TypeId(0x02010200);
+constexpr aaf::AUID kFade = aaf::kTestFade;
+constexpr aaf::AUID kUsage = aaf::kTestUsage;
 constexpr aaf::AUID kPosition = TypeId(0x01012001);
 constexpr aaf::AUID kClassReference = TypeId(0x05010100);
-constexpr aaf::AUID kTypeReference = TypeId(0x05010300);
-constexpr aaf::AUID kDataReference = TypeId(0x05010400);
-constexpr aaf::AUID kCodecReference = TypeId(0x05010500);
-constexpr aaf::AUID kMetaDictionaryReference = TypeId(0x05010600);
+constexpr aaf::AUID kTypeReference = TypeId(0x05010900);
+constexpr aaf::AUID kDataReference = TypeId(0x05010300);
+constexpr aaf::AUID kCodecReference = TypeId(0x05010B00);
+constexpr aaf::AUID kMetaDictionaryReference = aaf::kTestMetaDictionaryReference;
 constexpr aaf::AUID kClassDefinition = {
     0x0D010101, 0x0201, 0, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 
@@ -48,6 +48,7 @@ protected:
         aaf::ProductIdentification id;
         aafCheck(aaf::AAFFileOpenNewModify(u"scalar.aaf", 0, &id, file_.out()));
         aafCheck(file_->GetDictionary(dictionary_.out()));
+        aafCheck(aaf::AddTestTypesForTesting(dictionary_.get()));
     }
     static void TearDownTestSuite() {
         dictionary_.clear();

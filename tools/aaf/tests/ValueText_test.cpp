@@ -77,7 +77,10 @@ TEST(ValueText, RationalsAndTimeStampsPackTheirFields) {
     EXPECT_EQ(Bytes(aafReadRational(u" 5 , 0x10 ")), (std::vector<uint8_t>{5, 0, 0, 0, 16, 0, 0, 0}));
     EXPECT_EQ(Bytes(aafReadRational(u"-30000,1001")),
               (std::vector<uint8_t>{0xD0, 0x8A, 0xFF, 0xFF, 0xE9, 3, 0, 0}));
-    EXPECT_EQ(Bytes(aafReadRational(u"25")), (std::vector<uint8_t>{25, 0, 0, 0, 0, 0, 0, 0}));
+    // Without its denominator a rational is over 1, never over 0 (which readers cannot divide by).
+    EXPECT_EQ(Bytes(aafReadRational(u"25")), (std::vector<uint8_t>{25, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(Bytes(aafReadRational(u"3/4")), (std::vector<uint8_t>{3, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(Bytes(aafReadRational(u"")), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0}));
 
     EXPECT_EQ(Bytes(aafReadTimeStamp(u"May 2, 2003 19:04:25.00")),
               (std::vector<uint8_t>{0xD3, 0x07, 5, 2, 19, 4, 25, 0}));
