@@ -197,6 +197,8 @@ public:
 private:
     friend struct HostCalls;
     int32_t Call(size_t exporter, int32_t selector, void* first, void* second);
+    // The rate the audio suite serves at: the export set-up's, else the configured one.
+    int32_t AudioRate() const { return renderSampleRate_ > 0 ? renderSampleRate_ : config_.sampleRate; }
 
     TestHostConfig config_;
     std::vector<LoadedExporter> exporters_;
@@ -215,6 +217,7 @@ private:
     void* frameReadyContext_ = nullptr;
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
+    int32_t renderSampleRate_ = 0; // the sample rate of the last export set-up (0: config_.sampleRate)
     int64_t audioPosition_ = 0;
     void** compileAudio_ = nullptr; // the older compile selector's audio buffer (a host handle)
     int64_t renderClock_ = 0;       // how far its pictures moved the clocks
