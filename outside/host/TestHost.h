@@ -28,6 +28,7 @@ struct HostMarker {
 struct TestHostConfig {
     std::string pluginsFolder;             // Windows path of the plug-ins folder
     std::string tempFolder = "C:\\Temp\\"; // answered to settings query 4
+    // Answered to settings query 10; sound is served at it until an export set-up names another.
     int32_t sampleRate = 48000;
     int32_t scale = 30000; // time units per second
     int32_t rate = 1001;   // time units per frame
