@@ -458,15 +458,13 @@ int32_t EncodeTimeline(ExportSession& session) {
     const auto end = int32_t(Truncated(double(x * float(session.compile->wholeEnd)), kI32Min, kI32Max));
     const int64_t frames = int64_t(end) - int64_t(start);
     const int32_t sequence = session.compile->sequenceId;
-    // 13. The host's render settings and range; the answers are not looked at.
+    // 13. The host is set up with the fitted record and the range in its frames: it renders pictures
+    // of the encoder's size and sound at the encoder's rate, which the encoder was told above (a host
+    // left at its own 44.1 kHz would have its samples taken for 48 kHz ones). The answer is not looked at.
     const uint32_t width = OutputU32(output, kOutWidth);
     const uint32_t height = OutputU32(output, kOutHeight);
-    if (session.settingsSuite != nullptr) {
-        const host::RenderSettings announced = {int32_t(width), int32_t(height), host::kPixelFormatBgra,
-                                                int32_t(OutputU32(output, kOutFieldType))};
-        (void)session.settingsSuite->announceSettings(&announced, sequence);
-        (void)session.settingsSuite->announceRange(start, end, sequence);
-    }
+    if (session.settingsSuite != nullptr && session.settingsSuite->setUpExport != nullptr)
+        (void)session.settingsSuite->setUpExport(output, &session.compile->afterOutput, start, end, sequence);
     // 14, 15. Passes and audio preparation. An empty range has no samples per frame.
     const uint32_t passes = encoder.GetNumPassesVideo();
     if (frames <= 0) return fail();

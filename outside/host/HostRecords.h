@@ -285,6 +285,8 @@ inline constexpr size_t kOutputRecordBytes = 621;
 // Its frame size, 32-bit each: what the host renders at once an exporter has set it up.
 inline constexpr size_t kOutFrameWidth = 565;
 inline constexpr size_t kOutFrameHeight = 569;
+// Its sample rate, a 64-bit float: what the host renders sound at once an exporter has set it up.
+inline constexpr size_t kOutSampleRate = 589;
 
 // The host's byte offsets 0x245 and 0x249 of this record are bytes 573 and 577 of the output record,
 // 0x275 the byte after it.

@@ -3,6 +3,7 @@
 #include "outside/host/TestHost.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,7 +186,7 @@ struct HostCalls {
             return host.config_.audioFailAnswer;
         for (int32_t c = 0; c < channelCount; ++c) {
             for (int32_t n = 0; n < sampleFrames; ++n)
-                channels[c][n] = TestSample(c, host.audioPosition_ + n, host.config_.sampleRate);
+                channels[c][n] = TestSample(c, host.audioPosition_ + n, host.AudioRate());
         }
         host.audioPosition_ += sampleFrames;
         host.journal_.audioFramesServed += sampleFrames;
@@ -337,6 +338,11 @@ struct HostCalls {
             g_current->renderWidth_ = int32_t(width);
             g_current->renderHeight_ = int32_t(height);
         }
+        // So does a sample rate it can render (1 Hz to 1 MHz): its sound is then served at that rate.
+        const double rate =
+            std::bit_cast<double>(uint64_t(OutputU32(outputRecord, kOutSampleRate)) |
+                                  uint64_t(OutputU32(outputRecord, kOutSampleRate + 4)) << 32);
+        if (rate >= 1 && rate <= 1e6) g_current->renderSampleRate_ = int32_t(rate);
         return g_current->config_.setUpAnswer;
     }
     // Exporters hand the error suite the compile record's host value or the sequence id.

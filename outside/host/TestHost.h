@@ -28,6 +28,7 @@ struct HostMarker {
 struct TestHostConfig {
     std::string pluginsFolder;             // Windows path of the plug-ins folder
     std::string tempFolder = "C:\\Temp\\"; // answered to settings query 4
+    // Answered to settings query 10; sound is served at it until an export set-up names another.
     int32_t sampleRate = 48000;
     int32_t scale = 30000; // time units per second
     int32_t rate = 1001;   // time units per frame
@@ -197,6 +198,8 @@ public:
 private:
     friend struct HostCalls;
     int32_t Call(size_t exporter, int32_t selector, void* first, void* second);
+    // The rate the audio suite serves at: the export set-up's, else the configured one.
+    int32_t AudioRate() const { return renderSampleRate_ > 0 ? renderSampleRate_ : config_.sampleRate; }
 
     TestHostConfig config_;
     std::vector<LoadedExporter> exporters_;
@@ -215,6 +218,7 @@ private:
     void* frameReadyContext_ = nullptr;
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
+    int32_t renderSampleRate_ = 0; // the sample rate of the last export set-up (0: config_.sampleRate)
     int64_t audioPosition_ = 0;
     void** compileAudio_ = nullptr; // the older compile selector's audio buffer (a host handle)
     int64_t renderClock_ = 0;       // how far its pictures moved the clocks

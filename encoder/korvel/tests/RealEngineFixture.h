@@ -1,6 +1,7 @@
-// The end-to-end exports' fixture: the host's selectors with the probe video codec or the MPEG video
-// codec and the real engine library over a simulated DVD recorder, and the readers that judge the disc
-// image as lsdvd, 7z, genisoimage, libdvdread, libdvdnav and a strict decode see it.
+// The end-to-end exports' fixture: the host's selectors, to Korvel's code in this program or to the
+// deliverable the test host loads, with the probe video codec or the MPEG video codec and the real
+// engine library over a simulated DVD recorder, and the readers that judge the disc image as lsdvd,
+// 7z, genisoimage, libdvdread, libdvdnav and a strict decode see it.
 #pragma once
 
 #include "encoder/korvel/tests/KorvelFixture.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -231,7 +233,8 @@ protected:
     void MakeTimeline(int32_t height, int32_t value, int32_t scale, int32_t sampleRate = 48000) {
         host::TestHostConfig hostConfig = host_->Config();
         hostConfig.height = height;
-        hostConfig.rate = 1200; // host time units a frame, 30000 a second
+        hostConfig.sampleRate = sampleRate; // what it renders sound at until an export sets it up
+        hostConfig.rate = 1200;             // host time units a frame, 30000 a second
         host_.reset();
         host_ = std::make_unique<host::TestHost>(hostConfig);
         host::SetOutputU32(host_->Compile().output, 573, uint32_t(value));
@@ -264,11 +267,65 @@ protected:
     // The same; what the progress window showed when it ended in an error ("" for none): its task
     // and its error text.
     std::string ExportShowing() {
-        std::string shown;
         host::ExporterInfo info = {};
         EXPECT_EQ(korvel::CompileEntry(0, &parms_, &info, nullptr), 0);
         EXPECT_EQ(korvel::CompileEntry(15, &parms_, &host_->Compile(), &host_->Range()), 0);
         if (korvel::Module().currentSession == nullptr) return "no session";
+        const std::string shown = ShowingTheEnd(
+            [this] { EXPECT_EQ(korvel::CompileEntry(14, &parms_, &host_->Compile(), &host_->Range()), 0); });
+        EXPECT_EQ(korvel::Module().currentSession, nullptr);
+        return shown;
+    }
+    // The road of a host: the test host loads the deliverable Korvel.prm from the application's
+    // plug-ins folder, whose engine folder "Dravel" holds the real engine (the library the simulated
+    // recorder started, so that its waits are skipped), and calls its three selectors over a timeline
+    // of 125 frames of the height at value / scale frames a second, sound at the sample rate in the
+    // channel layout (2 stereo, 3 5.1). What the progress window showed when it ended in an error.
+    std::string ExportThroughTheDeliverable(int32_t height, int32_t value, int32_t scale, int32_t sampleRate,
+                                            int32_t layout) {
+        const fs::path app = root_ / "App";
+        fs::create_directories(app / "Plug-ins");
+        fs::create_directories(app / "Dravel");
+        fs::copy_file(KORVEL_FILE, app / "Plug-ins" / "Korvel.prm", fs::copy_options::overwrite_existing);
+        fs::create_symlink(fs::canonical(KORVEL_REAL_ENGINE), app / "Dravel" / "Parvane.dll");
+        const std::string savedPath = win32::EnvironmentValue("Path");
+        std::string shown;
+        {
+            host::TestHostConfig config = host_->Config();
+            config.pluginsFolder = win32::HostPathToDriveC(app.string()) + "\\Plug-ins";
+            config.width = 720;
+            config.height = height;
+            config.sampleRate = sampleRate;
+            // The test host answers settings query 11 with its `scale` and 12 with its `rate`, which
+            // Korvel reads as the timeline's frame duration and time base: value / scale frames a
+            // second. (Its render suite then takes Korvel's frame numbers for times of `rate` units a
+            // frame, so the pictures stay those of the first second: this road judges the sound.)
+            config.scale = scale;
+            config.rate = value;
+            config.wholeRange = {0, 125};
+            config.range = {0, 125 * scale};
+            host::TestHost host(config);
+            host::SetOutputU32(host.Compile().output, 573, uint32_t(value));
+            host::SetOutputU32(host.Compile().output, 577, uint32_t(scale));
+            host::SetOutputU32(host.Compile().output, korvel::kOutExportVideo, 1);
+            host::SetOutputU32(host.Compile().output, korvel::kOutExportAudio, 1);
+            host::SetOutputU32(host.Compile().output, korvel::kOutChannelLayout, uint32_t(layout));
+            if (host.LoadPlugins() != 1u) {
+                shown = "the host finds no exporter";
+            } else {
+                host::ExporterInfo info = {};
+                EXPECT_EQ(host.Startup(0, &info), 0);
+                EXPECT_EQ(host.ExportSettings(0), 0);
+                shown = ShowingTheEnd([&host] { EXPECT_EQ(host.Export(0), 0); });
+            }
+        }
+        win32::SetEnvironmentVariableA("Path", savedPath.c_str());
+        return shown;
+    }
+    // Runs the export selector; what its progress window showed when it ended in an error ("" for
+    // none): its task and its error text.
+    static std::string ShowingTheEnd(const std::function<void()>& exportSelector) {
+        std::string shown;
         // A window that ends in an error waits for "关闭": a user thread reads it and presses it.
         std::atomic<bool> done{false};
         std::thread user([&shown, &done] {
@@ -284,10 +341,9 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
-        EXPECT_EQ(korvel::CompileEntry(14, &parms_, &host_->Compile(), &host_->Range()), 0);
+        exportSelector();
         done = true;
         user.join();
-        EXPECT_EQ(korvel::Module().currentSession, nullptr);
         return shown;
     }
     // Files and folders left in the host's temporary folder, and the engine's session folders "SS0"

@@ -1,7 +1,8 @@
 // End-to-end exports over the real engine with the system preset "DVD" (the MPEG video codec, MPEG
 // audio) in both television standards, at the host's 48 and 44.1 kHz and from stereo and 5.1
-// timelines: each disc builds with sound it carries, as libdvdread, libdvdnav, a strict decode and the
-// tones of the host's channels show.
+// timelines, through Korvel's code in this program and through the deliverable the test host loads:
+// each disc builds with sound it carries, as libdvdread, libdvdnav, a strict decode and the tones of
+// the host's channels show.
 #include "encoder/korvel/tests/RealEngineFixture.h"
 
 #include <cstdlib>
@@ -50,21 +51,16 @@ double ToneFrequency(const std::string& samples, int channel, double sampleRate)
     return double(crossings - 1) / 2.0 / (double(lastCrossing - firstCrossing) / sampleRate);
 }
 
-class SystemPresetSound : public RealEngineTest, public ::testing::WithParamInterface<SoundCase> {};
+class SystemPresetSound : public RealEngineTest, public ::testing::WithParamInterface<SoundCase> {
+protected:
+    // The disc of the case as the user gets it: 48 kHz stereo sound the disc carries (on PAL the
+    // preset's MPEG sound, on NTSC linear PCM), whole navigation, a VOB a strict decode takes, and the
+    // tones of the host's channels.
+    void ExpectTheDiscWithItsTones(const SoundCase& c);
+};
 
-TEST_P(SystemPresetSound, TheDiscBuildsWithSoundItCarriesAndTheTonesOfTheTimeline) {
-    const SoundCase c = GetParam();
-    UseTheMpegVideoCodec();
-    if (c.pal)
-        MakeTimeline(576, 25, 1, c.sampleRate);
-    else
-        MakeTimeline(480, 30000, 1001, c.sampleRate);
-    host::SetOutputU32(host_->Compile().output, korvel::kOutChannelLayout, uint32_t(c.layout));
-    ChooseInOwnDialog(SystemDvdPreset(c.pal), {});
-    Export();
-    if (HasFailure()) return;
+void SystemPresetSound::ExpectTheDiscWithItsTones(const SoundCase& c) {
     ExpectVideoStandard(Image(1), c.pal ? "PAL" : "NTSC", c.pal ? "576" : "480", c.pal ? "25.00" : "29.97");
-
     // The title set's one sound track as libdvdread reads it: 48 kHz stereo; on PAL the preset's MPEG
     // sound, on NTSC (which carries no MPEG sound) 16-bit linear PCM.
     videots::Reader reader(Image(1));
@@ -103,11 +99,45 @@ TEST_P(SystemPresetSound, TheDiscBuildsWithSoundItCarriesAndTheTonesOfTheTimelin
     EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
+TEST_P(SystemPresetSound, TheDiscBuildsWithSoundItCarriesAndTheTonesOfTheTimeline) {
+    const SoundCase c = GetParam();
+    UseTheMpegVideoCodec();
+    if (c.pal)
+        MakeTimeline(576, 25, 1, c.sampleRate);
+    else
+        MakeTimeline(480, 30000, 1001, c.sampleRate);
+    host::SetOutputU32(host_->Compile().output, korvel::kOutChannelLayout, uint32_t(c.layout));
+    ChooseInOwnDialog(SystemDvdPreset(c.pal), {});
+    Export();
+    if (HasFailure()) return;
+    ExpectTheDiscWithItsTones(c);
+}
+
+// The same export on the road of a host: the test host loads Korvel.prm from the application's
+// plug-ins folder and drives its selectors over its own suites; the user picks the system preset
+// "DVD" and the simulated recorder in Korvel's dialog and burns.
+class DeliverableSystemPresetSound : public SystemPresetSound {};
+
+TEST_P(DeliverableSystemPresetSound, TheDiscBuildsWithSoundItCarriesAndTheTonesOfTheTimeline) {
+    const SoundCase c = GetParam();
+    UseTheMpegVideoCodec();
+    ChooseInOwnDialog(SystemDvdPreset(c.pal), {});
+    const std::string shown = c.pal ? ExportThroughTheDeliverable(576, 25, 1, c.sampleRate, c.layout)
+                                    : ExportThroughTheDeliverable(480, 30000, 1001, c.sampleRate, c.layout);
+    ASSERT_EQ(shown, "");
+    ASSERT_FALSE(HasFailure());
+    ExpectTheDiscWithItsTones(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(RealEngine, SystemPresetSound,
                          ::testing::Values(SoundCase{false, 48000, 2}, SoundCase{false, 44100, 2},
                                            SoundCase{false, 48000, 3}, SoundCase{false, 44100, 3},
                                            SoundCase{true, 48000, 2}, SoundCase{true, 44100, 2},
                                            SoundCase{true, 48000, 3}, SoundCase{true, 44100, 3}),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(RealEngine, DeliverableSystemPresetSound,
+                         ::testing::Values(SoundCase{false, 48000, 2}, SoundCase{true, 48000, 2},
+                                           SoundCase{false, 44100, 3}),
                          CaseName);
 
 } // namespace

@@ -189,6 +189,16 @@ TEST_F(TimelineEncoderTest, EncodesTheRangeAndRenamesTheCodecsFiles) {
     EXPECT_DOUBLE_EQ(session->settings.chapterTimes[0], 13 / double(29.97f));
     EXPECT_DOUBLE_EQ(session->settings.chapterTimes[1], 20 / double(29.97f));
     EXPECT_EQ(session->progressSteps.load(), uint32_t(end));
+    // The host was set up once, with the record fitted to the encoder and the range in its frames:
+    // it renders at the encoder's frame size and sample rate.
+    ASSERT_EQ(host_->Journal().setUpRecords.size(), 1u);
+    const uint8_t* setUp = host_->Journal().setUpRecords[0].data();
+    EXPECT_EQ(host::OutputU32(setUp, korvel::kOutWidth), 720u);
+    EXPECT_EQ(host::OutputU32(setUp, korvel::kOutHeight), 480u);
+    EXPECT_EQ(korvel::OutputDouble(setUp, korvel::kOutSampleRate), 48000.0);
+    ASSERT_FALSE(host_->Journal().ranges.empty());
+    EXPECT_EQ(host_->Journal().ranges.back().start, 0);
+    EXPECT_EQ(host_->Journal().ranges.back().end, end);
 
     // What the user gets: an MPEG-2 stream of every frame, rows top first, and the range's audio.
     const fs::path video = root_ / "Temp" / "Ton1.TMP";

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,40 @@ TEST(TestHostSuites, FramesAreBottomUpAndCallsCheckTheirArguments) {
     EXPECT_EQ(audio->getAudio(none, 1, 4, 7), kSuiteErrBadParameter);
     EXPECT_EQ(TestHost::AcquireSuite(nullptr, 1, &table), kSuiteErrUnsupported);
     EXPECT_EQ(TestHost::AcquireSuite(kErrorSuiteName, 1, nullptr), kSuiteErrBadParameter);
+}
+
+// The host renders sound at the sample rate of the record an exporter set it up with (a 64-bit float
+// at byte 589), its own rate until then; a record without a usable rate leaves the rate as it was.
+TEST(TestHostSuites, SoundIsServedAtTheRateOfTheExportSetUp) {
+    TestHostConfig config;
+    config.sampleRate = 44100;
+    TestHost host(config);
+    const void* table = nullptr;
+    ASSERT_EQ(TestHost::AcquireSuite(kAudioSuiteName, 1, &table), kSuiteErrNone);
+    const auto* audio = static_cast<const AudioSuite*>(table);
+    ASSERT_EQ(TestHost::AcquireSuite(kSettingsSuiteName, 1, &table), kSuiteErrNone);
+    const auto* settings = static_cast<const SettingsSuite*>(table);
+    const auto served = [audio](int32_t rate) {
+        std::vector<float> samples(8);
+        float* channels[] = {samples.data()};
+        EXPECT_EQ(audio->reset(7), kSuiteErrNone);
+        EXPECT_EQ(audio->getAudio(channels, 1, 8, 7), kSuiteErrNone);
+        for (int32_t n = 0; n < 8; ++n)
+            EXPECT_EQ(samples[size_t(n)], TestSample(0, n, rate)) << rate << " " << n;
+    };
+    served(44100);
+    const auto setUpAt = [settings](double rate) {
+        uint8_t record[kOutputRecordBytes] = {};
+        const auto bits = std::bit_cast<uint64_t>(rate);
+        SetOutputU32(record, kOutSampleRate, uint32_t(bits));
+        SetOutputU32(record, kOutSampleRate + 4, uint32_t(bits >> 32));
+        EXPECT_EQ(settings->setUpExport(record, nullptr, 0, 10, 7), kSuiteErrNone);
+    };
+    setUpAt(48000.0);
+    served(48000);
+    setUpAt(0.0);
+    setUpAt(std::nan(""));
+    served(48000);
 }
 
 TEST(HostResults, SuiteErrorsBecomeCompilerErrors) {
