@@ -370,10 +370,11 @@ private:
         const int32_t from = std::clamp(clip_.left - first, 0, columns);
         const int32_t to = std::clamp(clip_.right - first, from, columns);
         for (int32_t code = 0; code < 256; ++code, at += columns) {
-            if (extremes != nullptr && AnyCounted(at, columns)) extremes->Take(CountedLevel(k, code));
+            const bool met = AnyCounted(at, columns);
+            if (extremes != nullptr && met) extremes->Take(CountedLevel(k, code));
             const uint16_t* const inside = at + from;
             const int32_t count = to - from;
-            if (!AnyCounted(inside, count)) continue;
+            if (!met || (count < columns && !AnyCounted(inside, count))) continue;
             // The level's two rows and amounts, once for all its columns (as DepositLevel).
             const int32_t level = CountedLevel(k, code);
             const int64_t fraction = (int64_t(level) * g_.gain) & 0xFFFF;
