@@ -101,8 +101,8 @@ const Frame& FrameOf(const benchmark::State& state, int argument) {
     return TheFrames().frames[state.range(argument) != 0 ? 1 : 0];
 }
 
-// state.range(0): the mode (1 luma, 3 parade); state.range(1): the frame.
-void BM_Waveform(benchmark::State& state) {
+// The waveform monitor of the frame of state.range(1) in the mode, with the flags.
+void RunWaveform(benchmark::State& state, int32_t mode, uint32_t flags) {
     if (!TheFrames().ok) return state.SkipWithError("ffmpeg could not make the frames");
     Target target;
     WFMonitorParams params;
@@ -112,15 +112,27 @@ void BM_Waveform(benchmark::State& state) {
     params.sourceWidth = kWidth;
     params.sourceHeight = kHeight;
     params.sourceRowBytes = kWidth * 4;
-    params.flags = kWfmTrace;
-    params.mode = int32_t(state.range(0));
+    params.flags = flags;
+    params.mode = mode;
     for (auto _ : state) {
         pruvel::DrawWaveformMonitor(params);
         benchmark::ClobberMemory();
     }
     Rate(state);
 }
+
+// state.range(0): the mode (1 luma, 3 parade); state.range(1): the frame.
+void BM_Waveform(benchmark::State& state) {
+    RunWaveform(state, int32_t(state.range(0)), kWfmTrace);
+}
 BENCHMARK(BM_Waveform)->ArgsProduct({{1, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The luma waveform's frame without its trace: the fill of the area, the graticule and its labels, the
+// part of each frame that does not depend on the picture. state.range(1): the frame (as BM_Waveform).
+void BM_WaveformWithoutTrace(benchmark::State& state) {
+    RunWaveform(state, 1, 0);
+}
+BENCHMARK(BM_WaveformWithoutTrace)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // state.range(0): 1 for dots, 0 for heat; state.range(1): the frame.
 void BM_Vectorscope(benchmark::State& state) {

@@ -99,6 +99,18 @@ void MixRow(uint8_t* row, int32_t count, uint32_t mask, const detail::PatternRop
     }
 }
 
+// Sets the bits of mask in count 32-bit pixel words from row to those of value, keeping the others: an
+// operation that ignores the target with a solid brush (the fill of every scope and window background).
+void FillRow(uint8_t* row, int32_t count, uint32_t mask, uint32_t value) {
+    const uint32_t set = value & mask;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t old;
+        std::memcpy(&old, row + std::ptrdiff_t(i) * 4, 4);
+        const uint32_t word = (old & ~mask) | set;
+        std::memcpy(row + std::ptrdiff_t(i) * 4, &word, 4);
+    }
+}
+
 } // namespace
 
 bool detail::DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles) {
@@ -193,7 +205,9 @@ bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_
                 uint8_t* row = image.top + std::ptrdiff_t(py) * image.stride + std::ptrdiff_t(left) * 4;
                 uint32_t phases[8];
                 for (int32_t k = 0; k < 8; ++k) phases[k] = brushAt(left + k, py);
-                if (!pattern)
+                if (!pattern && mix.IgnoresTarget())
+                    FillRow(row, right - left, mask, mix(solid, 0));
+                else if (!pattern)
                     MixRow(row, right - left, mask, mix, [solid](int32_t) { return solid; });
                 else
                     MixRow(row, right - left, mask, mix, [&phases](int32_t i) { return phases[i & 7]; });

@@ -43,6 +43,8 @@ public:
         return (~pattern & ~target & none_) | (~pattern & target & target_) | (pattern & ~target & pattern_) |
                (pattern & target & both_);
     }
+    // Whether the result is the same whatever the target (a plain fill with the pattern).
+    bool IgnoresTarget() const { return none_ == target_ && pattern_ == both_; }
 
 private:
     static uint32_t Mask(uint32_t index, uint32_t bit) { return (index >> bit) & 1 ? ~0u : 0u; }

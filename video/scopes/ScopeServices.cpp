@@ -14,12 +14,30 @@
 #include "outside/gdi/Regions.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pruvel {
 namespace {
 
 // nearest(q): q + 0.5 truncated.
-uint8_t Nearest(double q) {
+constexpr uint8_t Nearest(double q) {
     return uint8_t(int32_t(q + 0.5));
+}
+
+constexpr bool LumaArithmeticIsTheTable() {
+    for (int32_t k = 0; k < 256; ++k)
+        if (LumaOfRed(k) != Nearest(0.299 * k) || LumaOfGreen(k) != Nearest(0.587 * k) ||
+            LumaOfBlue(k) != Nearest(0.114 * k))
+            return false;
+    return true;
+}
+static_assert(LumaArithmeticIsTheTable());
+
+int32_t LumaOfWord(uint32_t s) {
+    return LumaOfRed(int32_t(s >> 16) & 0xFF) + LumaOfGreen(int32_t(s >> 8) & 0xFF) +
+           LumaOfBlue(int32_t(s) & 0xFF);
 }
 
 struct Tables {
@@ -56,6 +74,32 @@ const uint8_t* LumaTable() {
 
 const uint8_t* ChromaMagnitudeTable() {
     return TheTables().chroma.data();
+}
+
+void LumaCodes(const uint32_t* pixels, int32_t count, uint8_t* codes) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time: each channel beside a 1 in a 32-bit lane, so that one multiply-add of
+    // 16-bit pairs gives k x M + K.
+    const __m128i low = _mm_set1_epi32(0xFF), one = _mm_set1_epi32(0x10000);
+    const __m128i red = _mm_set1_epi32(1225 | 1988 << 16), green = _mm_set1_epi32(601 | 523 << 16),
+                  blue = _mm_set1_epi32(467 | 2034 << 16);
+    const auto four = [&](const uint32_t* at) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i r = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low), one);
+        const __m128i g = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), low), one);
+        const __m128i b = _mm_or_si128(_mm_and_si128(p, low), one);
+        return _mm_add_epi32(_mm_add_epi32(_mm_srli_epi32(_mm_madd_epi16(r, red), 12),
+                                           _mm_srli_epi32(_mm_madd_epi16(g, green), 10)),
+                             _mm_srli_epi32(_mm_madd_epi16(b, blue), 12));
+    };
+    for (; i + 8 <= count; i += 8) {
+        // Every code is at most 255, so both packs keep it.
+        const __m128i words = _mm_packs_epi32(four(pixels + i), four(pixels + i + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(codes + i), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; i < count; ++i) codes[i] = uint8_t(LumaOfWord(pixels[i]));
 }
 
 uint8_t* ScopeBitmapBits(gdi::HBITMAP bitmap) {

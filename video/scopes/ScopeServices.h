@@ -17,6 +17,21 @@ const uint8_t* LumaTable();
 // Entry 160 a + b is round(sqrt(a a + b b)) for a and b below 160.
 const uint8_t* ChromaMagnitudeTable();
 
+// The luma weight table's entries as integer arithmetic, (k x M + K) >> s, equal to the table for every
+// k of 0 to 255 (ScopeServices.cpp checks it when compiled): the form several pixels are worked out in
+// at once.
+constexpr int32_t LumaOfRed(int32_t k) {
+    return (k * 1225 + 1988) >> 12;
+}
+constexpr int32_t LumaOfGreen(int32_t k) {
+    return (k * 601 + 523) >> 10;
+}
+constexpr int32_t LumaOfBlue(int32_t k) {
+    return (k * 467 + 2034) >> 12;
+}
+// The luma codes (the table sums) of count pixels with bytes blue, green, red and alpha in memory.
+void LumaCodes(const uint32_t* pixels, int32_t count, uint8_t* codes);
+
 // The pixel memory of a 32-bit DIB section (null for another bitmap or a bad handle), its row length
 // (width x 4) and its rectangle (0, 0, width, height; all zero for a bad handle).
 uint8_t* ScopeBitmapBits(gdi::HBITMAP bitmap);

@@ -6,6 +6,10 @@
 
 #include "video/scopes/Waveform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pruvel {
 namespace {
 
@@ -30,6 +34,15 @@ constexpr TraceColour kRedPanel{{{0, 43, 216}}, 1, {255, 100, 50}};
 constexpr TraceColour kGreenPanel{{{1, 43, 216}}, 1, {50, 255, 50}};
 constexpr TraceColour kBluePanel{{{2, 51, 255}, {1, 23, 117}}, 2, {205, 255, 255}};
 
+// The colours whose deposits are counted add at most 127 per deposit.
+constexpr bool SmallAmounts(const TraceColour& colour) {
+    for (int32_t d = 0; d < colour.count; ++d)
+        if (colour.deposits[d].amount > 127) return false;
+    return true;
+}
+static_assert(SmallAmounts(kLumaColour) && SmallAmounts(kRedPanel) && SmallAmounts(kGreenPanel) &&
+              SmallAmounts(kBluePanel));
+
 struct Extremes {
     int32_t max = 0;
     int32_t min = kNoMinimum;
@@ -44,6 +57,54 @@ struct Extremes {
 constexpr size_t kMostCountBytes = size_t(32) << 20;
 // The code of a sample that is not counted.
 constexpr uint16_t kSkipped = 0xFFFF;
+
+#if defined(__SSE2__)
+// The deposits of one trace colour with fixed amounts on runs of blue, green, red, alpha words, eight at a
+// time, each some times over (as Trace::Deposited): per channel, the limit, then the amount times-fold
+// up to the cap, in signed 16-bit lanes (a channel, plus at most 255 times an amount of at most 127).
+class RowDeposit {
+public:
+    RowDeposit(const TraceColour& colour, const int32_t added[3]) {
+        int16_t amount[3] = {0, 0, 0}, limit[3], cap[3];
+        for (int k = 0; k < 3; ++k) limit[k] = cap[k] = int16_t(colour.limit[k]);
+        for (int32_t d = 0; d < colour.count; ++d) {
+            const Deposit& deposit = colour.deposits[d];
+            amount[deposit.channel] = int16_t(added[d]);
+            cap[deposit.channel] = int16_t(deposit.cap);
+        }
+        // Lanes in memory order: blue, green, red, alpha (left as it is, then set to 255).
+        amount_ = _mm_setr_epi16(amount[2], amount[1], amount[0], 0, amount[2], amount[1], amount[0], 0);
+        limit_ = _mm_setr_epi16(limit[2], limit[1], limit[0], 255, limit[2], limit[1], limit[0], 255);
+        cap_ = _mm_setr_epi16(cap[2], cap[1], cap[0], 255, cap[2], cap[1], cap[0], 255);
+    }
+
+    // Deposits on the eight words at pixels, each times[i]-fold (at most 255); words whose lane of none
+    // is set are left as they are.
+    void Eight(uint32_t* pixels, __m128i times, __m128i none) const {
+        Four(pixels, _mm_unpacklo_epi16(times, times), _mm_unpacklo_epi16(none, none));
+        Four(pixels + 4, _mm_unpackhi_epi16(times, times), _mm_unpackhi_epi16(none, none));
+    }
+
+private:
+    // times2: each word's count twice over; none2: all ones for a word left as it is.
+    void Four(uint32_t* pixels, __m128i times2, __m128i none2) const {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i first = Channels(_mm_unpacklo_epi8(words, zero), _mm_unpacklo_epi32(times2, times2));
+        const __m128i second = Channels(_mm_unpackhi_epi8(words, zero), _mm_unpackhi_epi32(times2, times2));
+        const __m128i made =
+            _mm_or_si128(_mm_packus_epi16(first, second), _mm_set1_epi32(int32_t(0xFF000000u)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels),
+                         _mm_or_si128(_mm_and_si128(none2, words), _mm_andnot_si128(none2, made)));
+    }
+    __m128i Channels(__m128i channels, __m128i times) const {
+        return _mm_min_epi16(_mm_add_epi16(_mm_min_epi16(channels, limit_), _mm_mullo_epi16(times, amount_)),
+                             cap_);
+    }
+
+    __m128i amount_, limit_, cap_;
+};
+#endif
 
 class Trace {
 public:
@@ -113,10 +174,12 @@ private:
             added[d] = int32_t((colour.deposits[d].amount * weight + 32768) >> 16);
     }
 
-    // The pixel p after the colour's deposits of the amounts, each times-fold, every channel limited.
-    uint32_t Deposited(uint32_t p, const TraceColour& colour, const int32_t added[3], int32_t times) const {
+    // The pixel p after the colour's deposits of the amounts, each times-fold, every channel limited;
+    // argb: the pixel's channels are read from bytes 1, 2, 3.
+    static uint32_t Deposited(uint32_t p, const TraceColour& colour, const int32_t added[3], int32_t times,
+                              bool argb) {
         int32_t channel[3];
-        if (argb_) {
+        if (argb) {
             channel[0] = Byte(p, 1), channel[1] = Byte(p, 2), channel[2] = Byte(p, 3);
         } else {
             channel[0] = Byte(p, 2), channel[1] = Byte(p, 1), channel[2] = Byte(p, 0);
@@ -136,7 +199,7 @@ private:
         int32_t added[3];
         Amounts(colour, weight, added);
         uint32_t* pixel = surface_.At(x, y);
-        *pixel = Deposited(*pixel, colour, added, 1);
+        *pixel = Deposited(*pixel, colour, added, 1, argb_);
     }
 
     // A level on its truncated row, the lower pixel with the lower weight, the one above with the upper.
@@ -220,18 +283,30 @@ private:
         const int32_t rightParity = (params_.flags & kWfmOddRight) != 0 ? 1 : 0;
         const bool skipClear = (params_.flags & kWfmSkipTransparent) != 0;
         const bool studio = params_.blackLevel == 16;
-        const uint8_t* luma = LumaTable();
+        // The luma of a line of blue, green, red, alpha words is worked out for the whole line at once
+        // when most of its pixels are sampled (the trace at least half as wide as the source).
+        const bool wholeLines = !ayuv_ && params_.mode != 3 && int64_t(columns) * 2 >= params_.sourceWidth;
+        std::vector<uint8_t> lineLuma(wholeLines ? size_t(params_.sourceWidth) : 0);
         for (int64_t n = walk.first, row = 0; n < params_.sourceHeight && row < params_.sourceHeight;
              n += walk.step, row += walk.step) {
             const int32_t panel = split && (n & 1) == rightParity ? 1 : 0;
             const auto* line = reinterpret_cast<const uint32_t*>(
                 reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
+            uint16_t* const base = counts.data() + size_t(panel) * subs * size_t(columns) * 256;
+            const int32_t* const from = sourceColumn.data();
+            const size_t stride = size_t(columns);
+            if (wholeLines) LumaCodes(line, params_.sourceWidth, lineLuma.data());
+            const uint8_t* const luma = lineLuma.data();
+            if (wholeLines && params_.mode == 1 && !skipClear) {
+                // The plain luma trace: each sample counted straight from its line's codes.
+                CountLine(base, stride, luma, from, columns);
+                continue;
+            }
             // The codes of the line's samples per sub-panel first (kSkipped for a sample left out; rows
             // past the mode's sub-panels are not read), then the counts: two short loops run faster
             // than one.
             uint16_t* const codes = lineCodes.data();
-            const int32_t* const from = sourceColumn.data();
-            const size_t row2 = size_t(columns), row3 = 2 * size_t(columns);
+            const size_t row2 = stride, row3 = 2 * stride;
             // One loop per kind of sample, so that no choice is made per sample.
             const auto codeLine = [=](auto code) {
                 for (int32_t x = 0; x < columns; ++x) {
@@ -240,77 +315,112 @@ private:
                     if (skipClear && (s >> 24) == 0)
                         at[0] = at[row2] = at[row3] = kSkipped;
                     else
-                        code(s, at);
+                        code(s, x, at);
                 }
             };
             if (params_.mode == 3) {
-                codeLine([this, row2, row3](uint32_t s, uint16_t* at) {
+                codeLine([this, row2, row3](uint32_t s, int32_t, uint16_t* at) {
                     int32_t red, green, blue;
                     ParadeColours(s, red, green, blue);
                     at[0] = uint16_t(red), at[row2] = uint16_t(green), at[row3] = uint16_t(blue);
                 });
             } else if (ayuv_) {
-                codeLine([row2, row3](uint32_t s, uint16_t* at) {
+                codeLine([row2, row3](uint32_t s, int32_t, uint16_t* at) {
                     at[0] = uint16_t(Byte(s, 2)), at[row2] = uint16_t(Byte(s, 1)),
                     at[row3] = uint16_t(Byte(s, 0));
                 });
-            } else if (params_.mode == 1) {
-                codeLine([luma](uint32_t s, uint16_t* at) {
-                    at[0] = uint16_t(luma[Byte(s, 2)] + luma[256 + Byte(s, 1)] + luma[512 + Byte(s, 0)]);
-                });
             } else {
-                codeLine([luma, studio, row2, row3](uint32_t s, uint16_t* at) {
-                    at[0] = uint16_t(luma[Byte(s, 2)] + luma[256 + Byte(s, 1)] + luma[512 + Byte(s, 0)]);
+                const bool differences = params_.mode == 2;
+                codeLine([=, this](uint32_t s, int32_t x, uint16_t* at) {
+                    at[0] = uint16_t(wholeLines ? luma[from[x]] : LumaCode(s));
+                    if (!differences) return;
                     int32_t cb, cr;
                     ColourDifferences(Byte(s, 2), Byte(s, 1), Byte(s, 0), studio, cb, cr);
                     at[row2] = uint16_t(cb + 128), at[row3] = uint16_t(cr + 128);
                 });
             }
             for (int32_t k = 0; k < subs; ++k) {
-                uint16_t* const base =
-                    counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
-                const uint16_t* const kCodes = codes + size_t(k) * size_t(columns);
-                const size_t stride = size_t(columns);
+                uint16_t* const kBase = base + size_t(k) * stride * 256;
+                const uint16_t* const kCodes = codes + size_t(k) * stride;
                 for (int32_t x = 0; x < columns; ++x)
-                    if (kCodes[x] != kSkipped) ++base[x + size_t(kCodes[x]) * stride];
+                    if (kCodes[x] != kSkipped) ++kBase[size_t(x) + size_t(kCodes[x]) * stride];
             }
         }
-        // The deposits, and the extremes of the levels met.
-        static constexpr const TraceColour* kParade[3] = {&kRedPanel, &kGreenPanel, &kBluePanel};
         for (int32_t panel = 0; panel < panels; ++panel)
             for (int32_t k = 0; k < subs; ++k) {
-                const TraceColour& colour = params_.mode == 3 ? *kParade[k] : kLumaColour;
-                Extremes* extremes = params_.mode == 3 ? &colourExtremes_[k] : k == 0 ? &luma_ : nullptr;
                 const uint16_t* at =
                     counts.data() + (size_t(panel) * subs + size_t(k)) * size_t(columns) * 256;
                 const int32_t first = Column(panel == 0 ? g_.m : g_.rightPanel, k, 0);
-                for (int32_t code = 0; code < 256; ++code, at += columns) {
-                    // The level's two rows and amounts, once for all its columns (as DepositLevel).
-                    const int32_t level = CountedLevel(k, code);
-                    const int64_t fraction = (int64_t(level) * g_.gain) & 0xFFFF;
-                    const int32_t row = TraceRow(g_, area_.top, level);
-                    int32_t lower[3], upper[3];
-                    Amounts(colour, 65536 - fraction, lower);
-                    Amounts(colour, fraction, upper);
-                    const bool lowerIn = row >= clip_.top && row < clip_.bottom;
-                    const bool upperIn = row - 1 >= clip_.top && row - 1 < clip_.bottom;
-                    for (int32_t x = 0; x < columns; ++x) {
-                        if (at[x] == 0) continue;
-                        if (extremes != nullptr) extremes->Take(level);
-                        const int32_t column = first + x;
-                        if (column < clip_.left || column >= clip_.right) continue;
-                        const int32_t times = std::min<int32_t>(at[x], 255);
-                        if (lowerIn) {
-                            uint32_t* pixel = surface_.At(column, row);
-                            *pixel = Deposited(*pixel, colour, lower, times);
-                        }
-                        if (upperIn) {
-                            uint32_t* pixel = surface_.At(column, row - 1);
-                            *pixel = Deposited(*pixel, colour, upper, times);
-                        }
-                    }
-                }
+                if (params_.mode != 3)
+                    DepositCounts<kLumaColour>(at, columns, first, k, k == 0 ? &luma_ : nullptr);
+                else if (k == 0)
+                    DepositCounts<kRedPanel>(at, columns, first, k, &colourExtremes_[0]);
+                else if (k == 1)
+                    DepositCounts<kGreenPanel>(at, columns, first, k, &colourExtremes_[1]);
+                else
+                    DepositCounts<kBluePanel>(at, columns, first, k, &colourExtremes_[2]);
             }
+    }
+
+    // The deposits of one sub-panel's counts (256 rows of columns, one per code), and the extremes of
+    // the levels met. The colour is a constant, so that its deposits unroll.
+    template <const TraceColour& colour>
+    void DepositCounts(const uint16_t* at, int32_t columns, int32_t first, int32_t k, Extremes* extremes) {
+        // The columns inside the clip; the extremes take every column.
+        const int32_t from = std::clamp(clip_.left - first, 0, columns);
+        const int32_t to = std::clamp(clip_.right - first, from, columns);
+        for (int32_t code = 0; code < 256; ++code, at += columns) {
+            const bool met = AnyCounted(at, columns);
+            if (extremes != nullptr && met) extremes->Take(CountedLevel(k, code));
+            const uint16_t* const inside = at + from;
+            const int32_t count = to - from;
+            if (!met || (count < columns && !AnyCounted(inside, count))) continue;
+            // The level's two rows and amounts, once for all its columns (as DepositLevel).
+            const int32_t level = CountedLevel(k, code);
+            const int64_t fraction = (int64_t(level) * g_.gain) & 0xFFFF;
+            const int32_t row = TraceRow(g_, area_.top, level);
+            int32_t lower[3], upper[3];
+            Amounts(colour, 65536 - fraction, lower);
+            Amounts(colour, fraction, upper);
+            const auto rowAt = [this, first, from](int32_t y) {
+                return y >= clip_.top && y < clip_.bottom ? surface_.At(first + from, y) : nullptr;
+            };
+            uint32_t* const lowerRow = rowAt(row);
+            uint32_t* const upperRow = rowAt(row - 1);
+            int32_t x = 0;
+#if defined(__SSE2__)
+            const RowDeposit lowerDeposit(colour, lower), upperDeposit(colour, upper);
+            for (; x + 8 <= count; x += 8) {
+                const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + x));
+                const __m128i none = _mm_cmpeq_epi16(counts, _mm_setzero_si128());
+                if (_mm_movemask_epi8(none) == 0xFFFF) continue;
+                // min(count, 255) without a signed comparison.
+                const __m128i times = _mm_subs_epu16(counts, _mm_subs_epu16(counts, _mm_set1_epi16(255)));
+                if (lowerRow != nullptr) lowerDeposit.Eight(lowerRow + x, times, none);
+                if (upperRow != nullptr) upperDeposit.Eight(upperRow + x, times, none);
+            }
+#endif
+            for (; x < count; ++x) {
+                if (inside[x] == 0) continue;
+                const int32_t times = std::min<int32_t>(inside[x], 255);
+                if (lowerRow != nullptr) lowerRow[x] = Deposited(lowerRow[x], colour, lower, times, false);
+                if (upperRow != nullptr) upperRow[x] = Deposited(upperRow[x], colour, upper, times, false);
+            }
+        }
+    }
+
+    // Adds one to counts[x + codes[from[x]] x stride] for each x below columns. Kept apart, so that its
+    // few values stay in registers.
+    [[gnu::noinline]] static void CountLine(uint16_t* counts, size_t stride, const uint8_t* codes,
+                                            const int32_t* from, int32_t columns) {
+        for (int32_t x = 0; x < columns; ++x) ++counts[size_t(x) + size_t(codes[from[x]]) * stride];
+    }
+
+    // Whether any of count counts is not zero.
+    static bool AnyCounted(const uint16_t* at, int32_t count) {
+        uint16_t any = 0;
+        for (int32_t x = 0; x < count; ++x) any |= at[x];
+        return any != 0;
     }
 
     // The level of a counted code of sub-panel k: code + offset, but for the colour differences of AYUV

@@ -81,6 +81,22 @@ TEST(CountedForms, TheWaveformTraceCountedIsTheTraceSampleBySample) {
          0x2000},
         {"parade too narrow for its panels", 3, kWfmExtremes, {0, 0, 23, 180}, 16, 0, 0x8000},
         {"AYUV luma, single line", 1, kWfmAyuv | kWfmExtremes, {10, 10, 250, 170}, 16, -1, 0x8000},
+        {"luma, few lines, skipping",
+         1,
+         kWfmSkipTransparent | kWfmExtremes,
+         {10, 10, 250, 170},
+         16,
+         37,
+         0x8000},
+        // Traces under half as wide as the source: each sample's luma worked out alone.
+        {"luma of a source over twice as wide", 1, kWfmExtremes | kWfmProbe, {0, 0, 70, 180}, 16, 0, 0x8000},
+        {"differences of a source over twice as wide, split",
+         2,
+         kWfmFieldSplit | kWfmExtremes,
+         {0, 0, 150, 180},
+         0,
+         0,
+         0x8000},
     };
     const Picture picture = PalettePicture(180, 700, 7, 12);
     for (const Case& c : cases) {

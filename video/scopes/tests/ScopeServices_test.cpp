@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "outside/gdi/Raster.h"
 #include "outside/win32/tests/DynamicSymbols.h"
@@ -22,6 +23,28 @@ TEST(ScopeTables, LumaWeights) {
     EXPECT_EQ(luma[128], 38); // 0.299 x 128 = 38.27
     EXPECT_EQ(luma[256 + 128], 75);
     EXPECT_EQ(luma[512 + 128], 15);
+}
+
+// The luma codes a line of words is converted to at once are the table sums of each word: words in
+// which every channel takes every value (the alpha byte changing too), at every start and length up to
+// the last whole group of eight and past it.
+TEST(ScopeTables, LumaCodesOfWordsAreTheTableSums) {
+    const uint8_t* luma = pruvel::LumaTable();
+    std::vector<uint32_t> words(256 * 3 + 7);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = uint32_t(i * 29 % 256) << 24 | uint32_t(i % 256) << 16 | uint32_t((i * 7 + 3) % 256) << 8 |
+                   uint32_t((i * 13 + 5) % 256);
+    const auto sum = [luma](uint32_t s) {
+        return luma[(s >> 16) & 0xFF] + luma[256 + ((s >> 8) & 0xFF)] + luma[512 + (s & 0xFF)];
+    };
+    for (const size_t start : {size_t(0), size_t(1), size_t(5)})
+        for (const size_t count : {size_t(0), size_t(3), size_t(8), size_t(17), words.size() - start}) {
+            std::vector<uint8_t> codes(count + 1, 0xEE);
+            pruvel::LumaCodes(words.data() + start, int32_t(count), codes.data());
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_EQ(codes[i], sum(words[start + i])) << "word " << start + i << " of " << count;
+            EXPECT_EQ(codes[count], 0xEE) << "past the end, " << count;
+        }
 }
 
 TEST(ScopeTables, ChromaMagnitudes) {
