@@ -64,7 +64,7 @@ const char kUsage[] =
 
 const char* const kKindNames[] = {"still", "roll", "crawl"};
 constexpr int32_t kMaxSide = 4096, kMinSide = 16, kMaxFrames = 100000, kMaxTextUnits = 200;
-// A title file is a few kilobytes of layout XML per object; this bounds what is read into memory.
+// A title file holds tens of kilobytes of layout XML; this bounds what is read into memory.
 constexpr uintmax_t kMaxTitleBytes = 64u << 20;
 
 // A wrong command line: printed with the usage, exit status 2.
@@ -113,7 +113,7 @@ std::u16string TextUnits(const std::string& text) {
         else if ((lead & 0xF0) == 0xE0)
             c = lead & 0x0Fu, length = 3;
         else if ((lead & 0xF8) == 0xF0)
-            throw UsageError("the text holds a character beyond U+FFFF, which a title cannot show");
+            throw UsageError("the text holds a character beyond U+FFFF: a title's characters are 16-bit");
         else
             throw UsageError("the text is not UTF-8");
         for (size_t k = 1; k < length; ++k) {
@@ -479,10 +479,9 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels, int32
 }
 
 std::string FrameName(int32_t frame, int32_t frames) {
-    const int digits = std::max(4, int(std::to_string(frames - 1).size()));
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%0*d.png", digits, int(frame));
-    return name;
+    const size_t digits = std::max<size_t>(4, std::to_string(frames - 1).size());
+    const std::string number = std::to_string(frame);
+    return "frame-" + std::string(digits - std::min(digits, number.size()), '0') + number + ".png";
 }
 
 // The run's output: the folder (made when missing), a hidden staging folder inside it that takes the

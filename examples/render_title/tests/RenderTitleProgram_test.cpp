@@ -265,9 +265,9 @@ TEST_F(RenderTitleProgram, TitleFilesItCannotReadAreNamedWithTheReason) {
     }
 }
 
-// A read-only folder, as the output folder or above a new one: the folder and the system's reason,
-// and nothing written.
-TEST_F(RenderTitleProgram, ReadOnlyFoldersAreNamedWithTheReason) {
+// A read-only folder, as the output folder or above a new one, and a file named as the folder: the
+// folder and the reason, and nothing written.
+TEST_F(RenderTitleProgram, FoldersItCannotWriteIntoAreNamedWithTheReason) {
     const fs::path folder = scratch_.Folder("read-only");
     const programruns::ReadOnlyFolder locked(folder);
     ASSERT_TRUE(locked.IsReadOnly()) << "the folder could not be made read-only";
@@ -285,6 +285,13 @@ TEST_F(RenderTitleProgram, ReadOnlyFoldersAreNamedWithTheReason) {
               std::string::npos)
         << under.err;
     EXPECT_TRUE(programruns::Entries(folder).empty());
+    const std::string file = scratch_.Path("a-file");
+    outsidetool::Run("printf 'kept' > " + programruns::Quoted(file));
+    const programruns::Run onFile = scratch_.RunProgram({"--text", "A", "-o", file});
+    EXPECT_EQ(onFile.status, 1);
+    EXPECT_NE(onFile.err.find("render_title: " + file + " is not a folder\n"), std::string::npos)
+        << onFile.err;
+    EXPECT_EQ(outsidetool::ReadWhole(file), "kept");
 }
 
 // A disk that fills while the frames are written, in the folder or in a new folder below it, and while
