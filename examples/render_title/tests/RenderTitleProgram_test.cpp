@@ -140,7 +140,9 @@ TEST_F(RenderTitleProgram, CommandLines) {
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_NE((row.status == 0 ? run.out : run.err).find(row.said), std::string::npos)
             << run.out << run.err;
-        if (row.status == 2) EXPECT_NE(run.err.find("usage: render_title"), std::string::npos);
+        if (row.status == 2) {
+            EXPECT_NE(run.err.find("usage: render_title"), std::string::npos);
+        }
         EXPECT_FALSE(fs::exists(x));
     }
 }
