@@ -142,8 +142,11 @@ int32_t ImportAudio(intptr_t fileRef, host::ImportAudioRec* request) {
         }
     }
     int64_t position = std::max<int64_t>(cache.ResolvePosition(request->start), 0);
-    if (position > cache.totalFrames) return host::kImportNothing;
-    const int64_t available = std::min<int64_t>(request->frames, cache.totalFrames - position);
+    // Reads are cut at the length the host was told (the video's when there is video), not at the
+    // stream's own: what lies past the stored sound is silence, which the reader and the decoder give.
+    const int64_t reported = file.savedInfo.sampleFrames;
+    if (position > reported) return host::kImportNothing;
+    const int64_t available = std::min<int64_t>(request->frames, reported - position);
     int32_t result = host::kImportOk;
     if (!sequential) {
         result = cache.Deliver(request->buffers, position, available, &file);
