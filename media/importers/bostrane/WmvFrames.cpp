@@ -220,7 +220,13 @@ int32_t WmvImportReader::Frame(const host::ImportFrameRec& request) {
     if (request.frameDuration <= 0 || request.timeBase <= 0 || request.time < 0 || videoStream == 0xFFFF)
         return host::kImportFrameFailed;
     const int64_t index = request.time / request.frameDuration;
-    const int64_t target = int64_t(double(request.time) / double(request.timeBase) * double(kSecond) + 0.5);
+    // The picture shown is the one showing at the middle of the host's frame (in 100 ns units), as
+    // FFmpeg maps samples to frames: taken at the frame's start, a file whose first sample is late by
+    // more than half a frame, or one of 29.97 frames a second described as 30, would show every
+    // frame's predecessor.
+    const int64_t target = int64_t((double(request.time) + double(request.frameDuration) / 2) /
+                                       double(request.timeBase) * double(kSecond) +
+                                   0.5);
     bool seek = false;
     if (request.width != bufferWidth || request.height != bufferHeight) {
         if (request.width < 1 || request.height < 1 || request.width > 16384 || request.height > 16384)
