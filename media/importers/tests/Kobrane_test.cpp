@@ -879,6 +879,85 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
     }
 }
 
+// Movies of today's cameras and editors: H.264 with B pictures and AAC sound, ProRes 422, and a copy
+// of the H.264 movie cut 0.3 s in, whose edit lists start each track inside its media (at a picture
+// that is no key frame, and past the AAC encoder's priming). The frames the host draws and the sound it
+// reads are what FFmpeg decodes of the same movie, edits applied: as many frames, each picture and the
+// whole sound within rounding of FFmpeg's.
+TEST_F(KobraneTest, ModernCodecsAndEditListsAsFfmpegDecodesThem) {
+    const std::string avc =
+        Make("avc-aac.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -f lavfi -i "
+                            "sine=frequency=1000:sample_rate=48000 -t 1 -c:v libx264 "
+                            "-preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -c:a aac -b:a 128k");
+    ASSERT_FALSE(avc.empty());
+    struct Case {
+        std::string name, arguments;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"avc-aac.mov", "", true},
+        {"prores.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -t 0.4 -c:v prores_ks -profile:v 2", false},
+        {"avc-cut.mov", "-ss 0.3 -i '" + avc + "' -c copy -t 0.5", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.arguments.empty() ? avc : Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty());
+        const std::vector<std::string> decoded =
+            c.sound ? vfw::testing::Decodes(path, {"-map 0:v -pix_fmt bgra -f rawvideo", "-map 0:a -f f32le"})
+                    : vfw::testing::Decodes(path, {"-map 0:v -pix_fmt bgra -f rawvideo"});
+        const size_t frameBytes = 96 * 64 * 4;
+        const size_t frames = decoded[0].size() / frameBytes;
+        ASSERT_GE(frames, 8u);
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
+        EXPECT_EQ(file.info.width, 96);
+        EXPECT_EQ(file.info.height, 64);
+        ASSERT_GT(file.info.frameDuration, 0);
+        EXPECT_EQ(file.info.videoDuration / file.info.frameDuration, int32_t(frames));
+        host::Vrpix* pixels = host::vrpixNew(96, 64);
+        for (const size_t frame : {size_t(0), size_t(1), frames / 2, frames - 1}) {
+            ASSERT_EQ(DrawnFrame(*testHost_, file, pixels, int32_t(frame), {0, 0, 96, 64}), host::kImportOk);
+            std::vector<uint8_t> ours;
+            for (int32_t y = 0; y < 64; ++y)
+                ours.insert(ours.end(), PixelRow(pixels, y), PixelRow(pixels, y) + 96 * 4);
+            EXPECT_GE(Psnr(ours.data(),
+                           reinterpret_cast<const uint8_t*>(decoded[0].data()) + frame * frameBytes,
+                           frameBytes),
+                      46.0) // neighbouring pictures of the source lie 41 to 43 dB apart
+                << "frame " << frame;
+        }
+        host::vrpixDispose(pixels);
+        EXPECT_EQ(file.info.hasAudio, c.sound ? 1 : 0);
+        if (c.sound) {
+            // FFmpeg's decode is mono; the host reads its one channel in one request.
+            std::vector<float> theirs(decoded[1].size() / sizeof(float));
+            std::memcpy(theirs.data(), decoded[1].data(), theirs.size() * sizeof(float));
+            EXPECT_EQ(file.info.sampleRate, 48000.0f);
+            EXPECT_EQ(file.info.channelKind, 1);
+            const int64_t total = file.info.sampleFrames;
+            EXPECT_NEAR(double(total), double(theirs.size()), 1024.0);
+            std::vector<float> ours(size_t(total), 7.0f);
+            float* buffers[1] = {ours.data()};
+            host::ImportAudioRec request{};
+            request.start = 0;
+            request.frames = int32_t(total);
+            request.buffers = buffers;
+            request.privateData = file.privateCell;
+            ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+            double signal = 0, noise = 0;
+            const size_t compared = std::min(ours.size(), theirs.size());
+            for (size_t i = 0; i < compared; ++i) {
+                signal += double(theirs[i]) * theirs[i];
+                noise += (double(ours[i]) - theirs[i]) * (double(ours[i]) - theirs[i]);
+            }
+            EXPECT_GE(10 * std::log10(signal / std::max(noise, 1e-12)), 45.0);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
 TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
     const std::string path = Make(
         "draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p");
