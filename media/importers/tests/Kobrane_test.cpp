@@ -1212,6 +1212,68 @@ std::vector<uint8_t> AtomBytes(uint32_t type, const std::vector<uint8_t>& body) 
     atom.insert(atom.end(), body.begin(), body.end());
     return atom;
 }
+
+// The header offset of the first atom of the type in a movie's bytes (searched at every byte, enough for
+// the small movies of the tests), 0 when there is none.
+size_t AtomOf(const std::vector<uint8_t>& bytes, const char* type) {
+    for (size_t at = 4; at + 4 <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, type, 4) == 0) return at - 4;
+    return 0;
+}
+
+// Movies whose sample tables lie: counts beyond their tables' bytes, or more sizes than durations, are
+// refused at opening (the reader would set aside memory for entries the file does not hold); durations
+// that pass 32 bits of movie time and an empty stored sample are described and read within bounds.
+TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
+    const std::string made =
+        Make("tables.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    const std::vector<uint8_t> source = Bytes(made);
+    const size_t stco = AtomOf(source, "stco"), stsz = AtomOf(source, "stsz"), stts = AtomOf(source, "stts");
+    ASSERT_GT(stco, 0);
+    ASSERT_GT(stsz, 0);
+    ASSERT_GT(stts, 0);
+    struct Row {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"chunk-offsets-max.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stco + 12, 0xFFFFFFFF); }, false},
+        {"sizes-max.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 16, 0xFFFFFFFF); }, false},
+        // One size for all, and nine million of them against six durations.
+        {"sizes-past-durations.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stsz + 12, 100);
+             PutBe32(b, stsz + 16, 9000000);
+         },
+         false},
+        {"durations-past-32-bits.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stts + 20, 0x7FFFFFF0); },
+         true},
+        {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = source;
+        row.damage(bytes);
+        WriteFile(row.name, bytes);
+        QtFile file;
+        const int32_t opened = Open(file, std::string("M:\\") + row.name);
+        EXPECT_EQ(opened == host::kImportOk, row.opens) << opened;
+        if (opened == host::kImportOk) {
+            (void)Describe(file);
+            host::ImportRawFrameRequest raw{};
+            raw.fileRef = file.record.fileRef;
+            raw.privateData = file.privateCell;
+            void* block = nullptr;
+            EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk);
+            if (block != nullptr)
+                EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
 // A text item's body: its length, language 0, the text.
 std::vector<uint8_t> TextItem(const std::string& text) {
     std::vector<uint8_t> body{uint8_t(text.size() >> 8), uint8_t(text.size()), 0, 0};
