@@ -288,6 +288,25 @@ TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
     host::vrpixDispose(pixels);
 }
 
+// A frame asked far past the last sample (a file's length may lie) shows the last sample after a few
+// reads, as many as the distance has bits, not one read for every frame stepped back.
+TEST_F(BostraneTest, AFrameFarPastTheEndCostsFewReads) {
+    OpenFile& file = Described("bpcm.asf");
+    const std::string& reference = PcmPictures();
+    const size_t frameBytes = 160 * 120 * 4;
+    host::Vrpix* pixels = host::vrpixNew(160, 120);
+    const int64_t before = wmformat::RangesSetForTesting();
+    ASSERT_EQ(Frame(file, pixels, 50000), host::kImportOk);  // 2,000 s past the end
+    EXPECT_LT(wmformat::RangesSetForTesting() - before, 40); // 2 x 16 bits of 49,950 frames stepped back
+    std::vector<uint8_t> ours;
+    for (int32_t y = 0; y < 120; ++y)
+        ours.insert(ours.end(), PixelRow(pixels, y), PixelRow(pixels, y) + 160 * 4);
+    EXPECT_GE(
+        Psnr(ours.data(), reinterpret_cast<const uint8_t*>(reference.data()) + 49 * frameBytes, frameBytes),
+        40.0);
+    host::vrpixDispose(pixels);
+}
+
 // A file whose first video sample is 43 ms late: each host frame, asked in sequence or by a jump, shows
 // the picture FFmpeg shows at that frame's time when it decodes to 25 frames a second (the sample
 // showing at the middle of the frame: host frame k shows sample k - 1).
