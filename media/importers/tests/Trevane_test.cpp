@@ -706,6 +706,14 @@ TEST_F(TrevaneTest, DamagedFilesGetTheirAnswers) {
         {"maskbits",
          [&](std::vector<uint8_t>& b) { vfw::PutLe32(b.data() + audioStrf + 8 + 20, 0xFFFFFFFF); },
          host::kImportOk},
+        // A compressed sound's format of 16 bytes, without the extra-bytes count the compression manager
+        // reads (it once read past the stored format).
+        {"shortformat",
+         [&](std::vector<uint8_t>& b) {
+             vfw::PutLe16(b.data() + audioStrf + 8, 0x11); // IMA ADPCM
+             vfw::PutLe32(b.data() + audioStrf + 4, 16);
+         },
+         host::kImportCodecMissing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -720,6 +728,8 @@ TEST_F(TrevaneTest, DamagedFilesGetTheirAnswers) {
             int32_t answer = -1;
             Audio(*testHost_, 0, *file, 0, 100, &answer);
             EXPECT_EQ(answer, host::kImportOk);
+        } else if (row.answer == host::kImportCodecMissing) {
+            EXPECT_NE(file->info.privateData, nullptr); // described all the same
         } else {
             EXPECT_EQ(file->info.privateData, nullptr);
         }
