@@ -518,11 +518,13 @@ void SyncReader::MeasureBitrates() {
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    const int64_t length = context_->duration > 0 ? context_->duration * 10 : last;
+    // The file's length in 100 ns units (a header's length may lie far beyond 64 bits of them).
+    const int64_t length =
+        context_->duration > 0 && context_->duration <= INT64_MAX / 10 ? context_->duration * 10 : last;
     for (auto& stream : streams_) {
         if (stream->bitrate != 0 || length <= 0) continue;
-        stream->bitrate =
-            uint32_t(std::min<int64_t>(bytes[size_t(stream->av->index)] * 8 * 10000000 / length, UINT32_MAX));
+        stream->bitrate = uint32_t(std::clamp<int64_t>(
+            av_rescale(bytes[size_t(stream->av->index)] * 8, 10000000, length), 0, UINT32_MAX));
     }
     av_seek_frame(context_, -1, 0, AVSEEK_FLAG_BACKWARD);
 }
