@@ -395,14 +395,15 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
         uint64_t capacity;
         int32_t answer;
         std::string text;
-        const char* frames; // ffprobe's count of video packets, or null
+        const char* frames;   // ffprobe's count of video packets, or null
+        bool finished = true; // the file decodes strictly: finished with what it holds
     };
     const Case cases[] = {
         {"frame.avi", 35, -1, 0, kZpiCancelled, "Operation was canceled!", "35\n"},
         {"audio.avi", -1, 1, 0, kZpiCancelled, "Operation was canceled!", "30\n"},
         // Room for the two audio blocks and 60 frames but not for the index: the file cannot be finished.
         {"index.avi", -1, -1, 2048 + 2 * (8 + 192192) + 60 * 120008 + 10, kZpiFailed,
-         "Writing frame failed\n(file: W:\\index.avi)", nullptr},
+         "Writing frame failed\n(file: W:\\index.avi)", nullptr, false},
         // Room for the header and 20 frames only.
         {"full.avi", -1, -1, 2048 + 20 * 120008 + 100, kZpiFailed,
          "Writing frame failed\n(file: W:\\full.avi)", nullptr},
@@ -429,6 +430,12 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
             EXPECT_EQ(
                 Probe("-count_packets -select_streams v -show_entries stream=nb_read_packets", Host(c.file)),
                 c.frames);
+        if (c.finished) {
+            int status = -1;
+            vfw::testing::DecodeOutputs(std::string(vfw::testing::kStrictInput) + " -c:v dvvideo",
+                                        Host(c.file), {"-f null"}, &status);
+            EXPECT_EQ(status, 0);
+        }
     }
 }
 
