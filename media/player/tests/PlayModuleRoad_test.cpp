@@ -500,4 +500,107 @@ TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
     std::remove(avi.c_str());
 }
 
+// Ten seconds captured as the host captures them: a tape of 302 frames with a tone (time codes from
+// 00:00:10;00), the capture of 300 frames from its start through the device-control filter into an AVI.
+// ffprobe counts exactly 300 pictures and FFmpeg decodes exactly 480,480 sample frames of sound (1,600
+// in the first frame of every five at 29.97 frames a second, 1,602 in the others), the pictures the
+// tape's byte for byte; the file decodes strictly. A deck unplugged 100 frames into the same capture
+// leaves the graph not ready, the capture short of its count and the file finished with what it holds.
+TEST_F(PlayModuleRoad, TenSecondsCapturedHoldEveryFrameAndSampleAndAnUnpluggedDeckEndsTheFile) {
+    const std::string tape = playertest::ScratchPath("camcorder-ten-seconds.dv");
+    bool ok = false;
+    const std::string made = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=frequency=1000:sample_rate=48000 -frames:v 304 -pix_fmt yuv411p -ac 2 -timecode '00:00:10;00' "
+        "-threads 1 -f dv -y '" +
+            tape + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << made;
+    std::vector<uint8_t> frames = playertest::ReadFile(tape);
+    std::remove(tape.c_str());
+    ASSERT_GE(frames.size(), size_t(302) * 120000);
+    frames.resize(size_t(302) * 120000);
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    const AtEnd ending([this, &cell] { EndHost(cell); });
+    auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+        media::hostlib::GetClassData(delvar::kManagerClassDataKey));
+    ASSERT_NE(manager, nullptr);
+    for (const int32_t lostAfter : {0, 100}) {
+        SCOPED_TRACE(lostAfter);
+        dshow::ClearDevices();
+        dshow::CamcorderScript camcorder;
+        camcorder.frames = frames;
+        camcorder.playOnce = true;
+        camcorder.lostAfterFrames = lostAfter;
+        dshow::AddDevice(
+            dshow::kCategoryVideoInputDevice,
+            {true, "DV Camcorder", [camcorder] { return dshow::MakeSimulatedCamcorder(camcorder); }});
+        delvar::DvDeviceGraph* graph = nullptr;
+        ASSERT_EQ(manager->CreateGraph(&graph), com::kSOk);
+        graph->SetStandard(delvar::kStandard525);
+        graph->SetPriority(40);
+        ASSERT_EQ(graph->Acquire(40), com::kSOk);
+        const std::string avi = playertest::ScratchPath("captured-ten-seconds.avi");
+        std::remove(avi.c_str());
+        graph->SetFileName(win32::HostPathToDriveC(avi).c_str());
+        ASSERT_EQ(graph->Build(0x3), com::kSOk);
+        ASSERT_EQ(graph->StartDeviceControl(1, 300, 1, 300), com::kSOk);
+        // Every frame of the tape passes, or the deck goes (at most 60 s of real time).
+        int32_t counts[2] = {0, 0};
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((lostAfter == 0 ? graph->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 302
+                               : graph->Ready()) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        if (lostAfter != 0) {
+            EXPECT_FALSE(graph->Ready()) << "the host hears the deck has gone";
+            EXPECT_FALSE(graph->IsDeviceReady(0x3));
+        }
+        graph->StopAll();
+        EXPECT_EQ(graph->Dismantle(0x0F), com::kSOk);
+        graph->Release();
+
+        const std::string pictures =
+            playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams "
+                                "v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                    avi + "' 2>&1",
+                                &ok);
+        std::string strict;
+        const std::vector<std::string> file = StrictDecodeWith(
+            "", avi, {"-map 0:v:0 -c copy -f framemd5", "-map 0:a:0 -f s16le"}, &strict, &ok);
+        EXPECT_TRUE(ok) << strict; // finished, whole or short
+        const std::vector<std::string> sums = [&] {
+            std::vector<std::string> lines;
+            const std::string text = PacketSums(file[0]);
+            for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+                lines.push_back(text.substr(at, end - at));
+            return lines;
+        }();
+        if (lostAfter == 0) {
+            EXPECT_EQ(pictures, "300\n");
+            EXPECT_EQ(file[1].size(), size_t(480480) * 4);
+            // The pictures are the tape's first 300 as they stand.
+            const std::string cut = playertest::ScratchPath("camcorder-ten-seconds-cut.dv");
+            playertest::WriteFile(cut, std::vector<uint8_t>(frames.begin(), frames.begin() + 300 * 120000));
+            EXPECT_EQ(
+                PacketSums(playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + cut +
+                                                   "' -map 0:v:0 -c copy -f framemd5 - 2>&1 | grep -v '^#'",
+                                               &ok)),
+                PacketSums(file[0]));
+            std::remove(cut.c_str());
+        } else {
+            EXPECT_GT(sums.size(), 0u);
+            EXPECT_LT(sums.size(), 300u) << "a capture the deck left short";
+            EXPECT_EQ(pictures, std::to_string(sums.size()) + "\n");
+        }
+        std::remove(avi.c_str());
+    }
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
+}
+
 } // namespace moduleroad
