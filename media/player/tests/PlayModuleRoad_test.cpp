@@ -1,8 +1,9 @@
 // The player as a user meets it: the host loads the play module, finds its one entry, and plays a
-// timeline of its own pictures and tone through that entry alone to a window and the simulated
-// deck, then stops. What the deck recorded is judged by ffmpeg and ffprobe: a DV stream that
-// decodes strictly, one picture per frame the deck took, the host's tone sample for sample beside
-// its picture, and the timeline's 16:9.
+// timeline of its own pictures and tone (NTSC and PAL) through that entry alone to a window and the
+// simulated deck, then stops. What the deck recorded is judged by ffmpeg and ffprobe: a DV stream that
+// decodes strictly, one picture per frame the deck took, presented at the standard's frame times, the
+// host's tone sample for sample beside its picture, and the timeline's 16:9. Captures from the deck are
+// judged the same way.
 #include "media/player/PlayEntry.h"
 
 #include "media/player/DvDeviceGraph.h"
@@ -297,6 +298,16 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
         win32::ReleaseDC(shown, dc);
         playertest::WriteFile(window, std::vector<uint8_t>(ppm.begin(), ppm.end()));
     }
+    // The deck's samples carry their presentation times on the graph's clock: sample k from k to k + 1
+    // frames of the standard's rate (29.97 a second truncated to 100 ns units, 25 a second exactly).
+    const auto stamp = [&road](int64_t k) {
+        return k * 10000000 * road.rateDenominator / road.rateNumerator;
+    };
+    const std::vector<dshow::SampleTimes> presented = dshow::RecordedSampleTimes();
+    EXPECT_EQ(presented.size(), size_t(kPlayed + 3));
+    for (size_t k = 0; k < presented.size(); ++k)
+        EXPECT_EQ(presented[k], (dshow::SampleTimes{stamp(int64_t(k)), stamp(int64_t(k) + 1)}))
+            << "deck frame " << k;
     dshow::LetCamcordersTake(-1);
     EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
     cell = nullptr;
