@@ -9,6 +9,8 @@ constexpr uint32_t kVauxBlockBytes = 80;
 constexpr uint32_t kPacksPerBlock = 15;
 constexpr uint32_t kPackBytes = 5;
 constexpr uint32_t kDIFIdBytes = 3;
+// The byte whose bit 7 is the DSF bit: the first data byte of sequence 0's header block.
+constexpr uint32_t kDsfByte = 3;
 
 uint32_t PackOffset(uint32_t position) {
     const uint32_t block = position < 3 * kPacksPerBlock ? position / kPacksPerBlock : 0;
@@ -83,14 +85,18 @@ void CDVVaux::WritePack(uint32_t position, uint8_t type, uint32_t data) {
 }
 
 uint32_t CDVFrame::GetSequenceCount() const {
-    const bool dsf = (frame_[3] & 0x80) != 0;
+    // A known length that ends before the DSF byte cannot carry the bit: such a buffer counts as 525/60.
+    if (length_ != 0 && length_ <= kDsfByte) return 10;
+    const bool dsf = (frame_[kDsfByte] & 0x80) != 0;
     if (!dsf) return 10;
     return length_ != 0 && length_ < kDVFrameBytes625 ? 10 : 12;
 }
 
 bool CDVFrame::Unreadable() const {
     if (length_ == 0) return false;
-    if ((frame_[3] & 0x80) != 0 && length_ < kDVFrameBytes625) return true;
+    // Below one sequence nothing is read, the DSF byte included.
+    if (length_ < kDIFSequenceBytes) return true;
+    if ((frame_[kDsfByte] & 0x80) != 0 && length_ < kDVFrameBytes625) return true;
     // A known length must hold every sequence visited; a short buffer with the DSF bit clear would
     // otherwise be read and written past its end.
     return length_ < GetSequenceCount() * kDIFSequenceBytes;

@@ -56,12 +56,13 @@ public:
     // The sequence starting at byte 12,000 x index; the index is not range-tested.
     CDVSequence GetSequence(uint32_t index) const { return CDVSequence(frame_ + kDIFSequenceBytes * index); }
     // 12 when the DSF bit (bit 7 of byte 3) is set, else 10; 10 too for a known length below
-    // 144,000 with the bit set.
+    // 144,000 with the bit set, and for a known length that ends before byte 3 (not read).
     uint32_t GetSequenceCount() const;
 
     // Stamps the mode into every source control pack, keeping every other bit; a sequence without
-    // the pack is left alone. Fails, touching nothing, for a mode above 4, a set DSF bit with a known
-    // length below 144,000, or a known length too short for the sequences counted.
+    // the pack is left alone. Fails, touching nothing, for a mode above 4, a known length below one
+    // sequence (nothing is read), a set DSF bit with a known length below 144,000, or a known length
+    // too short for the sequences counted.
     uint16_t SetAspectMode(uint32_t mode);
     // The mode every sequence carries (0 for one without the pack or with a combination no mode
     // has); fails for mixed modes and for the short buffers SetAspectMode refuses.

@@ -149,8 +149,10 @@ HResult DxDirect3D9SharedDisplay::MakeResources() {
         textureWidth_ = int32_t(desc.width);
         textureHeight_ = int32_t(desc.height);
     }
-    // With e half a frame pixel, the texture's first row lands on the window's bottom edge.
-    const float e = 0.5f / float(width);
+    // The texture's first row lands on the window's bottom edge. Direct3D 9 puts pixel centres on
+    // integer coordinates and texel centres half a texel in, so the corners' coordinates are moved by
+    // half a back-buffer pixel in texture units (right by du, down the picture by dv): each pixel then
+    // samples its own texel's centre at 1:1 (a frame shown unmoved and unblurred).
     const float sizes[3][2] = {
         {float(width) / float(textureWidth_), float(height) / float(textureHeight_)},
         {float(width) / float(textureWidth_), float(height / 2) / float(textureHeight_)},
@@ -162,8 +164,9 @@ HResult DxDirect3D9SharedDisplay::MakeResources() {
                                                   d3d9::kPoolDefault, &quads_[q], nullptr)) < 0)
             return result;
         const float u = sizes[q][0], v = sizes[q][1];
-        const float vertices[20] = {-1, -1, 0, -e,    -e,    1,  -1, 0, u - e, -e,
-                                    1,  1,  0, u - e, v - e, -1, 1,  0, -e,    v - e};
+        const float du = 0.5f * u / float(width), dv = 0.5f * v / float(height);
+        const float vertices[20] = {-1, -1, 0, du,     -dv,    1,  -1, 0, u + du, -dv,
+                                    1,  1,  0, u + du, v - dv, -1, 1,  0, du,     v - dv};
         void* data = nullptr;
         if ((result = quads_[q]->Lock(0, kQuadBytes, &data, 0)) < 0) return result;
         std::memcpy(data, vertices, kQuadBytes);

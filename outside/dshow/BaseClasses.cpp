@@ -208,6 +208,14 @@ bool CBaseOutputPin::AcceptsType(const MediaType& type) {
     return CheckMediaType(type) == com::kSOk;
 }
 
+HRESULT CBaseOutputPin::CheckConnectionType(const MediaType& type) {
+    const HRESULT checked = CheckMediaType(type);
+    if (checked == com::kSOk) return checked;
+    if (com::Succeeded(checked) || checked == com::kEFail || checked == com::kEInvalidArg)
+        return kVfwETypeNotAccepted;
+    return checked;
+}
+
 std::vector<MediaType> CBaseOutputPin::ProposedTypes() {
     std::vector<MediaType> types;
     for (int32_t position = 0;; ++position) {

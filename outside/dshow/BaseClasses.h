@@ -281,6 +281,9 @@ public:
     CMemAllocator* Allocator() const { return allocator_.get(); }
 
     bool AcceptsType(const MediaType& type) override;
+    // CheckMediaType's failure as it is, but that a refusal without a reason of its own (S_FALSE or
+    // another success, E_FAIL, E_INVALIDARG) is kVfwETypeNotAccepted.
+    HRESULT CheckConnectionType(const MediaType& type) override;
     std::vector<MediaType> ProposedTypes() override;
     HRESULT CompleteConnect(IPin* receiver) override;
     HRESULT Disconnect() override;

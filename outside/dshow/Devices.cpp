@@ -32,6 +32,7 @@ struct DeviceTables {
     std::vector<std::pair<GUID, StoredDevice>> devices;
     std::vector<std::vector<uint8_t>> commands;
     int32_t samples = 0;
+    std::vector<SampleTimes> times; // of the samples the decks received, in order
     // Samples paced decks may still take, and whether they take freely again.
     int32_t allowance = 0;
     bool unpaced = false;
@@ -245,6 +246,8 @@ public:
         {
             std::lock_guard<std::mutex> hold(tables.lock);
             ++tables.samples;
+            tables.times.push_back(sample.hasTimes ? SampleTimes{sample.time, sample.stop}
+                                                   : SampleTimes{-1, -1});
         }
         tables.recorded.notify_all();
         if (++received_ == script_.abortAfterSamples && Context() != nullptr)
@@ -370,6 +373,7 @@ void ClearDevices() {
     tables.devices.clear();
     tables.commands.clear();
     tables.samples = 0;
+    tables.times.clear();
     tables.allowance = 0;
     tables.unpaced = false;
 }
@@ -395,6 +399,12 @@ bool WaitForSampleAtCamcorder(int32_t timeoutMs) {
     std::unique_lock<std::mutex> hold(tables.lock);
     return tables.recorded.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                                     [&] { return tables.waiting > 0 && tables.allowance == 0; });
+}
+
+std::vector<SampleTimes> RecordedSampleTimes() {
+    DeviceTables& tables = Devices();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    return tables.times;
 }
 
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs) {

@@ -145,6 +145,14 @@ std::vector<std::vector<uint8_t>> CamcorderCommands();
 // Samples the camcorders received on their inputs since the last ClearDevices; waits up to
 // timeoutMs (real time) for at least `count`, answering how many there are.
 int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
+// The presentation times (start and end, 100 ns units; -1 for a sample without times) of those samples,
+// in the order the decks received them.
+struct SampleTimes {
+    int64_t start = -1;
+    int64_t stop = -1;
+    bool operator==(const SampleTimes&) const = default;
+};
+std::vector<SampleTimes> RecordedSampleTimes();
 // Waits up to timeoutMs (real time) until a sample waits at a paced camcorder's input with no turn
 // left to take it, as a deck's source has handed on its next frame; true when one does.
 bool WaitForSampleAtCamcorder(int32_t timeoutMs);

@@ -72,8 +72,12 @@ HRESULT BasePin::CompleteConnect(IPin*) {
     return com::kSOk;
 }
 
+HRESULT BasePin::CheckConnectionType(const MediaType& type) {
+    return AcceptsType(type) ? com::kSOk : kVfwETypeNotAccepted;
+}
+
 HRESULT BasePin::TryConnect(IPin* receiver, const MediaType& type) {
-    if (!AcceptsType(type)) return kVfwETypeNotAccepted;
+    if (const HRESULT checked = CheckConnectionType(type); checked != com::kSOk) return checked;
     const HRESULT result = receiver->ReceiveConnection(this, &type);
     if (com::Failed(result)) return result;
     receiver->AddRef();

@@ -97,12 +97,18 @@ public:
     // blocks new[], freed by the caller): by default what its filter says of it.
     virtual bool AcceptsType(const MediaType& type);
     virtual std::vector<MediaType> ProposedTypes();
+    // On an output pin, about to offer the type to a receiver: S_OK, or the failure the connecting
+    // call answers (by default kVfwETypeNotAccepted when AcceptsType refuses).
+    virtual HRESULT CheckConnectionType(const MediaType& type);
     // On the output pin, once the input has taken the connection: a failure undoes the connection on
     // both ends and fails the connecting call. S_OK by default.
     virtual HRESULT CompleteConnect(IPin* receiver);
     // On an input pin: the allocator of the connection, as the output that owns it tells it (null
-    // when that output has none, or once the connection is gone).
-    void NotifyAllocator(std::shared_ptr<CMemAllocator> allocator) { allocator_ = std::move(allocator); }
+    // when that output has none, or once the connection is gone). A filter that passes the buffers on
+    // may hear of it (after the connection's types are agreed).
+    virtual void NotifyAllocator(std::shared_ptr<CMemAllocator> allocator) {
+        allocator_ = std::move(allocator);
+    }
     const std::shared_ptr<CMemAllocator>& Allocator() const { return allocator_; }
 
     // On an output pin, on a streaming thread: hands the sample or the end of the stream to the

@@ -186,7 +186,7 @@ struct HostCalls {
             return host.config_.audioFailAnswer;
         for (int32_t c = 0; c < channelCount; ++c) {
             for (int32_t n = 0; n < sampleFrames; ++n)
-                channels[c][n] = TestSample(c, host.audioPosition_ + n, host.AudioRate());
+                channels[c][n] = host.Sample(c, host.audioPosition_ + n, host.AudioRate());
         }
         host.audioPosition_ += sampleFrames;
         host.journal_.audioFramesServed += sampleFrames;
@@ -253,27 +253,34 @@ struct HostCalls {
             offset < 0 || *frames < 0)
             return kSuiteErrBadParameter;
         TestHost& host = *g_current;
-        const int32_t end = host.config_.compileAudioFrames;
-        const int32_t count = std::max(0, std::min(*frames, end - frame));
-        const int32_t perFrame = CompileAudioBytesPerFrame(hostValue);
+        const TestHostConfig& config = host.config_;
+        const int32_t end = config.compileAudioFrames;
+        const int32_t count = end < 0 ? *frames : std::max(0, std::min(*frames, end - frame));
+        if (config.scale <= 0 || frame < 0) return kSuiteErrBadParameter;
+        // The timeline's sample frames of frames [frame, frame + count).
+        const auto sampleAt = [&config](int64_t f) {
+            return f * config.sampleRate * config.rate / config.scale;
+        };
+        const int64_t first = sampleAt(frame);
+        const int64_t served = sampleAt(int64_t(frame) + count) - first;
         if (host.compileAudio_ == nullptr) host.compileAudio_ = MqNewHandle(0);
-        const int32_t added = count * perFrame;
+        if (served * 4 > INT32_MAX - offset) return kSuiteErrGeneric;
+        const auto added = int32_t(served * 4);
         if (host.compileAudio_ == nullptr || !MqSetHandleSize(host.compileAudio_, offset + added))
             return kSuiteErrGeneric;
         auto* out = static_cast<uint8_t*>(*host.compileAudio_) + offset;
-        const int64_t first = int64_t(frame) * (perFrame / 4);
-        for (int64_t n = 0; n < added / 4; ++n)
+        for (int64_t n = 0; n < served; ++n)
             for (int32_t c = 0; c < 2; ++c) {
                 const auto value =
-                    int16_t(std::lround(TestSample(c, first + n, host.config_.sampleRate) * 32767.0f));
+                    int16_t(std::lround(host.Sample(c, first + n, host.config_.sampleRate) * 32767.0f));
                 out[n * 4 + c * 2] = uint8_t(uint16_t(value) >> 8);
                 out[n * 4 + c * 2 + 1] = uint8_t(value);
             }
-        host.journal_.audioFramesServed += added / 4;
+        host.journal_.audioFramesServed += served;
         *frames = count;
         *bytes = added;
         *buffer = host.compileAudio_;
-        return frame + count >= end ? kCompileAudioEnd : kSuiteErrNone;
+        return end >= 0 && frame + count >= end ? kCompileAudioEnd : kSuiteErrNone;
     }
     static int32_t ResetAudio(int32_t sequenceId) {
         if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
@@ -745,6 +752,15 @@ void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]) {
     bgra[1] = uint8_t(2 * y + frame);
     bgra[2] = uint8_t(x ^ y);
     bgra[3] = 255;
+}
+
+float TestTone(double hertz, double level, int64_t index, int32_t sampleRate) {
+    return float(level * std::sin(2 * std::numbers::pi * hertz * double(index) / double(sampleRate)));
+}
+
+float TestHost::Sample(int32_t channel, int64_t index, int32_t rate) const {
+    return config_.toneHertz > 0 ? TestTone(config_.toneHertz, config_.toneLevel, index, rate)
+                                 : TestSample(channel, index, rate);
 }
 
 float TestSample(int32_t channel, int64_t index, int32_t sampleRate) {

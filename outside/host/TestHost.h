@@ -68,7 +68,14 @@ struct TestHostConfig {
     std::vector<int32_t> keyFrameRequests; // frames whose repeat record asks for a key frame
     int32_t cancelAtProgressCall = 0;      // that call (from 1) answers cancelAnswer; 0 never
     int32_t cancelAnswer = kSuiteErrAbort;
-    int32_t compileAudioFrames = 10; // the older compile selector's audio ends after these timeline frames
+    // The older compile selector's audio ends after these timeline frames; -1: it lasts for every frame
+    // the exporter asks (the whole timeline). Frames [a, b) hold the sample frames from a x sampleRate
+    // x rate / scale to b x sampleRate x rate / scale (rounded down), so that none is lost at 29.97.
+    int32_t compileAudioFrames = -1;
+    // The host's sound: 0 for TestSample's sines, else a sine of this frequency in every channel at
+    // toneLevel (TestTone), through the audio suite and the older compile selector alike.
+    double toneHertz = 0;
+    double toneLevel = 0.5;
     // Each picture of the older compile selector moves the stand-in clocks on by these milliseconds, as
     // a host that takes that long to render (0: no time passes for it); for tests with frozen clocks.
     int32_t renderMilliseconds = 0;
@@ -200,6 +207,9 @@ private:
     int32_t Call(size_t exporter, int32_t selector, void* first, void* second);
     // The rate the audio suite serves at: the export set-up's, else the configured one.
     int32_t AudioRate() const { return renderSampleRate_ > 0 ? renderSampleRate_ : config_.sampleRate; }
+    // The host's sound of a channel at a sample index of a sound at rate (TestSample, or the configured
+    // tone).
+    float Sample(int32_t channel, int64_t index, int32_t rate) const;
 
     TestHostConfig config_;
     std::vector<LoadedExporter> exporters_;
@@ -231,5 +241,7 @@ private:
 void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]);
 // The test host's audio: a sine of 440 Hz times (channel + 1), amplitude 0.5, at sample index.
 float TestSample(int32_t channel, int64_t index, int32_t sampleRate);
+// A sine of `hertz` at peak `level` at sample index.
+float TestTone(double hertz, double level, int64_t index, int32_t sampleRate);
 
 } // namespace host

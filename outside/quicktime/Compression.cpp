@@ -629,6 +629,10 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
         }
         sws_scale(seq->scaler, source, sourceStride, 0, seq->height, seq->frame->data, seq->frame->linesize);
         seq->frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        // Cinepak trades size for fidelity by the frame's lambda: the spatial quality for a key frame,
+        // the temporal one for the others, so that a lower quality makes fewer bytes.
+        if (seq->type == kCinepakCodecType)
+            seq->frame->quality = FF_QP2LAMBDA * QuantiserOf(key ? seq->spatial : seq->temporal);
         seq->frame->pts = seq->sinceKey < 0 ? 0 : seq->frame->pts + 1;
         if (avcodec_send_frame(c, seq->frame) < 0 || avcodec_receive_packet(c, seq->packet) < 0)
             return codecErr;

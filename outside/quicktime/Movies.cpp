@@ -1,6 +1,8 @@
 // QuickTime stand-in over libavformat, libavcodec and libswscale.
 #include "outside/quicktime/Movies.h"
 
+#include "outside/quicktime/AtomReading.h"
+
 #include "outside/quicktime/GWorldRecord.h"
 #include "outside/quicktime/MovieRecord.h"
 
@@ -142,6 +144,9 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
 OSErr ReadMovieFile(MovieRecord& into, const std::string& path) {
     MovieRecord* record = &into;
     record->path = path;
+    // Sample tables whose counts pass their atoms would have the reader set aside memory and time for
+    // entries the file does not hold: such a movie is refused before it is read.
+    if (!SampleTablesFit(path)) return Note(invalidMovie);
     if (avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Note(invalidMovie);
     if (avformat_find_stream_info(record->format, nullptr) < 0) return Note(invalidMovie);
     record->video = av_find_best_stream(record->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -658,7 +663,9 @@ void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, 
         return;
     }
     const double units = SampleUnits(media);
-    const int32_t number = int32_t(std::floor(std::max(mediaTime, 0) / units + 1e-9));
+    // A file's units can make the number pass 32 bits: it is held at the last sample number there is.
+    const int32_t number =
+        int32_t(std::clamp(std::floor(std::max(mediaTime, 0) / units + 1e-9), 0.0, double(INT32_MAX)));
     if (sampleNum != nullptr) *sampleNum = number;
     if (sampleTime != nullptr) *sampleTime = TimeValue(std::llround(number * units));
     if (sampleDuration != nullptr) *sampleDuration = TimeValue(std::llround(units));

@@ -1,6 +1,7 @@
 // QuickTime stand-in: a movie's user data, read from the 'udta' atoms of the file's 'moov' atom. The
 // file is outside input: every atom must lie within its parent and the file, or the reading stops there.
 #include "outside/quicktime/AtomBody.h"
+#include "outside/quicktime/AtomReading.h"
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/MovieSettings.h"
 #include "outside/quicktime/Movies.h"
@@ -34,33 +35,10 @@ uint32_t Be32(const char* at) {
            uint8_t(at[3]);
 }
 
-// One atom's header at `at` within [at, end): its type, where its body starts and where it ends; false
-// when the header or the body would not fit.
-struct Atom {
-    OSType type = 0;
-    uint64_t start = 0;
-    uint64_t body = 0;
-    uint64_t end = 0;
-};
+using Atom = AtomHeader;
+
 bool ReadHeader(std::ifstream& file, uint64_t at, uint64_t end, Atom& atom) {
-    if (end < at || end - at < 8) return false;
-    char header[16];
-    file.seekg(std::streamoff(at));
-    if (!file.read(header, 8)) return false;
-    uint64_t size = Be32(header);
-    atom.type = Be32(header + 4);
-    atom.start = at;
-    atom.body = at + 8;
-    if (size == 1) {
-        if (end - at < 16 || !file.read(header + 8, 8)) return false;
-        size = uint64_t(Be32(header + 8)) << 32 | Be32(header + 12);
-        atom.body = at + 16;
-    } else if (size == 0) {
-        size = end - at; // to the end of its parent
-    }
-    if (size < atom.body - at || size > end - at) return false;
-    atom.end = at + size;
-    return true;
+    return ReadAtomHeader(file, at, end, atom);
 }
 
 // The items of one 'udta' body, kept while they fit (a 32-bit zero may end the list).

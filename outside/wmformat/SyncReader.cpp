@@ -35,6 +35,7 @@ constexpr uint32_t kSampleCleanPoint = 1; // a key frame
 std::atomic<int32_t> g_failCreations{0};
 std::atomic<int32_t> g_liveReaders{0};
 std::atomic<int64_t> g_delivered{0};
+std::atomic<int64_t> g_rangesSet{0};
 
 [[maybe_unused]] const bool g_quietLibav = (av_log_set_level(AV_LOG_QUIET), true);
 
@@ -517,11 +518,13 @@ void SyncReader::MeasureBitrates() {
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    const int64_t length = context_->duration > 0 ? context_->duration * 10 : last;
+    // The file's length in 100 ns units (a header's length may lie far beyond 64 bits of them).
+    const int64_t length =
+        context_->duration > 0 && context_->duration <= INT64_MAX / 10 ? context_->duration * 10 : last;
     for (auto& stream : streams_) {
         if (stream->bitrate != 0 || length <= 0) continue;
-        stream->bitrate =
-            uint32_t(std::min<int64_t>(bytes[size_t(stream->av->index)] * 8 * 10000000 / length, UINT32_MAX));
+        stream->bitrate = uint32_t(std::clamp<int64_t>(
+            av_rescale(bytes[size_t(stream->av->index)] * 8, 10000000, length), 0, UINT32_MAX));
     }
     av_seek_frame(context_, -1, 0, AVSEEK_FLAG_BACKWARD);
 }
@@ -611,6 +614,7 @@ HRESULT SyncReader::SetOutputProps(uint32_t output, IWMOutputMediaProps* props) 
 }
 
 HRESULT SyncReader::SetRange(uint64_t start, int64_t /*duration*/) {
+    ++g_rangesSet;
     if (context_ == nullptr) return kNsENotConfigured;
     const int64_t microseconds = int64_t(std::min<uint64_t>(start, uint64_t(INT64_MAX / 2)) / 10);
     if (av_seek_frame(context_, -1, microseconds, AVSEEK_FLAG_BACKWARD) < 0)
@@ -843,6 +847,10 @@ int32_t LiveReadersForTesting() {
 
 int64_t SamplesDeliveredForTesting() {
     return g_delivered.load();
+}
+
+int64_t RangesSetForTesting() {
+    return g_rangesSet.load();
 }
 
 } // namespace wmformat

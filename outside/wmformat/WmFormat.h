@@ -185,5 +185,7 @@ void FailNextReaderCreationsForTesting(int32_t count);
 int32_t LiveReadersForTesting();
 // Samples handed out by GetNextSample over the process, for tests of what a caller decodes.
 int64_t SamplesDeliveredForTesting();
+// Ranges set (SetRange calls) over the process, for tests of how often a caller seeks.
+int64_t RangesSetForTesting();
 
 } // namespace wmformat

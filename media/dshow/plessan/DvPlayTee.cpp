@@ -49,18 +49,66 @@ PravelLog& DvPlayTeeLog() {
     return log;
 }
 
+TeeInputPin::TeeInputPin(DvPlayTee& filter) : BasePin(filter, ::dshow::kPinInput, u"Input"), tee_(filter) {}
+
+HRESULT TeeInputPin::ReceiveConnection(::dshow::IPin* connector, const ::dshow::MediaType* type) {
+    const HRESULT received = BasePin::ReceiveConnection(connector, type);
+    if (received == com::kSOk) tee_.ReconnectOutputsOfOtherTypes(nullptr);
+    return received;
+}
+
+void TeeInputPin::NotifyAllocator(std::shared_ptr<::dshow::CMemAllocator> allocator) {
+    BasePin::NotifyAllocator(std::move(allocator));
+    tee_.ShareInputAllocator();
+}
+
 HRESULT TeeOutputPin::GetMediaType(int32_t position, ::dshow::MediaType* type) {
     if (type == nullptr) return com::kEPointer;
     if (position < 0) return com::kEInvalidArg;
     const ::dshow::BasePin& input = *Filter().Pins()[0];
-    if (position > 0 || input.Peer() == nullptr) return ::dshow::kVfwSNoMoreItems;
-    ::dshow::CopyMediaType(*type, input.Type());
-    return com::kSOk;
+    if (input.Peer() == nullptr) return ::dshow::kVfwENotConnected;
+    if (position == 0) {
+        ::dshow::CopyMediaType(*type, input.Type());
+        return com::kSOk;
+    }
+    // Then what the upstream pin offers, in its order.
+    ::dshow::Ref<::dshow::IEnumMediaTypes> offered;
+    if (com::Failed(input.Peer()->EnumMediaTypes(offered.Out())) || !offered)
+        return ::dshow::kVfwSNoMoreItems;
+    for (int32_t at = 1;; ++at) {
+        ::dshow::MediaType* next = nullptr;
+        if (offered->Next(1, &next, nullptr) != com::kSOk || next == nullptr)
+            return ::dshow::kVfwSNoMoreItems;
+        if (at == position) {
+            *type = *next; // the format block moves into the answer
+            delete next;
+            return com::kSOk;
+        }
+        ::dshow::DeleteMediaType(next);
+    }
 }
 
 HRESULT TeeOutputPin::CheckMediaType(const ::dshow::MediaType& type) {
     const ::dshow::BasePin& input = *Filter().Pins()[0];
-    return input.Peer() != nullptr && SameType(type, input.Type()) ? com::kSOk : com::kEInvalidArg;
+    if (input.Peer() == nullptr) return ::dshow::kVfwENotConnected;
+    // Every output carries the input's type: the upstream pin must be able to give it, and each
+    // other connected output's downstream pin to take it.
+    if (input.Peer()->QueryAccept(&type) != com::kSOk) return ::dshow::kVfwETypeNotAccepted;
+    const auto& tee = static_cast<const DvPlayTee&>(Filter());
+    for (size_t i = 0; i < 2; ++i) {
+        const TeeOutputPin& other = tee.Output(i);
+        if (&other == this || other.Peer() == nullptr) continue;
+        if (other.Peer()->QueryAccept(&type) != com::kSOk) return ::dshow::kVfwETypeNotAccepted;
+    }
+    return com::kSOk;
+}
+
+HRESULT TeeOutputPin::CompleteConnect(::dshow::IPin* receiver) {
+    const HRESULT completed = CBaseOutputPin::CompleteConnect(receiver);
+    if (com::Failed(completed)) return completed;
+    auto& tee = static_cast<DvPlayTee&>(Filter());
+    if (!SameType(Type(), tee.Pins()[0]->Type())) tee.ReconnectInput(*this);
+    return com::kSOk;
 }
 
 HRESULT TeeOutputPin::DecideAllocator(::dshow::IPin*, std::shared_ptr<::dshow::CMemAllocator>& allocator) {
@@ -74,7 +122,7 @@ void TeeOutputPin::Activate() {
 }
 
 DvPlayTee::DvPlayTee() : BaseFilter(kClsidDvPlayTee) {
-    AddPin(::dshow::kPinInput, u"Input");
+    AddPin(std::make_unique<TeeInputPin>(*this));
     AddPin(std::make_unique<TeeOutputPin>(*this, u"Capture"));
     AddPin(std::make_unique<TeeOutputPin>(*this, u"Preview"));
     // A host that wants fast preview makes the named event before the graph makes the filter.
@@ -110,6 +158,32 @@ bool DvPlayTee::AcceptsType(const ::dshow::BasePin&, const ::dshow::MediaType& t
             return false;
     }
     return true;
+}
+
+void DvPlayTee::ReconnectInput(const TeeOutputPin& except) {
+    ::dshow::IFilterGraph* graph = Graph();
+    if (graph == nullptr) return; // connected outside a graph: nothing can be connected again
+    graph->Reconnect(Pins()[0].get());
+    ReconnectOutputsOfOtherTypes(&except);
+    ShareInputAllocator();
+}
+
+void DvPlayTee::ReconnectOutputsOfOtherTypes(const TeeOutputPin* except) {
+    ::dshow::IFilterGraph* graph = Graph();
+    if (graph == nullptr) return;
+    const ::dshow::BasePin& input = *Pins()[0];
+    for (size_t i = 0; i < 2; ++i) {
+        TeeOutputPin& output = Output(i);
+        if (&output != except && output.Peer() != nullptr && !SameType(output.Type(), input.Type()))
+            graph->Reconnect(&output);
+    }
+}
+
+void DvPlayTee::ShareInputAllocator() {
+    for (size_t i = 0; i < 2; ++i) {
+        if (::dshow::BasePin* downstream = Output(i).PeerPin())
+            downstream->NotifyAllocator(Pins()[0]->Allocator());
+    }
 }
 
 void DvPlayTee::StartStreaming(::dshow::StreamContext& context) {

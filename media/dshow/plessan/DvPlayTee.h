@@ -18,15 +18,35 @@ namespace media::dshow {
 inline constexpr const char kFastPreviewEventName[] = "CorvaneMarquel:Tavolen:FastPreviewWhileTransmitting";
 inline constexpr HRESULT kVfwSCantCue = 0x00040268;
 
+class DvPlayTee;
+
+// The tee's input: once it is connected, every connected output of another type is connected again
+// (to the input's new type); the allocator it is told goes on to every connected output's downstream pin.
+class TeeInputPin final : public ::dshow::BasePin {
+public:
+    TeeInputPin(DvPlayTee& filter);
+    HRESULT ReceiveConnection(::dshow::IPin* connector, const ::dshow::MediaType* type) override;
+    void NotifyAllocator(std::shared_ptr<::dshow::CMemAllocator> allocator) override;
+
+private:
+    DvPlayTee& tee_;
+};
+
 // An output of the tee: the input's type and the input's allocator (its buffers, read-only), and while
 // active its queue and delivery thread.
 class TeeOutputPin final : public ::dshow::CBaseOutputPin {
 public:
     TeeOutputPin(::dshow::BaseFilter& filter, const char16_t* name)
         : CBaseOutputPin("DvPlayTee output", &filter, nullptr, nullptr, name) {}
-    // The input's type, while the input is connected.
+    // The input's type first, then the types its upstream pin enumerates; the not-connected error
+    // while the input is unconnected.
     HRESULT GetMediaType(int32_t position, ::dshow::MediaType* type) override;
+    // While the input is connected, a type its upstream pin and every other connected output's
+    // downstream pin take (the type-not-accepted error otherwise); the not-connected error without an
+    // input.
     HRESULT CheckMediaType(const ::dshow::MediaType& type) override;
+    // A type other than the input's connects the input again, and the other outputs of another type.
+    HRESULT CompleteConnect(::dshow::IPin* receiver) override;
     // The tee takes no buffers of its own.
     HRESULT DecideBufferSize(::dshow::CMemAllocator*, ::dshow::AllocatorProperties*) override {
         return com::kSOk;
@@ -69,9 +89,16 @@ public:
 
     int32_t PreviewThreshold() const { return threshold_; }
 
+    // Through the graph: the input's connection made again, then that of every connected output
+    // (but `except`) whose type differs from the input's.
+    void ReconnectInput(const TeeOutputPin& except);
+    void ReconnectOutputsOfOtherTypes(const TeeOutputPin* except);
+    // Tells every connected output's downstream pin the input's allocator.
+    void ShareInputAllocator();
+    TeeOutputPin& Output(size_t i) const { return static_cast<TeeOutputPin&>(*Pins()[1 + i]); }
+
 private:
     ~DvPlayTee() override;
-    TeeOutputPin& Output(size_t i) const { return static_cast<TeeOutputPin&>(*Pins()[1 + i]); }
     HRESULT DeliverPreview(TeeOutputPin& pin, const ::dshow::StreamSample& sample);
 
     std::mutex lock_;

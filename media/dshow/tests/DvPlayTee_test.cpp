@@ -7,6 +7,7 @@
 
 #include "media/dshow/tests/FilterTesting.h"
 #include "outside/dshow/MediaSample.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/win32/files/Kernel.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,87 @@ TEST_F(DvPlayTeeTest, WithoutAnInputBothOutputsEndAtOnce) {
     tee.graph.RunToEnd();
     EXPECT_EQ(media->GetState(0, &state), com::kSOk);
     EXPECT_EQ(state, ::dshow::kStateStopped);
+}
+
+// DV types of three subtypes: the tee passes any on, as long as its ends agree on one.
+::dshow::MediaType DvOf(uint32_t code) {
+    ::dshow::MediaType type = testing::DvType();
+    type.subtype = ::dshow::FourCCSubtype(code);
+    return type;
+}
+constexpr uint32_t kDvsd = 0x64737664, kDv25 = 0x35327664, kDvhd = 0x64687664; // 'dvsd', 'dv25', 'dvhd'
+
+// The subtypes' codes a pin enumerates, in order.
+std::vector<uint32_t> Enumerated(::dshow::IPin* pin) {
+    std::vector<uint32_t> codes;
+    Ref<::dshow::IEnumMediaTypes> types;
+    EXPECT_EQ(pin->EnumMediaTypes(types.Out()), com::kSOk);
+    for (::dshow::MediaType* next = nullptr; types && types->Next(1, &next, nullptr) == com::kSOk;) {
+        codes.push_back(next->subtype.data1);
+        ::dshow::DeleteMediaType(next);
+    }
+    return codes;
+}
+
+uint32_t ConnectionCode(::dshow::IBaseFilter* filter, const char16_t* name) {
+    Ref<::dshow::IPin> pin;
+    EXPECT_EQ(filter->FindPin(name, pin.Out()), com::kSOk);
+    ::dshow::MediaType type;
+    if (!pin || pin->ConnectionMediaType(&type) != com::kSOk) return 0;
+    const uint32_t code = type.subtype.data1;
+    ::dshow::FreeMediaType(type);
+    return code;
+}
+
+// The outputs negotiate through the input: without it they answer the not-connected error; with it
+// they offer the input's type and then the upstream pin's, take a type the upstream pin can give and
+// the other output's downstream pin takes (connecting the input again to it), and refuse the others.
+TEST_F(DvPlayTeeTest, OutputsNegotiateThroughTheInput) {
+    Ref<::dshow::IBaseFilter> tee;
+    ASSERT_EQ(library_.Create(kClsidDvPlayTee, ::dshow::kIidIBaseFilter, tee.OutVoid()), com::kSOk);
+    auto* source = new testing::PushSource({DvOf(kDvsd), DvOf(kDv25)}, Numbered(5));
+    auto* capture = new testing::CollectingSink(::dshow::FourCCSubtype(kDv25)); // takes 'dv25' only
+    auto* preview = new testing::CollectingSink();
+    auto* other = new testing::CollectingSink(::dshow::FourCCSubtype(kDvhd)); // 'dvhd' only
+    {
+        testing::TestGraph graph;
+        graph.Add(source, u"Source");
+        graph.Add(tee.Get(), u"Tee");
+        graph.Add(capture, u"Capture sink");
+        graph.Add(preview, u"Preview sink");
+        graph.Add(other, u"Other sink");
+        Ref<::dshow::IPin> output, sink;
+        ASSERT_EQ(tee->FindPin(u"Capture", output.Out()), com::kSOk);
+        ASSERT_EQ(preview->FindPin(u"Input", sink.Out()), com::kSOk);
+        // No input: nothing offered, and a type asked for answers the not-connected error.
+        EXPECT_EQ(Enumerated(output.Get()), std::vector<uint32_t>{});
+        const ::dshow::MediaType dvsd = DvOf(kDvsd);
+        EXPECT_EQ(output->Connect(sink.Get(), &dvsd), ::dshow::kVfwENotConnected);
+        ASSERT_EQ(graph.Connect(source, u"Output", tee.Get(), u"Input"), com::kSOk);
+        EXPECT_EQ(ConnectionCode(tee.Get(), u"Input"), kDvsd);
+        EXPECT_EQ(Enumerated(output.Get()), (std::vector<uint32_t>{kDvsd, kDvsd, kDv25}));
+        // 'dv25' for the capture sink: the input is connected again with it.
+        ASSERT_EQ(graph.Connect(tee.Get(), u"Capture", capture, u"Input"), com::kSOk);
+        EXPECT_EQ(ConnectionCode(tee.Get(), u"Capture"), kDv25);
+        EXPECT_EQ(ConnectionCode(tee.Get(), u"Input"), kDv25);
+        EXPECT_EQ(ConnectionCode(source, u"Output"), kDv25);
+        EXPECT_EQ(Enumerated(output.Get()), (std::vector<uint32_t>{kDv25, kDvsd, kDv25}));
+        // A type the upstream pin cannot give, or the capture sink cannot take, is refused.
+        EXPECT_NE(graph.Connect(tee.Get(), u"Preview", other, u"Input"), com::kSOk);
+        Ref<::dshow::IPin> previewOutput;
+        ASSERT_EQ(tee->FindPin(u"Preview", previewOutput.Out()), com::kSOk);
+        EXPECT_EQ(previewOutput->Connect(sink.Get(), &dvsd), ::dshow::kVfwETypeNotAccepted);
+        EXPECT_EQ(ConnectionCode(tee.Get(), u"Input"), kDv25);
+        // Any type is good to the preview sink: it gets the input's.
+        ASSERT_EQ(graph.Connect(tee.Get(), u"Preview", preview, u"Input"), com::kSOk);
+        EXPECT_EQ(ConnectionCode(tee.Get(), u"Preview"), kDv25);
+        graph.RunToEnd();
+    }
+    EXPECT_EQ(capture->Samples().size(), 5u);
+    for (auto* filter :
+         {static_cast<::dshow::BaseFilter*>(source), static_cast<::dshow::BaseFilter*>(capture),
+          static_cast<::dshow::BaseFilter*>(preview), static_cast<::dshow::BaseFilter*>(other)})
+        filter->Release();
 }
 
 TEST_F(DvPlayTeeTest, RegistrationWritesThreePins) {

@@ -87,13 +87,16 @@ inline ::dshow::MediaType DvType() {
 class PushSource final : public ::dshow::BaseFilter {
 public:
     PushSource(::dshow::MediaType type, std::vector<std::vector<uint8_t>> samples)
-        : BaseFilter(GUID{}), type_(type), samples_(std::move(samples)) {
+        : PushSource(std::vector<::dshow::MediaType>{type}, std::move(samples)) {}
+    // A source that can give any of the types (proposed in this order).
+    PushSource(std::vector<::dshow::MediaType> types, std::vector<std::vector<uint8_t>> samples)
+        : BaseFilter(GUID{}), types_(std::move(types)), samples_(std::move(samples)) {
         AddPin(::dshow::kPinOutput, u"Output");
     }
     std::vector<::dshow::MediaType> ProposedTypes(const ::dshow::BasePin&) override {
-        ::dshow::MediaType copy;
-        ::dshow::CopyMediaType(copy, type_);
-        return {copy};
+        std::vector<::dshow::MediaType> copies(types_.size());
+        for (size_t i = 0; i < types_.size(); ++i) ::dshow::CopyMediaType(copies[i], types_[i]);
+        return copies;
     }
     void StartStreaming(::dshow::StreamContext&) override {
         thread_ = std::thread([this] {
@@ -121,7 +124,7 @@ public:
 
 private:
     ~PushSource() override { StopStreaming(); }
-    ::dshow::MediaType type_;
+    std::vector<::dshow::MediaType> types_;
     std::vector<std::vector<uint8_t>> samples_;
     std::thread thread_;
 };
@@ -155,6 +158,11 @@ public:
         ::dshow::StreamSample sample; // data not valid after the call
     };
     CollectingSink() : RendererFilter(GUID{}) { AddPin(::dshow::kPinInput, u"Input"); }
+    // A sink that takes only the subtype (a renderer of one format).
+    explicit CollectingSink(const ::dshow::Guid& only) : CollectingSink() { only_ = only; }
+    bool AcceptsType(const ::dshow::BasePin&, const ::dshow::MediaType& type) override {
+        return only_ == ::dshow::Guid{} || type.subtype == only_;
+    }
     HRESULT Receive(::dshow::BasePin&, const ::dshow::StreamSample& sample) override {
         std::unique_lock hold(mutex_);
         received_.push_back({std::vector<uint8_t>(sample.data, sample.data + sample.size), sample});
@@ -203,6 +211,7 @@ private:
     bool* gate_ = nullptr;
     bool gateOpen_ = true;
     std::vector<Received> received_;
+    ::dshow::Guid only_{};
 };
 
 // A graph made through the class table, with its control and events; filters added are removed when

@@ -638,6 +638,10 @@ private:
         int32_t step = 1;
         // The queue index of the last key frame of state 3 inside the interval, -1 for none.
         int32_t forcedAt = -1;
+        // The interval has been rolled back once: a compressor that makes key frames of its own
+        // near the rate's would otherwise roll it back again on every try (the rate tripled, then set
+        // back by its next key frame), and the interval would never be written.
+        bool rolledBack = false;
         // Where the file's data ended when the interval's first picture was made.
         uint64_t cut = 0;
         FrameQueue queue;
@@ -651,7 +655,7 @@ private:
 
     // After a queued key frame: one of state 3 inside the interval is remembered; one of another state
     // within a quarter of the key-frame rate after it drops the interval and triples the rate (the
-    // rollback answer), else it sets the configured rate back.
+    // rollback answer; once an interval until it is written), else it sets the configured rate back.
     int32_t KeyFrameRule() {
         const auto last = int32_t(control_.queue.size()) - 1;
         const Queued& made = control_.queue.back();
@@ -660,9 +664,11 @@ private:
             control_.forcedAt = last;
             return kDone;
         }
-        if (control_.forcedAt > 0 && last - control_.forcedAt <= control_.keyFrameRate / 4) {
+        if (control_.forcedAt > 0 && last - control_.forcedAt <= control_.keyFrameRate / 4 &&
+            !control_.rolledBack) {
             control_.queue.clear();
             control_.forcedAt = -1;
+            control_.rolledBack = true;
             control_.keyFrameRate *= 3;
             qtSetCSequenceKeyFrameRate(sequence_, control_.keyFrameRate);
             return kRollback;
@@ -832,6 +838,7 @@ private:
                 if (control_.lowerFrameRateOption) control_.lowerFrameRate = true;
             }
             control_.intervalStart = next;
+            control_.rolledBack = false;
         }
         control_.queue.clear();
         control_.forcedAt = -1;

@@ -67,13 +67,13 @@ protected:
               int32_t width = 64, int32_t height = 48, std::vector<host::HostMarker> markers = {},
               std::vector<std::pair<int32_t, int32_t>> stills = {},
               int32_t cancelAnswer = host::kSuiteErrAbort,
-              std::vector<host::TestHostConfig::StoredFrame> stored = {},
-              std::vector<int32_t> keyFrames = {}) {
+              std::vector<host::TestHostConfig::StoredFrame> stored = {}, std::vector<int32_t> keyFrames = {},
+              int32_t sampleRate = 48000, double toneHertz = 0) {
         host::ClearClassDataForTesting();
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
         config.hostProfile = profile;
-        // 25 frames a second; stereo sound at 48 kHz for 10 frames.
+        // 25 frames a second; stereo sound at 48 kHz for every frame.
         config.scale = 25;
         config.rate = 1;
         config.cancelAtProgressCall = cancelAt;
@@ -85,6 +85,8 @@ protected:
         config.cancelAnswer = cancelAnswer;
         config.storedFrames = std::move(stored);
         config.keyFrameRequests = std::move(keyFrames);
+        config.sampleRate = sampleRate;
+        config.toneHertz = toneHertz;
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Exporters().size(), 1u);
@@ -893,6 +895,76 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
         EXPECT_EQ(std::count(packets.begin(), packets.end(), '\n'), 11) << packets;
     }
     qt::SetScriptedCinepakForTesting(false);
+}
+
+// Decoded 16-bit sound of `channels` channels holds the host's tone in each: its frequency from the
+// zero crossings (within a cycle over the whole), its peak at the level (within 1 %).
+void ExpectTone(const std::string& sound, int channels, int32_t rate, double hertz, double level) {
+    const size_t frames = sound.size() / 2 / size_t(channels);
+    ASSERT_GT(frames, size_t(rate / 10));
+    for (int c = 0; c < channels; ++c) {
+        int crossings = 0, peak = 0;
+        int16_t previous = 0;
+        for (size_t n = 0; n < frames; ++n) {
+            int16_t sample = 0;
+            std::memcpy(&sample, sound.data() + (n * size_t(channels) + size_t(c)) * 2, 2);
+            if (n > 0 && (previous < 0) != (sample < 0)) ++crossings;
+            peak = std::max(peak, std::abs(int(sample)));
+            previous = sample;
+        }
+        const double seconds = double(frames) / rate;
+        EXPECT_NEAR(crossings / 2.0 / seconds, hertz, 1.0 / seconds) << c;
+        EXPECT_NEAR(peak / 32767.0, level, 0.01) << c;
+    }
+}
+
+// The host's pictures compressed by the real Cinepak encoder under a data-rate limit of 66 KiB a second,
+// with 8 kHz sound (31.25 KiB a second) checked once a second: at the best quality the pictures alone
+// take about 95 KiB a second, so the interval is tried again at lower qualities until the file's packets,
+// as ffprobe reads them, keep within a tenth of the limit; FFmpeg decodes every packet. The codec makes
+// key frames of its own next to the rate's, which roll the interval back once, not on every try.
+TEST_F(CalvrinTest, RealCinepakPicturesKeepToTheLimit) {
+    Unload();
+    Load("", 0, 0, 128, 96, {}, {}, host::kSuiteErrAbort, {}, {}, 8000, 1000);
+    StartUp();
+    constexpr uint32_t kLimit = 66;
+    const std::string name = "calvrin-cvid-real.mov";
+    std::vector<uint8_t> record = CompileRecord(name, "cvid", 25, 1, 128, 96);
+    PutLE32(record.data() + 597, 8000);
+    const uint32_t options = host::MqNewRef(3);
+    static_cast<uint8_t*>(host::MqRefAddress(options))[2] = 1; // increase compression
+    PutLE32(record.data() + 32, kLimit);
+    PutLE32(record.data() + 40, 5);
+    PutLE32(record.data() + 44, options);
+    qt::ResetCompressedFramesForTesting();
+    ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+    host::MqDisposeRef(options);
+    const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
+    EXPECT_GT(frames.size(), 25u); // tried again
+    const std::string path = (Scratch() / name).string();
+    int status = -1;
+    const std::string sound = ReadAndDecode(path, {"-map 0:a -f s16le"}, &status)[0];
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Tool("mediainfo --Inform='Video;%CodecID%|%Duration%|%FrameCount%' '" + path + "'"),
+              "cvid|1000|25\n=ok\n");
+    // The sound through the rollback and the tries: the host's 1 kHz tone at half scale, whole.
+    ExpectTone(sound, 2, 8000, 1000, 0.5);
+    const std::string packets =
+        Tool("ffprobe -v error -show_entries packet=codec_type,size -of csv=p=0 '" + path + "'");
+    int64_t pictureBytes = 0, soundBytes = 0;
+    int pictures = 0;
+    for (size_t at = 0; at < packets.size() && packets.compare(at, 3, "=ok") != 0;) {
+        const size_t comma = packets.find(',', at), end = packets.find('\n', at);
+        const bool picture = packets.compare(at, comma - at, "video") == 0;
+        (picture ? pictureBytes : soundBytes) += std::stoll(packets.substr(comma + 1, end - comma - 1));
+        pictures += picture;
+        at = end + 1;
+    }
+    EXPECT_EQ(pictures, 25);
+    EXPECT_EQ(soundBytes, 8000 * 4); // the whole second of sound
+    // One second of pictures and sound.
+    EXPECT_LE(double(pictureBytes + soundBytes), kLimit * 1024 * 1.1);
+    EXPECT_GT(double(pictureBytes + soundBytes), kLimit * 1024 * 0.5); // not thrown away either
 }
 
 // A Cinepak compile of ten frames under a data-rate limit with key frames every 4 pictures and the

@@ -28,6 +28,7 @@
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 
 namespace {
@@ -282,6 +283,35 @@ TEST_F(OpalenExportTest, CancelAndFailedFramesAnswerTheirCodesAfterTheirMessages
         // Nothing was asked for after the failing frame.
         EXPECT_EQ(host.frames, (std::vector<int32_t>{0, 1, 2}));
     }
+}
+
+// A disk that fills during the export: the write failure is answered with its message, and the file
+// is finished with the frames it holds, which ffprobe counts and FFmpeg decodes strictly.
+TEST_F(OpalenExportTest, AFullDiskAnswersItsFailureAndLeavesAFinishedFile) {
+    const std::filesystem::path folder = Scratch() / "opalen-full";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    win32::DriveConfig drive;
+    drive.hostFolder = folder.string();
+    drive.capacityBytes = 200000; // the header and a few frames of 24,576 bytes
+    ASSERT_TRUE(win32::MapDrive('Q', drive));
+    const win32::Hwnd page = Configure("Q:\\full.avi", 0);
+    HostExport host;
+    const int32_t answer = Export(host, 50);
+    win32::DestroyWindow(page);
+    win32::UnmapDrive('Q');
+    EXPECT_EQ(answer, kZpiFailed);
+    EXPECT_EQ(Texts(), "Writing frame failed|");
+    EXPECT_LT(host.frames.size(), 50u);
+    const std::string path = (folder / "full.avi").string();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    int status = -1;
+    const std::string pictures = vfw::testing::StrictDecodeWith(path, {kDecoded}, &status)[0];
+    EXPECT_EQ(status, 0);
+    const size_t frames = pictures.size() / size_t(kWidth * kHeight * 3);
+    EXPECT_GE(frames, 3u);
+    EXPECT_EQ(pictures, exporters::testing::HostPictures(int32_t(frames), kWidth, kHeight));
+    EXPECT_NE(Probe(path).find("nb_read_frames=" + std::to_string(frames)), std::string::npos);
 }
 
 TEST_F(OpalenExportTest, AFileThatCannotBeCreatedAnswers9AfterNamingIt) {

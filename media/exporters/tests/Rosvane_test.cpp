@@ -437,6 +437,27 @@ TEST_F(RosvaneExportTest, CancelsFailuresAndFilesItCannotCreate) {
     }
 }
 
+// A disk that fills during the export: the write failure is answered with its message, and the file is
+// finished with the frames it holds, which ffprobe counts and FFmpeg decodes strictly.
+TEST_F(RosvaneExportTest, AFullDiskAnswersItsFailureAndLeavesAFinishedFile) {
+    win32::UnmapDrive('V');
+    win32::DriveConfig drive;
+    drive.hostFolder = folder_.string();
+    drive.capacityBytes = 1000000; // the header and a few frames of 120,000 bytes
+    ASSERT_TRUE(win32::MapDrive('V', drive));
+    HostSide host;
+    EXPECT_EQ(Export("full.avi", 480, 30000, 1001, 30, host), kZpiFailed);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Writing frame failed\n(file: V:\\full.avi)"});
+    EXPECT_LT(host.frames.size(), 30u);
+    const std::string file = Host("full.avi");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(vfw::testing::StrictDecode(file), 0);
+    const std::string counted =
+        Probe("-count_packets -select_streams v -show_entries stream=nb_read_packets", file);
+    EXPECT_GE(std::atoi(counted.c_str()), 3) << counted;
+    EXPECT_LE(std::atoi(counted.c_str()), 8) << counted;
+}
+
 // The graph holds the source, the encoder and the builder's multiplexer and file writer, nothing between
 // them; torn down, it holds nothing.
 TEST_F(RosvaneExportTest, TheSourceFeedsTheEncoderAndTheEncoderTheMuxDirectly) {

@@ -261,15 +261,18 @@ TEST_F(WyndalTest, ExportsDvAndPcmThatFfmpegReads) {
         int32_t width, height, scale, duration;
         int32_t stride;
         int32_t blockFrames;
-        const char* video; // ffprobe's codec, tag, size, rate and frame count
+        int32_t lastBlockFrames; // the sound of frame 30 alone: the timeline's end
+        const char* video;       // ffprobe's codec, tag, size, rate and frame count
         const char* audio;
         bool comparePicture;
     };
     const Case cases[] = {
-        {"ntsc", 720, 480, 30000, 1001, 1440, 48048, "unknown,KXWQ,720,480,2997/100,31\n",
+        // 31 × 1001 × 48000 / 30000 = 49,649 sample frames in all, 31 × 1920 = 59,520 at 25 frames a second.
+        {"ntsc", 720, 480, 30000, 1001, 1440, 48048, 1601, "unknown,KXWQ,720,480,2997/100,31\n",
          "pcm_s16le,48000,2\n", true},
-        {"pal", 720, 576, 25, 1, 1440, 57600, "unknown,KXWQ,720,576,25/1,31\n", "pcm_s16le,48000,2\n", true},
-        {"wide", 856, 576, 30000, 1001, 1712, 48048, "unknown,KXWQ,856,576,2997/100,31\n",
+        {"pal", 720, 576, 25, 1, 1440, 57600, 1920, "unknown,KXWQ,720,576,25/1,31\n", "pcm_s16le,48000,2\n",
+         true},
+        {"wide", 856, 576, 30000, 1001, 1712, 48048, 1601, "unknown,KXWQ,856,576,2997/100,31\n",
          "pcm_s16le,48000,2\n", false},
     };
     for (const Case& c : cases) {
@@ -297,9 +300,10 @@ TEST_F(WyndalTest, ExportsDvAndPcmThatFfmpegReads) {
             EXPECT_EQ(host.audioBlocks[b].size, sizeof(ZPIAudioRecord));
             EXPECT_EQ(host.audioBlocks[b].audio.word1, 1);
             EXPECT_EQ(host.audioBlocks[b].audio.sampleRate, 48000);
-            EXPECT_EQ(host.audioBlocks[b].sampleFrames, c.blockFrames);
+            EXPECT_EQ(host.audioBlocks[b].sampleFrames, b == 0 ? c.blockFrames : c.lastBlockFrames);
             EXPECT_EQ(host.audioBlocks[b].firstSampleFrame, int64_t(b) * c.blockFrames);
         }
+        const int64_t samples = int64_t(c.blockFrames) + c.lastBlockFrames;
 
         const std::string file = Host((std::string(c.name) + ".avi").c_str());
         EXPECT_EQ(Probe("-select_streams v -show_entries stream=codec_name,codec_tag_string,width,height,"
@@ -318,9 +322,9 @@ TEST_F(WyndalTest, ExportsDvAndPcmThatFfmpegReads) {
         EXPECT_EQ(status, 0);
         // Every sample frame of the two blocks, in order.
         const std::string& pcm = decoded[1];
-        ASSERT_EQ(pcm.size(), size_t(2 * c.blockFrames) * 4);
+        ASSERT_EQ(pcm.size(), size_t(samples) * 4);
         bool samplesMatch = true;
-        for (int64_t i = 0; i < 2 * c.blockFrames && samplesMatch; ++i)
+        for (int64_t i = 0; i < samples && samplesMatch; ++i)
             for (int32_t ch = 0; ch < 2; ++ch)
                 samplesMatch =
                     samplesMatch && int16_t(byteorder::GetLE16(reinterpret_cast<const uint8_t*>(pcm.data()) +
@@ -391,14 +395,15 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
         uint64_t capacity;
         int32_t answer;
         std::string text;
-        const char* frames; // ffprobe's count of video packets, or null
+        const char* frames;   // ffprobe's count of video packets, or null
+        bool finished = true; // the file decodes strictly: finished with what it holds
     };
     const Case cases[] = {
         {"frame.avi", 35, -1, 0, kZpiCancelled, "Operation was canceled!", "35\n"},
         {"audio.avi", -1, 1, 0, kZpiCancelled, "Operation was canceled!", "30\n"},
         // Room for the two audio blocks and 60 frames but not for the index: the file cannot be finished.
         {"index.avi", -1, -1, 2048 + 2 * (8 + 192192) + 60 * 120008 + 10, kZpiFailed,
-         "Writing frame failed\n(file: W:\\index.avi)", nullptr},
+         "Writing frame failed\n(file: W:\\index.avi)", nullptr, false},
         // Room for the header and 20 frames only.
         {"full.avi", -1, -1, 2048 + 20 * 120008 + 100, kZpiFailed,
          "Writing frame failed\n(file: W:\\full.avi)", nullptr},
@@ -425,6 +430,12 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
             EXPECT_EQ(
                 Probe("-count_packets -select_streams v -show_entries stream=nb_read_packets", Host(c.file)),
                 c.frames);
+        if (c.finished) {
+            int status = -1;
+            vfw::testing::DecodeOutputs(std::string(vfw::testing::kStrictInput) + " -c:v dvvideo",
+                                        Host(c.file), {"-f null"}, &status);
+            EXPECT_EQ(status, 0);
+        }
     }
 }
 
@@ -575,12 +586,97 @@ TEST_F(WyndalExporterTest, AudioBlocksHoldThirtyFramesOfSamplesAtEveryRate) {
         g_encoder = EncoderCalls{};
         g_encoder.frame.assign(row.height == 480 ? 120000 : 144000, 0);
         wyndal::WyndalExporter exporter(*module_, SystemAviOutputs(), &RecordingEncode);
-        ZPIOutputRecord description = Description(720, row.height, row.scale, row.duration, 2, true);
+        // 31 frames: the first block is whole, the second holds the last frame's sound.
+        ZPIOutputRecord description = Description(720, row.height, row.scale, row.duration, 31, true);
         description.desc.audio.sampleRate = row.sampleRate;
         HostSide host;
+        host.draw = false;
         ASSERT_EQ(Export(exporter, description, (folder_ / "rate.avi").string(), host), kZpiOk);
-        ASSERT_EQ(host.audioBlocks.size(), 1u);
+        ASSERT_EQ(host.audioBlocks.size(), 2u);
         EXPECT_EQ(host.audioBlocks[0].sampleFrames, row.blockFrames) << row.sampleRate;
+        EXPECT_EQ(host.audioBlocks[1].sampleFrames, row.blockFrames / 30) << row.sampleRate;
+    }
+}
+
+// A DV frame of the codec's for a picture of the host's at that height.
+std::vector<uint8_t> EncodedFrame(int32_t height) {
+    std::vector<uint8_t> pixels(size_t(1440) * size_t(height));
+    ZPIFrameRecord record;
+    record.width = 720;
+    record.height = height;
+    record.stride = 1440;
+    record.topRow = pixels.data();
+    HostSide drawer;
+    HostVideo(reinterpret_cast<intptr_t>(&drawer), &record);
+    gdi::BitmapInfoHeader header;
+    header.size = 40;
+    header.width = 720;
+    header.height = height;
+    header.planes = 1;
+    header.bitCount = 16;
+    header.compression = sathrel::kCompressionYuy2;
+    std::vector<uint8_t> frame(height == 480 ? 120000 : 144000);
+    EXPECT_EQ(SoftCodecEncodeDV(&header, pixels.data(), frame.data()), 0);
+    return frame;
+}
+
+// Ten seconds of PAL (250 frames, not a multiple of the 30-frame audio block) and of NTSC: the host is
+// asked for the timeline's sound and no more, and the sound ends with the pictures as mediainfo and
+// ffprobe read the file.
+TEST_F(WyndalExporterTest, TheSoundEndsWithThePictures) {
+    struct Row {
+        const char* name;
+        int32_t height, scale, duration, frames;
+        int64_t samples;       // the timeline's sample frames at 48 kHz
+        const char* durations; // mediainfo's video and audio durations in ms
+        std::vector<int32_t> blocks;
+    };
+    const Row rows[] = {
+        {"pal",
+         576,
+         25,
+         1,
+         250,
+         480000,
+         "10000|\n10000\n",
+         {57600, 57600, 57600, 57600, 57600, 57600, 57600, 57600, 19200}},
+        {"ntsc",
+         480,
+         30000,
+         1001,
+         300,
+         480480,
+         "10010|\n10010\n",
+         {48048, 48048, 48048, 48048, 48048, 48048, 48048, 48048, 48048, 48048}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_encoder = EncoderCalls{};
+        g_encoder.frame = EncodedFrame(row.height);
+        wyndal::WyndalExporter exporter(*module_, SystemAviOutputs(), &RecordingEncode);
+        const std::string file = (folder_ / (std::string(row.name) + ".avi")).string();
+        HostSide host;
+        host.draw = false; // lengths only: the samples and pictures are judged above
+        ASSERT_EQ(Export(exporter, Description(720, row.height, row.scale, row.duration, row.frames, true),
+                         file, host),
+                  kZpiOk);
+        std::vector<int32_t> blocks;
+        int64_t asked = 0;
+        for (const ZPIAudioRecord& block : host.audioBlocks) {
+            EXPECT_EQ(block.firstSampleFrame, asked);
+            blocks.push_back(block.sampleFrames);
+            asked += block.sampleFrames;
+        }
+        EXPECT_EQ(blocks, row.blocks);
+        EXPECT_EQ(asked, row.samples);
+        EXPECT_EQ(Shell("mediainfo --Inform='Video;%Duration%|' '" + file +
+                        "'; mediainfo --Inform='Audio;%Duration%' '" + file + "'"),
+                  std::string(row.durations));
+        int status = -1;
+        const std::vector<std::string> decoded = vfw::testing::DecodeOutputs(
+            "-xerror -c:v dvvideo", file, {"-map 0:v -f null", "-map 0:a -f s16le"}, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(decoded[1].size(), size_t(row.samples) * 4);
     }
 }
 
@@ -618,26 +714,7 @@ TEST_F(WyndalExporterTest, ReleaseFinishesAnOpenFile) {
 // the numbered files.
 TEST_F(WyndalExporterTest, LargeExportsReadInFfmpeg) {
     // One real DV frame of the codec, copied for every picture.
-    {
-        std::vector<uint8_t> pixels(1440 * 480);
-        ZPIFrameRecord record;
-        record.width = 720;
-        record.height = 480;
-        record.stride = 1440;
-        record.topRow = pixels.data();
-        HostSide drawer;
-        HostVideo(reinterpret_cast<intptr_t>(&drawer), &record);
-        gdi::BitmapInfoHeader header;
-        header.size = 40;
-        header.width = 720;
-        header.height = 480;
-        header.planes = 1;
-        header.bitCount = 16;
-        header.compression = sathrel::kCompressionYuy2;
-        std::vector<uint8_t> frame(120000);
-        ASSERT_EQ(SoftCodecEncodeDV(&header, pixels.data(), frame.data()), 0);
-        g_encoder.frame = frame;
-    }
+    g_encoder.frame = EncodedFrame(480);
     struct Case {
         const char* name;
         uint32_t frames;

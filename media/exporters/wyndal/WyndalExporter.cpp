@@ -1,6 +1,7 @@
 // Wyndal's exporter object.
 #include "media/exporters/wyndal/WyndalExporter.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -116,8 +117,14 @@ int32_t WyndalExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     // Audio blocks of 30 frames' worth of sample frames, sized by the block alignment the writer
     // writes (the description's, or channels × bits / 8 where it gives none).
     uint64_t blockFrames = 0;
-    if (withAudio)
+    // The sample frames of the whole timeline: the last block holds only what is left of them, so that
+    // the sound ends with the pictures (a block of 30 frames would run past the end when the frame count
+    // is not a multiple of 30).
+    uint64_t timelineSamples = 0;
+    if (withAudio) {
         blockFrames = uint64_t(audio.sampleRate) * video.frameDuration * kAudioBlockFrames / video.timeScale;
+        timelineSamples = uint64_t(audio.sampleRate) * video.frameDuration * frames / video.timeScale;
+    }
     const uint64_t blockBytes = blockFrames * audio.blockAlign;
     try {
         if (blockFrames > INT32_MAX || blockBytes > UINT32_MAX) throw std::bad_alloc();
@@ -143,13 +150,16 @@ int32_t WyndalExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     encoderHeader_.compression = sathrel::kCompressionYuy2;
 
     for (uint32_t n = 0; n < frames; ++n) {
-        if (withAudio && n % kAudioBlockFrames == 0) {
+        const uint64_t samplesLeft =
+            timelineSamples - std::min(timelineSamples, uint64_t(audio_.firstSampleFrame));
+        if (withAudio && n % kAudioBlockFrames == 0 && samplesLeft > 0) {
+            const uint32_t count = uint32_t(std::min(blockFrames, samplesLeft));
+            audio_.sampleFrames = int32_t(count);
             if (request.audio(request.hostValue, &audio_) != 0)
                 return Abandon(zpi::kZpiCancelled, kTextCancelled);
-            if (!writer_.WriteAudio(samples_.data(), uint32_t(audio_.firstSampleFrame),
-                                    uint32_t(blockFrames)))
+            if (!writer_.WriteAudio(samples_.data(), uint32_t(audio_.firstSampleFrame), count))
                 return Abandon(zpi::kZpiFailed, kTextWritingFailed);
-            audio_.firstSampleFrame += int64_t(blockFrames);
+            audio_.firstSampleFrame += int64_t(count);
         }
         frame_.frame = int32_t(n);
         if (request.video(request.hostValue, &frame_) != 0)

@@ -30,7 +30,8 @@ inline constexpr uint32_t kTextCancelled = 200;
 inline constexpr uint32_t kCodecKxwq = 0x5157584B;
 // The encoder's input header's size word: 40, with 0xD800 in the high half for the encoder.
 inline constexpr uint32_t kEncoderHeaderSize = 0xD8000028;
-// Audio is asked for in blocks of this many frames' worth of samples.
+// Audio is asked for in blocks of this many frames' worth of samples; the last block only to the timeline's
+// end.
 inline constexpr int32_t kAudioBlockFrames = 30;
 
 // The encoder: (input header, YUY2 pixels, DV frame) answering 0 or a negative code.

@@ -101,8 +101,10 @@ bool AviWriter::Open(const std::string& name, bool overwrite) {
     numberAt_ = base.size();
     referenceName_ = base + "000";
     if (referenceName_.size() >= kNameCapacity) return Fail(kAviMainCreateFailed);
-    // The records carry the whole reference name with its NUL (the main name's length when the
-    // extension has three characters).
+    // The records carry the whole reference name with its NUL. That is the main name's length (plus 4
+    // for an appended ".") only when the extension has three characters: counted from the main name, the
+    // record of "clip.a" would end inside the file number and name no file, and that of "clip.mpeg"
+    // would carry a byte past the name's end.
     nameLength_ = uint32_t(referenceName_.size() + 1);
     main_ = outputs_.CreateMain(name, overwrite);
     if (!main_) return Fail(kAviMainCreateFailed);

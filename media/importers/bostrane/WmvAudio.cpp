@@ -17,7 +17,7 @@ int32_t WmvImportReader::Audio(const host::ImportAudioRec& request) {
         return host::kImportNothing;
     if (request.start == 0) {
         audioReader->SetRange(0, 0);
-        cache->windowStart = ImporterAudioCache::kEmpty;
+        cache->Empty();
     }
     int64_t position = std::max<int64_t>(cache->ResolvePosition(request.start), 0);
     if (position > cache->totalFrames) return host::kImportNothing;

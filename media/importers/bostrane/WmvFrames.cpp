@@ -198,21 +198,45 @@ int64_t WmvImportReader::ReadInto(std::vector<uint8_t>& buffer, BaseVideoStretch
 }
 
 // Reads the frame showing at target into the current buffer; a range past the last sample steps back a
-// frame at a time. The frame is then taken as lying at the target.
+// frame at a time, to the first step that shows one. The frame is then taken as lying at the target.
+// The steps are not tried one by one: 1, 2, 4 ... steps back until a sample shows, then the fewest steps
+// that show one between the last two tries, so that a target far past the samples (a file's length
+// can lie) costs as many reads as the distance has bits.
 bool WmvImportReader::Seek(int64_t target) {
-    const int64_t step = int64_t(double(kSecond) / std::max(framesPerSecond, 1.0));
-    for (int64_t at = target; at >= 0; at -= std::max<int64_t>(step, 1)) {
-        videoReader->SetRange(uint64_t(at), 0);
-        bool failed = false;
-        const int64_t time = ReadInto(currentFrame, *currentStretcher, &failed);
-        if (failed) return false;
-        if (time >= 0) {
-            currentTime = target;
-            nextTime = -1;
-            return true;
+    const int64_t step = std::max<int64_t>(int64_t(double(kSecond) / std::max(framesPerSecond, 1.0)), 1);
+    const int64_t most = target / step; // the most steps that keep the range at or after 0
+    bool failed = false;
+    int64_t shown = -1; // the steps of the last range read that showed a sample
+    // Whether the range `steps` steps before the target shows a sample (read into the current buffer).
+    const auto shows = [&](int64_t steps) {
+        videoReader->SetRange(uint64_t(target - steps * step), 0);
+        const bool got = ReadInto(currentFrame, *currentStretcher, &failed) >= 0;
+        if (got) shown = steps;
+        return got;
+    };
+    int64_t missed = -1, hit = -1;
+    for (int64_t steps = 0;; steps = steps == 0 ? 1 : std::min(steps * 2, most)) {
+        if (shows(steps)) {
+            hit = steps;
+            break;
         }
+        if (failed || steps >= most) return false; // a failed read, or no sample at or before the target
+        missed = steps;
     }
-    return false;
+    // The fewest steps in (missed, hit] that show a sample.
+    while (hit - missed > 1) {
+        const int64_t middle = missed + (hit - missed) / 2;
+        if (shows(middle))
+            hit = middle;
+        else if (failed)
+            return false;
+        else
+            missed = middle;
+    }
+    if (shown != hit && !shows(hit)) return false;
+    currentTime = target;
+    nextTime = -1;
+    return true;
 }
 
 int32_t WmvImportReader::Frame(const host::ImportFrameRec& request) {
@@ -220,7 +244,13 @@ int32_t WmvImportReader::Frame(const host::ImportFrameRec& request) {
     if (request.frameDuration <= 0 || request.timeBase <= 0 || request.time < 0 || videoStream == 0xFFFF)
         return host::kImportFrameFailed;
     const int64_t index = request.time / request.frameDuration;
-    const int64_t target = int64_t(double(request.time) / double(request.timeBase) * double(kSecond) + 0.5);
+    // The picture shown is the one showing at the middle of the host's frame (in 100 ns units), as
+    // FFmpeg maps samples to frames: taken at the frame's start, a file whose first sample is late by
+    // more than half a frame, or one of 29.97 frames a second described as 30, would show every
+    // frame's predecessor.
+    const int64_t target = int64_t((double(request.time) + double(request.frameDuration) / 2) /
+                                       double(request.timeBase) * double(kSecond) +
+                                   0.5);
     bool seek = false;
     if (request.width != bufferWidth || request.height != bufferHeight) {
         if (request.width < 1 || request.height < 1 || request.width > 16384 || request.height > 16384)

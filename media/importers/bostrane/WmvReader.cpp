@@ -303,8 +303,13 @@ bool WmvImportReader::MeasureDuration() {
     const int64_t end = int64_t(uint64_t(Dword(value)) | uint64_t(Dword(value + 4)) << 32);
     videoReader->SetReadStreamSamples(videoStream, 1);
     int64_t latest = -1;
+    // Each try reads from its start to the end of the file, so the latest sample is the file's last one
+    // whichever try first finds a sample: the start moves back by a second, then by twice as far each
+    // time, so that a header's duration far beyond the samples costs as many tries as the distance has
+    // bits, not one a second.
+    int64_t back = kSecond;
     for (int64_t start = std::max<int64_t>(end - kSecond, 0);;
-         start = std::max<int64_t>(start - kSecond, 0)) {
+         start = std::max<int64_t>(start - back, 0), back = std::min<int64_t>(back * 2, INT64_MAX / 4)) {
         videoReader->SetRange(uint64_t(start), 0);
         while (true) {
             INSSBuffer* sample = nullptr;

@@ -169,7 +169,8 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
             qtGetMediaNextInterestingTime(media, kNextSampleWithEdge, at, 0x10000, &start, &duration);
             if (start < 0) break;
             input.sampleDurations.push_back(duration);
-            if (duration <= 0) break;
+            // A movie's times end at 32 bits: a sample reaching past them is the last one timed.
+            if (duration <= 0 || int64_t(start) + duration > INT32_MAX) break;
             at = start + duration;
         }
     }
@@ -428,8 +429,10 @@ int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell) {
     // A failed read leaves the cell as it was.
     if (qtGetMediaSample(media, sample, 0, &size, FrameMediaTime(*file, media, request->frame), nullptr,
                          nullptr, nullptr, nullptr, 1, nullptr, nullptr) == qt::noErr) {
-        if (void* block = host::MqNewPtr(size)) {
-            std::memcpy(block, sample->bytes.data(), size_t(size));
+        // The block holds the bytes read (none for an empty sample), never more than the handle has.
+        const size_t stored = std::min(size_t(std::max(size, 0)), sample->bytes.size());
+        if (void* block = host::MqNewPtr(int32_t(stored))) {
+            if (stored > 0) std::memcpy(block, sample->bytes.data(), stored);
             *cell = block;
         }
     }

@@ -51,7 +51,7 @@ int32_t ImporterAudioCache::SetBufferSize(int32_t bytes) {
     rawBuffer.resize(size_t(bytes), 0);
     windowFrames = bytes / (channels * bytesPerSample);
     sampleWindow.assign(size_t(channels) * size_t(windowFrames), 0.0f);
-    windowStart = kEmpty;
+    Empty();
     lastPosition = -1;
     return host::kImportOk;
 }
@@ -69,7 +69,7 @@ int64_t ImporterAudioCache::ResolvePosition(int64_t requested) {
 
 void ImporterAudioCache::CopyOut(float* const* buffers, int64_t& position, int64_t& remaining,
                                  int64_t& outputIndex) const {
-    if (buffers == nullptr || remaining <= 0 || windowStart == kEmpty || position < windowStart ||
+    if (buffers == nullptr || remaining <= 0 || !held || position < windowStart ||
         position >= windowStart + windowFrames)
         return;
     const int64_t n = std::min(remaining, windowStart + windowFrames - position);
@@ -110,15 +110,16 @@ int32_t ImporterAudioCache::Fill(int64_t position, void* privateData) {
     const int32_t result =
         readCallback(privateData, this, position, capacity, rawBuffer.data(), &windowFrames);
     if (result != 0) {
-        windowStart = kEmpty;
+        Empty();
         return result;
     }
     windowFrames = std::clamp(windowFrames, 0, Capacity());
     if (windowFrames == 0) {
-        windowStart = kEmpty;
+        Empty();
         return host::kImportNoAudioRead;
     }
     Convert(windowFrames);
+    held = true;
     return host::kImportOk;
 }
 
@@ -128,8 +129,7 @@ void ImporterAudioCache::Load(int64_t position, const uint8_t* stored, int32_t f
     if (rawBuffer.size() < bytes) rawBuffer.resize(bytes);
     if (sampleWindow.size() < samples) sampleWindow.resize(samples);
     if (bytes > 0) std::memcpy(rawBuffer.data(), stored, bytes);
-    windowStart = position;
-    windowFrames = std::max(frames, 0);
+    Hold(position, std::max(frames, 0));
     Convert(windowFrames);
 }
 
@@ -137,8 +137,7 @@ void ImporterAudioCache::Silence(int64_t position, int32_t frames) {
     const size_t samples = size_t(std::max(frames, 0)) * size_t(channels);
     if (sampleWindow.size() < samples) sampleWindow.resize(samples);
     std::fill(sampleWindow.begin(), sampleWindow.begin() + ptrdiff_t(samples), 0.0f);
-    windowStart = position;
-    windowFrames = std::max(frames, 0);
+    Hold(position, std::max(frames, 0));
 }
 
 void ImporterAudioCache::Convert(int32_t frames) {

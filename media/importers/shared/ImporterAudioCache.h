@@ -27,7 +27,8 @@ public:
     };
     // Bit 0 of flags: a sequential source (positions are ignored; position 0 restarts).
     static constexpr int32_t kSequential = 1;
-    // The window start of an empty window.
+    // The window start of an empty window. It is also a frame a window may start at (2^31 - 1), so
+    // whether the window holds frames is kept apart, in `held`.
     static constexpr int64_t kEmpty = 0x7FFFFFFF;
     // At most this many channels are delivered.
     static constexpr int32_t kMostOutputs = 6;
@@ -59,6 +60,17 @@ public:
     void Load(int64_t position, const uint8_t* stored, int32_t frames);
     // Makes the window `frames` frames of silence starting at position.
     void Silence(int64_t position, int32_t frames);
+    // The window holds `frames` converted frames from position (the sample window already filled).
+    void Hold(int64_t position, int32_t frames) {
+        windowStart = position;
+        windowFrames = frames;
+        held = true;
+    }
+    // The window holds nothing.
+    void Empty() {
+        windowStart = kEmpty;
+        held = false;
+    }
     // Alternates CopyOut and Fill until `frames` frames from position are in the buffers (from
     // outputIndex 0): the first error of Fill, else 0; the last position then follows the frames.
     [[nodiscard]] int32_t Deliver(float* const* buffers, int64_t position, int64_t frames, void* privateData);
@@ -75,6 +87,7 @@ public:
     int32_t flags = 0;
     int32_t windowFrames = 0;
     int64_t windowStart = kEmpty;
+    bool held = false; // the window holds windowFrames frames from windowStart
     int64_t lastPosition = -1;
     // Per source channel: n > 0 sends it to output n - 1, n < 0 writes silence to output -n - 1, 0
     // drops it.

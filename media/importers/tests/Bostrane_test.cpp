@@ -288,6 +288,59 @@ TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
     host::vrpixDispose(pixels);
 }
 
+// A frame asked far past the last sample (a file's length may lie) shows the last sample after a few
+// reads, as many as the distance has bits, not one read for every frame stepped back.
+TEST_F(BostraneTest, AFrameFarPastTheEndCostsFewReads) {
+    OpenFile& file = Described("bpcm.asf");
+    const std::string& reference = PcmPictures();
+    const size_t frameBytes = 160 * 120 * 4;
+    host::Vrpix* pixels = host::vrpixNew(160, 120);
+    const int64_t before = wmformat::RangesSetForTesting();
+    ASSERT_EQ(Frame(file, pixels, 50000), host::kImportOk);  // 2,000 s past the end
+    EXPECT_LT(wmformat::RangesSetForTesting() - before, 40); // 2 x 16 bits of 49,950 frames stepped back
+    std::vector<uint8_t> ours;
+    for (int32_t y = 0; y < 120; ++y)
+        ours.insert(ours.end(), PixelRow(pixels, y), PixelRow(pixels, y) + 160 * 4);
+    EXPECT_GE(
+        Psnr(ours.data(), reinterpret_cast<const uint8_t*>(reference.data()) + 49 * frameBytes, frameBytes),
+        40.0);
+    host::vrpixDispose(pixels);
+}
+
+// A file whose first video sample is 43 ms late: each host frame, asked in sequence or by a jump, shows
+// the picture FFmpeg shows at that frame's time when it decodes to 25 frames a second (the sample
+// showing at the middle of the frame: host frame k shows sample k - 1).
+TEST_F(BostraneTest, FramesOfALateStartingFileShowWhatFfmpegShowsAtTheirTime) {
+    static const std::string late =
+        Make("blate.asf", "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=sample_rate=22050 -t 2 "
+                          "-vf settb=1/1000,setpts=PTS+43 -enc_time_base:v 1/1000 -fps_mode passthrough "
+                          "-c:v wmv2 -b:v 600k -c:a pcm_s16le -ac 1");
+    ASSERT_FALSE(late.empty());
+    const std::string reference = Decode(late, "-map 0:v -fps_mode cfr -r 25 -pix_fmt bgra -f rawvideo");
+    const size_t frameBytes = 160 * 120 * 4;
+    ASSERT_GE(reference.size(), 40 * frameBytes);
+    OpenFile& file = Described("blate.asf");
+    host::Vrpix* pixels = host::vrpixNew(160, 120);
+    std::vector<uint8_t> ours(frameBytes);
+    for (const int32_t frame : {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 35, 10, 11}) {
+        ASSERT_EQ(Frame(file, pixels, frame), host::kImportOk) << frame;
+        for (int32_t y = 0; y < 120; ++y)
+            std::memcpy(ours.data() + size_t(y) * 160 * 4, PixelRow(pixels, y), 160 * 4);
+        // FFmpeg's picture of that time, and no neighbour of it, is the one shown (neighbouring
+        // pictures of the test source differ by little).
+        const auto psnr = [&](int32_t at) {
+            return Psnr(ours.data(),
+                        reinterpret_cast<const uint8_t*>(reference.data()) + size_t(at) * frameBytes,
+                        frameBytes);
+        };
+        EXPECT_GE(psnr(frame), 40.0) << frame;
+        // (FFmpeg's frames 0 and 1 both show the first sample.)
+        if (frame > 0) EXPECT_GT(psnr(frame), psnr(frame + 1)) << frame;
+        if (frame > 1) EXPECT_GT(psnr(frame), psnr(frame - 1)) << frame;
+    }
+    host::vrpixDispose(pixels);
+}
+
 // Host threads asking frames of one file at once are served one at a time: every thread gets the frame it
 // asked for, although the reader's two buffers and its position are shared.
 TEST_F(BostraneTest, ThreadsAskingFramesOfOneFileAreServedInTurn) {

@@ -223,6 +223,39 @@ TEST(ImporterAudioCache, AWindowOfNoFramesOrAFailingReadIsAnError) {
     EXPECT_EQ(cache.Deliver(buffers, 5, 4, &source), 11);
 }
 
+// A source of 16-bit mono frames whose value is the frame's position modulo 32,768; it fails after 100
+// reads, so that a reader that never moves on ends instead of running for ever.
+int32_t PositionCoded(void* data, ImporterAudioCache*, int64_t first, int32_t frames, uint8_t* raw,
+                      int32_t*) {
+    auto& calls = *static_cast<int32_t*>(data);
+    if (++calls > 100) return 11;
+    for (int32_t i = 0; i < frames; ++i) {
+        const auto value = uint16_t((first + i) % 32768);
+        raw[2 * i] = uint8_t(value);
+        raw[2 * i + 1] = uint8_t(value >> 8);
+    }
+    return 0;
+}
+
+// A window starting at frame 2^31 - 1, the empty window's start, holds its frames: a long file read
+// there is delivered (it was taken as empty and refilled without end).
+TEST(ImporterAudioCache, AWindowAtTheEmptyMarksFrameIsHeld) {
+    ImporterAudioCache cache;
+    cache.SetChannels(1);
+    cache.format = ImporterAudioCache::kSigned16;
+    cache.totalFrames = int64_t(1) << 32;
+    ASSERT_EQ(cache.SetBufferSize(64), 0); // 32 frames a window
+    cache.readCallback = &PositionCoded;
+    int32_t calls = 0;
+    std::vector<float> mono(40, -9.0f);
+    float* buffers[1] = {mono.data()};
+    ASSERT_EQ(cache.Deliver(buffers, ImporterAudioCache::kEmpty, 40, &calls), 0);
+    EXPECT_EQ(calls, 2);
+    for (int64_t i = 0; i < 40; ++i)
+        EXPECT_EQ(mono[size_t(i)], float((ImporterAudioCache::kEmpty + i) % 32768) / 32768.0f) << i;
+    EXPECT_EQ(cache.lastPosition, ImporterAudioCache::kEmpty + 40);
+}
+
 TEST(ChannelMaskMap, SendsMaskOrderToTheHostsOrder) {
     struct Row {
         uint32_t mask;

@@ -879,6 +879,85 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
     }
 }
 
+// Movies of today's cameras and editors: H.264 with B pictures and AAC sound, ProRes 422, and a copy
+// of the H.264 movie cut 0.3 s in, whose edit lists start each track inside its media (at a picture
+// that is no key frame, and past the AAC encoder's priming). The frames the host draws and the sound it
+// reads are what FFmpeg decodes of the same movie, edits applied: as many frames, each picture and the
+// whole sound within rounding of FFmpeg's.
+TEST_F(KobraneTest, ModernCodecsAndEditListsAsFfmpegDecodesThem) {
+    const std::string avc =
+        Make("avc-aac.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -f lavfi -i "
+                            "sine=frequency=1000:sample_rate=48000 -t 1 -c:v libx264 "
+                            "-preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -c:a aac -b:a 128k");
+    ASSERT_FALSE(avc.empty());
+    struct Case {
+        std::string name, arguments;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"avc-aac.mov", "", true},
+        {"prores.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -t 0.4 -c:v prores_ks -profile:v 2", false},
+        {"avc-cut.mov", "-ss 0.3 -i '" + avc + "' -c copy -t 0.5", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.arguments.empty() ? avc : Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty());
+        const std::vector<std::string> decoded =
+            c.sound ? vfw::testing::Decodes(path, {"-map 0:v -pix_fmt bgra -f rawvideo", "-map 0:a -f f32le"})
+                    : vfw::testing::Decodes(path, {"-map 0:v -pix_fmt bgra -f rawvideo"});
+        const size_t frameBytes = 96 * 64 * 4;
+        const size_t frames = decoded[0].size() / frameBytes;
+        ASSERT_GE(frames, 8u);
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
+        EXPECT_EQ(file.info.width, 96);
+        EXPECT_EQ(file.info.height, 64);
+        ASSERT_GT(file.info.frameDuration, 0);
+        EXPECT_EQ(file.info.videoDuration / file.info.frameDuration, int32_t(frames));
+        host::Vrpix* pixels = host::vrpixNew(96, 64);
+        for (const size_t frame : {size_t(0), size_t(1), frames / 2, frames - 1}) {
+            ASSERT_EQ(DrawnFrame(*testHost_, file, pixels, int32_t(frame), {0, 0, 96, 64}), host::kImportOk);
+            std::vector<uint8_t> ours;
+            for (int32_t y = 0; y < 64; ++y)
+                ours.insert(ours.end(), PixelRow(pixels, y), PixelRow(pixels, y) + 96 * 4);
+            EXPECT_GE(Psnr(ours.data(),
+                           reinterpret_cast<const uint8_t*>(decoded[0].data()) + frame * frameBytes,
+                           frameBytes),
+                      46.0) // neighbouring pictures of the source lie 41 to 43 dB apart
+                << "frame " << frame;
+        }
+        host::vrpixDispose(pixels);
+        EXPECT_EQ(file.info.hasAudio, c.sound ? 1 : 0);
+        if (c.sound) {
+            // FFmpeg's decode is mono; the host reads its one channel in one request.
+            std::vector<float> theirs(decoded[1].size() / sizeof(float));
+            std::memcpy(theirs.data(), decoded[1].data(), theirs.size() * sizeof(float));
+            EXPECT_EQ(file.info.sampleRate, 48000.0f);
+            EXPECT_EQ(file.info.channelKind, 1);
+            const int64_t total = file.info.sampleFrames;
+            EXPECT_NEAR(double(total), double(theirs.size()), 1024.0);
+            std::vector<float> ours(size_t(total), 7.0f);
+            float* buffers[1] = {ours.data()};
+            host::ImportAudioRec request{};
+            request.start = 0;
+            request.frames = int32_t(total);
+            request.buffers = buffers;
+            request.privateData = file.privateCell;
+            ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+            double signal = 0, noise = 0;
+            const size_t compared = std::min(ours.size(), theirs.size());
+            for (size_t i = 0; i < compared; ++i) {
+                signal += double(theirs[i]) * theirs[i];
+                noise += (double(ours[i]) - theirs[i]) * (double(ours[i]) - theirs[i]);
+            }
+            EXPECT_GE(10 * std::log10(signal / std::max(noise, 1e-12)), 45.0);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
 TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
     const std::string path = Make(
         "draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p");
@@ -1133,6 +1212,68 @@ std::vector<uint8_t> AtomBytes(uint32_t type, const std::vector<uint8_t>& body) 
     atom.insert(atom.end(), body.begin(), body.end());
     return atom;
 }
+
+// The header offset of the first atom of the type in a movie's bytes (searched at every byte, enough for
+// the small movies of the tests), 0 when there is none.
+size_t AtomOf(const std::vector<uint8_t>& bytes, const char* type) {
+    for (size_t at = 4; at + 4 <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, type, 4) == 0) return at - 4;
+    return 0;
+}
+
+// Movies whose sample tables lie: counts beyond their tables' bytes, or more sizes than durations, are
+// refused at opening (the reader would set aside memory for entries the file does not hold); durations
+// that pass 32 bits of movie time and an empty stored sample are described and read within bounds.
+TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
+    const std::string made =
+        Make("tables.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    const std::vector<uint8_t> source = Bytes(made);
+    const size_t stco = AtomOf(source, "stco"), stsz = AtomOf(source, "stsz"), stts = AtomOf(source, "stts");
+    ASSERT_GT(stco, 0);
+    ASSERT_GT(stsz, 0);
+    ASSERT_GT(stts, 0);
+    struct Row {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"chunk-offsets-max.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stco + 12, 0xFFFFFFFF); }, false},
+        {"sizes-max.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 16, 0xFFFFFFFF); }, false},
+        // One size for all, and nine million of them against six durations.
+        {"sizes-past-durations.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stsz + 12, 100);
+             PutBe32(b, stsz + 16, 9000000);
+         },
+         false},
+        {"durations-past-32-bits.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stts + 20, 0x7FFFFFF0); },
+         true},
+        {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = source;
+        row.damage(bytes);
+        WriteFile(row.name, bytes);
+        QtFile file;
+        const int32_t opened = Open(file, std::string("M:\\") + row.name);
+        EXPECT_EQ(opened == host::kImportOk, row.opens) << opened;
+        if (opened == host::kImportOk) {
+            (void)Describe(file);
+            host::ImportRawFrameRequest raw{};
+            raw.fileRef = file.record.fileRef;
+            raw.privateData = file.privateCell;
+            void* block = nullptr;
+            EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk);
+            if (block != nullptr)
+                EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
 // A text item's body: its length, language 0, the text.
 std::vector<uint8_t> TextItem(const std::string& text) {
     std::vector<uint8_t> body{uint8_t(text.size() >> 8), uint8_t(text.size()), 0, 0};

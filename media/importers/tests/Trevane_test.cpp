@@ -348,6 +348,36 @@ TEST_F(TrevaneTest, ExtensibleFivePointOneArrivesInTheHostsOrder) {
     EXPECT_EQ(answer, host::kImportNothing);
 }
 
+// The 29.97-frames-a-second DV file holds 24,000 frames of sound but is reported 24,024 long (its video's
+// length): reads anywhere inside the reported length are served, with silence after the stored sound.
+TEST_F(TrevaneTest, SoundFillsTheReportedLengthWithSilencePastTheStream) {
+    OpenFile& file = Described("dv.avi");
+    constexpr int64_t kHeld = 24000;
+    const int64_t reported = int64_t(48000) * 1500 / 2997;
+    ASSERT_EQ(file.info.sampleFrames, reported);
+    ASSERT_GT(reported, kHeld);
+    int32_t answer = -1;
+    // The whole reported length in one read.
+    const auto whole = Audio(*testHost_, 0, file, 0, int32_t(reported), &answer);
+    ASSERT_EQ(answer, host::kImportOk);
+    double energy = 0;
+    for (int64_t i = kHeld - 480; i < kHeld; ++i) energy += double(whole[0][size_t(i)]) * whole[0][size_t(i)];
+    EXPECT_GT(energy, 1.0); // the stored tone reaches the stream's end
+    for (const auto& channel : whole)
+        for (int64_t i = kHeld; i < reported; ++i) ASSERT_EQ(channel[size_t(i)], 0.0f) << i;
+    // Starting in the gap, and reaching to the reported end exactly.
+    const auto gap = Audio(*testHost_, 0, file, kHeld + 10, int32_t(reported - kHeld - 10), &answer);
+    ASSERT_EQ(answer, host::kImportOk);
+    for (const auto& channel : gap)
+        for (float sample : channel) ASSERT_EQ(sample, 0.0f);
+    // A negative start goes on in the gap; past the reported length there is nothing.
+    const auto next = Audio(*testHost_, 0, file, -1, 4, &answer);
+    ASSERT_EQ(answer, host::kImportOk);
+    EXPECT_EQ(next[1][3], 0.0f);
+    Audio(*testHost_, 0, file, reported + 1, 1, &answer);
+    EXPECT_EQ(answer, host::kImportNothing);
+}
+
 TEST_F(TrevaneTest, DecodedAudioIsReadInSequence) {
     const std::string path = AcmAvi("ima.avi", "adpcm_ima_wav");
     OpenFile& file = Described("ima.avi");
@@ -676,6 +706,14 @@ TEST_F(TrevaneTest, DamagedFilesGetTheirAnswers) {
         {"maskbits",
          [&](std::vector<uint8_t>& b) { vfw::PutLe32(b.data() + audioStrf + 8 + 20, 0xFFFFFFFF); },
          host::kImportOk},
+        // A compressed sound's format of 16 bytes, without the extra-bytes count the compression manager
+        // reads (it once read past the stored format).
+        {"shortformat",
+         [&](std::vector<uint8_t>& b) {
+             vfw::PutLe16(b.data() + audioStrf + 8, 0x11); // IMA ADPCM
+             vfw::PutLe32(b.data() + audioStrf + 4, 16);
+         },
+         host::kImportCodecMissing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -690,6 +728,8 @@ TEST_F(TrevaneTest, DamagedFilesGetTheirAnswers) {
             int32_t answer = -1;
             Audio(*testHost_, 0, *file, 0, 100, &answer);
             EXPECT_EQ(answer, host::kImportOk);
+        } else if (row.answer == host::kImportCodecMissing) {
+            EXPECT_NE(file->info.privateData, nullptr); // described all the same
         } else {
             EXPECT_EQ(file->info.privateData, nullptr);
         }

@@ -42,8 +42,7 @@ int32_t DecodeNext(VfwImportPrivate& file, ImporterAudioCache& cache, int64_t po
             // Nothing more is stored: the rest of the request is silence.
             const int64_t frames = std::clamp<int64_t>(wanted, 1, std::max(cache.Capacity(), 1));
             cache.sampleWindow.assign(size_t(frames) * size_t(cache.channels), 0.0f);
-            cache.windowStart = position;
-            cache.windowFrames = int32_t(frames);
+            cache.Hold(position, int32_t(frames));
             return host::kImportOk;
         }
         const int32_t blocks = std::min(file.blocksPerRead, file.totalBlocks - file.blockPosition);
@@ -86,8 +85,7 @@ int32_t DecodeNext(VfwImportPrivate& file, ImporterAudioCache& cache, int64_t po
         for (size_t i = 0; i < samples; ++i)
             cache.sampleWindow[i] =
                 float(int16_t(uint16_t(pcm[2 * i] | pcm[2 * i + 1] << 8))) * kDecodedScale;
-        cache.windowStart = position;
-        cache.windowFrames = frames;
+        cache.Hold(position, frames);
         return host::kImportOk;
     }
 }
@@ -138,12 +136,15 @@ int32_t ImportAudio(intptr_t fileRef, host::ImportAudioRec* request) {
         if (request->start == 0) {
             file.blockPosition = 0;
             file.restart = 1;
-            cache.windowStart = ImporterAudioCache::kEmpty;
+            cache.Empty();
         }
     }
     int64_t position = std::max<int64_t>(cache.ResolvePosition(request->start), 0);
-    if (position > cache.totalFrames) return host::kImportNothing;
-    const int64_t available = std::min<int64_t>(request->frames, cache.totalFrames - position);
+    // Reads are cut at the length the host was told (the video's when there is video), not at the
+    // stream's own: what lies past the stored sound is silence, which the reader and the decoder give.
+    const int64_t reported = file.savedInfo.sampleFrames;
+    if (position > reported) return host::kImportNothing;
+    const int64_t available = std::min<int64_t>(request->frames, reported - position);
     int32_t result = host::kImportOk;
     if (!sequential) {
         result = cache.Deliver(request->buffers, position, available, &file);

@@ -139,6 +139,10 @@ void DescribeAudio(const host::AviStreamRecord& stream, ImportFileInfoRec& info,
     auto cache = std::make_unique<ImporterAudioCache>();
     info.hasAudio = 1;
     gathered.sourceFormat.assign(stream.format, stream.format + stream.formatLength);
+    // The compression manager reads a format's extra-bytes count at byte 16: a shorter stored format
+    // (one without that field) is given a count of 0.
+    if (gathered.sourceFormat.size() < vfw::kWaveFormatBytes)
+        gathered.sourceFormat.resize(vfw::kWaveFormatBytes, 0);
     cache->SetChannels(wave.channels);
     cache->bytesPerSample = wave.bitsPerSample / 8;
     info.channelKind = wave.channels <= 2 ? wave.channels : 6;

@@ -149,6 +149,23 @@ TEST(DVFrame, AspectModesWrittenAndReadInEachSystem) {
     }
 }
 
+// A known length below one DIF sequence is refused before any byte of it is read: buffers of exactly
+// that length, so that the address checker sees a read of the DSF byte past the end.
+TEST(DVFrame, AKnownLengthBelowOneSequenceIsRefusedUnread) {
+    for (const uint32_t length : {1u, 2u, 3u, 4u, 11999u}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> frame(length, 0xBF);
+        const std::vector<uint8_t> before = frame;
+        CDVFrame dv(frame.data(), length);
+        uint32_t mode = 99;
+        EXPECT_EQ(dv.GetAspectMode(&mode), delvar::kDVFailed);
+        EXPECT_EQ(mode, 99u);
+        EXPECT_EQ(dv.SetAspectMode(2), delvar::kDVFailed);
+        EXPECT_EQ(frame, before);
+        if (length <= 3) EXPECT_EQ(dv.GetSequenceCount(), 10u); // no DSF byte to read
+    }
+}
+
 TEST(DVFrame, AMissingPackReadsAsMode0AndMixedModesFail) {
     const struct {
         uint8_t othersPc2;

@@ -15,7 +15,6 @@
 #include "outside/win32/Registry.h"
 
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +96,17 @@ std::unique_ptr<PlayerFrame> FfmpegFrame(bool ntsc) {
     if (bytes.size() == size_t(frame->GetDVSize()))
         std::memcpy(frame->GetDVData(), bytes.data(), bytes.size());
     return frame;
+}
+
+// FFmpeg's decode of one DV frame as B, G, R, A rows, top first ("" when it cannot decode it).
+std::string FfmpegDecode(const std::vector<uint8_t>& dv) {
+    const std::string file = playertest::ScratchPath("shown.dv");
+    playertest::WriteFile(file, dv);
+    bool ok = false;
+    std::string decoded = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f dv -i '" + file + "' -frames:v 1 -pix_fmt bgra -f rawvideo -", &ok);
+    std::remove(file.c_str());
+    return ok ? decoded : std::string();
 }
 
 // The frame decoded whole, top row first, as the image renderer decodes it.
@@ -322,15 +332,8 @@ TEST_F(DisplayTest, AWindowShowsWhatFfmpegDecodes) {
         const int32_t height = row.ntsc ? 480 : 576;
         const std::vector<uint8_t> dv = playertest::FfmpegDVFrames(row.ntsc, 1);
         ASSERT_FALSE(dv.empty()) << "ffmpeg could not make the DV frame";
-        const std::string file = playertest::ScratchPath("shown.dv");
-        playertest::WriteFile(file, dv);
-        bool ok = false;
-        const std::string decoded = playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + file +
-                                                            "' -frames:v 1 -pix_fmt bgra -f rawvideo -",
-                                                        &ok);
-        std::remove(file.c_str());
-        ASSERT_TRUE(ok) << "ffmpeg could not decode the DV frame";
-        ASSERT_EQ(decoded.size(), size_t(720) * size_t(height) * 4);
+        const std::string decoded = FfmpegDecode(dv);
+        ASSERT_EQ(decoded.size(), size_t(720) * size_t(height) * 4) << "ffmpeg could not decode the DV frame";
         PlayerFrame frame(delvar::ReadyFrame::None, row.ntsc);
         std::memcpy(frame.GetDVData(), dv.data(), dv.size());
         const win32::Hwnd window = MakeWindow(720, height);
@@ -385,13 +388,12 @@ TEST_F(Direct3DDisplayTest, FramesLockTheirRowsAndDrawTheirQuad) {
     // What the frames hold does not change which rows are locked or which quad is drawn.
     const auto dv = std::make_unique<PlayerFrame>(delvar::ReadyFrame::None, true);
     const std::unique_ptr<PlayerFrame> half = HostFrame(360, 240);
-    const float e = 0.5f / 720;
     const struct {
         const char* name;
         const PlayerFrame* frame;
         int32_t field;
         d3d9::Rect locked;
-        float u, v; // the quad's far texture corner before the half-pixel shift
+        float u, v; // the quad's far texture corner before the shift by half a 720 x 480 pixel
     } rows[] = {
         {"whole 720 x 480", dv.get(), 0, {0, 0, 720, 480}, 720.0f / 1024, 480.0f / 512},
         {"720 x 480 in field mode 2", dv.get(), 2, {0, 0, 720, 240}, 720.0f / 1024, 240.0f / 512},
@@ -420,10 +422,12 @@ TEST_F(Direct3DDisplayTest, FramesLockTheirRowsAndDrawTheirQuad) {
                 {record.locks[0].left, record.locks[0].top, record.locks[0].right, record.locks[0].bottom}),
             std::vector<int32_t>({row.locked.left, row.locked.top, row.locked.right, row.locked.bottom}));
         ASSERT_EQ(record.fans.size(), 1u);
-        const float expected[4][5] = {{-1, -1, 0, -e, -e},
-                                      {1, -1, 0, row.u - e, -e},
-                                      {1, 1, 0, row.u - e, row.v - e},
-                                      {-1, 1, 0, -e, row.v - e}};
+        // Right by half a pixel across and down the picture by half a pixel (v grows upwards).
+        const float du = 0.5f * row.u / 720, dv = 0.5f * row.v / 480;
+        const float expected[4][5] = {{-1, -1, 0, du, -dv},
+                                      {1, -1, 0, row.u + du, -dv},
+                                      {1, 1, 0, row.u + du, row.v - dv},
+                                      {-1, 1, 0, du, row.v - dv}};
         ASSERT_EQ(record.fans[0].size(), 4u);
         for (size_t i = 0; i < 4; ++i) {
             const d3d9::Vertex& got = record.fans[0][i];
@@ -562,89 +566,43 @@ TEST_F(Direct3DDisplayTest, TheErrorTextWritesTheCodeInLowerCaseHexWithoutLeadin
     display->Destroy();
 }
 
-// What a user sees: a PAL DV file ffmpeg made, shown by the Direct3D display in a window of the frame's
-// size, against ffmpeg's decode put through the quad's texture mapping by pixman: the texture holds
-// the picture bottom row first in a 1024 x 1024 texture (black beyond it), each window pixel samples
-// it bilinearly at texel (k - 0.5 x TW / W) across and (H - k - 0.5 x TH / W) down with clamped
-// edges, and the blend takes the sample times its own alpha.
-TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopied) {
-    const int32_t width = 720, height = 576, side = 1024;
-    const std::vector<uint8_t> dv = playertest::FfmpegDVFrames(false, 1);
-    ASSERT_FALSE(dv.empty()) << "ffmpeg could not make the DV frame";
-    const std::string file = playertest::ScratchPath("shown-d3d.dv");
-    playertest::WriteFile(file, dv);
-    bool ok = false;
-    const std::string decoded = playertest::RunTool(
-        "ffmpeg -v error -threads 1 -f dv -i '" + file + "' -frames:v 1 -pix_fmt bgra -f rawvideo -", &ok);
-    std::remove(file.c_str());
-    ASSERT_TRUE(ok) << "ffmpeg could not decode the DV frame";
-    ASSERT_EQ(decoded.size(), size_t(width) * size_t(height) * 4);
-
-    // The texture as the display fills it: picture row r at texture row H - 1 - r.
-    std::vector<uint32_t> texture(size_t(side) * side, 0);
-    for (int32_t r = 0; r < height; ++r)
-        std::memcpy(&texture[size_t(side) * size_t(height - 1 - r)], decoded.data() + size_t(4 * width) * r,
-                    size_t(4 * width));
-    std::vector<uint32_t> reference(size_t(width) * height, 0);
-    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, texture.data(), side * 4);
-    pixman_image_t* target =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, reference.data(), width * 4);
-    // Window pixel centre (x + 0.5, y + 0.5) to texture point (x - 0.5 TW / W + 0.5 - 0.5,
-    // H - y - 0.5 TH / W): x' = x + 0.5 - (0.5 + 0.5 TW / W), y' = -(y + 0.5) + H + 0.5 - 0.5 TH / W.
-    pixman_transform_t transform;
-    pixman_transform_init_identity(&transform);
-    transform.matrix[0][2] = pixman_double_to_fixed(-(0.5 + 0.5 * side / width));
-    transform.matrix[1][1] = pixman_double_to_fixed(-1);
-    transform.matrix[1][2] = pixman_double_to_fixed(height + 0.5 - 0.5 * side / width);
-    ASSERT_TRUE(pixman_image_set_transform(source, &transform));
-    // Bilinear as a separable tent filter at 1/256 pixel: pixman's plain bilinear keeps only 7 bits of
-    // the fraction, up to 4 levels away from the exact blend.
-    int values = 0;
-    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
-        &values, pixman_fixed_1, pixman_fixed_1, PIXMAN_KERNEL_LINEAR, PIXMAN_KERNEL_LINEAR,
-        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 8, 8);
-    ASSERT_NE(filter, nullptr);
-    ASSERT_TRUE(pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values));
-    free(filter);
-    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
-    pixman_image_unref(source);
-    pixman_image_unref(target);
-    // The blend weighs the sample by its alpha.
-    for (uint32_t& pixel : reference) {
-        const uint32_t alpha = pixel >> 24;
-        uint32_t blended = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            blended |= (((pixel >> shift & 0xFF) * alpha + 127) / 255) << shift;
-        pixel = blended;
-    }
-    // Stretch-copy puts the off-screen surface on the back buffer at its own size: the decode itself,
-    // upright as through the quad.
-    std::vector<uint32_t> decodedPixels(size_t(width) * height);
-    std::memcpy(decodedPixels.data(), decoded.data(), decoded.size());
-    const struct {
-        bool stretchCopy;
-        const std::vector<uint32_t>* expected;
-        int worst;
-    } rows[] = {{false, &reference, 2}, {true, &decodedPixels, 1}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.stretchCopy ? "stretch-copy" : "textured quad");
-        d3d9::ResetForTesting();
-        PlayerFrame frame(delvar::ReadyFrame::None, false);
-        std::memcpy(frame.GetDVData(), dv.data(), dv.size());
-        const win32::Hwnd window = MakeWindow(width, height);
-        auto* display = new delvar::DxDirect3D9Display(width, height, row.stretchCopy);
-        ASSERT_EQ(display->SetWindow(window, {0, 0, width, height}, 0, 0, 0), delvar::kSOk);
-        ASSERT_EQ(display->Draw(frame), delvar::kSOk);
-        const std::vector<uint32_t> shown = WindowPixels(window, width, height);
-        display->Destroy();
-        EXPECT_EQ(d3d9::RecordForTesting().fans.size(), row.stretchCopy ? 0u : 1u);
-        int worst = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (int shift = 0; shift < 24; shift += 8)
-                worst = std::max(
-                    worst, std::abs(int((*row.expected)[i] >> shift & 0xFF) - int(shown[i] >> shift & 0xFF)));
-        EXPECT_LE(worst, row.worst);
+// What a user sees: a DV frame ffmpeg made, shown 1:1 by the Direct3D display in a window of the
+// frame's size, is ffmpeg's decode of it (the host's picture, as the GDI display shows it) within one
+// level everywhere, through the textured quad as through stretch-copy: each window pixel samples its
+// own texel's centre, so the bilinear filter neither moves nor blurs it.
+TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeOneToOne) {
+    for (const bool ntsc : {true, false}) {
+        const int32_t width = 720, height = ntsc ? 480 : 576;
+        const std::vector<uint8_t> dv = playertest::FfmpegDVFrames(ntsc, 1);
+        ASSERT_FALSE(dv.empty()) << "ffmpeg could not make the DV frame";
+        const std::string decoded = FfmpegDecode(dv);
+        ASSERT_EQ(decoded.size(), size_t(width) * size_t(height) * 4)
+            << "ffmpeg could not decode the DV frame";
+        for (const bool stretchCopy : {false, true}) {
+            SCOPED_TRACE(std::string(ntsc ? "525/60 " : "625/50 ") +
+                         (stretchCopy ? "stretch-copy" : "textured quad"));
+            d3d9::ResetForTesting();
+            PlayerFrame frame(delvar::ReadyFrame::None, ntsc);
+            std::memcpy(frame.GetDVData(), dv.data(), dv.size());
+            const win32::Hwnd window = MakeWindow(width, height);
+            auto* display = new delvar::DxDirect3D9Display(width, height, stretchCopy);
+            ASSERT_EQ(display->SetWindow(window, {0, 0, width, height}, 0, 0, 0), delvar::kSOk);
+            ASSERT_EQ(display->Draw(frame), delvar::kSOk);
+            const std::vector<uint32_t> shown = WindowPixels(window, width, height);
+            display->Destroy();
+            EXPECT_EQ(d3d9::RecordForTesting().fans.size(), stretchCopy ? 0u : 1u);
+            int worst = 0;
+            int64_t far = 0;
+            for (size_t i = 0; i < shown.size(); ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const int d =
+                        std::abs(int(uint8_t(decoded[4 * i + size_t(c)])) - int(shown[i] >> (8 * c) & 0xFF));
+                    worst = std::max(worst, d);
+                    far += d > 1;
+                }
+            EXPECT_LE(worst, 1);
+            EXPECT_EQ(far, 0);
+        }
     }
 }
 

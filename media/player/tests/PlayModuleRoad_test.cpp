@@ -1,8 +1,9 @@
 // The player as a user meets it: the host loads the play module, finds its one entry, and plays a
-// timeline of its own pictures and tone through that entry alone to a window and the simulated
-// deck, then stops. What the deck recorded is judged by ffmpeg and ffprobe: a DV stream that
-// decodes strictly, one picture per frame the deck took, the host's tone sample for sample beside
-// its picture, and the timeline's 16:9.
+// timeline of its own pictures and tone (NTSC and PAL) through that entry alone to a window and the
+// simulated deck, then stops. What the deck recorded is judged by ffmpeg and ffprobe: a DV stream that
+// decodes strictly, one picture per frame the deck took, presented at the standard's frame times, the
+// host's tone sample for sample beside its picture, and the timeline's 16:9. Captures from the deck are
+// judged the same way.
 #include "media/player/PlayEntry.h"
 
 #include "media/player/DvDeviceGraph.h"
@@ -39,6 +40,7 @@ namespace moduleroad {
 using playertest::HostProperties;
 
 constexpr int64_t kFrame525 = 8475667200;
+constexpr int64_t kFrame625 = 10160640000; // 254,016,000,000 ticks a second / 25
 
 void Put32(std::vector<uint8_t>& record, size_t at, uint32_t value) {
     for (int b = 0; b < 4; ++b) record[at + size_t(b)] = uint8_t(value >> (8 * b));
@@ -96,6 +98,7 @@ protected:
         win32::SetTimedWaitsElapseForTesting(false);
         host::ResetPlaymodAudio();
         HostProperties::others.clear();
+        HostProperties::height = 480;
         dshow::ClearDevices();
         std::remove(recorded_.c_str());
         InstanceSetUpTest::TearDown();
@@ -112,6 +115,10 @@ protected:
         Put32(record, delvar::kSetupAspectDenominator, 720);
         return record;
     }
+
+    // Plays the road's timeline to a window and the simulated deck through the entry alone, and judges
+    // what the window shows and the deck recorded.
+    void PlaysToTheWindowAndTheDeck(const struct Road& road);
 
     // What the host does last with an instance still in its cell (a step that failed left it): dispose
     // of it and shut the library down before the module is unloaded, which its threads would call.
@@ -179,8 +186,24 @@ int32_t GreyOf(int32_t frame) {
     return 30 + 4 * (frame % 45);
 }
 
-TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
+// One standard's timeline as the road plays it: its frame in ticks and its rate, its picture height,
+// its 16:9 pixel aspect in 720ths, the frames played, and the sound's sample frames a DV frame may hold.
+struct Road {
+    const char* name;
+    int64_t frame;
+    int32_t rateNumerator, rateDenominator, height, aspect, played;
+    std::vector<int32_t> pairs;
+};
+
+void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
+    SCOPED_TRACE(road.name);
+    const int64_t frameTicks = road.frame;
+    const int32_t height = road.height;
+    HostProperties::height = height;
+    HostProperties::others[11] = road.rateDenominator;
+    HostProperties::others[12] = road.rateNumerator;
     dshow::CamcorderScript deck;
+    deck.sampleSize = height == 480 ? 120000 : 144000;
     deck.recordPath = recorded_;
     deck.pacedByTest = true;
     dshow::AddDevice(dshow::kCategoryVideoInputDevice,
@@ -188,9 +211,9 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     host::SetPlaymodRendersInline(true);
     host::SetPlaymodAudioSound(48000);
     host::SetPlaymodPicture(
-        [](int64_t time, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height) {
-            const auto grey = uint8_t(GreyOf(int32_t(time / kFrame525)));
-            for (int32_t y = 0; y < height; ++y)
+        [frameTicks](int64_t time, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t rows) {
+            const auto grey = uint8_t(GreyOf(int32_t(time / frameTicks)));
+            for (int32_t y = 0; y < rows; ++y)
                 for (int32_t x = 0; x < width; ++x)
                     for (int32_t c = 0; c < 4; ++c) pixels[y * rowBytes + 4 * x + c] = c == 3 ? 255 : grey;
         });
@@ -200,12 +223,14 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     EXPECT_EQ(player.classCodes, "VIVASMXD");
     EXPECT_EQ(player.className, "DV Playback");
     EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
-    const std::vector<uint8_t> setup = Setup(864);
+    std::vector<uint8_t> setup = Setup(road.aspect);
+    Put32(setup, delvar::kSetupRateNumerator, uint32_t(road.rateNumerator));
+    Put32(setup, delvar::kSetupRateDenominator, uint32_t(road.rateDenominator));
     delvar::Delvar* cell = nullptr;
     ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
     ASSERT_NE(cell, nullptr);
-    const win32::Hwnd shown =
-        win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
+    const win32::Hwnd shown = win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, height,
+                                                     0, 0, nullptr, nullptr);
     // A step that fails still ends as the host ends: the deck let go, the instance disposed and the
     // library shut down before the module is unloaded (its stream thread would call into it).
     const AtEnd ending([this, &cell, shown] {
@@ -213,7 +238,7 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
         EndHost(cell);
         win32::DestroyWindow(shown);
     });
-    delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
+    delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, height};
     EXPECT_EQ(Call(5, cell, intptr_t(&place)), delvar::kPlayOk);
     EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
     delvar::PlaySetActiveRec active{1, {}, 0};
@@ -228,19 +253,22 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     ASSERT_TRUE(take()) << "the cued frame";
 
     // A 10-second timeline from its start; the host's renders come in at once.
-    host::PlayStartRec start{0, 300 * kFrame525, 0, 0, 1.0f, 0, 0, 0};
+    host::PlayStartRec start{0, 10 * road.rateNumerator / road.rateDenominator * frameTicks, 0, 0, 1.0f, 0, 0,
+                             0};
     ASSERT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
     // The sound goes out in the DV stream: the host is asked once to pull it at 48 kHz, the device's
     // six frames ahead.
     std::vector<std::vector<uint8_t>> pulls;
     for (const host::PlaymodAudioCall& call : host::PlaymodAudioCalls())
         if (call.slot == 1) pulls.push_back(call.record);
-    EXPECT_EQ(pulls, std::vector<std::vector<uint8_t>>(
-                         {{0x02, 0, 0, 0, 0x00, 0x80, 0x3B, 0x47, 0x00, 0x08, 0,    0, 0, 0,
-                           0,    0, 0, 0, 0,    0,    0x00, 0x82, 0x22, 0xD7, 0x0B, 0, 0, 0}}));
+    // (2, 48,000 as a float, 2048, 0, 0, then the lead of six frames as 64 bits.)
+    std::vector<uint8_t> pull = {0x02, 0, 0, 0, 0x00, 0x80, 0x3B, 0x47, 0x00, 0x08,
+                                 0,    0, 0, 0, 0,    0,    0,    0,    0,    0};
+    for (int b = 0; b < 8; ++b) pull.push_back(uint8_t(uint64_t(6 * frameTicks) >> (8 * b)));
+    EXPECT_EQ(pulls, std::vector<std::vector<uint8_t>>({pull}));
     host::PlayPrerollRec preroll{};
     ASSERT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
-    constexpr int32_t kPlayed = 60;
+    const int32_t kPlayed = road.played;
     for (int32_t i = 0; i < kPlayed; ++i) {
         ASSERT_TRUE(take()) << i;
         win32::TickMultimediaTimersForTesting();
@@ -255,14 +283,14 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     host::PlayPositionRec where{};
     ASSERT_EQ(Call(57, cell, intptr_t(&where)), delvar::kPlayOk);
     EXPECT_EQ(where.playing, 0);
-    EXPECT_EQ(where.time, 59 * kFrame525) << "the last frame the deck took";
-    // The window holds the picture of the frame due: the host's grey of frame 59 below the top row
+    EXPECT_EQ(where.time, (kPlayed - 1) * frameTicks) << "the last frame the deck took";
+    // The window holds the picture of the frame due: the host's grey of the last frame below the top row
     // (which the display blends with the edge).
     const std::string window = playertest::ScratchPath("window.ppm");
     {
-        std::string ppm = "P6 720 480 255\n";
+        std::string ppm = "P6 720 " + std::to_string(height) + " 255\n";
         const gdi::HDC dc = win32::GetDC(shown);
-        for (int32_t y = 0; y < 480; ++y)
+        for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < 720; ++x) {
                 const uint32_t ref = gdi::GetPixel(dc, x, y);
                 ppm += {char(ref & 0xFF), char(ref >> 8 & 0xFF), char(ref >> 16 & 0xFF)};
@@ -270,43 +298,54 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
         win32::ReleaseDC(shown, dc);
         playertest::WriteFile(window, std::vector<uint8_t>(ppm.begin(), ppm.end()));
     }
+    // The deck's samples carry their presentation times on the graph's clock: sample k from k to k + 1
+    // frames of the standard's rate (29.97 a second truncated to 100 ns units, 25 a second exactly).
+    const auto stamp = [&road](int64_t k) {
+        return k * 10000000 * road.rateDenominator / road.rateNumerator;
+    };
+    const std::vector<dshow::SampleTimes> presented = dshow::RecordedSampleTimes();
+    EXPECT_EQ(presented.size(), size_t(kPlayed + 3));
+    for (size_t k = 0; k < presented.size(); ++k)
+        EXPECT_EQ(presented[k], (dshow::SampleTimes{stamp(int64_t(k)), stamp(int64_t(k) + 1)}))
+            << "deck frame " << k;
     dshow::LetCamcordersTake(-1);
     EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
     cell = nullptr;
     EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
 
     bool ok = false;
-    const std::string seen = playertest::RunTool(
-        "convert '" + window +
-            "' -crop 720x479+0+1 -format '%[fx:int(minima*255)] %[fx:int(maxima*255)]' info: 2>&1",
-        &ok);
+    const std::string seen =
+        playertest::RunTool("convert '" + window + "' -crop 720x" + std::to_string(height - 1) +
+                                "+0+1 -format '%[fx:int(minima*255)] %[fx:int(maxima*255)]' info: 2>&1",
+                            &ok);
     std::remove(window.c_str());
     EXPECT_TRUE(ok) << seen;
-    EXPECT_EQ(seen, std::to_string(GreyOf(59)) + " " + std::to_string(GreyOf(59)));
+    EXPECT_EQ(seen, std::to_string(GreyOf(kPlayed - 1)) + " " + std::to_string(GreyOf(kPlayed - 1)));
 
     // What the deck recorded: the cued frame, the start frame held while prerolling, the played
-    // frames 0 to 58, frame 59 taken as the stop came and once more cued; a DV stream that decodes
-    // strictly, 16:9.
+    // frames but the last, the last taken as the stop came and once more cued; a DV stream that
+    // decodes strictly, 16:9.
     // One read of the recording: strictly decoded, the grey of each picture's centre, the sound.
     std::string strict;
     const std::vector<std::string> decoded =
         StrictDecodeWith("-f dv", recorded_,
-                         {"-vf crop=64:64:328:208,scale=1:1:flags=area -f rawvideo -pix_fmt gray",
+                         {"-vf crop=64:64:328:" + std::to_string(height / 2 - 32) +
+                              ",scale=1:1:flags=area -f rawvideo -pix_fmt gray",
                           "-map 0:a:0 -f s16le -ac 2 -ar 48000"},
                          &strict, &ok);
     EXPECT_TRUE(ok) << strict;
     const bool decodedOk = ok;
     EXPECT_EQ(
         playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
-                            "stream=nb_read_frames,display_aspect_ratio -of csv=p=0 '" +
+                            "stream=height,nb_read_frames,display_aspect_ratio -of csv=p=0 '" +
                                 recorded_ + "' 2>&1",
                             &ok),
-        "16:9," + std::to_string(kPlayed + 2 + 1) + "\n");
+        std::to_string(height) + ",16:9," + std::to_string(kPlayed + 2 + 1) + "\n");
     const std::string& greys = decoded[0];
     ASSERT_TRUE(decodedOk);
     ASSERT_EQ(greys.size(), size_t(kPlayed + 3));
     for (int32_t k = 1; k < kPlayed + 3; ++k) {
-        const int32_t picture = k < 3 ? 0 : k == kPlayed + 2 ? 59 : k - 2;
+        const int32_t picture = k < 3 ? 0 : k == kPlayed + 2 ? kPlayed - 1 : k - 2;
         EXPECT_NEAR(uint8_t(greys[size_t(k)]), GreyOf(picture), 3) << "deck frame " << k;
     }
 
@@ -339,7 +378,8 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
     int64_t host = 0;
     for (int32_t k = 0; k < kPlayed + 3; ++k) {
         const int32_t pairs = bytesOf[size_t(k)] / 4;
-        EXPECT_TRUE(pairs == 1600 || pairs == 1602) << k << " " << pairs;
+        EXPECT_NE(std::find(road.pairs.begin(), road.pairs.end(), pairs), road.pairs.end())
+            << k << " " << pairs;
         bool silent = true, tone = true;
         for (int32_t i = 0; i < pairs; ++i, ++pair)
             for (int32_t c = 0; c < 2; ++c) {
@@ -356,6 +396,16 @@ TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
             EXPECT_TRUE(silent || tone) << "deck frame " << k;
     }
     EXPECT_EQ(pair * 4, sound.size());
+}
+
+TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
+    PlaysToTheWindowAndTheDeck({"525/60", kFrame525, 30000, 1001, 480, 864, 60, {1600, 1602}});
+}
+
+// The same road at 25 frames a second: a PAL timeline, its DV frames of 144,000 bytes with 1,920 sample
+// frames each, its picture 576 rows high.
+TEST_F(PlayModuleRoad, APalTimelinePlaysToTheWindowAndTheDeck) {
+    PlaysToTheWindowAndTheDeck({"625/50", kFrame625, 25, 1, 576, 1024, 30, {1920}});
 }
 
 // The host deactivates a playing instance (another program takes the deck): playback stops as the host
@@ -498,6 +548,109 @@ TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
     EXPECT_TRUE(file[1] == tapeSound) << "the tape's sound, sample for sample";
     std::remove(cut.c_str());
     std::remove(avi.c_str());
+}
+
+// Ten seconds captured as the host captures them: a tape of 302 frames with a tone (time codes from
+// 00:00:10;00), the capture of 300 frames from its start through the device-control filter into an AVI.
+// ffprobe counts exactly 300 pictures and FFmpeg decodes exactly 480,480 sample frames of sound (1,600
+// in the first frame of every five at 29.97 frames a second, 1,602 in the others), the pictures the
+// tape's byte for byte; the file decodes strictly. A deck unplugged 100 frames into the same capture
+// leaves the graph not ready, the capture short of its count and the file finished with what it holds.
+TEST_F(PlayModuleRoad, TenSecondsCapturedHoldEveryFrameAndSampleAndAnUnpluggedDeckEndsTheFile) {
+    const std::string tape = playertest::ScratchPath("camcorder-ten-seconds.dv");
+    bool ok = false;
+    const std::string made = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=frequency=1000:sample_rate=48000 -frames:v 304 -pix_fmt yuv411p -ac 2 -timecode '00:00:10;00' "
+        "-threads 1 -f dv -y '" +
+            tape + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << made;
+    std::vector<uint8_t> frames = playertest::ReadFile(tape);
+    std::remove(tape.c_str());
+    ASSERT_GE(frames.size(), size_t(302) * 120000);
+    frames.resize(size_t(302) * 120000);
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    const AtEnd ending([this, &cell] { EndHost(cell); });
+    auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+        media::hostlib::GetClassData(delvar::kManagerClassDataKey));
+    ASSERT_NE(manager, nullptr);
+    for (const int32_t lostAfter : {0, 100}) {
+        SCOPED_TRACE(lostAfter);
+        dshow::ClearDevices();
+        dshow::CamcorderScript camcorder;
+        camcorder.frames = frames;
+        camcorder.playOnce = true;
+        camcorder.lostAfterFrames = lostAfter;
+        dshow::AddDevice(
+            dshow::kCategoryVideoInputDevice,
+            {true, "DV Camcorder", [camcorder] { return dshow::MakeSimulatedCamcorder(camcorder); }});
+        delvar::DvDeviceGraph* graph = nullptr;
+        ASSERT_EQ(manager->CreateGraph(&graph), com::kSOk);
+        graph->SetStandard(delvar::kStandard525);
+        graph->SetPriority(40);
+        ASSERT_EQ(graph->Acquire(40), com::kSOk);
+        const std::string avi = playertest::ScratchPath("captured-ten-seconds.avi");
+        std::remove(avi.c_str());
+        graph->SetFileName(win32::HostPathToDriveC(avi).c_str());
+        ASSERT_EQ(graph->Build(0x3), com::kSOk);
+        ASSERT_EQ(graph->StartDeviceControl(1, 300, 1, 300), com::kSOk);
+        // Every frame of the tape passes, or the deck goes (at most 60 s of real time).
+        int32_t counts[2] = {0, 0};
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((lostAfter == 0 ? graph->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 302
+                               : graph->Ready()) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        if (lostAfter != 0) {
+            EXPECT_FALSE(graph->Ready()) << "the host hears the deck has gone";
+            EXPECT_FALSE(graph->IsDeviceReady(0x3));
+        }
+        graph->StopAll();
+        EXPECT_EQ(graph->Dismantle(0x0F), com::kSOk);
+        graph->Release();
+
+        const std::string pictures =
+            playertest::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams "
+                                "v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                    avi + "' 2>&1",
+                                &ok);
+        std::string strict;
+        const std::vector<std::string> file = StrictDecodeWith(
+            "", avi, {"-map 0:v:0 -c copy -f framemd5", "-map 0:a:0 -f s16le"}, &strict, &ok);
+        EXPECT_TRUE(ok) << strict; // finished, whole or short
+        const std::vector<std::string> sums = [&] {
+            std::vector<std::string> lines;
+            const std::string text = PacketSums(file[0]);
+            for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+                lines.push_back(text.substr(at, end - at));
+            return lines;
+        }();
+        if (lostAfter == 0) {
+            EXPECT_EQ(pictures, "300\n");
+            EXPECT_EQ(file[1].size(), size_t(480480) * 4);
+            // The pictures are the tape's first 300 as they stand.
+            const std::string cut = playertest::ScratchPath("camcorder-ten-seconds-cut.dv");
+            playertest::WriteFile(cut, std::vector<uint8_t>(frames.begin(), frames.begin() + 300 * 120000));
+            EXPECT_EQ(
+                PacketSums(playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + cut +
+                                                   "' -map 0:v:0 -c copy -f framemd5 - 2>&1 | grep -v '^#'",
+                                               &ok)),
+                PacketSums(file[0]));
+            std::remove(cut.c_str());
+        } else {
+            EXPECT_GT(sums.size(), 0u);
+            EXPECT_LT(sums.size(), 300u) << "a capture the deck left short";
+            EXPECT_EQ(pictures, std::to_string(sums.size()) + "\n");
+        }
+        std::remove(avi.c_str());
+    }
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
 }
 
 } // namespace moduleroad

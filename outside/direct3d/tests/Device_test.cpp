@@ -39,6 +39,43 @@ struct Direct3DTest : ::testing::Test {
         d3d9::ResetForTesting();
     }
 
+    // A render-target texture of side x side filled through an off-screen surface: `fill` writes the
+    // surface's locked rows (bits and pitch); null when a call fails.
+    template <typename Fill> d3d9::IDirect3DTexture9* FilledTexture(uint32_t side, Fill fill) {
+        d3d9::IDirect3DSurface9* plain = nullptr;
+        d3d9::IDirect3DTexture9* texture = nullptr;
+        d3d9::IDirect3DSurface9* level = nullptr;
+        d3d9::LockedRect locked;
+        const bool made = device->CreateOffscreenPlainSurface(side, side, d3d9::kFmtA8R8G8B8,
+                                                              d3d9::kPoolDefault, &plain, nullptr) == 0 &&
+                          plain->LockRect(&locked, nullptr, 0) == 0 &&
+                          (fill(static_cast<uint8_t*>(locked.bits), locked.pitch), true) &&
+                          plain->UnlockRect() == 0 &&
+                          device->CreateTexture(side, side, 1, d3d9::kUsageRenderTarget, d3d9::kFmtA8R8G8B8,
+                                                d3d9::kPoolDefault, &texture, nullptr) == 0 &&
+                          texture->GetSurfaceLevel(0, &level) == 0 &&
+                          device->StretchRect(plain, nullptr, level, nullptr, d3d9::kTexfNone) == 0;
+        // A texture level is no source of StretchRect.
+        if (made)
+            EXPECT_EQ(device->StretchRect(level, nullptr, plain, nullptr, d3d9::kTexfNone),
+                      d3d9::kErrInvalidCall);
+        if (level != nullptr) level->Release();
+        if (plain != nullptr) plain->Release();
+        if (!made && texture != nullptr) texture->Release();
+        return made ? texture : nullptr;
+    }
+
+    // Draws the buffer's fan of two triangles with the texture on stage 0 in the scene begun, ends the
+    // scene and presents it into the window.
+    void DrawAndPresent(d3d9::IDirect3DTexture9* texture, d3d9::IDirect3DVertexBuffer9* buffer) {
+        device->SetTexture(0, texture);
+        device->SetStreamSource(0, buffer, 0, 20);
+        device->SetFVF(0x102);
+        ASSERT_EQ(device->DrawPrimitive(d3d9::kPtTriangleFan, 0, 2), 0);
+        ASSERT_EQ(device->EndScene(), 0);
+        ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), 0);
+    }
+
     win32::Hwnd window = 0;
     d3d9::IDirect3D9* direct3d = nullptr;
     d3d9::IDirect3DDevice9* device = nullptr;
@@ -46,23 +83,10 @@ struct Direct3DTest : ::testing::Test {
 
 TEST_F(Direct3DTest, AFanCoversEveryPixelCentreOnceAndPresentShowsIt) {
     // A texture of one grey level, added onto black: a pixel drawn twice would read twice the level.
-    d3d9::IDirect3DSurface9* plain = nullptr;
-    ASSERT_EQ(
-        device->CreateOffscreenPlainSurface(2, 2, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault, &plain, nullptr),
-        0);
-    d3d9::LockedRect locked;
-    ASSERT_EQ(plain->LockRect(&locked, nullptr, 0), 0);
-    for (int y = 0; y < 2; ++y) std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0x40, 8);
-    ASSERT_EQ(plain->UnlockRect(), 0);
-    d3d9::IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(2, 2, 1, d3d9::kUsageRenderTarget, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault,
-                                    &texture, nullptr),
-              0);
-    d3d9::IDirect3DSurface9* level = nullptr;
-    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), 0);
-    ASSERT_EQ(device->StretchRect(plain, nullptr, level, nullptr, d3d9::kTexfNone), 0);
-    EXPECT_EQ(device->StretchRect(level, nullptr, plain, nullptr, d3d9::kTexfNone), d3d9::kErrInvalidCall);
-    level->Release();
+    d3d9::IDirect3DTexture9* texture = FilledTexture(2, [](uint8_t* bits, int32_t pitch) {
+        for (int y = 0; y < 2; ++y) std::memset(bits + y * pitch, 0x40, 8);
+    });
+    ASSERT_NE(texture, nullptr);
     // A quad from (1, 1) to (7, 4) in pixels: centres x 1..6, y 1..3 inside; its diagonal, shared by
     // the two triangles, runs through the centres (3, 2) and (5, 3).
     const float vertices[20] = {-0.75f, 0.75f, 0, 0, 0, 0.75f,  0.75f, 0, 1, 0,
@@ -83,12 +107,7 @@ TEST_F(Direct3DTest, AFanCoversEveryPixelCentreOnceAndPresentShowsIt) {
     device->SetRenderState(d3d9::kRsSrcBlend, d3d9::kBlendOne);
     device->SetRenderState(d3d9::kRsDestBlend, d3d9::kBlendOne);
     device->SetTextureStageState(0, d3d9::kTssColorOp, d3d9::kTopSelectArg1);
-    device->SetTexture(0, texture);
-    device->SetStreamSource(0, buffer, 0, 20);
-    device->SetFVF(0x102);
-    ASSERT_EQ(device->DrawPrimitive(d3d9::kPtTriangleFan, 0, 2), 0);
-    ASSERT_EQ(device->EndScene(), 0);
-    ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), 0);
+    DrawAndPresent(texture, buffer);
     const gdi::HDC dc = win32::GetDC(window);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x) {
@@ -106,8 +125,55 @@ TEST_F(Direct3DTest, AFanCoversEveryPixelCentreOnceAndPresentShowsIt) {
     EXPECT_EQ(device->Reset(&parameters), d3d9::kErrInvalidCall);
     texture->Release();
     buffer->Release();
-    plain->Release();
     EXPECT_EQ(device->Reset(&parameters), d3d9::kOk);
+}
+
+// Direct3D 9's rule for mapping texels to pixels: pixel centres lie on integer screen coordinates and
+// texel centres half a texel in, so a quad over the whole back buffer with coordinates 0..1 samples
+// each pixel x at the edge between texels x - 1 and x (their mean under the bilinear filter, the first
+// column clamped), and the same quad with its coordinates moved by half a texel shows each texel exactly.
+TEST_F(Direct3DTest, TexelsMeetPixelsByDirect3D9sRule) {
+    // Column x holds the grey level 20 x (x + 1), opaque.
+    d3d9::IDirect3DTexture9* texture = FilledTexture(8, [](uint8_t* bits, int32_t pitch) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint32_t grey = uint32_t(20 * (x + 1));
+                const uint32_t pixel = 0xFF000000u | grey << 16 | grey << 8 | grey;
+                std::memcpy(bits + y * pitch + 4 * x, &pixel, 4);
+            }
+    });
+    ASSERT_NE(texture, nullptr);
+    d3d9::IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(
+        device->CreateVertexBuffer(80, d3d9::kUsageWriteOnly, 0x102, d3d9::kPoolDefault, &buffer, nullptr),
+        0);
+    for (const float shift : {0.0f, 0.5f / 8}) {
+        SCOPED_TRACE(shift);
+        const float vertices[20] = {-1, 1,  0, shift,     shift,     1,  1,  0, 1 + shift, shift,
+                                    1,  -1, 0, 1 + shift, 1 + shift, -1, -1, 0, shift,     1 + shift};
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 80, &data, 0), 0);
+        std::memcpy(data, vertices, 80);
+        ASSERT_EQ(buffer->Unlock(), 0);
+        ASSERT_EQ(device->Clear(0, nullptr, d3d9::kClearTarget, 0xFF000000, 1, 0), 0);
+        ASSERT_EQ(device->BeginScene(), 0);
+        device->SetRenderState(d3d9::kRsCullMode, d3d9::kCullNone);
+        device->SetTextureStageState(0, d3d9::kTssColorOp, d3d9::kTopSelectArg1);
+        device->SetSamplerState(0, d3d9::kSampMagFilter, d3d9::kTexfLinear);
+        device->SetSamplerState(0, d3d9::kSampMinFilter, d3d9::kTexfLinear);
+        device->SetSamplerState(0, d3d9::kSampAddressU, d3d9::kTaddressClamp);
+        device->SetSamplerState(0, d3d9::kSampAddressV, d3d9::kTaddressClamp);
+        DrawAndPresent(texture, buffer);
+        const gdi::HDC dc = win32::GetDC(window);
+        for (int32_t x = 0; x < 8; ++x) {
+            const uint32_t grey = shift == 0 ? uint32_t(x == 0 ? 20 : 20 * x + 10) : uint32_t(20 * (x + 1));
+            for (int32_t y = 0; y < 8; ++y)
+                EXPECT_EQ(gdi::GetPixel(dc, x, y), grey << 16 | grey << 8 | grey) << x << "," << y;
+        }
+        win32::ReleaseDC(window, dc);
+    }
+    texture->Release();
+    buffer->Release();
 }
 
 TEST_F(Direct3DTest, ALostDeviceCannotPresentOrResetUntilItMayBeReset) {

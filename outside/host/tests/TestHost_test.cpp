@@ -271,6 +271,45 @@ TEST(TestHostSuites, SoundIsServedAtTheRateOfTheExportSetUp) {
     served(48000);
 }
 
+// The older compile selector's audio lasts for every frame asked unless an end is configured; frames
+// [a, b) hold the timeline's sample frames a x 48000 x 1001 / 30000 to b x ... (rounded down), so that
+// 300 frames at 29.97 are 480,480 sample frames; a configured tone is served in every channel.
+TEST(TestHostSuites, CompileAudioCoversTheWholeTimelineExactly) {
+    TestHostConfig config;
+    config.toneHertz = 1000;
+    config.toneLevel = 0.25;
+    TestHost host(config);
+    const CompileAudioFunctions& audio = *host.Parms()->callbacks->audio;
+    void** buffer = nullptr;
+    int64_t samples = 0;
+    for (int32_t frame = 0; frame < 300; frame += 7) {
+        int32_t frames = std::min(7, 300 - frame), bytes = 0;
+        ASSERT_EQ(audio.getAudio(frame, &frames, &bytes, 0, &buffer, config.hostValue), kSuiteErrNone)
+            << frame;
+        ASSERT_EQ(frames, std::min(7, 300 - frame));
+        // The big-endian words of sample frame n of the timeline in both channels.
+        const int64_t first = int64_t(frame) * 48000 * 1001 / 30000;
+        ASSERT_EQ(first, samples);
+        const auto* bytesOut = static_cast<const uint8_t*>(*buffer);
+        for (int64_t n = 0; n < bytes / 4; ++n)
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(int16_t(bytesOut[n * 4 + c * 2] << 8 | bytesOut[n * 4 + c * 2 + 1]),
+                          int16_t(std::lround(TestTone(1000, 0.25, first + n, 48000) * 32767.0f)));
+        samples += bytes / 4;
+    }
+    EXPECT_EQ(samples, 480480);
+    EXPECT_EQ(host.Journal().audioFramesServed, 480480);
+    // With an end: served up to it, and its answer says so.
+    TestHostConfig ending;
+    ending.compileAudioFrames = 10;
+    TestHost endingHost(ending);
+    const CompileAudioFunctions& endingAudio = *endingHost.Parms()->callbacks->audio;
+    int32_t frames = 30, bytes = 0;
+    EXPECT_EQ(endingAudio.getAudio(0, &frames, &bytes, 0, &buffer, ending.hostValue), kCompileAudioEnd);
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(bytes, 16016 * 4);
+}
+
 TEST(HostResults, SuiteErrorsBecomeCompilerErrors) {
     const std::vector<std::pair<int32_t, int32_t>> rows = {{0, 0},
                                                            {2, 2},
