@@ -1,21 +1,21 @@
 // libavcodec's DV encode of one 'bgra' PAL picture, repeated, as the reference of the DV compressors'
-// benchmarks: the picture's luma from its green bytes and neutral chroma in 4:2:0 planes (made once,
-// outside the time), then `frames` encodes on one thread.
+// benchmarks, fed as they are fed: each of `frames` encodes takes the picture's BGRA bytes, converted to
+// the encoder's 4:2:0 planes by libswscale (ffmpeg's own conversion, bicubic) and encoded, on one thread.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 namespace benchdv {
 
-// Seconds of the encodes; 0 when the encoder cannot be opened.
+// Seconds of the conversions and encodes; 0 when the encoder or the conversion cannot be opened.
 inline double FfmpegDvEncodeSeconds(const std::vector<uint8_t>& bgra, int32_t width, int32_t height,
                                     int frames) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
@@ -25,7 +25,10 @@ inline double FfmpegDvEncodeSeconds(const std::vector<uint8_t>& bgra, int32_t wi
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->time_base = {1, 25};
     context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
+    SwsContext* convert = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                                         SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (convert == nullptr || avcodec_open2(context, codec, nullptr) < 0) {
+        sws_freeContext(convert);
         avcodec_free_context(&context);
         return 0;
     }
@@ -34,16 +37,13 @@ inline double FfmpegDvEncodeSeconds(const std::vector<uint8_t>& bgra, int32_t wi
     frame->width = width;
     frame->height = height;
     (void)av_frame_get_buffer(frame, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            frame->data[0][y * frame->linesize[0] + x] =
-                bgra[(size_t(y) * size_t(width) + size_t(x)) * 4 + 1];
-    for (int p = 1; p < 3; ++p)
-        for (int32_t y = 0; y < height / 2; ++y)
-            std::memset(frame->data[p] + y * frame->linesize[p], 128, size_t(width / 2));
+    const uint8_t* planes[1] = {bgra.data()};
+    const int strides[1] = {width * 4};
     AVPacket* packet = av_packet_alloc();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
+        (void)av_frame_make_writable(frame);
+        (void)sws_scale(convert, planes, strides, 0, height, frame->data, frame->linesize);
         (void)avcodec_send_frame(context, frame);
         (void)avcodec_receive_packet(context, packet);
         av_packet_unref(packet);
@@ -51,6 +51,7 @@ inline double FfmpegDvEncodeSeconds(const std::vector<uint8_t>& bgra, int32_t wi
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     av_packet_free(&packet);
     av_frame_free(&frame);
+    sws_freeContext(convert);
     avcodec_free_context(&context);
     return seconds;
 }

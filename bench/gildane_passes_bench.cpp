@@ -1,7 +1,8 @@
 // Speed of the MPEG video codec's hot paths, each beside its outside reference in one run: 300
-// frames of 720 x 480 BGRA through a codec pass against ffmpeg's mpeg2video on the same raw frames
-// at the same rate and GOP (each with its PSNR against the source and its rate as counters),
-// the index stream's scan of committed bytes against memchr, and the navigation patch of 1,000 VOBUs.
+// frames of 720 x 480 BGRA through the codec's two passes against ffmpeg's mpeg2video on the same
+// raw BGRA frames with the settings the codec's tree gives a DVD (each with its PSNR against the
+// source and its rate as counters), the index stream's scan of committed bytes against memchr, and
+// the navigation patch of 1,000 VOBUs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,8 +88,8 @@ double Psnr(const fs::path& encoded) {
     return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 8);
 }
 
-// Both encoders at one rate and GOP: 6 Mbit/s on average, 15 pictures, two B pictures between
-// references.
+// Both encoders at one rate and GOP: 6 Mbit/s on average (at most 9, a buffer of 112 x 16 kbit), 15
+// pictures in closed groups, two B pictures between references.
 constexpr float kRateMbps = 6.0f;
 
 VResult BenchCodecsFolder(char16_t* buffer, uint32_t* count) {
@@ -144,24 +145,18 @@ void BM_GildanePass(benchmark::State& state) {
     codec->SetOutputPath(wide.c_str());
     const int32_t pitch = int32_t(kWidth * 4);
     for (auto _ : state) {
-        // The codec starts with two passes: the benchmark times the last, which writes the output.
-        if (codec->BeginPass(1) != kVOk) {
-            state.SkipWithError("begin pass failed");
-            break;
+        // Both passes of the codec's variable rate, each a whole encode; the second writes the output.
+        for (int32_t pass = 1; pass <= 2; ++pass) {
+            if (codec->BeginPass(pass) != kVOk) {
+                state.SkipWithError("begin pass failed");
+                break;
+            }
+            for (uint32_t i = 0; i < kFrames; ++i) {
+                const void* data = frames.data() + size_t(i % 30) * kWidth * kHeight * 4;
+                codec->WriteSample(kMediaVideo, 0, &data, nullptr, &pitch, 0, TonvelTimeCode{});
+            }
+            codec->EndPass(nullptr);
         }
-        state.PauseTiming();
-        for (uint32_t i = 0; i < kFrames; ++i) {
-            const void* data = frames.data() + size_t(i % 30) * kWidth * kHeight * 4;
-            codec->WriteSample(kMediaVideo, 0, &data, nullptr, &pitch, 0, TonvelTimeCode{});
-        }
-        codec->EndPass(nullptr);
-        state.ResumeTiming();
-        codec->BeginPass(2);
-        for (uint32_t i = 0; i < kFrames; ++i) {
-            const void* data = frames.data() + size_t(i % 30) * kWidth * kHeight * 4;
-            codec->WriteSample(kMediaVideo, 0, &data, nullptr, &pitch, 0, TonvelTimeCode{});
-        }
-        codec->EndPass(nullptr);
     }
     codec->Release();
     gildane::SetMemoryService(nullptr);
@@ -170,17 +165,28 @@ void BM_GildanePass(benchmark::State& state) {
     state.counters["Mbps"] = double(fs::file_size(Scratch() / "movie.m2v")) * 8 / (kFrames / 29.97) / 1e6;
 }
 
-// The reference: ffmpeg encodes the same 300 raw frames with mpeg2video on one thread, at the same
-// rate and GOP.
+// The reference: ffmpeg encodes the same 300 raw BGRA frames with mpeg2video on one thread in two
+// passes, with what the codec's tree gives a DVD and the encoder library takes from it: the rate and
+// GOP above (an I picture every 15th, as the library places them, and none at scene changes),
+// interlaced pictures top field first, predicted by frame (the tree's "Use Frame Prediction and DCT";
+// libavcodec marks pictures interlaced only with its field DCT, which costs next to nothing), 4:3.
+// Of these the second pass is the one setting that costs time: the codec's variable rate asks for
+// two passes, and each is a whole encode.
 void BM_FfmpegMpeg2Reference(benchmark::State& state) {
     const fs::path reference = Scratch() / "reference.m2v";
-    const std::string command = "ffmpeg -v error -y -threads 1 -stream_loop 9 -f rawvideo -pix_fmt bgra -s "
-                                "720x480 -r 30000/1001 -i '" +
-                                RawFile().string() +
-                                "' -c:v mpeg2video -threads 1 -g 15 -bf 2 -b:v 6M -f mpeg2video '" +
-                                reference.string() + "'";
+    const std::string common =
+        "ffmpeg -v error -y -threads 1 -stream_loop 9 -f rawvideo -pix_fmt bgra -s "
+        "720x480 -r 30000/1001 -i '" +
+        RawFile().string() +
+        "' -c:v mpeg2video -threads 1 -g 600 -force_key_frames 'expr:eq(mod(n,15),0)' -bf 2 -b:v 6M -maxrate "
+        "9M -bufsize 1835008 "
+        "-flags +cgop+ildct -top 1 -sc_threshold 1000000000 -aspect 4:3 -passlogfile '" +
+        (Scratch() / "passes").string() + "' -f mpeg2video";
+    const std::string first = common + " -pass 1 /dev/null";
+    const std::string second = common + " -pass 2 '" + reference.string() + "'";
     for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg must be installed");
+        if (std::system(first.c_str()) != 0 || std::system(second.c_str()) != 0)
+            state.SkipWithError("ffmpeg must be installed");
     state.counters["psnr_dB"] = Psnr(reference);
     state.counters["Mbps"] = double(fs::file_size(reference)) * 8 / (kFrames / 29.97) / 1e6;
 }

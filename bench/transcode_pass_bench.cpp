@@ -3,10 +3,17 @@
 // MPEG video transcoder plug-in to the project's NTSC DVD settings; beside it ffmpeg, one thread,
 // makes the same clip a DVD stream (-target ntsc-dvd). Each run transcodes a fresh project in a folder
 // of its own (also across --benchmark_repetitions); the
-// import and the movie are made outside the timed part.
+// import and the movie are made outside the timed part. The time is the time waited; cpu_s counts
+// the CPU time of every thread (the engine decodes on its reader's graph thread while the pulling
+// thread scales and encodes; ffmpeg's is the child process's). The engine's encoder settings put two
+// B pictures between references (the transcoder sets the plug-in's M parameter to 2), which
+// -target ntsc-dvd does not: their motion search in both directions costs time the engine asks for.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,6 +87,20 @@ struct TranscodeBenchSetup {
     bool ready = false;
 };
 
+// CPU seconds of this process's threads, and of its children that have been waited for.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double ChildrenCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
 TranscodeBenchSetup& PassSetup() {
     static TranscodeBenchSetup setup;
     return setup;
@@ -125,6 +146,7 @@ void BM_EngineTranscodePass(benchmark::State& state) {
     // Counted across the repetitions of one run (--benchmark_repetitions), so that each run gets a
     // folder of its own; each folder goes when its run ends.
     static int number = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<TranscodeBenchProject>(++number);
@@ -133,13 +155,16 @@ void BM_EngineTranscodePass(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
+        const double before = ProcessCpuSeconds();
         TranscodePass::Run(fresh->project, Tickler());
+        cpu += ProcessCpuSeconds() - before;
         state.PauseTiming();
         fresh.reset();
         std::error_code ignored;
         std::filesystem::remove_all(PassSetup().host + "/work/p" + std::to_string(number), ignored);
         state.ResumeTiming();
     }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EngineTranscodePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -151,8 +176,11 @@ void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
     const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + PassSetup().host +
                                 "/work/clip.mp4' -an -target ntsc-dvd '" + PassSetup().host +
                                 "/work/ffmpeg.mpg' >/dev/null 2>&1";
+    const double before = ChildrenCpuSeconds();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+    state.counters["cpu_s"] =
+        benchmark::Counter(ChildrenCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FfmpegTargetNtscDvd)->Unit(benchmark::kMillisecond)->UseRealTime();
 

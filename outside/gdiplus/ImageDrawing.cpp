@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace gdiplus {
@@ -193,7 +193,8 @@ void SumColumns(int32_t span, const uint8_t* covered, const int32_t* index, cons
 }
 
 // The pixels of a region of the source, read once so that a picture drawn onto itself reads what
-// it held before: straight ARGB for nearest sampling, premultiplied for blending.
+// it held before: straight ARGB for nearest sampling, premultiplied for blending. Smooth upright
+// scaling from another picture leaves it unread and takes each row from the picture itself.
 // The region's memory is kept per thread between draws (up to kKeptRegionPixels), so that
 // drawing frame after frame does not map and fault in fresh pages each time.
 constexpr size_t kKeptRegionPixels = size_t(1) << 22;
@@ -205,6 +206,7 @@ std::vector<ARGB>& KeptRegionPixels() {
 
 struct SourceRegion {
     int32_t x0 = 0, y0 = 0, width = 0, height = 0;
+    bool filled = false; // the pixels have been read
     std::vector<ARGB> pixels;
     SourceRegion() { pixels.swap(KeptRegionPixels()); }
     ~SourceRegion() {
@@ -215,22 +217,30 @@ struct SourceRegion {
     ARGB At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-bool ReadRegion(const detail::RasterView& view, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                bool premultiply, SourceRegion& region) {
+// Premultiplies the colours of a row that are not opaque.
+void PremultiplyRow(ARGB* row, int32_t count) {
+    for (int32_t x = 0; x < count; ++x)
+        if (AlphaOf(row[x]) != 255) row[x] = detail::Premultiply(row[x]);
+}
+
+// Sets the region's place on the picture; false when it holds no pixel.
+bool PlaceRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SourceRegion& region) {
     region.x0 = x0;
     region.y0 = y0;
     region.width = x1 - x0;
     region.height = y1 - y0;
-    if (region.width <= 0 || region.height <= 0) return false;
+    return region.width > 0 && region.height > 0;
+}
+
+// Reads the placed region's pixels from the picture.
+void FillRegion(const detail::RasterView& view, bool premultiply, SourceRegion& region) {
     region.pixels.resize(size_t(region.width) * size_t(region.height));
     for (int32_t y = 0; y < region.height; ++y) {
         ARGB* row = region.pixels.data() + size_t(y) * size_t(region.width);
-        detail::ReadRow(view, x0, y0 + y, region.width, row);
-        if (premultiply)
-            for (int32_t x = 0; x < region.width; ++x)
-                if (AlphaOf(row[x]) != 255) row[x] = detail::Premultiply(row[x]);
+        detail::ReadRow(view, region.x0, region.y0 + y, region.width, row);
+        if (premultiply) PremultiplyRow(row, region.width);
     }
-    return true;
+    region.filled = true;
 }
 
 // Writes the runs of covered pixels of one target row.
@@ -250,6 +260,7 @@ void FlushRow(const detail::RasterView& target, int32_t y, int32_t x0, const std
 }
 
 std::atomic<bool> drawFastPaths{true};
+std::atomic<bool> drawWideVectors{true};
 
 // ---- Same-size copies and conversions ----------------------------------------------------------
 
@@ -297,116 +308,13 @@ void CopyBytes4(const uint8_t* from, uint8_t* to, int32_t count) {
     std::memcpy(to, from, size_t(count) * 4);
 }
 
-// Blue, green, red widened to four bytes with alpha 255.
-void Expand3To4(const uint8_t* from, uint8_t* to, int32_t count) {
-    int32_t i = 0;
-    if constexpr (kLittleEndian) {
-        // Four bytes are read per pixel, so the last pixel is done apart to stay inside the row.
-        for (; i + 1 < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, from + 3 * size_t(i), 4);
-            v |= 0xFF000000u;
-            std::memcpy(to + 4 * size_t(i), &v, 4);
-        }
-    }
-    for (; i < count; ++i) {
-        to[4 * i] = from[3 * i];
-        to[4 * i + 1] = from[3 * i + 1];
-        to[4 * i + 2] = from[3 * i + 2];
-        to[4 * i + 3] = 255;
-    }
-}
-
-// Four-byte pixels with the alpha byte set to 255.
-void Opaque4To4(const uint8_t* from, uint8_t* to, int32_t count) {
-    int32_t i = 0;
-    if constexpr (kLittleEndian) {
-        for (; i < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, from + 4 * size_t(i), 4);
-            v |= 0xFF000000u;
-            std::memcpy(to + 4 * size_t(i), &v, 4);
-        }
-    }
-    for (; i < count; ++i) {
-        to[4 * i] = from[4 * i];
-        to[4 * i + 1] = from[4 * i + 1];
-        to[4 * i + 2] = from[4 * i + 2];
-        to[4 * i + 3] = 255;
-    }
-}
-
-// Four-byte pixels narrowed to blue, green, red.
-void Narrow4To3(const uint8_t* from, uint8_t* to, int32_t count) {
-    int32_t i = 0;
-    if constexpr (kLittleEndian) {
-        // Four pixels at a time: two 8-byte reads give 12 bytes, written as 8 and 4.
-        auto six = [](uint64_t two) { return (two & 0xFFFFFFu) | ((two >> 8) & 0xFFFFFF000000u); };
-        for (; i + 4 <= count; i += 4) {
-            uint64_t first, second;
-            std::memcpy(&first, from + 4 * size_t(i), 8);
-            std::memcpy(&second, from + 4 * size_t(i) + 8, 8);
-            first = six(first);
-            second = six(second);
-            const uint64_t low = first | (second << 48);
-            const uint32_t high = uint32_t(second >> 16);
-            std::memcpy(to + 3 * size_t(i), &low, 8);
-            std::memcpy(to + 3 * size_t(i) + 8, &high, 4);
-        }
-        // Four bytes are written per pixel (the fourth is the next pixel's, written next); the
-        // last pixel is done apart to stay inside the row.
-        for (; i + 1 < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, from + 4 * size_t(i), 4);
-            std::memcpy(to + 3 * size_t(i), &v, 4);
-        }
-    }
-    for (; i < count; ++i) {
-        to[3 * i] = from[4 * i];
-        to[3 * i + 1] = from[4 * i + 1];
-        to[3 * i + 2] = from[4 * i + 2];
-    }
-}
-
-#if defined(__x86_64__)
-// Narrow4To3 sixteen pixels at a time with a byte shuffle (SSSE3, taken only where the processor has
-// it): each 16-byte load keeps its pixels' first three bytes as 12, and three stores take four loads.
-__attribute__((target("ssse3"))) void Narrow4To3Shuffled(const uint8_t* from, uint8_t* to, int32_t count) {
-    const __m128i keep = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const uint8_t* in = from + 4 * size_t(i);
-        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), keep);
-        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), keep);
-        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)), keep);
-        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48)), keep);
-        uint8_t* out = to + 3 * size_t(i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                         _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
-                         _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
-    }
-    Narrow4To3(from + 4 * size_t(i), to + 3 * size_t(i), count - i);
-}
-
-RowCopier Narrow4To3Copier() {
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
-    return shuffles ? Narrow4To3Shuffled : Narrow4To3;
-}
-#else
-RowCopier Narrow4To3Copier() {
-    return Narrow4To3;
-}
-#endif
-
 RowCopier CopierFor(Layout from, Layout to) {
     if (to == Layout::Bgr24) {
         if (from == Layout::Bgr24) return CopyBytes3;
-        if (from == Layout::Bgrx32 || from == Layout::Bgra32) return Narrow4To3Copier();
+        if (from == Layout::Bgrx32 || from == Layout::Bgra32) return detail::NarrowToBgr24;
     } else if (to == Layout::Bgra32) {
-        if (from == Layout::Bgr24) return Expand3To4;
-        if (from == Layout::Bgrx32) return Opaque4To4;
+        if (from == Layout::Bgr24) return detail::ExpandBgr24;
+        if (from == Layout::Bgrx32) return detail::OpaqueBgrx32;
         if (from == Layout::Bgra32) return CopyBytes4; // used for opaque runs only
     }
     return nullptr;
@@ -505,18 +413,28 @@ void CopySameSize(const detail::RasterView& source, const detail::RasterView& ta
 // 1.3 for the cubic) keeps the 16-bit values under 2^15, and their weighted sums under 2^31. Weights have 14
 // fraction bits and sum to exactly one, so flat colours stay exact and weights that are multiples of 1/16384
 // give exact sums; otherwise a channel may land one step away from the floating-point resampler's where its
-// exact value lies near a half.
+// exact value lies near a half. Both passes have a 128-bit form and a 256-bit form (taken where the
+// processor has it), which add the same products and so give the same pixels.
 #if defined(__SSE2__)
 
 constexpr int32_t kFixedMaxTaps = 8;
 constexpr int32_t kFixedOne = 1 << 14;
 
+bool WideVectors() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && drawWideVectors.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 // Taps of one sample position padded to whole pairs with zero weights, with weights of 14 fraction
 // bits that sum to exactly kFixedOne: the largest takes the rounding. A padding tap takes the index
-// after the last (within the `length` samples of the line, else the last again), so that taps of
-// neighbouring samples stay a run that is read at once.
+// after the last (within the `length` samples of the line, else the last again), so that the taps
+// of a position lie within 2 x pairs neighbouring samples from its first.
 void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t pairs, int32_t length,
-               int32_t* outIndex, int32_t* outPair) {
+               int32_t* outIndex, int16_t* outWeight) {
     int16_t w[2 * kFixedMaxTaps] = {};
     int32_t sum = 0, largest = 0;
     for (int32_t t = 0; t < count; ++t) {
@@ -528,9 +446,12 @@ void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t
     for (int32_t t = 0; t < 2 * pairs; ++t) {
         const int32_t next = index[count - 1] + (t - count + 1);
         outIndex[t] = t < count ? index[t] : next < length ? next : index[count - 1];
+        outWeight[t] = w[t];
     }
-    for (int32_t q = 0; q < pairs; ++q)
-        outPair[q] = int32_t(uint32_t(uint16_t(w[2 * q])) | (uint32_t(uint16_t(w[2 * q + 1])) << 16));
+}
+
+int32_t PackedPair(int16_t first, int16_t second) {
+    return int32_t(uint32_t(uint16_t(first)) | (uint32_t(uint16_t(second)) << 16));
 }
 
 // Four pixels from their premultiplied sums (20 fraction bits), rounded, alpha held within
@@ -551,47 +472,107 @@ __m128i FixedHeld(__m128i s0, __m128i s1, __m128i s2, __m128i s3) {
     return _mm_packus_epi16(low, high);
 }
 
-// One source row resampled across: for each target column, P pairs of (index, index) and packed
-// weight pairs; the premultiplied sums keep 6 fraction bits.
+// A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
+// the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
+// pair's packed weights four times over.
+struct WeightPair {
+    __m128i four;
+};
+struct ColumnWindows {
+    std::vector<int32_t> start;
+    std::vector<WeightPair> weight;
+};
+
+// False when a folded weight leaves 16 bits (never for the kernels drawn here).
+bool BuildWindows(const std::vector<int32_t>& tapStart, const std::vector<int32_t>& tapIndex,
+                  const std::vector<float>& tapWeight, int32_t pairs, int32_t length,
+                  ColumnWindows& windows) {
+    const int32_t span = int32_t(tapStart.size()) - 1;
+    const int32_t taps = 2 * pairs;
+    windows.start.assign(size_t(span), 0);
+    windows.weight.assign(size_t(span) * size_t(pairs), WeightPair{_mm_setzero_si128()});
+    for (int32_t k = 0; k < span; ++k) {
+        const int32_t n = tapStart[size_t(k) + 1] - tapStart[size_t(k)];
+        if (n == 0) continue; // not covered: the first pixels, weight 0
+        int32_t index[2 * kFixedMaxTaps];
+        int16_t w[2 * kFixedMaxTaps];
+        FixedTaps(tapIndex.data() + tapStart[size_t(k)], tapWeight.data() + tapStart[size_t(k)], n, pairs,
+                  length, index, w);
+        const int32_t first = std::max(0, std::min(index[0], length - taps));
+        int32_t folded[2 * kFixedMaxTaps] = {};
+        for (int32_t t = 0; t < taps; ++t) {
+            const int32_t at = index[t] - first;
+            if (at < 0 || at >= taps) return false;
+            folded[at] += w[t];
+        }
+        for (int32_t t = 0; t < taps; ++t)
+            if (folded[t] < INT16_MIN || folded[t] > INT16_MAX) return false;
+        windows.start[size_t(k)] = first;
+        for (int32_t q = 0; q < pairs; ++q)
+            windows.weight[size_t(k) * size_t(pairs) + size_t(q)].four =
+                _mm_set1_epi32(PackedPair(int16_t(folded[2 * q]), int16_t(folded[2 * q + 1])));
+    }
+    return true;
+}
+
+// Two pixels' channels side by side as 16-bit values (blue, blue, green, green, red, red, alpha,
+// alpha) from the two pixels in the low half of `two` widened to 16 bits.
+__m128i PairOf(__m128i two) {
+    return _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+}
+
+// One premultiplied source row (readable for a whole window from each column's start) resampled
+// across into four 16-bit channels per target column.
 template <int P>
-void FixedAcross(const ARGB* pixels, const int32_t* index, const int32_t* weight, const uint8_t* run,
-                 int32_t span, int16_t* out) {
+void FixedAcross(const ARGB* pixels, const ColumnWindows& windows, int32_t span, int16_t* out) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(1 << 7);
-    for (int32_t k = 0; k < span; ++k, index += 2 * P, weight += P) {
+    const WeightPair* weight = windows.weight.data();
+    for (int32_t k = 0; k < span; ++k, weight += P) {
+        const ARGB* p = pixels + windows.start[size_t(k)];
         __m128i sum = zero;
-        if (run[k]) {
-            // 2P neighbouring pixels read two at a time; each pair's channels interleaved for the
-            // multiply-add as below.
-            for (int q = 0; q < P; ++q) {
-                const __m128i two = _mm_unpacklo_epi8(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[0] + 2 * q)), zero);
-                const __m128i pair = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-                sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, _mm_set1_epi32(weight[q])));
-            }
-        } else {
-            for (int q = 0; q < P; ++q) {
-                const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
-                                                      _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
-                sum = _mm_add_epi32(sum,
-                                    _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
-            }
+        for (int q = 0; q + 1 < P; q += 2) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * q));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpacklo_epi8(four, zero)), weight[q].four));
+            sum =
+                _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpackhi_epi8(four, zero)), weight[q + 1].four));
+        }
+        if constexpr (P % 2 == 1) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * (P - 1)));
+            sum =
+                _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpacklo_epi8(two, zero)), weight[P - 1].four));
         }
         sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 fraction bits down to 6
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
     }
 }
 
+// A group of n summed colours, premultiplied at `colours`: those not opaque made straight, and with
+// a target row all of them laid onto it from column x by their alpha; false when one is not opaque.
+bool LayGroup(ARGB* colours, int32_t n, bool opaque, const detail::RasterView* target, int32_t x, int32_t y) {
+    bool allOpaque = true;
+    if (!opaque)
+        for (int32_t i = 0; i < n; ++i)
+            if (AlphaOf(colours[i]) != 255) {
+                colours[i] = detail::Unpremultiply(colours[i]);
+                allOpaque = false;
+            }
+    if (target) detail::BlendRow(*target, x, y, n, colours);
+    return allOpaque;
+}
+
 // One target row summed down from 2P resampled rows, four pixels at a time, into `colours`
-// (room for span + 3) as straight ARGB. With `direct` (a 32-bit RGB or ARGB row at the span's
-// first column, every column covered) the colours are also laid onto the row: opaque groups of
-// four are stored as they are, the rest blended; without it the caller lays them.
+// (room for span + 7) as straight ARGB; true when every colour is opaque. With `direct` (a 32-bit
+// RGB or ARGB row at the span's first column, every column covered) the colours are also laid onto
+// the row: opaque groups of four are stored as they are, the rest blended; without it the caller
+// lays them.
 template <int P>
-void FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours,
+bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours,
                const detail::RasterView* target, int32_t x0, int32_t y) {
     __m128i w[P];
     for (int q = 0; q < P; ++q) w[q] = _mm_set1_epi32(weight[q]);
     uint8_t* direct = target ? target->Row(y) + 4 * size_t(x0) : nullptr;
+    bool allOpaque = true;
     for (int32_t k = 0; k < span; k += 4) {
         __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
         for (int q = 0; q < P; ++q) {
@@ -615,16 +596,95 @@ void FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span,
             continue;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + k), bytes);
-        if (!opaque)
-            for (int32_t i = 0; i < 4; ++i)
-                if (AlphaOf(colours[k + i]) != 255) colours[k + i] = detail::Unpremultiply(colours[k + i]);
-        if (direct) detail::BlendRow(*target, x0 + k, y, n, colours + k);
+        if (!LayGroup(colours + k, n, opaque, target, x0 + k, y)) allOpaque = false;
+    }
+    return allOpaque;
+}
+
+#if defined(__x86_64__)
+// FixedAcross over windows of eight (four pairs) in 256 bits: the window's eight pixels in one load, each
+// half's four pixels as two interleaved pairs, the two halves' sums added.
+__attribute__((target("avx2"))) void FixedAcrossWide(const ARGB* pixels, const ColumnWindows& windows,
+                                                     int32_t span, int16_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i half = _mm_set1_epi32(1 << 7);
+    // Within each 128-bit half: the first two pixels' channels side by side, then the other two's.
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
+                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const WeightPair* weight = windows.weight.data();
+    for (int32_t k = 0; k < span; ++k, weight += 4) {
+        const __m256i eight = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + windows.start[size_t(k)])), pairs);
+        // Pairs 0 and 2 (one per half), then pairs 1 and 3.
+        const __m256i even = _mm256_set_m128i(weight[2].four, weight[0].four);
+        const __m256i odd = _mm256_set_m128i(weight[3].four, weight[1].four);
+        const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even),
+                                              _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
     }
 }
 
+// FixedDown eight pixels at a time in 256 bits; the same sums, holding and laying of colours.
+template <int P>
+__attribute__((target("avx2"))) bool FixedDownWide(const int16_t* const* lines, const int32_t* weight,
+                                                   int32_t span, ARGB* colours,
+                                                   const detail::RasterView* target, int32_t x0, int32_t y) {
+    __m256i w[P];
+    for (int q = 0; q < P; ++q) w[q] = _mm256_set1_epi32(weight[q]);
+    const __m256i round = _mm256_set1_epi32(1 << 19);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i most = _mm256_set1_epi16(255);
+    uint8_t* direct = target ? target->Row(y) + 4 * size_t(x0) : nullptr;
+    bool allOpaque = true;
+    for (int32_t k = 0; k < span; k += 8) {
+        // Each half of s0 holds pixel k (low) and k + 2 (high) as it goes; s1 k + 1 and k + 3;
+        // s2 and s3 the same four later.
+        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int q = 0; q < P; ++q) {
+            const int16_t* a = lines[2 * q] + 4 * size_t(k);
+            const int16_t* b = lines[2 * q + 1] + 4 * size_t(k);
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 16));
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w[q]));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w[q]));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w[q]));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w[q]));
+        }
+        s0 = _mm256_srai_epi32(_mm256_add_epi32(s0, round), 20);
+        s1 = _mm256_srai_epi32(_mm256_add_epi32(s1, round), 20);
+        s2 = _mm256_srai_epi32(_mm256_add_epi32(s2, round), 20);
+        s3 = _mm256_srai_epi32(_mm256_add_epi32(s3, round), 20);
+        // Packing keeps to the halves: pixels k .. k + 3 and k + 4 .. k + 7 in order.
+        __m256i low = _mm256_max_epi16(_mm256_packs_epi32(s0, s1), zero);
+        __m256i high = _mm256_max_epi16(_mm256_packs_epi32(s2, s3), zero);
+        low = _mm256_min_epi16(
+            low, _mm256_min_epi16(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xFF), 0xFF), most));
+        high = _mm256_min_epi16(
+            high, _mm256_min_epi16(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xFF), 0xFF), most));
+        // The byte pack interleaves the halves' pixel pairs: k, k + 1, k + 4, k + 5 | k + 2, k + 3,
+        // k + 6, k + 7; the 64-bit quarters put back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        const uint32_t alphas =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(-1))));
+        const bool opaque = (alphas & 0x88888888u) == 0x88888888u;
+        const int32_t n = std::min(8, span - k);
+        if (direct && opaque && n == 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(direct + 4 * size_t(k)), bytes);
+            continue;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colours + k), bytes);
+        if (!LayGroup(colours + k, n, opaque, target, x0 + k, y)) allOpaque = false;
+    }
+    return allOpaque;
+}
+#endif
+
 // The sample taps of the covered target columns (flat, as in the floating-point path) and of
-// each target row (rows not drawn have none); false when some position needs more than
-// kFixedMaxTaps taps.
+// each target row (rows not drawn have none).
 struct SeparableTaps {
     std::vector<int32_t> start, index;
     std::vector<float> weight;
@@ -635,35 +695,46 @@ struct SeparableTaps {
     }
 };
 
-// Draws rows iy0 .. iy0 + rows.start.size() - 2 of the target span ix0 .. ix0 + span from the
-// premultiplied region; `covered` marks the columns inside the picture.
-void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, int32_t ix0, int32_t iy0,
-                int32_t span, const std::vector<uint8_t>& covered, const SeparableTaps& columns,
+// Draws rows iy0 .. iy0 + rows.start.size() - 2 of the target span ix0 .. ix0 + span; `covered` marks
+// the columns inside the picture. The source rows come from the region when it was read whole,
+// else from `source` as they are first needed, premultiplied as the region would hold them. False,
+// with nothing drawn, when some position needs more than kFixedMaxTaps taps.
+bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
+                const detail::RasterView& target, int32_t ix0, int32_t iy0, int32_t span,
+                const std::vector<uint8_t>& covered, const SeparableTaps& columns,
                 const SeparableTaps& rows) {
-    const int32_t columnPairs = (columns.MaxCount() + 1) / 2;
-    if (columnPairs == 0) return;
-    std::vector<int32_t> columnIndex(size_t(span) * size_t(2 * columnPairs));
-    std::vector<int32_t> columnWeight(size_t(span) * size_t(columnPairs));
-    for (int32_t k = 0; k < span; ++k) {
-        const int32_t n = columns.start[size_t(k) + 1] - columns.start[size_t(k)];
-        if (n == 0) continue; // not covered: index 0, weight 0
-        FixedTaps(columns.index.data() + columns.start[size_t(k)],
-                  columns.weight.data() + columns.start[size_t(k)], n, columnPairs, region.width,
-                  columnIndex.data() + size_t(k) * size_t(2 * columnPairs),
-                  columnWeight.data() + size_t(k) * size_t(columnPairs));
-    }
-    // Columns whose taps are 2P neighbouring pixels in order.
-    std::vector<uint8_t> columnRun(static_cast<size_t>(span), 0);
-    for (int32_t k = 0; k < span; ++k) {
-        const int32_t* index = columnIndex.data() + size_t(k) * size_t(2 * columnPairs);
-        bool run = columns.start[size_t(k) + 1] > columns.start[size_t(k)];
-        for (int32_t t = 1; t < 2 * columnPairs; ++t) run = run && index[t] == index[0] + t;
-        columnRun[size_t(k)] = run;
-    }
+    if (columns.MaxCount() > kFixedMaxTaps || rows.MaxCount() > kFixedMaxTaps) return false;
+    const bool wide = WideVectors();
+    // The wide form reads eight-pixel windows; the narrow one windows of the longest column's pairs.
+    const int32_t columnPairs = wide ? 4 : (columns.MaxCount() + 1) / 2;
+    if (columnPairs == 0) return true; // no column covered
+    ColumnWindows windows;
+    if (!BuildWindows(columns.start, columns.index, columns.weight, columnPairs, region.width, windows))
+        return false;
+
+    // A source row as the resampler reads it: premultiplied, followed by transparent black so that a
+    // window of a row narrower than the window stays inside it.
+    const int32_t windowLength = 2 * columnPairs;
+    const bool padded = region.width < windowLength;
+    std::vector<ARGB> line(size_t(region.width) + size_t(windowLength), 0);
+    const bool opaqueSource = source.format == PixelFormat24bppRGB || source.format == PixelFormat32bppRGB;
+    auto sourceRow = [&](int32_t s) -> const ARGB* {
+        const size_t width = size_t(region.width);
+        if (region.filled) {
+            const ARGB* row = region.pixels.data() + size_t(s) * width;
+            if (!padded) return row;
+            std::memcpy(line.data(), row, width * sizeof(ARGB));
+            return line.data();
+        }
+        detail::ReadRow(source, region.x0, region.y0 + s, region.width, line.data());
+        if (!opaqueSource) PremultiplyRow(line.data(), region.width);
+        return line.data();
+    };
+
     // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
-    // column, three spare columns so that pixels can be read four at a time.
+    // column, seven spare columns so that pixels can be read eight at a time.
     constexpr int32_t kRing = 2 * kFixedMaxTaps;
-    const size_t rowValues = (size_t(span) + 3) * 4;
+    const size_t rowValues = (size_t(span) + 7) * 4;
     std::vector<int16_t> ring(size_t(kRing) * rowValues, 0);
     int32_t ringRow[kRing];
     std::fill(ringRow, ringRow + kRing, -1);
@@ -671,64 +742,66 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
         int16_t* out = ring.data() + size_t(s % kRing) * rowValues;
         if (ringRow[s % kRing] == s) return out;
         ringRow[s % kRing] = s;
-        const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
-        const int32_t* index = columnIndex.data();
-        const int32_t* weight = columnWeight.data();
-        const uint8_t* run = columnRun.data();
-        switch (columnPairs) {
-        case 1:
-            FixedAcross<1>(pixels, index, weight, run, span, out);
-            break;
-        case 2:
-            FixedAcross<2>(pixels, index, weight, run, span, out);
-            break;
-        case 3:
-            FixedAcross<3>(pixels, index, weight, run, span, out);
-            break;
-        default:
-            FixedAcross<4>(pixels, index, weight, run, span, out);
-            break;
+        const ARGB* pixels = sourceRow(s);
+#if defined(__x86_64__)
+        if (wide) {
+            FixedAcrossWide(pixels, windows, span, out);
+            return out;
         }
+#endif
+        using Across = void (*)(const ARGB*, const ColumnWindows&, int32_t, int16_t*);
+        static constexpr Across kAcross[kFixedMaxTaps / 2] = {FixedAcross<1>, FixedAcross<2>, FixedAcross<3>,
+                                                              FixedAcross<4>};
+        kAcross[columnPairs - 1](pixels, windows, span, out);
         return out;
     };
 
-    // Rows of 32-bit targets are written as they are summed when every column is drawn.
+    // Rows of 32-bit targets are written as they are summed when every column is drawn; rows of
+    // 24-bit targets are narrowed at once when every colour is opaque.
     const bool whole = std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
     const bool direct = kLittleEndian && whole &&
                         (target.format == PixelFormat32bppARGB || target.format == PixelFormat32bppRGB);
-    std::vector<ARGB> colours(size_t(span) + 3);
+    const bool narrow = kLittleEndian && whole && target.format == PixelFormat24bppRGB;
+    std::vector<ARGB> colours(size_t(span) + 7);
+    using Down = bool (*)(const int16_t* const*, const int32_t*, int32_t, ARGB*, const detail::RasterView*,
+                          int32_t, int32_t);
+    // By the row's pairs of taps.
+    static constexpr Down kDown[kFixedMaxTaps / 2] = {FixedDown<1>, FixedDown<2>, FixedDown<3>, FixedDown<4>};
+#if defined(__x86_64__)
+    static constexpr Down kDownWide[kFixedMaxTaps / 2] = {FixedDownWide<1>, FixedDownWide<2>,
+                                                          FixedDownWide<3>, FixedDownWide<4>};
+    const Down* down = wide ? kDownWide : kDown;
+#else
+    const Down* down = kDown;
+#endif
     const int32_t rowCount = int32_t(rows.start.size()) - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
         if (n == 0) continue;
         const int32_t pairs = (n + 1) / 2;
         int32_t index[2 * kFixedMaxTaps];
+        int16_t w[2 * kFixedMaxTaps];
         int32_t weight[kFixedMaxTaps];
         // Padding rows repeat the last: a row never resampled for this one alone.
         FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
-                  pairs, 0, index, weight);
+                  pairs, 0, index, w);
+        for (int32_t q = 0; q < pairs; ++q) weight[q] = PackedPair(w[2 * q], w[2 * q + 1]);
         const int16_t* lines[2 * kFixedMaxTaps];
         for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
         const detail::RasterView* to = direct ? &target : nullptr;
-        switch (pairs) {
-        case 1:
-            FixedDown<1>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
-            break;
-        case 2:
-            FixedDown<2>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
-            break;
-        case 3:
-            FixedDown<3>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
-            break;
-        default:
-            FixedDown<4>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
-            break;
-        }
+        ARGB* out = colours.data();
+        const bool opaque = down[pairs - 1](lines, weight, span, out, to, ix0, iy0 + r);
         if (direct) continue;
+        if (narrow && opaque) {
+            detail::NarrowToBgr24(reinterpret_cast<const uint8_t*>(out),
+                                  target.Row(iy0 + r) + 3 * size_t(ix0), span);
+            continue;
+        }
         colours.resize(size_t(span));
         FlushRow(target, iy0 + r, ix0, colours, covered);
-        colours.resize(size_t(span) + 3);
+        colours.resize(size_t(span) + 7);
     }
+    return true;
 }
 
 #endif
@@ -743,6 +816,10 @@ void SetDrawFastPaths(bool on) {
 
 bool DrawFastPaths() {
     return drawFastPaths.load(std::memory_order_relaxed);
+}
+
+void SetDrawWideVectors(bool on) {
+    drawWideVectors.store(on, std::memory_order_relaxed);
 }
 
 } // namespace detail
@@ -851,7 +928,12 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
     const int32_t ry1 = int32_t(std::clamp(std::ceil(srcY + srcHeight), 0.0, double(source.height)));
     const Kernel kernel = KernelFor(interpolation_);
     SourceRegion region;
-    if (!ReadRegion(source, rx0, ry0, rx1, ry1, kernel.kind != KernelKind::Nearest, region)) return Ok;
+    if (!PlaceRegion(rx0, ry0, rx1, ry1, region)) return Ok;
+    // Smooth upright scaling of a picture that is not the target reads its rows as it needs them
+    // (the fixed-point resampler below); every other draw reads the region first.
+    const bool rowsLater =
+        fast && kernel.kind != KernelKind::Nearest && e1y == 0.0 && e2x == 0.0 && !Overlap(source, target);
+    if (!rowsLater) FillRegion(source, kernel.kind != KernelKind::Nearest, region);
 
     // Target pixels whose centres (i + 0.5, j + 0.5) may fall inside the parallelogram.
     const double p3x = p1x + e2x, p3y = p1y + e2y;
@@ -994,12 +1076,10 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
                 }
                 rows.start.push_back(int32_t(rows.index.size()));
             }
-            if (columns.MaxCount() <= kFixedMaxTaps && rows.MaxCount() <= kFixedMaxTaps) {
-                ScaleFixed(region, target, ix0, iy0, spanWidth, covered, columns, rows);
-                return Ok;
-            }
+            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, columns, rows)) return Ok;
         }
 #endif
+        if (!region.filled) FillRegion(source, true, region);
         std::vector<Quad> tapWeights;
         tapWeights.reserve(tapWeight.size());
         for (float w : tapWeight) tapWeights.push_back(QuadSplat(w));

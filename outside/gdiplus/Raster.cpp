@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 namespace gdiplus {
 
 bool IsKnownPixelFormat(PixelFormat format) {
@@ -78,7 +82,129 @@ private:
     bool valid_ = false;
 };
 
+constexpr bool kRowsLittleEndian = std::endian::native == std::endian::little;
+
+// Pixels of kFromBytes bytes (blue, green, red first) widened or copied to four bytes with alpha 255.
+template <int kFromBytes> void WidenToOpaque(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kRowsLittleEndian) {
+        // Four bytes are read per pixel, so from three-byte pixels the last one is done apart to stay
+        // inside the row.
+        for (; i + (kFromBytes == 3 ? 1 : 0) < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + kFromBytes * size_t(i), 4);
+            v |= 0xFF000000u;
+            std::memcpy(to + 4 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[4 * i] = from[kFromBytes * i];
+        to[4 * i + 1] = from[kFromBytes * i + 1];
+        to[4 * i + 2] = from[kFromBytes * i + 2];
+        to[4 * i + 3] = 255;
+    }
+}
+
+// Four-byte pixels narrowed to blue, green, red.
+void Narrow4To3Plain(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kRowsLittleEndian) {
+        // Four pixels at a time: two 8-byte reads give 12 bytes, written as 8 and 4.
+        auto six = [](uint64_t two) { return (two & 0xFFFFFFu) | ((two >> 8) & 0xFFFFFF000000u); };
+        for (; i + 4 <= count; i += 4) {
+            uint64_t first, second;
+            std::memcpy(&first, from + 4 * size_t(i), 8);
+            std::memcpy(&second, from + 4 * size_t(i) + 8, 8);
+            first = six(first);
+            second = six(second);
+            const uint64_t low = first | (second << 48);
+            const uint32_t high = uint32_t(second >> 16);
+            std::memcpy(to + 3 * size_t(i), &low, 8);
+            std::memcpy(to + 3 * size_t(i) + 8, &high, 4);
+        }
+        // Four bytes are written per pixel (the fourth is the next pixel's, written next); the
+        // last pixel is done apart to stay inside the row.
+        for (; i + 1 < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * size_t(i), 4);
+            std::memcpy(to + 3 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[3 * i] = from[4 * i];
+        to[3 * i + 1] = from[4 * i + 1];
+        to[3 * i + 2] = from[4 * i + 2];
+    }
+}
+
+#if defined(__x86_64__)
+// Narrow4To3Plain sixteen pixels at a time with a byte shuffle (SSSE3, taken only where the processor has
+// it): each 16-byte load keeps its pixels' first three bytes as 12, and three stores take four loads.
+__attribute__((target("ssse3"))) void Narrow4To3Shuffled(const uint8_t* from, uint8_t* to, int32_t count) {
+    const __m128i keep = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8_t* in = from + 4 * size_t(i);
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), keep);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), keep);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)), keep);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48)), keep);
+        uint8_t* out = to + 3 * size_t(i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
+                         _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    Narrow4To3Plain(from + 4 * size_t(i), to + 3 * size_t(i), count - i);
+}
+
+// WidenToOpaque<3> sixteen pixels at a time with a byte shuffle (SSSE3, taken only where the processor
+// has it): four 16-byte loads 12 bytes apart spread their pixels to four bytes each. The last load
+// reads 4 bytes past its pixels, so the loop stops two pixels short of the row's end.
+__attribute__((target("ssse3"))) void Expand3To4Shuffled(const uint8_t* from, uint8_t* to, int32_t count) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 18 <= count; i += 16) {
+        const uint8_t* in = from + 3 * size_t(i);
+        uint8_t* out = to + 4 * size_t(i);
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v =
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * q)), spread);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * q), _mm_or_si128(v, alpha));
+        }
+    }
+    WidenToOpaque<3>(from + 3 * size_t(i), to + 4 * size_t(i), count - i);
+}
+#endif
+
+#if defined(__x86_64__)
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 } // namespace
+
+void ExpandBgr24(const uint8_t* from, uint8_t* to, int32_t count) {
+#if defined(__x86_64__)
+    if (HasSsse3()) return Expand3To4Shuffled(from, to, count);
+#endif
+    WidenToOpaque<3>(from, to, count);
+}
+
+void OpaqueBgrx32(const uint8_t* from, uint8_t* to, int32_t count) {
+    WidenToOpaque<4>(from, to, count);
+}
+
+void NarrowToBgr24(const uint8_t* from, uint8_t* to, int32_t count) {
+#if defined(__x86_64__)
+    if (HasSsse3()) return Narrow4To3Shuffled(from, to, count);
+#endif
+    Narrow4To3Plain(from, to, count);
+}
 
 int32_t PaddedRowBytes(int32_t width, PixelFormat format) {
     const int64_t bits = int64_t(width) * GetPixelFormatSize(format);
@@ -157,12 +283,21 @@ void ReadRow(const RasterView& view, int32_t x, int32_t y, int32_t count, ARGB* 
         }
         break;
     case PixelFormat24bppRGB:
+        if constexpr (kRowsLittleEndian) {
+            // Blue, green, red, alpha in memory order is the ARGB value.
+            ExpandBgr24(row + 3 * size_t(x), reinterpret_cast<uint8_t*>(out), count);
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t* p = row + 3 * (x + i);
             out[i] = MakeARGB(255, p[2], p[1], p[0]);
         }
         break;
     case PixelFormat32bppRGB:
+        if constexpr (kRowsLittleEndian) {
+            OpaqueBgrx32(row + 4 * size_t(x), reinterpret_cast<uint8_t*>(out), count);
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t* p = row + 4 * (x + i);
             out[i] = MakeARGB(255, p[2], p[1], p[0]);
@@ -242,6 +377,10 @@ void WriteRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const
         }
         break;
     case PixelFormat24bppRGB:
+        if constexpr (kRowsLittleEndian) {
+            NarrowToBgr24(reinterpret_cast<const uint8_t*>(in), row + 3 * size_t(x), count);
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             uint8_t* p = row + 3 * (x + i);
             p[0] = BlueOf(in[i]);

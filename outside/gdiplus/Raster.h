@@ -32,6 +32,13 @@ int32_t PaddedRowBytes(int32_t width, PixelFormat format);
 // alpha read as opaque. The caller keeps x, y and count inside the view.
 void ReadRow(const RasterView& view, int32_t x, int32_t y, int32_t count, ARGB* out);
 
+// Opaque pixels of one row copied between byte layouts (blue, green, red first in memory): three
+// bytes widened to four with alpha 255, four bytes with the fourth set to 255, four bytes narrowed to
+// three. Source and target memory must not overlap.
+void ExpandBgr24(const uint8_t* from, uint8_t* to, int32_t count);
+void OpaqueBgrx32(const uint8_t* from, uint8_t* to, int32_t count);
+void NarrowToBgr24(const uint8_t* from, uint8_t* to, int32_t count);
+
 // Stores `count` straight ARGB colours into row y from column x, replacing what was there.
 // Indexed pixels get the nearest table entry (least squared distance over red, green and blue,
 // the first of equals); formats without alpha drop it.
@@ -56,6 +63,10 @@ uint8_t NearestPaletteIndex(const ARGB* palette, int32_t count, ARGB colour);
 // gives the same pixels: tests and benchmarks compare the two. Process-wide.
 void SetDrawFastPaths(bool on);
 bool DrawFastPaths();
+
+// Whether the fast paths may use the processor's 256-bit vectors where it has them; on by default.
+// Off, they take their 128-bit forms, which give the same pixels: tests compare the two. Process-wide.
+void SetDrawWideVectors(bool on);
 
 // Premultiplies red, green and blue by alpha (rounded), and the inverse (0 for alpha 0).
 ARGB Premultiply(ARGB colour);

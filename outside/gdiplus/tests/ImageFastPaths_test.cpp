@@ -206,6 +206,66 @@ TEST(ImageFastPathTest, SmoothScalingStaysWithinAStepOfTheGeneralPath) {
     EXPECT_LT(steps * 20, pixels);
 }
 
+TEST(ImageFastPathTest, WideAndNarrowVectorsGiveTheSameBytes) {
+    // The fixed-point resampler's 256-bit and 128-bit forms add the same products: windows of one to
+    // eight taps across and down, windows clamped at the picture's edges, pictures narrower than a
+    // window, and a source rectangle partly off the picture.
+    struct Shape {
+        const char* name;
+        int32_t width, height, targetWidth, targetHeight;
+        InterpolationMode mode;
+    };
+    const Shape shapes[] = {
+        {"bilinear enlarged", 13, 9, 31, 20, InterpolationModeBilinear},
+        {"bicubic doubled", 17, 6, 34, 12, InterpolationModeBicubic},
+        {"high-quality reduction as the transcode's", 160, 90, 90, 60, InterpolationModeHighQualityBicubic},
+        {"high-quality bilinear to a third", 61, 31, 20, 10, InterpolationModeHighQualityBilinear},
+        {"narrower than a window", 3, 4, 2, 7, InterpolationModeHighQualityBicubic},
+        {"one column", 1, 5, 3, 2, InterpolationModeBicubic},
+    };
+    std::mt19937 random(4242);
+    for (const Shape& shape : shapes)
+        for (PixelFormat from : {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB})
+            for (PixelFormat to : {PixelFormat24bppRGB, PixelFormat32bppARGB}) {
+                SCOPED_TRACE(::testing::Message()
+                             << shape.name << ", " << FormatName(from) << " to " << FormatName(to));
+                OwnedPicture source(shape.width, shape.height, from, random, shape.width % 2 == 0);
+                OwnedPicture target(shape.targetWidth + 2, shape.targetHeight + 1, to, random);
+                const Point corners[3] = {{1, 1}, {1 + shape.targetWidth, 1}, {1, 1 + shape.targetHeight}};
+                for (const Rect& whole :
+                     {Rect{0, 0, shape.width, shape.height}, Rect{-1, 1, shape.width, shape.height}}) {
+                    detail::SetDrawWideVectors(false);
+                    const std::vector<uint8_t> narrow =
+                        DrawOnto(target, source.bitmap.get(), corners, whole, shape.mode, true);
+                    detail::SetDrawWideVectors(true);
+                    EXPECT_EQ(DrawOnto(target, source.bitmap.get(), corners, whole, shape.mode, true),
+                              narrow);
+                }
+            }
+}
+
+TEST(ImageFastPathTest, APictureScaledOntoItselfReadsWhatItHeldBefore) {
+    // Its left part scaled over the whole of it: the same bytes as drawing from a copy of it, for
+    // the 32-bit forms whose rows are summed as they are drawn and the 24-bit one.
+    std::mt19937 random(31);
+    for (PixelFormat format : {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB}) {
+        SCOPED_TRACE(FormatName(format));
+        OwnedPicture picture(48, 27, format, random);
+        OwnedPicture copy(48, 27, format, random);
+        std::copy(picture.bytes.begin(), picture.bytes.end(), copy.bytes.begin());
+        const Point corners[3] = {{0, 0}, {48, 0}, {0, 27}};
+        const Rect left{0, 0, 30, 18};
+        const std::vector<uint8_t> fromCopy =
+            DrawOnto(picture, copy.bitmap.get(), corners, left, InterpolationModeHighQualityBicubic, true);
+        auto graphics = Graphics::FromImage(picture.bitmap.get());
+        graphics->SetInterpolationMode(InterpolationModeHighQualityBicubic);
+        ASSERT_EQ(graphics->DrawImage(picture.bitmap.get(), corners, 3, left.X, left.Y, left.Width,
+                                      left.Height, UnitPixel),
+                  Ok);
+        EXPECT_EQ(picture.bytes, fromCopy);
+    }
+}
+
 // The transcode pass's reduction of a 1280 x 720 frame to 720 x 480 (high-quality bicubic, the
 // quality the engine draws frames with), judged against ffmpeg's bicubic scale of the same frame:
 // the fast path and the general path both come close to it, and to each other.

@@ -96,7 +96,8 @@ bool MpegVideoEncoder::Open(const VideoSettings& settings) {
     codec_->thread_count = 1;
     if (settings.closedGops) codec_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
     if (settings.interlaced && settings.mpeg2) {
-        codec_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        codec_->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+        if (settings.fieldPrediction) codec_->flags |= AV_CODEC_FLAG_INTERLACED_ME;
         codec_->field_order = settings.topFieldFirst ? AV_FIELD_TT : AV_FIELD_BB;
     }
     if (settings.aspectNumerator > 0 && settings.aspectDenominator > 0)

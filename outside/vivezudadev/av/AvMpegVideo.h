@@ -29,7 +29,12 @@ struct VideoSettings {
     int gopSize = 15; // pictures from one I picture to the next
     int bFrames = 2;
     bool closedGops = false;
+    // MPEG-2 pictures coded as interlaced frames, each macroblock's DCT by frame or by field (the
+    // encoder's only way to mark pictures interlaced; the choice costs next to nothing), with
+    // topFieldFirst saying the field order; fieldPrediction also searches motion by field, which
+    // takes about half again the time of an encode.
     bool interlaced = false;
+    bool fieldPrediction = false;
     bool topFieldFirst = true;
     int aspectNumerator = 0; // display aspect; 0 leaves square samples
     int aspectDenominator = 1;

@@ -182,6 +182,10 @@ int32_t InitInstance(EncoderInstance* instance, bufstream* output, uint32_t flag
     settings.bFrames = r.U32(field::kMFrames) > 0 ? int(r.U32(field::kMFrames)) - 1 : 0;
     settings.closedGops = r.U32(field::kClosedGopEvery) != 0 || instance->chapter != nullptr;
     settings.interlaced = settings.mpeg2 && r.U32(field::kProgressiveFrame) == 0;
+    // Frame prediction and DCT 0 ("field or frame") for any picture type lets motion be searched by
+    // field; 1 keeps prediction to whole frames.
+    for (size_t i = 0; i < 3; ++i)
+        if (r.U32(field::kFramePrediction + 4 * i) == 0) settings.fieldPrediction = settings.interlaced;
     settings.topFieldFirst = r.U32(field::kFieldOrder) != 0;
     if (settings.mpeg2 && r.U32(field::kAspectRatio) == 2)
         settings.aspectNumerator = 4, settings.aspectDenominator = 3;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@
 #include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/motion_vector.h>
+}
 
 namespace {
 
@@ -102,8 +108,9 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // Encodes frames pictures of a moving pattern at the record's size; the stream's file.
-    fs::path Encode(const SettingsRecord& record, int frames) {
+    // Encodes frames pictures of a moving pattern at the record's size; the stream's file. Combed
+    // pictures have their two fields moving apart, as interlaced video of motion does.
+    fs::path Encode(const SettingsRecord& record, int frames, bool combed = false) {
         EXPECT_EQ(check_(&HostFunction, record.Bytes(), 0, 0), 0u);
         EncoderInstance* instance = create_(&HostFunction, record.Bytes(), 0);
         EXPECT_NE(instance, nullptr);
@@ -118,9 +125,10 @@ protected:
             for (uint32_t y = 0; y < height; ++y)
                 for (uint32_t x = 0; x < width; ++x) {
                     uint8_t* pixel = &picture[(size_t(y) * width + x) * 4];
-                    pixel[0] = uint8_t(x * 3 + f * 5);
+                    const uint32_t u = combed ? x + uint32_t(f) * (y % 2 == 0 ? 3 : 9) : x;
+                    pixel[0] = uint8_t(u * 3 + f * 5);
                     pixel[1] = uint8_t(y * 2 + f);
-                    pixel[2] = uint8_t((x ^ y) + f * 7);
+                    pixel[2] = uint8_t((u ^ y) + f * 7);
                     pixel[3] = 255;
                 }
             EXPECT_EQ(encode_(instance, picture.data(), int32_t(width * 4), width, height, FourCC("BGR4"), 0,
@@ -165,6 +173,87 @@ TEST_F(MpgvoutTest, MpegOneWithTheLargestBufferEncodesAndReadsAsMpegOne) {
     // A buffer beyond the 10-bit field is refused.
     record.SetU32(field::kVbvBufferSize, 1024);
     EXPECT_EQ(check_(&HostFunction, record.Bytes(), 0, 0), kCheckVbv);
+}
+
+// What libavcodec's decoder tells of an MPEG-2 stream: its pictures marked interlaced with the top
+// field first, and its motion vectors by the height of the block they move (16 rows predicted by
+// frame, 8 by field).
+struct DecodedMotion {
+    int pictures = 0;
+    int interlacedTopFirst = 0;
+    int frameVectors = 0;
+    int fieldVectors = 0;
+};
+
+DecodedMotion DecodeMotion(const fs::path& file) {
+    DecodedMotion seen;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecParserContext* parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    context->thread_count = 1;
+    context->flags2 |= AV_CODEC_FLAG2_EXPORT_MVS;
+    if (avcodec_open2(context, codec, nullptr) == 0) {
+        auto take = [&] {
+            while (avcodec_receive_frame(context, frame) == 0) {
+                ++seen.pictures;
+                if (frame->interlaced_frame && frame->top_field_first) ++seen.interlacedTopFirst;
+                if (const AVFrameSideData* side =
+                        av_frame_get_side_data(frame, AV_FRAME_DATA_MOTION_VECTORS)) {
+                    const auto* vectors = reinterpret_cast<const AVMotionVector*>(side->data);
+                    for (size_t i = 0; i < side->size / sizeof(AVMotionVector); ++i)
+                        ++(vectors[i].h == 8 ? seen.fieldVectors : seen.frameVectors);
+                }
+                av_frame_unref(frame);
+            }
+        };
+        const size_t size = bytes.size() - AV_INPUT_BUFFER_PADDING_SIZE;
+        for (size_t at = 0; at <= size;) {
+            uint8_t* data = nullptr;
+            int length = 0;
+            const int used = av_parser_parse2(parser, context, &data, &length, bytes.data() + at,
+                                              int(size - at), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (used < 0) break;
+            at += size_t(used);
+            if (length > 0) {
+                packet->data = data;
+                packet->size = length;
+                if (avcodec_send_packet(context, packet) == 0) take();
+            }
+            if (used == 0 && length == 0) break;
+        }
+        avcodec_send_packet(context, nullptr);
+        take();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    av_parser_close(parser);
+    avcodec_free_context(&context);
+    return seen;
+}
+
+// Interlaced DVD pictures as the codec's tree sets them (frame prediction and DCT, field order
+// upper) are marked interlaced, top field first, and predicted by whole frames only; the MPEG-2
+// choice "Use Field or Frame Prediction and DCT" lets motion be predicted by field as well.
+TEST_F(MpgvoutTest, FieldPredictionComesOnlyWithTheFieldOrFrameChoice) {
+    SettingsRecord record;
+    defaults_(record.Bytes(), kDvd, 0);
+    record.SetU32(field::kFieldOrder, 1);
+    for (size_t i = 0; i < 3; ++i) record.SetU32(field::kFramePrediction + 4 * i, 1);
+    const DecodedMotion byFrame = DecodeMotion(Encode(record, 12, true));
+    EXPECT_EQ(byFrame.pictures, 12);
+    EXPECT_EQ(byFrame.interlacedTopFirst, 12);
+    EXPECT_GT(byFrame.frameVectors, 0);
+    EXPECT_EQ(byFrame.fieldVectors, 0);
+
+    for (size_t i = 0; i < 3; ++i) record.SetU32(field::kFramePrediction + 4 * i, 0);
+    const DecodedMotion byField = DecodeMotion(Encode(record, 12, true));
+    EXPECT_EQ(byField.interlacedTopFirst, 12);
+    EXPECT_GT(byField.fieldVectors, 0);
 }
 
 // The encoder's own diagnostics go to the debug output, never to the host's standard error.
