@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bench/ApiRecords.h"
+#include "bench/ShortDvdSource.h"
 #include "dvd/api/DravelAPI.h"
 
 namespace {
@@ -26,14 +26,7 @@ struct MovieSource {
         if (mkdtemp(name.data()) == nullptr) return;
         folder = name;
         const std::string path = folder + "/source.mpg";
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                    "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -target ntsc-dvd "
-                                    "-aspect 4:3 '" +
-                                    path + "' >/dev/null 2>&1";
-        struct stat info {};
-        if (std::system(command.c_str()) == 0 && stat(path.c_str(), &info) == 0 && info.st_size > 0)
-            source = path;
+        if (MakeShortDvdSource(path)) source = path;
     }
     ~MovieSource() {
         if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
