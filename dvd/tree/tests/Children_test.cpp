@@ -135,6 +135,45 @@ TEST(Children, EdgeCaseTable) {
                     Found(*a, "a");
          },
          "2,1|b,c,a|a@2"},
+        {"ReorderChildren puts an array's children in the order given and keeps the name index",
+         [] {
+             NodePtr a = ArrayOf({"a", "b", "c", "d"});
+             (void)Found(*a, "a");
+             M(a).ReorderChildren({2, 0, 3, 1});
+             return Names(M(a)) + "|" + Found(*a, "a") + "|" + Found(*a, "b") + "|" + Found(*a, "c");
+         },
+         "c,a,d,b|a@1|b@3|c@0"},
+        {"ReorderChildren refuses an order that is no permutation, and a tree, changing nothing",
+         [] {
+             NodePtr a = ArrayOf({"a", "b", "c"});
+             NodePtr t = TreeOf({"x", "y"});
+             return ErrorOf([&] {
+                        M(a).ReorderChildren({0, 0, 1});
+                    }) +
+                    "|" + ErrorOf([&] {
+                        M(a).ReorderChildren({1, 0});
+                    }) +
+                    "|" + ErrorOf([&] {
+                        M(a).ReorderChildren({0, 1, 3});
+                    }) +
+                    "|" + ErrorOf([&] {
+                        M(t).ReorderChildren({1, 0});
+                    }) +
+                    "|" + Names(M(a)) + "|" + Names(M(t));
+         },
+         "logic error: the order does not name every child once|logic error: the order does not name every "
+         "child once|logic error: the order does not name every child once|logic error: only the children "
+         "of an array can be reordered|a,b,c|x,y"},
+        {"ReorderChildren marks the array only when a child moves",
+         [] {
+             NodePtr a = ArrayOf({"a", "b"});
+             a->ClearChanged();
+             M(a).ReorderChildren({0, 1});
+             const std::string same = a->IsChanged() ? "marked" : "clean";
+             M(a).ReorderChildren({1, 0});
+             return same + "|" + (a->IsChanged() ? "marked" : "clean") + "|" + Names(M(a));
+         },
+         "clean|marked|b,a"},
         {"InsertChildAt the end appends, beyond it fails",
          [] {
              NodePtr a = ArrayOf({"a", "b"});
