@@ -394,7 +394,9 @@ TEST_F(BridgeImage, SortingGivesTheStableByteOrderOfNames) {
         std::string name;
         entries.GetEntry(i).GetName(&name);
         EXPECT_EQ(name, names[expected[i]]) << i;
-        if (expected[i] != 0) EXPECT_EQ(entries.GetEntry(i).GetRawSize(), expected[i] - 1) << i;
+        if (expected[i] != 0) {
+            EXPECT_EQ(entries.GetEntry(i).GetRawSize(), expected[i] - 1) << i;
+        }
     }
     for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(entries.Find(nodes[i]).GetRawSize(), i) << nodes[i];
     std::string innerOrder;
