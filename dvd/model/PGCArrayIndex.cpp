@@ -92,18 +92,21 @@ void PGCArrayIndex::OnEditBelow(const AVTreeMultiNode&, const AVTreeBase* child,
 
 void PGCArrayIndex::Refresh() {
     const uint32_t count = list_->ChildCount();
-    if (!stale_ && listEdits_ == 1 && count == childCount_ + 1) {
+    // A count changed with no list edit heard was changed past the logged edits: made again too.
+    bool rebuild =
+        stale_ || (listEdits_ == 0 ? count != childCount_ : !(listEdits_ == 1 && count == childCount_ + 1));
+    // Stale until this refresh is through: one that fails half-way (out of memory) is made again.
+    stale_ = true;
+    if (!rebuild && listEdits_ == 1) {
         // One list edit that added a child: the children held before are all still there, so a last
         // child the index does not hold is the one added; any other is an insertion elsewhere.
         const AVTree* last = list_->GetChildRefAt(childCount_).AsTree();
         if (last != nullptr && entries_.count(last) != 0)
-            stale_ = true;
+            rebuild = true;
         else if (last != nullptr)
             Add(const_cast<AVTree&>(*last));
-    } else if (listEdits_ != 0) {
-        stale_ = true;
     }
-    if (stale_) {
+    if (rebuild) {
         Rebuild();
         return;
     }
@@ -118,20 +121,22 @@ void PGCArrayIndex::Refresh() {
     edited_.clear();
     listEdits_ = 0;
     childCount_ = count;
+    stale_ = false;
 }
 
 void PGCArrayIndex::Rebuild() {
+    stale_ = true;
     entries_.clear();
     counts_ = {};
     for (auto& names : names_) names.clear();
     for (auto& selected : selected_) selected.clear();
     edited_.clear();
     listEdits_ = 0;
-    stale_ = false;
     const AVTreeMultiNode& list = *list_;
     childCount_ = list.ChildCount();
     for (auto it = list.ChildBegin(); !(it == list.ChildEnd()); ++it)
         if (const AVTree* pgc = it.AsTree()) Add(const_cast<AVTree&>(*pgc));
+    stale_ = false;
 }
 
 void PGCArrayIndex::Add(AVTree& pgc) {

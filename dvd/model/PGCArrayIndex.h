@@ -19,9 +19,11 @@
 // listens to the logged edits below the node and, at the next question, reads again only the chains
 // whose own slots or overview were edited; a change of the list itself is taken as one appended
 // chain when it is plainly that (one list edit, one child more, the last one new), else the index is
-// made again with one walk. Chains are read from their nodes as the tree holds them (no editor, and
-// nothing is created: a chain without an overview has the empty name and is not selected); children
-// of the list that are not trees are no chains. One thread at a time, as the tree.
+// made again with one walk. Edits that bypass the logged edits are not heard (a document in use is
+// changed through them); a child count that changed unheard makes the index again. Chains are read
+// from their nodes as the tree holds them (no editor, and nothing is created: a chain without an
+// overview has the empty name and is not selected); children of the list that are not trees are no
+// chains. One thread at a time, as the tree.
 class PGCArrayIndex final : public AVUndo::ClientCache {
 public:
     // A chain's kind: a menu is domain "VMGM" or "VTSM", a title "VTS"; every other chain is neither.

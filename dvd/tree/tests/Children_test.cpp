@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -147,19 +148,11 @@ TEST(Children, EdgeCaseTable) {
          [] {
              NodePtr a = ArrayOf({"a", "b", "c"});
              NodePtr t = TreeOf({"x", "y"});
-             return ErrorOf([&] {
-                        M(a).ReorderChildren({0, 0, 1});
-                    }) +
-                    "|" + ErrorOf([&] {
-                        M(a).ReorderChildren({1, 0});
-                    }) +
-                    "|" + ErrorOf([&] {
-                        M(a).ReorderChildren({0, 1, 3});
-                    }) +
-                    "|" + ErrorOf([&] {
-                        M(t).ReorderChildren({1, 0});
-                    }) +
-                    "|" + Names(M(a)) + "|" + Names(M(t));
+             const auto refused = [](const NodePtr& node, const std::vector<uint32_t>& order) {
+                 return ErrorOf([&] { M(node).ReorderChildren(order); });
+             };
+             return refused(a, {0, 0, 1}) + "|" + refused(a, {1, 0}) + "|" + refused(a, {0, 1, 3}) + "|" +
+                    refused(t, {1, 0}) + "|" + Names(M(a)) + "|" + Names(M(t));
          },
          "logic error: the order does not name every child once|logic error: the order does not name every "
          "child once|logic error: the order does not name every child once|logic error: only the children "
