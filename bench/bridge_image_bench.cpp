@@ -176,8 +176,9 @@ void BM_BridgeLayoutImage(benchmark::State& state) {
 BENCHMARK(BM_BridgeLayoutImage)->Unit(benchmark::kMillisecond);
 
 // layoutImage of one folder of n files whose 8.3 names share their stem ("Holiday picture 1.jpg" and
-// on: HOLIDAY_.JPG, HOLIDA~1.JPG, ...), at n and 4n: the suffix search must not start again at ~1 for
-// every name.
+// on: HOLIDAY_.JPG, HOLIDA~1.JPG, ...), at n and 10 n: the time per name should not grow with the
+// folder (the suffix search must not start again at ~1 for every name, and the folder is put in
+// name order in one pass, not a move at a time).
 void BM_BridgeLayoutSameStem(benchmark::State& state) {
     SetImageLayoutPauseForTesting(NoPause);
     const int64_t files = state.range(0);
@@ -194,6 +195,6 @@ void BM_BridgeLayoutSameStem(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
     SetImageLayoutPauseForTesting(nullptr);
 }
-BENCHMARK(BM_BridgeLayoutSameStem)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BridgeLayoutSameStem)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,13 +4,13 @@
 // movie should not grow with the number of movies already made.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/ShortDvdSource.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -32,12 +32,7 @@ struct MovieBenchSetup {
         const std::string host = drive.hostFolder();
         std::filesystem::create_directories(host + "/work");
         const std::string source = host + "/work/source.mpg";
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                    "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -target ntsc-dvd "
-                                    "-aspect 4:3 '" +
-                                    source + "' >/dev/null 2>&1";
-        made = std::system(command.c_str()) == 0 && std::filesystem::is_regular_file(source);
+        made = MakeShortDvdSource(source);
         RegisterProjectEditorPrototypes();
     }
     BenchDrive drive;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "dvd/model/EditorShells.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/KeywordTable.h"
+#include "dvd/model/PGCArrayIndex.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
@@ -691,59 +693,32 @@ template <class Test> uint32_t CountProgramChains(const PGCArray& list, Test&& t
     return count;
 }
 
-// What the walks over the chains' nodes read: the domain code (as PGCEditor::GetDomainType) and the
-// overview's user name and selection, without an editor per chain (a project can hold thousands of
-// chains, and making a movie walks them).
-int32_t NodeDomainType(const AVTreeBase& pgc) {
-    const int32_t code = KeywordTable::TextToCode(
-        std::size(DravelCore::PGCKeys::kDomainTexts),
-        FieldKey::Get<std::string>(DravelCore::PGCKeys::domain, pgc), DravelCore::PGCKeys::kDomainTexts);
-    return code == -1 ? DravelCore::PGCKeys::kOtherDomainCode : code;
-}
-
-bool NodeIsMenu(const AVTreeBase& pgc) {
-    const int32_t code = NodeDomainType(pgc);
-    return code == 2 || code == 3;
-}
-
-bool NodeIsTitle(const AVTreeBase& pgc) {
-    return NodeDomainType(pgc) == 4;
-}
-
-// Each chain node of the list, in order (a static slot never filled is no chain).
-template <class Visit> void ForEachChainNode(const PGCArray& list, Visit&& visit) {
-    const AVTreeMultiNode* node = list.GetNode();
-    if (node == nullptr) return;
-    for (auto it = node->ChildBegin(); !(it == node->ChildEnd()); ++it)
-        if (const AVTree* pgc = it.AsTree()) visit(*pgc);
+PGCArrayIndex::Kind KindAsked(bool menus) {
+    return menus ? PGCArrayIndex::kMenu : PGCArrayIndex::kTitle;
 }
 
 } // namespace
 
+// The questions below read the list's kept index (PGCArrayIndex) rather than walking the chains:
+// making a movie asks them all, and a project can hold thousands of chains.
+
 uint32_t PGCArray::CountMenuPGCs() const {
-    uint32_t count = 0;
-    ForEachChainNode(*this, [&](const AVTree& pgc) { count += NodeIsMenu(pgc) ? 1 : 0; });
-    return count;
+    if (GetNode() == nullptr) return 0;
+    std::optional<PGCArrayIndex> scratch;
+    return PGCArrayIndex::For(*GetNode(), scratch).Count(PGCArrayIndex::kMenu);
 }
 
 uint32_t PGCArray::CountTitlePGCs() const {
-    uint32_t count = 0;
-    ForEachChainNode(*this, [&](const AVTree& pgc) { count += NodeIsTitle(pgc) ? 1 : 0; });
-    return count;
+    if (GetNode() == nullptr) return 0;
+    std::optional<PGCArrayIndex> scratch;
+    return PGCArrayIndex::For(*GetNode(), scratch).Count(PGCArrayIndex::kTitle);
 }
 
 bool PGCArray::HasUserName(bool menus, const std::u16string& name) const {
-    // Compared as the tree stores the names (UTF-8), so that the walk converts nothing.
-    const std::string wanted = WideToUtf8(name);
-    bool found = false;
-    ForEachChainNode(*this, [&](const AVTree& pgc) {
-        if (found || !(menus ? NodeIsMenu(pgc) : NodeIsTitle(pgc))) return;
-        const AVTree* overview = FieldKey::FindSubtree(DravelCore::PGCKeys::overview, pgc);
-        found = (overview == nullptr ? std::string()
-                                     : FieldKey::Get<std::string>(DravelCore::PGCOverviewKeys::userName,
-                                                                  *overview)) == wanted;
-    });
-    return found;
+    if (GetNode() == nullptr) return false;
+    // Compared as the tree stores the names (UTF-8).
+    std::optional<PGCArrayIndex> scratch;
+    return PGCArrayIndex::For(*GetNode(), scratch).HasUserName(KindAsked(menus), WideToUtf8(name));
 }
 
 std::vector<uint32_t> PGCArray::GetSelectedIndexes(bool menus) const {
@@ -753,12 +728,27 @@ std::vector<uint32_t> PGCArray::GetSelectedIndexes(bool menus) const {
     if (node == nullptr) return selected;
     for (auto it = node->ChildBegin(); !(it == node->ChildEnd()); ++it, ++index) {
         const AVTree* pgc = it.AsTree();
-        if (pgc == nullptr || !(menus ? NodeIsMenu(*pgc) : NodeIsTitle(*pgc))) continue;
+        if (pgc == nullptr || PGCArrayIndex::KindOf(*pgc) != KindAsked(menus)) continue;
         const AVTree* overview = FieldKey::FindSubtree(DravelCore::PGCKeys::overview, *pgc);
         if (overview != nullptr && FieldKey::Get<bool>(DravelCore::PGCOverviewKeys::selected, *overview))
             selected.push_back(index);
     }
     return selected;
+}
+
+std::vector<PGCEditor> PGCArray::GetSelectedChains(bool menus) const {
+    std::vector<PGCEditor> chains;
+    if (GetNode() == nullptr) return chains;
+    std::optional<PGCArrayIndex> scratch;
+    const PGCArrayIndex& index = PGCArrayIndex::For(*GetNode(), scratch);
+    // One selected chain (or none) needs no order, and so no walk.
+    if (index.CountSelected(KindAsked(menus)) <= 1) {
+        for (AVTree* pgc : index.Selected(KindAsked(menus)))
+            chains.emplace_back(EditorLocator{pgc, GetRoot(), GetAccessor(), nullptr});
+        return chains;
+    }
+    for (const uint32_t at : GetSelectedIndexes(menus)) chains.push_back(GetAt(at));
+    return chains;
 }
 
 namespace {

@@ -404,11 +404,14 @@ public:
 
     uint32_t CountMenuPGCs() const;
     uint32_t CountTitlePGCs() const;
-    // Whether a menu (title) has the user name. This walk, the counts above and the next read the
-    // chains' nodes and make no editor per chain; none creates anything.
+    // Whether a menu (title) has the user name. The counts above, this and GetSelectedChains answer
+    // from the list's kept index (PGCArrayIndex) and GetSelectedIndexes with one walk; all read the
+    // chains' nodes, and none creates anything.
     bool HasUserName(bool menus, const std::u16string& name) const;
     // The array indexes of the menus (titles) whose overview is selected, in order.
     std::vector<uint32_t> GetSelectedIndexes(bool menus) const;
+    // The editors of the menus (titles) whose overview is selected, in array order.
+    std::vector<PGCEditor> GetSelectedChains(bool menus) const;
     // The array index of menu (title) number `n`, counting the menus (titles) in array order from
     // 0; the child count when there are not that many.
     uint32_t IndexOfMenu(uint32_t n) const;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "dvd/platform/base/text/NameAtom.h"
 
@@ -495,6 +496,12 @@ public:
     // to <= ChildCount are the caller's to check. Static containers raise the static-tree error
     // for "Static arrays are not currently supported.".
     uint32_t MoveChild(uint32_t from, uint32_t to);
+    // Puts an array's children in the order given in one pass: order[i] is the index of the child
+    // that comes to i, and must name every index below ChildCount once (else std::invalid_argument,
+    // and nothing changes); marks this node changed unless the order is the one there is. A static
+    // container raises the static-tree error as MoveChild does, a tree std::invalid_argument (its
+    // children stand in name order).
+    void ReorderChildren(const std::vector<uint32_t>& order);
     // A new empty child array of that name, added with AddChild.
     AVTreeArray* NewChildArray(const NameAtom& name);
     AVTreeArray* NewChildArray(const char* name);

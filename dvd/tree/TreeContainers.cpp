@@ -514,6 +514,36 @@ uint32_t AVTreeBase::MoveChild(uint32_t from, uint32_t to) {
     return from < to ? to - 1 : to;
 }
 
+bool CheckReorder(const AVTreeMultiNode& node, const std::vector<uint32_t>& order) {
+    if (node.HasStaticContainer()) ThrowStaticTreeError("Static arrays are not currently supported.");
+    if (node.GetStorageClass() != StorageClass::Array)
+        throw std::invalid_argument("only the children of an array can be reordered");
+    const uint32_t count = node.ChildCount();
+    if (order.size() != count) throw std::invalid_argument("the order does not name every child once");
+    std::vector<bool> named(count, false);
+    bool moves = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t from = order[i];
+        if (from >= count || named[from])
+            throw std::invalid_argument("the order does not name every child once");
+        named[from] = true;
+        moves = moves || from != i;
+    }
+    return moves;
+}
+
+void AVTreeBase::ReorderChildren(const std::vector<uint32_t>& order) {
+    AVTreeMultiNode& self = RequireMultiNode();
+    if (!CheckReorder(self, order)) return;
+    // The same children under the same names: the name index stays as it is.
+    DynamicContainer& dynamic = Dynamic(self);
+    std::vector<NodePtr> children;
+    children.reserve(order.size());
+    for (const uint32_t from : order) children.push_back(std::move(dynamic.children[from]));
+    dynamic.children.swap(children);
+    self.MarkChanged();
+}
+
 AVTreeArray* AVTreeBase::NewChildArray(const NameAtom& name) {
     return RequireMultiNode().AddChild(new AVTreeArray(name)).AsArray();
 }

@@ -24,6 +24,10 @@ void DeleteEditor(EditorBase* editor) noexcept;
 // Raises std::runtime_error "Illegal operator (<operation>) on static tree.".
 [[noreturn]] void ThrowStaticTreeError(const char* operation);
 
+// The checks of AVTreeBase::ReorderChildren (the errors it raises for the node and the order), without
+// changing anything; true when the order moves a child.
+bool CheckReorder(const AVTreeMultiNode& node, const std::vector<uint32_t>& order);
+
 // The text a child is ordered and looked up by: its name, or a special-name search key's text.
 // Comparison folds ASCII letters to lower case and compares unsigned bytes.
 int CompareNodeText(const AVTreeBase& a, const AVTreeBase& b);

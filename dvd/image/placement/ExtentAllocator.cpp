@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "dvd/files/FileError.h"
 #include "dvd/model/SvcdEditors.h"
@@ -355,16 +357,21 @@ void ExtentAllocator::PlanLayerBreak(Image::DirEntry& root) {
 
 void ExtentAllocator::CheckExtents(Image::DirEntry& root, std::vector<Image::DirEntryInfo>& files) {
     files.clear();
-    PlacementWalkFiles(root, [&files](Image::DirEntry& file) {
-        files.emplace_back(file.GetLocator());
+    // In extent order, equal extents in walk order: each extent is read once, as the walk passes,
+    // and the pairs are sorted rather than editors (two field reads and editor copies per
+    // comparison); one editor per file is made, in the final order.
+    std::vector<std::pair<uint32_t, uint32_t>> order; // extent, walk position
+    std::vector<EditorLocator> walked;
+    PlacementWalkFiles(root, [&](Image::DirEntry& file) {
+        order.emplace_back(file.GetExtent(), static_cast<uint32_t>(walked.size()));
+        walked.push_back(file.GetLocator());
         return true;
     });
-    std::stable_sort(files.begin(), files.end(),
-                     [](const Image::DirEntryInfo& a, const Image::DirEntryInfo& b) {
-                         return a.GetExtent() < b.GetExtent();
-                     });
+    std::sort(order.begin(), order.end());
+    files.reserve(walked.size());
+    for (const auto& entry : order) files.emplace_back(walked[entry.second]);
     for (size_t i = 1; i < files.size(); ++i) {
-        const uint64_t end = uint64_t{files[i - 1].GetExtent()} + files[i - 1].GetSectors();
-        if (files[i].GetExtent() < end) PlacementFileError(-19024, files[i - 1]);
+        const uint64_t end = uint64_t{order[i - 1].first} + files[i - 1].GetSectors();
+        if (order[i].first < end) PlacementFileError(-19024, files[i - 1]);
     }
 }

@@ -18,6 +18,7 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/tree/undo/LoggedEdits.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 #include "dvd/vocabulary/VideoTSFileNames.h"
 
@@ -239,21 +240,14 @@ int32_t UDFBuilder::sortDirectory(Image::DirEntry& directory, bool recursive) {
         const uint32_t count = entries.GetCount();
         std::vector<std::string> names(count);
         for (uint32_t i = 0; i < count; ++i) entries.GetEntry(i).GetName(&names[i]);
-        // The order a stable exchange of neighbours gives, applied with one move per misplaced entry.
+        // The order a stable exchange of neighbours gives, sorted once and applied as one logged
+        // reorder (a pass over the entries; one recorded move per misplaced entry when the tree
+        // keeps an undo log), not an exchange or a move at a time.
         std::vector<uint32_t> order(count);
         std::iota(order.begin(), order.end(), 0u);
         std::stable_sort(order.begin(), order.end(),
                          [&names](uint32_t a, uint32_t b) { return names[a] < names[b]; });
-        std::vector<uint32_t> current(count); // current[position] = original index
-        std::iota(current.begin(), current.end(), 0u);
-        for (uint32_t position = 0; position < count; ++position) {
-            if (current[position] == order[position]) continue;
-            const auto from = std::find(current.begin() + position, current.end(), order[position]);
-            const uint32_t index = static_cast<uint32_t>(from - current.begin());
-            entries.Move(index, position);
-            current.erase(from);
-            current.insert(current.begin() + position, order[position]);
-        }
+        if (count > 1) AVUndo::ReorderChildren(entries.AsArray(), order, &entries.GetAccessor());
         if (!recursive) break;
         for (uint32_t i = count; i-- > 0;) {
             Image::DirEntry child = entries.GetEntry(i);

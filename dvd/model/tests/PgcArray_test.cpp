@@ -2,6 +2,8 @@
 // cache and the program chain's registration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -19,6 +21,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/editors/EditorErrors.h"
+#include "dvd/tree/undo/LoggedEdits.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
 
 namespace {
@@ -168,6 +171,138 @@ TEST(PgcArrayCache, ForeignCacheAndUnboundEditorAreRefused) {
     PGCEditor unbound;
     EXPECT_EQ(testsupport::Raised([&] { unbound.GetPGCCache(); }),
               "Use of invalid editor : DravelCore::PGCEditorBase");
+}
+
+namespace {
+
+// The list's answers, through the questions the list's index serves: the counts, which of the names
+// are taken by a menu (M) or a title (T), and the selected menus and titles in order.
+std::string IndexAnswers(const PGCArray& pgcs, const std::vector<std::string>& names) {
+    std::string text = "menus " + std::to_string(pgcs.CountMenuPGCs()) + ", titles " +
+                       std::to_string(pgcs.CountTitlePGCs()) + ";";
+    for (const std::string& name : names) {
+        const std::u16string wide(name.begin(), name.end());
+        text += " " + name + (pgcs.HasUserName(true, wide) ? "M" : "") +
+                (pgcs.HasUserName(false, wide) ? "T" : "");
+    }
+    for (const bool menus : {true, false}) {
+        text += menus ? "; selected menus" : "; selected titles";
+        for (PGCEditor pgc : pgcs.GetSelectedChains(menus)) text += " " + pgc.GetName();
+    }
+    return text;
+}
+
+// The same answers read chain by chain through the chains' editors, in array order.
+std::string WalkedAnswers(const PGCArray& pgcs, const std::vector<std::string>& names) {
+    uint32_t menus = 0;
+    uint32_t titles = 0;
+    std::vector<std::string> menuNames, titleNames, selectedMenus, selectedTitles;
+    for (PGCEditor pgc : pgcs) {
+        const bool menu = pgc.IsMenu();
+        if (!menu && !pgc.IsTitle()) continue;
+        ++(menu ? menus : titles);
+        // A chain without an overview has the empty name and is not selected (and reading them
+        // through the editor would make the overview).
+        const bool overview = pgc.HasChild("overview");
+        (menu ? menuNames : titleNames).push_back(overview ? pgc.GetUserName() : std::string());
+        if (overview && pgc.IsSelected()) (menu ? selectedMenus : selectedTitles).push_back(pgc.GetName());
+    }
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    std::string text = "menus " + std::to_string(menus) + ", titles " + std::to_string(titles) + ";";
+    for (const std::string& name : names)
+        text += " " + name + (has(menuNames, name) ? "M" : "") + (has(titleNames, name) ? "T" : "");
+    text += "; selected menus";
+    for (const std::string& name : selectedMenus) text += " " + name;
+    text += "; selected titles";
+    for (const std::string& name : selectedTitles) text += " " + name;
+    return text;
+}
+
+} // namespace
+
+// The counts, names and selection the list keeps beside its node follow every kind of edit made
+// between two questions: appends, insertions, erasures, moves, renames, domain and selection
+// changes, overviews and whole chains replaced, undo, and a copy of the document edited apart.
+TEST(PgcArrayIndex, AnswersAsAWalkOverTheChainsAfterEveryKindOfEdit) {
+    const std::vector<std::string> names = {"",      "Movie 1", "Menu 1",  "Renamed",
+                                            "Whole", "Temp",    "Movie 9", "Menu 7"};
+    const char* const text =
+        "DR = { PGC = [ Apgc = { domain = \"VTSM\"; overview = { userName = \"Menu 1\" } },\n"
+        "  Bpgc = { domain = \"VTS\"; overview = { userName = \"Movie 1\"; selected = true } },\n"
+        "  Cpgc = { domain = \"VTS\"; overview = { userName = \"Movie 1\" } },\n"
+        "  Dpgc = { domain = \"VMGM\"; overview = { selected = true } }, Epgc = { domain = \"FP\" } ] }";
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "plain");
+        PgcArrayProject project(text, bound);
+        PGCArray pgcs = project.root.GetPGCArray();
+        const auto at = [&](uint32_t index) { return pgcs.GetAt(index); };
+        struct Step {
+            const char* what;
+            std::function<void()> edit;
+        };
+        const NodePtr overview = roottest::ParseTree("overview = { userName = \"Whole\"; selected = true }");
+        const Step steps[] = {
+            {"as read", [] {}},
+            {"appended, named, selected",
+             [&] {
+                 PGCEditor added = pgcs.Append();
+                 added.SetDomainType(4);
+                 added.SetUserName("Movie 9");
+                 added.SetSelected(true);
+             }},
+            {"renamed", [&] { at(2).SetUserName("Renamed"); }},
+            {"one of two equal names renamed", [&] { at(1).SetUserName("Temp"); }},
+            {"a menu made a title", [&] { at(0).SetDomainType(4); }},
+            {"deselected", [&] { at(3).SetSelected(false); }},
+            {"inserted first", [&] { pgcs.InsertAt(0).SetDomainType(2); }},
+            {"named without an overview before", [&] { at(0).SetUserName("Menu 7"); }},
+            {"erased", [&] { pgcs.Erase(2); }},
+            {"moved", [&] { pgcs.Move(0, pgcs.GetCount()); }},
+            {"overview replaced", [&] { at(1).SetNamedChild(*overview->AsMultiNode(), "overview"); }},
+            {"a chain's contents replaced",
+             [&] {
+                 AVUndo::LogSetChildAt(*pgcs.GetNode(), 0, AVTreeRef(at(3).GetNode()),
+                                       &project.root.GetAccessor());
+             }},
+            {"renamed and undone",
+             [&] {
+                 {
+                     AVUndo::Action action(project.root, 99);
+                     at(0).SetUserName("Whole");
+                     action.Commit();
+                 }
+                 project.root.GetAccessor().Undo(project.tree.Get(), false);
+             }},
+            {"a copy of the document edited",
+             [&] {
+                 const NodePtr copy(project.tree->Clone());
+                 DREditor other(copy->AsMultiNode(), AVUndoAccessor());
+                 EXPECT_EQ(IndexAnswers(other.GetPGCArray(), names), WalkedAnswers(pgcs, names));
+                 other.GetPGCArray().GetAt(0).SetUserName("Temp");
+                 other.GetPGCArray().Erase(1);
+             }},
+            {"all erased", [&] { pgcs.Clear(); }},
+        };
+        for (const Step& step : steps) {
+            step.edit();
+            EXPECT_EQ(IndexAnswers(pgcs, names), WalkedAnswers(pgcs, names)) << step.what;
+        }
+    }
+}
+
+// A list node whose client cache is of another class keeps no index: the questions walk the chains.
+TEST(PgcArrayIndex, AListWithAnotherClientCacheIsWalked) {
+    PgcArrayProject project;
+    PGCArray pgcs = project.root.GetPGCArray();
+    pgcs.SetCache(new AVUndo::ClientCache());
+    const std::vector<std::string> names = {"", "Movie 1"};
+    EXPECT_EQ(IndexAnswers(pgcs, names),
+              "menus 2, titles 2; MT Movie 1; selected menus Dpgc; selected titles Cpgc");
+    pgcs.GetAt(5).SetUserName("Movie 1");
+    pgcs.GetAt(2).SetSelected(false);
+    EXPECT_EQ(IndexAnswers(pgcs, names), WalkedAnswers(pgcs, names));
 }
 
 TEST(PgcArrayRegistration, TenStepsGiveEveryChildClassAndTheProgramChain) {

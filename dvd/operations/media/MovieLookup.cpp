@@ -66,12 +66,12 @@ void GetSelectedTrack(PGCEditor& pgc, TrackEditor& out) {
 
 namespace {
 
-// Deselecting touches only the chains that are selected (a walk over the nodes finds them);
-// selecting sets every one.
+// Deselecting touches only the chains that are selected (the list's index knows them); selecting
+// sets every one.
 void SetAllOfKindSelected(DREditor& root, bool selected, bool menus) {
     const PGCArray pgcs = root.GetPGCArray();
     if (!selected) {
-        for (uint32_t index : pgcs.GetSelectedIndexes(menus)) pgcs.GetAt(index).SetSelected(false);
+        for (PGCEditor& pgc : pgcs.GetSelectedChains(menus)) pgc.SetSelected(false);
         return;
     }
     if (menus)

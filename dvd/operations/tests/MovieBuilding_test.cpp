@@ -22,6 +22,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/operations/compilation/FirstPlay.h"
 #include "dvd/operations/engine/NavigationLinks.h"
+#include "dvd/operations/engine/PGCDeletion.h"
 #include "dvd/operations/media/TrackContent.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/session/streams/LanguageTable.h"
@@ -106,6 +107,32 @@ TEST_F(MovieBuildingTest, AMovieTakesTheStreamsChapterPointsOfOneKind) {
     EXPECT_EQ(
         testsupport::Raised([&] { BuildMovie(project->editor, empty, FileSpec(), Tickler(), none, false); }),
         "KV_X DVer -43000");
+}
+
+// Each movie is named from the titles there are and the names they bear, and is the one selected
+// title, also after a movie was deleted or renamed between two movies.
+TEST_F(MovieBuildingTest, NamesAndSelectionFollowDeletedAndRenamedMovies) {
+    PGCArray pgcs = project->editor.GetPGCArray();
+    const auto names = [&] {
+        std::string text;
+        for (auto it = pgcs.TitleBegin(); !(it == pgcs.TitleEnd()); ++it) {
+            PGCEditor title = *it;
+            text += title.GetUserName() + (title.IsSelected() ? "* " : " ");
+        }
+        return text;
+    };
+    for (int i = 0; i < 3; ++i) Build();
+    EXPECT_EQ(names(), "Movie 1 Movie 2 Movie 3* ");
+    PGCDeletion::DeleteMovie(project->editor, 2);
+    EXPECT_EQ(pgcs.CountTitlePGCs(), 2u);
+    // Three titles with the new one, and "Movie 3" is free again.
+    Build();
+    EXPECT_EQ(names(), "Movie 1 Movie 2 Movie 3* ");
+    pgcs.GetAt(0).SetUserName("Movie 4");
+    PGCDeletion::DeleteMovie(project->editor, 1);
+    // Three titles again, "Movie 3" and "Movie 4" taken.
+    Build();
+    EXPECT_EQ(names(), "Movie 4 Movie 3 Movie 5* ");
 }
 
 // A clip whose every picture starts a GOP, so that its stream can hold a chapter point per picture.

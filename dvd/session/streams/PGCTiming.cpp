@@ -46,9 +46,9 @@ std::string MakeDefaultName(DREditor& root, PGCEditor& pgc) {
     const bool menu = pgc.IsMenu();
     PGCArray pgcs = root.GetPGCArray();
     const std::string prefix = menu ? "Menu " : "Movie ";
-    // At most one step per taken name: the loop ends (mostly at once: the number is the count of
-    // chains of that kind, so that making a movie stays one walk over the chains and not a set of
-    // all their names).
+    // At most one step per taken name: the loop ends, mostly at once (the number starts at the count
+    // of chains of that kind). The count and the names come from the list's kept index, so that
+    // naming a new chain does not walk the others.
     for (uint64_t n = menu ? pgcs.CountMenuPGCs() : pgcs.CountTitlePGCs();; ++n) {
         std::string candidate = prefix + std::to_string(n);
         if (!pgcs.HasUserName(menu, NarrowToWide(candidate))) return candidate;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -135,6 +136,37 @@ TEST(Children, EdgeCaseTable) {
                     Found(*a, "a");
          },
          "2,1|b,c,a|a@2"},
+        {"ReorderChildren puts an array's children in the order given and keeps the name index",
+         [] {
+             NodePtr a = ArrayOf({"a", "b", "c", "d"});
+             (void)Found(*a, "a");
+             M(a).ReorderChildren({2, 0, 3, 1});
+             return Names(M(a)) + "|" + Found(*a, "a") + "|" + Found(*a, "b") + "|" + Found(*a, "c");
+         },
+         "c,a,d,b|a@1|b@3|c@0"},
+        {"ReorderChildren refuses an order that is no permutation, and a tree, changing nothing",
+         [] {
+             NodePtr a = ArrayOf({"a", "b", "c"});
+             NodePtr t = TreeOf({"x", "y"});
+             const auto refused = [](const NodePtr& node, const std::vector<uint32_t>& order) {
+                 return ErrorOf([&] { M(node).ReorderChildren(order); });
+             };
+             return refused(a, {0, 0, 1}) + "|" + refused(a, {1, 0}) + "|" + refused(a, {0, 1, 3}) + "|" +
+                    refused(t, {1, 0}) + "|" + Names(M(a)) + "|" + Names(M(t));
+         },
+         "logic error: the order does not name every child once|logic error: the order does not name every "
+         "child once|logic error: the order does not name every child once|logic error: only the children "
+         "of an array can be reordered|a,b,c|x,y"},
+        {"ReorderChildren marks the array only when a child moves",
+         [] {
+             NodePtr a = ArrayOf({"a", "b"});
+             a->ClearChanged();
+             M(a).ReorderChildren({0, 1});
+             const std::string same = a->IsChanged() ? "marked" : "clean";
+             M(a).ReorderChildren({1, 0});
+             return same + "|" + (a->IsChanged() ? "marked" : "clean") + "|" + Names(M(a));
+         },
+         "clean|marked|b,a"},
         {"InsertChildAt the end appends, beyond it fails",
          [] {
              NodePtr a = ArrayOf({"a", "b"});

@@ -1,7 +1,9 @@
 // The logged tree edits, the logged get-or-create of child trees and arrays, and the shared empty values.
 #include "dvd/tree/undo/LoggedEdits.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -153,6 +155,33 @@ void AVUndo::MoveChild(AVTreeMultiNode& array, uint32_t from, uint32_t to, const
     }
     if (child.GetName().IsNull()) RecordUnnamedChange(array);
     array.MoveChild(from, to);
+}
+
+void AVUndo::ReorderChildren(AVTreeMultiNode& array, const std::vector<uint32_t>& order,
+                             const AVUndoAccessor* log) {
+    if (!CheckReorder(array, order)) return;
+    const uint32_t count = array.ChildCount();
+    if (LogOf(log).IsBound()) {
+        // current[position] = the original index of the child standing there.
+        std::vector<uint32_t> current(count);
+        for (uint32_t i = 0; i < count; ++i) current[i] = i;
+        for (uint32_t position = 0; position < count; ++position) {
+            if (current[position] == order[position]) continue;
+            const auto from = std::find(current.begin() + position, current.end(), order[position]);
+            MoveChild(array, static_cast<uint32_t>(from - current.begin()), position, log);
+            current.erase(from);
+            current.insert(current.begin() + position, order[position]);
+        }
+        return;
+    }
+    MarkForNotify(&array);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (order[i] != i && array.At(order[i]).GetName().IsNull()) {
+            RecordUnnamedChange(array);
+            break;
+        }
+    }
+    array.ReorderChildren(order);
 }
 
 // ---- Get-or-create and the shared empty values ---------------------------------------------------

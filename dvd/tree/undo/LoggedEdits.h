@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dvd/tree/AVTree.h"
 
@@ -39,5 +40,11 @@ void EraseChildAt(AVTreeMultiNode& node, uint32_t index, const AVUndoAccessor* l
 // end); from is clamped to the last index, to to the child count. Nothing when to is from or
 // from + 1. Records (type 3) the move that undoes it.
 void MoveChild(AVTreeMultiNode& array, uint32_t from, uint32_t to, const AVUndoAccessor* log);
+// Puts the array's children in the order given (order[i]: the index of the child that comes to i; a
+// permutation of the indexes, else std::invalid_argument before anything is marked or recorded).
+// With a log, the children move one by one (MoveChild, each recorded), into place from the front,
+// one move for each child not already there; without one, in a single pass over the children
+// (AVTreeBase::ReorderChildren). Nothing when the order is the one there is.
+void ReorderChildren(AVTreeMultiNode& array, const std::vector<uint32_t>& order, const AVUndoAccessor* log);
 
 } // namespace AVUndo

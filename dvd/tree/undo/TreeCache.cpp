@@ -2,6 +2,7 @@
 #include "dvd/tree/undo/TreeCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -252,10 +253,34 @@ NameSet NotifyRegistry::TakeChangedNames() noexcept {
 
 // ---- Caches --------------------------------------------------------------------------------------
 
-ClientCache::~ClientCache() = default;
+namespace {
+
+// The client caches that listen to edits, in every document of the process: while there are none,
+// marking stops at the first node already marked, as it always did.
+std::atomic<uint32_t> editListeners{0};
+
+} // namespace
+
+ClientCache::ClientCache(const ClientCache&) noexcept {}
+
+ClientCache& ClientCache::operator=(const ClientCache&) noexcept {
+    return *this;
+}
+
+ClientCache::~ClientCache() {
+    if (listening_) editListeners.fetch_sub(1, std::memory_order_relaxed);
+}
 
 ClientCache* ClientCache::Clone() const {
     return nullptr;
+}
+
+void ClientCache::OnEditBelow(const AVTreeMultiNode&, const AVTreeBase*, const AVTreeBase&) noexcept {}
+
+void ClientCache::ListenToEdits() noexcept {
+    if (listening_) return;
+    listening_ = true;
+    editListeners.fetch_add(1, std::memory_order_relaxed);
 }
 
 AVTreeCache::AVTreeCache() = default;
@@ -419,11 +444,22 @@ void Notify(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& 
 // ---- Marking, names and removal ------------------------------------------------------------------
 
 void MarkForNotify(AVTreeBase* node) noexcept {
-    for (AVTreeBase* at = node; at != nullptr; at = at->GetParent()) {
-        AVTreeCache* cache = FindCache(at->AsMultiNode());
+    // With listeners about, the walk goes on to the root past the marked nodes to find them.
+    const bool listening = editListeners.load(std::memory_order_relaxed) != 0;
+    bool marking = true;
+    const AVTreeBase* child = nullptr;
+    for (AVTreeBase* at = node; at != nullptr; child = at, at = at->GetParent()) {
+        AVTreeMultiNode* multi = at->AsMultiNode();
+        AVTreeCache* cache = FindCache(multi);
         if (cache == nullptr) continue;
-        if (cache->GetRegistry().IsChanged()) return;
-        cache->GetRegistry().SetChanged(true);
+        if (marking && cache->GetRegistry().IsChanged()) {
+            if (!listening) return;
+            marking = false;
+        } else if (marking) {
+            cache->GetRegistry().SetChanged(true);
+        }
+        ClientCache* client = listening ? cache->GetClientCache() : nullptr;
+        if (client != nullptr && client->IsListening()) client->OnEditBelow(*multi, child, *node);
     }
 }
 

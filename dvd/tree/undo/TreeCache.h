@@ -123,10 +123,31 @@ private:
 // The base of client caches: one object of the client's choosing that lives and dies with a
 // node. The base Clone returns null, so a client cache is not copied with its node unless its
 // class copies itself.
+//
+// A cache that keeps an index of what lies below its node calls ListenToEdits once: from then on
+// every logged edit of the node or of anything below it is told to OnEditBelow as the edit begins,
+// before the tree changes (delivery, by contrast, waits for AVUndo::Notify). `child` is the node's
+// child on the way down to the edited container, null when the edit is of the node's own children
+// or slots; `edited` is the container the edit changes. The call comes on the editing thread, in
+// the middle of the edit: it must neither read the tree nor change it, and must not throw. Edits
+// that bypass the logged edits (a tree built or converted in place) are not told.
 class ClientCache {
 public:
+    ClientCache() noexcept = default;
+    ClientCache(const ClientCache& other) noexcept;
+    ClientCache& operator=(const ClientCache& other) noexcept;
     virtual ~ClientCache();
     virtual ClientCache* Clone() const;
+    virtual void OnEditBelow(const AVTreeMultiNode& node, const AVTreeBase* child,
+                             const AVTreeBase& edited) noexcept;
+    bool IsListening() const noexcept { return listening_; }
+
+protected:
+    // Idempotent. A copy does not listen until it calls this itself.
+    void ListenToEdits() noexcept;
+
+private:
+    bool listening_ = false;
 };
 
 // The child factory of a document root: from a child path (see SplitChildPath) to the prototype

@@ -362,6 +362,52 @@ TEST_F(BridgeImage, SameStemNamesTakeTheNextSuffixInEachFolder) {
     EXPECT_EQ(one.GetEntries().GetEntry(301).GetNameIso9660(), "HOLI~300.JPG");
 }
 
+// A folder is put in byte order of "name", equal names keeping their order, as the exchange of
+// neighbours would leave them; each entry stays the same node (its other fields and its lookup by
+// node name go with it), and a sub-folder is sorted too.
+TEST_F(BridgeImage, SortingGivesTheStableByteOrderOfNames) {
+    Image::DirEntry folder = Folder(top, "Pictures");
+    Image::DirEntry inner = Folder(folder, "inner");
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i)
+        names.push_back("Holiday picture " + std::to_string((i * 7919) % 500) + ".jpg");
+    names.insert(names.end(), {"Holiday picture 3.jpg", "holiday", "Holiday picture 3.jpg", "A"});
+    std::vector<std::string> nodes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        Image::DirEntry entry = folder.GetEntries().AppendNew();
+        entry.SetName(names[i]);
+        entry.SetRawSize(i);
+        nodes.push_back(entry.GetName());
+    }
+    for (const char* name : {"b", "a", "c"}) inner.GetEntries().AppendNew().SetName(name);
+    std::vector<uint64_t> expected(names.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    names.insert(names.begin(), "inner"); // the sub-folder is the folder's first entry
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint64_t a, uint64_t b) { return names[a] < names[b]; });
+
+    UDFBuilder builder;
+    EXPECT_EQ(builder.sortDirectory(top, true), 0);
+    Image::DirEntryArray entries = folder.GetEntries();
+    ASSERT_EQ(entries.GetCount(), expected.size());
+    for (uint32_t i = 0; i < entries.GetCount(); ++i) {
+        std::string name;
+        entries.GetEntry(i).GetName(&name);
+        EXPECT_EQ(name, names[expected[i]]) << i;
+        if (expected[i] != 0) {
+            EXPECT_EQ(entries.GetEntry(i).GetRawSize(), expected[i] - 1) << i;
+        }
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(entries.Find(nodes[i]).GetRawSize(), i) << nodes[i];
+    std::string innerOrder;
+    for (uint32_t i = 0; i < 3; ++i) {
+        std::string name;
+        inner.GetEntries().GetEntry(i).GetName(&name);
+        innerOrder += name;
+    }
+    EXPECT_EQ(innerOrder, "abc");
+}
+
 TEST(BridgeNames, TitleSetNumbersAndProtectionBytes) {
     const std::pair<std::string, int> names[] = {
         {"VTS_07_1.VOB", 7}, {"ATS_12_3.AOB", 12}, {"VTS_01_0.BUP", 1}, {"VTS_99_0.IFO", 99},

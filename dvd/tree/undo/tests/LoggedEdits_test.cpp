@@ -94,6 +94,22 @@ TEST_F(LoggedEdits, AMoveOntoItselfOrItsNextPlaceDoesNothing) {
     EXPECT_EQ(NamesInOrder(*arr), "p,s,q,r");
 }
 
+TEST_F(LoggedEdits, AReorderIsRecordedAsTheMovesThatMakeItOrDoneInOnePassWithoutALog) {
+    AVUndo::ReorderChildren(*arr, {3, 1, 0, 2}, &undo);
+    EXPECT_EQ(NamesInOrder(*arr), "s,q,p,r");
+    EXPECT_EQ(Recorded(),
+              Lines({"1 Doc/arr/s type 3 to 4 from 0 data -", "2 Doc/arr/q type 3 to 3 from 1 data -"}));
+    while (log.LastChangeNumber() != 0) log.UndoLastChange(doc.Get(), AVUndoAccessor());
+    EXPECT_EQ(NamesInOrder(*arr), "p,q,r,s");
+    AVUndo::ReorderChildren(*arr, {3, 1, 0, 2}, nullptr);
+    EXPECT_EQ(NamesInOrder(*arr), "s,q,p,r");
+    // The order there is, and an order that names a child twice, change and record nothing.
+    AVUndo::ReorderChildren(*arr, {0, 1, 2, 3}, &undo);
+    EXPECT_THROW(AVUndo::ReorderChildren(*arr, {0, 1, 1, 2}, &undo), std::invalid_argument);
+    EXPECT_EQ(NamesInOrder(*arr), "s,q,p,r");
+    EXPECT_EQ(Recorded(), Lines());
+}
+
 TEST_F(LoggedEdits, EraseAndInsertClampTheirIndex) {
     AVUndo::EraseChildAt(*arr, 99, &undo);
     EXPECT_EQ(NamesInOrder(*arr), "p,q,r");

@@ -266,6 +266,41 @@ TEST_F(Notify, ClientCachesLiveWithTheirNode) {
     EXPECT_EQ(alive, 1);                                        // the copy's remains
 }
 
+// Hears the logged edits below its node: each as "<child on the way down, or -> <edited container>
+// <its child count when heard>", so that the count shows the edit not yet made.
+class EditListener : public AVUndo::ClientCache {
+public:
+    explicit EditListener(bool listen) {
+        if (listen) ListenToEdits();
+    }
+    void OnEditBelow(const AVTreeMultiNode&, const AVTreeBase* child,
+                     const AVTreeBase& edited) noexcept override {
+        heard.push_back((child != nullptr ? child->GetNameText() : std::string("-")) + " " +
+                        edited.GetNameText() + " " + std::to_string(edited.AsMultiNode()->ChildCount()));
+    }
+    Lines heard;
+};
+
+TEST_F(Notify, AListeningClientCacheHearsEveryLoggedEditBelowItsNodeAsItBegins) {
+    auto* onNest = new EditListener(true);
+    auto* onDoc = new EditListener(true);
+    auto* quiet = new EditListener(false);
+    AVUndo::SetCache(nest, onNest);
+    AVUndo::SetCache(&Doc(), onDoc);
+    AVUndo::SetCache(inner, quiet);
+    const Value leaf = IntLeaf(1);
+    AVUndo::LogSetChild(*deep, N("x"), leaf.Ref(), nullptr);
+    // The marks stop at nest now; the listeners are still told, the root's through nest.
+    AVUndo::LogSetChild(*deep, N("y"), leaf.Ref(), nullptr);
+    AVUndo::LogSetChild(*nest, N("z"), leaf.Ref(), nullptr);
+    AVUndo::EraseChildAt(*arr, 0, nullptr);
+    EXPECT_EQ(onNest->heard, (Lines{"inner deep 0", "inner deep 1", "- nest 1"}));
+    EXPECT_EQ(onDoc->heard, (Lines{"nest deep 0", "nest deep 1", "nest nest 1", "arr arr 2"}));
+    EXPECT_TRUE(quiet->heard.empty());
+    EXPECT_TRUE(RegistryOf(nest).IsChanged());
+    EXPECT_TRUE(RegistryOf(&Doc()).IsChanged());
+}
+
 TEST_F(Notify, ACacheOfAnotherKindRefusesAClientCache) {
     int alive = 0;
     set->SetCache(new ForeignCache());
