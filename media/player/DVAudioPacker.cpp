@@ -154,11 +154,15 @@ void CDVAudioPacker::WriteAudio(uint8_t* frame, const uint8_t* samples, int32_t 
 }
 
 void CDVAudioPacker::WriteSilence(uint8_t* frame) const {
-    const uint32_t sequences = CDVFrame(frame, 0).GetSequenceCount();
+    // The caller's buffer is a frame of the configured standard: a 525/60 frame whose broken header
+    // sets the DSF bit would otherwise be cleared two sequences past its end.
+    const DVAudioSetup* setup = SetupOf();
+    const uint32_t sequences =
+        setup != nullptr ? 2 * uint32_t(setup->halves) : CDVFrame(frame, 0).GetSequenceCount();
     for (uint32_t s = 0; s < sequences; ++s)
         for (uint32_t k = 0; k < 9; ++k)
             std::memset(frame + AudioBlock(s, k) + kSampleStart, 0, kSampleBytes);
-    if (const DVAudioSetup* setup = SetupOf()) WriteAux(frame, setup->nominal);
+    if (setup != nullptr) WriteAux(frame, setup->nominal);
 }
 
 void CDVAudioPacker::WriteAux(uint8_t* frame, int32_t count) const {

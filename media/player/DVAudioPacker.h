@@ -26,8 +26,9 @@ public:
     // configured standard and writes its aux packs for that count; pairs beyond what a frame holds are
     // left out. Nothing on an unconfigured packer.
     void WriteAudio(uint8_t* frame, const uint8_t* samples, int32_t byteLength) const;
-    // Zeroes the sample bytes of every audio block (10 or 12 sequences, by the frame's DSF bit); when
-    // configured, writes the aux packs with the nominal count.
+    // Zeroes the sample bytes of every audio block and, when configured, writes the aux packs with the
+    // nominal count. A configured packer's frame holds the configured standard's sequences (10 or 12),
+    // whatever a damaged frame's DSF bit claims; an unconfigured one goes by the DSF bit.
     void WriteSilence(uint8_t* frame) const;
 
     int32_t Rate() const { return rate_; }

@@ -1,3 +1,4 @@
+// The playback clock over the host's audio time or the device's frame pace.
 #include "media/player/PlaybackClock.h"
 
 #include "outside/host/PlayRecords.h"
@@ -79,7 +80,15 @@ int32_t PlaybackClock::DesktopFrame() const {
     return int32_t(playback_.LimitTime(int64_t(f) * tpf, kWrap) / tpf);
 }
 
+int64_t PlaybackClock::DrawTick() const {
+    return playback_.ticksPerSecond / 1000 * int64_t(DrawPeriodMs(playback_.ntsc));
+}
+
 void PlaybackClock::AdvanceClock() {
+    AdvanceClock(playback_.ticksPerFrame);
+}
+
+void PlaybackClock::AdvanceClock(int64_t tick) {
     const int32_t state = playback_.state.load();
     if (state != kStatePlaying && state != kStateStopping) return;
     const int64_t tpf = playback_.ticksPerFrame;
@@ -99,15 +108,17 @@ void PlaybackClock::AdvanceClock() {
     }
     const int64_t t = AudioClockTime();
     if (t == kAudioNoTime) return;
+    // What the step stands for at the rate: a frame, or the draw timer's period.
+    const int64_t step = Trunc(double(tick) * playback_.rate);
     if (t < 0) {
-        playback_.played = played == kNoTime ? -OutputLead() : played + FrameStep();
+        playback_.played = played == kNoTime ? -OutputLead() : played + step;
         return;
     }
     if (played == kNoTime) {
         playback_.played = playback_.startTime;
         return;
     }
-    const int64_t q = playback_.LimitTime(played + FrameStep(), kWrap);
+    const int64_t q = playback_.LimitTime(played + step, kWrap);
     const int64_t d = tpf != 0 ? (q - t) / tpf : 0;
     if (playback_.rate != 1.0 || d > 4 || d < -4)
         played = t; // resynchronise

@@ -22,6 +22,10 @@ inline constexpr int64_t kDeviceLeadFrames = 6;
 inline constexpr int64_t kDesktopLeadFrames = 1;
 // The desktop shows the frame the device showed this many frames ago when the two go apart.
 inline constexpr int32_t kDesktopLag = 5;
+// The draw timer's period in milliseconds: 33 for 525/60 (a little less than its frame), 40 for 625/50.
+inline constexpr uint32_t DrawPeriodMs(bool ntsc) {
+    return ntsc ? 33 : 40;
+}
 
 class PlaybackClock {
 public:
@@ -44,9 +48,15 @@ public:
     int32_t DeviceFrame() const;
     int32_t DesktopFrame() const;
 
-    // One step of the clock, for each frame handed to the device or each desktop tick; only while
-    // playing or stopping.
+    // One step of the clock, only while playing or stopping: for each frame handed to the device (a
+    // frame of playback), or for each desktop tick (`tick` host ticks at rate 1, the draw timer's
+    // period). Paced by the host's audio, the played position moved on by the step is the prediction
+    // checked against the audio time: a whole frame for each 33 ms tick would run the pictures of a
+    // 29.97 frames-a-second timeline ahead of the sound until they are three frames ahead and held.
     void AdvanceClock();
+    void AdvanceClock(int64_t tick);
+    // The host ticks of the draw timer's period.
+    int64_t DrawTick() const;
 
 private:
     bool AudioOnDevice() const;

@@ -385,7 +385,8 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
             PackFrameSound(destination, due);
         else if (length > 0)
             packer_.WriteSilence(destination);
-        if (length > 0) CDVFrame(destination, 0).SetAspectMode(playback_.widescreen ? 2 : 0);
+        // Over the frame's own length: a damaged frame's DSF bit cannot take the stamp past its end.
+        if (length > 0) CDVFrame(destination, uint32_t(length)).SetAspectMode(playback_.widescreen ? 2 : 0);
         sample->SetActualDataLength(length);
         if (auto* counted = dynamic_cast<dshow::CMediaSample*>(sample)) {
             counted->SetSyncPoint(true);

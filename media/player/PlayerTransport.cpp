@@ -153,8 +153,8 @@ int32_t Delvar::PlaySel_Preroll(const host::PlayPrerollRec& record) {
         draw_.Start(kDrawThreadName, kModuleName);
         win32::TimeCaps caps{};
         win32::timeGetDevCaps(&caps, sizeof caps);
-        timerId_ =
-            win32::timeSetEvent(playback_.ntsc ? 33 : 40, caps.periodMin, draw_.TimerEvent(), 0, kTimerFlags);
+        timerId_ = win32::timeSetEvent(DrawPeriodMs(playback_.ntsc), caps.periodMin, draw_.TimerEvent(), 0,
+                                       kTimerFlags);
     } else {
         try {
             ShowOnDesktop(std::make_shared<PlayerFrame>(ReadyFrame::PlayingOnHardware, playback_.ntsc));
@@ -348,7 +348,7 @@ void Delvar::DesktopStep() {
         (state != kStatePrerolling && state != kStatePlaying && state != kStateStopping))
         return;
     const bool paces = settings[kVideoOnDevice] == 0 || settings[kDesktopOnly] != 0;
-    if (paces) clock_.AdvanceClock();
+    if (paces) clock_.AdvanceClock(clock_.DrawTick());
     const int32_t f = clock_.DesktopFrame();
     PlayerFrameHandle shown;
     if (f != kNoFrame && !(settings[kDesktopOnly] != 0 && !desktopEnabled_)) {

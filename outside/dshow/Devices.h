@@ -168,8 +168,10 @@ void LetCamcordersTake(int32_t samples);
 // as the last free one is connected.
 //
 // The DV Splitter (kClsidDvSplitter): its "Input" takes interleaved 'dvsd' frames (the standard by
-// the connection's sample size); each frame goes through libavformat's DV demuxer, its picture out of
-// "DVVidOut0" (video 'dvsd') and its sound out of "AudOut00" (16-bit PCM), both with the frame's
-// times. The graph's Render puts it, as "DV Splitter", behind an interleaved DV output.
+// the connection's sample size); every frame gives its picture out of "DVVidOut0" (video 'dvsd', the
+// frame's bytes as they came) and its sound out of "AudOut00" (48 kHz stereo 16-bit PCM as
+// libavformat's DV demuxer reads it, or silence as long as the frame's place in the standard's sound
+// pattern gives when a damaged frame's sound cannot be read), both with the frame's times. The
+// graph's Render puts it, as "DV Splitter", behind an interleaved DV output.
 
 } // namespace dshow

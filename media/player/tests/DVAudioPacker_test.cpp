@@ -197,22 +197,29 @@ TEST(DVAudioPacker, SamplesAndPacksLandWhereTheStandardPutsThem) {
     }
 }
 
+// A configured packer silences every sequence of its standard, also in a damaged frame whose header
+// byte claims the other system (its DSF bit set in a 525/60 frame, clear in a 625/50 one), and gives
+// the frame its standard's header byte back.
 TEST(DVAudioPacker, SilenceWritesTheNominalCountAndOnlyZeroSamples) {
     for (const PackerRow& row : kRows) {
-        SCOPED_TRACE(row.name);
-        CDVAudioPacker packer;
-        ASSERT_EQ(packer.Configure(row.ntsc, row.rate, true), 0);
-        std::vector<uint8_t> frame(row.ntsc ? 120000 : 144000, 0xAA);
-        frame[3] = row.ntsc ? 0x3F : 0xBF;
-        packer.WriteSilence(frame.data());
-        for (size_t s = 0; s < row.pc2BySequence.size(); ++s)
-            for (size_t k = 0; k < 9; ++k)
-                EXPECT_EQ(std::vector<uint8_t>(frame.begin() + long(Block(s, k)) + 8,
-                                               frame.begin() + long(Block(s, k)) + 80),
-                          std::vector<uint8_t>(72, 0));
-        EXPECT_EQ(frame[Block(0, 3) + 4], row.nominalPc1);
-        EXPECT_EQ(frame[Block(1, 0) + 4], row.nominalPc1);
-        EXPECT_EQ(frame[100], 0xAA); // a subcode byte stays
+        for (const bool damaged : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (damaged ? " damaged" : ""));
+            CDVAudioPacker packer;
+            ASSERT_EQ(packer.Configure(row.ntsc, row.rate, true), 0);
+            std::vector<uint8_t> frame(row.ntsc ? 120000 : 144000, 0xAA);
+            frame[3] = damaged ? (row.ntsc ? 0xFF : 0x3F) : row.header3;
+            packer.WriteSilence(frame.data());
+            for (size_t s = 0; s < row.pc2BySequence.size(); ++s)
+                for (size_t k = 0; k < 9; ++k)
+                    EXPECT_EQ(std::vector<uint8_t>(frame.begin() + long(Block(s, k)) + 8,
+                                                   frame.begin() + long(Block(s, k)) + 80),
+                              std::vector<uint8_t>(72, 0))
+                        << "sequence " << s << " block " << k;
+            EXPECT_EQ(frame[Block(0, 3) + 4], row.nominalPc1);
+            EXPECT_EQ(frame[Block(1, 0) + 4], row.nominalPc1);
+            EXPECT_EQ(frame[3], row.header3);
+            EXPECT_EQ(frame[100], 0xAA); // a subcode byte stays
+        }
     }
 }
 

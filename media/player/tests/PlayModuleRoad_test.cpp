@@ -27,9 +27,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -181,18 +184,137 @@ std::string PacketSums(const std::string& hashes) {
     return sums;
 }
 
+// Breaks the first two DIF sequences of a 525/60 frame, as a dropout over two tracks of the tape
+// reads: their header, subcode, VAUX, sound and first video blocks all come as 0xFF (the DSF bit set
+// among them).
+void BreakFirstSequences(uint8_t* frame) {
+    std::fill(frame, frame + 2 * 12000, uint8_t(0xFF));
+}
+
 // The grey level of the host's picture of frame n: a flat field DV keeps within a step or two.
 int32_t GreyOf(int32_t frame) {
     return 30 + 4 * (frame % 45);
 }
 
+// The host's picture: opaque grey 'bgra' rows (the top one at pixels, stepping by rowBytes).
+void PaintGrey(int32_t grey, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t rows) {
+    const uint8_t pixel[4] = {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255};
+    for (int32_t x = 0; x < width; ++x) std::memcpy(pixels + 4 * x, pixel, 4);
+    for (int32_t y = 1; y < rows; ++y)
+        std::memcpy(pixels + std::ptrdiff_t(y) * rowBytes, pixels, size_t(width) * 4);
+}
+
 // One standard's timeline as the road plays it: its frame in ticks and its rate, its picture height,
-// its 16:9 pixel aspect in 720ths, the frames played, and the sound's sample frames a DV frame may hold.
+// its 16:9 pixel aspect in 720ths, the frames played, and the sound's sample frames a DV frame may hold;
+// for a DV clip the host passes through as it stands, the frames of it that come damaged.
 struct Road {
     const char* name;
     int64_t frame;
     int32_t rateNumerator, rateDenominator, height, aspect, played;
     std::vector<int32_t> pairs;
+    bool passThrough = false;
+    std::vector<int32_t> damaged;
+};
+
+// A host whose 525/60 timeline is a DV clip it passes through as it stands: each buffer it renders
+// (its own renders, answered at once) carries the clip's DV frame of that time in 'dvn2', the clip's
+// frame n the host's grey of frame n; the frames named come with their first two DIF sequences
+// broken. Every other suite is the test host's.
+struct PassThroughHost {
+    static inline std::vector<uint8_t> clip; // 45 frames of 120,000 bytes, a grey each
+    static inline std::vector<int32_t> damaged;
+    static inline const host::PlaymodRenderSuite* render = nullptr;
+    static inline host::PlaymodRenderSuite suite{};
+
+    // The host's buffer of that time turned into the clip's DV frame.
+    static void Pass(const int64_t* time, host::Vrpix* buffer) {
+        if (buffer == nullptr || time == nullptr) return;
+        const auto frame = int32_t(*time / kFrame525);
+        uint8_t* bytes = host::vrpixGetPixels(buffer);
+        std::copy_n(clip.begin() + std::ptrdiff_t(frame % 45) * 120000, 120000, bytes);
+        if (std::find(damaged.begin(), damaged.end(), frame) != damaged.end()) BreakFirstSequences(bytes);
+        host::SetVrpixFormat(buffer, delvar::kFormatDVNtsc);
+    }
+    static int32_t Render(int32_t id, const int64_t* time, host::Vrpix** buffer, const uint32_t* formats,
+                          int32_t count, const host::Rect* destination, int32_t aspectNumerator,
+                          int32_t aspectDenominator, int32_t quality, int32_t reserved, int32_t flag) {
+        const int32_t answer =
+            render->renderVideoFrame(id, time, buffer, formats, count, destination, aspectNumerator,
+                                     aspectDenominator, quality, reserved, flag);
+        if (answer >= 0 && buffer != nullptr) Pass(time, *buffer);
+        return answer;
+    }
+    static int32_t RenderAsync(int32_t id, const int64_t* time, void* request, intptr_t* token,
+                               host::Vrpix** buffer, const uint32_t* formats, int32_t count,
+                               const host::Rect* destination, int32_t aspectNumerator,
+                               int32_t aspectDenominator, int32_t first, int32_t second, int32_t third) {
+        const int32_t answer =
+            render->renderAsync(id, time, request, token, buffer, formats, count, destination,
+                                aspectNumerator, aspectDenominator, first, second, third);
+        if (answer >= 0 && buffer != nullptr) Pass(time, *buffer);
+        return answer;
+    }
+    static int32_t Acquire(const char* name, int32_t version, const void** found) {
+        const int32_t answer = host::PlaymodSuiteAcquirer()->acquireSuiteByName(name, version, found);
+        if (answer == 0 && found != nullptr && std::string(name) == host::kPlaymodRenderSuiteName) {
+            render = static_cast<const host::PlaymodRenderSuite*>(*found);
+            suite = *render;
+            suite.renderVideoFrame = &Render;
+            suite.renderAsync = &RenderAsync;
+            *found = &suite;
+        }
+        return answer;
+    }
+    static int32_t Release(const char* name, int32_t version) {
+        return host::PlaymodSuiteAcquirer()->releaseSuite(name, version);
+    }
+    static inline const host::SuiteAcquirer acquirer{&Acquire, &Release};
+};
+
+// A host that plays the timeline's sound on its own audio hardware from the start of the output, in
+// blocks of kAudioBlock sample frames at 48 kHz, and answers as the audio time the start of the block
+// being heard. The test is the clock: the draw timer's tick n comes n + 1 periods after the output
+// started. Each answer (given on the draw thread as a tick begins) also notes the grey the window
+// shows at its centre, as the tick before left it. Every other suite is the test host's.
+struct HostAudioClock {
+    static constexpr int64_t kAudioBlock = 2048;
+    static constexpr int64_t kTicksPerSample = host::kPlaymodTicksPerSecond / 48000;
+    static inline int64_t period = 0; // host ticks between draw ticks
+    static inline win32::Hwnd window = 0;
+    static inline std::mutex mutex;
+    static inline std::condition_variable asked;
+    static inline int32_t asks = 0;
+    static inline std::vector<int32_t> greys; // greys[n]: the window after tick n
+    static inline host::PlaymodAudioSuite suite{};
+
+    // Host ticks from the start of the output to the start of the block heard then.
+    static int64_t BlockHeardAt(int64_t since) {
+        return since / kTicksPerSample / kAudioBlock * kAudioBlock * kTicksPerSample;
+    }
+    static int32_t GetTime(int32_t, int64_t* time) {
+        const gdi::HDC dc = win32::GetDC(window);
+        const auto grey = int32_t(gdi::GetPixel(dc, 360, 240) & 0xFF);
+        win32::ReleaseDC(window, dc);
+        std::lock_guard hold(mutex);
+        if (asks > 0) greys.push_back(grey);
+        *time = BlockHeardAt(int64_t(asks + 1) * period);
+        ++asks;
+        asked.notify_all();
+        return 0;
+    }
+    static int32_t Acquire(const char* name, int32_t version, const void** found) {
+        const int32_t answer = host::PlaymodSuiteAcquirer()->acquireSuiteByName(name, version, found);
+        if (answer == 0 && found != nullptr && std::string(name) == host::kPlaymodAudioSuiteName) {
+            suite = *static_cast<const host::PlaymodAudioSuite*>(*found);
+            suite.getTime = &GetTime;
+            *found = &suite;
+        }
+        return answer;
+    }
+    static int32_t Release(const char* name, int32_t version) {
+        return host::PlaymodSuiteAcquirer()->releaseSuite(name, version);
+    }
+    static inline const host::SuiteAcquirer acquirer{&Acquire, &Release};
 };
 
 void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
@@ -210,12 +332,25 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
                      {true, "DV Deck", [deck] { return dshow::MakeSimulatedCamcorder(deck); }});
     host::SetPlaymodRendersInline(true);
     host::SetPlaymodAudioSound(48000);
+    if (road.passThrough) {
+        // The clip: the host's greys of frames 0 to 44 as DV, made by ffmpeg.
+        const std::string made = playertest::ScratchPath("pass-through-clip.dv");
+        bool ok = false;
+        const std::string said = playertest::RunTool(
+            "ffmpeg -v error -threads 1 -f lavfi -i \"color=c=black:s=720x480:r=30000/1001,format=gray,"
+            "geq=lum='30+4*mod(N\\,45)'\" -frames:v 45 -pix_fmt yuv411p -threads 1 -f dv -y '" +
+                made + "' 2>&1",
+            &ok);
+        ASSERT_TRUE(ok) << said;
+        PassThroughHost::clip = playertest::ReadFile(made);
+        std::remove(made.c_str());
+        ASSERT_EQ(PassThroughHost::clip.size(), size_t(45) * 120000);
+        PassThroughHost::damaged = road.damaged;
+        utilities_.suiteAcquirer = &PassThroughHost::acquirer;
+    }
     host::SetPlaymodPicture(
         [frameTicks](int64_t time, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t rows) {
-            const auto grey = uint8_t(GreyOf(int32_t(time / frameTicks)));
-            for (int32_t y = 0; y < rows; ++y)
-                for (int32_t x = 0; x < width; ++x)
-                    for (int32_t c = 0; c < 4; ++c) pixels[y * rowBytes + 4 * x + c] = c == 3 ? 255 : grey;
+            PaintGrey(GreyOf(int32_t(time / frameTicks)), pixels, rowBytes, width, rows);
         });
 
     const host::LoadedPlayModule& player = host_->PlayModules().at(0);
@@ -320,7 +455,29 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
                             &ok);
     std::remove(window.c_str());
     EXPECT_TRUE(ok) << seen;
-    EXPECT_EQ(seen, std::to_string(GreyOf(kPlayed - 1)) + " " + std::to_string(GreyOf(kPlayed - 1)));
+    const auto damaged = [&road](int32_t frame) {
+        return std::find(road.damaged.begin(), road.damaged.end(), frame) != road.damaged.end();
+    };
+    if (!road.passThrough) {
+        EXPECT_EQ(seen, std::to_string(GreyOf(kPlayed - 1)) + " " + std::to_string(GreyOf(kPlayed - 1)));
+    } else {
+        // The clip's DV decoded: its flat grey within the codec's step. A damaged frame the codec
+        // cannot read is not drawn: the window keeps the last whole picture the draw thread showed
+        // (which one depends on its ticks), not the frame's broken blocks.
+        int32_t least = -1, most = -1;
+        EXPECT_EQ(std::sscanf(seen.c_str(), "%d %d", &least, &most), 2) << seen;
+        if (!damaged(kPlayed - 1)) {
+            EXPECT_NEAR(least, GreyOf(kPlayed - 1), 3) << seen;
+            EXPECT_NEAR(most, GreyOf(kPlayed - 1), 3) << seen;
+        } else {
+            EXPECT_LE(most - least, 3) << seen;
+            bool earlier = false;
+            for (int32_t j = 0; j < kPlayed - 1; ++j)
+                earlier = earlier || (!damaged(j) && std::abs(least - GreyOf(j)) <= 3 &&
+                                      std::abs(most - GreyOf(j)) <= 3);
+            EXPECT_TRUE(earlier) << seen;
+        }
+    }
 
     // What the deck recorded: the cued frame, the start frame held while prerolling, the played
     // frames but the last, the last taken as the stop came and once more cued; a DV stream that
@@ -344,9 +501,11 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
     const std::string& greys = decoded[0];
     ASSERT_TRUE(decodedOk);
     ASSERT_EQ(greys.size(), size_t(kPlayed + 3));
+    // (A damaged frame's picture is what the decoder makes of its broken blocks.)
     for (int32_t k = 1; k < kPlayed + 3; ++k) {
         const int32_t picture = k < 3 ? 0 : k == kPlayed + 2 ? kPlayed - 1 : k - 2;
-        EXPECT_NEAR(uint8_t(greys[size_t(k)]), GreyOf(picture), 3) << "deck frame " << k;
+        if (!damaged(picture))
+            EXPECT_NEAR(uint8_t(greys[size_t(k)]), GreyOf(picture), 3) << "deck frame " << k;
     }
 
     // The sound, frame by frame as the demuxer hands it out: silence while cued and prerolling, then
@@ -399,13 +558,106 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
 }
 
 TEST_F(PlayModuleRoad, ATimelinePlaysToTheWindowAndTheDeck) {
-    PlaysToTheWindowAndTheDeck({"525/60", kFrame525, 30000, 1001, 480, 864, 60, {1600, 1602}});
+    PlaysToTheWindowAndTheDeck({"525/60", kFrame525, 30000, 1001, 480, 864, 60, {1600, 1602}, false, {}});
+}
+
+// The same road when the host passes a DV clip through as it stands and two of its frames are damaged
+// (their first two DIF sequences broken, the DSF bit set among them): frame 20 while playing and frame
+// 59, the last, which goes to the deck once more as the cued frame after the stop. The deck still
+// takes one frame per frame at the standard's times, each with the host's sound sample for sample, and
+// what it recorded decodes strictly; the window keeps the last picture it could show.
+TEST_F(PlayModuleRoad, APassedThroughClipWithDamagedFramesPlaysToTheWindowAndTheDeck) {
+    PlaysToTheWindowAndTheDeck(
+        {"525/60 DV clip", kFrame525, 30000, 1001, 480, 864, 60, {1600, 1602}, true, {20, 59}});
 }
 
 // The same road at 25 frames a second: a PAL timeline, its DV frames of 144,000 bytes with 1,920 sample
 // frames each, its picture 576 rows high.
 TEST_F(PlayModuleRoad, APalTimelinePlaysToTheWindowAndTheDeck) {
-    PlaysToTheWindowAndTheDeck({"625/50", kFrame625, 25, 1, 576, 1024, 30, {1920}});
+    PlaysToTheWindowAndTheDeck({"625/50", kFrame625, 25, 1, 576, 1024, 30, {1920}, false, {}});
+}
+
+// Sound through the player on the host's audio path: with no deck the player falls back to the
+// desktop, and the host plays a click track (a click every 15 frames, 24,024 sample frames apart at
+// 29.97 frames a second) on its audio hardware while the player paces its pictures by the host's audio
+// time, which moves a block of 2,048 sample frames at a time. The draw timer ticks at the period the
+// player asked (33 ms at 29.97 frames a second). Every click's picture (the first tick the window shows
+// that frame) comes within one audio block of the click, over 5 s.
+TEST_F(PlayModuleRoad, OnTheHostAudioPathEveryClickKeepsItsPictureWithinAnAudioBlock) {
+    host::SetPlaymodRendersInline(true);
+    host::SetPlaymodPicture([](int64_t time, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t rows) {
+        PaintGrey(GreyOf(int32_t(time / kFrame525)), pixels, rowBytes, width, rows);
+    });
+    utilities_.suiteAcquirer = &HostAudioClock::acquirer;
+    HostAudioClock::asks = 0;
+    HostAudioClock::greys.clear();
+    EXPECT_EQ(Call(1, nullptr, 0), delvar::kPlayOk);
+    const std::vector<uint8_t> setup = Setup(648);
+    delvar::Delvar* cell = nullptr;
+    ASSERT_EQ(Call(3, &cell, intptr_t(setup.data())), delvar::kPlayOk);
+    const win32::Hwnd shown =
+        win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 720, 480, 0, 0, nullptr, nullptr);
+    HostAudioClock::window = shown;
+    const AtEnd ending([this, &cell, shown] {
+        EndHost(cell);
+        win32::DestroyWindow(shown);
+    });
+    delvar::PlayWindowRec place{uintptr_t(shown), {0, 0}, 720, 480};
+    EXPECT_EQ(Call(5, cell, intptr_t(&place)), delvar::kPlayOk);
+    EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
+    delvar::PlaySetActiveRec active{1, {}, 0};
+    EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
+    constexpr int32_t kFrames = 150;
+    // (The timeline runs a second on, so that the host's idle does not stop it at its end.)
+    host::PlayStartRec start{0, (kFrames + 30) * kFrame525, 0, 0, 1.0f, 0, 0, 0};
+    ASSERT_EQ(Call(60, cell, intptr_t(&start)), delvar::kPlayOk);
+    host::PlayPrerollRec preroll{};
+    ASSERT_EQ(Call(55, cell, intptr_t(&preroll)), delvar::kPlayOk);
+    const std::vector<win32::LiveTimer> timers = win32::LiveMultimediaTimersForTesting();
+    ASSERT_EQ(timers.size(), 1u) << "the draw timer";
+    EXPECT_EQ(timers[0].delay, 33u);
+    HostAudioClock::period = host::kPlaymodTicksPerSecond / 1000 * timers[0].delay;
+    // Five seconds of ticks and a little more, each begun before the next is given.
+    const auto ticks = int32_t(kFrames * kFrame525 / HostAudioClock::period) + 4;
+    for (int32_t n = 0; n < ticks; ++n) {
+        win32::TickMultimediaTimersForTesting();
+        std::unique_lock hold(HostAudioClock::mutex);
+        ASSERT_TRUE(HostAudioClock::asked.wait_for(hold, std::chrono::seconds(20),
+                                                   [n] { return HostAudioClock::asks > n; }))
+            << "tick " << n;
+        hold.unlock();
+        ASSERT_EQ(Call(11, cell, 0), delvar::kPlayOk); // the host's idle: renders ahead
+    }
+    ASSERT_EQ(Call(10, cell, 0), delvar::kPlayOk);
+    EXPECT_EQ(Call(12, cell, 0), delvar::kPlayOk);
+    cell = nullptr;
+    EXPECT_EQ(Call(2, nullptr, 0), delvar::kPlayOk);
+
+    // The frame each tick showed, from its grey (the greys repeat every 45 frames; a frame shown
+    // again or a step back stays within a few frames of the last).
+    std::vector<int32_t> frames;
+    {
+        std::lock_guard hold(HostAudioClock::mutex);
+        int32_t last = 0;
+        for (const int32_t grey : HostAudioClock::greys) {
+            ASSERT_EQ((grey - 30) % 4, 0) << grey;
+            const int32_t step = (((grey - 30) / 4 - last % 45) % 45 + 45) % 45;
+            last += step > 40 ? step - 45 : step;
+            frames.push_back(last);
+        }
+    }
+    int32_t clicks = 0;
+    for (int32_t k = 15; k < kFrames; k += 15) {
+        const int64_t click = int64_t(k / 5) * 8008 * HostAudioClock::kTicksPerSample; // heard then
+        const auto first = std::find_if(frames.begin(), frames.end(), [k](int32_t f) { return f >= k; });
+        ASSERT_NE(first, frames.end()) << "frame " << k << " never shown";
+        const int64_t seen = int64_t(first - frames.begin() + 1) * HostAudioClock::period;
+        const double lag = double(seen - click) / double(host::kPlaymodTicksPerSecond) * 1000.0;
+        EXPECT_LE(std::fabs(lag), 1000.0 * double(HostAudioClock::kAudioBlock) / 48000.0)
+            << "the click of frame " << k << ": its picture " << lag << " ms after it";
+        ++clicks;
+    }
+    EXPECT_EQ(clicks, 9);
 }
 
 // The host deactivates a playing instance (another program takes the deck): playback stops as the host
@@ -554,8 +806,12 @@ TEST_F(PlayModuleRoad, ACaptureFromTheCamcorderRecordsItsTapeIntoAnAvi) {
 // 00:00:10;00), the capture of 300 frames from its start through the device-control filter into an AVI.
 // ffprobe counts exactly 300 pictures and FFmpeg decodes exactly 480,480 sample frames of sound (1,600
 // in the first frame of every five at 29.97 frames a second, 1,602 in the others), the pictures the
-// tape's byte for byte; the file decodes strictly. A deck unplugged 100 frames into the same capture
-// leaves the graph not ready, the capture short of its count and the file finished with what it holds.
+// tape's byte for byte; the file decodes strictly. The same holds of a tape two of whose frames come
+// from the deck damaged (their first two DIF sequences broken, the header, subcode and AAUX packs
+// with them): each is kept as it came and its sound is silence of its own length, so every other
+// frame's sound is the tape's, sample for sample, at its own place. A deck unplugged 100 frames into
+// the same capture leaves the graph not ready, the capture short of its count and the file finished
+// with what it holds.
 TEST_F(PlayModuleRoad, TenSecondsCapturedHoldEveryFrameAndSampleAndAnUnpluggedDeckEndsTheFile) {
     const std::string tape = playertest::ScratchPath("camcorder-ten-seconds.dv");
     bool ok = false;
@@ -578,11 +834,31 @@ TEST_F(PlayModuleRoad, TenSecondsCapturedHoldEveryFrameAndSampleAndAnUnpluggedDe
     auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
         media::hostlib::GetClassData(delvar::kManagerClassDataKey));
     ASSERT_NE(manager, nullptr);
-    for (const int32_t lostAfter : {0, 100}) {
-        SCOPED_TRACE(lostAfter);
+    // The tape's own sound, every sample frame as FFmpeg's demuxer reads it.
+    const std::string tapeSound = [&] {
+        const std::string path = playertest::ScratchPath("camcorder-ten-seconds-whole.dv");
+        playertest::WriteFile(path, frames);
+        const std::string sound = playertest::RunTool(
+            "ffmpeg -v error -threads 1 -f dv -i '" + path + "' -map 0:a:0 -f s16le - 2>/dev/null", &ok);
+        std::remove(path.c_str());
+        return sound;
+    }();
+    ASSERT_TRUE(ok);
+    ASSERT_GE(tapeSound.size(), size_t(480480) * 4);
+    // Frames 100 (the short one of its five) and 201 (a long one) come damaged.
+    const std::vector<int32_t> damagedFrames = {100, 201};
+    std::vector<uint8_t> damaged = frames;
+    for (const int32_t k : damagedFrames) BreakFirstSequences(damaged.data() + size_t(k) * 120000);
+    struct Case {
+        int32_t lostAfter;
+        bool damaged;
+    };
+    for (const Case& c : {Case{0, false}, Case{0, true}, Case{100, false}}) {
+        const int32_t lostAfter = c.lostAfter;
+        SCOPED_TRACE(testing::Message() << lostAfter << (c.damaged ? " damaged" : ""));
         dshow::ClearDevices();
         dshow::CamcorderScript camcorder;
-        camcorder.frames = frames;
+        camcorder.frames = c.damaged ? damaged : frames;
         camcorder.playOnce = true;
         camcorder.lostAfterFrames = lostAfter;
         dshow::AddDevice(
@@ -632,9 +908,21 @@ TEST_F(PlayModuleRoad, TenSecondsCapturedHoldEveryFrameAndSampleAndAnUnpluggedDe
         if (lostAfter == 0) {
             EXPECT_EQ(pictures, "300\n");
             EXPECT_EQ(file[1].size(), size_t(480480) * 4);
+            // The sound is the tape's in step with the pictures; a damaged frame's is silence.
+            std::string expected = tapeSound.substr(0, size_t(480480) * 4);
+            if (c.damaged)
+                for (const int32_t k : damagedFrames) {
+                    // Frame k's first sample frame and its count: 1,600 in the first of five.
+                    const size_t count = k % 5 == 0 ? 1600 : 1602;
+                    const size_t first =
+                        size_t(k / 5) * 8008 + (k % 5 == 0 ? 0 : 1600 + size_t(k % 5 - 1) * 1602);
+                    expected.replace(first * 4, count * 4, count * 4, '\0');
+                }
+            EXPECT_TRUE(file[1] == expected) << "the tape's sound, sample for sample, at its own frames";
             // The pictures are the tape's first 300 as they stand.
             const std::string cut = playertest::ScratchPath("camcorder-ten-seconds-cut.dv");
-            playertest::WriteFile(cut, std::vector<uint8_t>(frames.begin(), frames.begin() + 300 * 120000));
+            const std::vector<uint8_t>& tape = c.damaged ? damaged : frames;
+            playertest::WriteFile(cut, std::vector<uint8_t>(tape.begin(), tape.begin() + 300 * 120000));
             EXPECT_EQ(
                 PacketSums(playertest::RunTool("ffmpeg -v error -threads 1 -f dv -i '" + cut +
                                                    "' -map 0:v:0 -c copy -f framemd5 - 2>&1 | grep -v '^#'",

@@ -100,6 +100,24 @@ TEST_F(ClockTest, AtAnyOtherRateThePlayedPositionIsTheAudioTime) {
     }
 }
 
+// A desktop tick stands for the draw timer's period, 33 ms at 29.97 frames a second (a frame at 25):
+// with the host's audio moving on as much each tick, the clock keeps to it tick for tick and never
+// runs ahead into holding a frame.
+TEST_F(ClockTest, ADesktopTickMovesTheClockOnByTheDrawTimersPeriod) {
+    p.ticksPerSecond = host::kPlaymodTicksPerSecond;
+    p.ntsc = true;
+    const int64_t tick = clock.DrawTick();
+    EXPECT_EQ(tick, 8382528000);
+    p.played = 0;
+    for (int64_t n = 1; n <= 300; ++n) {
+        host::ScriptPlaymodAudioTime({n * tick});
+        clock.AdvanceClock(tick);
+        ASSERT_EQ(p.played.load(), n * tick) << "tick " << n;
+    }
+    p.ntsc = false;
+    EXPECT_EQ(clock.DrawTick(), host::kPlaymodTicksPerSecond / 25);
+}
+
 // Before the host's audio runs the clock counts down from the lead; without an audio time it waits.
 TEST_F(ClockTest, TheHostAudioCountdownStartsAtTheLead) {
     EXPECT_EQ(clock.OutputLead(), kTpf); // desktop only: one frame

@@ -186,14 +186,16 @@ TEST_F(TransportTest, InStateFiveTheFirstShownFrameEndsTheStop) {
     p.state = delvar::kStateStopping;
     p.played = 19 * kFrame525;
     host::ScriptPlaymodAudioTime({20 * kFrame525});
-    Queue(21);
+    Queue(20);
     instance_->DesktopStep();
-    EXPECT_EQ(p.played.load(), 20 * kFrame525) << "the desktop paces the clock";
+    // A tick of the draw timer moves the clock on by its 33 ms, within two frames of the audio.
+    EXPECT_EQ(p.played.load(), 19 * kFrame525 + host::kPlaymodTicksPerSecond / 1000 * 33)
+        << "the desktop paces the clock";
     EXPECT_EQ(p.state.load(), delvar::kStateCued);
-    EXPECT_EQ(p.position, 21 * kFrame525) << "the desktop leads the clock by one frame";
+    EXPECT_EQ(p.position, 20 * kFrame525) << "the desktop leads the clock by one frame";
     const std::vector<std::string> traces = Messages("Delvar.Prefetch");
     ASSERT_FALSE(traces.empty());
-    EXPECT_EQ(traces.back(), "9 Desktop. Last played frame:21 queue item counter:0");
+    EXPECT_EQ(traces.back(), "9 Desktop. Last played frame:20 queue item counter:0");
     EXPECT_EQ(instance_->Prefetch().Queue().LastPlayedStamp(), 0);
     // Device only: the desktop step does nothing.
     p.state = delvar::kStatePlaying;

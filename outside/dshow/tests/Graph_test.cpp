@@ -1,6 +1,7 @@
 // The graph stand-in itself: filter names, enumerators falling out of step, and playback of a file made
 // by ffmpeg: decoding through the default renderers, completion, pacing with and without a clock, and
-// the range set through seeking; interleaved DV through the DV Splitter and the Infinite Pin Tee.
+// the range set through seeking; interleaved DV through the DV Splitter (damaged frames too) and the
+// Infinite Pin Tee.
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/FilterBase.h"
@@ -11,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -400,6 +405,136 @@ TEST_F(GraphStandIn, InterleavedDvSplitsAndTheInfiniteTeeKeepsAFreeOutput) {
     EXPECT_NE(tee->FindPin(u"Output3", third.Out()), com::kSOk) << "Output2 is still free";
     ASSERT_EQ(graph->Render(PinOf(tee.Get(), u"Output2").Get()), com::kSOk);
     EXPECT_EQ(tee->FindPin(u"Output3", third.Out()), com::kSOk) << "a free output again";
+}
+
+// What a grabber was handed, sample by sample.
+struct Kept : dshow::ISampleGrabberCB {
+    dshow::HRESULT QueryInterface(const com::GUID&, void**) override { return com::kENoInterface; }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    dshow::HRESULT SampleCB(double, dshow::MediaSample*) override { return com::kSOk; }
+    dshow::HRESULT BufferCB(double, uint8_t* bytes, int32_t length) override {
+        std::lock_guard lock(mutex);
+        samples.emplace_back(bytes, bytes + length);
+        return com::kSOk;
+    }
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> samples;
+};
+
+// Eight 525/60 frames of ffmpeg's with a tone go from a deck through the DV Splitter, frames 3 and 5
+// damaged at known places. Whatever the damage, every frame gives one picture, its bytes as they came,
+// and one frame's sound, as long as the tape's frame held (1,600 samples in the first frame of five,
+// 1,602 in the others): the tape's own samples where the demuxer reads them (all but the broken
+// block's), silence where it cannot, so that every later frame's sound stays beside its picture.
+TEST_F(GraphStandIn, TheDvSplitterGivesEveryDamagedFrameItsPictureAndItsShareOfSound) {
+    const std::string made = folder_ + "/tape.dv";
+    int status = -1;
+    std::string printed;
+    outsidetool::MadeOnce(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
+        "-i sine=frequency=1000:sample_rate=48000 -frames:v 12 -pix_fmt yuv411p -ac 2 "
+        "-threads 1 -f dv",
+        made, &status, &printed);
+    ASSERT_EQ(status, 0) << "ffmpeg is missing or failed (scripts/packages.txt): " << printed;
+    std::ifstream in(made, std::ios::binary);
+    std::vector<uint8_t> tape((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(tape.size(), size_t(8) * 120000);
+    tape.resize(size_t(8) * 120000);
+    const int32_t counts[8] = {1600, 1602, 1602, 1602, 1602, 1600, 1602, 1602};
+    const auto breaks = [](size_t from, size_t to) {
+        return [from, to](uint8_t* frame) { std::fill(frame + from, frame + to, uint8_t(0xFF)); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(uint8_t*)> damage; // of frames 3 and 5; none for the whole tape
+        bool silent;                          // the damaged frames' sound cannot be read
+    };
+    const Case cases[] = {
+        {"whole", nullptr, false},
+        // The header block: the DSF bit set, so that the demuxer reads a 625/50 frame with its sound.
+        {"header", breaks(0, 80), true},
+        // Sequence 0's fourth sound block with its AAUX source pack: the demuxer finds the pack in
+        // another sequence and reads the frame's 36 samples of that block as they came.
+        {"AAUX", breaks(80 * (6 + 16 * 3), 80 * (7 + 16 * 3)), false},
+        // Two whole sequences, as a dropout over two tracks: no frame the demuxer can find.
+        {"two sequences", breaks(0, 24000), true},
+    };
+    std::vector<std::vector<uint8_t>> wholeSound;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> frames = tape;
+        if (c.damage)
+            for (const size_t k : {size_t(3), size_t(5)}) c.damage(frames.data() + k * 120000);
+        graph.Reset();
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIGraphBuilder, graph.OutVoid()),
+                  com::kSOk);
+        dshow::CamcorderScript script;
+        script.frames = frames;
+        script.playOnce = true;
+        Ref<dshow::IBaseFilter> deck;
+        deck.Attach(dshow::MakeSimulatedCamcorder(script));
+        Ref<dshow::IBaseFilter> splitter;
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidDvSplitter, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIBaseFilter, splitter.OutVoid()),
+                  com::kSOk);
+        ASSERT_EQ(graph->AddFilter(deck.Get(), u"Deck"), com::kSOk);
+        ASSERT_EQ(graph->AddFilter(splitter.Get(), u"Splitter"), com::kSOk);
+        ASSERT_EQ(graph->ConnectDirect(PinOf(deck.Get(), u"DV A/V Out").Get(),
+                                       PinOf(splitter.Get(), u"Input").Get(), nullptr),
+                  com::kSOk);
+        Kept kept[2];
+        const char16_t* outputs[2] = {u"DVVidOut0", u"AudOut00"};
+        for (int i = 0; i < 2; ++i) {
+            Ref<dshow::IBaseFilter> grabber;
+            ASSERT_EQ(com::CoCreateInstance(dshow::kClsidSampleGrabber, nullptr, com::kClsctxInprocServer,
+                                            dshow::kIidIBaseFilter, grabber.OutVoid()),
+                      com::kSOk);
+            ASSERT_EQ(graph->AddFilter(grabber.Get(), i == 0 ? u"Pictures" : u"Sound"), com::kSOk);
+            Ref<dshow::ISampleGrabber> control;
+            ASSERT_EQ(dshow::QueryRef(grabber.Get(), dshow::kIidISampleGrabber, control), com::kSOk);
+            ASSERT_EQ(control->SetCallback(&kept[i], 1), com::kSOk);
+            Ref<dshow::IBaseFilter> sink;
+            ASSERT_EQ(com::CoCreateInstance(dshow::kClsidNullRenderer, nullptr, com::kClsctxInprocServer,
+                                            dshow::kIidIBaseFilter, sink.OutVoid()),
+                      com::kSOk);
+            ASSERT_EQ(graph->AddFilter(sink.Get(), i == 0 ? u"Picture sink" : u"Sound sink"), com::kSOk);
+            ASSERT_EQ(graph->ConnectDirect(PinOf(splitter.Get(), outputs[i]).Get(),
+                                           PinOf(grabber.Get(), u"Input").Get(), nullptr),
+                      com::kSOk);
+            ASSERT_EQ(graph->ConnectDirect(PinOf(grabber.Get(), u"Output").Get(),
+                                           PinOf(sink.Get(), u"In").Get(), nullptr),
+                      com::kSOk);
+        }
+        Ref<dshow::IMediaFilter> timing;
+        ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+        ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+        ASSERT_GE(RunToCompletion(), 0.0);
+        ASSERT_EQ(kept[0].samples.size(), 8u) << "a picture for every frame";
+        ASSERT_EQ(kept[1].samples.size(), 8u) << "a frame's sound for every frame";
+        for (size_t k = 0; k < 8; ++k) {
+            const bool damaged = c.damage && (k == 3 || k == 5);
+            EXPECT_TRUE(kept[0].samples[k] ==
+                        std::vector<uint8_t>(frames.begin() + std::ptrdiff_t(k) * 120000,
+                                             frames.begin() + std::ptrdiff_t(k + 1) * 120000))
+                << "frame " << k << ": its bytes as they came";
+            ASSERT_EQ(kept[1].samples[k].size(), size_t(counts[k]) * 4) << "frame " << k;
+            if (!c.damage) continue;
+            const std::vector<uint8_t>& sound = kept[1].samples[k];
+            if (damaged && c.silent) {
+                EXPECT_EQ(std::count(sound.begin(), sound.end(), 0), std::ptrdiff_t(counts[k]) * 4)
+                    << "frame " << k << ": silence";
+            } else {
+                int32_t unlike = 0; // 16-bit samples that differ from the whole tape's
+                for (size_t i = 0; i + 1 < sound.size(); i += 2)
+                    unlike += sound[i] != wholeSound[k][i] || sound[i + 1] != wholeSound[k][i + 1] ? 1 : 0;
+                EXPECT_LE(unlike, damaged ? 36 : 0) << "frame " << k << ": the tape's sound";
+            }
+        }
+        if (!c.damage) wholeSound = kept[1].samples;
+        graph->RemoveFilter(deck.Get());
+    }
 }
 
 } // namespace
