@@ -98,8 +98,10 @@ RESTREL_API LDLayout LDCreateLayout(uint8_t setUp) {
 
 RESTREL_API LDLayout LDCreateLayoutSized(double width, double height, double aspect) {
     return Guarded<LDLayout>([&]() -> LDLayout {
+        const uint32_t w = FrameSize(width), h = FrameSize(height);
+        if (w > restrel::kMaxFrameSide || h > restrel::kMaxFrameSide) return nullptr;
         restrel::LayoutRecord* layout = restrel::ConstructLayout();
-        if (layout) restrel::SetUpLayout(*layout, FrameSize(width), FrameSize(height), aspect);
+        if (layout) restrel::SetUpLayout(*layout, w, h, aspect);
         return layout;
     });
 }

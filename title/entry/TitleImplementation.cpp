@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "title/entry/EntryStartUp.h"
+#include "title/entry/ExceptionBarrier.h"
 #include "title/entry/LayerImage.h"
 #include "title/entry/TitleCaches.h"
 #include "title/layers/hesker/Hesker.h"
@@ -77,30 +79,37 @@ void TitleImplementation::SetMotionSettings(const MotionSettings* settings) {
 }
 
 bool TitleImplementation::GetSize(int32_t* width, int32_t* height) {
-    if (width != nullptr) *width = layout_->GetWidth();
-    if (height != nullptr) *height = layout_->GetHeight();
-    return width != nullptr && height != nullptr;
+    return Guarded(false, [&] {
+        if (width != nullptr) *width = layout_->GetWidth();
+        if (height != nullptr) *height = layout_->GetHeight();
+        return width != nullptr && height != nullptr;
+    });
 }
 
 bool TitleImplementation::CopyFrom(Title* other) {
-    if (other == nullptr) return false;
-    Lumaret::LayoutFactory* const factory = GetLayoutFactory();
-    if (factory == nullptr || factory->Copy(other->GetLayout(), layout_) != 0) return false;
-    MotionSettings settings;
-    other->GetMotionSettings(&settings);
-    SetMotionSettings(&settings);
-    return true;
+    return Guarded(false, [&] {
+        if (other == nullptr) return false;
+        Lumaret::LayoutFactory* const factory = GetLayoutFactory();
+        if (factory == nullptr || factory->Copy(other->GetLayout(), layout_) != 0) return false;
+        MotionSettings settings;
+        other->GetMotionSettings(&settings);
+        SetMotionSettings(&settings);
+        return true;
+    });
 }
 
 Title* TitleImplementation::Clone() {
-    const double aspect = layout_->GetScreenAspect();
-    const int32_t height = layout_->GetHeight();
-    const int32_t width = layout_->GetWidth();
-    const int32_t kind = layout_->GetLayoutKind();
     Title* made = nullptr;
-    if (CreateEmptyTitle(&made, kind, width, height, aspect) != 0 || made == nullptr) return nullptr;
-    if (made->CopyFrom(this)) return made;
-    made->Release();
+    const bool copied = Guarded(false, [&] {
+        const double aspect = layout_->GetScreenAspect();
+        const int32_t height = layout_->GetHeight();
+        const int32_t width = layout_->GetWidth();
+        const int32_t kind = layout_->GetLayoutKind();
+        return CreateEmptyTitle(&made, kind, width, height, aspect) == 0 && made != nullptr &&
+               made->CopyFrom(this);
+    });
+    if (copied) return made;
+    if (made != nullptr) made->Release();
     return nullptr;
 }
 
@@ -115,6 +124,12 @@ bool TitleImplementation::Swap(Title* other) {
 bool TitleImplementation::ApplyTemplate(Title* other, bool keepContent, bool fitAspect) {
     Title* const clone = other != nullptr ? other->Clone() : nullptr;
     if (clone == nullptr) return false;
+    // The clone goes however the template ends.
+    const std::unique_ptr<Title, void (*)(Title*)> held(clone, [](Title* t) { t->Release(); });
+    return Guarded(false, [&] { return ApplyClone(clone, keepContent, fitAspect); });
+}
+
+bool TitleImplementation::ApplyClone(Title* clone, bool keepContent, bool fitAspect) {
     Lumaret::Layout* const q = clone->GetLayout();
     Lumaret::Layout* const r = layout_;
     if (fitAspect) {
@@ -144,7 +159,6 @@ bool TitleImplementation::ApplyTemplate(Title* other, bool keepContent, bool fit
     MotionSettings settings;
     clone->GetMotionSettings(&settings);
     SetMotionSettings(&settings);
-    clone->Release();
     return done;
 }
 
@@ -170,10 +184,12 @@ std::atomic<bool> passesRunning{false};
 bool TitleImplementation::RunFontPasses() {
     if (passesRunning.exchange(true)) return false;
     uint8_t fileChanged = 0, fontChanged = 0;
-    if (Lumaret::LayoutFactory* const factory = GetLayoutFactory()) {
-        factory->RemapFileReferences(layout_, &ResolveFileReferenceCallback, &fileChanged);
-        factory->RemapFonts(layout_, &ResolveFontNameCallback, &fontChanged);
-    }
+    GuardedVoid([&] {
+        if (Lumaret::LayoutFactory* const factory = GetLayoutFactory()) {
+            factory->RemapFileReferences(layout_, &ResolveFileReferenceCallback, &fileChanged);
+            factory->RemapFonts(layout_, &ResolveFontNameCallback, &fontChanged);
+        }
+    });
     passesRunning.store(false);
     return fileChanged != 0 || fontChanged != 0;
 }
@@ -214,6 +230,13 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
 int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int32_t duration,
                                            int32_t timeScale, int32_t renderMode, int32_t keyLength,
                                            const uint8_t* key) {
+    return Guarded(kFailure, kCreationFailed, [&] {
+        return RenderSize(width, height, duration, timeScale, renderMode, keyLength, key);
+    });
+}
+
+int32_t TitleImplementation::RenderSize(int32_t* width, int32_t* height, int32_t duration, int32_t timeScale,
+                                        int32_t renderMode, int32_t keyLength, const uint8_t* key) {
     const int32_t kind = layout_->GetLayoutKind();
     if (kind == 0) {
         *width = layout_->GetWidth();
@@ -234,6 +257,13 @@ int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int3
 int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int32_t duration,
                                        int32_t timeScale, int32_t renderMode, int32_t keyLength,
                                        const uint8_t* key) {
+    return Guarded(kFailure, kCreationFailed,
+                   [&] { return DrawInto(image, frame, duration, timeScale, renderMode, keyLength, key); });
+}
+
+int32_t TitleImplementation::DrawInto(Lumaret::Image* image, int32_t frame, int32_t duration,
+                                      int32_t timeScale, int32_t renderMode, int32_t keyLength,
+                                      const uint8_t* key) {
     const int32_t kind = layout_->GetLayoutKind();
     if (kind == 0) {
         if (Lumaret::LayoutRenderer* const renderer = GetLayoutRenderer())
@@ -254,44 +284,45 @@ int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int
     return result;
 }
 
+namespace {
+struct LayerDeleter {
+    void operator()(CompositLayer* layer) const { DeleteLayer(layer); }
+};
+using HeldLayer = std::unique_ptr<CompositLayer, LayerDeleter>;
+} // namespace
+
 int32_t TitleImplementation::Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width,
                                     int32_t height, int32_t rowBytes, uint8_t* pixels, int32_t keyLength,
                                     const uint8_t* key) {
     if (pixels == nullptr) return kBadArgument;
-    int32_t drawnWidth = 0, drawnHeight = 0;
-    int32_t result =
-        GetRenderSize(&drawnWidth, &drawnHeight, duration, timeScale, kRenderMode, keyLength, key);
-    if (result != kSuccess) return result;
-    CompositLayer* const drawn = CreateLayer(drawnWidth, drawnHeight, 1);
-    if (drawn == nullptr) return kCreationFailed;
-    CompositLayer* const host = CreateLayer(width, height, 1);
-    if (host == nullptr) {
-        DeleteLayer(drawn);
-        return kCreationFailed;
-    }
-    {
-        LayerImage<LayerAsImageNTS> image(drawn);
-        result = DrawFrame(&image, frame, duration, timeScale, kRenderMode, keyLength, key);
-        if (result == kSuccess) {
-            static_cast<void>(ResizeLayer(host, drawn));
-            CompositLayerAccess access{};
-            if (BeginLayerAccess(&access, host, nullptr) == 0) {
-                result = kNotRendered;
-            } else {
-                // The host's rows run bottom-up: its first row is the layer's last.
-                const int32_t rows = std::min(height, access.height);
-                const size_t rowLength = size_t(std::min(width, access.width)) * 4;
-                for (int32_t k = 0; k < rows; ++k) {
-                    const uint8_t* const from = access.firstA + ptrdiff_t(rows - 1 - k) * access.strideA;
-                    std::copy(from, from + rowLength, pixels + ptrdiff_t(k) * rowBytes);
-                }
+    return Guarded(kFailure, kCreationFailed, [&] {
+        int32_t drawnWidth = 0, drawnHeight = 0;
+        int32_t result =
+            RenderSize(&drawnWidth, &drawnHeight, duration, timeScale, kRenderMode, keyLength, key);
+        if (result != kSuccess) return result;
+        const HeldLayer drawn(CreateLayer(drawnWidth, drawnHeight, 1));
+        if (drawn == nullptr) return kCreationFailed;
+        const HeldLayer host(CreateLayer(width, height, 1));
+        if (host == nullptr) return kCreationFailed;
+        LayerImage<LayerAsImageNTS> image(drawn.get());
+        result = DrawInto(&image, frame, duration, timeScale, kRenderMode, keyLength, key);
+        if (result != kSuccess) return result;
+        static_cast<void>(ResizeLayer(host.get(), drawn.get()));
+        CompositLayerAccess access{};
+        if (BeginLayerAccess(&access, host.get(), nullptr) == 0) {
+            result = kNotRendered;
+        } else {
+            // The host's rows run bottom-up: its first row is the layer's last.
+            const int32_t rows = std::min(height, access.height);
+            const size_t rowLength = size_t(std::min(width, access.width)) * 4;
+            for (int32_t k = 0; k < rows; ++k) {
+                const uint8_t* const from = access.firstA + ptrdiff_t(rows - 1 - k) * access.strideA;
+                std::copy(from, from + rowLength, pixels + ptrdiff_t(k) * rowBytes);
             }
-            EndLayerAccess(&access);
         }
-    }
-    DeleteLayer(host);
-    DeleteLayer(drawn);
-    return result;
+        EndLayerAccess(&access);
+        return result;
+    });
 }
 
 int32_t WrapLayoutInTitle(Title** out, Lumaret::Layout* layout) {

@@ -24,6 +24,11 @@ struct FontHandle;
 
 namespace restrel {
 
+// The largest frame width in pixels and height in lines a layout is given: what a layout file, an older
+// binary layout or a caller asks beyond it is refused (frames of 8K video fit; a roll's or crawl's two
+// resident pages of the largest frame take 512 MiB).
+inline constexpr uint32_t kMaxFrameSide = 8192;
+
 struct Area {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
     bool operator==(const Area&) const = default;

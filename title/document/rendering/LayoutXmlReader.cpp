@@ -9,8 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/xerces-dom1/Dom1.h"
 #include "title/document/model/Bytes.h"
 #include "title/document/model/ChainObjects.h"
@@ -61,9 +64,13 @@ int32_t ReadInteger(const std::string& text) {
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint32_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10u + uint32_t(text[i] - '0');
-    return int32_t(negative ? 0u - value : value);
+    // The magnitude stops growing past what either end of the range needs, so that a number of any
+    // length saturates instead of wrapping: at most 2^32 - 1, or 2^31 below zero.
+    const uint64_t limit = negative ? uint64_t(1) << 31 : std::numeric_limits<uint32_t>::max();
+    uint64_t value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = std::min<uint64_t>(value * 10u + uint64_t(text[i] - '0'), limit);
+    return int32_t(uint32_t(negative ? 0u - uint32_t(value) : uint32_t(value)));
 }
 
 uint32_t ReadUnsigned(const std::string& text) {
@@ -129,6 +136,12 @@ namespace reading {
 
 using dom1::DOM_Element;
 using dom1::DOM_Node;
+
+// What ends a read that cannot go on: its text says why, for the debug log.
+class LayoutReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 constexpr uint32_t kLastFragmentNumber = 4096;
 constexpr size_t kTabTextUnits = 768;
@@ -363,7 +376,10 @@ private:
             else if (Named(c, "growthDirection"))
                 record.growthDirection = WordOf(c, kGrowth);
         }
-        static_cast<void>(SetLayoutDimension(L(), &record));
+        if (!SetLayoutDimension(L(), &record))
+            throw LayoutReadError("a frame of " + std::to_string(record.pXPIXELS) + " x " +
+                                  std::to_string(record.pYLINES) + " beyond " +
+                                  std::to_string(kMaxFrameSide) + " pixels a side");
     }
 
     // tabPos / tabJust texts: words after white space, read until one does not begin with a number.
@@ -1487,20 +1503,30 @@ private:
     LayoutReadContext context_;
 };
 
-// The parsed document of the block's bytes; null when they give none with a root element.
+// A read that failed, and why, to the debug log: the caller has only the failure code.
+void ReportReadFailure(const std::string& reason) {
+    win32::OutputDebugStringA(("Layout XML not read: " + reason + "\n").c_str());
+}
+
+// The parsed document of the block's bytes; null when they give none with a root element (the
+// parser's message with its line and column go to the debug log).
 dom1::DOM_Document Parse(Lumaret::DataBlock& block) {
     void* address = block.LockData();
     const uint32_t size = block.GetSize();
     dom1::DOM_Document document;
-    if (address != nullptr && size != 0) {
+    if (address == nullptr || size == 0) {
+        ReportReadFailure("no bytes");
+    } else {
         try {
             dom1::DOMParser parser;
             const dom1::MemBufInputSource source(static_cast<const uint8_t*>(address), size,
                                                  "LumaretLayouts");
             parser.parse(source);
             document = parser.getDocument();
-        } catch (const dom1::XMLException&) {
+        } catch (const dom1::XMLException& failure) {
             document = dom1::DOM_Document();
+            ReportReadFailure(std::string(failure.what()) + " at line " + std::to_string(failure.line()) +
+                              ", column " + std::to_string(failure.column()));
         }
     }
     if (address != nullptr) block.UnlockData(address);
@@ -1524,10 +1550,14 @@ int32_t ReadLayoutXmlDocument(LayoutRecord* layout, Lumaret::DataBlock* block) {
     const DOM_Node envelope = Child(root, "Corvane_Title"), layouts = Child(root, "LumaretLayouts");
     if (!envelope.isNull() && !layouts.isNull()) start = layouts;
     const DOM_Node layoutElement = Child(start, "Layout");
-    if (layoutElement.isNull()) return -1;
+    if (layoutElement.isNull()) {
+        reading::ReportReadFailure("no Layout element");
+        return -1;
+    }
     try {
         reading::Reader(*layout).ReadLayout(layoutElement);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        reading::ReportReadFailure(failure.what());
         return -1;
     }
     return 0;

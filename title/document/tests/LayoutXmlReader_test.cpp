@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "outside/win32/DebuggerOutput.h"
 #include "title/document/Restrel.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutBuilding.h"
@@ -279,13 +282,22 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
              {"false", false}, {"FALSE", true}, {"0", true}, {"", true}, {"true", true}, {" false", true}})
         EXPECT_EQ(ReadFlag(text), flag) << text;
     const std::string digits400(400, '9');
+    // Within -2^31 .. 2^32 - 1 modulo 2^32; beyond it saturated at those ends, never wrapped.
     for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{
-             {"4294967295", -1}, {"  -12x", -12}, {"+7", 7}, {"4294967296", 0}, {"0x10", 0}, {"abc", 0}})
+             {"4294967295", -1},
+             {"  -12x", -12},
+             {"+7", 7},
+             {"2147483648", std::numeric_limits<int32_t>::min()},
+             {"4294967296", -1},
+             {"99999999999999999999", -1},
+             {"-2147483648", std::numeric_limits<int32_t>::min()},
+             {"-2147483649", std::numeric_limits<int32_t>::min()},
+             {"-99999999999999999999", std::numeric_limits<int32_t>::min()},
+             {"0x10", 0},
+             {"abc", 0}})
         EXPECT_EQ(ReadInteger(text), value) << text;
-    // 400 nines modulo 2^32: 10^400 - 1 taken in 32 bits.
-    uint32_t expected = 0;
-    for (int i = 0; i < 400; ++i) expected = expected * 10u + 9u;
-    EXPECT_EQ(ReadUnsigned(digits400), expected);
+    EXPECT_EQ(ReadUnsigned(digits400), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadUnsigned("99999999999999999999"), 0xFFFFFFFFu);
     EXPECT_EQ(ReadUnsigned("-1"), 0xFFFFFFFFu);
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
@@ -433,6 +445,43 @@ TEST_F(LayoutXmlReadTest, HostileFilesFailAndLeaveTheLayoutAsItWas) {
         EXPECT_EQ(Utf8(after).find("MARKER"), std::string::npos) << what;
     }
     std::filesystem::remove(secret);
+}
+
+// A frame beyond the largest side fails the read, whatever its digits; the reason of every failed read
+// (the parser's message with its line and column among them) reaches the debug log.
+TEST_F(LayoutXmlReadTest, FramesBeyondTheLargestFailWithTheirReason) {
+    std::vector<std::string> logged;
+    win32::SetDebugOutputSink([&](const std::string& text) { logged.push_back(text); });
+    const auto frame = [](const std::string& width, const std::string& height) {
+        return File("<LayoutDimension Version=\"1\"><pXPIXELS>" + width + "</pXPIXELS><pYLINES>" + height +
+                    "</pYLINES><pSCREENAR>1.</pSCREENAR></LayoutDimension>");
+    };
+    const std::vector<std::tuple<std::string, std::string, std::string>> refused = {
+        {"99999999999999999999", "480", "a frame of 4294967295 x 480 beyond 8192"},
+        {"720", "-1", "a frame of 720 x 4294967295 beyond 8192"},
+        {"8193", "480", "a frame of 8193 x 480 beyond 8192"},
+    };
+    for (const auto& [width, height, reason] : refused) {
+        logged.clear();
+        int32_t result = 0;
+        static_cast<void>(Read(frame(width, height), &result));
+        EXPECT_EQ(result, -1) << width << " x " << height;
+        ASSERT_EQ(logged.size(), 1u) << width << " x " << height;
+        EXPECT_NE(logged[0].find(reason), std::string::npos) << logged[0];
+    }
+    logged.clear();
+    const LDLayout largest = Read(frame("8192", "8192"));
+    EXPECT_EQ(LDGetXPixels(largest), 8192u);
+    EXPECT_EQ(LDGetYLines(largest), 8192u);
+    EXPECT_TRUE(logged.empty());
+    int32_t result = 0;
+    static_cast<void>(
+        Read(WriterBytes("<LumaretLayouts><Layout>\n<VLS></Layout></LumaretLayouts>"), &result));
+    EXPECT_EQ(result, -1);
+    win32::SetDebugOutputSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Layout XML not read: "), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(" at line 2, column "), std::string::npos) << "[" << logged[0] << "]";
 }
 
 TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {

@@ -114,6 +114,9 @@ struct FakeRecord {
     std::vector<uint32_t> framesDrawn;
     int stillsDrawn = 0;
     bool refuseSequences = false;
+    // The factory's copies, exports, export sizes and passes and the renderer's drawing and sequences
+    // run out of memory (throw std::bad_alloc), as the engine's may.
+    bool outOfMemory = false;
     int32_t stateWidth = 40, stateHeight = 30;
 };
 

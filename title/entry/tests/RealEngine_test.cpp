@@ -293,5 +293,62 @@ TEST_F(RealEngine, CrawlRendersFramesThroughItsRenderState) {
     title->Release();
 }
 
+// The envelope of a title with the UTF-16 text `from` of its layout XML replaced by `to` (once).
+std::vector<uint8_t> EnvelopeWith(CG::Title* title, const std::u16string& from, const std::u16string& to) {
+    uint32_t size = 0;
+    EXPECT_EQ(title->GetSerializedSize(&size), 0);
+    std::vector<uint8_t> bytes(size, 0);
+    EXPECT_EQ(title->SerializeAndCache(int32_t(size), bytes.data()), 0);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::u16string::npos);
+    if (at != std::u16string::npos) text.replace(at, from.size(), to);
+    std::vector<uint8_t> out;
+    for (const char16_t unit : text) {
+        out.push_back(uint8_t(unit & 0xFF));
+        out.push_back(uint8_t(unit >> 8));
+    }
+    return out;
+}
+
+// A stored crawl whose frame width lies (20 digits, beyond 32 bits, negative, one past the largest
+// frame) is refused, and nothing of it is left to render; the largest frame reads and renders. A host
+// asking for frames beyond the largest gets no title.
+TEST_F(RealEngine, FramesBeyondTheLargestAreRefusedAndTheHostLives) {
+    CG::Title* crawl = nullptr;
+    ASSERT_EQ(exports_.createEmptyTitle(&crawl, 2, 160, 90, 1.0), 0);
+    ASSERT_NE(crawl, nullptr);
+    const uint8_t key[4] = {9, 8, 7, 6};
+    for (const char16_t* width : {u"99999999999999999999", u"4294967296", u"4294967295", u"-5", u"8193"}) {
+        HostHandle handle(
+            EnvelopeWith(crawl, u"<pXPIXELS>160<", u"<pXPIXELS>" + std::u16string(width) + u"<"));
+        CG::Title* read = reinterpret_cast<CG::Title*>(&handle);
+        EXPECT_EQ(exports_.reconstructTitle(&read, &handle), -1);
+        EXPECT_EQ(read, nullptr);
+        if (read == nullptr) continue;
+        Frame frame(160, 90);
+        EXPECT_NE(read->Render(0, 30, 1, 160, 90, 160 * 4, frame.pixels.data(), 4, key), 0);
+        read->Release();
+    }
+    HostHandle largest(EnvelopeWith(crawl, u"<pXPIXELS>160<", u"<pXPIXELS>8192<"));
+    CG::Title* read = nullptr;
+    ASSERT_EQ(exports_.reconstructTitle(&read, &largest), 0);
+    ASSERT_NE(read, nullptr);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(read->GetSize(&w, &h));
+    EXPECT_EQ(w, 8192);
+    Frame frame(160, 90);
+    EXPECT_EQ(read->Render(0, 30, 1, 160, 90, 160 * 4, frame.pixels.data(), 4, key), 0);
+    read->Release();
+    crawl->Release();
+    for (const auto& [width, height] : {std::pair{8193, 90}, std::pair{160, 100000}, std::pair{-1, 90}}) {
+        CG::Title* made = reinterpret_cast<CG::Title*>(&frame);
+        EXPECT_NE(exports_.createEmptyTitle(&made, 2, width, height, 1.0), 0) << width << " x " << height;
+        EXPECT_EQ(made, nullptr);
+        if (made != nullptr) made->Release();
+    }
+}
+
 } // namespace
 } // namespace entry_tests

@@ -157,6 +157,34 @@ public:
     int32_t SerializeAndCache(int32_t, uint8_t*) override { return 1; }
 };
 
+// An engine that runs out of memory under any entry of a title: the entry answers its failure value and
+// the title works again afterwards (the font passes can run again).
+TEST_F(TitleObject, EveryEntryAnswersWhenTheEngineRunsOutOfMemory) {
+    CG::Title* const still = Make(0, 8, 6);
+    CG::Title* const roll = Make(1, 8, 6);
+    const uint8_t key[4] = {1, 2, 3, 4};
+    std::vector<uint8_t> frame(8 * 6 * 4, 0xAB);
+    Fake().outOfMemory = true;
+    EXPECT_EQ(still->Render(0, 10, 1, 8, 6, 32, frame.data(), 0, nullptr), -10);
+    EXPECT_EQ(roll->Render(0, 10, 1, 8, 6, 32, frame.data(), 4, key), -10);
+    EXPECT_EQ(frame, std::vector<uint8_t>(8 * 6 * 4, 0xAB));
+    uint32_t size = 0;
+    EXPECT_EQ(still->GetSerializedSize(&size), 1);
+    std::vector<uint8_t> envelope(4096, 0);
+    EXPECT_EQ(still->SerializeAndCache(int32_t(envelope.size()), envelope.data()), 1);
+    EXPECT_EQ(still->Clone(), nullptr);
+    EXPECT_FALSE(still->CopyFrom(roll));
+    EXPECT_FALSE(still->RunFontPasses());
+    EXPECT_FALSE(roll->ApplyTemplate(still, false, false));
+    Fake().outOfMemory = false;
+    Fake().fileNames = {u"a.png"};
+    EXPECT_FALSE(still->RunFontPasses());
+    EXPECT_EQ(Fake().fileAnswers, -1); // the passes ran: no host table
+    EXPECT_EQ(still->Render(0, 10, 1, 8, 6, 32, frame.data(), 0, nullptr), 0);
+    EXPECT_EQ(roll->Render(0, 10, 1, 8, 6, 32, frame.data(), 4, key), 0);
+    EXPECT_EQ(still->GetSerializedSize(&size), 0);
+}
+
 TEST_F(TitleObject, SwapExchangesWithItsOwnKindOnly) {
     CG::Title* const a = Make(0, 10, 10);
     CG::Title* const b = Make(1, 20, 20);
