@@ -203,6 +203,7 @@ double ChainWidth(LayoutRecord& layout, TextChain& chain) {
 Point2 ChainBoxSize(LayoutRecord& layout, TextChain& chain, bool block) {
     if (!IsGrowingOrOpen(chain)) return {chain.sizeX * layout.pSCREENAR, chain.sizeY};
     if (chain.lines.empty() || !chain.lines.front()) return {};
+    if (!IsBoxOrBlockLine(*chain.lines.front())) return {}; // an unchained kind has no box
     const uint32_t flags = block && ChainKind(chain) == kBlockText ? kBlockSizeFlags : kLineSizeFlags;
     const Bounds b = chain.lines.front()->GetBounds(layout, flags);
     return {b.right - b.left, b.bottom - b.top};

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -243,6 +245,35 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
                 restrel::CreateObjectGroup(layout, uint32_t(c % 2), line->id);
             }
         }
+        // A box chain of words that wrap and a block chain of two lines: their boxes must come back as
+        // they went, round after round, at the layout's screen aspect of 1.111.
+        for (const uint32_t kind : {restrel::kCreateBoxChain, restrel::kCreateBlockChain}) {
+            const uint16_t id = LDCreateObject(layout, 0, 40.0 + 10.0 * double(random() % 5), 30.0, kind);
+            ASSERT_NE(id, 0);
+            restrel::TextCaret caret{id, 0, 0, 0};
+            if (kind == restrel::kCreateBlockChain) {
+                ASSERT_EQ(LDInsertText(layout, &caret, u"block two", 9, 0), 1);
+                caret = restrel::TextCaret{id, 0, 0, 0};
+                ASSERT_EQ(LDInsertLineBreak(layout, &caret, 0), 1);
+                caret = restrel::TextCaret{id, 0, 0, 0};
+                ASSERT_EQ(LDInsertText(layout, &caret, u"block one", 9, 0), 1);
+            }
+            // The box set as the chain editor sets it: what it reads, the box chain's size changed.
+            restrel::ChainProperty box{};
+            box.version = restrel::kChainPropertyVersion;
+            const int32_t key = LDGetChainKey(layout, id);
+            ASSERT_EQ(LDGetChainProperties(layout, key, &box), 1);
+            if (kind == restrel::kCreateBoxChain) {
+                box.Size[0] = 300.0;
+                box.Size[1] = 120.0;
+            }
+            box.boxGiven = 1;
+            ASSERT_EQ(LDSetChainProperties(layout, key, &box), 1);
+            if (kind == restrel::kCreateBoxChain) {
+                const std::u16string words = u"the quick brown fox jumps over the lazy dog and back again";
+                ASSERT_EQ(LDInsertText(layout, &caret, words.data(), uint32_t(words.size()), 0), 1);
+            }
+        }
         for (int g = 0; g < 3; ++g) {
             restrel::GE_RECORD& graphic = Graphic(layout, uint32_t(g % 2), 16 + uint32_t(random() % 3), 0);
             graphic.style = styles[random() % 2];
@@ -260,8 +291,17 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
         const std::vector<uint8_t> a = bytesA;
         written->Release();
         const std::vector<uint8_t> b = Write(Read(a));
-        const std::vector<uint8_t> c = Write(Read(b));
-        EXPECT_EQ(Utf8(c), Utf8(b)) << "round " << round;
+        // Ten more round trips give the same text (a width changed on either way drifts every time).
+        std::vector<uint8_t> again = b;
+        for (int trip = 0; trip < 10; ++trip) {
+            again = Write(Read(again));
+            EXPECT_EQ(Utf8(again), Utf8(b)) << "round " << round << ", trip " << trip;
+        }
+        const std::vector<uint8_t> c = again;
+        // The box chain's size is written as the caller set and reads it.
+        const std::vector<std::string> sizes = Occurrences(Utf8(b), "<Size>");
+        EXPECT_EQ(std::count(sizes.begin(), sizes.end(), "<Size><x>300.</x><y>120.</y>"), 1)
+            << "round " << round;
         // A and B differ only in what reading renumbers: the texts, their runs and the geometry stay.
         for (const char* element :
              {"<TRString", "<CharacterAttributes", "<gCrsrX>", "<txBase>", "<glintOffset>"})
