@@ -8,9 +8,15 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
@@ -128,5 +134,77 @@ void BM_ReadLayoutXml(benchmark::State& state) {
     xercesc::XMLPlatformUtils::Terminate();
 }
 BENCHMARK(BM_ReadLayoutXml)->Unit(benchmark::kMillisecond);
+
+// Peak memory of a read against the size of its input, in a child process each (the growth of its
+// peak resident set over the read), for the densest files the reader takes of two kinds, at 1.6 MB and
+// 16 MB (range 0 kind: 0 empty layers, one per 32 bytes; 1 path graphics of one point each, up to the
+// 65,535 ids a layout has): x_input, the bytes of memory per byte of input, stays the same from n to
+// 10n. 16 MB of bare "<Layer/>" or of graphics took 38 and 62 times their size before the reader
+// checked the counts of what it makes against its input and paths stopped reserving room ahead.
+std::string DenseFile(int64_t kind, size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 4096);
+    text = "<LumaretLayouts><Layout><Layers>";
+    if (kind == 0) {
+        const std::string layer = "<Layer/>" + std::string(24, ' ');
+        while (text.size() < bytes) text += layer;
+    } else {
+        text += "<Layer><DrawPage>";
+        for (int id = 1; text.size() < bytes && id < 65535; ++id)
+            text += "<DrawObject objectID=\"" + std::to_string(id) +
+                    "\"><GraphicSpec><gPrimitive>17</gPrimitive></GraphicSpec><PolyPoints><Point><geX>1</geX>"
+                    "<geY>2</geY></Point></PolyPoints></DrawObject>";
+        text += "</DrawPage></Layer>";
+    }
+    return text + "</Layers></Layout></LumaretLayouts>";
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The kilobytes a child's peak resident set grows by while it reads the input.
+long ReadGrowthKilobytes(const std::string& text) {
+    int channel[2];
+    if (pipe(channel) != 0) std::exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+        xercesc::XMLPlatformUtils::Initialize();
+        auto* const block = new HeapDataBlock(uint32_t(text.size()));
+        block->Write(text.data(), uint32_t(text.size()));
+        restrel::LayoutRecord* const layout = restrel::ConstructLayout();
+        const long before = PeakKilobytes();
+        const long growth =
+            restrel::xml::ReadLayoutXmlDocument(layout, block) == 0 ? PeakKilobytes() - before : -1;
+        _exit(write(channel[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+    }
+    close(channel[1]);
+    long growth = -1;
+    const bool got = read(channel[0], &growth, sizeof growth) == sizeof growth;
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !got || growth < 0) {
+        std::fprintf(stderr, "the reading child failed\n");
+        std::exit(1);
+    }
+    return growth;
+}
+
+void BM_ReadPeakMemory(benchmark::State& state) {
+    const std::string text = DenseFile(state.range(0), size_t(state.range(1)) * 100000);
+    long growth = 0;
+    for (auto _ : state) growth = ReadGrowthKilobytes(text);
+    state.counters["input_MB"] = double(text.size()) / double(1 << 20);
+    state.counters["x_input"] = double(growth) * 1024.0 / double(text.size());
+}
+BENCHMARK(BM_ReadPeakMemory)
+    ->Args({0, 16})
+    ->Args({0, 160})
+    ->Args({1, 16})
+    ->Args({1, 160})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -273,7 +273,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(LayoutRecord& layout) : layout_(layout) {}
+    // inputBytes: the size of the file read, against which the counts of what it makes are checked.
+    Reader(LayoutRecord& layout, uint64_t inputBytes) : layout_(layout), inputBytes_(inputBytes) {}
 
     void ReadLayout(const DOM_Node& layoutElement) {
         using Pass = void (Reader::*)(const DOM_Node&);
@@ -984,8 +985,23 @@ private:
         if (id != 0) static_cast<void>(ReserveObjectId(layout_, id));
     }
 
+    // The points of an object's PolyPoints children and of its SplineData's.
+    static uint64_t PointsOf(const DOM_Node& object) {
+        uint64_t points = 0;
+        for (const DOM_Node& c : Children(object)) {
+            const DOM_Node list = Named(c, "PolyPoints")   ? c
+                                  : Named(c, "SplineData") ? Child(c, "PolyPoints")
+                                                           : DOM_Node();
+            if (list.isNull()) continue;
+            for (const DOM_Node& point : Children(list))
+                if (Named(point, "Point") || Named(point, "ControlPoint")) ++points;
+        }
+        return points;
+    }
+
     void Layers(const DOM_Node& section) {
         uint32_t layers = 0;
+        LayerCounts counts;
         for (const DOM_Node& layer : Children(section)) {
             if (!Named(layer, "Layer")) continue;
             ++layers;
@@ -993,18 +1009,34 @@ private:
                 if (IsTextPage(page)) {
                     for (const DOM_Node& c : Children(page)) {
                         if (Named(c, "TextChain")) {
+                            ++counts.chains;
                             for (const DOM_Node& line : Children(c))
-                                if (Named(line, "TextLine")) Reserve(line);
+                                if (Named(line, "TextLine")) {
+                                    Reserve(line);
+                                    ++counts.objects;
+                                    counts.points += PointsOf(line);
+                                }
                         } else if (Named(c, "TextLine") || Named(c, "TextPage")) {
                             Reserve(c);
+                            ++counts.objects;
+                            counts.points += PointsOf(c);
                         }
                     }
                 } else if (IsDrawPage(page)) {
                     for (const DOM_Node& c : Children(page))
-                        if (IsGraphic(c)) Reserve(c);
+                        if (IsGraphic(c)) {
+                            Reserve(c);
+                            ++counts.objects;
+                            counts.points += PointsOf(c);
+                        }
+                } else if (Named(page, "MergeGroups")) {
+                    for (const DOM_Node& g : Children(page))
+                        if (Named(g, "Group")) ++counts.groups;
                 }
             }
         }
+        counts.layers = layers;
+        CheckCounts(counts);
         // Only Layer elements count: other children would make layers no one fills.
         if (layers > 0) SetLayerCount(L(), layers);
         uint32_t index = 0;
@@ -1499,7 +1531,33 @@ private:
         }
     }
 
+    // What the Layers section would make, checked against the bytes of the file before anything is
+    // made: each kind may take at most one record per so many bytes of the input, a share that every
+    // file the writer makes keeps (its least layer, chain, object and point take several times that
+    // much in either encoding), so that the memory a read takes stays in proportion to its input.
+    struct LayerCounts {
+        uint64_t layers = 0, chains = 0, objects = 0, points = 0, groups = 0;
+    };
+    static constexpr uint64_t kBytesPerLayer = 32, kBytesPerChain = 32, kBytesPerObject = 64,
+                              kBytesPerPoint = 16, kBytesPerGroup = 16;
+    void CheckCounts(const LayerCounts& counts) const {
+        const struct {
+            uint64_t count, share;
+            const char* what;
+        } kinds[] = {{counts.layers, kBytesPerLayer, "layers"},
+                     {counts.chains, kBytesPerChain, "text chains"},
+                     {counts.objects, kBytesPerObject, "objects"},
+                     {counts.points, kBytesPerPoint, "control points"},
+                     {counts.groups, kBytesPerGroup, "render groups"}};
+        for (const auto& kind : kinds)
+            if (kind.count > inputBytes_ / kind.share)
+                throw LayoutReadError(std::to_string(kind.count) + " " + kind.what + " in " +
+                                      std::to_string(inputBytes_) + " bytes, more than one per " +
+                                      std::to_string(kind.share) + " bytes");
+    }
+
     LayoutRecord& layout_;
+    const uint64_t inputBytes_;
     LayoutReadContext context_;
 };
 
@@ -1555,7 +1613,7 @@ int32_t ReadLayoutXmlDocument(LayoutRecord* layout, Lumaret::DataBlock* block) {
         return -1;
     }
     try {
-        reading::Reader(*layout).ReadLayout(layoutElement);
+        reading::Reader(*layout, block->GetSize()).ReadLayout(layoutElement);
     } catch (const std::exception& failure) {
         reading::ReportReadFailure(failure.what());
         return -1;

@@ -524,6 +524,49 @@ TEST_F(LayoutXmlReadTest, FramesBeyondTheLargestFailWithTheirReason) {
     EXPECT_NE(logged[0].find(" at line 2, column "), std::string::npos) << "[" << logged[0] << "]";
 }
 
+// What a Layers section would make is checked against the file's bytes before anything is made: a kind
+// of record beyond one per its share of the input fails the read with the reason in the debug log; the
+// same records padded to their share are read.
+TEST_F(LayoutXmlReadTest, CountsBeyondTheirShareOfTheFileFail) {
+    struct Kind {
+        const char* what;
+        std::string head, element, tail;
+        size_t share;
+    };
+    const std::string graphic =
+        "<DrawObject objectID=\"1\"><GraphicSpec><gPrimitive>17</gPrimitive></GraphicSpec>";
+    const Kind kinds[] = {
+        {"layers", "", "<Layer/>", "", 32},
+        {"text chains", "<Layer><TextPage>", "<TextChain/>", "</TextPage></Layer>", 32},
+        {"objects", "<Layer><DrawPage>", "<DrawObject/>", "</DrawPage></Layer>", 64},
+        {"control points", "<Layer><DrawPage>" + graphic + "<PolyPoints>", "<Point/>",
+         "</PolyPoints></DrawObject></DrawPage></Layer>", 16},
+        {"render groups", "<Layer><MergeGroups>", "<Group/>", "</MergeGroups></Layer>", 16},
+    };
+    std::vector<std::string> logged;
+    win32::SetDebugOutputSink([&](const std::string& text) { logged.push_back(text); });
+    for (const Kind& kind : kinds) {
+        constexpr int kCount = 3000;
+        std::string dense, padded;
+        for (int i = 0; i < kCount; ++i) {
+            dense += kind.element;
+            padded += kind.element + std::string(kind.share, ' ');
+        }
+        logged.clear();
+        int32_t result = 0;
+        static_cast<void>(Read(Utf8File("<Layers>" + kind.head + dense + kind.tail + "</Layers>"), &result));
+        EXPECT_EQ(result, -1) << kind.what;
+        ASSERT_EQ(logged.size(), 1u) << kind.what;
+        EXPECT_NE(logged[0].find(std::to_string(kCount) + " " + kind.what + " in "), std::string::npos)
+            << logged[0];
+        logged.clear();
+        static_cast<void>(Read(Utf8File("<Layers>" + kind.head + padded + kind.tail + "</Layers>"), &result));
+        EXPECT_EQ(result, 0) << kind.what;
+        EXPECT_TRUE(logged.empty()) << kind.what;
+    }
+    win32::SetDebugOutputSink(nullptr);
+}
+
 TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
     const std::string many(5000, '7');
     const std::string big(4u << 20, 'x');
