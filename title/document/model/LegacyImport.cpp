@@ -140,6 +140,7 @@ private:
         layout_.tables.defaultStyle = 0;
         layout_.tables.defaultTextDescription = 0;
         layout_.defaults.graphics = GraphicObjectDefaults{};
+        DropChainIndex(layout_);
         layout_.pages.clear();
         ResetIdentifierSets(layout_);
     }
@@ -640,6 +641,7 @@ private:
                                        [](const TextChain& chain) { return chain.lines.empty(); });
         if (empty && layout_.pages.size() > 1) {
             for (const TextChain& chain : made.chains) ReleaseChainId(layout_, uint32_t(chain.key));
+            DropChainIndex(layout_);
             layout_.pages.pop_back();
         }
     }

@@ -249,6 +249,9 @@ double LineOffsetInChain(LayoutRecord& layout, TE_RECORD& line) {
     const TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain || chain->lines.empty()) return line.txBase;
     double y = chain->positionY + FirstBaselineOffset(layout, *chain->lines.front());
+    // The lines from the second up to this one add their steps; the first line adds none (the loop
+    // below would add every line's when it never meets the first).
+    if (chain->lines.front() == &line) return y;
     for (size_t i = 1; i < chain->lines.size(); ++i) {
         y += LineHeight(layout, *chain->lines[i]) + chain->leading;
         if (chain->lines[i] == &line) break;
