@@ -251,6 +251,11 @@ double LoadSeconds(const std::vector<uint8_t>& bytes) {
     return seconds;
 }
 
+// One run per size, timed by the run itself (its set-up left out).
+void TimedOnce(benchmark::internal::Benchmark* run) {
+    run->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void BM_LoadBoxChainPerCharacter(benchmark::State& state) {
     StartFaces();
     LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
@@ -275,12 +280,7 @@ void BM_LoadBoxChainPerCharacter(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     LDTerminate();
 }
-BENCHMARK(BM_LoadBoxChainPerCharacter)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBoxChainPerCharacter)->Arg(4000)->Arg(16000)->Apply(TimedOnce);
 
 void BM_OneLineChainsPerChain(benchmark::State& state) {
     StartFaces();
@@ -307,12 +307,7 @@ void BM_OneLineChainsPerChain(benchmark::State& state) {
     state.counters["load_us"] = load / double(n) * 1e6;
     LDTerminate();
 }
-BENCHMARK(BM_OneLineChainsPerChain)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLineChainsPerChain)->Arg(1000)->Arg(10000)->Apply(TimedOnce);
 
 void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
     StartFaces();
@@ -324,11 +319,6 @@ void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     LDTerminate();
 }
-BENCHMARK(BM_ReadRenderGroupsPerGroup)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRenderGroupsPerGroup)->Arg(10000)->Arg(100000)->Apply(TimedOnce);
 
 } // namespace
