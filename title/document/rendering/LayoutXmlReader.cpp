@@ -897,11 +897,13 @@ private:
         }
     }
 
+    // Fragments are numbered by the Fragment elements alone, as layers are: counting the white space
+    // between them too would give a file indented by another tool twice its fragments.
     void FragmentList(const DOM_Node& list, uint32_t style) {
         uint32_t number = 0;
         for (const DOM_Node& c : Children(list)) {
-            const uint32_t n = number++;
             if (!Named(c, "Fragment")) continue;
+            const uint32_t n = number++;
             if (n > kLastFragmentNumber) continue; // a number no style holds: passed over
             FragmentRecord f{};
             f.version = 5;

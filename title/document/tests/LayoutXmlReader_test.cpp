@@ -632,13 +632,12 @@ TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
     EXPECT_EQ(t.tileY, 1);
     EXPECT_EQ(t.textureMix, 1.0);
     EXPECT_EQ(restrel::NextTexture(layout, texture), 0u);
-    // Fragments numbered by child nodes: the line break between the first two is number 1.
-    ASSERT_EQ(restrel::GetFragmentCount(layout, 20), 4u);
+    // Fragments numbered by the Fragment elements alone: the line break between the first two counts not.
+    ASSERT_EQ(restrel::GetFragmentCount(layout, 20), 3u);
     const std::vector<std::vector<uint8_t>> mixes = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-                                                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                                      {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
                                                      {44, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
-    for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t i = 0; i < 3; ++i) {
         restrel::FragmentRecord f{};
         f.version = 5;
         ASSERT_TRUE(restrel::GetFragment(layout, 20, i, &f));
@@ -656,10 +655,11 @@ TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
 }
 
 // A style's own ID names it; its styleRef then names the style it borrows from. A fragment whose number
-// (its place among all the list's child nodes) is past 4,096 is passed over.
+// (its place among the list's Fragment elements) is past 4,096 is passed over; other elements between
+// them take no number.
 TEST_F(LayoutXmlReadTest, StylesByTheirIdAndFragmentsWithinTheLimit) {
-    std::string padding;
-    for (int i = 0; i < 4100; ++i) padding += "<x/>";
+    std::string padding = "<x/>\n";
+    for (int i = 0; i < 4100; ++i) padding += "<Fragment/>";
     LDLayout layout =
         ReadOnly(File("<Styles><Style ID=\"41\"><StyleBase><styleRef>40</styleRef><type>3</type>"
                       "</StyleBase><FragmentList><Fragment/>" +
@@ -670,7 +670,7 @@ TEST_F(LayoutXmlReadTest, StylesByTheirIdAndFragmentsWithinTheLimit) {
     base.version = 4;
     ASSERT_TRUE(restrel::GetStyleBase(layout, 41, &base));
     EXPECT_EQ(base.type, 3u);
-    EXPECT_EQ(restrel::GetFragmentCount(layout, 41), 1u);
+    EXPECT_EQ(restrel::GetFragmentCount(layout, 41), 4097u);
 }
 
 TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
@@ -838,6 +838,28 @@ TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
 }
 
 // What xmllint counts in each fixture equals what the reader made of it.
+// The canonical file indented by xmllint --format reads as the same layout: what is written of it is
+// what is written of the file itself (styles keep their fragment counts, 162 stay 162).
+TEST_F(LayoutXmlReadTest, AFileIndentedByXmllintReadsAsTheSameLayout) {
+    ToolFolder folder("layout-read");
+    const std::vector<uint8_t> canonical = WriterBytes(ReadFile(
+        std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
+    const std::string file = folder.Store(canonical, "canonical.xml");
+    const std::string indented = (folder.Path() / "indented.xml").string();
+    int status = 0;
+    const std::string output = RunTool("xmllint --format -o '" + indented + "' '" + file + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << "xmllint (libxml2-utils) must indent the file: " << output;
+    const std::string text = ReadFile(indented);
+    ASSERT_NE(text.find("\n  <"), std::string::npos) << "xmllint indented nothing";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    LDLayout plain = Read(canonical);
+    LDLayout formatted = Read(bytes);
+    for (uint32_t style = restrel::NextStyle(plain, 0); style != 0; style = restrel::NextStyle(plain, style))
+        EXPECT_EQ(restrel::GetFragmentCount(formatted, style), restrel::GetFragmentCount(plain, style))
+            << "style " << style;
+    EXPECT_EQ(Utf8(Write(formatted)), Utf8(Write(plain)));
+}
+
 TEST_F(LayoutXmlReadTest, XmllintCountsWhatTheReaderMade) {
     ToolFolder folder("layout-read");
     const std::vector<uint8_t> canonical = WriterBytes(ReadFile(
