@@ -8,12 +8,14 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "title/entry/EntryStartUp.h"
 #include "title/entry/ExceptionBarrier.h"
 #include "title/entry/LayerImage.h"
 #include "title/entry/TitleCaches.h"
+#include "title/framework/TransactionSafety.h"
 #include "title/layers/hesker/Hesker.h"
 #include "title/layout/LayoutFactory.h"
 #include "title/layout/LayoutRenderer.h"
@@ -59,7 +61,46 @@ TitleImplementation::TitleImplementation(Lumaret::Layout* layout)
 }
 
 TitleImplementation::~TitleImplementation() {
+    DropKept();
     if (layout_ != nullptr) layout_->Release();
+}
+
+namespace {
+
+bool SameMotion(const MotionSettings& a, const MotionSettings& b) {
+    return a.Play_Forward == b.Play_Forward && a.Start_on_Screen == b.Start_on_Screen &&
+           a.Pre_Roll == b.Pre_Roll && a.Ease_In == b.Ease_In && a.End_off_Screen == b.End_off_Screen &&
+           a.Post_Roll == b.Post_Roll && a.Ease_Out == b.Ease_Out;
+}
+
+// The writes the layout reports, or none (it cannot tell).
+std::optional<uint64_t> LayoutWrites(Lumaret::Layout* layout) {
+    const auto* const counted = dynamic_cast<const Lumaret::Implementation::WriteCounted*>(layout);
+    if (counted == nullptr) return std::nullopt;
+    return counted->WriteTransactions();
+}
+
+} // namespace
+
+Lumaret::SequenceRenderState* TitleImplementation::KeptFor(int32_t renderMode, const RenderMotion& motion,
+                                                           uint64_t writes) {
+    if (kept_.state == nullptr || kept_.writes != writes || kept_.renderMode != renderMode ||
+        kept_.motionLength != motion.motionLength || !SameMotion(kept_.motion, motion.settings))
+        return nullptr;
+    kept_.state->AddRef();
+    return kept_.state;
+}
+
+void TitleImplementation::Keep(Lumaret::SequenceRenderState* state, int32_t renderMode,
+                               const RenderMotion& motion, uint64_t writes) {
+    DropKept();
+    state->AddRef();
+    kept_ = KeptState{state, renderMode, motion.motionLength, motion.settings, writes};
+}
+
+void TitleImplementation::DropKept() {
+    if (kept_.state != nullptr) kept_.state->Release();
+    kept_ = KeptState{};
 }
 
 void TitleImplementation::GetMotionSettings(MotionSettings* settings) {
@@ -118,6 +159,8 @@ bool TitleImplementation::Swap(Title* other) {
     if (peer == nullptr) return false;
     std::swap(layout_, peer->layout_);
     std::swap(motion_, peer->motion_);
+    DropKept();
+    peer->DropKept();
     return true;
 }
 
@@ -201,6 +244,13 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
     if (Lumaret::SequenceRenderState* const cached =
             FindCachedSequenceState(keyLength, key, renderMode, motion.motionLength, copy))
         return cached;
+    // Without a key the cache holds nothing: the title keeps the last state while its layout is
+    // unchanged, so that frame after frame of one sequence does not make it again.
+    ByteKeyCache::Key unused;
+    const bool keyed = SequenceKey(keyLength, key, renderMode, motion.motionLength, copy, &unused);
+    const std::optional<uint64_t> writes = keyed ? std::nullopt : LayoutWrites(layout_);
+    if (writes)
+        if (Lumaret::SequenceRenderState* const kept = KeptFor(renderMode, motion, *writes)) return kept;
     if (renderMode == 0) {
         *result = kNotRendered;
         return nullptr;
@@ -224,6 +274,7 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
         return nullptr;
     }
     CacheSequenceState(state, keyLength, key, renderMode, motion.motionLength, copy);
+    if (writes) Keep(state, renderMode, motion, *writes);
     return state;
 }
 

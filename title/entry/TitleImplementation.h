@@ -81,8 +81,23 @@ private:
     Lumaret::SequenceRenderState* SequenceFor(int32_t kind, const RenderMotion& motion, int32_t renderMode,
                                               int32_t keyLength, const uint8_t* key, int32_t* result);
 
+    // The render state of the last render without a usable host key, one reference held, with what it
+    // was made for; used again while the layout reports no write since and the render asks for the
+    // same motion (a layout that cannot report its writes gets a state made afresh every time).
+    struct KeptState {
+        Lumaret::SequenceRenderState* state = nullptr;
+        int32_t renderMode = 0, motionLength = 0;
+        MotionSettings motion;
+        uint64_t writes = 0;
+    };
+    Lumaret::SequenceRenderState* KeptFor(int32_t renderMode, const RenderMotion& motion, uint64_t writes);
+    void Keep(Lumaret::SequenceRenderState* state, int32_t renderMode, const RenderMotion& motion,
+              uint64_t writes);
+    void DropKept();
+
     Lumaret::Layout* layout_;
     MotionSettings motion_;
+    KeptState kept_;
 };
 
 // CG_CreateTitleFromLayout's body: 0 with the new title, -30 for a null argument (out untouched),

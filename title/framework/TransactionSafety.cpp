@@ -86,7 +86,10 @@ template <class Policy> LockToken TransactionSafety_base<Policy>::AcquireWrite(b
         bracket.Unlock(exclusive);
         return 0;
     }
-    if (++writeDepth_ == 1) BeginTransaction();
+    if (++writeDepth_ == 1) {
+        writeTransactions_.fetch_add(1, std::memory_order_acq_rel);
+        BeginTransaction();
+    }
     return token;
 }
 

@@ -43,6 +43,7 @@ public:
         auto* to = static_cast<FakeLayout*>(destination);
         to->content = from->content;
         to->xml = from->xml;
+        if (auto* counted = dynamic_cast<WriteCountedFakeLayout*>(to)) ++counted->writes;
         return 0;
     }
     int32_t CopyKeepingSize(Lumaret::Layout* source, Lumaret::Layout* destination) override {

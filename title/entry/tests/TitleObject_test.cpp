@@ -433,6 +433,38 @@ TEST_F(TitleObject, RefusedRendersWriteNothing) {
     EXPECT_TRUE(frame.Untouched());
 }
 
+// Without a usable key, a title over a layout that reports its writes keeps its render state from frame
+// to frame, and makes it again when the layout was written to or the motion changed.
+TEST_F(TitleObject, ARollWithoutAKeyKeepsItsStateWhileTheLayoutIsUnchanged) {
+    auto* const layout = new WriteCountedFakeLayout(1, 8, 6, 1.0);
+    CG::Title* roll = nullptr;
+    ASSERT_EQ(CG_CreateTitleFromLayout(&roll, layout), 0);
+    layout->Release();
+    made_.push_back(roll);
+    HostFrame frame(8, 6);
+    const std::vector<uint8_t> tooLong(46, 1);
+    for (int32_t at = 0; at < 5; ++at)
+        ASSERT_EQ(roll->Render(at, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    ASSERT_EQ(roll->Render(5, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 46, tooLong.data()), 0);
+    EXPECT_EQ(Fake().sequences.size(), 1u);
+    EXPECT_EQ(Fake().framesDrawn, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    ++layout->writes; // an edit
+    ASSERT_EQ(roll->Render(6, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 2u);
+    CG::Title* const other = Make(1, 8, 6);
+    ASSERT_TRUE(roll->CopyFrom(other)); // the factory's copy writes the layout
+    ASSERT_EQ(roll->Render(7, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 3u);
+    const CG::MotionSettings motion = Motion(1, 0, 2, 0, 0, 0, 0);
+    roll->SetMotionSettings(&motion);
+    ASSERT_EQ(roll->Render(8, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    ASSERT_EQ(roll->Render(8, 90, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 5u);
+    // A layout that cannot report its writes: a state each time it is asked, as before.
+    ASSERT_EQ(other->Render(0, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 7u);
+}
+
 TEST_F(TitleObject, SequencesDrawTheirFrameAfterThePreRollScaledByTheTimeScale) {
     CG::Title* const crawl = Make(2);
     const CG::MotionSettings motion = Motion(1, 1, 5, 3, 0, 10, 7);
