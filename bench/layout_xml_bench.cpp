@@ -8,12 +8,20 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
+#include "outside/ruskade/tests/TestFontFolder.h"
+#include "title/document/Restrel.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/ObjectMap.h"
@@ -128,5 +136,189 @@ void BM_ReadLayoutXml(benchmark::State& state) {
     xercesc::XMLPlatformUtils::Terminate();
 }
 BENCHMARK(BM_ReadLayoutXml)->Unit(benchmark::kMillisecond);
+
+// Peak memory of a read against the size of its input, in a child process each (the growth of its
+// peak resident set over the read), for the densest files the reader takes of two kinds, at 1.6 MB and
+// 16 MB (range 0 kind: 0 empty layers, one per 32 bytes; 1 path graphics of one point each, up to the
+// 65,535 ids a layout has): x_input, the bytes of memory per byte of input, stays the same from n to
+// 10n. 16 MB of bare "<Layer/>" or of graphics took 38 and 62 times their size before the reader
+// checked the counts of what it makes against its input and paths stopped reserving room ahead.
+std::string DenseFile(int64_t kind, size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 4096);
+    text = "<LumaretLayouts><Layout><Layers>";
+    if (kind == 0) {
+        const std::string layer = "<Layer/>" + std::string(24, ' ');
+        while (text.size() < bytes) text += layer;
+    } else {
+        text += "<Layer><DrawPage>";
+        for (int id = 1; text.size() < bytes && id < 65535; ++id)
+            text += "<DrawObject objectID=\"" + std::to_string(id) +
+                    "\"><GraphicSpec><gPrimitive>17</gPrimitive></GraphicSpec><PolyPoints><Point><geX>1</geX>"
+                    "<geY>2</geY></Point></PolyPoints></DrawObject>";
+        text += "</DrawPage></Layer>";
+    }
+    return text + "</Layers></Layout></LumaretLayouts>";
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The kilobytes a child's peak resident set grows by while it reads the input.
+long ReadGrowthKilobytes(const std::string& text) {
+    int channel[2];
+    if (pipe(channel) != 0) std::exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+        xercesc::XMLPlatformUtils::Initialize();
+        auto* const block = new HeapDataBlock(uint32_t(text.size()));
+        block->Write(text.data(), uint32_t(text.size()));
+        restrel::LayoutRecord* const layout = restrel::ConstructLayout();
+        const long before = PeakKilobytes();
+        const long growth =
+            restrel::xml::ReadLayoutXmlDocument(layout, block) == 0 ? PeakKilobytes() - before : -1;
+        _exit(write(channel[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+    }
+    close(channel[1]);
+    long growth = -1;
+    const bool got = read(channel[0], &growth, sizeof growth) == sizeof growth;
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !got || growth < 0) {
+        std::fprintf(stderr, "the reading child failed\n");
+        std::exit(1);
+    }
+    return growth;
+}
+
+void BM_ReadPeakMemory(benchmark::State& state) {
+    const std::string text = DenseFile(state.range(0), size_t(state.range(1)) * 100000);
+    long growth = 0;
+    for (auto _ : state) growth = ReadGrowthKilobytes(text);
+    state.counters["input_MB"] = double(text.size()) / double(1 << 20);
+    state.counters["x_input"] = double(growth) * 1024.0 / double(text.size());
+}
+BENCHMARK(BM_ReadPeakMemory)
+    ->Args({0, 16})
+    ->Args({0, 160})
+    ->Args({1, 16})
+    ->Args({1, 160})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Loading and saving at n and at 10n (4n for one chain's length), each run in a fresh layout of the
+// library started over the test faces: a 640 x 64 box chain of 4,000 and 16,000 characters read from
+// its layout XML (LDReadLayoutXml, which recalculates), per character; 1,000 and 10,000 one-line chains
+// built through the ordinals, written and read, per chain (build_us, save_us, load_us); and layout XML
+// of 10,000 and 100,000 render groups read, per group. Linear work keeps the per-item time from n to
+// 10n within 1.2x (5x over 4n would be a quadratic chain flow).
+void StartFaces() {
+    if (!ruskade_test::InstallTestFontFolder().Ready() || LDInitialize() != 0) {
+        std::fprintf(stderr, "the test faces of scripts/packages.txt are not installed\n");
+        std::exit(1);
+    }
+}
+
+std::vector<uint8_t> Saved(LDLayout layout) {
+    const int32_t size = LDSaveLayout(layout, nullptr);
+    auto* const block = new HeapDataBlock(uint32_t(std::max(size, 0)));
+    if (size <= 0 || LDSaveLayout(layout, block) != size) {
+        std::fprintf(stderr, "the layout could not be saved\n");
+        std::exit(1);
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    block->Read(bytes.data(), uint32_t(size));
+    block->Release();
+    return bytes;
+}
+
+double LoadSeconds(const std::vector<uint8_t>& bytes) {
+    LDLayout layout = LDCreateLayout(1);
+    auto* const block = new HeapDataBlock(uint32_t(bytes.size()));
+    block->Write(bytes.data(), uint32_t(bytes.size()));
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t result = LDReadLayoutXml(layout, block);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    block->Release();
+    LDDestroyLayout(layout);
+    if (result != 0) {
+        std::fprintf(stderr, "the layout could not be read\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+// One run per size, timed by the run itself (its set-up left out).
+void TimedOnce(benchmark::internal::Benchmark* run) {
+    run->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+void BM_LoadBoxChainPerCharacter(benchmark::State& state) {
+    StartFaces();
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    const uint16_t id = LDCreateObject(layout, 0, 40.0, 40.0, 100);
+    restrel::ChainProperty box{};
+    box.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    LDGetChainProperties(layout, key, &box);
+    box.Size[0] = 640.0;
+    box.Size[1] = 64.0;
+    box.boxGiven = 1;
+    LDSetChainProperties(layout, key, &box);
+    const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
+    std::u16string text;
+    while (text.size() < size_t(state.range(0))) text += words;
+    text.resize(size_t(state.range(0)));
+    restrel::TextCaret caret{id, 0, 0, 0};
+    LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
+    const std::vector<uint8_t> bytes = Saved(layout);
+    LDDestroyLayout(layout);
+    for (auto _ : state) state.SetIterationTime(LoadSeconds(bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    LDTerminate();
+}
+BENCHMARK(BM_LoadBoxChainPerCharacter)->Arg(4000)->Arg(16000)->Apply(TimedOnce);
+
+void BM_OneLineChainsPerChain(benchmark::State& state) {
+    StartFaces();
+    const int64_t n = state.range(0);
+    double build = 0, save = 0, load = 0;
+    for (auto _ : state) {
+        LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+        auto start = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < n; ++i) {
+            const uint16_t id = LDCreateObject(layout, 0, 10.0 + double(i % 600), 40.0 + double(i % 400), 13);
+            restrel::TextCaret caret{id, 0, 0, 0};
+            LDInsertText(layout, &caret, u"one line", 8, 0);
+        }
+        build = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        const std::vector<uint8_t> bytes = Saved(layout);
+        save = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        LDDestroyLayout(layout);
+        load = LoadSeconds(bytes);
+        state.SetIterationTime(build + save + load);
+    }
+    state.counters["build_us"] = build / double(n) * 1e6;
+    state.counters["save_us"] = save / double(n) * 1e6;
+    state.counters["load_us"] = load / double(n) * 1e6;
+    LDTerminate();
+}
+BENCHMARK(BM_OneLineChainsPerChain)->Arg(1000)->Arg(10000)->Apply(TimedOnce);
+
+void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
+    StartFaces();
+    std::string text = "<LumaretLayouts><Layout><Layers><Layer><MergeGroups>";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "<Group><opacity>1.</opacity></Group>";
+    text += "</MergeGroups></Layer></Layers></Layout></LumaretLayouts>";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    for (auto _ : state) state.SetIterationTime(LoadSeconds(bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    LDTerminate();
+}
+BENCHMARK(BM_ReadRenderGroupsPerGroup)->Arg(10000)->Arg(100000)->Apply(TimedOnce);
 
 } // namespace

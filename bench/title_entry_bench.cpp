@@ -3,7 +3,7 @@
 // holds, each beside its reference, the renderer's own drawing into a layer plus ResizeLayer into the
 // host-size layer (what Render adds is the layers, the image wrapper and the bottom-up copy); and
 // CG_ReconstructTitle of an envelope of about 100 KB (seven rectangles), parsed (cache miss) beside found in
-// the cache.
+// the cache; and frames of a 1920 x 1080 roll with and without the host's sequence key.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -43,13 +43,14 @@ bool Started() {
     return started;
 }
 
-// A title of the kind read from layout XML of `count` rectangles spread over the frame.
-CG::Title* Title(int32_t kind, int32_t count) {
-    const LDLayout document = LDCreateLayoutSized(kW, kH, 1.0);
+// A title of the kind read from layout XML of `count` rectangles spread over the frame (kW x kH unless
+// given).
+CG::Title* Title(int32_t kind, int32_t count, int32_t width = kW, int32_t height = kH) {
+    const LDLayout document = LDCreateLayoutSized(width, height, 1.0);
     if (document == nullptr) return nullptr;
     LDSetEffectType(document, int16_t(kind));
     for (int32_t i = 0; i < count; ++i) {
-        const double x = 20 + (i * 37) % (kW - 80), y = 20 + (i * 53) % (kH - 80);
+        const double x = 20 + (i * 37) % (width - 80), y = 20 + (i * 53) % (height - 80);
         const uint16_t id = LDCreateObject(document, 0, x, y, 1);
         LDSetObjectWidth(document, id, 40);
         LDSetObjectHeight(document, id, 30);
@@ -138,6 +139,29 @@ void BM_RenderCrawlFrameReference(benchmark::State& state) {
     title->Release();
 }
 
+// Frames of a 1920 x 1080 roll through Render, with the host's sequence key (range 1) and without one
+// (range 0), at 30 frames a second: fps is the frames drawn a second, x_realtime fps / 30. Without a key
+// the title keeps its render state while the layout is unchanged (before, it made the state afresh for
+// every frame: 0.37 times real time).
+void BM_RenderRollFrame1080(benchmark::State& state) {
+    if (!Started()) return state.SkipWithError("the engine did not start");
+    constexpr int32_t kWide = 1920, kTall = 1080;
+    CG::Title* const title = Title(1, 40, kWide, kTall);
+    const uint8_t key[8] = {8, 7, 6, 5, 4, 3, 2, 1};
+    const bool keyed = state.range(0) != 0;
+    std::vector<uint8_t> frame(size_t(kWide) * kTall * 4);
+    int32_t at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(title->Render(at++ % 300, 300, 1, kWide, kTall, kWide * 4, frame.data(),
+                                               keyed ? 8 : 0, keyed ? key : nullptr));
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(state.iterations()) / 30.0, benchmark::Counter::kIsRate);
+    title->Release();
+}
+
 class Handle final : public CG::StoredTitleHandle {
 public:
     explicit Handle(std::vector<uint8_t>& bytes) : data_(bytes) {}
@@ -184,4 +208,5 @@ BENCHMARK(BM_RenderStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderStillReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCrawlFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCrawlFrameReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRollFrame1080)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconstructTitle)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

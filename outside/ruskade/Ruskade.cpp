@@ -72,6 +72,19 @@ struct Path {
     size_t next = 0;
 };
 
+// The glyph context this thread released last, kept for the next one it makes.
+std::unique_ptr<GlyphContext>& SpareGlyphContext() {
+    static thread_local std::unique_ptr<GlyphContext> spare;
+    return spare;
+}
+
+// The storage of the last path this thread ended, kept for the next glyph it loads: one allocation
+// serves glyph after glyph.
+std::vector<PathElement>& SparePathStorage() {
+    static thread_local std::vector<PathElement> spare;
+    return spare;
+}
+
 struct Converter {
     Font* font = nullptr;
 };
@@ -371,12 +384,19 @@ uint32_t MapOne(const Font& font, const Encoding* encoding, uint32_t code) {
 
 // Collects the elements of an outline in font units.
 class PathCollector {
-public:
-    // The em scale is taken once for the glyph (a multiplication per coordinate, not a division).
-    explicit PathCollector(const Font& font)
-        : scale_(UnitsPerEm(font) != 0 ? 65536.0 / UnitsPerEm(font) : 0.0) {}
+    struct Point {
+        double x, y;
+    };
 
-    std::vector<PathElement> Take(const FT_Outline& outline) {
+public:
+    // The em scale is taken once for the glyph (a multiplication per coordinate, not a division). The
+    // elements go into `into` (emptied first; its storage is kept from glyph to glyph).
+    PathCollector(const Font& font, std::vector<PathElement>& into)
+        : scale_(UnitsPerEm(font) != 0 ? 65536.0 / UnitsPerEm(font) : 0.0), elements_(into) {}
+
+    // False (the elements cleared) when the outline cannot be walked.
+    bool Take(const FT_Outline& outline) {
+        elements_.clear();
         elements_.reserve(size_t(std::max<int>(outline.n_points, 0)) +
                           2 * size_t(std::max<int>(outline.n_contours, 0)));
         FT_Outline_Funcs funcs{};
@@ -393,25 +413,34 @@ public:
             return static_cast<PathCollector*>(self)->Cubic(*c1, *c2, *to);
         };
         FT_Outline copy = outline;
-        if (FT_Outline_Decompose(&copy, &funcs, this) != 0) return {};
+        if (FT_Outline_Decompose(&copy, &funcs, this) != 0) {
+            elements_.clear();
+            return false;
+        }
         Close();
-        return std::move(elements_);
+        return true;
     }
 
 private:
-    struct Point {
-        double x = 0, y = 0;
-    };
-
-    void Add(int32_t kind, std::initializer_list<Point> points) {
-        PathElement element;
+    // An element of no, one or three points (the values after them 0).
+    PathElement& Add(int32_t kind) {
+        PathElement& element = elements_.emplace_back();
         element.kind = kind;
-        size_t i = 0;
-        for (Point p : points) {
-            element.values[i++] = Em(p.x);
-            element.values[i++] = Em(p.y);
-        }
-        elements_.push_back(element);
+        return element;
+    }
+    void Add(int32_t kind, const Point& a) {
+        PathElement& element = Add(kind);
+        element.values[0] = Em(a.x);
+        element.values[1] = Em(a.y);
+    }
+    void Add(int32_t kind, const Point& a, const Point& b, const Point& c) {
+        PathElement& element = Add(kind);
+        element.values[0] = Em(a.x);
+        element.values[1] = Em(a.y);
+        element.values[2] = Em(b.x);
+        element.values[3] = Em(b.y);
+        element.values[4] = Em(c.x);
+        element.values[5] = Em(c.y);
     }
     void Close() {
         if (!open_) return;
@@ -419,19 +448,19 @@ private:
         if (!elements_.empty() && elements_.back().kind == kPathLine && current_.x == start_.x &&
             current_.y == start_.y)
             elements_.pop_back();
-        Add(kPathClose, {});
+        static_cast<void>(Add(kPathClose));
         open_ = false;
     }
     int Move(const FT_Vector& to) {
         Close();
         start_ = current_ = {double(to.x), double(to.y)};
-        Add(kPathMove, {current_});
+        Add(kPathMove, current_);
         open_ = true;
         return 0;
     }
     int Line(const FT_Vector& to) {
         current_ = {double(to.x), double(to.y)};
-        Add(kPathLine, {current_});
+        Add(kPathLine, current_);
         return 0;
     }
     int Conic(const FT_Vector& control, const FT_Vector& to) {
@@ -440,12 +469,12 @@ private:
                        current_.y + 2.0 / 3.0 * (q.y - current_.y)};
         const Point c2{end.x + 2.0 / 3.0 * (q.x - end.x), end.y + 2.0 / 3.0 * (q.y - end.y)};
         current_ = end;
-        Add(kPathCurve, {c1, c2, end});
+        Add(kPathCurve, c1, c2, end);
         return 0;
     }
     int Cubic(const FT_Vector& a, const FT_Vector& b, const FT_Vector& to) {
         current_ = {double(to.x), double(to.y)};
-        Add(kPathCurve, {{double(a.x), double(a.y)}, {double(b.x), double(b.y)}, current_});
+        Add(kPathCurve, {double(a.x), double(a.y)}, {double(b.x), double(b.y)}, current_);
         return 0;
     }
 
@@ -456,8 +485,8 @@ private:
     }
 
     double scale_;
-    std::vector<PathElement> elements_;
-    Point start_, current_;
+    std::vector<PathElement>& elements_;
+    Point start_{}, current_{};
     bool open_ = false;
 };
 
@@ -472,7 +501,9 @@ bool LoadGlyph(Font& font, uint32_t glyph, bool turned) {
     const FT_GlyphSlot slot = font.face->glyph;
     font.loadedMetrics = slot->metrics;
     font.loadedPath.clear();
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) font.loadedPath = PathCollector(font).Take(slot->outline);
+    if (font.loadedPath.capacity() < SparePathStorage().capacity()) font.loadedPath.swap(SparePathStorage());
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        static_cast<void>(PathCollector(font, font.loadedPath).Take(slot->outline));
     font.loadedGlyph = glyph;
     font.loadedFlags = flags;
     return true;
@@ -568,7 +599,10 @@ GlyphContext* RuskadeCreateGlyphContext(Font* font, const Fixed matrix[4], int32
                                         Encoding* encoding, int32_t turned) {
     const Entry entry("RuskadeCreateGlyphContext");
     if (!Scalable(font) || !matrix || !encoding) return nullptr;
-    auto* context = new GlyphContext;
+    // A context this thread released last is used again: one is made and released for every glyph.
+    std::unique_ptr<GlyphContext>& spare = SpareGlyphContext();
+    GlyphContext* context = spare ? spare.release() : new GlyphContext;
+    *context = GlyphContext{};
     context->font = font;
     context->encoding = encoding;
     std::copy(matrix, matrix + 4, context->matrix);
@@ -578,7 +612,11 @@ GlyphContext* RuskadeCreateGlyphContext(Font* font, const Fixed matrix[4], int32
 
 void RuskadeReleaseGlyphContext(GlyphContext* context) {
     const Entry entry("RuskadeReleaseGlyphContext");
-    delete context;
+    std::unique_ptr<GlyphContext>& spare = SpareGlyphContext();
+    if (context && !spare)
+        spare.reset(context);
+    else
+        delete context;
 }
 
 uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t count, int32_t /*reserved*/) {
@@ -660,7 +698,7 @@ void RuskadeBuildPath(Font* font, Path** path, const Fixed /*matrix*/[4], int32_
     // The path takes the loaded elements (a path is built last of the calls about one glyph; building
     // it again loads the glyph again).
     auto built = std::make_unique<Path>();
-    built->elements = std::move(font->loadedPath);
+    built->elements.swap(font->loadedPath);
     font->loadedPath.clear();
     font->loadedFlags = -1;
     *path = built.release();
@@ -679,6 +717,10 @@ int32_t RuskadeNextPathElement(Path* path, Fixed* x, Fixed* y, Fixed* x1, Fixed*
 
 void RuskadeEndPath(Path* path) {
     const Entry entry("RuskadeEndPath");
+    if (path && SparePathStorage().capacity() < path->elements.capacity()) {
+        path->elements.clear();
+        SparePathStorage().swap(path->elements);
+    }
     delete path;
 }
 

@@ -5,6 +5,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -78,6 +79,9 @@ public:
         setLoadExternalDTD(false);
         setDisableDefaultEntityResolution(true);
         setCreateEntityReferenceNodes(false);
+        // The scanner reports its errors to the parser only when told to (otherwise only through an error
+        // handler, which none is): error below keeps the first one's message, line and column.
+        getScanner()->setErrorReporter(this);
     }
 
     void doctypeDecl(const xercesc::DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool,
@@ -101,9 +105,11 @@ public:
         Ended();
     }
 
-    void error(const unsigned int code, const XMLCh* const domain,
-               const xercesc::XMLErrorReporter::ErrTypes type, const XMLCh* const text,
-               const XMLCh* const systemId, const XMLCh* const publicId, const XMLFileLoc line,
+    // Keeps the first error while the root is open. Not passed to the base, which throws without an
+    // error handler: the scanner ends the parse at a fatal error itself, and parse below turns the kept
+    // one into this interface's exception.
+    void error(const unsigned int, const XMLCh* const, const xercesc::XMLErrorReporter::ErrTypes type,
+               const XMLCh* const text, const XMLCh* const, const XMLCh* const, const XMLFileLoc line,
                const XMLFileLoc column) override {
         if (type != xercesc::XMLErrorReporter::ErrType_Warning && !rootEnded_ && !failed_) {
             failed_ = true;
@@ -111,7 +117,6 @@ public:
             line_ = line;
             column_ = column;
         }
-        XercesDOMParser::error(code, domain, type, text, systemId, publicId, line, column);
     }
 
     bool failed() const { return failed_; }

@@ -98,8 +98,10 @@ RESTREL_API LDLayout LDCreateLayout(uint8_t setUp) {
 
 RESTREL_API LDLayout LDCreateLayoutSized(double width, double height, double aspect) {
     return Guarded<LDLayout>([&]() -> LDLayout {
+        const uint32_t w = FrameSize(width), h = FrameSize(height);
+        if (w > restrel::kMaxFrameSide || h > restrel::kMaxFrameSide) return nullptr;
         restrel::LayoutRecord* layout = restrel::ConstructLayout();
-        if (layout) restrel::SetUpLayout(*layout, FrameSize(width), FrameSize(height), aspect);
+        if (layout) restrel::SetUpLayout(*layout, w, h, aspect);
         return layout;
     });
 }
@@ -959,6 +961,9 @@ RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** resul
     return Guarded<int32_t>([&] {
         if (!layout) return int32_t(0);
         restrel::RecalculateLayout(layout);
+        // Beyond the recalculation: chains whose flow is still pending (held back while a batch or a
+        // load ran) are flowed first, as every read flows them, so that what is written reads back to
+        // the same lines. A chain that is up to date costs one pass over its lines.
         restrel::UpdateContentExtent(*layout);
         return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
     });

@@ -3,20 +3,11 @@
 #include "title/entry/Veskar.h"
 
 #include "title/entry/EntryStartUp.h"
+#include "title/entry/ExceptionBarrier.h"
 #include "title/entry/TitleEnvelope.h"
 #include "title/entry/TitleImplementation.h"
 
-namespace {
-
-template <class Result, class Body> Result Guarded(Result failure, Body body) {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
-
-} // namespace
+using CG::Guarded;
 
 VESKAR_EXPORT uint8_t CG_ThreadVexilStartUp() {
     return Guarded<uint8_t>(0, [] { return CG::ThreadVexilStartUp(); });

@@ -10,6 +10,7 @@
 
 #include "base/ByteOrder.h"
 #include "title/entry/EntryStartUp.h"
+#include "title/entry/ExceptionBarrier.h"
 #include "title/entry/TitleCaches.h"
 #include "title/entry/TitleImplementation.h"
 #include "title/layout/LayoutFactory.h"
@@ -310,6 +311,10 @@ int32_t ReconstructTitle(Title** out, StoredTitleHandle* handle) {
 }
 
 int32_t TitleImplementation::Serialize(int32_t capacity, uint8_t* buffer) {
+    return Guarded(0, [&] { return SerializeInto(capacity, buffer); });
+}
+
+int32_t TitleImplementation::SerializeInto(int32_t capacity, uint8_t* buffer) {
     const std::u16string head = EnvelopeHead(motion_), tail = EnvelopeTail();
     const int64_t headBytes = int64_t(head.size()) * 2, tailBytes = int64_t(tail.size()) * 2;
     const int64_t envelope = headBytes + tailBytes;
@@ -330,11 +335,15 @@ int32_t TitleImplementation::Serialize(int32_t capacity, uint8_t* buffer) {
 }
 
 int32_t TitleImplementation::GetSerializedSize(uint32_t* count) {
+    return Guarded(1, [&] { return SerializedSize(count); });
+}
+
+int32_t TitleImplementation::SerializedSize(uint32_t* count) {
     Lumaret::LayoutFactory* const factory = GetLayoutFactory();
     uint32_t layoutBytes = 0;
     if (count == nullptr || factory == nullptr || factory->GetExportSize(layout_, &layoutBytes) != 0)
         return 1;
-    const uint64_t total = uint64_t(layoutBytes) + uint64_t(Serialize(0, nullptr));
+    const uint64_t total = uint64_t(layoutBytes) + uint64_t(SerializeInto(0, nullptr));
     if (total > uint64_t(std::numeric_limits<int32_t>::max())) return 1;
     *count = uint32_t(total);
     return 0;
@@ -342,11 +351,14 @@ int32_t TitleImplementation::GetSerializedSize(uint32_t* count) {
 
 int32_t TitleImplementation::SerializeAndCache(int32_t capacity, uint8_t* buffer) {
     if (capacity <= 0 || buffer == nullptr) return 4;
-    uint32_t needed = 0;
-    if (GetSerializedSize(&needed) != 0 || needed > uint32_t(capacity)) return 1;
-    static_cast<void>(Serialize(capacity, buffer));
-    CacheTitle(capacity, buffer, this);
-    return 0;
+    return Guarded(1, [&] {
+        uint32_t needed = 0;
+        if (SerializedSize(&needed) != 0 || needed > uint32_t(capacity)) return 1;
+        static_cast<void>(SerializeInto(capacity, buffer));
+        // A title that cannot be cached is still written.
+        GuardedVoid([&] { CacheTitle(capacity, buffer, this); });
+        return 0;
+    });
 }
 
 } // namespace CG

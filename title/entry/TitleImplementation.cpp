@@ -6,12 +6,16 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "title/entry/EntryStartUp.h"
+#include "title/entry/ExceptionBarrier.h"
 #include "title/entry/LayerImage.h"
 #include "title/entry/TitleCaches.h"
+#include "title/framework/TransactionSafety.h"
 #include "title/layers/hesker/Hesker.h"
 #include "title/layout/LayoutFactory.h"
 #include "title/layout/LayoutRenderer.h"
@@ -57,7 +61,46 @@ TitleImplementation::TitleImplementation(Lumaret::Layout* layout)
 }
 
 TitleImplementation::~TitleImplementation() {
+    DropKept();
     if (layout_ != nullptr) layout_->Release();
+}
+
+namespace {
+
+bool SameMotion(const MotionSettings& a, const MotionSettings& b) {
+    return a.Play_Forward == b.Play_Forward && a.Start_on_Screen == b.Start_on_Screen &&
+           a.Pre_Roll == b.Pre_Roll && a.Ease_In == b.Ease_In && a.End_off_Screen == b.End_off_Screen &&
+           a.Post_Roll == b.Post_Roll && a.Ease_Out == b.Ease_Out;
+}
+
+// The writes the layout reports, or none (it cannot tell).
+std::optional<uint64_t> LayoutWrites(Lumaret::Layout* layout) {
+    const auto* const counted = dynamic_cast<const Lumaret::Implementation::WriteCounted*>(layout);
+    if (counted == nullptr) return std::nullopt;
+    return counted->WriteTransactions();
+}
+
+} // namespace
+
+Lumaret::SequenceRenderState* TitleImplementation::KeptFor(int32_t renderMode, const RenderMotion& motion,
+                                                           uint64_t writes) {
+    if (kept_.state == nullptr || kept_.writes != writes || kept_.renderMode != renderMode ||
+        kept_.motionLength != motion.motionLength || !SameMotion(kept_.motion, motion.settings))
+        return nullptr;
+    kept_.state->AddRef();
+    return kept_.state;
+}
+
+void TitleImplementation::Keep(Lumaret::SequenceRenderState* state, int32_t renderMode,
+                               const RenderMotion& motion, uint64_t writes) {
+    DropKept();
+    state->AddRef();
+    kept_ = KeptState{state, renderMode, motion.motionLength, motion.settings, writes};
+}
+
+void TitleImplementation::DropKept() {
+    if (kept_.state != nullptr) kept_.state->Release();
+    kept_ = KeptState{};
 }
 
 void TitleImplementation::GetMotionSettings(MotionSettings* settings) {
@@ -77,30 +120,37 @@ void TitleImplementation::SetMotionSettings(const MotionSettings* settings) {
 }
 
 bool TitleImplementation::GetSize(int32_t* width, int32_t* height) {
-    if (width != nullptr) *width = layout_->GetWidth();
-    if (height != nullptr) *height = layout_->GetHeight();
-    return width != nullptr && height != nullptr;
+    return Guarded(false, [&] {
+        if (width != nullptr) *width = layout_->GetWidth();
+        if (height != nullptr) *height = layout_->GetHeight();
+        return width != nullptr && height != nullptr;
+    });
 }
 
 bool TitleImplementation::CopyFrom(Title* other) {
-    if (other == nullptr) return false;
-    Lumaret::LayoutFactory* const factory = GetLayoutFactory();
-    if (factory == nullptr || factory->Copy(other->GetLayout(), layout_) != 0) return false;
-    MotionSettings settings;
-    other->GetMotionSettings(&settings);
-    SetMotionSettings(&settings);
-    return true;
+    return Guarded(false, [&] {
+        if (other == nullptr) return false;
+        Lumaret::LayoutFactory* const factory = GetLayoutFactory();
+        if (factory == nullptr || factory->Copy(other->GetLayout(), layout_) != 0) return false;
+        MotionSettings settings;
+        other->GetMotionSettings(&settings);
+        SetMotionSettings(&settings);
+        return true;
+    });
 }
 
 Title* TitleImplementation::Clone() {
-    const double aspect = layout_->GetScreenAspect();
-    const int32_t height = layout_->GetHeight();
-    const int32_t width = layout_->GetWidth();
-    const int32_t kind = layout_->GetLayoutKind();
     Title* made = nullptr;
-    if (CreateEmptyTitle(&made, kind, width, height, aspect) != 0 || made == nullptr) return nullptr;
-    if (made->CopyFrom(this)) return made;
-    made->Release();
+    const bool copied = Guarded(false, [&] {
+        const double aspect = layout_->GetScreenAspect();
+        const int32_t height = layout_->GetHeight();
+        const int32_t width = layout_->GetWidth();
+        const int32_t kind = layout_->GetLayoutKind();
+        return CreateEmptyTitle(&made, kind, width, height, aspect) == 0 && made != nullptr &&
+               made->CopyFrom(this);
+    });
+    if (copied) return made;
+    if (made != nullptr) made->Release();
     return nullptr;
 }
 
@@ -109,12 +159,20 @@ bool TitleImplementation::Swap(Title* other) {
     if (peer == nullptr) return false;
     std::swap(layout_, peer->layout_);
     std::swap(motion_, peer->motion_);
+    DropKept();
+    peer->DropKept();
     return true;
 }
 
 bool TitleImplementation::ApplyTemplate(Title* other, bool keepContent, bool fitAspect) {
     Title* const clone = other != nullptr ? other->Clone() : nullptr;
     if (clone == nullptr) return false;
+    // The clone goes however the template ends.
+    const std::unique_ptr<Title, void (*)(Title*)> held(clone, [](Title* t) { t->Release(); });
+    return Guarded(false, [&] { return ApplyClone(clone, keepContent, fitAspect); });
+}
+
+bool TitleImplementation::ApplyClone(Title* clone, bool keepContent, bool fitAspect) {
     Lumaret::Layout* const q = clone->GetLayout();
     Lumaret::Layout* const r = layout_;
     if (fitAspect) {
@@ -144,7 +202,6 @@ bool TitleImplementation::ApplyTemplate(Title* other, bool keepContent, bool fit
     MotionSettings settings;
     clone->GetMotionSettings(&settings);
     SetMotionSettings(&settings);
-    clone->Release();
     return done;
 }
 
@@ -170,10 +227,12 @@ std::atomic<bool> passesRunning{false};
 bool TitleImplementation::RunFontPasses() {
     if (passesRunning.exchange(true)) return false;
     uint8_t fileChanged = 0, fontChanged = 0;
-    if (Lumaret::LayoutFactory* const factory = GetLayoutFactory()) {
-        factory->RemapFileReferences(layout_, &ResolveFileReferenceCallback, &fileChanged);
-        factory->RemapFonts(layout_, &ResolveFontNameCallback, &fontChanged);
-    }
+    GuardedVoid([&] {
+        if (Lumaret::LayoutFactory* const factory = GetLayoutFactory()) {
+            factory->RemapFileReferences(layout_, &ResolveFileReferenceCallback, &fileChanged);
+            factory->RemapFonts(layout_, &ResolveFontNameCallback, &fontChanged);
+        }
+    });
     passesRunning.store(false);
     return fileChanged != 0 || fontChanged != 0;
 }
@@ -185,6 +244,13 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
     if (Lumaret::SequenceRenderState* const cached =
             FindCachedSequenceState(keyLength, key, renderMode, motion.motionLength, copy))
         return cached;
+    // Without a key the cache holds nothing: the title keeps the last state while its layout is
+    // unchanged, so that frame after frame of one sequence does not make it again.
+    ByteKeyCache::Key unused;
+    const bool keyed = SequenceKey(keyLength, key, renderMode, motion.motionLength, copy, &unused);
+    const std::optional<uint64_t> writes = keyed ? std::nullopt : LayoutWrites(layout_);
+    if (writes)
+        if (Lumaret::SequenceRenderState* const kept = KeptFor(renderMode, motion, *writes)) return kept;
     if (renderMode == 0) {
         *result = kNotRendered;
         return nullptr;
@@ -208,12 +274,20 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
         return nullptr;
     }
     CacheSequenceState(state, keyLength, key, renderMode, motion.motionLength, copy);
+    if (writes) Keep(state, renderMode, motion, *writes);
     return state;
 }
 
 int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int32_t duration,
                                            int32_t timeScale, int32_t renderMode, int32_t keyLength,
                                            const uint8_t* key) {
+    return Guarded(kFailure, kCreationFailed, [&] {
+        return RenderSize(width, height, duration, timeScale, renderMode, keyLength, key);
+    });
+}
+
+int32_t TitleImplementation::RenderSize(int32_t* width, int32_t* height, int32_t duration, int32_t timeScale,
+                                        int32_t renderMode, int32_t keyLength, const uint8_t* key) {
     const int32_t kind = layout_->GetLayoutKind();
     if (kind == 0) {
         *width = layout_->GetWidth();
@@ -234,6 +308,13 @@ int32_t TitleImplementation::GetRenderSize(int32_t* width, int32_t* height, int3
 int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int32_t duration,
                                        int32_t timeScale, int32_t renderMode, int32_t keyLength,
                                        const uint8_t* key) {
+    return Guarded(kFailure, kCreationFailed,
+                   [&] { return DrawInto(image, frame, duration, timeScale, renderMode, keyLength, key); });
+}
+
+int32_t TitleImplementation::DrawInto(Lumaret::Image* image, int32_t frame, int32_t duration,
+                                      int32_t timeScale, int32_t renderMode, int32_t keyLength,
+                                      const uint8_t* key) {
     const int32_t kind = layout_->GetLayoutKind();
     if (kind == 0) {
         if (Lumaret::LayoutRenderer* const renderer = GetLayoutRenderer())
@@ -254,44 +335,45 @@ int32_t TitleImplementation::DrawFrame(Lumaret::Image* image, int32_t frame, int
     return result;
 }
 
+namespace {
+struct LayerDeleter {
+    void operator()(CompositLayer* layer) const { DeleteLayer(layer); }
+};
+using HeldLayer = std::unique_ptr<CompositLayer, LayerDeleter>;
+} // namespace
+
 int32_t TitleImplementation::Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width,
                                     int32_t height, int32_t rowBytes, uint8_t* pixels, int32_t keyLength,
                                     const uint8_t* key) {
     if (pixels == nullptr) return kBadArgument;
-    int32_t drawnWidth = 0, drawnHeight = 0;
-    int32_t result =
-        GetRenderSize(&drawnWidth, &drawnHeight, duration, timeScale, kRenderMode, keyLength, key);
-    if (result != kSuccess) return result;
-    CompositLayer* const drawn = CreateLayer(drawnWidth, drawnHeight, 1);
-    if (drawn == nullptr) return kCreationFailed;
-    CompositLayer* const host = CreateLayer(width, height, 1);
-    if (host == nullptr) {
-        DeleteLayer(drawn);
-        return kCreationFailed;
-    }
-    {
-        LayerImage<LayerAsImageNTS> image(drawn);
-        result = DrawFrame(&image, frame, duration, timeScale, kRenderMode, keyLength, key);
-        if (result == kSuccess) {
-            static_cast<void>(ResizeLayer(host, drawn));
-            CompositLayerAccess access{};
-            if (BeginLayerAccess(&access, host, nullptr) == 0) {
-                result = kNotRendered;
-            } else {
-                // The host's rows run bottom-up: its first row is the layer's last.
-                const int32_t rows = std::min(height, access.height);
-                const size_t rowLength = size_t(std::min(width, access.width)) * 4;
-                for (int32_t k = 0; k < rows; ++k) {
-                    const uint8_t* const from = access.firstA + ptrdiff_t(rows - 1 - k) * access.strideA;
-                    std::copy(from, from + rowLength, pixels + ptrdiff_t(k) * rowBytes);
-                }
+    return Guarded(kFailure, kCreationFailed, [&] {
+        int32_t drawnWidth = 0, drawnHeight = 0;
+        int32_t result =
+            RenderSize(&drawnWidth, &drawnHeight, duration, timeScale, kRenderMode, keyLength, key);
+        if (result != kSuccess) return result;
+        const HeldLayer drawn(CreateLayer(drawnWidth, drawnHeight, 1));
+        if (drawn == nullptr) return kCreationFailed;
+        const HeldLayer host(CreateLayer(width, height, 1));
+        if (host == nullptr) return kCreationFailed;
+        LayerImage<LayerAsImageNTS> image(drawn.get());
+        result = DrawInto(&image, frame, duration, timeScale, kRenderMode, keyLength, key);
+        if (result != kSuccess) return result;
+        static_cast<void>(ResizeLayer(host.get(), drawn.get()));
+        CompositLayerAccess access{};
+        if (BeginLayerAccess(&access, host.get(), nullptr) == 0) {
+            result = kNotRendered;
+        } else {
+            // The host's rows run bottom-up: its first row is the layer's last.
+            const int32_t rows = std::min(height, access.height);
+            const size_t rowLength = size_t(std::min(width, access.width)) * 4;
+            for (int32_t k = 0; k < rows; ++k) {
+                const uint8_t* const from = access.firstA + ptrdiff_t(rows - 1 - k) * access.strideA;
+                std::copy(from, from + rowLength, pixels + ptrdiff_t(k) * rowBytes);
             }
-            EndLayerAccess(&access);
         }
-    }
-    DeleteLayer(host);
-    DeleteLayer(drawn);
-    return result;
+        EndLayerAccess(&access);
+        return result;
+    });
 }
 
 int32_t WrapLayoutInTitle(Title** out, Lumaret::Layout* layout) {

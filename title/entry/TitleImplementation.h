@@ -29,6 +29,8 @@ struct RenderMotion {
 };
 RenderMotion MakeRenderMotion(const MotionSettings& settings, int32_t duration, int32_t timeScale);
 
+// Every entry answers its failure value (-10 when memory ran out, -1, false or null otherwise) rather
+// than letting an exception of the engine under it reach the host.
 class TitleImplementation : public virtual Title,
                             public virtual Lumaret::Implementation::ReferenceCount,
                             public virtual Lumaret::Implementation::NotThreadSafe {
@@ -64,13 +66,38 @@ public:
                       int32_t renderMode, int32_t keyLength, const uint8_t* key);
 
 private:
+    // The bodies behind the barriers of ApplyTemplate, Serialize, GetSerializedSize, GetRenderSize and
+    // DrawFrame (which turn what they throw into the entry's failure answers).
+    bool ApplyClone(Title* clone, bool keepContent, bool fitAspect);
+    int32_t SerializeInto(int32_t capacity, uint8_t* buffer);
+    int32_t SerializedSize(uint32_t* count);
+    int32_t RenderSize(int32_t* width, int32_t* height, int32_t duration, int32_t timeScale,
+                       int32_t renderMode, int32_t keyLength, const uint8_t* key);
+    int32_t DrawInto(Lumaret::Image* image, int32_t frame, int32_t duration, int32_t timeScale,
+                     int32_t renderMode, int32_t keyLength, const uint8_t* key);
+
     // The roll's or crawl's render state for the working copy (one reference for the caller), from
     // the cache or made and cached; null with *result set (-50 render mode 0, -10) when none is had.
     Lumaret::SequenceRenderState* SequenceFor(int32_t kind, const RenderMotion& motion, int32_t renderMode,
                                               int32_t keyLength, const uint8_t* key, int32_t* result);
 
+    // The render state of the last render without a usable host key, one reference held, with what it
+    // was made for; used again while the layout reports no write since and the render asks for the
+    // same motion (a layout that cannot report its writes gets a state made afresh every time).
+    struct KeptState {
+        Lumaret::SequenceRenderState* state = nullptr;
+        int32_t renderMode = 0, motionLength = 0;
+        MotionSettings motion;
+        uint64_t writes = 0;
+    };
+    Lumaret::SequenceRenderState* KeptFor(int32_t renderMode, const RenderMotion& motion, uint64_t writes);
+    void Keep(Lumaret::SequenceRenderState* state, int32_t renderMode, const RenderMotion& motion,
+              uint64_t writes);
+    void DropKept();
+
     Lumaret::Layout* layout_;
     MotionSettings motion_;
+    KeptState kept_;
 };
 
 // CG_CreateTitleFromLayout's body: 0 with the new title, -30 for a null argument (out untouched),

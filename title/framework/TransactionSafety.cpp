@@ -86,7 +86,10 @@ template <class Policy> LockToken TransactionSafety_base<Policy>::AcquireWrite(b
         bracket.Unlock(exclusive);
         return 0;
     }
-    if (++writeDepth_ == 1) BeginTransaction();
+    if (++writeDepth_ == 1) {
+        writeTransactions_.fetch_add(1, std::memory_order_acq_rel);
+        BeginTransaction();
+    }
     return token;
 }
 
@@ -148,7 +151,9 @@ template <class Callback>
 int32_t TransactionSafety_base<Policy>::Register(std::vector<Registration<Callback>>& registry,
                                                  Callback callback, void* argument) {
     WriteLock lock(this);
-    if (!lock.IsLocked()) return 0;
+    // Refused (locking disabled, no mutex): nothing added, the last identifier handed out answered. No
+    // writer can be at work then: registering takes the same lock.
+    if (!lock.IsLocked()) return lastIdentifier_;
     try {
         registry.push_back({lastIdentifier_ + 1, callback, argument});
     } catch (const std::bad_alloc&) {

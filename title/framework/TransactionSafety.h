@@ -3,6 +3,7 @@
 // registries of change checks and commit observers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,16 @@
 #include "title/framework/Transactions.h"
 
 namespace Lumaret::Implementation {
+
+// An object that counts the write transactions begun on it: a holder that reads the same count twice
+// knows that no write came in between (reads take no part). Any thread may ask.
+class WriteCounted {
+public:
+    virtual uint64_t WriteTransactions() const = 0;
+
+protected:
+    ~WriteCounted() = default;
+};
 
 // Policy: MutexThreadSafe (real locks) or NotThreadSafe (for parts whose guard lies elsewhere).
 // Combined with ReferenceCount in concrete classes, where it supplies the locks. Its own steps call the
@@ -24,7 +35,8 @@ class TransactionSafety_base : public virtual InternalTransactionSafety,
                                protected virtual Lumaret::TransactionManager,
                                private LockSides::Read,
                                private LockSides::Write,
-                               private LockSides::Exclusive {
+                               private LockSides::Exclusive,
+                               public WriteCounted {
 public:
     TransactionSafety_base() = default;
     TransactionSafety_base(const TransactionSafety_base&) = delete;
@@ -44,6 +56,9 @@ public:
     void RemoveChangeCheck(int32_t identifier) override;
     int32_t AddCommitObserver(CommitObserver callback, void* argument) override;
     void RemoveCommitObserver(int32_t identifier) override;
+
+    // The outermost write locks taken so far (each begins a transaction).
+    uint64_t WriteTransactions() const override { return writeTransactions_.load(std::memory_order_acquire); }
 
     // Disables both member locks.
     void DisableLocking() override;
@@ -109,6 +124,7 @@ private:
     int32_t lastIdentifier_ = 0;
     std::vector<Registration<ChangeCheck>> changeChecks_;
     std::vector<Registration<CommitObserver>> commitObservers_;
+    std::atomic<uint64_t> writeTransactions_{0}; // counted as each outermost write lock is taken
 };
 
 extern template class TransactionSafety_base<MutexThreadSafe>;

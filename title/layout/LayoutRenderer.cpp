@@ -198,6 +198,12 @@ SequenceRenderState* LayoutRecRenderer::CreateSequenceEx(Layout* layout, int32_t
         RollCrawlRenderState(snapshot.Get(), fieldMode, frameCount, easeIn, easeOut, blankStart, blankEnd);
     if (state == nullptr) return nullptr;
     snapshot.Take();
+    // Without its scroll sequence (no frame, one beyond the largest, no memory for its pages) the state
+    // could draw nothing: there is none.
+    if (state->Sequence() == nullptr) {
+        state->Release();
+        return nullptr;
+    }
     return state;
 }
 

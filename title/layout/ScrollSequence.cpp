@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "title/document/model/Layout.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/layers/common/AlphaBlend.h"
 #include "title/layers/ulvane/Ulvane.h"
@@ -28,8 +29,9 @@ double ScrollCurvePosition(double distance, double duration, double time, double
 // ---- frame-buffer set
 
 FrameBufferSet::FrameBufferSet(int32_t width, int32_t height, bool crawl)
-    : releaseEvent_(morlane::SysCreateEvent(0, 0, nullptr)), width_(width), height_(height), crawl_(crawl),
-      pixels_(2 * size_t(width) * size_t(height) * 4, 0) {}
+    : releaseEvent_(morlane::SysCreateEvent(0, 0, nullptr)), width_(std::max(width, 0)),
+      height_(std::max(height, 0)), crawl_(crawl), bytes_(2 * size_t(width_) * size_t(height_) * 4),
+      pixels_(bytes_ != 0 ? new (std::nothrow) uint8_t[bytes_]() : nullptr) {}
 
 FrameBufferSet::~FrameBufferSet() {
     morlane::SysDestroyEvent(releaseEvent_);
@@ -37,7 +39,7 @@ FrameBufferSet::~FrameBufferSet() {
 
 void FrameBufferSet::InstallFill(ScrollFillCallback fill, void* user) {
     Lumaret::Implementation::WriteLock lock(&lock_);
-    if (fill_ != nullptr) std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+    if (fill_ != nullptr && pixels_ != nullptr) std::fill_n(pixels_.get(), bytes_, uint8_t(0));
     fill_ = fill;
     user_ = user;
 }
@@ -57,7 +59,7 @@ void FrameBufferSet::AcquirePages(int32_t page) {
                         ++slot.holds;
                         continue;
                     }
-                    if (fill_ != nullptr) {
+                    if (fill_ != nullptr && pixels_ != nullptr) {
                         ++fills_;
                         fill_(p, Buffer(p % 2), width_, height_, crawl_ ? width_ * 8 : width_ * 4, user_);
                     }
@@ -86,7 +88,10 @@ void FrameBufferSet::ReleasePages(int32_t page) {
 ScrollSequence* CreateScrollSequence(int32_t width, int32_t height, int32_t fieldOrder, bool crawl,
                                      int32_t distance, double easeIn, double easeOut, ScrollFillCallback fill,
                                      void* user) {
-    if (width <= 0 || height <= 0) return nullptr;
+    // A frame beyond the largest a layout may have gets no pages the size of it.
+    if (width <= 0 || height <= 0 || uint32_t(width) > restrel::kMaxFrameSide ||
+        uint32_t(height) > restrel::kMaxFrameSide)
+        return nullptr;
     auto* const sequence = new (std::nothrow) ScrollSequence;
     if (sequence == nullptr) return nullptr;
     sequence->distance = std::max(distance, 0);
@@ -95,7 +100,8 @@ ScrollSequence* CreateScrollSequence(int32_t width, int32_t height, int32_t fiel
     sequence->fieldOrder = fieldOrder;
     PLInitialize();
     sequence->buffers = new (std::nothrow) FrameBufferSet(width, height, crawl);
-    if (sequence->buffers == nullptr) {
+    if (sequence->buffers == nullptr || !sequence->buffers->Allocated()) {
+        delete sequence->buffers;
         delete sequence;
         return nullptr;
     }
@@ -191,8 +197,8 @@ double FramePosition(const ScrollSequence& s, double frame, double frameCount) {
 }
 
 bool Drawable(const ScrollSequence* s, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
-    return s != nullptr && s->buffers != nullptr && pixels != nullptr && width > 0 && height > 0 &&
-           stride >= std::min(width, s->buffers->Width()) * 4;
+    return s != nullptr && s->buffers != nullptr && s->buffers->Allocated() && pixels != nullptr &&
+           width > 0 && height > 0 && stride >= std::min(width, s->buffers->Width()) * 4;
 }
 
 } // namespace

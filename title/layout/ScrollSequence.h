@@ -3,8 +3,9 @@
 // neighbouring source lines (roll) or pixels (crawl) with an 8-bit weight.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "outside/morlane/Morlane.h"
 #include "title/framework/MutexThreadSafe.h"
@@ -22,6 +23,7 @@ double ScrollCurvePosition(double distance, double duration, double time, double
 // (two pages tall), a crawl's side by side (two pages wide). Page n lives in buffer n mod 2.
 class FrameBufferSet {
 public:
+    // Never throws: pixel memory that cannot be had leaves the set without pixels (Allocated false).
     FrameBufferSet(int32_t width, int32_t height, bool crawl);
     ~FrameBufferSet();
     FrameBufferSet(const FrameBufferSet&) = delete;
@@ -33,8 +35,9 @@ public:
     void AcquirePages(int32_t page);
     void ReleasePages(int32_t page);
 
+    bool Allocated() const { return pixels_ != nullptr; }
     // The two-page picture: its first pixel, row stride in bytes.
-    const uint8_t* Picture() const { return pixels_.data(); }
+    const uint8_t* Picture() const { return pixels_.get(); }
     int32_t PictureStride() const { return crawl_ ? width_ * 8 : width_ * 4; }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
@@ -48,8 +51,8 @@ private:
         int32_t holds = 0;
     };
     uint8_t* Buffer(int32_t slot) {
-        return pixels_.data() + (crawl_ ? size_t(slot) * size_t(width_) * 4
-                                        : size_t(slot) * size_t(width_) * size_t(height_) * 4);
+        return pixels_.get() + (crawl_ ? size_t(slot) * size_t(width_) * 4
+                                       : size_t(slot) * size_t(width_) * size_t(height_) * 4);
     }
 
     Lumaret::Implementation::MutexThreadSafe lock_;
@@ -58,7 +61,8 @@ private:
     const int32_t width_;
     const int32_t height_;
     const bool crawl_;
-    std::vector<uint8_t> pixels_;
+    size_t bytes_;                      // of both pages
+    std::unique_ptr<uint8_t[]> pixels_; // zeroed; null when it could not be had
     ScrollFillCallback fill_ = nullptr;
     void* user_ = nullptr;
     int64_t fills_ = 0; // under the lock
@@ -72,7 +76,9 @@ struct ScrollSequence {
     int32_t fieldOrder = 0; // 0 whole frames; 1 even lines earlier; 2 odd lines earlier
 };
 
-// Null when it cannot be allocated. Makes the pixel routines ready and renders pages 0 and 1 ahead.
+// Null for a side that is not positive or passes the document library's largest frame side, or when
+// the pages cannot be allocated (never throws). Makes the pixel routines ready and renders pages 0 and 1
+// ahead.
 ScrollSequence* CreateScrollSequence(int32_t width, int32_t height, int32_t fieldOrder, bool crawl,
                                      int32_t distance, double easeIn, double easeOut, ScrollFillCallback fill,
                                      void* user);

@@ -78,14 +78,7 @@ template <typename Swap> void BubbleSort(std::vector<TE_RECORD*>& lines, Swap sw
 TextChain* FindChainOfTextObject(LayoutRecord& layout, uint32_t object, uint32_t* layer) {
     const TE_RECORD* line = LookupTextObject(layout, object);
     if (!line) return nullptr;
-    for (size_t l = 0; l < layout.pages.size(); ++l) {
-        for (TextChain& chain : layout.pages[l]->chains) {
-            if (chain.key != line->chainKey) continue;
-            if (layer) *layer = uint32_t(l);
-            return &chain;
-        }
-    }
-    return nullptr;
+    return FindChainOfKey(layout, line->chainKey, layer);
 }
 
 size_t FindObjectInChain(TextChain& chain, uint32_t object) {
@@ -392,10 +385,9 @@ uint32_t CreateTextObjectInNewChain(LayoutRecord& layout, uint32_t layer, uint32
 
 uint32_t AddChainLine(LayoutRecord& layout, uint32_t layer, int32_t key, uint32_t requested) {
     if (layer >= layout.pages.size()) return 0;
-    std::list<TextChain>& chains = layout.pages[layer]->chains;
-    auto chain =
-        std::find_if(chains.begin(), chains.end(), [key](const TextChain& c) { return c.key == key; });
-    if (chain == chains.end()) return 0;
+    uint32_t holder = 0;
+    TextChain* const chain = FindChainOfKey(layout, key, &holder);
+    if (!chain || holder != layer) return 0;
     ChangeScopes scopes(layout);
     TE_RECORD* line = AddTextObjectToChain(*chain, layout, chain->lines.size(), nullptr, requested);
     if (!line) return 0;

@@ -9,9 +9,11 @@ namespace restrel {
 
 namespace {
 
-bool BoxDiffers(const TextChain& chain, const ChainProperty& record) {
+// Against the box as the getter reads it (the stored width times the screen aspect).
+bool BoxDiffers(LayoutRecord& layout, TextChain& chain, const ChainProperty& record) {
+    const Point2 size = ChainBoxSize(layout, chain, false);
     return record.Position[0] != chain.positionX || record.Position[1] != chain.positionY ||
-           record.Size[0] != chain.sizeX || record.Size[1] != chain.sizeY;
+           record.Size[0] != size.x || record.Size[1] != size.y;
 }
 
 bool HasVersion8(const ChainProperty& record) {
@@ -30,7 +32,7 @@ uint8_t SetChainProperties(LayoutRecord* layout, int32_t chainKey, const ChainPr
     bool changed = false;
     const uint8_t wrap = record->wordWrap ? 1 : 0;
     if (wrap == chain->wordWrap || (box && chain->wordWrap)) {
-        changed = BoxDiffers(*chain, *record);
+        changed = BoxDiffers(*layout, *chain, *record);
     } else {
         chain->wordWrap = box ? 1 : wrap;
         changed = true;

@@ -15,17 +15,36 @@ struct GroupPlace {
     size_t index = 0;
 };
 
+// The place the index gives, when the group there still has the id.
+bool IndexedGroup(LayoutRecord& layout, uint32_t group, GroupPlace& place) {
+    const auto found = layout.state->groupIndex.find(group);
+    if (found == layout.state->groupIndex.end()) return false;
+    const auto [layer, index] = found->second;
+    if (layer >= layout.pages.size() || index >= layout.pages[layer]->groups.size() ||
+        layout.pages[layer]->groups[index].id != group)
+        return false;
+    place = {layer, index};
+    return true;
+}
+
+// The first group with the id, the layers in order; through the layout's index when it knows the group,
+// else by a walk that makes the index again.
 bool FindGroup(LayoutRecord& layout, uint32_t group, GroupPlace& place) {
+    if (layout.state && IndexedGroup(layout, group, place)) return true;
+    bool found = false;
+    if (layout.state) layout.state->groupIndex.clear();
     for (size_t l = 0; l < layout.pages.size(); ++l) {
         const std::vector<RenderGroup>& groups = layout.pages[l]->groups;
         for (size_t i = 0; i < groups.size(); ++i) {
-            if (groups[i].id == group) {
+            if (layout.state)
+                layout.state->groupIndex.emplace(groups[i].id, std::pair{uint32_t(l), uint32_t(i)});
+            if (!found && groups[i].id == group) {
                 place = {uint32_t(l), i};
-                return true;
+                found = true;
             }
         }
     }
-    return false;
+    return found;
 }
 
 RenderGroup* GroupAt(LayoutRecord* layout, uint32_t layer, uint32_t n) {
@@ -40,10 +59,19 @@ RenderGroup* GroupById(LayoutRecord* layout, uint32_t group) {
     return &layout->pages[place.layer]->groups[place.index];
 }
 
-// The group of the layer whose members hold the object.
+// The group of the layer whose members hold the object. An object's record names its group (0: none):
+// that group is asked first; only a record that names another group than the one holding it costs a
+// walk over the layer's groups.
 RenderGroup* GroupHolding(LayoutRecord& layout, uint32_t layer, uint16_t object) {
     if (layer >= layout.pages.size()) return nullptr;
     Page& page = *layout.pages[layer];
+    const GenericRenderObject* record = LookupObject(layout, object);
+    if (record && record->GetGroup() == 0) return nullptr;
+    GroupPlace place;
+    if (record && FindGroup(layout, record->GetGroup(), place) && place.layer == layer) {
+        RenderGroup& named = page.groups[place.index];
+        if (std::binary_search(named.members.begin(), named.members.end(), object)) return &named;
+    }
     const auto at = FindGroupOfObject(page, object);
     return at == page.groups.end() ? nullptr : &*at;
 }
@@ -66,7 +94,16 @@ TextChain* SharedGroupChain(LayoutRecord& layout, const TE_RECORD& line) {
 
 bool JoinGroup(LayoutRecord& layout, uint32_t layer, uint32_t group, uint16_t object) {
     RemoveObjectFromGroup(layout, layer, object, false);
-    const bool joined = AddObjectToGroupMembers(*layout.pages[layer], group, object);
+    GroupPlace place;
+    bool joined = false;
+    if (FindGroup(layout, group, place) && place.layer == layer) {
+        std::vector<uint16_t>& members = layout.pages[layer]->groups[place.index].members;
+        const auto at = std::lower_bound(members.begin(), members.end(), object);
+        if (at == members.end() || *at != object) members.insert(at, object);
+        joined = true;
+    } else {
+        joined = AddObjectToGroupMembers(*layout.pages[layer], group, object);
+    }
     static_cast<void>(SetObjectGroup(layout, object, joined ? group : 0));
     return joined;
 }
@@ -116,6 +153,7 @@ uint32_t GetLayerCount(LayoutRecord* layout) {
 void SetLayerCount(LayoutRecord* layout, uint32_t count) {
     if (!layout || count == 0) return;
     while (layout->pages.size() < count) layout->pages.push_back(std::make_unique<Page>());
+    if (layout->pages.size() > count) DropChainIndex(*layout);
     while (layout->pages.size() > count) layout->pages.pop_back();
 }
 
@@ -318,15 +356,19 @@ void RemoveObjectFromGroup(LayoutRecord& layout, uint32_t layer, uint16_t object
     const uint32_t previous = clear ? SetObjectGroup(layout, object, 0) : record->GetGroup();
     if (previous == 0) return;
     std::vector<RenderGroup>& groups = layout.pages[layer]->groups;
-    for (auto at = groups.begin(); at != groups.end(); ++at) {
-        if (at->id != previous) continue;
-        auto member = std::lower_bound(at->members.begin(), at->members.end(), object);
-        if (member != at->members.end() && *member == object) at->members.erase(member);
-        if (at->members.empty()) {
-            static_cast<void>(ReleaseGroupId(layout, at->id));
-            groups.erase(at);
-        }
-        return;
+    // The layer's first group with the id: the indexed one when the index puts the first in this layer.
+    GroupPlace place;
+    auto at = groups.end();
+    if (FindGroup(layout, previous, place) && place.layer == layer)
+        at = groups.begin() + ptrdiff_t(place.index);
+    else
+        at = FindGroupById(*layout.pages[layer], previous);
+    if (at == groups.end()) return;
+    auto member = std::lower_bound(at->members.begin(), at->members.end(), object);
+    if (member != at->members.end() && *member == object) at->members.erase(member);
+    if (at->members.empty()) {
+        static_cast<void>(ReleaseGroupId(layout, at->id));
+        groups.erase(at);
     }
 }
 
@@ -342,6 +384,9 @@ uint32_t NewGroup(LayoutRecord& layout, uint32_t layer, uint16_t object) {
         static_cast<void>(SetObjectGroup(layout, object, id));
     }
     layout.pages[layer]->groups.push_back(group);
+    if (layout.state)
+        layout.state->groupIndex.insert_or_assign(
+            id, std::pair{layer, uint32_t(layout.pages[layer]->groups.size() - 1)});
     return id;
 }
 

@@ -49,6 +49,7 @@ void SetUpLayout(LayoutRecord& layout, uint32_t width, uint32_t height, double a
     layout.tables.defaultStyle = DefaultStyleFromModuleLook(layout);
     layout.tables.defaultTextDescription = EnsureDefaultTextDescription(layout);
     ResetChainDefaults(layout.defaults.chainDefaults);
+    DropChainIndex(layout);
     layout.pages.clear();
     layout.pages.push_back(std::make_unique<Page>());
     const uint32_t shader = CreateShader(&layout, 0);
@@ -137,6 +138,7 @@ TextChain BindChain(LayoutRecord& d, const TextChain& chain) {
 }
 
 void CopyPages(LayoutRecord& d, LayoutRecord& s, bool incremental) {
+    DropChainIndex(d);
     if (incremental) {
         d.pages.resize(1);
         if (!d.pages[0]) d.pages[0] = std::make_unique<Page>();

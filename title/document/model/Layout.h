@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "title/document/model/ChangeScopes.h"
@@ -23,6 +24,11 @@ struct FontHandle;
 }
 
 namespace restrel {
+
+// The largest frame width in pixels and height in lines a layout is given: what a layout file, an older
+// binary layout or a caller asks beyond it is refused (frames of 8K video fit; a roll's or crawl's two
+// resident pages of the largest frame take 512 MiB).
+inline constexpr uint32_t kMaxFrameSide = 8192;
 
 struct Area {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
@@ -109,6 +115,18 @@ struct LayoutState {
     NotificationQueue* notificationQueue = nullptr;
     std::array<ChangeSet, kChangeSets> changeSets;
     int32_t renderWords[4] = {-1, 0, 0, 0};
+    // The chains by key with the layer that holds each: a cache over the pages' chain lists (which own
+    // the chains), so that finding a chain does not walk every chain of the layout. Made again from
+    // the lists when it is dropped (whatever removes chains or layers drops it) or misses a key.
+    struct ChainPlace {
+        TextChain* chain;
+        uint32_t layer;
+    };
+    std::unordered_map<int32_t, ChainPlace> chainIndex;
+    bool chainIndexValid = false;
+    // The render groups by id: (layer, position in the layer's list). A hint: an entry counts only when
+    // the group at that place has the id; any other finding makes it again from the lists.
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> groupIndex;
 };
 
 // The table block: what a copy takes whole from its source.

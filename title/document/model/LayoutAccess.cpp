@@ -13,7 +13,8 @@
 namespace restrel {
 
 bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record) {
-    if (!layout || !record) return false;
+    if (!layout || !record || record->pXPIXELS > kMaxFrameSide || record->pYLINES > kMaxFrameSide)
+        return false;
     layout->pXPIXELS = record->pXPIXELS;
     layout->pYLINES = record->pYLINES;
     layout->pSCREENAR = record->pSCREENAR;

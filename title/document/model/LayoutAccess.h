@@ -11,7 +11,8 @@
 
 namespace restrel {
 
-// Stores the four values (no re-layout, no notification); false for a null layout or record.
+// Stores the four values (no re-layout, no notification); false (nothing stored) for a null layout or
+// record, or a width or height beyond kMaxFrameSide.
 bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record);
 
 // Appends the points to the graphic's and rebuilds its path for the screen aspect, inside an object

@@ -1,6 +1,8 @@
 // The writer's queries over the layout's records.
 #include "title/document/model/LayoutQueries.h"
 
+#include "title/document/model/TextPlacement.h"
+
 #include <algorithm>
 
 #include "title/document/model/Bytes.h"
@@ -197,13 +199,15 @@ void NextChain(LayerChainCursor& cursor) {
 }
 
 uint8_t GetChainProperties(LayoutRecord* layout, int32_t key, ChainProperty* record) {
-    const TextChain* chain = Chain(layout, key);
+    TextChain* chain = Chain(layout, key);
     if (!chain || !record) return 0;
     record->wordWrap = chain->wordWrap;
     record->Position[0] = chain->positionX;
     record->Position[1] = chain->positionY;
-    record->Size[0] = chain->sizeX;
-    record->Size[1] = chain->sizeY;
+    // The box as a caller reads it: the stored width times the screen aspect (the setter divides).
+    const Point2 size = ChainBoxSize(*layout, *chain, false);
+    record->Size[0] = size.x;
+    record->Size[1] = size.y;
     record->leading = chain->leading;
     record->lockedLinesX = chain->lockedLinesX;
     record->lockedLinesY = chain->lockedLinesY;

@@ -140,6 +140,7 @@ private:
         layout_.tables.defaultStyle = 0;
         layout_.tables.defaultTextDescription = 0;
         layout_.defaults.graphics = GraphicObjectDefaults{};
+        DropChainIndex(layout_);
         layout_.pages.clear();
         ResetIdentifierSets(layout_);
     }
@@ -640,6 +641,7 @@ private:
                                        [](const TextChain& chain) { return chain.lines.empty(); });
         if (empty && layout_.pages.size() > 1) {
             for (const TextChain& chain : made.chains) ReleaseChainId(layout_, uint32_t(chain.key));
+            DropChainIndex(layout_);
             layout_.pages.pop_back();
         }
     }
@@ -731,6 +733,12 @@ bool LegacyWalk::Next(size_t& offset) {
 }
 
 int32_t ImportLegacyLayout(LayoutRecord& layout, const uint8_t* image, size_t length, uint32_t codePage) {
+    const auto side = [&](size_t at) {
+        return image != nullptr && at + 1 < length ? image[at] | image[at + 1] << 8 : 0;
+    };
+    if (uint32_t(side(LegacyHeader::kWidthAt)) > kMaxFrameSide ||
+        uint32_t(side(LegacyHeader::kHeightAt)) > kMaxFrameSide)
+        return -1;
     SetLoading(layout, true);
     Importer(layout, image, length, codePage).Run();
     SetLoading(layout, false);
@@ -749,8 +757,7 @@ uint8_t ImportLegacyLayoutFile(LayoutRecord& layout, const char* path, uint32_t 
     // A short or failed read leaves the rest zero: what was read is imported.
     static_cast<void>(win32::ReadFile(file, bytes.data(), uint32_t(bytes.size()), &read, nullptr));
     win32::CloseHandle(file);
-    ImportLegacyLayout(layout, bytes.data(), bytes.size(), codePage);
-    return 1;
+    return ImportLegacyLayout(layout, bytes.data(), bytes.size(), codePage) == -1 ? 0 : 1;
 }
 
 } // namespace restrel

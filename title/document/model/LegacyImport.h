@@ -59,11 +59,12 @@ private:
 
 // Imports the image (kLegacyImageSize bytes are read from it; a shorter image is the caller's fault and
 // is not read past `length`) into the layout with the code page (0: the ANSI code page); the result of
-// the recalculation at the end. The import works on a private copy: the caller's image is not written.
+// the recalculation at the end, or -1 (the layout untouched) for a frame side beyond kMaxFrameSide. The
+// import works on a private copy: the caller's image is not written.
 int32_t ImportLegacyLayout(LayoutRecord& layout, const uint8_t* image, size_t length, uint32_t codePage);
 
-// Reads at most kLegacyImageSize bytes of the file (shared read) and imports them; 0 only when the
-// file cannot be opened (a short or failed read imports what was read, the rest zero).
+// Reads at most kLegacyImageSize bytes of the file (shared read) and imports them; 0 when the file
+// cannot be opened or its frame is refused (a short or failed read imports what was read, the rest zero).
 uint8_t ImportLegacyLayoutFile(LayoutRecord& layout, const char* path, uint32_t codePage);
 
 } // namespace restrel

@@ -95,6 +95,7 @@ bool RemoveEmptyChain(LayoutRecord& layout, uint32_t layer, uint32_t chainId) {
         if (!at->lines.empty()) return false;
         static_cast<void>(ReleaseChainId(layout, chainId));
         chains.erase(at);
+        DropChainIndex(layout);
         return true;
     }
     return false;

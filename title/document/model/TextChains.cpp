@@ -84,11 +84,51 @@ int32_t GetChainTextEnd(const TextChain& chain) {
     return sum > 0 ? sum - 1 : 0;
 }
 
-TextChain* FindChainOfObject(LayoutRecord& layout, int32_t key) {
-    for (auto& page : layout.pages)
-        for (TextChain& chain : page->chains)
-            if (chain.key == key) return &chain;
+namespace {
+
+void MakeChainIndex(LayoutRecord& layout) {
+    LayoutState& state = *layout.state;
+    state.chainIndex.clear();
+    for (uint32_t layer = 0; layer < layout.pages.size(); ++layer)
+        for (TextChain& chain : layout.pages[layer]->chains)
+            state.chainIndex.emplace(chain.key, LayoutState::ChainPlace{&chain, layer}); // the first wins
+    state.chainIndexValid = true;
+}
+
+} // namespace
+
+void DropChainIndex(LayoutRecord& layout) {
+    if (!layout.state) return;
+    layout.state->chainIndexValid = false;
+    layout.state->chainIndex.clear();
+}
+
+TextChain* FindChainOfKey(LayoutRecord& layout, int32_t key, uint32_t* layer) {
+    if (layout.state && key != 0) {
+        LayoutState& state = *layout.state;
+        // A miss of an index made earlier may be a chain added to a list directly: made again, once.
+        const bool fresh = !state.chainIndexValid;
+        if (fresh) MakeChainIndex(layout);
+        auto found = state.chainIndex.find(key);
+        if (found == state.chainIndex.end() && !fresh) {
+            MakeChainIndex(layout);
+            found = state.chainIndex.find(key);
+        }
+        if (found == state.chainIndex.end()) return nullptr;
+        if (layer) *layer = found->second.layer;
+        return found->second.chain;
+    }
+    for (uint32_t l = 0; l < layout.pages.size(); ++l)
+        for (TextChain& chain : layout.pages[l]->chains)
+            if (chain.key == key) {
+                if (layer) *layer = l;
+                return &chain;
+            }
     return nullptr;
+}
+
+TextChain* FindChainOfObject(LayoutRecord& layout, int32_t key) {
+    return FindChainOfKey(layout, key, nullptr);
 }
 
 namespace {
@@ -261,6 +301,8 @@ int32_t CreateChain(LayoutRecord& layout, uint32_t layer, uint8_t wordWrap) {
     TextChain& chain = layout.pages[layer]->chains.emplace_back();
     chain.key = int32_t(key);
     chain.wordWrap = wordWrap;
+    if (layout.state && layout.state->chainIndexValid)
+        layout.state->chainIndex.emplace(chain.key, LayoutState::ChainPlace{&chain, layer});
     return chain.key;
 }
 

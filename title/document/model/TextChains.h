@@ -210,6 +210,11 @@ int32_t CreateChain(LayoutRecord& layout, uint32_t layer, uint8_t wordWrap);
 
 // The layer's chain with this key, searching the layers in order; null when there is none.
 TextChain* FindChainOfObject(LayoutRecord& layout, int32_t key);
+// The same with the index of the layer that holds the chain (when given); null when no layer holds it.
+TextChain* FindChainOfKey(LayoutRecord& layout, int32_t key, uint32_t* layer);
+// Drops the layout's index of its chains: called by whatever removes chains or layers (or replaces the
+// pages); the next search makes it again.
+void DropChainIndex(LayoutRecord& layout);
 // Copies the row's defaults into the chain (the alignment goes to the lines, not here).
 void ApplyChainDefaults(TextChain& chain, const ChainDefaultRow& row);
 

@@ -203,6 +203,7 @@ double ChainWidth(LayoutRecord& layout, TextChain& chain) {
 Point2 ChainBoxSize(LayoutRecord& layout, TextChain& chain, bool block) {
     if (!IsGrowingOrOpen(chain)) return {chain.sizeX * layout.pSCREENAR, chain.sizeY};
     if (chain.lines.empty() || !chain.lines.front()) return {};
+    if (!IsBoxOrBlockLine(*chain.lines.front())) return {}; // an unchained kind has no box
     const uint32_t flags = block && ChainKind(chain) == kBlockText ? kBlockSizeFlags : kLineSizeFlags;
     const Bounds b = chain.lines.front()->GetBounds(layout, flags);
     return {b.right - b.left, b.bottom - b.top};
@@ -248,6 +249,9 @@ double LineOffsetInChain(LayoutRecord& layout, TE_RECORD& line) {
     const TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain || chain->lines.empty()) return line.txBase;
     double y = chain->positionY + FirstBaselineOffset(layout, *chain->lines.front());
+    // The lines from the second up to this one add their steps; the first line adds none (the loop
+    // below would add every line's when it never meets the first).
+    if (chain->lines.front() == &line) return y;
     for (size_t i = 1; i < chain->lines.size(); ++i) {
         y += LineHeight(layout, *chain->lines[i]) + chain->leading;
         if (chain->lines[i] == &line) break;

@@ -50,6 +50,9 @@ Point2 TextObjectOrigin(LayoutRecord& layout, const TE_RECORD& line, bool raw);
 // The angle a line is turned by in degrees: 0 on a spline, the rotation less 90 for vertical text.
 double EffectiveAngle(const TE_RECORD& line);
 double ChainWidth(LayoutRecord& layout, TextChain& chain);
+// The box size as a caller reads it: for a box chain that does not grow the stored size with its width
+// times the screen aspect; for other box and block chains the first line's bounds (flags 5, or 517 for
+// a block chain when block is set); (0, 0) for unchained kinds and chains without lines.
 Point2 ChainBoxSize(LayoutRecord& layout, TextChain& chain, bool block);
 int32_t LineAlignment(LayoutRecord& layout, TE_RECORD& line);
 Point2 ChainFirstLineOrigin(LayoutRecord& layout, TextChain& chain);

@@ -227,11 +227,17 @@ Bounds LineBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line) {
     return box;
 }
 
+namespace {
+// A line of a fixed box (boxCanGrow off) whose first character lies below the box: it keeps its text.
+bool BelowFixedBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line) {
+    return line.enclosingType == kBoxText && !chain.boxCanGrow && CharacterCount(line) > 0 &&
+           CharacterCell(layout, line, 0).top > chain.positionY + chain.sizeY;
+}
+} // namespace
+
 bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
     if (!chain.wordWrap || CharacterCount(line) == 0) return false;
-    if (line.enclosingType == kBoxText && !chain.boxCanGrow &&
-        CharacterCell(layout, line, 0).top > chain.positionY + chain.sizeY)
-        return false;
+    if (BelowFixedBox(layout, chain, line)) return false;
     const auto [first, last] = NonBlankEnds(line);
     if (line.enclosingType == kSplineText) {
         const double length = PathLength(layout, line);
@@ -311,7 +317,9 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                 }
                 done = true;
             } else if (!LineHasHardEnd(*line)) {
-                if (held.Empty())
+                // A line below a fixed box is never found overflowing, so it would pull back the whole
+                // rest of the chain, a word at a time: it keeps its text instead, as it keeps any it has.
+                if (held.Empty() && !BelowFixedBox(layout, chain, *line))
                     while (PullBack(layout, chain, k)) Relayout(layout, *line);
                 done = true;
             } else {
@@ -348,16 +356,20 @@ void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t star
         if (s < chain.lines.size()) stop = chain.lines[s];
     }
     const std::vector<LineSnapshot> before = SnapshotLines(layout, chain, start);
-    // Changes noted by the flow itself are dropped: the snapshots say what changed.
-    std::unique_ptr<ObjectBatch> pendingBatch;
-    if (layout.state->objectBatch) pendingBatch = std::make_unique<ObjectBatch>(*layout.state->objectBatch);
-    const ChangeSet objects = layout.state->changeSets[kChangedObjects];
-    const ChangeSet keys = layout.state->changeSets[kChangedObjectKeys];
+    // Changes noted by the flow itself are dropped: the snapshots say what changed. The pending ones are
+    // set aside by exchange, not copied, so that a flow costs nothing for what the layout collected
+    // before it (a layout of many chains would copy every change for every chain it flows).
+    ObjectBatch pendingBatch;
+    ChangeSet objects, keys;
+    LayoutState& state = *layout.state;
+    if (state.objectBatch) pendingBatch.swap(*state.objectBatch);
+    objects.swap(state.changeSets[kChangedObjects]);
+    keys.swap(state.changeSets[kChangedObjectKeys]);
     FlowChain(layout, chain, start, stop, before);
     const std::vector<LineSnapshot> after = SnapshotLines(layout, chain, start);
-    if (pendingBatch) *layout.state->objectBatch = *pendingBatch;
-    layout.state->changeSets[kChangedObjects] = objects;
-    layout.state->changeSets[kChangedObjectKeys] = keys;
+    if (state.objectBatch) state.objectBatch->swap(pendingBatch);
+    state.changeSets[kChangedObjects].swap(objects);
+    state.changeSets[kChangedObjectKeys].swap(keys);
     auto record = [&](const LineSnapshot* old, const LineSnapshot* now, int32_t kind) {
         ChangeRecord r;
         const LineSnapshot& ids = old ? *old : *now;

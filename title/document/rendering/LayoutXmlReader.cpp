@@ -9,8 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/xerces-dom1/Dom1.h"
 #include "title/document/model/Bytes.h"
 #include "title/document/model/ChainObjects.h"
@@ -61,9 +64,13 @@ int32_t ReadInteger(const std::string& text) {
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint32_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10u + uint32_t(text[i] - '0');
-    return int32_t(negative ? 0u - value : value);
+    // The magnitude stops growing past what either end of the range needs, so that a number of any
+    // length saturates instead of wrapping: at most 2^32 - 1, or 2^31 below zero.
+    const uint64_t limit = negative ? uint64_t(1) << 31 : std::numeric_limits<uint32_t>::max();
+    uint64_t value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = std::min<uint64_t>(value * 10u + uint64_t(text[i] - '0'), limit);
+    return int32_t(uint32_t(negative ? 0u - uint32_t(value) : uint32_t(value)));
 }
 
 uint32_t ReadUnsigned(const std::string& text) {
@@ -129,6 +136,12 @@ namespace reading {
 
 using dom1::DOM_Element;
 using dom1::DOM_Node;
+
+// What ends a read that cannot go on: its text says why, for the debug log.
+class LayoutReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 constexpr uint32_t kLastFragmentNumber = 4096;
 constexpr size_t kTabTextUnits = 768;
@@ -260,7 +273,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(LayoutRecord& layout) : layout_(layout) {}
+    // inputBytes: the size of the file read, against which the counts of what it makes are checked.
+    Reader(LayoutRecord& layout, uint64_t inputBytes) : layout_(layout), inputBytes_(inputBytes) {}
 
     void ReadLayout(const DOM_Node& layoutElement) {
         using Pass = void (Reader::*)(const DOM_Node&);
@@ -363,7 +377,10 @@ private:
             else if (Named(c, "growthDirection"))
                 record.growthDirection = WordOf(c, kGrowth);
         }
-        static_cast<void>(SetLayoutDimension(L(), &record));
+        if (!SetLayoutDimension(L(), &record))
+            throw LayoutReadError("a frame of " + std::to_string(record.pXPIXELS) + " x " +
+                                  std::to_string(record.pYLINES) + " beyond " +
+                                  std::to_string(kMaxFrameSide) + " pixels a side");
     }
 
     // tabPos / tabJust texts: words after white space, read until one does not begin with a number.
@@ -880,11 +897,13 @@ private:
         }
     }
 
+    // Fragments are numbered by the Fragment elements alone, as layers are: counting the white space
+    // between them too would give a file indented by another tool twice its fragments.
     void FragmentList(const DOM_Node& list, uint32_t style) {
         uint32_t number = 0;
         for (const DOM_Node& c : Children(list)) {
-            const uint32_t n = number++;
             if (!Named(c, "Fragment")) continue;
+            const uint32_t n = number++;
             if (n > kLastFragmentNumber) continue; // a number no style holds: passed over
             FragmentRecord f{};
             f.version = 5;
@@ -968,8 +987,23 @@ private:
         if (id != 0) static_cast<void>(ReserveObjectId(layout_, id));
     }
 
+    // The points of an object's PolyPoints children and of its SplineData's.
+    static uint64_t PointsOf(const DOM_Node& object) {
+        uint64_t points = 0;
+        for (const DOM_Node& c : Children(object)) {
+            const DOM_Node list = Named(c, "PolyPoints")   ? c
+                                  : Named(c, "SplineData") ? Child(c, "PolyPoints")
+                                                           : DOM_Node();
+            if (list.isNull()) continue;
+            for (const DOM_Node& point : Children(list))
+                if (Named(point, "Point") || Named(point, "ControlPoint")) ++points;
+        }
+        return points;
+    }
+
     void Layers(const DOM_Node& section) {
         uint32_t layers = 0;
+        LayerCounts counts;
         for (const DOM_Node& layer : Children(section)) {
             if (!Named(layer, "Layer")) continue;
             ++layers;
@@ -977,18 +1011,34 @@ private:
                 if (IsTextPage(page)) {
                     for (const DOM_Node& c : Children(page)) {
                         if (Named(c, "TextChain")) {
+                            ++counts.chains;
                             for (const DOM_Node& line : Children(c))
-                                if (Named(line, "TextLine")) Reserve(line);
+                                if (Named(line, "TextLine")) {
+                                    Reserve(line);
+                                    ++counts.objects;
+                                    counts.points += PointsOf(line);
+                                }
                         } else if (Named(c, "TextLine") || Named(c, "TextPage")) {
                             Reserve(c);
+                            ++counts.objects;
+                            counts.points += PointsOf(c);
                         }
                     }
                 } else if (IsDrawPage(page)) {
                     for (const DOM_Node& c : Children(page))
-                        if (IsGraphic(c)) Reserve(c);
+                        if (IsGraphic(c)) {
+                            Reserve(c);
+                            ++counts.objects;
+                            counts.points += PointsOf(c);
+                        }
+                } else if (Named(page, "MergeGroups")) {
+                    for (const DOM_Node& g : Children(page))
+                        if (Named(g, "Group")) ++counts.groups;
                 }
             }
         }
+        counts.layers = layers;
+        CheckCounts(counts);
         // Only Layer elements count: other children would make layers no one fills.
         if (layers > 0) SetLayerCount(L(), layers);
         uint32_t index = 0;
@@ -1483,24 +1533,60 @@ private:
         }
     }
 
+    // What the Layers section would make, checked against the bytes of the file before anything is
+    // made: each kind may take at most one record per so many bytes of the input, a share that every
+    // file the writer makes keeps (its least layer, chain, object and point take several times that
+    // much in either encoding), so that the memory a read takes stays in proportion to its input.
+    struct LayerCounts {
+        uint64_t layers = 0, chains = 0, objects = 0, points = 0, groups = 0;
+    };
+    static constexpr uint64_t kBytesPerLayer = 32, kBytesPerChain = 32, kBytesPerObject = 64,
+                              kBytesPerPoint = 16, kBytesPerGroup = 16;
+    void CheckCounts(const LayerCounts& counts) const {
+        const struct {
+            uint64_t count, share;
+            const char* what;
+        } kinds[] = {{counts.layers, kBytesPerLayer, "layers"},
+                     {counts.chains, kBytesPerChain, "text chains"},
+                     {counts.objects, kBytesPerObject, "objects"},
+                     {counts.points, kBytesPerPoint, "control points"},
+                     {counts.groups, kBytesPerGroup, "render groups"}};
+        for (const auto& kind : kinds)
+            if (kind.count > inputBytes_ / kind.share)
+                throw LayoutReadError(std::to_string(kind.count) + " " + kind.what + " in " +
+                                      std::to_string(inputBytes_) + " bytes, more than one per " +
+                                      std::to_string(kind.share) + " bytes");
+    }
+
     LayoutRecord& layout_;
+    const uint64_t inputBytes_;
     LayoutReadContext context_;
 };
 
-// The parsed document of the block's bytes; null when they give none with a root element.
+// A read that failed, and why, to the debug log: the caller has only the failure code.
+void ReportReadFailure(const std::string& reason) {
+    win32::OutputDebugStringA(("Layout XML not read: " + reason + "\n").c_str());
+}
+
+// The parsed document of the block's bytes; null when they give none with a root element (the
+// parser's message with its line and column go to the debug log).
 dom1::DOM_Document Parse(Lumaret::DataBlock& block) {
     void* address = block.LockData();
     const uint32_t size = block.GetSize();
     dom1::DOM_Document document;
-    if (address != nullptr && size != 0) {
+    if (address == nullptr || size == 0) {
+        ReportReadFailure("no bytes");
+    } else {
         try {
             dom1::DOMParser parser;
             const dom1::MemBufInputSource source(static_cast<const uint8_t*>(address), size,
                                                  "LumaretLayouts");
             parser.parse(source);
             document = parser.getDocument();
-        } catch (const dom1::XMLException&) {
+        } catch (const dom1::XMLException& failure) {
             document = dom1::DOM_Document();
+            ReportReadFailure(std::string(failure.what()) + " at line " + std::to_string(failure.line()) +
+                              ", column " + std::to_string(failure.column()));
         }
     }
     if (address != nullptr) block.UnlockData(address);
@@ -1524,10 +1610,14 @@ int32_t ReadLayoutXmlDocument(LayoutRecord* layout, Lumaret::DataBlock* block) {
     const DOM_Node envelope = Child(root, "Corvane_Title"), layouts = Child(root, "LumaretLayouts");
     if (!envelope.isNull() && !layouts.isNull()) start = layouts;
     const DOM_Node layoutElement = Child(start, "Layout");
-    if (layoutElement.isNull()) return -1;
+    if (layoutElement.isNull()) {
+        reading::ReportReadFailure("no Layout element");
+        return -1;
+    }
     try {
-        reading::Reader(*layout).ReadLayout(layoutElement);
-    } catch (const std::exception&) {
+        reading::Reader(*layout, block->GetSize()).ReadLayout(layoutElement);
+    } catch (const std::exception& failure) {
+        reading::ReportReadFailure(failure.what());
         return -1;
     }
     return 0;

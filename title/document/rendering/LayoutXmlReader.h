@@ -15,7 +15,8 @@ namespace restrel::xml {
 // The reading rules of values, from the element's or attribute's text.
 // False exactly for "false".
 bool ReadFlag(const std::string& text);
-// White space, a sign, decimal digits; modulo 2^32 ("4294967295" is -1); no digits 0.
+// White space, a sign, decimal digits; modulo 2^32 ("4294967295" is -1); no digits 0. A number beyond
+// -2^31 .. 2^32 - 1 saturates there ("99999999999999999999" is 4294967295, that is -1), never wraps.
 int32_t ReadInteger(const std::string& text);
 uint32_t ReadUnsigned(const std::string& text);
 // White space, a sign, digits with a decimal point and fraction, an exponent: up to the first character

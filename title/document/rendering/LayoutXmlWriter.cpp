@@ -7,7 +7,10 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
+
+#include "outside/win32/DebuggerOutput.h"
 
 #include "title/document/model/Bytes.h"
 #include "title/document/model/ChainObjects.h"
@@ -971,6 +974,15 @@ uint32_t WriteLayoutXmlToBlock(LayoutRecord* layout, Lumaret::DataBlock** outBlo
                                Lumaret::DataBlock* existingBlock) {
     std::u16string text = WriteLayoutText(layout);
     if (text.empty()) return 0;
+    // What the reader would refuse is not written: the caller learns of it (0, and why in the debug
+    // log) now rather than when the file does not load.
+    if (uint64_t(text.size()) * 2 > kLargestLayoutFileBytes) {
+        win32::OutputDebugStringA(("Layout XML not written: " + std::to_string(uint64_t(text.size()) * 2) +
+                                   " bytes, more than the " + std::to_string(kLargestLayoutFileBytes) +
+                                   " a layout file may have\n")
+                                      .c_str());
+        return 0;
+    }
     return EmitToDataBlock(text, outBlock, existingBlock);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "outside/xerces-dom1/Dom1.h"
 #include "title/document/model/Layout.h"
 #include "title/framework/DataBlocks.h"
 
@@ -59,7 +60,13 @@ std::u16string WriteLayoutText(LayoutRecord* layout);
 uint32_t EmitToDataBlock(std::u16string& text, Lumaret::DataBlock** outBlock,
                          Lumaret::DataBlock* existingBlock);
 
+// The largest layout file the writer writes: what the reader parses (dom1::DOMParser::kMaximumBytes)
+// less room for the byte-order mark and declaration a caller puts before the text (the title envelope
+// adds 82 bytes).
+inline constexpr uint64_t kLargestLayoutFileBytes = dom1::DOMParser::kMaximumBytes - 256;
+
 // The writer's entry: the layout (valid and recalculated) as layout XML in a block; the flag is ignored.
+// 0 (nothing stored) for a text beyond kLargestLayoutFileBytes, the reason sent to the debug log.
 uint32_t WriteLayoutXmlToBlock(LayoutRecord* layout, Lumaret::DataBlock** outBlock, uint32_t flag,
                                Lumaret::DataBlock* existingBlock);
 

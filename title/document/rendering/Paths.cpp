@@ -232,12 +232,9 @@ void AppendArc(std::vector<double>& points, Point c, double r, double a0, double
     }
 }
 
-Pathv::Pathv() {
-    operations.reserve(100);
-    coordinates.reserve(200);
-    flattened.reserve(500);
-    outline.reserve(2000);
-}
+// The lists start empty and grow as the path is built: every graphic object holds a path, and rooms
+// reserved ahead would cost some 22 KB an object whatever its shape.
+Pathv::Pathv() = default;
 
 Pathv::~Pathv() = default;
 

@@ -133,6 +133,21 @@ TEST_F(ChainFlowTest, LinesBelowAFixedBoxKeepTheirText) {
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abcdefghij"}));
 }
 
+// Neither do they pull back the lines after them: a line below the box is never found overflowing, so it
+// would take the whole rest of the chain, a word at a time.
+TEST_F(ChainFlowTest, LinesBelowAFixedBoxPullNothingBack) {
+    chain_->sizeX = 300.0;
+    chain_->sizeY = 10.0;
+    chain_->boxCanGrow = 0;
+    for (const char16_t* text : {u"one two ", u"three four ", u"five six ", u"seven"}) {
+        TE_RECORD& line = *AddLine(text);
+        line.txBase = 200.0 + 40.0 * double(chain_->lines.size());
+    }
+    const std::vector<std::u16string> before = Texts();
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), before);
+}
+
 TEST_F(ChainFlowTest, EmptyTailLinesGo) {
     chain_->sizeX = 600.0;
     AddLine(u"ab");

@@ -5,15 +5,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "outside/win32/DebuggerOutput.h"
 #include "title/document/Restrel.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutBuilding.h"
@@ -240,6 +245,35 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
                 restrel::CreateObjectGroup(layout, uint32_t(c % 2), line->id);
             }
         }
+        // A box chain of words that wrap and a block chain of two lines: their boxes must come back as
+        // they went, round after round, at the layout's screen aspect of 1.111.
+        for (const uint32_t kind : {restrel::kCreateBoxChain, restrel::kCreateBlockChain}) {
+            const uint16_t id = LDCreateObject(layout, 0, 40.0 + 10.0 * double(random() % 5), 30.0, kind);
+            ASSERT_NE(id, 0);
+            restrel::TextCaret caret{id, 0, 0, 0};
+            if (kind == restrel::kCreateBlockChain) {
+                ASSERT_EQ(LDInsertText(layout, &caret, u"block two", 9, 0), 1);
+                caret = restrel::TextCaret{id, 0, 0, 0};
+                ASSERT_EQ(LDInsertLineBreak(layout, &caret, 0), 1);
+                caret = restrel::TextCaret{id, 0, 0, 0};
+                ASSERT_EQ(LDInsertText(layout, &caret, u"block one", 9, 0), 1);
+            }
+            // The box set as the chain editor sets it: what it reads, the box chain's size changed.
+            restrel::ChainProperty box{};
+            box.version = restrel::kChainPropertyVersion;
+            const int32_t key = LDGetChainKey(layout, id);
+            ASSERT_EQ(LDGetChainProperties(layout, key, &box), 1);
+            if (kind == restrel::kCreateBoxChain) {
+                box.Size[0] = 300.0;
+                box.Size[1] = 120.0;
+            }
+            box.boxGiven = 1;
+            ASSERT_EQ(LDSetChainProperties(layout, key, &box), 1);
+            if (kind == restrel::kCreateBoxChain) {
+                const std::u16string words = u"the quick brown fox jumps over the lazy dog and back again";
+                ASSERT_EQ(LDInsertText(layout, &caret, words.data(), uint32_t(words.size()), 0), 1);
+            }
+        }
         for (int g = 0; g < 3; ++g) {
             restrel::GE_RECORD& graphic = Graphic(layout, uint32_t(g % 2), 16 + uint32_t(random() % 3), 0);
             graphic.style = styles[random() % 2];
@@ -257,8 +291,17 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
         const std::vector<uint8_t> a = bytesA;
         written->Release();
         const std::vector<uint8_t> b = Write(Read(a));
-        const std::vector<uint8_t> c = Write(Read(b));
-        EXPECT_EQ(Utf8(c), Utf8(b)) << "round " << round;
+        // Ten more round trips give the same text (a width changed on either way drifts every time).
+        std::vector<uint8_t> again = b;
+        for (int trip = 0; trip < 10; ++trip) {
+            again = Write(Read(again));
+            EXPECT_EQ(Utf8(again), Utf8(b)) << "round " << round << ", trip " << trip;
+        }
+        const std::vector<uint8_t> c = again;
+        // The box chain's size is written as the caller set and reads it.
+        const std::vector<std::string> sizes = Occurrences(Utf8(b), "<Size>");
+        EXPECT_EQ(std::count(sizes.begin(), sizes.end(), "<Size><x>300.</x><y>120.</y>"), 1)
+            << "round " << round;
         // A and B differ only in what reading renumbers: the texts, their runs and the geometry stay.
         for (const char* element :
              {"<TRString", "<CharacterAttributes", "<gCrsrX>", "<txBase>", "<glintOffset>"})
@@ -279,13 +322,22 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
              {"false", false}, {"FALSE", true}, {"0", true}, {"", true}, {"true", true}, {" false", true}})
         EXPECT_EQ(ReadFlag(text), flag) << text;
     const std::string digits400(400, '9');
+    // Within -2^31 .. 2^32 - 1 modulo 2^32; beyond it saturated at those ends, never wrapped.
     for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{
-             {"4294967295", -1}, {"  -12x", -12}, {"+7", 7}, {"4294967296", 0}, {"0x10", 0}, {"abc", 0}})
+             {"4294967295", -1},
+             {"  -12x", -12},
+             {"+7", 7},
+             {"2147483648", std::numeric_limits<int32_t>::min()},
+             {"4294967296", -1},
+             {"99999999999999999999", -1},
+             {"-2147483648", std::numeric_limits<int32_t>::min()},
+             {"-2147483649", std::numeric_limits<int32_t>::min()},
+             {"-99999999999999999999", std::numeric_limits<int32_t>::min()},
+             {"0x10", 0},
+             {"abc", 0}})
         EXPECT_EQ(ReadInteger(text), value) << text;
-    // 400 nines modulo 2^32: 10^400 - 1 taken in 32 bits.
-    uint32_t expected = 0;
-    for (int i = 0; i < 400; ++i) expected = expected * 10u + 9u;
-    EXPECT_EQ(ReadUnsigned(digits400), expected);
+    EXPECT_EQ(ReadUnsigned(digits400), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadUnsigned("99999999999999999999"), 0xFFFFFFFFu);
     EXPECT_EQ(ReadUnsigned("-1"), 0xFFFFFFFFu);
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
@@ -435,6 +487,86 @@ TEST_F(LayoutXmlReadTest, HostileFilesFailAndLeaveTheLayoutAsItWas) {
     std::filesystem::remove(secret);
 }
 
+// A frame beyond the largest side fails the read, whatever its digits; the reason of every failed read
+// (the parser's message with its line and column among them) reaches the debug log.
+TEST_F(LayoutXmlReadTest, FramesBeyondTheLargestFailWithTheirReason) {
+    std::vector<std::string> logged;
+    win32::SetDebugOutputSink([&](const std::string& text) { logged.push_back(text); });
+    const auto frame = [](const std::string& width, const std::string& height) {
+        return File("<LayoutDimension Version=\"1\"><pXPIXELS>" + width + "</pXPIXELS><pYLINES>" + height +
+                    "</pYLINES><pSCREENAR>1.</pSCREENAR></LayoutDimension>");
+    };
+    const std::vector<std::tuple<std::string, std::string, std::string>> refused = {
+        {"99999999999999999999", "480", "a frame of 4294967295 x 480 beyond 8192"},
+        {"720", "-1", "a frame of 720 x 4294967295 beyond 8192"},
+        {"8193", "480", "a frame of 8193 x 480 beyond 8192"},
+    };
+    for (const auto& [width, height, reason] : refused) {
+        logged.clear();
+        int32_t result = 0;
+        static_cast<void>(Read(frame(width, height), &result));
+        EXPECT_EQ(result, -1) << width << " x " << height;
+        ASSERT_EQ(logged.size(), 1u) << width << " x " << height;
+        EXPECT_NE(logged[0].find(reason), std::string::npos) << logged[0];
+    }
+    logged.clear();
+    const LDLayout largest = Read(frame("8192", "8192"));
+    EXPECT_EQ(LDGetXPixels(largest), 8192u);
+    EXPECT_EQ(LDGetYLines(largest), 8192u);
+    EXPECT_TRUE(logged.empty());
+    int32_t result = 0;
+    static_cast<void>(
+        Read(WriterBytes("<LumaretLayouts><Layout>\n<VLS></Layout></LumaretLayouts>"), &result));
+    EXPECT_EQ(result, -1);
+    win32::SetDebugOutputSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Layout XML not read: "), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(" at line 2, column "), std::string::npos) << "[" << logged[0] << "]";
+}
+
+// What a Layers section would make is checked against the file's bytes before anything is made: a kind
+// of record beyond one per its share of the input fails the read with the reason in the debug log; the
+// same records padded to their share are read.
+TEST_F(LayoutXmlReadTest, CountsBeyondTheirShareOfTheFileFail) {
+    struct Kind {
+        const char* what;
+        std::string head, element, tail;
+        size_t share;
+    };
+    const std::string graphic =
+        "<DrawObject objectID=\"1\"><GraphicSpec><gPrimitive>17</gPrimitive></GraphicSpec>";
+    const Kind kinds[] = {
+        {"layers", "", "<Layer/>", "", 32},
+        {"text chains", "<Layer><TextPage>", "<TextChain/>", "</TextPage></Layer>", 32},
+        {"objects", "<Layer><DrawPage>", "<DrawObject/>", "</DrawPage></Layer>", 64},
+        {"control points", "<Layer><DrawPage>" + graphic + "<PolyPoints>", "<Point/>",
+         "</PolyPoints></DrawObject></DrawPage></Layer>", 16},
+        {"render groups", "<Layer><MergeGroups>", "<Group/>", "</MergeGroups></Layer>", 16},
+    };
+    std::vector<std::string> logged;
+    win32::SetDebugOutputSink([&](const std::string& text) { logged.push_back(text); });
+    for (const Kind& kind : kinds) {
+        constexpr int kCount = 3000;
+        std::string dense, padded;
+        for (int i = 0; i < kCount; ++i) {
+            dense += kind.element;
+            padded += kind.element + std::string(kind.share, ' ');
+        }
+        logged.clear();
+        int32_t result = 0;
+        static_cast<void>(Read(Utf8File("<Layers>" + kind.head + dense + kind.tail + "</Layers>"), &result));
+        EXPECT_EQ(result, -1) << kind.what;
+        ASSERT_EQ(logged.size(), 1u) << kind.what;
+        EXPECT_NE(logged[0].find(std::to_string(kCount) + " " + kind.what + " in "), std::string::npos)
+            << logged[0];
+        logged.clear();
+        static_cast<void>(Read(Utf8File("<Layers>" + kind.head + padded + kind.tail + "</Layers>"), &result));
+        EXPECT_EQ(result, 0) << kind.what;
+        EXPECT_TRUE(logged.empty()) << kind.what;
+    }
+    win32::SetDebugOutputSink(nullptr);
+}
+
 TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
     const std::string many(5000, '7');
     const std::string big(4u << 20, 'x');
@@ -500,13 +632,12 @@ TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
     EXPECT_EQ(t.tileY, 1);
     EXPECT_EQ(t.textureMix, 1.0);
     EXPECT_EQ(restrel::NextTexture(layout, texture), 0u);
-    // Fragments numbered by child nodes: the line break between the first two is number 1.
-    ASSERT_EQ(restrel::GetFragmentCount(layout, 20), 4u);
+    // Fragments numbered by the Fragment elements alone: the line break between the first two counts not.
+    ASSERT_EQ(restrel::GetFragmentCount(layout, 20), 3u);
     const std::vector<std::vector<uint8_t>> mixes = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-                                                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                                      {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
                                                      {44, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
-    for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t i = 0; i < 3; ++i) {
         restrel::FragmentRecord f{};
         f.version = 5;
         ASSERT_TRUE(restrel::GetFragment(layout, 20, i, &f));
@@ -524,10 +655,11 @@ TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
 }
 
 // A style's own ID names it; its styleRef then names the style it borrows from. A fragment whose number
-// (its place among all the list's child nodes) is past 4,096 is passed over.
+// (its place among the list's Fragment elements) is past 4,096 is passed over; other elements between
+// them take no number.
 TEST_F(LayoutXmlReadTest, StylesByTheirIdAndFragmentsWithinTheLimit) {
-    std::string padding;
-    for (int i = 0; i < 4100; ++i) padding += "<x/>";
+    std::string padding = "<x/>\n";
+    for (int i = 0; i < 4100; ++i) padding += "<Fragment/>";
     LDLayout layout =
         ReadOnly(File("<Styles><Style ID=\"41\"><StyleBase><styleRef>40</styleRef><type>3</type>"
                       "</StyleBase><FragmentList><Fragment/>" +
@@ -538,7 +670,7 @@ TEST_F(LayoutXmlReadTest, StylesByTheirIdAndFragmentsWithinTheLimit) {
     base.version = 4;
     ASSERT_TRUE(restrel::GetStyleBase(layout, 41, &base));
     EXPECT_EQ(base.type, 3u);
-    EXPECT_EQ(restrel::GetFragmentCount(layout, 41), 1u);
+    EXPECT_EQ(restrel::GetFragmentCount(layout, 41), 4097u);
 }
 
 TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
@@ -706,6 +838,28 @@ TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
 }
 
 // What xmllint counts in each fixture equals what the reader made of it.
+// The canonical file indented by xmllint --format reads as the same layout: what is written of it is
+// what is written of the file itself (styles keep their fragment counts, 162 stay 162).
+TEST_F(LayoutXmlReadTest, AFileIndentedByXmllintReadsAsTheSameLayout) {
+    ToolFolder folder("layout-read");
+    const std::vector<uint8_t> canonical = WriterBytes(ReadFile(
+        std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
+    const std::string file = folder.Store(canonical, "canonical.xml");
+    const std::string indented = (folder.Path() / "indented.xml").string();
+    int status = 0;
+    const std::string output = RunTool("xmllint --format -o '" + indented + "' '" + file + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << "xmllint (libxml2-utils) must indent the file: " << output;
+    const std::string text = ReadFile(indented);
+    ASSERT_NE(text.find("\n  <"), std::string::npos) << "xmllint indented nothing";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    LDLayout plain = Read(canonical);
+    LDLayout formatted = Read(bytes);
+    for (uint32_t style = restrel::NextStyle(plain, 0); style != 0; style = restrel::NextStyle(plain, style))
+        EXPECT_EQ(restrel::GetFragmentCount(formatted, style), restrel::GetFragmentCount(plain, style))
+            << "style " << style;
+    EXPECT_EQ(Utf8(Write(formatted)), Utf8(Write(plain)));
+}
+
 TEST_F(LayoutXmlReadTest, XmllintCountsWhatTheReaderMade) {
     ToolFolder folder("layout-read");
     const std::vector<uint8_t> canonical = WriterBytes(ReadFile(

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/win32/DebuggerOutput.h"
 #include "title/document/Restrel.h"
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Groups.h"
@@ -313,6 +314,27 @@ TEST_F(LayoutXmlTest, StylesShadersAndOutOfTableValues) {
     EXPECT_NE(text.find("<placeHolderShaderIndex>4294967295</placeHolderShaderIndex>"), std::string::npos);
     EXPECT_NE(text.find("<painterMix>255 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 </painterMix>"), std::string::npos);
     EXPECT_NE(text.find("<Shaders><Shader Version=\"4\"><cReference>4096</cReference>"), std::string::npos);
+}
+
+// A layout whose text would pass what the reader parses is not written: 0, nothing handed out, and the
+// reason in the debug log.
+TEST_F(LayoutXmlTest, WhatTheReaderWouldRefuseIsNotWritten) {
+    // Every character its own run of about 112 units: 300,000 of them write some 67 MB.
+    restrel::TextChain& chain = Chain(0, {u""});
+    std::vector<restrel::TextCharacter>& characters = chain.lines[0]->characters;
+    characters.assign(300000, restrel::TextCharacter(u'a', 0, 0));
+    for (size_t i = 0; i < characters.size(); ++i) characters[i].kerning = double(i % 2);
+    characters.emplace_back();
+    std::vector<std::string> logged;
+    win32::SetDebugOutputSink([&](const std::string& text) { logged.push_back(text); });
+    Lumaret::DataBlock* block = nullptr;
+    EXPECT_EQ(WriteLayoutXmlToBlock(layout_, &block, 0, nullptr), 0u);
+    EXPECT_EQ(block, nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Layout XML not written: ", 0), 0u) << logged[0];
+    EXPECT_NE(logged[0].find("bytes, more than the 67108608 a layout file may have"), std::string::npos)
+        << logged[0];
+    win32::SetDebugOutputSink(nullptr);
 }
 
 TEST_F(LayoutXmlTest, TextLinesTheirRunsMarkerTagsAndNames) {

@@ -30,9 +30,10 @@ TEST_F(LayoutTest, SizedCreationTruncatesTheFrameAndPicksTheSafeAreas) {
         {720.9, 486.9, square, 720, 486, kFourThree, kFourThree},
         {720, 486, wide, 720, 486, kWideTitle, kWideAction},
         {720, 486, square, 720, 486, kFourThree, kFourThree},
-        // r = 1.7777 lies within 0.0001 of 16:9; r = 1.7776 does not.
-        {17777, 10000, 1.0, 17777, 10000, kWideTitle, kWideAction},
-        {17776, 10000, 1.0, 17776, 10000, kFourThree, kFourThree},
+        // r = 1.77775 lies within 0.0001 of 16:9; r = 1.7775 does not.
+        {7111, 4000, 1.0, 7111, 4000, kWideTitle, kWideAction},
+        {7110, 4000, 1.0, 7110, 4000, kFourThree, kFourThree},
+        {8192.5, 8192, 1.0, 8192, 8192, kFourThree, kFourThree},
         {1920, 1080, 1.0, 1920, 1080, kWideTitle, kWideAction},
     };
     for (const SizedCase& c : cases) {
@@ -44,6 +45,10 @@ TEST_F(LayoutTest, SizedCreationTruncatesTheFrameAndPicksTheSafeAreas) {
         EXPECT_EQ(layout->defaults.SafeTitleArea, c.title) << c.width << " x " << c.height;
         EXPECT_EQ(layout->defaults.SafeActionArea, c.action) << c.width << " x " << c.height;
     }
+    // A frame beyond the largest side is refused, however it is asked.
+    for (const auto& [width, height] : {std::pair{8193.0, 480.0}, std::pair{720.0, 8193.0},
+                                        std::pair{1e300, 480.0}, std::pair{720.0, 4294967295.0}})
+        EXPECT_EQ(LDCreateLayoutSized(width, height, 1.0), nullptr) << width << " x " << height;
 }
 
 TEST_F(LayoutTest, SetUpGivesOnePageTheDefaultsAndTheRecordsOfANewLayout) {

@@ -857,7 +857,7 @@ TEST_F(LegacyImport, MutatedImagesNeverBreakTheLayout) {
     }
 }
 
-TEST_F(LegacyImport, TheFileCallAnswersZeroOnlyWhenTheFileCannotBeOpened) {
+TEST_F(LegacyImport, TheFileCallAnswersZeroWhenTheFileCannotBeOpenedOrItsFrameIsRefused) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("legacy-import-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -876,6 +876,20 @@ TEST_F(LegacyImport, TheFileCallAnswersZeroOnlyWhenTheFileCannotBeOpened) {
     const restrel::TE_RECORD* line = restrel::LookupTextObject(*layout, 9);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->characters.size(), 4u);
+    // A frame side beyond the largest refuses the image: the layout stays as it was.
+    for (const auto& [width, height] : {std::pair{65535, 480}, std::pair{720, 8193}}) {
+        ImageBuilder large;
+        large.Put16(6, width);
+        large.Put16(8, height);
+        large.FreeText(0, {{.codes = {'n', 'o'}, .id = 11}});
+        std::ofstream(folder / "LARGE.TTL", std::ios::binary)
+            .write(reinterpret_cast<const char*>(large.bytes.data()), std::streamsize(large.bytes.size()));
+        EXPECT_EQ(LDImportLegacyLayoutFile(layout, "L:\\LARGE.TTL", 1252), 0) << width << " x " << height;
+        EXPECT_EQ(LDImportLegacyLayout(layout, large.bytes.data(), 1252), -1);
+        EXPECT_EQ(layout->pXPIXELS, 720u);
+        EXPECT_EQ(restrel::LookupTextObject(*layout, 11), nullptr);
+        EXPECT_NE(restrel::LookupTextObject(*layout, 9), nullptr);
+    }
     EXPECT_EQ(LDImportLegacyLayoutFileDefault(layout, "L:\\MISSING.TTL"), 0);
     EXPECT_EQ(LDImportLegacyLayoutFile(layout, nullptr, 0), 0);
     win32::UnmapDrive('L');

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
+#include "title/document/model/Groups.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/tests/DocumentTesting.h"
@@ -235,6 +238,30 @@ TEST_F(ChainLayoutTest, ChainsAreMadeOnTheirLayerUnderNewKeys) {
     EXPECT_TRUE(restrel::LineHasHardEnd(line));
     EXPECT_EQ(line.contentChanged, 1);
     restrel::MarkHardEnd(*layout, 5); // no such line: nothing
+}
+
+// Chains are found by key through the layout's index: chains made after a search, a chain removed, the
+// layers dropped and a chain added to a layer's list directly are all seen as they are.
+TEST_F(ChainLayoutTest, ChainsAreFoundAsTheLayoutHoldsThem) {
+    LDLayout layout = NewLayout();
+    std::vector<int32_t> keys;
+    for (uint32_t layer : {0u, 1u, 1u, 2u}) keys.push_back(restrel::CreateChain(*layout, layer, 1));
+    uint32_t layer = 9;
+    ASSERT_EQ(restrel::FindChainOfKey(*layout, keys[2], &layer),
+              &*std::next(layout->pages[1]->chains.begin()));
+    EXPECT_EQ(layer, 1u);
+    const int32_t later = restrel::CreateChain(*layout, 0, 1);
+    ASSERT_EQ(restrel::FindChainOfKey(*layout, later, &layer), &layout->pages[0]->chains.back());
+    EXPECT_EQ(layer, 0u);
+    ASSERT_TRUE(restrel::RemoveEmptyChain(*layout, 1, uint32_t(keys[1])));
+    EXPECT_EQ(restrel::FindChainOfObject(*layout, keys[1]), nullptr);
+    EXPECT_EQ(restrel::FindChainOfObject(*layout, keys[2]), &layout->pages[1]->chains.front());
+    restrel::SetLayerCount(layout, 2);
+    EXPECT_EQ(restrel::FindChainOfObject(*layout, keys[3]), nullptr);
+    restrel::TextChain& direct = layout->pages[1]->chains.emplace_back();
+    direct.key = 77;
+    ASSERT_EQ(restrel::FindChainOfKey(*layout, 77, &layer), &direct);
+    EXPECT_EQ(layer, 1u);
 }
 
 } // namespace

@@ -156,6 +156,25 @@ TEST_F(TextPlacementTest, ShrinkingABoxRecordsOnlyTheLinesThatLeftIt) {
     EXPECT_TRUE(layout_->state->changeSets[restrel::kChangedObjectKeys].empty());
 }
 
+// The first line of a box chain sits on the box's first baseline; every later line one step more.
+// Moving the box moves them all by as much (the first line once sat a step below the last).
+TEST_F(TextPlacementTest, TheFirstLineOfABoxTakesNoStepAndMovesWithItsBox) {
+    AddLine(u"one|", 60);
+    AddLine(u"two|", 100);
+    AddLine(u"three|", 140);
+    const double first = restrel::LineOffsetInChain(*layout_, *chain_->lines[0]);
+    const double second = restrel::LineOffsetInChain(*layout_, *chain_->lines[1]);
+    const double third = restrel::LineOffsetInChain(*layout_, *chain_->lines[2]);
+    EXPECT_LT(first, second);
+    EXPECT_NEAR(third - second, second - first, 1e-9);
+    restrel::StackLines(*layout_, *chain_);
+    const std::array<double, 3> stacked{chain_->lines[0]->txBase, chain_->lines[1]->txBase,
+                                        chain_->lines[2]->txBase};
+    ASSERT_TRUE(restrel::SetBoxOrigin(*layout_, *chain_->lines[0],
+                                      Point2{chain_->positionX, chain_->positionY + 25.0}));
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(chain_->lines[k]->txBase, stacked[k] + 25.0, 1e-9) << k;
+}
+
 TEST_F(TextPlacementTest, TheCaretReachesTheAscentShareOfTheSize) {
     TE_RECORD* line = AddLine(u"Ay", 60, restrel::kNormalText);
     const auto [top, bottom] = restrel::CaretSegment(*layout_, *line, 1, 0);

@@ -2,6 +2,7 @@
 #include "title/entry/tests/FakeEnvironment.h"
 
 #include <cstring>
+#include <new>
 
 #include "title/entry/EntryStartUp.h"
 #include "title/framework/DataBlocks.h"
@@ -11,6 +12,10 @@ namespace entry_tests {
 const std::u16string kFakeLayoutXml = u"<LumaretLayouts Version=\"1.0\"><Layout></Layout></LumaretLayouts>";
 
 namespace {
+
+void MaybeOutOfMemory() {
+    if (Fake().outOfMemory) throw std::bad_alloc();
+}
 
 std::mutex gateLock;
 std::condition_variable gate;
@@ -32,11 +37,13 @@ public:
     int32_t ImportLegacyFileWithFlags(const char*, uint32_t, Lumaret::Layout**) override { return -1; }
     int32_t Copy(Lumaret::Layout* source, Lumaret::Layout* destination) override {
         ++Fake().copies;
+        MaybeOutOfMemory();
         if (Fake().copyAnswer != 0) return Fake().copyAnswer;
         auto* from = static_cast<FakeLayout*>(source);
         auto* to = static_cast<FakeLayout*>(destination);
         to->content = from->content;
         to->xml = from->xml;
+        if (auto* counted = dynamic_cast<WriteCountedFakeLayout*>(to)) ++counted->writes;
         return 0;
     }
     int32_t CopyKeepingSize(Lumaret::Layout* source, Lumaret::Layout* destination) override {
@@ -77,11 +84,13 @@ public:
         return 0;
     }
     int32_t GetExportSize(Lumaret::Layout* layout, uint32_t* size) override {
+        MaybeOutOfMemory();
         if (Fake().exportSizeAnswer != 0) return Fake().exportSizeAnswer;
         *size = uint32_t(static_cast<FakeLayout*>(layout)->xml.size() * 2);
         return 0;
     }
     int32_t Export(Lumaret::Layout* layout, Lumaret::DataBlock* block) override {
+        MaybeOutOfMemory();
         const std::u16string& xml = static_cast<FakeLayout*>(layout)->xml;
         std::vector<uint8_t> bytes;
         for (const char16_t unit : xml) {
@@ -108,6 +117,7 @@ public:
         return last;
     }
     void RemapFileReferences(Lumaret::Layout*, Lumaret::RenameCallback callback, void* user) override {
+        MaybeOutOfMemory();
         Fake().fileAnswers = Pass(Fake().fileNames, callback, user);
     }
     void RemapFonts(Lumaret::Layout*, Lumaret::RenameCallback callback, void* user) override {
@@ -131,6 +141,7 @@ public:
     int32_t GetLayoutSize(Lumaret::Layout*, int32_t*, int32_t*) override { return -1; }
     int32_t Render(Lumaret::Layout*, Lumaret::Image* image) override {
         ++Fake().stillsDrawn;
+        MaybeOutOfMemory();
         DrawMarker(image);
         return 0;
     }
@@ -155,6 +166,7 @@ public:
                                                    bool blankStart, bool blankEnd) override {
         Fake().sequences.push_back(SequenceRequest{layout->GetLayoutKind(), fieldMode, frameCount, easeIn,
                                                    easeOut, blankStart, blankEnd});
+        MaybeOutOfMemory();
         if (Fake().refuseSequences || frameCount == 0 || fieldMode == 0) return nullptr;
         return new FakeState(Fake().stateWidth, Fake().stateHeight);
     }

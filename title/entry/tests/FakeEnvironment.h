@@ -13,6 +13,7 @@
 
 #include "title/framework/NotThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
+#include "title/framework/TransactionSafety.h"
 #include "title/layout/Environment.h"
 #include "title/layout/LayoutFactory.h"
 #include "title/layout/LayoutRenderer.h"
@@ -22,9 +23,9 @@ namespace entry_tests {
 // The layout XML a fake layout exports unless a test gives it another.
 extern const std::u16string kFakeLayoutXml;
 
-class FakeLayout final : public Lumaret::Layout,
-                         public Lumaret::Implementation::ReferenceCount,
-                         public Lumaret::Implementation::NotThreadSafe {
+class FakeLayout : public Lumaret::Layout,
+                   public Lumaret::Implementation::ReferenceCount,
+                   public Lumaret::Implementation::NotThreadSafe {
 public:
     FakeLayout(int32_t kind, int32_t width, int32_t height, double aspect);
 
@@ -53,6 +54,15 @@ public:
     };
     std::vector<Margins> extended;
     int32_t content = 0; // a value the copies carry from source to destination
+};
+
+// A fake layout that reports its writes, as the engine's layouts do: the factory's copies into it count
+// one, and a test counts its own edits.
+class WriteCountedFakeLayout final : public FakeLayout, public Lumaret::Implementation::WriteCounted {
+public:
+    using FakeLayout::FakeLayout;
+    uint64_t WriteTransactions() const override { return writes; }
+    uint64_t writes = 0;
 };
 
 class FakeState final : public Lumaret::SequenceRenderState,
@@ -114,6 +124,9 @@ struct FakeRecord {
     std::vector<uint32_t> framesDrawn;
     int stillsDrawn = 0;
     bool refuseSequences = false;
+    // The factory's copies, exports, export sizes and passes and the renderer's drawing and sequences
+    // run out of memory (throw std::bad_alloc), as the engine's may.
+    bool outOfMemory = false;
     int32_t stateWidth = 40, stateHeight = 30;
 };
 

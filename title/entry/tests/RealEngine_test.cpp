@@ -2,12 +2,16 @@
 // for the suite and shut down in two calls at its end. A still title read from layout XML that the
 // document library wrote (a rectangle at the top left) is rendered into host frames of its own size and
 // of 720 × 480, judged by its pixels and by ImageMagick against a resize of the layout-size render; its
-// envelope is read by xmllint and read back in both byte orders; a crawl renders frame after frame.
+// envelope is read by xmllint and read back in both byte orders; a crawl renders frame after frame; a
+// roll and a crawl of DejaVu Sans text move along the motion curve, restored titles rendering the same.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +70,27 @@ public:
     int32_t ResolveFileReference(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
     int32_t ResolveFontName(const char16_t*, char16_t*, int32_t, uint8_t*) override { return 0; }
 };
+
+// The title the deliverable makes of a document's layout XML, as the host hands it over; the document is
+// destroyed. Null when the deliverable refuses it.
+CG::Title* TitleOf(const Exports& exports, LDLayout document) {
+    const int32_t size = LDSaveLayout(document, nullptr);
+    EXPECT_GT(size, 0);
+    auto* const block = new HeapDataBlock(uint32_t(size));
+    EXPECT_EQ(LDSaveLayout(document, block), size);
+    LDDestroyLayout(document);
+    std::vector<uint8_t> xml(size_t(size), 0);
+    block->Read(xml.data(), uint32_t(size));
+    block->Release();
+    Lumaret::Layout* layout = nullptr;
+    EXPECT_EQ(
+        exports.createLayoutFromHeaderlessXml(&layout, size, reinterpret_cast<const char16_t*>(xml.data())),
+        0);
+    CG::Title* title = nullptr;
+    EXPECT_EQ(exports.createTitleFromLayout(&title, layout), 0);
+    if (layout != nullptr) layout->Release();
+    return title;
+}
 
 struct Frame {
     Frame(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0xAB) {}
@@ -142,22 +167,7 @@ protected:
             EXPECT_NE(layout_tests::AddRectangle(document, 0, 0, 8, 8), 0);
         }
         LDUpdateContentExtent(document);
-        const int32_t size = LDSaveLayout(document, nullptr);
-        EXPECT_GT(size, 0);
-        auto* const block = new HeapDataBlock(uint32_t(size));
-        EXPECT_EQ(LDSaveLayout(document, block), size);
-        LDDestroyLayout(document);
-        std::vector<uint8_t> xml(size_t(size), 0);
-        block->Read(xml.data(), uint32_t(size));
-        block->Release();
-        Lumaret::Layout* layout = nullptr;
-        EXPECT_EQ(exports_.createLayoutFromHeaderlessXml(&layout, size,
-                                                         reinterpret_cast<const char16_t*>(xml.data())),
-                  0);
-        CG::Title* title = nullptr;
-        EXPECT_EQ(exports_.createTitleFromLayout(&title, layout), 0);
-        if (layout != nullptr) layout->Release();
-        return title;
+        return TitleOf(exports_, document);
     }
     static fs::path Written(const std::vector<uint8_t>& bytes, const std::string& name) {
         const fs::path file = folder_ / name;
@@ -291,6 +301,220 @@ TEST_F(RealEngine, CrawlRendersFramesThroughItsRenderState) {
     EXPECT_EQ(exports_.createEmptyTitle(&none, 3, 160, 90, 1.0), -30);
     EXPECT_EQ(none, nullptr);
     title->Release();
+}
+
+// A title of real text made as the host makes one from a layout it was given: a document of width ×
+// height and kind (0 still, 1 roll, 2 crawl) with DejaVu Sans 20 lines at the given places, its layout
+// XML read by the deliverable. The content's extent combined with the frame, as a roll or crawl takes it
+// (left, top, right, bottom), comes back in `bounds`.
+struct TextLine {
+    double x, y;
+    std::u16string text;
+};
+
+CG::Title* TextTitle(const Exports& exports, int16_t kind, int32_t width, int32_t height,
+                     const std::vector<TextLine>& lines, double bounds[4] = nullptr) {
+    const LDLayout document = LDCreateLayoutSized(width, height, 1.0);
+    EXPECT_NE(document, nullptr);
+    if (document == nullptr) return nullptr;
+    LDSetEffectType(document, kind);
+    EXPECT_TRUE(layout_tests::UseDejaVuByDefault(document, 20.0));
+    for (const TextLine& line : lines) {
+        const uint16_t id = LDCreateObject(document, 0, line.x, line.y, 100);
+        EXPECT_NE(id, 0);
+        restrel::TextCaret caret{id, 0, 0, 0};
+        EXPECT_EQ(LDInsertText(document, &caret, line.text.data(), uint32_t(line.text.size()), 0), 1);
+    }
+    LDUpdateContentExtent(document);
+    double edges[4] = {};
+    LDGetContentExtent(document, edges);
+    if (bounds != nullptr) std::copy(edges, edges + 4, bounds);
+    return TitleOf(exports, document);
+}
+
+// The scroll position of time t along the motion curve: distance D over duration T, easing in over a
+// and out over b frames.
+double CurvePosition(double D, double T, double t, double a, double b) {
+    if (t < 0) return 0;
+    if (t > T) return D;
+    if (b > T) b = T * 0.5;
+    if (a > T - b) a = T - b;
+    const double v = 2 * D / (2 * T - a - b);
+    if (t < a) return v * t * t / (2 * a);
+    if (t > T - b) return D - v * (T - t) * (T - t) / (2 * b);
+    return v * (t - a) + v * a / 2;
+}
+
+// Two straight-alpha B, G, R, A pixels blended with weights 256 − w and w.
+void Blend(const uint8_t* p0, const uint8_t* p1, uint32_t w, uint8_t* out) {
+    const uint32_t w0 = 256 - w, w1 = w;
+    const uint32_t sum = w0 * p0[3] + w1 * p1[3];
+    if (sum == 0) {
+        std::memset(out, 0, 4);
+        return;
+    }
+    for (int c = 0; c < 3; ++c) out[c] = uint8_t((w0 * p0[3] * p0[c] + w1 * p1[3] * p1[c]) / sum);
+    out[3] = uint8_t(sum / 256);
+}
+
+// A roll and a crawl of real text, driven as the host drives them (frame after frame of one duration,
+// with easing), move by the motion curve: every frame is the text's still picture shifted by the
+// curve's position, each line (roll) or pixel (crawl) blended from its two neighbours by the position's
+// fraction. A roll that starts off screen enters from below; a crawl that ends off screen leaves to the
+// left. The title restored from its envelope renders the same frames byte for byte, drawn without a
+// sequence key (its render state kept from frame to frame) where the original had one.
+TEST_F(RealEngine, RollAndCrawlOfTextMoveAlongTheMotionCurve) {
+    constexpr int32_t kW = 160, kH = 90, kDuration = 40;
+    for (const int16_t kind : {int16_t(1), int16_t(2)}) {
+        const bool crawl = kind == 2;
+        const std::vector<TextLine> lines =
+            crawl
+                ? std::vector<TextLine>{{10, 30, u"Crawling"}, {200, 34, u"across the"}, {390, 30, u"frame"}}
+                : std::vector<TextLine>{
+                      {8, 10, u"Opening"}, {20, 120, u"a middle line"}, {8, 230, u"Closing"}};
+        double bounds[4] = {};
+        CG::Title* const title = TextTitle(exports_, kind, kW, kH, lines, bounds);
+        ASSERT_NE(title, nullptr);
+        // The still picture of the same text, larger than all of the content.
+        const int32_t stillW = crawl ? 1000 : kW, stillH = crawl ? kH : 500;
+        CG::Title* const still = TextTitle(exports_, 0, stillW, stillH, lines);
+        ASSERT_NE(still, nullptr);
+        Frame picture(stillW, stillH);
+        ASSERT_EQ(still->Render(0, 30, 1, stillW, stillH, stillW * 4, picture.pixels.data(), 0, nullptr), 0);
+        still->Release();
+        const std::vector<uint8_t> upright = picture.Upright();
+
+        CG::MotionSettings motion;
+        motion.Start_on_Screen = crawl ? 1 : 0;
+        motion.End_off_Screen = crawl ? 1 : 0;
+        motion.Ease_In = 6;
+        motion.Ease_Out = 9;
+        title->SetMotionSettings(&motion);
+        // The scroll: the content's length beyond one screen, plus a screen for each blank end.
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(title->GetSize(&w, &h));
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+        const double screen = crawl ? kW : kH;
+        // The content in whole pixels, from the floor of its near edge to the ceiling of its far one.
+        const double start = std::floor(bounds[crawl ? 0 : 1]);
+        const double length = std::ceil(bounds[crawl ? 2 : 3]) - start;
+        ASSERT_GE(start, 0);
+        ASSERT_LT(start + length, crawl ? stillW : stillH) << "the still must hold all the text";
+        const bool blankStart = motion.Start_on_Screen == 0, blankEnd = motion.End_off_Screen != 0;
+        ASSERT_GT(length, 2 * screen);
+        const double distance =
+            std::trunc(length - screen + (blankStart ? screen : 0) + (blankEnd ? screen : 0));
+        // Pixel q along the scroll (a row of a roll, a column of a crawl) of the scroll's whole picture.
+        auto scrolled = [&](int64_t q, int32_t across) -> const uint8_t* {
+            static const uint8_t kClear[4] = {};
+            const int64_t at = q - (blankStart ? int64_t(screen) : 0) + int64_t(start);
+            if (q < (blankStart ? int64_t(screen) : 0) || at >= (crawl ? stillW : stillH)) return kClear;
+            const size_t x = size_t(crawl ? at : across), y = size_t(crawl ? across : at);
+            return upright.data() + (y * size_t(stillW) + x) * 4;
+        };
+
+        const uint8_t key[8] = {uint8_t(kind), 2, 3, 4, 5, 6, 7, 8};
+        uint32_t size = 0;
+        ASSERT_EQ(title->GetSerializedSize(&size), 0);
+        std::vector<uint8_t> envelope(size, 0);
+        ASSERT_EQ(title->SerializeAndCache(int32_t(size), envelope.data()), 0);
+        HostHandle handle(envelope);
+        CG::Title* restored = nullptr;
+        ASSERT_EQ(exports_.reconstructTitle(&restored, &handle), 0);
+        ASSERT_NE(restored, nullptr);
+        int64_t worst = 0, moving = 0;
+        for (const int32_t frame : {0, 3, 7, 13, 20, 26, 33, 37, 40}) {
+            Frame shown(kW, kH), again(kW, kH);
+            ASSERT_EQ(title->Render(frame, kDuration, 1, kW, kH, kW * 4, shown.pixels.data(), 8, key), 0);
+            ASSERT_EQ(restored->Render(frame, kDuration, 1, kW, kH, kW * 4, again.pixels.data(), 0, nullptr),
+                      0);
+            EXPECT_EQ(again.pixels, shown.pixels) << (crawl ? "crawl" : "roll") << " frame " << frame;
+            const double x = CurvePosition(distance, kDuration, frame, 6, 9);
+            const int64_t whole = int64_t(std::floor(x));
+            const uint32_t weight = uint32_t(int64_t(std::floor(x * 256)) % 256);
+            const std::vector<uint8_t> rows = shown.Upright();
+            int64_t frameWorst = 0, inked = 0;
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t k = 0; k < kW; ++k) {
+                    uint8_t expected[4];
+                    if (crawl)
+                        Blend(scrolled(whole + k, y), scrolled(whole + k + 1, y), weight, expected);
+                    else
+                        Blend(scrolled(whole + y, k), scrolled(whole + y + 1, k), weight, expected);
+                    const uint8_t* got = rows.data() + (size_t(y) * kW + size_t(k)) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        frameWorst = std::max<int64_t>(frameWorst, std::abs(got[c] - expected[c]));
+                    inked += got[3] != 0 ? 1 : 0;
+                }
+            EXPECT_LE(frameWorst, 1) << (crawl ? "crawl" : "roll") << " frame " << frame << " at " << x;
+            worst = std::max(worst, frameWorst);
+            moving += inked > 0 ? 1 : 0;
+        }
+        // Text is in view through most of the motion (not at a blank end, nor in a gap between words).
+        EXPECT_GE(moving, 6) << (crawl ? "crawl" : "roll");
+        std::printf("%s of %.0f pixels: frames within %lld of the shifted still\n", crawl ? "crawl" : "roll",
+                    distance, static_cast<long long>(worst));
+        restored->Release();
+        title->Release();
+    }
+}
+
+// The envelope of a title with the UTF-16 text `from` of its layout XML replaced by `to` (once).
+std::vector<uint8_t> EnvelopeWith(CG::Title* title, const std::u16string& from, const std::u16string& to) {
+    uint32_t size = 0;
+    EXPECT_EQ(title->GetSerializedSize(&size), 0);
+    std::vector<uint8_t> bytes(size, 0);
+    EXPECT_EQ(title->SerializeAndCache(int32_t(size), bytes.data()), 0);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::u16string::npos);
+    if (at != std::u16string::npos) text.replace(at, from.size(), to);
+    std::vector<uint8_t> out;
+    for (const char16_t unit : text) {
+        out.push_back(uint8_t(unit & 0xFF));
+        out.push_back(uint8_t(unit >> 8));
+    }
+    return out;
+}
+
+// A stored crawl whose frame width lies (20 digits, beyond 32 bits, negative, one past the largest
+// frame) is refused, and nothing of it is left to render; the largest frame reads and renders. A host
+// asking for frames beyond the largest gets no title.
+TEST_F(RealEngine, FramesBeyondTheLargestAreRefusedAndTheHostLives) {
+    CG::Title* crawl = nullptr;
+    ASSERT_EQ(exports_.createEmptyTitle(&crawl, 2, 160, 90, 1.0), 0);
+    ASSERT_NE(crawl, nullptr);
+    const uint8_t key[4] = {9, 8, 7, 6};
+    for (const char16_t* width : {u"99999999999999999999", u"4294967296", u"4294967295", u"-5", u"8193"}) {
+        HostHandle handle(
+            EnvelopeWith(crawl, u"<pXPIXELS>160<", u"<pXPIXELS>" + std::u16string(width) + u"<"));
+        CG::Title* read = reinterpret_cast<CG::Title*>(&handle);
+        EXPECT_EQ(exports_.reconstructTitle(&read, &handle), -1);
+        EXPECT_EQ(read, nullptr);
+        if (read == nullptr) continue;
+        Frame frame(160, 90);
+        EXPECT_NE(read->Render(0, 30, 1, 160, 90, 160 * 4, frame.pixels.data(), 4, key), 0);
+        read->Release();
+    }
+    HostHandle largest(EnvelopeWith(crawl, u"<pXPIXELS>160<", u"<pXPIXELS>8192<"));
+    CG::Title* read = nullptr;
+    ASSERT_EQ(exports_.reconstructTitle(&read, &largest), 0);
+    ASSERT_NE(read, nullptr);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(read->GetSize(&w, &h));
+    EXPECT_EQ(w, 8192);
+    Frame frame(160, 90);
+    EXPECT_EQ(read->Render(0, 30, 1, 160, 90, 160 * 4, frame.pixels.data(), 4, key), 0);
+    read->Release();
+    crawl->Release();
+    for (const auto& [width, height] : {std::pair{8193, 90}, std::pair{160, 100000}, std::pair{-1, 90}}) {
+        CG::Title* made = reinterpret_cast<CG::Title*>(&frame);
+        EXPECT_NE(exports_.createEmptyTitle(&made, 2, width, height, 1.0), 0) << width << " x " << height;
+        EXPECT_EQ(made, nullptr);
+        if (made != nullptr) made->Release();
+    }
 }
 
 } // namespace

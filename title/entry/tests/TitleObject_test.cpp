@@ -157,6 +157,34 @@ public:
     int32_t SerializeAndCache(int32_t, uint8_t*) override { return 1; }
 };
 
+// An engine that runs out of memory under any entry of a title: the entry answers its failure value and
+// the title works again afterwards (the font passes can run again).
+TEST_F(TitleObject, EveryEntryAnswersWhenTheEngineRunsOutOfMemory) {
+    CG::Title* const still = Make(0, 8, 6);
+    CG::Title* const roll = Make(1, 8, 6);
+    const uint8_t key[4] = {1, 2, 3, 4};
+    std::vector<uint8_t> frame(8 * 6 * 4, 0xAB);
+    Fake().outOfMemory = true;
+    EXPECT_EQ(still->Render(0, 10, 1, 8, 6, 32, frame.data(), 0, nullptr), -10);
+    EXPECT_EQ(roll->Render(0, 10, 1, 8, 6, 32, frame.data(), 4, key), -10);
+    EXPECT_EQ(frame, std::vector<uint8_t>(8 * 6 * 4, 0xAB));
+    uint32_t size = 0;
+    EXPECT_EQ(still->GetSerializedSize(&size), 1);
+    std::vector<uint8_t> envelope(4096, 0);
+    EXPECT_EQ(still->SerializeAndCache(int32_t(envelope.size()), envelope.data()), 1);
+    EXPECT_EQ(still->Clone(), nullptr);
+    EXPECT_FALSE(still->CopyFrom(roll));
+    EXPECT_FALSE(still->RunFontPasses());
+    EXPECT_FALSE(roll->ApplyTemplate(still, false, false));
+    Fake().outOfMemory = false;
+    Fake().fileNames = {u"a.png"};
+    EXPECT_FALSE(still->RunFontPasses());
+    EXPECT_EQ(Fake().fileAnswers, -1); // the passes ran: no host table
+    EXPECT_EQ(still->Render(0, 10, 1, 8, 6, 32, frame.data(), 0, nullptr), 0);
+    EXPECT_EQ(roll->Render(0, 10, 1, 8, 6, 32, frame.data(), 4, key), 0);
+    EXPECT_EQ(still->GetSerializedSize(&size), 0);
+}
+
 TEST_F(TitleObject, SwapExchangesWithItsOwnKindOnly) {
     CG::Title* const a = Make(0, 10, 10);
     CG::Title* const b = Make(1, 20, 20);
@@ -403,6 +431,38 @@ TEST_F(TitleObject, RefusedRendersWriteNothing) {
     EXPECT_EQ(still->Render(0, 30, 1, 0, 3, frame.rowBytes, frame.pixels.data(), 0, nullptr), -10);
     EXPECT_EQ(still->Render(0, 30, 1, 4, 3, frame.rowBytes, nullptr, 0, nullptr), -30);
     EXPECT_TRUE(frame.Untouched());
+}
+
+// Without a usable key, a title over a layout that reports its writes keeps its render state from frame
+// to frame, and makes it again when the layout was written to or the motion changed.
+TEST_F(TitleObject, ARollWithoutAKeyKeepsItsStateWhileTheLayoutIsUnchanged) {
+    auto* const layout = new WriteCountedFakeLayout(1, 8, 6, 1.0);
+    CG::Title* roll = nullptr;
+    ASSERT_EQ(CG_CreateTitleFromLayout(&roll, layout), 0);
+    layout->Release();
+    made_.push_back(roll);
+    HostFrame frame(8, 6);
+    const std::vector<uint8_t> tooLong(46, 1);
+    for (int32_t at = 0; at < 5; ++at)
+        ASSERT_EQ(roll->Render(at, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    ASSERT_EQ(roll->Render(5, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 46, tooLong.data()), 0);
+    EXPECT_EQ(Fake().sequences.size(), 1u);
+    EXPECT_EQ(Fake().framesDrawn, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    ++layout->writes; // an edit
+    ASSERT_EQ(roll->Render(6, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 2u);
+    CG::Title* const other = Make(1, 8, 6);
+    ASSERT_TRUE(roll->CopyFrom(other)); // the factory's copy writes the layout
+    ASSERT_EQ(roll->Render(7, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 3u);
+    const CG::MotionSettings motion = Motion(1, 0, 2, 0, 0, 0, 0);
+    roll->SetMotionSettings(&motion);
+    ASSERT_EQ(roll->Render(8, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    ASSERT_EQ(roll->Render(8, 90, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 5u);
+    // A layout that cannot report its writes: a state each time it is asked, as before.
+    ASSERT_EQ(other->Render(0, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
+    EXPECT_EQ(Fake().sequences.size(), 7u);
 }
 
 TEST_F(TitleObject, SequencesDrawTheirFrameAfterThePreRollScaledByTheTimeScale) {

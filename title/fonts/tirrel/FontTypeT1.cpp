@@ -2,6 +2,7 @@
 // string glyphs, kerning and glyph outlines, each font-library call inside Belvin's critical section.
 #include "title/fonts/tirrel/FontTypeT1.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -220,10 +221,15 @@ bool ReadPath(ctT1FontPointer& link, uint32_t code, uint32_t glyph, bool turned,
     size_t pending = 0;
     Locked([&] {
         for (;;) {
-            PathStep step;
+            // Read in place: a step copied after the call writes it value by value would wait for
+            // those narrow stores before its wide load could go on.
+            PathStep& step = steps.emplace_back();
             int32_t* v = step.values;
             step.kind = ruskade::RuskadeNextPathElement(path, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-            if (step.kind == ruskade::kPathEnd) break;
+            if (step.kind == ruskade::kPathEnd) {
+                steps.pop_back();
+                break;
+            }
             if (step.kind == ruskade::kPathRestart) length = pending = 0;
             if (step.kind == ruskade::kPathLine) pending += 4 + 8;
             if (step.kind == ruskade::kPathCurve) pending += 4 + 8 * 3;
@@ -231,7 +237,6 @@ bool ReadPath(ctT1FontPointer& link, uint32_t code, uint32_t glyph, bool turned,
                 length += kContourHeaderSize + pending;
                 pending = 0;
             }
-            steps.push_back(step);
         }
         return 0;
     });
@@ -433,6 +438,26 @@ OutlinePoint StartOf(const std::vector<PathStep>& steps, ptrdiff_t start, const 
     return start < 0 ? OutlinePoint{} : point(steps[size_t(start)].values[0], steps[size_t(start)].values[1]);
 }
 
+// Little-endian 32-bit words: each stored whole on a little-endian host, byte by byte elsewhere.
+void StoreWord(uint8_t* out, uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &word, 4);
+    else
+        byteorder::PutLE32(out, word);
+}
+// A segment's type-and-count word and its first point.
+void StoreWords(uint8_t* out, uint32_t head, OutlinePoint first) {
+    StoreWord(out, head);
+    StoreWord(out + 4, uint32_t(first.x));
+    StoreWord(out + 8, uint32_t(first.y));
+}
+void StorePoints(uint8_t* out, OutlinePoint a, OutlinePoint b) {
+    StoreWord(out, uint32_t(a.x));
+    StoreWord(out + 4, uint32_t(a.y));
+    StoreWord(out + 8, uint32_t(b.x));
+    StoreWord(out + 12, uint32_t(b.y));
+}
+
 // Writes the GlyphOutline bytes of a path straight from its steps into out, by the contour rules of
 // BuildOutline (without building its contours).
 template <typename Point>
@@ -442,8 +467,20 @@ void WritePath(const std::vector<PathStep>& steps, const Point& point, uint8_t* 
         for (size_t i = from; i < to; ++i)
             if (IsSegment(steps[i])) length += 4 + 8 * size_t{steps[i].kind == ruskade::kPathLine ? 1u : 3u};
         out = WriteContourHeader(out, length, StartOf(steps, start, point));
-        for (size_t i = from; i < to; ++i)
-            if (IsSegment(steps[i])) out = WriteSegment(out, SegmentOf(steps[i], point));
+        // Each segment written straight from its step (what WriteSegment writes of SegmentOf), its words
+        // stored whole: a segment record made first and copied would be read back across the narrow
+        // stores that made it.
+        for (size_t i = from; i < to; ++i) {
+            const int32_t* v = steps[i].values;
+            if (steps[i].kind == ruskade::kPathLine) {
+                StoreWords(out, uint32_t(uint16_t(kLineSegment)) | 1u << 16, point(v[0], v[1]));
+                out += 12;
+            } else if (steps[i].kind == ruskade::kPathCurve) {
+                StoreWords(out, uint32_t(uint16_t(kCubicSegment)) | 3u << 16, point(v[0], v[1]));
+                StorePoints(out + 12, point(v[2], v[3]), point(v[4], v[5]));
+                out += 28;
+            }
+        }
     });
 }
 
@@ -651,7 +688,8 @@ int32_t FontTypeT1::GetGlyphOutline(FontCatalog* /*catalog*/, FontHandle& font, 
     return EmitOutline(
         steps, length,
         [upem](int32_t x, int32_t y) {
-            return OutlinePoint{RoundTo16_16(F(x) * upem), RoundTo16_16(-F(y) * upem)};
+            return OutlinePoint{EmTo16_16Units(x, upem),
+                                y == INT32_MIN ? RoundTo16_16(-F(y) * upem) : EmTo16_16Units(-y, upem)};
         },
         size, buffer);
 }

@@ -43,7 +43,7 @@ void AddEnumeratedFace(EnumeratedFace& face);
 // library reports of that font that cannot change, asked once at the first glyph: units per em, the
 // writing script (0 when it cannot be read), the technology (-1) and the encoding the symbol rule
 // chooses (null until chosen).
-class ctT1FontPointer : public FontPointer {
+class ctT1FontPointer final : public FontPointer {
 public:
     ruskade::Font* font = nullptr;
     bool factsRead = false;
@@ -57,6 +57,7 @@ public:
 struct PathStep {
     int32_t kind = 0;
     int32_t values[6] = {};
+    int32_t unused = 0; // makes a step 32 bytes: walking the steps of a path takes no division
 };
 // Builds the contours of a path: a restart drops every contour and pending segment before it; a close
 // ends a contour; segments without a close are dropped. point maps a path point to an outline point.

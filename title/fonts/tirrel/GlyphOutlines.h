@@ -72,15 +72,26 @@ inline uint8_t* WriteSegment(uint8_t* out, const OutlineSegment& segment) {
     return out;
 }
 
-// Rounds a value of font units to 16.16: formed in single precision, scaled by 65536, 0.5 added away
-// from zero, truncated. (Inline: every outline point takes it twice.)
-inline int32_t RoundTo16_16(double value) {
-    const float scaled = static_cast<float>(value) * 65536.0f;
+// A value already scaled to 16.16 in single precision: 0.5 added away from zero (in single precision),
+// truncated; values beyond the 16.16 range (a corrupt face) are clamped rather than converted undefined.
+inline int32_t RoundScaled16_16(float scaled) {
     const float rounded = scaled < 0 ? scaled - 0.5f : scaled + 0.5f;
-    // Values beyond the 16.16 range (a corrupt face) are clamped rather than converted undefined.
     if (!(rounded > -2147483648.0f)) return INT32_MIN;
     if (!(rounded < 2147483648.0f)) return INT32_MAX;
     return static_cast<int32_t>(rounded);
+}
+
+// Rounds a value of font units to 16.16: formed in single precision, scaled by 65536, then as
+// RoundScaled16_16. (Inline: every outline point takes it twice.)
+inline int32_t RoundTo16_16(double value) {
+    return RoundScaled16_16(static_cast<float>(value) * 65536.0f);
+}
+
+// RoundTo16_16(value / 65536.0 × unitsPerEm) for a 16.16 em value without the double steps: the product
+// is exact in 64 bits, and the scaling by 2^16 commutes with the rounding to single precision, so the
+// scaled value is the product in single precision.
+inline int32_t EmTo16_16Units(int32_t value, int32_t unitsPerEm) {
+    return RoundScaled16_16(static_cast<float>(int64_t{value} * unitsPerEm));
 }
 
 // Truncates toward zero; NaN and values beyond 32 bits (from a corrupt face) give INT32_MIN or INT32_MAX.

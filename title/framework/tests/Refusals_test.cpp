@@ -65,10 +65,15 @@ const std::vector<Row>& Rows() {
              WriteLock lock(&o);
              return !lock.IsLocked();
          }},
-        {"AddChangeCheck: 0",
-         [](Object& o, MutexObject&) { return o.AddChangeCheck(&CountingCheck, nullptr) == 0; }},
-        {"AddCommitObserver: 0",
-         [](Object& o, MutexObject&) { return o.AddCommitObserver(&CountingObserver, nullptr) == 0; }},
+        // The last identifier handed out (2 after two registrations, 0 when none was made).
+        {"AddChangeCheck: the last identifier",
+         [](Object& o, MutexObject&) {
+             return o.AddChangeCheck(&CountingCheck, nullptr) == o.Inspect().lastIdentifier;
+         }},
+        {"AddCommitObserver: the last identifier",
+         [](Object& o, MutexObject&) {
+             return o.AddCommitObserver(&CountingObserver, nullptr) == o.Inspect().lastIdentifier;
+         }},
         {"RemoveChangeCheck: nothing removed",
          [](Object& o, MutexObject&) {
              o.RemoveChangeCheck(1);

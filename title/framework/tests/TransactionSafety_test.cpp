@@ -196,6 +196,25 @@ TYPED_TEST(Transactions, IdentifiersAreSharedByChecksAndObservers) {
     EXPECT_EQ(object.AddCommitObserver(&Object::TellObserver, &watcher), 4) << "identifiers never come back";
 }
 
+// A registration whose write lock is refused (locking disabled, as while the object is destroyed) adds
+// nothing and answers the last identifier handed out: 0 before any, else the last.
+TYPED_TEST(Transactions, ARefusedRegistrationAnswersTheLastIdentifier) {
+    using Object = typename TestFixture::Object;
+    for (const int registered : {0, 2}) {
+        Object object;
+        typename Object::Check quiet{&object, "quiet", {}, 0};
+        for (int i = 0; i < registered; ++i)
+            ASSERT_EQ(object.AddChangeCheck(&Object::AskCheck, &quiet), i + 1);
+        InternalSide(object).DisableLocking();
+        EXPECT_EQ(object.AddChangeCheck(&Object::AskCheck, &quiet), registered);
+        EXPECT_EQ(object.AddCommitObserver(&Object::TellObserver, nullptr), registered);
+        const auto state = object.Inspect();
+        EXPECT_EQ(state.changeChecks, size_t(registered));
+        EXPECT_EQ(state.commitObservers, 0u);
+        EXPECT_EQ(state.lastIdentifier, registered);
+    }
+}
+
 TYPED_TEST(Transactions, TokensNotHandedOutAreRefusedAndChangeNothing) {
     auto& object = *this->object;
     this->SetUpRegistrations({});

@@ -53,6 +53,26 @@ double Side(const OutlinePoint& a, const OutlinePoint& b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
+// Where p lies against c: 1 inside, -1 outside (by the half-open rule of ContainsPoint), 0 on an edge of c
+// (a corner or a side the two contours share), within a millionth of a unit.
+int32_t Place(const CContour& c, const OutlinePoint& p) {
+    constexpr double kOnEdge = 1e-6;
+    bool inside = false;
+    const OutlinePoint* previous = &c.points.back();
+    for (const OutlinePoint& r : c.points) {
+        const OutlinePoint& q = *previous;
+        previous = &r;
+        const double low = std::min(q.y, r.y), high = std::max(q.y, r.y);
+        if (p.y < low - kOnEdge || p.y > high + kOnEdge) continue;
+        if (p.x >= std::min(q.x, r.x) - kOnEdge && p.x <= std::max(q.x, r.x) + kOnEdge) {
+            const double dx = r.x - q.x, dy = r.y - q.y;
+            if (std::fabs(dx * (p.y - q.y) - dy * (p.x - q.x)) <= kOnEdge * std::hypot(dx, dy)) return 0;
+        }
+        if (p.y >= low && p.y < high && p.x < r.x + (q.x - r.x) * (p.y - r.y) / (q.y - r.y)) inside = !inside;
+    }
+    return inside ? 1 : -1;
+}
+
 } // namespace
 
 void CContour::AppendPoint(double x, double y, double z) {
@@ -218,15 +238,28 @@ void ClearTinyContours(ContourList& list) {
 
 int32_t Relation(const CContour& a, const CContour& b) {
     if (b.points.empty()) return 0;
-    size_t inside = 0;
-    for (const OutlinePoint& p : a.points)
-        if (b.ContainsPoint(p.x, p.y)) ++inside;
-    if (inside > 0) return inside == a.points.size() ? 1 : 3;
-    const OutlinePoint& first = b.points.front();
-    return a.ContainsPoint(first.x, first.y) ? 2 : 0;
+    // A point on the other contour's edge (contours of a glyph that share a corner or a side) is neither
+    // inside nor outside it.
+    size_t inside = 0, outside = 0;
+    for (const OutlinePoint& p : a.points) {
+        const int32_t place = Place(b, p);
+        inside += place > 0 ? 1 : 0;
+        outside += place < 0 ? 1 : 0;
+    }
+    if (inside > 0) return outside == 0 ? 1 : 3;
+    // b lies inside a only when no point of b lies outside it: a contour that starts inside a and leaves it
+    // (two strokes of a glyph crossing at a junction) overlaps a and must not become a's hole.
+    if (a.points.empty()) return 0;
+    size_t holds = 0;
+    for (const OutlinePoint& p : b.points) {
+        const int32_t place = Place(a, p);
+        if (place < 0) return holds > 0 ? 3 : 0;
+        holds += place > 0 ? 1 : 0;
+    }
+    return holds > 0 ? 2 : 0;
 }
 
-void CShapeSet::GroupByNesting(ContourList& list) {
+void CShapeSet::GroupByNesting(ContourList& list, Fill fill) {
     ClearShapes();
     const size_t n = list.size();
     if (n == 0) return;
@@ -265,8 +298,39 @@ void CShapeSet::GroupByNesting(ContourList& list) {
         size_t group;
         size_t next;
     };
+    // The way the outermost contours run, when they all run one way (2: they disagree).
+    uint8_t outerWay = 2;
+    if (fill == Fill::kByWinding) {
+        for (size_t x = 0; x < n && outerWay != 3; ++x) {
+            if (depth[x] != 0 || contour[x]->points.empty()) continue;
+            if (outerWay == 2)
+                outerWay = contour[x]->orientation;
+            else if (outerWay != contour[x]->orientation)
+                outerWay = 3;
+        }
+    }
+    if (outerWay < 2) {
+        std::vector<size_t> groupOf(n, n);
+        for (size_t x = 0; x < n; ++x)
+            if (!contour[x]->points.empty() && (depth[x] == 0 || contour[x]->orientation == outerWay))
+                groupOf[x] = startGroup(x);
+        for (size_t x = 0; x < n; ++x) {
+            if (contour[x]->points.empty() || groupOf[x] != n || grouped[x]) continue;
+            // The innermost outline holding it: overlapping holes of other outlines may hold it too.
+            size_t holder = n;
+            for (size_t k = 0; k < n; ++k)
+                if (relation[x * n + k] == 1 && groupOf[k] != n && (holder == n || depth[k] > depth[holder]))
+                    holder = k;
+            if (holder != n) {
+                groups[groupOf[holder]].push_back(x);
+                grouped[x] = true;
+            } else {
+                startGroup(x);
+            }
+        }
+    }
     std::vector<Frame> stack;
-    for (size_t x = 0; x < n; ++x) {
+    for (size_t x = 0; x < n && outerWay >= 2; ++x) {
         if (grouped[x] || depth[x] != 0) continue;
         stack.push_back({x, 1, startGroup(x), 0});
         while (!stack.empty()) {

@@ -84,9 +84,16 @@ struct CShape {
 class CShapeSet {
 public:
     void ClearShapes() { shapes.clear(); }
-    // Replaces the set by shapes built from the nesting of the contours: even depths outline, odd
-    // depths holes. Moves the points out of the listed contours; empty outlines are dropped.
-    void GroupByNesting(ContourList& list);
+    // How nested contours fill: by depth alone (even depths outline, odd depths holes), or as a font
+    // fills them, by winding, where contours may overlap (strokes of a glyph drawn apart and crossing).
+    enum class Fill { kByDepth, kByWinding };
+    // Replaces the set by shapes built from the nesting of the contours. By winding, when every
+    // outermost contour runs one way: a contour running that way is an outline of its own (painting
+    // overlapping outlines unites them), one running the other way a hole of the innermost such outline
+    // holding it, else an outline of its own; when the outermost contours disagree the nesting is read
+    // by depth. Moves the points out of the listed contours; empty outlines
+    // are dropped.
+    void GroupByNesting(ContourList& list, Fill fill = Fill::kByDepth);
     // Replaces the set by shapes built from the orientation bytes: every contour of orientation 0 an
     // outline, every contour of orientation 1 a hole of the first shape. Copies the points.
     void GroupByOrientation(const ContourList& list);

@@ -174,7 +174,7 @@ void ConvertGlyphOutline(CShapeSet& set, const uint8_t* block, size_t length, do
         at += size_t(size);
     }
     CleanGlyphContours(list, tolerance);
-    set.GroupByNesting(list);
+    set.GroupByNesting(list, CShapeSet::Fill::kByWinding);
     Finish(set);
 }
 

@@ -241,27 +241,29 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
     int32_t c = int32_t(left);
     const int32_t end = int32_t(right);
     uint16_t* units = grid_ + size_t(row >> 2) * size_t(gridWidth_) + size_t(row & 3);
+    // Unit by unit: each is read and written once, its nibbles changed in a register.
     if (constant_ < 0) {
-        for (; c < end; ++c) {
-            uint16_t& unit = units[c & ~3];
-            const int32_t slot = c & 3;
-            const int32_t shift = 12 - 4 * slot;
-            const int32_t old = (unit >> shift) & 0xF;
-            unit = uint16_t((unit & ~(0xF << shift)) | map_[slot][old]);
+        while (c < end) {
+            uint16_t& at = units[c & ~3];
+            uint32_t unit = at;
+            for (const int32_t stop = std::min(end, (c & ~3) + 4); c < stop; ++c) {
+                const int32_t slot = c & 3;
+                const int32_t shift = 12 - 4 * slot;
+                unit = (unit & ~(0xFu << shift)) | map_[slot][(unit >> shift) & 0xF];
+            }
+            at = uint16_t(unit);
         }
         return;
     }
-    const uint16_t whole = uint16_t(constant_ * 0x1111);
+    const uint32_t whole = uint32_t(constant_) * 0x1111u;
     while (c < end) {
-        if ((c & 3) == 0 && end - c > 4) {
-            units[c] = whole;
-            c += 4;
-            continue;
-        }
-        uint16_t& unit = units[c & ~3];
-        const int32_t shift = 12 - 4 * (c & 3);
-        unit = uint16_t((unit & ~(0xF << shift)) | (constant_ << shift));
-        ++c;
+        const int32_t base = c & ~3;
+        const int32_t from = c - base, to = std::min(end - base, 4);
+        // Slots from .. to − 1, the leftmost in the most significant nibble.
+        const uint32_t mask = (0xFFFFu >> (4 * from)) & ~(0xFFFFu >> (4 * to));
+        uint16_t& at = units[base];
+        at = uint16_t((at & ~mask) | (whole & mask));
+        c = base + 4;
     }
 }
 

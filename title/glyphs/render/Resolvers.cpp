@@ -107,12 +107,76 @@ bool TilesEmpty(const CPainter& p, int32_t px, int32_t py) {
     return true;
 }
 
-void CountNibbles(uint32_t w, int32_t nibbles, int32_t n[16]) {
-    if (w == 0) {
-        n[0] += nibbles;
-        return;
+// The 48 sub-samples of a pixel's footprint: its nonzero tile words, each with the mask of its counted
+// nibbles (bit 0 of every counted nibble set); the words that hold only id 0 are just counted.
+struct Footprint {
+    uint32_t words[8];
+    uint32_t masks[8];
+    int32_t count = 0;   // nonzero words
+    int32_t samples = 0; // counted sub-samples of the nonzero words
+    int32_t zeros = 0;   // counted sub-samples of the zero words
+
+    void Add(uint32_t word, uint32_t mask, int32_t counted) {
+        if ((word & mask * 0xF) == 0) {
+            zeros += counted;
+            return;
+        }
+        words[count] = word;
+        masks[count++] = mask;
+        samples += counted;
     }
-    for (int32_t k = 0; k < nibbles; ++k) ++n[(w >> (4 * k)) & 0xF];
+    // The footprint's sub-samples holding id k: the counted nibbles that differ from k are flagged in
+    // bit 0 and summed nibble by nibble (at most 8 each), then across the word.
+    int32_t Count(uint32_t k) const {
+        const uint32_t u = UniformWord(k);
+        uint32_t differing = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t x = words[i] ^ u;
+            differing += (x | x >> 1 | x >> 2 | x >> 3) & masks[i];
+        }
+        const uint32_t bytes = (differing & 0x0F0F0F0Fu) + ((differing >> 4) & 0x0F0F0F0Fu);
+        const int32_t same = samples - int32_t((bytes * 0x01010101u) >> 24);
+        return k == 0 ? same + zeros : same;
+    }
+};
+
+// The footprint of eight tile words with their counted nibbles: four full words, then four of which
+// half the nibbles count.
+Footprint FromWords(const uint32_t (&words)[8], const uint32_t (&masks)[8]) {
+    Footprint f;
+    for (int32_t i = 0; i < 8; ++i) f.Add(words[i], masks[i], i < 4 ? 8 : 4);
+    return f;
+}
+
+// A single grid's staggered footprint: the pixel's tile, the two sub-rows either side of it above and
+// below, the right tile's sub-rows 0 and 2 and the left tile's sub-rows 1 and 3.
+Footprint Staggered(const uint32_t above[2], const uint32_t own[2], const uint32_t below[2],
+                    const uint32_t left[2], const uint32_t right[2]) {
+    constexpr uint32_t kAll = 0x11111111u, kLow = 0x00001111u, kHigh = 0x11110000u;
+    return FromWords({above[1], own[0], own[1], below[0], right[0], right[1], left[0], left[1]},
+                     {kAll, kAll, kAll, kAll, kLow, kLow, kHigh, kHigh});
+}
+
+// The plus of the multi-grid footprint: the pixel's tile, two sub-rows above and below it, two
+// sub-columns left and right of it.
+Footprint Plus(const CPainter& p, int32_t px, int32_t py) {
+    constexpr uint32_t kAll = 0x11111111u, kLeft = 0x00110011u, kRight = 0x11001100u;
+    uint32_t above[2], own[2], below[2], left[2], right[2];
+    TileWords(p, px, py - 1, above);
+    TileWords(p, px, py, own);
+    TileWords(p, px, py + 1, below);
+    TileWords(p, px - 1, py, left);
+    TileWords(p, px + 1, py, right);
+    return FromWords({above[1], own[0], own[1], below[0], left[0], left[1], right[0], right[1]},
+                     {kAll, kAll, kAll, kAll, kLeft, kLeft, kRight, kRight});
+}
+
+// The ids 2..15 that have a painter in set p, in id order; their count.
+int32_t PaintedIds(const CPainter& p, uint8_t ids[14]) {
+    int32_t n = 0;
+    for (int32_t k = 2; k < 16; ++k)
+        if (p.slots[k] != nullptr) ids[n++] = uint8_t(k);
+    return n;
 }
 
 // The painter of layer painter set p for id k.
@@ -139,6 +203,8 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
     if (width <= 0 || height <= 0 || grid == nullptr || pixels == nullptr) return;
     const int32_t ix = FloorInt(originX), iy = FloorInt(originY);
     const bool over = mode == 0;
+    uint8_t painted[14];
+    const int32_t paintedCount = PaintedIds(*this, painted);
     for (int32_t sy = y; sy < y + height; ++sy) {
         for (int32_t sx = x; sx < x + width; ++sx) {
             const int32_t px = sx - ix, py = sy - iy;
@@ -166,21 +232,22 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
                 }
                 continue;
             }
-            int32_t n[16] = {};
-            CountNibbles(above[1], 8, n);
-            CountNibbles(own[0], 8, n);
-            CountNibbles(own[1], 8, n);
-            CountNibbles(below[0], 8, n);
-            CountNibbles(right[0] & 0xFFFF, 4, n);
-            CountNibbles(right[1] & 0xFFFF, 4, n);
-            CountNibbles(left[0] >> 16, 4, n);
-            CountNibbles(left[1] >> 16, 4, n);
-            int32_t counted = 0;
-            for (int32_t id = 2; id < 16; ++id) counted += n[id];
-            if (counted == 0) continue;
+            // Ids 2..15 count, whether painted or not; only painted ones add to the sums.
+            const Footprint footprint = Staggered(above, own, below, left, right);
+            if (footprint.count == 0) continue;
+            const int32_t nonzero = kSamples - footprint.Count(0);
+            if (nonzero == 0) continue;
             Sums s;
-            for (int32_t id = 2; id < 16; ++id)
-                if (n[id] > 0) s.Add(PainterOf(*this, id), px, py, n[id]);
+            int32_t found = 0;
+            for (int32_t i = 0; i < paintedCount && found < nonzero; ++i) {
+                const int32_t n = footprint.Count(painted[i]);
+                if (n == 0) continue;
+                found += n;
+                s.Add(PainterOf(*this, painted[i]), px, py, n);
+            }
+            // What the painted ids leave is id 1 (never counted) or an unpainted id (counted).
+            const int32_t counted = found == nonzero ? found : nonzero - footprint.Count(1);
+            if (counted == 0) continue;
             Finish(target, s, counted, over, true);
         }
     }
@@ -256,10 +323,37 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
         for (int32_t sx = region.x; sx < region.x + region.width; ++sx) {
             // The footprint lies in the pixel's tile and its four neighbours: where they are empty in
             // every layer, nothing covers the pixel.
-            bool covered = false;
-            for (int32_t l = 0; l < n && !covered; ++l)
-                covered = !TilesEmpty(*layers[l].painters, sx - layers[l].ix, sy - layers[l].iy);
-            if (!covered) continue;
+            int32_t coveredLayers = 0, only = 0;
+            for (int32_t l = 0; l < n; ++l) {
+                if (TilesEmpty(*layers[l].painters, sx - layers[l].ix, sy - layers[l].iy)) continue;
+                ++coveredLayers;
+                only = l;
+            }
+            if (coveredLayers == 0) continue;
+            if (coveredLayers == 1) {
+                // One layer alone covers the footprint: it wins every covered sub-sample, except that
+                // beyond two layers a depth-sorted id whose height is not positive is not counted.
+                const Layer& layer = layers[only];
+                const CPainter& p = *layer.painters;
+                const int32_t px = sx - layer.ix, py = sy - layer.iy;
+                const Footprint footprint = Plus(p, px, py);
+                int32_t total = footprint.count == 0 ? 0 : kSamples - footprint.Count(0) - footprint.Count(1);
+                Sums s;
+                for (int32_t id = 2; id < 16 && total > 0; ++id) {
+                    CColorApplicator* const painter = p.slots[id];
+                    const bool dropped = !two && sorted[id] && painter->CoverageAt(px, py) <= 0;
+                    if (painter == nullptr && !dropped) continue;
+                    const int32_t count = footprint.Count(uint32_t(id));
+                    if (count == 0) continue;
+                    if (dropped)
+                        total -= count;
+                    else
+                        s.Add(painter, px, py, count);
+                }
+                if (total == 0) continue;
+                Finish(PixelAt(first, sx, sy), s, total, over, two && over);
+                continue;
+            }
             int32_t counts[N][16] = {};
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).
             int32_t heights[N][16];

@@ -163,6 +163,11 @@ TEST(Contours, InsideTestAndRelations) {
     EXPECT_EQ(Relation(square, inner), 2);
     EXPECT_EQ(Relation(square, apart), 0);
     EXPECT_EQ(Relation(across, square), 3);
+    // No point of the square lies in a stroke that starts inside it and leaves: the two overlap, the
+    // stroke is no hole (two strokes of a glyph meeting at a junction).
+    const CContour leaving = ContourOf({{3, 3}, {8, -1}, {9, 0}});
+    EXPECT_EQ(Relation(square, leaving), 3);
+    EXPECT_EQ(Relation(leaving, square), 3);
     EXPECT_EQ(Relation(CContour(), square), 0);
     EXPECT_EQ(Relation(square, CContour()), 0);
 }
@@ -200,6 +205,9 @@ TEST(Contours, GroupByNesting) {
         {"a square inside a square", {Square(0, 0, 10), Square(2, 2, 6)}, {1}},
         {"a third inside the hole", {Square(0, 0, 10), Square(2, 2, 6), Square(4, 4, 2)}, {1, 0}},
         {"an overlapping contour as if alone", {Square(0, 0, 10), Square(8, 8, 10)}, {0, 0}},
+        {"a stroke from inside a bar out of it, listed after it",
+         {Square(0, 0, 4), {{3, 3}, {8, -1}, {9, 0}}},
+         {0, 0}},
         // Both big squares hold the small one: depth 2 with no hole to sit in, so it is dropped.
         {"inside two overlapping contours", {Square(0, 0, 10), Square(2, 0, 10), Square(4, 4, 1)}, {0, 0}},
         {"an empty contour vanishes", {Square(0, 0, 4), {}}, {0}},
@@ -228,6 +236,43 @@ TEST(Contours, GroupByNesting) {
     CShapeSet set;
     set.GroupByNesting(list);
     for (const CContour& c : list) EXPECT_EQ(c.Count(), 0u);
+}
+
+// Strokes drawn as separate contours, as fonts fill them: a contour running as the outermost ones do is
+// an outline, one running the other way a hole of the innermost outline holding it. By depth the same
+// list reads a bar through a frame's hole as a hole of the frame.
+TEST(Contours, GroupByNestingByWinding) {
+    auto reversed = [](std::vector<Pt> points) { return std::vector<Pt>(points.rbegin(), points.rend()); };
+    const std::vector<Pt> bar = {{8, 1}, {12, 1}, {12, 19}, {8, 19}}; // crosses the frame's hole
+    const struct {
+        const char* name;
+        std::vector<std::vector<Pt>> contours;
+        std::vector<size_t> byWinding, byDepth; // holes per shape
+    } cases[] = {
+        {"a bar with a hole across a frame's hole",
+         {Square(0, 0, 20), reversed(Square(2, 2, 16)), bar, reversed(Square(9, 4, 2))},
+         {1, 1},
+         {2}}, // and the bar's hole, at depth 3 in no hole of depth 2, is dropped
+        {"a stroke drawn twice", {Square(0, 0, 4), Square(0, 0, 4), Square(10, 0, 4)}, {0, 0, 0}, {0, 0, 0}},
+        {"an island in a hole",
+         {Square(0, 0, 10), reversed(Square(2, 2, 6)), Square(4, 4, 2)},
+         {1, 0},
+         {1, 0}},
+        // The outermost contours run both ways: read by depth.
+        {"outermost contours that disagree", {Square(0, 0, 10), reversed(Square(20, 0, 4))}, {0, 0}, {0, 0}},
+    };
+    for (const auto& row : cases) {
+        for (const auto fill : {CShapeSet::Fill::kByWinding, CShapeSet::Fill::kByDepth}) {
+            ContourList list = Oriented(row.contours);
+            CShapeSet set;
+            set.GroupByNesting(list, fill);
+            const std::vector<size_t>& expected =
+                fill == CShapeSet::Fill::kByWinding ? row.byWinding : row.byDepth;
+            std::vector<size_t> holes;
+            for (const CShape& shape : set.shapes) holes.push_back(shape.holes.size());
+            EXPECT_EQ(holes, expected) << row.name;
+        }
+    }
 }
 
 TEST(Contours, GroupByOrientation) {

@@ -114,6 +114,21 @@ std::vector<uint32_t> Frame(ScrollSequence* s, int32_t w, int32_t h, double fram
     return out;
 }
 
+// Pages are made only for frames of the sides a layout may have: nothing is asked of memory, or drawn,
+// for a side that is not positive or passes the largest.
+TEST(ScrollAssembly, FramesBeyondTheLargestSideGetNoSequence) {
+    for (const auto& [w, h] : {std::pair{8193, 4}, std::pair{4, 8193}, std::pair{1661992959, 480},
+                               std::pair{0, 4}, std::pair{4, -1}}) {
+        FillLog log;
+        const Sequence seq(w, h, 0, true, 10, 0, 0, &log);
+        EXPECT_EQ(seq.s, nullptr) << w << " x " << h;
+        EXPECT_TRUE(log.pages.empty());
+    }
+    FillLog log;
+    const Sequence largest(8192, 2, 0, true, 10, 0, 0, &log);
+    EXPECT_NE(largest.s, nullptr);
+}
+
 TEST(ScrollAssembly, RollRowsBlendTwoPictureRows) {
     constexpr int32_t w = 6, h = 4;
     FillLog log;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -167,6 +169,26 @@ TEST(GlyphOutlines, BytesAndBounds) {
     EXPECT_GT(box.maxY, 0); // the curve bulges below its end points
     EXPECT_EQ(RoundTo16_16(-1.5), -98304);
     EXPECT_EQ(RoundTo16_16(1e9), INT32_MAX);
+}
+
+// The integer form of an em value's rounding to 16.16 font units gives what the floating form gives,
+// over seeded 16.16 values of every size (past single precision's exact integers and 32 bits too) and
+// the em sizes faces have.
+TEST(GlyphOutlineBytes, EmValuesRoundTo16_16UnitsAsTheFloatingFormDoes) {
+    std::mt19937 random(2048);
+    const int32_t edges[] = {0,     1,      -1,      255,        -256,      65535,
+                             65536, -65536, 1 << 24, -(1 << 24), INT32_MAX, INT32_MIN + 1};
+    for (const int32_t upem : {1, 16, 256, 1000, 1024, 2048, 4096, 16384}) {
+        for (const int32_t value : edges)
+            EXPECT_EQ(EmTo16_16Units(value, upem), RoundTo16_16(value / 65536.0 * upem))
+                << value << " x " << upem;
+        for (int i = 0; i < 20000; ++i) {
+            const int shift = int(random() % 32);
+            const auto value = static_cast<int32_t>(random()) >> shift;
+            EXPECT_EQ(EmTo16_16Units(value, upem), RoundTo16_16(value / 65536.0 * upem))
+                << value << " x " << upem;
+        }
+    }
 }
 
 } // namespace
