@@ -61,8 +61,8 @@ void Export(benchmark::State& state, std::vector<host::TestHostConfig::StoredFra
     Folder();
     host::TestHostConfig config;
     config.pluginsFolder = "P:\\";
-    config.scale = 25;
-    config.rate = 1;
+    config.timeBase = 25;
+    config.frameDuration = 1;
     config.width = 720;
     config.height = 576;
     config.storedFrames = std::move(stored);

@@ -87,11 +87,12 @@ int32_t ExportSettingsSelector(const host::HostStandardParams* parms, host::Comp
     ReadPreferences(session.preferencesPath, session.settings);
     (void)session.discBuilder.InitializeEngine();
 
-    intptr_t scale = 0;
-    utilities->settingsQuery(host::kSettingScale, &scale);
+    // The range is in the host's time units: q of them a frame.
+    intptr_t frameDuration = 0;
+    utilities->settingsQuery(host::kSettingFrameDuration, &frameDuration);
     const double perFrame = SecondsPerFrame(*compile);
     session.settings.timelineDuration = double(compile->wholeEnd - compile->wholeStart) * perFrame;
-    const int32_t q = int32_t(scale);
+    const int32_t q = int32_t(frameDuration);
     session.settings.workAreaDuration = q != 0 ? double(range->end / q - range->start / q) * perFrame : 0.0;
 
     void* owner = parms->suites->windows != nullptr && parms->suites->windows->mainWindow != nullptr

@@ -116,11 +116,12 @@ int32_t ExportFrames(const ExportSession& session) {
     if (session.compile == nullptr || session.parms == nullptr) return 0;
     const float value = float(host::OutputU32(session.compile->output, 573));
     const float scale = float(host::OutputU32(session.compile->output, 577));
-    intptr_t perSecond = 0, perFrame = 0;
-    session.parms->suites->utilities->settingsQuery(host::kSettingScale, &perSecond);
-    session.parms->suites->utilities->settingsQuery(host::kSettingRate, &perFrame);
-    if (scale == 0 || perSecond == 0 || perFrame == 0) return 0;
-    const double x = double(value / scale) / (double(perFrame) / double(perSecond));
+    // x = the record's frames per second over the host's (its time base over one frame's duration).
+    intptr_t timeBase = 0, frameDuration = 0;
+    session.parms->suites->utilities->settingsQuery(host::kSettingTimeBase, &timeBase);
+    session.parms->suites->utilities->settingsQuery(host::kSettingFrameDuration, &frameDuration);
+    if (scale == 0 || timeBase == 0 || frameDuration == 0) return 0;
+    const double x = double(value / scale) / (double(timeBase) / double(frameDuration));
     const double frames =
         std::trunc(x * session.compile->wholeEnd) - std::trunc(x * session.compile->wholeStart);
     return std::isfinite(frames) ? int32_t(std::clamp(frames, 0.0, 2147483647.0)) : 0;

@@ -276,8 +276,10 @@ VResult FitAudioToEncoder(Tondrel::CPushEncoder& encoder, uint8_t* output) {
 float FrameFactor(ExportSession& session, const uint8_t* output) {
     const uint32_t scale = OutputU32(output, kOutRateScale);
     const float fps = scale != 0 ? float(OutputU32(output, kOutRateValue)) / float(scale) : 0.0f;
-    const auto hostScale = float(Query(session, host::kSettingScale));
-    const float hostRate = hostScale != 0 ? float(Query(session, host::kSettingRate)) / hostScale : 0.0f;
+    // The host's frames per second: its time base over one frame's duration.
+    const auto hostDuration = float(Query(session, host::kSettingFrameDuration));
+    const float hostRate =
+        hostDuration != 0 ? float(Query(session, host::kSettingTimeBase)) / hostDuration : 0.0f;
     if (hostRate == 0) return 0.0f;
     // The fit rules store NTSC rates as 29970 / 1000 (23976 / 1000, 59940 / 1000) while the host
     // counts 30000 / 1001: the quotient 0.999999 would truncate a range of n frames to n - 1 and drop
@@ -423,8 +425,9 @@ int32_t EncodeTimeline(ExportSession& session) {
     // 7. Video description.
     SetOutputU32(output, kOutExportVideo, videoOn ? 1 : 0);
     if (videoOn) {
-        SetOutputU32(output, kOutRateValue, uint32_t(Query(session, host::kSettingRate)));
-        SetOutputU32(output, kOutRateScale, uint32_t(Query(session, host::kSettingScale)));
+        // The host's rate as value / scale: its time base over one frame's duration.
+        SetOutputU32(output, kOutRateValue, uint32_t(Query(session, host::kSettingTimeBase)));
+        SetOutputU32(output, kOutRateScale, uint32_t(Query(session, host::kSettingFrameDuration)));
         VResult result = Tondrel::kVOk;
         const std::vector<uint32_t> frameSize = CapabilityWords(encoder, Tondrel::kCapsFrameSize, &result);
         if (frameSize.size() >= 3) {

@@ -50,8 +50,12 @@ inline constexpr int32_t kSettingFrameWidth = 1;
 inline constexpr int32_t kSettingFrameHeight = 2;
 inline constexpr int32_t kSettingTempFolder = 4; // pointer to the NUL-terminated narrow folder text
 inline constexpr int32_t kSettingSampleRate = 10;
-inline constexpr int32_t kSettingScale = 11; // time units per second
-inline constexpr int32_t kSettingRate = 12;  // time units per frame
+// The sequence's frame rate in the host's time units (those of the range record, of markers and of the
+// render suite's times): 11 answers the duration of one frame, 12 the time base (the units of one
+// second), so that frames per second = time base / frame duration; 1001 and 30000 at 29.97 frames a
+// second.
+inline constexpr int32_t kSettingFrameDuration = 11;
+inline constexpr int32_t kSettingTimeBase = 12;
 inline constexpr int32_t kSettingAspectWidth = 21;
 inline constexpr int32_t kSettingAspectHeight = 22;
 
@@ -74,6 +78,9 @@ struct FrameInfo {
 
 // Suite functions take the sequence id last and answer a suite result (kSuiteErrBadParameter for
 // another sequence id). The frame's pixels stay valid until the next render.
+// renderFrame and prefetchFrame take a time: once an exporter has set up its export (the settings
+// suite's setUpExport with a record of a frame rate), a frame number at that record's rate, as the
+// range it set up with; before, a time in the host's units (kSettingFrameDuration of them a frame).
 // getFrame renders timeline frame `frame` (a frame of the compile record's rate) as one of the formats;
 // *repeats receives how many following frames are the same picture (may be null).
 // Frames rendered ahead: queueFrame asks for a frame as getFrame does, and the host hands it to the
@@ -285,6 +292,10 @@ inline constexpr size_t kOutputRecordBytes = 621;
 // Its frame size, 32-bit each: what the host renders at once an exporter has set it up.
 inline constexpr size_t kOutFrameWidth = 565;
 inline constexpr size_t kOutFrameHeight = 569;
+// Its frame rate, 32-bit each (frames per second = value / scale): the frames the render suite counts
+// once an exporter has set it up.
+inline constexpr size_t kOutFrameRateValue = 573;
+inline constexpr size_t kOutFrameRateScale = 577;
 // Its sample rate, a 64-bit float: what the host renders sound at once an exporter has set it up.
 inline constexpr size_t kOutSampleRate = 589;
 

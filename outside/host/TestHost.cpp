@@ -70,9 +70,22 @@ struct HostCalls {
         TestHost& host = *g_current;
         const TestHostConfig& config = host.config_;
         if (config.renderFailAnswer != 0 && time == config.renderFailTime) return config.renderFailAnswer;
-        Render(config.rate > 0 ? time / config.rate : 0, frame);
+        // The host's frame: of a time, the one it lies in, markers from that time on for one frame; of a
+        // frame number at the set-up's rate, the host's frame nearest to that frame's start (so that
+        // 29970 / 1000 and 30000 / 1001 frames a second count the same frames), markers within it.
+        const int64_t duration = std::max(config.frameDuration, 1);
+        int64_t number = time / duration;
+        int64_t start = time;
+        if (host.renderRateValue_ != 0 && host.renderRateScale_ != 0) {
+            const double frames = double(time) * host.renderRateScale_ * std::max(config.timeBase, 0) /
+                                  (double(host.renderRateValue_) * double(duration));
+            number = int64_t(std::clamp(std::floor(frames + 0.5), double(INT32_MIN), double(INT32_MAX)));
+            start = number * duration;
+        }
+        Render(config.frameDuration > 0 ? int32_t(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX)) : 0,
+               frame);
         for (const HostMarker& marker : config.markers) {
-            if (marker.time >= time && marker.time < time + std::max(config.rate, 1)) frame->marker = 1;
+            if (marker.time >= start && marker.time < start + duration) frame->marker = 1;
         }
         host.journal_.renderedTimes.push_back(time);
         return kSuiteErrNone;
@@ -245,7 +258,9 @@ struct HostCalls {
     static int32_t CompileAudioBytesPerFrame(int32_t hostValue) {
         if (!CompileValue(hostValue)) return 0;
         const TestHostConfig& c = g_current->config_;
-        return c.rate > 0 ? int32_t(int64_t(c.sampleRate) * c.rate / c.scale) * 4 : 0;
+        return c.frameDuration > 0 && c.timeBase > 0
+                   ? int32_t(int64_t(c.sampleRate) * c.frameDuration / c.timeBase) * 4
+                   : 0;
     }
     static int32_t CompileAudio(int32_t frame, int32_t* frames, int32_t* bytes, int32_t offset,
                                 void*** buffer, int32_t hostValue) {
@@ -256,10 +271,10 @@ struct HostCalls {
         const TestHostConfig& config = host.config_;
         const int32_t end = config.compileAudioFrames;
         const int32_t count = end < 0 ? *frames : std::max(0, std::min(*frames, end - frame));
-        if (config.scale <= 0 || frame < 0) return kSuiteErrBadParameter;
+        if (config.timeBase <= 0 || frame < 0) return kSuiteErrBadParameter;
         // The timeline's sample frames of frames [frame, frame + count).
         const auto sampleAt = [&config](int64_t f) {
-            return f * config.sampleRate * config.rate / config.scale;
+            return f * config.sampleRate * config.frameDuration / config.timeBase;
         };
         const int64_t first = sampleAt(frame);
         const int64_t served = sampleAt(int64_t(frame) + count) - first;
@@ -350,6 +365,13 @@ struct HostCalls {
             std::bit_cast<double>(uint64_t(OutputU32(outputRecord, kOutSampleRate)) |
                                   uint64_t(OutputU32(outputRecord, kOutSampleRate + 4)) << 32);
         if (rate >= 1 && rate <= 1e6) g_current->renderSampleRate_ = int32_t(rate);
+        // And a frame rate: the render suite's times are its frame numbers from then on.
+        const uint32_t value = OutputU32(outputRecord, kOutFrameRateValue);
+        const uint32_t scale = OutputU32(outputRecord, kOutFrameRateScale);
+        if (value != 0 && scale != 0) {
+            g_current->renderRateValue_ = value;
+            g_current->renderRateScale_ = scale;
+        }
         return g_current->config_.setUpAnswer;
     }
     // Exporters hand the error suite the compile record's host value or the sequence id.
@@ -401,11 +423,11 @@ struct HostCalls {
         case kSettingSampleRate:
             *value = config.sampleRate;
             break;
-        case kSettingScale:
-            *value = config.scale;
+        case kSettingFrameDuration:
+            *value = config.frameDuration;
             break;
-        case kSettingRate:
-            *value = config.rate;
+        case kSettingTimeBase:
+            *value = config.timeBase;
             break;
         default:
             return kSuiteErrUnsupported;

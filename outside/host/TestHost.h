@@ -30,9 +30,11 @@ struct TestHostConfig {
     std::string tempFolder = "C:\\Temp\\"; // answered to settings query 4
     // Answered to settings query 10; sound is served at it until an export set-up names another.
     int32_t sampleRate = 48000;
-    int32_t scale = 30000; // time units per second
-    int32_t rate = 1001;   // time units per frame
-    int32_t width = 64;    // settings queries 1 and 2
+    // The sequence's time: timeBase host time units a second (answered to settings query 12) and
+    // frameDuration of them a frame (query 11); 29.97 frames a second unless a test says otherwise.
+    int32_t timeBase = 30000;
+    int32_t frameDuration = 1001;
+    int32_t width = 64; // settings queries 1 and 2
     int32_t height = 48;
     int32_t aspectWidth = 1; // settings queries 21 and 22: the terms of the pixel aspect
     int32_t aspectHeight = 1;
@@ -70,7 +72,8 @@ struct TestHostConfig {
     int32_t cancelAnswer = kSuiteErrAbort;
     // The older compile selector's audio ends after these timeline frames; -1: it lasts for every frame
     // the exporter asks (the whole timeline). Frames [a, b) hold the sample frames from a x sampleRate
-    // x rate / scale to b x sampleRate x rate / scale (rounded down), so that none is lost at 29.97.
+    // x frameDuration / timeBase to b x sampleRate x frameDuration / timeBase (rounded down), so that
+    // none is lost at 29.97.
     int32_t compileAudioFrames = -1;
     // The host's sound: 0 for TestSample's sines, else a sine of this frequency in every channel at
     // toneLevel (TestTone), through the audio suite and the older compile selector alike.
@@ -229,6 +232,10 @@ private:
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
     int32_t renderSampleRate_ = 0; // the sample rate of the last export set-up (0: config_.sampleRate)
+    // The frame rate of the last export set-up, value / scale frames a second (0: none yet): the render
+    // suite's times are then its frame numbers.
+    uint32_t renderRateValue_ = 0;
+    uint32_t renderRateScale_ = 0;
     int64_t audioPosition_ = 0;
     void** compileAudio_ = nullptr; // the older compile selector's audio buffer (a host handle)
     int64_t renderClock_ = 0;       // how far its pictures moved the clocks
@@ -236,7 +243,7 @@ private:
 };
 
 // The test host's frame pixels: blue, green, red, alpha of picture column x, row y (0 at the top)
-// of frame number frame (time / rate); blue grows by 4 from one frame to the next, green by 1. The
+// of frame number frame (time / frameDuration); blue grows by 4 from one frame to the next, green by 1. The
 // render suite stores the rows bottom-up.
 void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]);
 // The test host's audio: a sine of 440 Hz times (channel + 1), amplitude 0.5, at sample index.

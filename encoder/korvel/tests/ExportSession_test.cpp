@@ -109,11 +109,12 @@ TEST_F(KorvelTest, ConfirmingTheSettingsKeepsTheSessionWritesTheFileAndTakesTheW
     EXPECT_TRUE(g_seen.suites);
     EXPECT_EQ(g_seen.TemporaryFolder, host_->Config().tempFolder);
     EXPECT_EQ(g_seen.log, "DR_Initialize\nDR_SetApplicationName Corvane Marquel Pro\n");
-    // Durations: 300 frames of the whole timeline and (240000 / 30000 - 60000 / 30000) = 6 for the
-    // work area, each times 1001 / 30000 seconds.
+    // Durations: 300 frames of the whole timeline and, for the work area from 2 s to 8 s, its frames
+    // (240000 / 1001 - 60000 / 1001) = 180 (settings query 11 answers 1001 units a frame), each times
+    // 1001 / 30000 seconds.
     const double perFrame = 1.0 / double(30000.0f / 1001.0f);
     EXPECT_DOUBLE_EQ(session->settings.timelineDuration, 300 * perFrame);
-    EXPECT_DOUBLE_EQ(session->settings.workAreaDuration, 6 * perFrame);
+    EXPECT_DOUBLE_EQ(session->settings.workAreaDuration, 180 * perFrame);
     EXPECT_EQ(fs::file_size(PreferencesFile()), korvel::kPreferencesBytes);
     // The whole timeline times the frame-rate scale.
     EXPECT_EQ(host_->Range().start, 10 * 1001);

@@ -64,13 +64,13 @@ inline int32_t FailingEncode(korvel::ExportSession&) {
     return korvel::kEncodeFailed;
 }
 
-// The host's settings queries as the exporter reads them (12 the frame-rate value, 11 its scale),
+// The host's settings queries (11 one frame's duration, 12 the time base, in the host's time units),
 // answered from TimelineSettings(), which a test sets; 29.97 frames a second unless it does.
 struct TimelineSettingsAnswers {
     std::string tempFolder;
     int32_t sampleRate = 48000;
-    int32_t scale = 1001;
-    int32_t rate = 30000;
+    int32_t frameDuration = 1001;
+    int32_t timeBase = 30000;
 };
 inline TimelineSettingsAnswers& TimelineSettings() {
     static TimelineSettingsAnswers answers;
@@ -85,11 +85,11 @@ inline int32_t TimelineSettingsQuery(int32_t selector, intptr_t* value) {
     case host::kSettingSampleRate:
         *value = answers.sampleRate;
         return 0;
-    case host::kSettingScale:
-        *value = answers.scale;
+    case host::kSettingFrameDuration:
+        *value = answers.frameDuration;
         return 0;
-    case host::kSettingRate:
-        *value = answers.rate;
+    case host::kSettingTimeBase:
+        *value = answers.timeBase;
         return 0;
     default:
         return host::kSuiteErrUnsupported;

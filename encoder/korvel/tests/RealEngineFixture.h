@@ -108,12 +108,12 @@ inline int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
     return recorders.size() == 1 ? 0 : korvel::kEntryCancelled;
 }
 
-// The host's frames by number, markers at frames 25 and 60 (1 s and 2.4 s: the engine keeps chapter
-// points 1.2 s apart and 1.2 s before the end).
+// The host's frames by number (of the export's rate once it is set up), markers at frames 25 and 60
+// (1 s and 2.4 s: the engine keeps chapter points 1.2 s apart and 1.2 s before the end).
 inline const host::RenderSuite* g_discHostRender = nullptr;
 inline int32_t MarkedFrame(int32_t frame, const uint32_t* formats, int32_t count, host::FrameInfo* info,
                            int32_t sequence) {
-    const int32_t result = g_discHostRender->renderFrame(frame * 1200, formats, count, info, sequence);
+    const int32_t result = g_discHostRender->renderFrame(frame, formats, count, info, sequence);
     info->marker = frame == 25 || frame == 60 ? 1 : 0;
     return result;
 }
@@ -228,20 +228,20 @@ protected:
                   "");
         adapter_ = recorder_.Adapter();
     }
-    // The host's timeline of 125 frames of the height at value / scale frames a second, with its
-    // settings answers, marked renders, and video and stereo audio at the sample rate to export.
+    // The host's timeline of 125 frames of the height at value / scale frames a second (its time base
+    // and one frame's duration), with its settings answers, marked renders, and video and stereo audio
+    // at the sample rate to export.
     void MakeTimeline(int32_t height, int32_t value, int32_t scale, int32_t sampleRate = 48000) {
         host::TestHostConfig hostConfig = host_->Config();
         hostConfig.height = height;
         hostConfig.sampleRate = sampleRate; // what it renders sound at until an export sets it up
-        hostConfig.rate = 1200;             // host time units a frame, 30000 a second
+        hostConfig.timeBase = value;
+        hostConfig.frameDuration = scale;
         host_.reset();
         host_ = std::make_unique<host::TestHost>(hostConfig);
         host::SetOutputU32(host_->Compile().output, 573, uint32_t(value));
         host::SetOutputU32(host_->Compile().output, 577, uint32_t(scale));
-        TimelineSettings() = {host_->Config().tempFolder, sampleRate, scale, value};
         utilities_ = *host_->Parms()->suites->utilities;
-        utilities_.settingsQuery = TimelineSettingsQuery;
         utilities_.suiteAcquirer = &kBasic;
         suites_ = *host_->Parms()->suites;
         suites_.utilities = &utilities_;
@@ -256,7 +256,6 @@ protected:
     }
     void TearDown() override {
         recorder_.Stop();
-        TimelineSettings() = {};
         korvel::Module().ApplicationFolder = savedFolder_;
         korvel::Module().TemporaryFolder.clear();
         KorvelTest::TearDown();
@@ -296,12 +295,9 @@ protected:
             config.width = 720;
             config.height = height;
             config.sampleRate = sampleRate;
-            // The test host answers settings query 11 with its `scale` and 12 with its `rate`, which
-            // Korvel reads as the timeline's frame duration and time base: value / scale frames a
-            // second. (Its render suite then takes Korvel's frame numbers for times of `rate` units a
-            // frame, so the pictures stay those of the first second: this road judges the sound.)
-            config.scale = scale;
-            config.rate = value;
+            // A timeline of value / scale frames a second: its time base and one frame's duration.
+            config.timeBase = value;
+            config.frameDuration = scale;
             config.wholeRange = {0, 125};
             config.range = {0, 125 * scale};
             host::TestHost host(config);

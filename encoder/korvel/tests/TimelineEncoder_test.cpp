@@ -53,14 +53,15 @@ public:
     std::vector<std::string> calls;
 };
 
-// The host's render suite for frame numbers, with markers at the frames of g_markers.
+// The host's render suite (frame numbers of the export's rate once it is set up), with markers at the
+// frames of g_markers.
 const host::RenderSuite* g_hostRender = nullptr;
 std::set<int32_t> g_markers;
 std::vector<int32_t> g_rendered;
 int32_t RenderFrame(int32_t frame, const uint32_t* formats, int32_t count, host::FrameInfo* info,
                     int32_t sequence) {
     g_rendered.push_back(frame);
-    const int32_t result = g_hostRender->renderFrame(frame * 1001, formats, count, info, sequence);
+    const int32_t result = g_hostRender->renderFrame(frame, formats, count, info, sequence);
     info->marker = g_markers.count(frame) != 0 ? 1 : 0;
     return result;
 }
@@ -283,12 +284,12 @@ TEST_F(TimelineEncoderTest, TwoPassesPushAudioOnceAndOverrideTheBitRates) {
 TEST_F(TimelineEncoderTest, AHostOfAnotherRateGivesTheRangeInTheEncodersFrames) {
     // A 25 fps host before a 29.97 encoder: 10 host frames are trunc(10 * 29.97 / 25) = 11 encoder
     // frames; only rates that are one rate written two ways count as equal.
-    TimelineSettings().scale = 1;
-    TimelineSettings().rate = 25;
+    TimelineSettings().frameDuration = 1;
+    TimelineSettings().timeBase = 25;
     struct Restore {
         ~Restore() {
-            TimelineSettings().scale = 1001;
-            TimelineSettings().rate = 30000;
+            TimelineSettings().frameDuration = 1001;
+            TimelineSettings().timeBase = 30000;
         }
     } restore;
     auto session = MakeSession(10, 1);

@@ -65,7 +65,6 @@ constexpr char kChapterTrackName[] = "Chapter Track";
 constexpr char kLinkTrackName[] = "HREFTrack";
 constexpr qt::TimeScale kLinkScale = 30;
 constexpr int32_t kMarkerPosition = 1, kMarkerChapter = 4, kMarkerUrl = 5, kMarkerTarget = 6;
-constexpr int32_t kUnitsPerFrameQuery = 12, kUnitsPerSecondQuery = 11;
 constexpr size_t kMostText = 0xFFFF;
 // Stored frames copied as they are: of a movie source ('MOOV' or 'MooV' in memory order), unless the
 // recompression mode is 1; mode 2 with a data-rate limit copies only what keeps within it.
@@ -1057,9 +1056,11 @@ private:
         if (markers == nullptr || markers->first == nullptr || markers->next == nullptr ||
             markers->datum == nullptr || utilities == nullptr || utilities->settingsQuery == nullptr)
             return kDone;
+        // Markers are in the host's time units: the time base of them a second (query 12), one
+        // frame's duration of them a frame (query 11).
         intptr_t unitsPerFrame = 0, unitsPerSecond = 0;
-        utilities->settingsQuery(kUnitsPerFrameQuery, &unitsPerFrame);
-        utilities->settingsQuery(kUnitsPerSecondQuery, &unitsPerSecond);
+        utilities->settingsQuery(host::kSettingTimeBase, &unitsPerSecond);
+        utilities->settingsQuery(host::kSettingFrameDuration, &unitsPerFrame);
         const auto* handle = reinterpret_cast<const void*>(intptr_t(U32(kMarkersValue)));
         const int64_t start = int64_t(scale_) * int32_t(U32(kFirstFrame));
         const int64_t end = int64_t(scale_) * int32_t(U32(kEndFrame));

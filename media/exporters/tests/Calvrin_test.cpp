@@ -25,6 +25,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,9 +75,9 @@ protected:
         host::TestHostConfig config;
         config.pluginsFolder = "P:\\";
         config.hostProfile = profile;
-        // 25 frames a second; stereo sound at 48 kHz for every frame.
-        config.scale = 25;
-        config.rate = 1;
+        // 25 frames a second unless a test says otherwise; stereo sound at 48 kHz for every frame.
+        config.timeBase = timeBase_;
+        config.frameDuration = frameDuration_;
         config.cancelAtProgressCall = cancelAt;
         config.renderMilliseconds = renderMilliseconds;
         config.width = width;
@@ -106,6 +108,9 @@ protected:
     }
 
     std::unique_ptr<host::TestHost> host_;
+    // The timeline's time base and one frame's duration (the host's settings queries 12 and 11).
+    int32_t timeBase_ = 25;
+    int32_t frameDuration_ = 1;
 };
 
 TEST_F(CalvrinTest, ResourcesHoldTheHostsBytes) {
@@ -521,6 +526,53 @@ TEST_F(CalvrinTest, MarkersBecomeChaptersAndLinksBeforeTheEnd) {
     EXPECT_NE(bytes.find("HREFTrack"), std::string::npos);
     EXPECT_NE(bytes.find("Chapter Track"), std::string::npos);
     EXPECT_EQ(bytes.find("Gone"), std::string::npos);
+}
+
+// Timelines of 29.97 and 25 frames a second, the host counting its time in units of its time base
+// (query 12) and its frames in units of one frame's duration (query 11): the movie has the record's rate
+// and every frame as ffprobe counts them, and a chapter where each marker is.
+TEST_F(CalvrinTest, MoviesOfEachRateHoldEveryFrameAndTheirChaptersWhereTheMarkersAre) {
+    struct Row {
+        int32_t value, scale; // frames per second = value / scale, the host's time base and frame's duration
+        const char* stream;   // ffprobe's rate and frame count
+        const char* seventh;  // the start of the chapter at frame 7
+    };
+    for (const Row& row :
+         {Row{30000, 1001, "30000/1001,12", "0.233567"}, Row{25, 1, "25/1,12", "0.280000"}}) {
+        std::vector<host::HostMarker> markers(2);
+        markers[0].texts[1] = "Opening";
+        markers[1].time = 7 * row.scale; // frame 7
+        markers[1].texts[1] = "Seventh";
+        timeBase_ = row.value;
+        frameDuration_ = row.scale;
+        Unload();
+        Load("", 0, 0, 64, 48, markers);
+        StartUp();
+        const std::string name = "calvrin-" + std::to_string(row.value) + ".mov";
+        std::vector<uint8_t> record = CompileRecord(name, "raw ", 12, row.scale);
+        PutLE32(record.data() + 581, uint32_t(row.value));
+        PutLE32(record.data() + 916, 916); // the test host's value for its markers
+        ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        // The stream's line, then the chapters (id, time base, start, start time, end, end time, title):
+        // FFmpeg adds entries of its own for the empty edits between the text samples, so a chapter of
+        // each marker's text must start at the marker.
+        const std::string probed = Tool("ffprobe -v error -count_frames -select_streams v -show_entries "
+                                        "stream=r_frame_rate,nb_read_frames "
+                                        "-show_chapters -of csv=p=0 '" +
+                                        path + "'");
+        EXPECT_EQ(probed.substr(0, probed.find('\n')), row.stream) << probed;
+        std::set<std::pair<std::string, std::string>> chapters;
+        std::istringstream lines(probed);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+            if (fields.size() == 7) chapters.emplace(fields[6], fields[3]);
+        }
+        EXPECT_TRUE(chapters.count({"Opening", "0.000000"})) << probed;
+        EXPECT_TRUE(chapters.count({"Seventh", row.seventh})) << probed;
+    }
 }
 
 TEST_F(CalvrinTest, OptimisedStillsAreOneSampleAndAStopAnsweredSevenIsAWholeExport) {

@@ -45,11 +45,6 @@ std::string Text(const uint8_t* field) {
     return reinterpret_cast<const char*>(field);
 }
 
-std::string VideoCodec(const std::string& path) {
-    return vfw::testing::Run(
-        "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
-}
-
 class LunskTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { exporters::testing::MapPluginDrives(PLUGIN_LUNSK, "lunsk-plugins"); }
@@ -400,7 +395,12 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
              "-map 0:a -f s16le -c:a pcm_s16le"},
             &strict);
         EXPECT_EQ(strict, 0) << name;
-        EXPECT_EQ(VideoCodec(path), "dvvideo\n");
+        // The record's rate and every frame, as ffprobe reads them.
+        EXPECT_EQ(vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries "
+                                    "stream=codec_name,r_frame_rate,nb_frames -of csv=p=0 '" +
+                                    path + "'"),
+                  "dvvideo," + std::to_string(row.rate) + "/" + std::to_string(row.scale) + ",3\n")
+            << name;
         EXPECT_EQ(decoded[0].size(), 3 * row.frameBytes) << name;
         // FFmpeg's own DV encoder on the same pictures is the yardstick: the test pattern's fine red
         // detail loses to the 4:1:1 chroma of either.

@@ -484,7 +484,7 @@ protected:
         CInputProps* video = encoder.GetInputProps(kMediaVideo);
         video->SetColorSpace(kColourBgra32);
         video->SetVideoFrameSize(kVideoHeight, kVideoWidth);
-        video->SetVideoFrameRate(float(config.scale) / float(config.rate));
+        video->SetVideoFrameRate(float(config.timeBase) / float(config.frameDuration));
         TonvelTimeCode frames;
         frames.form = 3;
         frames.values[0] = kVideoFrames;
@@ -494,7 +494,8 @@ protected:
         audio->SetSampleSize(16);
         audio->SetChannelCount(2);
 
-        const int64_t total = int64_t(double(kVideoFrames) * config.rate / config.scale * 48000 + 0.5);
+        const int64_t total =
+            int64_t(double(kVideoFrames) * config.frameDuration / config.timeBase * 48000 + 0.5);
         const int64_t chunk = total / kVideoFrames;
         std::vector<float> left(static_cast<size_t>(chunk)), right(static_cast<size_t>(chunk));
         std::vector<int16_t> interleaved;
@@ -523,8 +524,9 @@ protected:
             for (int32_t frame = 0; frame < kVideoFrames; ++frame) {
                 const uint32_t bgra = host::kPixelFormatBgra;
                 host::FrameInfo info = {};
-                EXPECT_EQ(render->renderFrame(frame * config.rate, &bgra, 1, &info, config.sequenceId),
-                          host::kSuiteErrNone);
+                EXPECT_EQ(
+                    render->renderFrame(frame * config.frameDuration, &bgra, 1, &info, config.sequenceId),
+                    host::kSuiteErrNone);
                 const void* buffers[] = {info.pixels + size_t(info.rowBytes) * size_t(info.height - 1)};
                 const uint32_t sizes[] = {uint32_t(info.rowBytes * info.height)};
                 const int32_t strides[] = {-info.rowBytes};

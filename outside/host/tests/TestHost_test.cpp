@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -121,8 +122,8 @@ TEST_F(TestHostTest, DrivesStartupSettingsAndExportWithItsSuites) {
                                    "suite Marquel Compiler Nothing Suite 3 null",
                                    "temp C:\\Temp\\",
                                    "query 10 0 48000",
-                                   "query 11 0 30000",
-                                   "query 12 0 1001",
+                                   "query 11 0 1001",
+                                   "query 12 0 30000",
                                    "query 99 3 -1",
                                    "accept 0",
                                    "range 2002 6006 whole 0 10010",
@@ -269,6 +270,70 @@ TEST(TestHostSuites, SoundIsServedAtTheRateOfTheExportSetUp) {
     setUpAt(0.0);
     setUpAt(std::nan(""));
     served(48000);
+}
+
+// Settings query 11 answers one frame's duration and 12 the time base, in the host's time units. Once an
+// exporter has set up its export at a frame rate, the render suite takes frame numbers of that rate and
+// draws the host's frame nearest to each one's start (a marker within that frame flags it); before, it
+// takes times in the host's units.
+TEST(TestHostSuites, AfterAnExportSetUpTheRenderSuiteDrawsTheFramesOfItsRate) {
+    struct Row {
+        int32_t timeBase, frameDuration; // the host's
+        uint32_t value, scale;           // the set-up record's
+        int32_t frame, hostFrame;
+    };
+    const Row rows[] = {
+        {30000, 1001, 30000, 1001, 1, 1}, {30000, 1001, 30000, 1001, 124, 124},
+        {30000, 1001, 29970, 1000, 1, 1}, {30000, 1001, 29970, 1000, 124, 124}, // 29.97 written two ways
+        {30000, 1001, 25, 1, 25, 30},     {25, 1, 25, 1, 7, 7},
+        {25, 1, 30000, 1001, 30, 25},     {2997, 100, 30000, 1001, 60, 60},
+    };
+    for (const Row& row : rows) {
+        TestHostConfig config;
+        config.timeBase = row.timeBase;
+        config.frameDuration = row.frameDuration;
+        config.markers = {{row.hostFrame * row.frameDuration, 0, {}}};
+        TestHost host(config);
+        const HostUtilityFuncs& utilities = *host.Parms()->suites->utilities;
+        intptr_t duration = 0, base = 0;
+        ASSERT_EQ(utilities.settingsQuery(kSettingFrameDuration, &duration), kSuiteErrNone);
+        ASSERT_EQ(utilities.settingsQuery(kSettingTimeBase, &base), kSuiteErrNone);
+        EXPECT_EQ(duration, row.frameDuration);
+        EXPECT_EQ(base, row.timeBase);
+        const void* table = nullptr;
+        ASSERT_EQ(TestHost::AcquireSuite(kRenderSuiteName, 1, &table), kSuiteErrNone);
+        const auto* render = static_cast<const RenderSuite*>(table);
+        ASSERT_EQ(TestHost::AcquireSuite(kSettingsSuiteName, 1, &table), kSuiteErrNone);
+        const auto* settings = static_cast<const SettingsSuite*>(table);
+        const uint32_t bgra = kPixelFormatBgra;
+        // The frame number (modulo 256) the picture is of, from its bottom-left pixel, which comes first;
+        // its marker flag.
+        const auto drawn = [&](int32_t time, int32_t* marker) {
+            FrameInfo frame = {};
+            EXPECT_EQ(render->renderFrame(time, &bgra, 1, &frame, 7), kSuiteErrNone);
+            *marker = frame.marker;
+            for (int32_t f = 0; f < 256; ++f) {
+                uint8_t expected[4];
+                TestPixel(f, 0, frame.height - 1, expected);
+                if (std::equal(expected, expected + 4, frame.pixels)) return f;
+            }
+            return -1;
+        };
+        int32_t marker = 0;
+        EXPECT_EQ(drawn(row.hostFrame * row.frameDuration, &marker), row.hostFrame % 256);
+        EXPECT_EQ(marker, 1);
+        uint8_t record[kOutputRecordBytes] = {};
+        SetOutputU32(record, kOutFrameRateValue, row.value);
+        SetOutputU32(record, kOutFrameRateScale, row.scale);
+        ASSERT_EQ(settings->setUpExport(record, nullptr, 0, row.frame + 1, 7), kSuiteErrNone);
+        const std::string name = std::to_string(row.frame) + " at " + std::to_string(row.value) + "/" +
+                                 std::to_string(row.scale) + " in " + std::to_string(row.timeBase) + "/" +
+                                 std::to_string(row.frameDuration);
+        EXPECT_EQ(drawn(row.frame, &marker), row.hostFrame % 256) << name;
+        EXPECT_EQ(marker, 1) << name;
+        EXPECT_NE(drawn(row.frame + 2, &marker), row.hostFrame % 256) << name;
+        EXPECT_EQ(marker, 0) << name;
+    }
 }
 
 // The older compile selector's audio lasts for every frame asked unless an end is configured; frames

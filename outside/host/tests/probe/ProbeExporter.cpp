@@ -60,7 +60,7 @@ int32_t Settings(const HostStandardParams* parms, CompileRecord* compile, const 
     intptr_t value = 0;
     query(kSettingTempFolder, &value);
     Note(std::string("temp ") + reinterpret_cast<const char*>(value));
-    for (const int32_t selector : {kSettingSampleRate, kSettingScale, kSettingRate, 99}) {
+    for (const int32_t selector : {kSettingSampleRate, kSettingFrameDuration, kSettingTimeBase, 99}) {
         value = -1;
         const int32_t result = query(selector, &value);
         Note("query " + std::to_string(selector) + " " + std::to_string(result) + " " +
@@ -82,8 +82,8 @@ int32_t Export(const HostStandardParams* parms, CompileRecord* compile, const Ra
     const auto* audio = static_cast<const AudioSuite*>(Suite(parms, kAudioSuiteName));
     const auto* settings = static_cast<const SettingsSuite*>(Suite(parms, kSettingsSuiteName));
     const auto* errors = static_cast<const ErrorSuite*>(Suite(parms, kErrorSuiteName));
-    intptr_t rate = 0;
-    parms->suites->utilities->settingsQuery(kSettingRate, &rate);
+    intptr_t duration = 0; // of one frame, in the host's time units
+    parms->suites->utilities->settingsQuery(kSettingFrameDuration, &duration);
     intptr_t width = 0;
     intptr_t height = 0;
     settings->queryItem(1, &width, id);
@@ -91,13 +91,13 @@ int32_t Export(const HostStandardParams* parms, CompileRecord* compile, const Ra
     const RenderSettings announced = {int32_t(width), int32_t(height), kPixelFormatBgra, 0};
     settings->announceSettings(&announced, id);
     settings->announceRange(range->start, range->end, id);
-    const int32_t total = int32_t((range->end - range->start) / rate);
+    const int32_t total = int32_t((range->end - range->start) / duration);
     int32_t result = SuiteErrorToCompilerError(parms->callbacks->progress->start(total));
     const uint32_t formats[] = {FourCC('y', 'u', 'v', '2'), kPixelFormatBgra};
     for (int32_t frame = 0; frame < total && result == kCompileErrNone; ++frame) {
         FrameInfo info = {};
         const int32_t rendered =
-            render->renderFrame(range->start + frame * int32_t(rate), formats, 2, &info, id);
+            render->renderFrame(range->start + frame * int32_t(duration), formats, 2, &info, id);
         char line[96];
         std::snprintf(line, sizeof line, "frame %d %d marker %d bottom %u %u %u %u", frame, rendered,
                       info.marker, info.pixels[0], info.pixels[1], info.pixels[2], info.pixels[3]);

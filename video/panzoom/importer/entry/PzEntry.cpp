@@ -2,6 +2,7 @@
 // rendered into the host's buffer, the private objects, the file type, and the clip's settings.
 #include "video/panzoom/importer/entry/PzEntry.h"
 
+#include "outside/host/HostRecords.h"
 #include "video/panzoom/importer/app/FxHelpLink.h"
 #include "video/panzoom/importer/entry/PzSetupDialog.h"
 #include "video/panzoom/importer/kernel/PzKernel.h"
@@ -22,13 +23,16 @@ constexpr uint32_t kTextProduct = 200;
 constexpr uint32_t kTextDescription = 220;
 constexpr uint32_t kTextShortName = 221;
 
-// Settings-query codes.
-constexpr int32_t kQueryWidth = 1;
-constexpr int32_t kQueryHeight = 2;
-constexpr int32_t kQueryFrameDuration = 11;
-constexpr int32_t kQueryTimeBase = 12;
-constexpr int32_t kQueryAspectWidth = 21;
-constexpr int32_t kQueryAspectHeight = 22;
+// Settings-query codes: the frame size, one frame's duration in the units of the frame request's
+// times, the time base, the pixel aspect's terms.
+constexpr int32_t kQueryWidth = host::kSettingFrameWidth;
+constexpr int32_t kQueryHeight = host::kSettingFrameHeight;
+constexpr int32_t kQueryFrameDuration = host::kSettingFrameDuration;
+constexpr int32_t kQueryTimeBase = host::kSettingTimeBase;
+constexpr int32_t kQueryAspectWidth = host::kSettingAspectWidth;
+constexpr int32_t kQueryAspectHeight = host::kSettingAspectHeight;
+// The time base that stands for 29.97 frames a second, whose durations are counted in hundredths of
+// frames.
 constexpr int32_t kTimeBase2997 = 2997;
 
 // The host's answer to a settings query (0 when the host offers none).

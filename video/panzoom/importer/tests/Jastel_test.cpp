@@ -112,8 +112,8 @@ protected:
         config.height = 480;
         config.aspectWidth = 10;
         config.aspectHeight = 11;
-        config.scale = 100; // query 11, one frame's duration
-        config.rate = 2997; // query 12, the time base
+        config.frameDuration = 100; // query 11
+        config.timeBase = 2997;     // query 12
         host_ = std::make_unique<host::TestHost>(config);
         ASSERT_EQ(host_->LoadPlugins(), 1u);
         ASSERT_EQ(host_->Importers()[0].fileName, "Jastel.prm");
@@ -285,7 +285,7 @@ TEST_F(JastelTest, SelectorsAnswerWithTheHostsRecords) {
 
     // A time base other than 2997 gives whole frames; an image that cannot be loaded refuses the file.
     host::TestHostConfig config = host_->Config();
-    config.rate = 3000;
+    config.timeBase = 3000;
     host_.reset();
     host_ = std::make_unique<host::TestHost>(config);
     ASSERT_EQ(host_->LoadPlugins(), 1u);
@@ -454,7 +454,7 @@ TEST_F(JastelTest, FramesFollowTheClipsTimeAndTheHostsFormat) {
 
     // A host that answers a frame duration of 0 keeps the frame count.
     host::TestHostConfig config = host_->Config();
-    config.scale = 0;
+    config.frameDuration = 0;
     EXPECT_EQ(Call(host::ImportSel_CloseFile, info.privateData, nullptr), 0);
     host_.reset();
     host_ = std::make_unique<host::TestHost>(config);
