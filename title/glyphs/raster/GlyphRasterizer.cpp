@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace glyphs {
 
@@ -14,6 +15,9 @@ constexpr int32_t kFractionBits = 11;
 // Coordinates beyond this many sub-samples are held there: no grid comes near it, and the fixed-point
 // values of every row stay within 64 bits.
 constexpr float kCoordinateLimit = 1099511627776.0f; // 2^40
+
+// Vertices within this many sub-samples of the grid's origin are drawn in 64-bit arithmetic.
+constexpr float kNearGrid = 1048576.0f; // 2^20
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -137,14 +141,38 @@ void CGlyphRasterizer::DrawTriangles(int32_t mode, int32_t count, int32_t type, 
 
 void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, const int32_t* indices, double dx,
                                            double dy) {
-    if (indices == nullptr || vertices_ == nullptr) return;
+    if (indices == nullptr || vertices_ == nullptr || grid_ == nullptr) return;
+    const int32_t triangles = count / 3;
+    if (triangles <= 0) return;
     const ptrdiff_t step = vertexStride_ / 8;
     auto vertex = [&](int32_t k) {
         const double* v = vertices_ + ptrdiff_t(k) * step;
         return Transform(v[0] + dx, v[1] + dy);
     };
-    for (int32_t t = 0; t < count / 3; ++t)
-        FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
+    const auto [low, high] = std::minmax_element(indices, indices + 3 * ptrdiff_t(triangles));
+    // Vertices are prepared ahead only when the indices span few more vertices than they name.
+    const int64_t span = int64_t(*high) - int64_t(*low);
+    if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
+        for (int32_t t = 0; t < triangles; ++t)
+            FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
+        return;
+    }
+    // The transform and the perspective move each vertex on its own, so each vertex the indices span
+    // is prepared once rather than once for every triangle that uses it. A vertex that is not finite
+    // is kept as NaN, which skips every triangle that uses it.
+    Vertex prepared[kPreparedVertices];
+    const int32_t first = *low;
+    for (int32_t k = first; k <= *high; ++k) {
+        Vertex v = vertex(k);
+        if (!PrepareVertex(v)) v.x = std::numeric_limits<float>::quiet_NaN();
+        prepared[k - first] = v;
+    }
+    for (int32_t t = 0; t < triangles; ++t) {
+        const int32_t* i = indices + 3 * t;
+        const Vertex v[3] = {prepared[i[0] - first], prepared[i[1] - first], prepared[i[2] - first]};
+        if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+        FillPrepared(v);
+    }
 }
 
 void CGlyphRasterizer::StripVertex(double x, double y) {
@@ -267,15 +295,18 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
     }
 }
 
-bool CGlyphRasterizer::PrepareVertices(Vertex v[3]) const {
-    if (perspective_[0] != 0.0f || perspective_[1] != 0.0f)
-        for (int k = 0; k < 3; ++k) DistortPoint(&v[k].x, &v[k].y);
-    for (int k = 0; k < 3; ++k) {
-        if (!std::isfinite(v[k].x) || !std::isfinite(v[k].y)) return false;
-        v[k].x = Held(v[k].x);
-        v[k].y = Held(v[k].y);
-    }
+bool CGlyphRasterizer::PrepareVertex(Vertex& v) const {
+    if (perspective_[0] != 0.0f || perspective_[1] != 0.0f) DistortPoint(&v.x, &v.y);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    v.x = Held(v.x);
+    v.y = Held(v.y);
     return true;
+}
+
+bool CGlyphRasterizer::PrepareVertices(Vertex v[3]) const {
+    bool finite = true;
+    for (int k = 0; k < 3; ++k) finite = PrepareVertex(v[k]) && finite;
+    return finite;
 }
 
 template <typename Visitor>
@@ -339,6 +370,9 @@ void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t
         const int64_t first = std::max<int64_t>(from, rowFirst);
         const int64_t end = std::min<int64_t>(from + rows, rowEnd);
         if (first >= end) return;
+        if constexpr (requires { visit.Rows(first, end, left, right); }) {
+            if (visit.Rows(first, end, left, right)) return;
+        }
         visit.Left(left, first);
         constexpr __int128 kHold = __int128(1) << 62;
         int64_t xl = int64_t(std::clamp(left.At(first), -kHold, kHold));
@@ -367,15 +401,85 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
     if (grid_ == nullptr) return;
     Vertex v[3] = {a, b, c};
     if (!PrepareVertices(v)) return;
+    FillPrepared(v);
+}
+
+void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
+    // Within ±2^20 sub-samples every edge's x from the triangle's first row to the grid's last stays
+    // below 2^62 in magnitude (x below 2^51, at most 2^20 + 2^15 rows of at most 2^40), so the rows run
+    // in 64 bits, the hold at ±2^62 never acting; the whole-unit stores need whole tiles.
+    const float reach = std::max({std::fabs(v[0].x), std::fabs(v[0].y), std::fabs(v[1].x), std::fabs(v[1].y),
+                                  std::fabs(v[2].x), std::fabs(v[2].y)});
+    const bool near = reach <= kNearGrid && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0;
     // The grid routines write whole spans; nothing follows the edges.
     struct Grid {
         CGlyphRasterizer* r;
+        bool near;
         bool Begin(const Vertex*, const int*, float) { return true; }
+        // Rows first .. end - 1 of one part; false leaves them to the rows below.
+        bool Rows(int64_t first, int64_t end, const Edge& left, const Edge& right) {
+            if (!near) return false;
+            const int64_t xl = int64_t(left.x) + (first - left.firstRow) * left.step;
+            const int64_t xr = int64_t(right.x) + (first - right.firstRow) * right.step;
+            if (r->constant_ >= 0)
+                r->ConstantRows(first, end, xl, left.step, xr, right.step);
+            else
+                r->MappedRows(first, end, xl, left.step, xr, right.step);
+            return true;
+        }
         void Left(const Edge&, int64_t) {}
         void Row(int32_t row, int64_t c0, int64_t c1, int64_t, int64_t) { r->FillSpan(row, c0, c1); }
         void Next() {}
-    } grid{this};
+    } grid{this, near};
     ScanTriangle(v, 0, gridHeight_, grid);
+}
+
+void CGlyphRasterizer::MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,
+                                  int64_t sr) {
+    for (int64_t row = first; row < end; ++row, xl += sl, xr += sr) {
+        const int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
+        const int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, gridWidth_);
+        if (c1 > c0) FillSpan(int32_t(row), c0, c1);
+    }
+}
+
+void CGlyphRasterizer::ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,
+                                    int64_t sr) {
+    const int64_t width = gridWidth_;
+    const uint32_t whole = uint32_t(constant_) * 0x1111u;
+    // The first unit of the row's sub-row: rows step one unit within a tile row, and from sub-row 3 to
+    // sub-row 0 of the next tile row.
+    uint16_t* units = grid_ + size_t(first >> 2) * size_t(width) + size_t(first & 3);
+    for (int64_t row = first; row < end; ++row, xl += sl, xr += sr) {
+        int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
+        int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, width);
+        // Slender triangles cover no sample in most of their rows.
+        if (c1 <= c0) {
+            units += (row & 3) == 3 ? width - 3 : 1;
+            continue;
+        }
+        const int64_t base = c0 & ~int64_t(3);
+        const int64_t from = c0 - base, to = c1 - base;
+        uint16_t* at = units + base;
+        if (to <= 8) {
+            // Slots from .. to − 1 of the eight in the span's first two units, leftmost in bit 31.
+            const uint64_t mask = (0xFFFFFFFFull >> (4 * from)) & ~(0xFFFFFFFFull >> (4 * to));
+            const uint32_t first16 = uint32_t(mask >> 16), second16 = uint32_t(mask) & 0xFFFFu;
+            uint16_t* next = base + 4 < width ? at + 4 : at;
+            *at = uint16_t((*at & ~first16) | (whole & first16));
+            *next = uint16_t((*next & ~second16) | (whole & second16));
+        } else {
+            const uint32_t head = 0xFFFFu >> (4 * from);
+            *at = uint16_t((*at & ~head) | (whole & head));
+            int64_t c = base + 4;
+            for (; c + 4 <= c1; c += 4) units[c] = uint16_t(whole);
+            if (c < c1) {
+                const uint32_t tail = ~(0xFFFFu >> (4 * (c1 - c))) & 0xFFFFu;
+                units[c] = uint16_t((units[c] & ~tail) | (whole & tail));
+            }
+        }
+        units += (row & 3) == 3 ? width - 3 : 1;
+    }
 }
 
 // Image passes.

@@ -110,6 +110,7 @@ private:
     Vertex Transform(double x, double y) const;
     // Distorts and holds the vertices; false when one is not finite.
     bool PrepareVertices(Vertex v[3]) const;
+    bool PrepareVertex(Vertex& v) const;
     // The scan rule over prepared vertices, for rows in [rowFirst, rowEnd) and columns within the grid.
     // The visitor hears Begin(vertices, order top/middle/bottom, cross product) once (false: nothing
     // drawn), Left(edge, row) when an edge is the left one from that row on, Row(row, first column,
@@ -117,12 +118,22 @@ private:
     template <typename Visitor>
     void ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Visitor& visit);
     void FillTriangle(Vertex a, Vertex b, Vertex c);
+    // Fills a triangle of prepared vertices into the grid.
+    void FillPrepared(const Vertex v[3]);
+    // Rows first .. end − 1 of one part of a triangle, its left and right edges at fixed-point x xl and
+    // xr in the first row and moving by sl and sr a row, in 64-bit arithmetic: through the constant
+    // routine (whole tiles only) or the mapping one.
+    void ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
+    void MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
     int32_t BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees, int32_t pass);
     int32_t FinishBand();
     void RampTriangle(Vertex a, Vertex b, Vertex c, const float ramp[3], const float shade[3], RampRule rule);
     void RampStripVertex(double x, double y, RampRule rule);
     void Spoke(double x, double y, double angle, double length, RampRule rule, int32_t litKind);
     void FillSpan(int32_t row, int64_t left, int64_t right);
+
+    // The most vertices DrawTrianglesOffset prepares ahead of its triangles (on the stack).
+    static constexpr int32_t kPreparedVertices = 2048;
 
     // The shades of the last two lit spokes.
     uint8_t previousShade_ = 0, currentShade_ = 0;
