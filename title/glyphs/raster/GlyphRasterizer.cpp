@@ -3,6 +3,7 @@
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,6 +53,40 @@ int64_t Step(float q) {
 
 int64_t Offset(int64_t rowsDown, float q) {
     return Trunc(std::clamp(float(rowsDown) * q, -kCoordinateLimit, kCoordinateLimit));
+}
+
+// The vertices top, middle, bottom by y; ties keep the order the scan rule has always given them.
+template <typename V> void OrderByY(const V v[3], int order[3]) {
+    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    if (y0 <= y1) {
+        if (y1 <= y2) {
+            order[0] = 0, order[1] = 1, order[2] = 2;
+        } else if (y2 > y0) {
+            order[0] = 0, order[1] = 2, order[2] = 1;
+        } else {
+            order[0] = 2, order[1] = 0, order[2] = 1;
+        }
+    } else if (y0 <= y2) {
+        order[0] = 1, order[1] = 0, order[2] = 2;
+    } else if (y2 <= y1) {
+        order[0] = 2, order[1] = 1, order[2] = 0;
+    } else {
+        order[0] = 1, order[1] = 2, order[2] = 0;
+    }
+}
+
+// The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
+float Orientation(float lx, float ly, float ux, float uy) {
+    return float(uy * lx) - float(ux * ly);
+}
+
+// Whether every coordinate lies within ±2^20 sub-samples: edges between such vertices keep x within
+// 64 bits over every row of the grid (x below 2^51 at its first row, at most 2^20 + 2^15 rows of at
+// most 2^40), so their rows need neither 128 bits nor the hold at ±2^62.
+template <typename V> bool NearGrid(const V v[3]) {
+    const float reach = std::max({std::fabs(v[0].x), std::fabs(v[0].y), std::fabs(v[1].x), std::fabs(v[1].y),
+                                  std::fabs(v[2].x), std::fabs(v[2].y)});
+    return reach <= kNearGrid;
 }
 
 } // namespace
@@ -166,6 +201,10 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         Vertex v = vertex(k);
         if (!PrepareVertex(v)) v.x = std::numeric_limits<float>::quiet_NaN();
         prepared[k - first] = v;
+    }
+    if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
+        UniteTriangles(prepared, first, indices, triangles);
+        return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
         const int32_t* i = indices + 3 * t;
@@ -311,23 +350,8 @@ bool CGlyphRasterizer::PrepareVertices(Vertex v[3]) const {
 
 template <typename Visitor>
 void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Visitor& visit) {
-    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     int order[3];
-    if (y0 <= y1) {
-        if (y1 <= y2) {
-            order[0] = 0, order[1] = 1, order[2] = 2;
-        } else if (y2 > y0) {
-            order[0] = 0, order[1] = 2, order[2] = 1;
-        } else {
-            order[0] = 2, order[1] = 0, order[2] = 1;
-        }
-    } else if (y0 <= y2) {
-        order[0] = 1, order[1] = 0, order[2] = 2;
-    } else if (y2 <= y1) {
-        order[0] = 2, order[1] = 1, order[2] = 0;
-    } else {
-        order[0] = 1, order[1] = 2, order[2] = 0;
-    }
+    OrderByY(v, order);
     for (int k = 0; k < 3; ++k) {
         workingX_[k] = v[k].x;
         workingY_[k] = v[k].y;
@@ -336,7 +360,7 @@ void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t
     const float lx = bottom.x - top.x, ly = bottom.y - top.y;
     const float ux = mid.x - top.x, uy = mid.y - top.y;
     const float dx = bottom.x - mid.x, dy = bottom.y - mid.y;
-    const float w = float(uy * lx) - float(ux * ly);
+    const float w = Orientation(lx, ly, ux, uy);
     if (w > -0.05f && w < 0.05f) return;
     const int64_t y0f = Trunc((top.y - 0.5f) * 2048.0f);
     const int64_t ymf = Trunc((mid.y - 0.5f) * 2048.0f);
@@ -405,12 +429,8 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
 }
 
 void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
-    // Within ±2^20 sub-samples every edge's x from the triangle's first row to the grid's last stays
-    // below 2^62 in magnitude (x below 2^51, at most 2^20 + 2^15 rows of at most 2^40), so the rows run
-    // in 64 bits, the hold at ±2^62 never acting; the whole-unit stores need whole tiles.
-    const float reach = std::max({std::fabs(v[0].x), std::fabs(v[0].y), std::fabs(v[1].x), std::fabs(v[1].y),
-                                  std::fabs(v[2].x), std::fabs(v[2].y)});
-    const bool near = reach <= kNearGrid && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0;
+    // Near the grid the rows run in 64 bits; the whole-unit stores need whole tiles.
+    const bool near = NearGrid(v) && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0;
     // The grid routines write whole spans; nothing follows the edges.
     struct Grid {
         CGlyphRasterizer* r;
@@ -432,6 +452,190 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
         void Next() {}
     } grid{this, near};
     ScanTriangle(v, 0, gridHeight_, grid);
+}
+
+// The constant routine writes one id wherever any triangle covers a sample, so a draw's result is the
+// union of its triangles, in any order. Each triangle's row is the columns from its left edge's to its
+// right edge's; an edge's columns follow from its two vertices alone, so a row of a triangle counts +1
+// from its left edge's column and −1 from its right edge's, and where two triangles share an edge on
+// opposite sides the two cancel. The rows are then filled where the count of the remaining edges is
+// above 0, giving the very samples the triangles give one by one. Rows where a sliver's edges cross
+// (the left column past the right one) cover nothing and get corrections that cancel their edges'
+// counts there. Triangles not near the grid take the general rule.
+void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices,
+                                      int32_t triangles) {
+    // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
+    // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
+    constexpr int32_t kBatch = 1024;
+    constexpr size_t kEventBudget = size_t(1) << 18;
+    int32_t batch = 0;
+    auto begin = [&] {
+        batch = 0;
+        edgeSlots_.assign(std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles))), 0);
+        unitedEdges_.clear();
+        unitedEdges_.reserve(size_t(3) * kBatch); // references to edges stay valid within a batch
+        rowEvents_.clear();
+        unitedRows_ = 0;
+    };
+    begin();
+    for (int32_t t = 0; t < triangles; ++t) {
+        if (batch == kBatch || unitedRows_ + rowEvents_.size() >= kEventBudget) {
+            FillUnited();
+            begin();
+        }
+        const int32_t* i = indices + 3 * t;
+        const int32_t k[3] = {i[0] - first, i[1] - first, i[2] - first};
+        const Vertex v[3] = {prepared[k[0]], prepared[k[1]], prepared[k[2]]};
+        if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+        if (!NearGrid(v)) {
+            FillPrepared(v);
+            continue;
+        }
+        int order[3];
+        OrderByY(v, order);
+        const Vertex top = v[order[0]], mid = v[order[1]], bottom = v[order[2]];
+        const float w = Orientation(bottom.x - top.x, bottom.y - top.y, mid.x - top.x, mid.y - top.y);
+        if (w > -0.05f && w < 0.05f) continue;
+        ++batch;
+        UnitedEdge& longEdge = UnitedEdgeOf(k[order[0]], k[order[2]], top, bottom);
+        if (longEdge.end <= longEdge.first) continue;
+        const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
+        longEdge.weight += side;
+        for (int part = 0; part < 2; ++part) {
+            UnitedEdge& e = part == 0 ? UnitedEdgeOf(k[order[0]], k[order[1]], top, mid)
+                                      : UnitedEdgeOf(k[order[1]], k[order[2]], mid, bottom);
+            if (e.end <= e.first) continue;
+            e.weight -= side;
+            if (side > 0)
+                CrossedRows(longEdge, e, e.first, e.end);
+            else
+                CrossedRows(e, longEdge, e.first, e.end);
+        }
+    }
+    FillUnited();
+}
+
+CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a,
+                                                             Vertex b) {
+    const uint32_t key = uint32_t(top) * uint32_t(kPreparedVertices) + uint32_t(bottom) + 1;
+    // The slot from the high bits of a multiplicative hash (the low ones follow the low index alone).
+    const size_t mask = edgeSlots_.size() - 1;
+    for (size_t slot = size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 40) & mask;;
+         slot = (slot + 1) & mask) {
+        const uint64_t entry = edgeSlots_[slot];
+        if (entry >> 32 == key) return unitedEdges_[uint32_t(entry)];
+        if (entry != 0) continue;
+        edgeSlots_[slot] = uint64_t(key) << 32 | unitedEdges_.size();
+        break;
+    }
+
+    // The edge's rows and x as the scan rule sets them from its upper vertex.
+    const int64_t yaf = Trunc((a.y - 0.5f) * 2048.0f), ybf = Trunc((b.y - 0.5f) * 2048.0f);
+    const int64_t row = (yaf + 2047) & ~int64_t(2047);
+    const int64_t rows = (ybf - row + 2047) >> kFractionBits;
+    UnitedEdge& e = unitedEdges_.emplace_back();
+    e.first = row >> kFractionBits;
+    e.end = e.first + std::max<int64_t>(rows, 0);
+    e.weight = 0;
+    e.x = e.step = 0;
+    unitedRows_ +=
+        size_t(std::max<int64_t>(std::min<int64_t>(e.end, gridHeight_) - std::max<int64_t>(e.first, 0), 0));
+    if (rows > 0) {
+        const float q = (b.x - a.x) / (b.y - a.y);
+        e.x = Trunc((a.x + 0.5f) * 2048.0f) + Offset(row - yaf, q);
+        e.step = Step(q);
+    }
+    return e;
+}
+
+void CGlyphRasterizer::CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
+                                   int64_t end) {
+    from = std::max<int64_t>(from, 0);
+    end = std::min<int64_t>(end, gridHeight_);
+    if (from >= end) return;
+    auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
+    // The edges' distance changes linearly, so edges in order at both ends are in order throughout.
+    if (at(left, from) <= at(right, from) && at(left, end - 1) <= at(right, end - 1)) return;
+    const int64_t width = gridWidth_;
+    for (int64_t row = from; row < end; ++row) {
+        const int64_t c0 = std::clamp<int64_t>((at(left, row) - 1) >> kFractionBits, 0, width);
+        const int64_t c1 = std::clamp<int64_t>((at(right, row) - 1) >> kFractionBits, 0, width);
+        if (c0 <= c1) continue;
+        rowEvents_.push_back({int32_t(row), int32_t(c1), 1});
+        if (c0 < width) rowEvents_.push_back({int32_t(row), int32_t(c0), -1});
+    }
+}
+
+void CGlyphRasterizer::FillUnited() {
+    const int64_t width = gridWidth_, height = gridHeight_;
+    // Each weighted edge adds an event to each of its rows within the grid, each correction one to its
+    // row: the events are placed in row order straight away (a counting sort whose counts come from
+    // the edges' row ranges), then each row's are put in column order.
+    int64_t firstRow = height, endRow = 0;
+    for (const UnitedEdge& e : unitedEdges_) {
+        if (e.weight == 0) continue;
+        firstRow = std::min(firstRow, std::max<int64_t>(e.first, 0));
+        endRow = std::max(endRow, std::min(e.end, height));
+    }
+    for (const RowEvent& e : rowEvents_) {
+        firstRow = std::min<int64_t>(firstRow, e.row);
+        endRow = std::max<int64_t>(endRow, e.row + 1);
+    }
+    if (firstRow >= endRow) return;
+    const int32_t rows = int32_t(endRow - firstRow);
+    // rowStarts_[r + 1] - rowStarts_[r] events in row firstRow + r: first the ranges' differences.
+    rowStarts_.assign(size_t(rows) + 2, 0);
+    int32_t* counts = rowStarts_.data() + 1;
+    for (const UnitedEdge& e : unitedEdges_) {
+        if (e.weight == 0) continue;
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
+        if (from >= end) continue;
+        ++counts[from - firstRow];
+        --counts[end - firstRow];
+    }
+    for (int32_t r = 1; r < rows; ++r) counts[r] += counts[r - 1];
+    for (const RowEvent& e : rowEvents_) ++counts[e.row - firstRow];
+    for (int32_t r = 0; r < rows; ++r) rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
+    sortedEvents_.resize(size_t(rowStarts_[size_t(rows)]));
+    // next[r] moves from row r's first event to row r + 1's.
+    int32_t* next = rowStarts_.data();
+    RowEvent* sorted = sortedEvents_.data();
+    for (const UnitedEdge& e : unitedEdges_) {
+        if (e.weight == 0) continue;
+        const int64_t end = std::min(e.end, height);
+        int64_t row = std::max<int64_t>(e.first, 0);
+        for (int64_t x = e.x + (row - e.first) * e.step; row < end; ++row, x += e.step) {
+            const int64_t c = std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width);
+            sorted[next[row - firstRow]++] = {int32_t(row), int32_t(c), e.weight};
+        }
+    }
+    for (const RowEvent& e : rowEvents_) sorted[next[e.row - firstRow]++] = e;
+    int32_t begin = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t end = rowStarts_[size_t(r)];
+        RowEvent* events = sortedEvents_.data() + begin;
+        const int32_t n = end - begin;
+        begin = end;
+        if (n == 0) continue;
+        if (n > 16) {
+            std::sort(events, events + n,
+                      [](const RowEvent& a, const RowEvent& b) { return a.column < b.column; });
+        } else {
+            for (int32_t a = 1; a < n; ++a)
+                for (int32_t b = a; b > 0 && events[b - 1].column > events[b].column; --b)
+                    std::swap(events[b - 1], events[b]);
+        }
+        // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
+        // below 0; where it is above 0 some triangle covers the sample.
+        int32_t count = 0, start = 0;
+        for (int32_t a = 0; a < n;) {
+            const int32_t column = events[a].column, before = count;
+            for (; a < n && events[a].column == column; ++a) count += events[a].weight;
+            if (before <= 0 && count > 0) start = column;
+            if (before > 0 && count <= 0) FillSpan(firstRow + r, start, column);
+        }
+        if (count > 0) FillSpan(firstRow + r, start, width);
+    }
 }
 
 void CGlyphRasterizer::MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,

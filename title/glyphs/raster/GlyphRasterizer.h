@@ -125,6 +125,27 @@ private:
     // routine (whole tiles only) or the mapping one.
     void ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
     void MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
+    // An edge of the triangles a constant draw unites: rows first .. end − 1 (not clipped), its
+    // fixed-point x at row first and step a row, and its weight: +1 for each triangle it bounds on the
+    // left, −1 for each on the right.
+    struct UnitedEdge {
+        int64_t first, end, x, step;
+        int32_t weight;
+    };
+    // A weight added to a row's count from a column on.
+    struct RowEvent {
+        int32_t row, column, weight;
+    };
+    // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
+    // indices at prepared[k − first]).
+    void UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices, int32_t triangles);
+    // The edge from vertex a (relative index top) down to vertex b, made on first use.
+    UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b);
+    // Adds the corrections of a part whose edges cross: rows where its left edge's column passes its
+    // right edge's cover nothing.
+    void CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end);
+    // Fills the rows of the united edges' and corrections' counts where they are above 0.
+    void FillUnited();
     int32_t BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees, int32_t pass);
     int32_t FinishBand();
     void RampTriangle(Vertex a, Vertex b, Vertex c, const float ramp[3], const float shade[3], RampRule rule);
@@ -166,6 +187,13 @@ private:
     int32_t bandsLeft_ = 0, firstRow_ = 0, endRow_ = 0, bandStep_ = 0;
     int32_t bandTop_ = 0, bandBottom_ = 0; // sub-sample rows of the band's buffers
     int32_t constant_ = -1;                // the fill routine: -1 mapping, 0..15 constant
+    // Scratch of UniteTriangles: the edge hash (key + 1 in the high half, edge index in the low half;
+    // 0 empty), the edges, the events and the events in row order with each row's first event.
+    std::vector<uint64_t> edgeSlots_;
+    std::vector<UnitedEdge> unitedEdges_;
+    std::vector<RowEvent> rowEvents_, sortedEvents_;
+    std::vector<int32_t> rowStarts_;
+    size_t unitedRows_ = 0; // the rows within the grid of the batch's edges
 };
 
 } // namespace glyphs

@@ -437,12 +437,15 @@ TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
         for (int k = 0; k < 40; ++k) {
             const int32_t a = 4 * k + int32_t(random() % 4), b = 4 * k + int32_t(random() % 4);
             add(a, b, 4 * k + int32_t(random() % 4));
-            // A sliver beside it: a third vertex close to the line through the first two.
-            const double s = unit(random);
-            for (int j = 0; j < 2; ++j)
-                xy.push_back(xy[2 * a + j] + s * (xy[2 * b + j] - xy[2 * a + j]) +
-                             0.01 * (unit(random) - 0.5));
-            add(a, b, int32_t(xy.size() / 2 - 1));
+            // Slivers beside it: a third vertex close to the line through the first two (from 10^-5 to
+            // 10^-1 samples off), and a long one from a vertex of a cluster to one of the next.
+            for (const int32_t far : {b, 4 * ((k + 1) % 40) + int32_t(random() % 4)}) {
+                const double s = unit(random), off = std::pow(10.0, -1.0 - 4.0 * unit(random));
+                for (int j = 0; j < 2; ++j)
+                    xy.push_back(xy[2 * a + j] + s * (xy[2 * far + j] - xy[2 * a + j]) +
+                                 off * (random() & 1 ? 1 : -1));
+                add(a, far, int32_t(xy.size() / 2 - 1));
+            }
         }
         g.Triangles(xy, indices);
         for (size_t k = 0; k < indices.size(); k += 3) {
