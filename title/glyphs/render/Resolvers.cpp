@@ -96,6 +96,13 @@ void TileWords(const CPainter& p, int32_t px, int32_t py, uint32_t words[2]) {
     words[1] = uint32_t(t[2]) | uint32_t(t[3]) << 16;
 }
 
+// The tile at t as one 64-bit value: sub-rows 0-1 in the low half, 2-3 in the high half.
+uint64_t TileAt(const uint16_t* t) {
+    uint64_t v;
+    std::memcpy(&v, t, sizeof v);
+    return v;
+}
+
 // Whether the tile of pixel (px, py) and the tiles left, right, above and below it hold only id 0.
 bool TilesEmpty(const CPainter& p, int32_t px, int32_t py) {
     const SampleStep near[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -206,8 +213,21 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
     uint8_t painted[14];
     const int32_t paintedCount = PaintedIds(*this, painted);
     for (int32_t sy = y; sy < y + height; ++sy) {
+        // The tiles of the footprint's rows, from the row's first pixel's left neighbour on: a pixel
+        // whose footprint tiles hold only id 0 is passed over from three loads.
+        const int32_t py = sy - iy;
+        const uint16_t* const rowTiles = grid + (size_t(py) * size_t(gridWidth) + size_t(x - ix)) * 4;
+        const size_t tileRow = size_t(gridWidth) * 4;
+        uint64_t leftTile = TileAt(rowTiles - 4), ownTile = TileAt(rowTiles);
         for (int32_t sx = x; sx < x + width; ++sx) {
-            const int32_t px = sx - ix, py = sy - iy;
+            const size_t at = size_t(sx - x) * 4;
+            const uint64_t rightTile = TileAt(rowTiles + at + 4);
+            const uint64_t near = leftTile | ownTile | rightTile | TileAt(rowTiles + at - tileRow) >> 32 |
+                                  uint32_t(TileAt(rowTiles + at + tileRow));
+            leftTile = ownTile;
+            ownTile = rightTile;
+            if (near == 0) continue;
+            const int32_t px = sx - ix;
             uint32_t above[2], own[2], below[2], left[2], right[2];
             TileWords(*this, px, py - 1, above);
             TileWords(*this, px, py, own);

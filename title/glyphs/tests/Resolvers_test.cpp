@@ -105,6 +105,15 @@ TEST(Resolvers, SingleGrid) {
              l.Put(4 * 4 + 1, 4 * 3 + 1, 3); // outside the footprint, breaks the uniform words
          },
          Bgra(200, 200, 200, 255)},
+        // An empty own tile with one neighbouring tile covered: 8 of 48 at 200, 40 at 100.
+        {"replace, the tile above (its sub-rows 2-3)", 1, before, [](Layer& l) { l.Fill(3, 2, 3, 2, 2); },
+         Bgra(117, 117, 117, 255)},
+        {"replace, the tile below (its sub-rows 0-1)", 1, before, [](Layer& l) { l.Fill(3, 4, 3, 4, 2); },
+         Bgra(117, 117, 117, 255)},
+        {"replace, the tile left (its sub-rows 1 and 3)", 1, before, [](Layer& l) { l.Fill(2, 3, 2, 3, 2); },
+         Bgra(117, 117, 117, 255)},
+        {"replace, the tile right (its sub-rows 0 and 2)", 1, before, [](Layer& l) { l.Fill(4, 3, 4, 3, 2); },
+         Bgra(117, 117, 117, 255)},
     };
     for (const Row& row : rows) {
         Scene s(row.surface);
