@@ -197,13 +197,15 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
     // is kept as NaN, which skips every triangle that uses it.
     Vertex prepared[kPreparedVertices];
     const int32_t first = *low;
+    bool allNear = true;
     for (int32_t k = first; k <= *high; ++k) {
         Vertex v = vertex(k);
         if (!PrepareVertex(v)) v.x = std::numeric_limits<float>::quiet_NaN();
+        allNear = allNear && std::fabs(v.x) <= kNearGrid && std::fabs(v.y) <= kNearGrid;
         prepared[k - first] = v;
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
-        UniteTriangles(prepared, first, indices, triangles);
+        UniteTriangles(prepared, first, indices, triangles, allNear);
         return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
@@ -463,7 +465,7 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // (the left column past the right one) cover nothing and get corrections that cancel their edges'
 // counts there. Triangles not near the grid take the general rule.
 void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices,
-                                      int32_t triangles) {
+                                      int32_t triangles, bool allNear) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
     // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
@@ -486,10 +488,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, con
         const int32_t* i = indices + 3 * t;
         const int32_t k[3] = {i[0] - first, i[1] - first, i[2] - first};
         const Vertex v[3] = {prepared[k[0]], prepared[k[1]], prepared[k[2]]};
-        if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
-        if (!NearGrid(v)) {
-            FillPrepared(v);
-            continue;
+        if (!allNear) {
+            if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+            if (!NearGrid(v)) {
+                FillPrepared(v);
+                continue;
+            }
         }
         int order[3];
         OrderByY(v, order);

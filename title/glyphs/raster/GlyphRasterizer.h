@@ -137,8 +137,9 @@ private:
         int32_t row, column, weight;
     };
     // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
-    // indices at prepared[k − first]).
-    void UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices, int32_t triangles);
+    // indices at prepared[k − first]); allNear when every vertex is finite and near the grid.
+    void UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices, int32_t triangles,
+                        bool allNear);
     // The edge from vertex a (relative index top) down to vertex b, made on first use.
     UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b);
     // Adds the corrections of a part whose edges cross: rows where its left edge's column passes its
