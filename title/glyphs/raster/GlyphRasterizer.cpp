@@ -469,11 +469,16 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, con
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
     // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
+    constexpr size_t kEdgeSlots = 8192; // at most 3 × kBatch edges: kept under 3/8 full
     constexpr size_t kEventBudget = size_t(1) << 18;
     int32_t batch = 0;
     auto begin = [&] {
         batch = 0;
-        edgeSlots_.assign(std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles))), 0);
+        // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
+        if (edgeSlots_.size() != kEdgeSlots || ++edgeGeneration_ == uint32_t(1) << 30) {
+            edgeSlots_.assign(kEdgeSlots, 0);
+            edgeGeneration_ = 1;
+        }
         unitedEdges_.clear();
         unitedEdges_.reserve(size_t(3) * kBatch); // references to edges stay valid within a batch
         rowEvents_.clear();
@@ -521,15 +526,17 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, con
 
 CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a,
                                                              Vertex b) {
-    const uint32_t key = uint32_t(top) * uint32_t(kPreparedVertices) + uint32_t(bottom) + 1;
-    // The slot from the high bits of a multiplicative hash (the low ones follow the low index alone).
+    // A slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
+    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
+    // hash (the low ones follow the low index alone).
+    const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+    const uint64_t tag = uint64_t(edgeGeneration_) << 22 | key;
     const size_t mask = edgeSlots_.size() - 1;
-    for (size_t slot = size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 40) & mask;;
-         slot = (slot + 1) & mask) {
+    for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask) {
         const uint64_t entry = edgeSlots_[slot];
-        if (entry >> 32 == key) return unitedEdges_[uint32_t(entry)];
-        if (entry != 0) continue;
-        edgeSlots_[slot] = uint64_t(key) << 32 | unitedEdges_.size();
+        if (entry >> 12 == tag) return unitedEdges_[entry & 0xFFF];
+        if (entry >> 34 == edgeGeneration_) continue;
+        edgeSlots_[slot] = tag << 12 | unitedEdges_.size();
         break;
     }
 
@@ -572,30 +579,32 @@ void CGlyphRasterizer::CrossedRows(const UnitedEdge& left, const UnitedEdge& rig
 
 void CGlyphRasterizer::FillUnited() {
     const int64_t width = gridWidth_, height = gridHeight_;
-    // Each weighted edge adds an event to each of its rows within the grid, each correction one to its
-    // row: the events are placed in row order straight away (a counting sort whose counts come from
-    // the edges' row ranges), then each row's are put in column order.
+    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first).
+    liveEdges_.clear();
     int64_t firstRow = height, endRow = 0;
     for (const UnitedEdge& e : unitedEdges_) {
         if (e.weight == 0) continue;
-        firstRow = std::min(firstRow, std::max<int64_t>(e.first, 0));
-        endRow = std::max(endRow, std::min(e.end, height));
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
+        if (from >= end) continue;
+        liveEdges_.push_back({from, end, e.x + (from - e.first) * e.step, e.step, e.weight});
+        firstRow = std::min(firstRow, from);
+        endRow = std::max(endRow, end);
     }
     for (const RowEvent& e : rowEvents_) {
         firstRow = std::min<int64_t>(firstRow, e.row);
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
     if (firstRow >= endRow) return;
+    // Each live edge adds an event to each of its rows, each correction one to its row: the events
+    // are placed in row order straight away (a counting sort whose counts come from the edges' row
+    // ranges), then each row's are put in column order.
     const int32_t rows = int32_t(endRow - firstRow);
     // rowStarts_[r + 1] - rowStarts_[r] events in row firstRow + r: first the ranges' differences.
     rowStarts_.assign(size_t(rows) + 2, 0);
     int32_t* counts = rowStarts_.data() + 1;
-    for (const UnitedEdge& e : unitedEdges_) {
-        if (e.weight == 0) continue;
-        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        if (from >= end) continue;
-        ++counts[from - firstRow];
-        --counts[end - firstRow];
+    for (const UnitedEdge& e : liveEdges_) {
+        ++counts[e.first - firstRow];
+        --counts[e.end - firstRow];
     }
     for (int32_t r = 1; r < rows; ++r) counts[r] += counts[r - 1];
     for (const RowEvent& e : rowEvents_) ++counts[e.row - firstRow];
@@ -604,11 +613,9 @@ void CGlyphRasterizer::FillUnited() {
     // next[r] moves from row r's first event to row r + 1's.
     int32_t* next = rowStarts_.data();
     RowEvent* sorted = sortedEvents_.data();
-    for (const UnitedEdge& e : unitedEdges_) {
-        if (e.weight == 0) continue;
-        const int64_t end = std::min(e.end, height);
-        int64_t row = std::max<int64_t>(e.first, 0);
-        for (int64_t x = e.x + (row - e.first) * e.step; row < end; ++row, x += e.step) {
+    for (const UnitedEdge& e : liveEdges_) {
+        int64_t x = e.x;
+        for (int64_t row = e.first; row < e.end; ++row, x += e.step) {
             const int64_t c = std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width);
             sorted[next[row - firstRow]++] = {int32_t(row), int32_t(c), e.weight};
         }

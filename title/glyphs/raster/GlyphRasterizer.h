@@ -188,13 +188,14 @@ private:
     int32_t bandsLeft_ = 0, firstRow_ = 0, endRow_ = 0, bandStep_ = 0;
     int32_t bandTop_ = 0, bandBottom_ = 0; // sub-sample rows of the band's buffers
     int32_t constant_ = -1;                // the fill routine: -1 mapping, 0..15 constant
-    // Scratch of UniteTriangles: the edge hash (key + 1 in the high half, edge index in the low half;
-    // 0 empty), the edges, the events and the events in row order with each row's first event.
+    // Scratch of UniteTriangles: the edge hash and its generation, the edges, those whose weights
+    // remain, the events and the events in row order with each row's first event.
     std::vector<uint64_t> edgeSlots_;
-    std::vector<UnitedEdge> unitedEdges_;
+    std::vector<UnitedEdge> unitedEdges_, liveEdges_;
     std::vector<RowEvent> rowEvents_, sortedEvents_;
     std::vector<int32_t> rowStarts_;
     size_t unitedRows_ = 0; // the rows within the grid of the batch's edges
+    uint32_t edgeGeneration_ = 0;
 };
 
 } // namespace glyphs
