@@ -324,16 +324,20 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
         }
         return;
     }
+    if (c >= end) return;
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    while (c < end) {
-        const int32_t base = c & ~3;
-        const int32_t from = c - base, to = std::min(end - base, 4);
-        // Slots from .. to − 1, the leftmost in the most significant nibble.
-        const uint32_t mask = (0xFFFFu >> (4 * from)) & ~(0xFFFFu >> (4 * to));
-        uint16_t& at = units[base];
-        at = uint16_t((at & ~mask) | (whole & mask));
-        c = base + 4;
+    // The first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
+    // significant nibble); the units between are written whole.
+    const int32_t base = c & ~3, last = (end - 1) & ~3;
+    const uint32_t head = 0xFFFFu >> (4 * (c - base)), tail = ~(0xFFFFu >> (4 * (end - last))) & 0xFFFFu;
+    if (base == last) {
+        const uint32_t mask = head & tail;
+        units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
+        return;
     }
+    units[base] = uint16_t((units[base] & ~head) | (whole & head));
+    for (int32_t b = base + 4; b < last; b += 4) units[b] = uint16_t(whole);
+    units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
 }
 
 bool CGlyphRasterizer::PrepareVertex(Vertex& v) const {
@@ -479,6 +483,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, con
             edgeSlots_.assign(kEdgeSlots, 0);
             edgeGeneration_ = 1;
         }
+        // A small draw hashes into the table's start only, which stays in the nearest cache.
+        edgeMask_ = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
         unitedEdges_.clear();
         unitedEdges_.reserve(size_t(3) * kBatch); // references to edges stay valid within a batch
         rowEvents_.clear();
@@ -531,7 +537,7 @@ CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_
     // hash (the low ones follow the low index alone).
     const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
     const uint64_t tag = uint64_t(edgeGeneration_) << 22 | key;
-    const size_t mask = edgeSlots_.size() - 1;
+    const size_t mask = edgeMask_;
     for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask) {
         const uint64_t entry = edgeSlots_[slot];
         if (entry >> 12 == tag) return unitedEdges_[entry & 0xFFF];

@@ -196,6 +196,7 @@ private:
     std::vector<int32_t> rowStarts_;
     size_t unitedRows_ = 0; // the rows within the grid of the batch's edges
     uint32_t edgeGeneration_ = 0;
+    size_t edgeMask_ = 0; // the slots in use, less 1
 };
 
 } // namespace glyphs
