@@ -204,6 +204,20 @@ constexpr auto kPlus = [] {
     return t;
 }();
 
+// The same sub-samples as tiles hold them: the tile (0 the pixel's, 1 above, 2 below, 3 left, 4 right)
+// and the shift of the sample's nibble in the tile's 64-bit value (sub-row r in bits 16r up).
+constexpr auto kPlusNibbles = [] {
+    struct {
+        uint8_t tile[48], shift[48];
+    } t{};
+    for (int32_t i = 0; i < 48; ++i) {
+        const int32_t dx = kPlus.at[i].dx, dy = kPlus.at[i].dy;
+        t.tile[i] = uint8_t(dy < 0 ? 1 : dy >= 4 ? 2 : dx < 0 ? 3 : dx >= 4 ? 4 : 0);
+        t.shift[i] = uint8_t(16 * (dy & 3) + 12 - 4 * (dx & 3));
+    }
+    return t;
+}();
+
 } // namespace
 
 void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -378,12 +392,25 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).
             int32_t heights[N][16];
             for (auto& row : heights) std::fill(std::begin(row), std::end(row), -1);
-            for (const SampleStep o : kPlus.at) {
+            // Each layer's five footprint tiles, read once for the 48 sub-samples.
+            uint64_t tiles[N][5];
+            for (int32_t l = 0; l < n; ++l) {
+                const CPainter& p = *layers[l].painters;
+                const size_t row = size_t(p.gridWidth) * 4;
+                const uint16_t* own =
+                    p.grid +
+                    (size_t(sy - layers[l].iy) * size_t(p.gridWidth) + size_t(sx - layers[l].ix)) * 4;
+                tiles[l][0] = TileAt(own);
+                tiles[l][1] = TileAt(own - row);
+                tiles[l][2] = TileAt(own + row);
+                tiles[l][3] = TileAt(own - 4);
+                tiles[l][4] = TileAt(own + 4);
+            }
+            for (int32_t i = 0; i < 48; ++i) {
                 int32_t ids[N];
                 int32_t m = 0;
                 for (int32_t l = 0; l < n; ++l) {
-                    const CPainter& p = *layers[l].painters;
-                    ids[l] = p.IdAt(4 * (sx - layers[l].ix) + o.dx, 4 * (sy - layers[l].iy) + o.dy);
+                    ids[l] = int32_t(tiles[l][kPlusNibbles.tile[i]] >> kPlusNibbles.shift[i]) & 0xF;
                     m = std::max(m, ids[l]);
                 }
                 if (m == 0) continue;
