@@ -458,4 +458,41 @@ TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
     }
 }
 
+TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
+    // One draw of the constant routine with more triangles, and more edge rows, than the faster rows
+    // take at once: a jittered lattice of 1,482 triangles, then 120 large ones across its vertices.
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    constexpr int32_t kPixels = 16, kRows = 512, kColumns = 20, kLines = 40;
+    Grid g(kPixels, kRows);
+    uint8_t ids[16];
+    std::memset(ids, 6, 16);
+    g.r.SetPainterIds(ids);
+    std::vector<uint16_t> expected = g.units;
+    std::vector<double> xy;
+    for (int32_t j = 0; j < kLines; ++j) {
+        for (int32_t i = 0; i < kColumns; ++i) {
+            xy.push_back(-2.0 + 3.5 * (i + jitter(random)));
+            xy.push_back(-10.0 + 53.0 * (j + jitter(random)));
+        }
+    }
+    std::vector<int32_t> indices;
+    for (int32_t j = 0; j + 1 < kLines; ++j) {
+        for (int32_t i = 0; i + 1 < kColumns; ++i) {
+            const int32_t a = j * kColumns + i, b = a + 1, c = a + kColumns, d = c + 1;
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    }
+    for (int k = 0; k < 120; ++k)
+        for (int v = 0; v < 3; ++v) indices.push_back(int32_t(random() % (kColumns * kLines)));
+    g.Triangles(xy, indices);
+    for (size_t k = 0; k < indices.size(); k += 3) {
+        float v[3][2];
+        for (int j = 0; j < 3; ++j)
+            v[j][0] = float(xy[2 * indices[k + j]]), v[j][1] = float(xy[2 * indices[k + j] + 1]);
+        ReferenceTriangle(expected, kPixels, 4 * kRows, ids, v);
+    }
+    ASSERT_EQ(g.units, expected);
+}
+
 } // namespace
