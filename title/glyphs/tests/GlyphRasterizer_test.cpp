@@ -401,6 +401,18 @@ void ReferenceTriangle(std::vector<uint16_t>& units, int32_t pixels, int32_t row
     }
 }
 
+// The general rule over the triangles of an indexed draw (vertices x, y as the tests' grids take them).
+void ReferenceTriangles(std::vector<uint16_t>& units, int32_t pixels, int32_t rows, const uint8_t ids[16],
+                        const std::vector<double>& xy, const std::vector<int32_t>& indices) {
+    for (size_t k = 0; k < indices.size(); k += 3) {
+        float v[3][2];
+        for (int j = 0; j < 3; ++j)
+            v[j][0] = float(xy[2 * size_t(indices[k + j])]),
+            v[j][1] = float(xy[2 * size_t(indices[k + j]) + 1]);
+        ReferenceTriangle(units, pixels, rows, ids, v);
+    }
+}
+
 TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
     std::mt19937 random(20270101);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -448,12 +460,7 @@ TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
             }
         }
         g.Triangles(xy, indices);
-        for (size_t k = 0; k < indices.size(); k += 3) {
-            float v[3][2];
-            for (int j = 0; j < 3; ++j)
-                v[j][0] = float(xy[2 * indices[k + j]]), v[j][1] = float(xy[2 * indices[k + j] + 1]);
-            ReferenceTriangle(expected, pixels, 4 * rowsOfPixels, ids, v);
-        }
+        ReferenceTriangles(expected, pixels, 4 * rowsOfPixels, ids, xy, indices);
         ASSERT_EQ(g.units, expected) << "run " << run;
     }
 }
@@ -486,12 +493,7 @@ TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
     for (int k = 0; k < 120; ++k)
         for (int v = 0; v < 3; ++v) indices.push_back(int32_t(random() % (kColumns * kLines)));
     g.Triangles(xy, indices);
-    for (size_t k = 0; k < indices.size(); k += 3) {
-        float v[3][2];
-        for (int j = 0; j < 3; ++j)
-            v[j][0] = float(xy[2 * indices[k + j]]), v[j][1] = float(xy[2 * indices[k + j] + 1]);
-        ReferenceTriangle(expected, kPixels, 4 * kRows, ids, v);
-    }
+    ReferenceTriangles(expected, kPixels, 4 * kRows, ids, xy, indices);
     ASSERT_EQ(g.units, expected);
 }
 
