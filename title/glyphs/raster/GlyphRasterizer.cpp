@@ -3,8 +3,10 @@
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace glyphs {
 
@@ -14,6 +16,9 @@ constexpr int32_t kFractionBits = 11;
 // Coordinates beyond this many sub-samples are held there: no grid comes near it, and the fixed-point
 // values of every row stay within 64 bits.
 constexpr float kCoordinateLimit = 1099511627776.0f; // 2^40
+
+// Vertices within this many sub-samples of the grid's origin are drawn in 64-bit arithmetic.
+constexpr float kNearGrid = 1048576.0f; // 2^20
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -48,6 +53,40 @@ int64_t Step(float q) {
 
 int64_t Offset(int64_t rowsDown, float q) {
     return Trunc(std::clamp(float(rowsDown) * q, -kCoordinateLimit, kCoordinateLimit));
+}
+
+// The vertices top, middle, bottom by y; ties keep the order the scan rule has always given them.
+template <typename V> void OrderByY(const V v[3], int order[3]) {
+    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    if (y0 <= y1) {
+        if (y1 <= y2) {
+            order[0] = 0, order[1] = 1, order[2] = 2;
+        } else if (y2 > y0) {
+            order[0] = 0, order[1] = 2, order[2] = 1;
+        } else {
+            order[0] = 2, order[1] = 0, order[2] = 1;
+        }
+    } else if (y0 <= y2) {
+        order[0] = 1, order[1] = 0, order[2] = 2;
+    } else if (y2 <= y1) {
+        order[0] = 2, order[1] = 1, order[2] = 0;
+    } else {
+        order[0] = 1, order[1] = 2, order[2] = 0;
+    }
+}
+
+// The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
+float Orientation(float lx, float ly, float ux, float uy) {
+    return float(uy * lx) - float(ux * ly);
+}
+
+// Whether every coordinate lies within ±2^20 sub-samples: edges between such vertices keep x within
+// 64 bits over every row of the grid (x below 2^51 at its first row, at most 2^20 + 2^15 rows of at
+// most 2^40), so their rows need neither 128 bits nor the hold at ±2^62.
+template <typename V> bool NearGrid(const V v[3]) {
+    const float reach = std::max({std::fabs(v[0].x), std::fabs(v[0].y), std::fabs(v[1].x), std::fabs(v[1].y),
+                                  std::fabs(v[2].x), std::fabs(v[2].y)});
+    return reach <= kNearGrid;
 }
 
 } // namespace
@@ -137,14 +176,44 @@ void CGlyphRasterizer::DrawTriangles(int32_t mode, int32_t count, int32_t type, 
 
 void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, const int32_t* indices, double dx,
                                            double dy) {
-    if (indices == nullptr || vertices_ == nullptr) return;
+    if (indices == nullptr || vertices_ == nullptr || grid_ == nullptr) return;
+    const int32_t triangles = count / 3;
+    if (triangles <= 0) return;
     const ptrdiff_t step = vertexStride_ / 8;
     auto vertex = [&](int32_t k) {
         const double* v = vertices_ + ptrdiff_t(k) * step;
         return Transform(v[0] + dx, v[1] + dy);
     };
-    for (int32_t t = 0; t < count / 3; ++t)
-        FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
+    const auto [low, high] = std::minmax_element(indices, indices + 3 * ptrdiff_t(triangles));
+    // Vertices are prepared ahead only when the indices span few more vertices than they name.
+    const int64_t span = int64_t(*high) - int64_t(*low);
+    if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
+        for (int32_t t = 0; t < triangles; ++t)
+            FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
+        return;
+    }
+    // The transform and the perspective move each vertex on its own, so each vertex the indices span
+    // is prepared once rather than once for every triangle that uses it. A vertex that is not finite
+    // is kept as NaN, which skips every triangle that uses it.
+    Vertex prepared[kPreparedVertices];
+    const int32_t first = *low;
+    bool allNear = true;
+    for (int32_t k = first; k <= *high; ++k) {
+        Vertex v = vertex(k);
+        if (!PrepareVertex(v)) v.x = std::numeric_limits<float>::quiet_NaN();
+        allNear = allNear && std::fabs(v.x) <= kNearGrid && std::fabs(v.y) <= kNearGrid;
+        prepared[k - first] = v;
+    }
+    if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
+        UniteTriangles(prepared, first, indices, triangles, allNear);
+        return;
+    }
+    for (int32_t t = 0; t < triangles; ++t) {
+        const int32_t* i = indices + 3 * t;
+        const Vertex v[3] = {prepared[i[0] - first], prepared[i[1] - first], prepared[i[2] - first]};
+        if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+        FillPrepared(v);
+    }
 }
 
 void CGlyphRasterizer::StripVertex(double x, double y) {
@@ -255,48 +324,40 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
         }
         return;
     }
+    if (c >= end) return;
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    while (c < end) {
-        const int32_t base = c & ~3;
-        const int32_t from = c - base, to = std::min(end - base, 4);
-        // Slots from .. to − 1, the leftmost in the most significant nibble.
-        const uint32_t mask = (0xFFFFu >> (4 * from)) & ~(0xFFFFu >> (4 * to));
-        uint16_t& at = units[base];
-        at = uint16_t((at & ~mask) | (whole & mask));
-        c = base + 4;
+    // The first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
+    // significant nibble); the units between are written whole.
+    const int32_t base = c & ~3, last = (end - 1) & ~3;
+    const uint32_t head = 0xFFFFu >> (4 * (c - base)), tail = ~(0xFFFFu >> (4 * (end - last))) & 0xFFFFu;
+    if (base == last) {
+        const uint32_t mask = head & tail;
+        units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
+        return;
     }
+    units[base] = uint16_t((units[base] & ~head) | (whole & head));
+    for (int32_t b = base + 4; b < last; b += 4) units[b] = uint16_t(whole);
+    units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
+}
+
+bool CGlyphRasterizer::PrepareVertex(Vertex& v) const {
+    if (perspective_[0] != 0.0f || perspective_[1] != 0.0f) DistortPoint(&v.x, &v.y);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    v.x = Held(v.x);
+    v.y = Held(v.y);
+    return true;
 }
 
 bool CGlyphRasterizer::PrepareVertices(Vertex v[3]) const {
-    if (perspective_[0] != 0.0f || perspective_[1] != 0.0f)
-        for (int k = 0; k < 3; ++k) DistortPoint(&v[k].x, &v[k].y);
-    for (int k = 0; k < 3; ++k) {
-        if (!std::isfinite(v[k].x) || !std::isfinite(v[k].y)) return false;
-        v[k].x = Held(v[k].x);
-        v[k].y = Held(v[k].y);
-    }
-    return true;
+    bool finite = true;
+    for (int k = 0; k < 3; ++k) finite = PrepareVertex(v[k]) && finite;
+    return finite;
 }
 
 template <typename Visitor>
 void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Visitor& visit) {
-    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     int order[3];
-    if (y0 <= y1) {
-        if (y1 <= y2) {
-            order[0] = 0, order[1] = 1, order[2] = 2;
-        } else if (y2 > y0) {
-            order[0] = 0, order[1] = 2, order[2] = 1;
-        } else {
-            order[0] = 2, order[1] = 0, order[2] = 1;
-        }
-    } else if (y0 <= y2) {
-        order[0] = 1, order[1] = 0, order[2] = 2;
-    } else if (y2 <= y1) {
-        order[0] = 2, order[1] = 1, order[2] = 0;
-    } else {
-        order[0] = 1, order[1] = 2, order[2] = 0;
-    }
+    OrderByY(v, order);
     for (int k = 0; k < 3; ++k) {
         workingX_[k] = v[k].x;
         workingY_[k] = v[k].y;
@@ -305,7 +366,7 @@ void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t
     const float lx = bottom.x - top.x, ly = bottom.y - top.y;
     const float ux = mid.x - top.x, uy = mid.y - top.y;
     const float dx = bottom.x - mid.x, dy = bottom.y - mid.y;
-    const float w = float(uy * lx) - float(ux * ly);
+    const float w = Orientation(lx, ly, ux, uy);
     if (w > -0.05f && w < 0.05f) return;
     const int64_t y0f = Trunc((top.y - 0.5f) * 2048.0f);
     const int64_t ymf = Trunc((mid.y - 0.5f) * 2048.0f);
@@ -339,6 +400,9 @@ void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t
         const int64_t first = std::max<int64_t>(from, rowFirst);
         const int64_t end = std::min<int64_t>(from + rows, rowEnd);
         if (first >= end) return;
+        if constexpr (requires { visit.Rows(first, end, left, right); }) {
+            if (visit.Rows(first, end, left, right)) return;
+        }
         visit.Left(left, first);
         constexpr __int128 kHold = __int128(1) << 62;
         int64_t xl = int64_t(std::clamp(left.At(first), -kHold, kHold));
@@ -367,15 +431,276 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
     if (grid_ == nullptr) return;
     Vertex v[3] = {a, b, c};
     if (!PrepareVertices(v)) return;
+    FillPrepared(v);
+}
+
+void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
+    // Near the grid the rows run in 64 bits; the whole-unit stores need whole tiles.
+    const bool near = NearGrid(v) && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0;
     // The grid routines write whole spans; nothing follows the edges.
     struct Grid {
         CGlyphRasterizer* r;
+        bool near;
         bool Begin(const Vertex*, const int*, float) { return true; }
+        // Rows first .. end - 1 of one part; false leaves them to the rows below.
+        bool Rows(int64_t first, int64_t end, const Edge& left, const Edge& right) {
+            if (!near) return false;
+            const int64_t xl = int64_t(left.x) + (first - left.firstRow) * left.step;
+            const int64_t xr = int64_t(right.x) + (first - right.firstRow) * right.step;
+            if (r->constant_ >= 0)
+                r->ConstantRows(first, end, xl, left.step, xr, right.step);
+            else
+                r->MappedRows(first, end, xl, left.step, xr, right.step);
+            return true;
+        }
         void Left(const Edge&, int64_t) {}
         void Row(int32_t row, int64_t c0, int64_t c1, int64_t, int64_t) { r->FillSpan(row, c0, c1); }
         void Next() {}
-    } grid{this};
+    } grid{this, near};
     ScanTriangle(v, 0, gridHeight_, grid);
+}
+
+// The constant routine writes one id wherever any triangle covers a sample, so a draw's result is the
+// union of its triangles, in any order. Each triangle's row is the columns from its left edge's to its
+// right edge's; an edge's columns follow from its two vertices alone, so a row of a triangle counts +1
+// from its left edge's column and −1 from its right edge's, and where two triangles share an edge on
+// opposite sides the two cancel. The rows are then filled where the count of the remaining edges is
+// above 0, giving the very samples the triangles give one by one. Rows where a sliver's edges cross
+// (the left column past the right one) cover nothing and get corrections that cancel their edges'
+// counts there. Triangles not near the grid take the general rule.
+void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices,
+                                      int32_t triangles, bool allNear) {
+    // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
+    // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
+    constexpr int32_t kBatch = 1024;
+    constexpr size_t kEdgeSlots = 8192; // at most 3 × kBatch edges: kept under 3/8 full
+    constexpr size_t kEventBudget = size_t(1) << 18;
+    int32_t batch = 0;
+    auto begin = [&] {
+        batch = 0;
+        // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
+        if (edgeSlots_.size() != kEdgeSlots || ++edgeGeneration_ == uint32_t(1) << 30) {
+            edgeSlots_.assign(kEdgeSlots, 0);
+            edgeGeneration_ = 1;
+        }
+        // A small draw hashes into the table's start only, which stays in the nearest cache.
+        edgeMask_ = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
+        unitedEdges_.clear();
+        unitedEdges_.reserve(size_t(3) * kBatch); // references to edges stay valid within a batch
+        rowEvents_.clear();
+        unitedRows_ = 0;
+    };
+    begin();
+    for (int32_t t = 0; t < triangles; ++t) {
+        if (batch == kBatch || unitedRows_ + rowEvents_.size() >= kEventBudget) {
+            FillUnited();
+            begin();
+        }
+        const int32_t* i = indices + 3 * t;
+        const int32_t k[3] = {i[0] - first, i[1] - first, i[2] - first};
+        const Vertex v[3] = {prepared[k[0]], prepared[k[1]], prepared[k[2]]};
+        if (!allNear) {
+            if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+            if (!NearGrid(v)) {
+                FillPrepared(v);
+                continue;
+            }
+        }
+        int order[3];
+        OrderByY(v, order);
+        const Vertex top = v[order[0]], mid = v[order[1]], bottom = v[order[2]];
+        const float w = Orientation(bottom.x - top.x, bottom.y - top.y, mid.x - top.x, mid.y - top.y);
+        if (w > -0.05f && w < 0.05f) continue;
+        ++batch;
+        UnitedEdge& longEdge = UnitedEdgeOf(k[order[0]], k[order[2]], top, bottom);
+        if (longEdge.end <= longEdge.first) continue;
+        const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
+        longEdge.weight += side;
+        for (int part = 0; part < 2; ++part) {
+            UnitedEdge& e = part == 0 ? UnitedEdgeOf(k[order[0]], k[order[1]], top, mid)
+                                      : UnitedEdgeOf(k[order[1]], k[order[2]], mid, bottom);
+            if (e.end <= e.first) continue;
+            e.weight -= side;
+            if (side > 0)
+                CrossedRows(longEdge, e, e.first, e.end);
+            else
+                CrossedRows(e, longEdge, e.first, e.end);
+        }
+    }
+    FillUnited();
+}
+
+CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a,
+                                                             Vertex b) {
+    // A slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
+    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
+    // hash (the low ones follow the low index alone).
+    const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+    const uint64_t tag = uint64_t(edgeGeneration_) << 22 | key;
+    const size_t mask = edgeMask_;
+    for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask) {
+        const uint64_t entry = edgeSlots_[slot];
+        if (entry >> 12 == tag) return unitedEdges_[entry & 0xFFF];
+        if (entry >> 34 == edgeGeneration_) continue;
+        edgeSlots_[slot] = tag << 12 | unitedEdges_.size();
+        break;
+    }
+
+    // The edge's rows and x as the scan rule sets them from its upper vertex.
+    const int64_t yaf = Trunc((a.y - 0.5f) * 2048.0f), ybf = Trunc((b.y - 0.5f) * 2048.0f);
+    const int64_t row = (yaf + 2047) & ~int64_t(2047);
+    const int64_t rows = (ybf - row + 2047) >> kFractionBits;
+    UnitedEdge& e = unitedEdges_.emplace_back();
+    e.first = row >> kFractionBits;
+    e.end = e.first + std::max<int64_t>(rows, 0);
+    e.weight = 0;
+    e.x = e.step = 0;
+    unitedRows_ +=
+        size_t(std::max<int64_t>(std::min<int64_t>(e.end, gridHeight_) - std::max<int64_t>(e.first, 0), 0));
+    if (rows > 0) {
+        const float q = (b.x - a.x) / (b.y - a.y);
+        e.x = Trunc((a.x + 0.5f) * 2048.0f) + Offset(row - yaf, q);
+        e.step = Step(q);
+    }
+    return e;
+}
+
+void CGlyphRasterizer::CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
+                                   int64_t end) {
+    from = std::max<int64_t>(from, 0);
+    end = std::min<int64_t>(end, gridHeight_);
+    if (from >= end) return;
+    auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
+    // The edges' distance changes linearly, so edges in order at both ends are in order throughout.
+    if (at(left, from) <= at(right, from) && at(left, end - 1) <= at(right, end - 1)) return;
+    const int64_t width = gridWidth_;
+    for (int64_t row = from; row < end; ++row) {
+        const int64_t c0 = std::clamp<int64_t>((at(left, row) - 1) >> kFractionBits, 0, width);
+        const int64_t c1 = std::clamp<int64_t>((at(right, row) - 1) >> kFractionBits, 0, width);
+        if (c0 <= c1) continue;
+        rowEvents_.push_back({int32_t(row), int32_t(c1), 1});
+        if (c0 < width) rowEvents_.push_back({int32_t(row), int32_t(c0), -1});
+    }
+}
+
+void CGlyphRasterizer::FillUnited() {
+    const int64_t width = gridWidth_, height = gridHeight_;
+    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first).
+    liveEdges_.clear();
+    int64_t firstRow = height, endRow = 0;
+    for (const UnitedEdge& e : unitedEdges_) {
+        if (e.weight == 0) continue;
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
+        if (from >= end) continue;
+        liveEdges_.push_back({from, end, e.x + (from - e.first) * e.step, e.step, e.weight});
+        firstRow = std::min(firstRow, from);
+        endRow = std::max(endRow, end);
+    }
+    for (const RowEvent& e : rowEvents_) {
+        firstRow = std::min<int64_t>(firstRow, e.row);
+        endRow = std::max<int64_t>(endRow, e.row + 1);
+    }
+    if (firstRow >= endRow) return;
+    // Each live edge adds an event to each of its rows, each correction one to its row: the events
+    // are placed in row order straight away (a counting sort whose counts come from the edges' row
+    // ranges), then each row's are put in column order.
+    const int32_t rows = int32_t(endRow - firstRow);
+    // rowStarts_[r + 1] - rowStarts_[r] events in row firstRow + r: first the ranges' differences.
+    rowStarts_.assign(size_t(rows) + 2, 0);
+    int32_t* counts = rowStarts_.data() + 1;
+    for (const UnitedEdge& e : liveEdges_) {
+        ++counts[e.first - firstRow];
+        --counts[e.end - firstRow];
+    }
+    for (int32_t r = 1; r < rows; ++r) counts[r] += counts[r - 1];
+    for (const RowEvent& e : rowEvents_) ++counts[e.row - firstRow];
+    for (int32_t r = 0; r < rows; ++r) rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
+    sortedEvents_.resize(size_t(rowStarts_[size_t(rows)]));
+    // next[r] moves from row r's first event to row r + 1's.
+    int32_t* next = rowStarts_.data();
+    RowEvent* sorted = sortedEvents_.data();
+    for (const UnitedEdge& e : liveEdges_) {
+        int64_t x = e.x;
+        for (int64_t row = e.first; row < e.end; ++row, x += e.step) {
+            const int64_t c = std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width);
+            sorted[next[row - firstRow]++] = {int32_t(row), int32_t(c), e.weight};
+        }
+    }
+    for (const RowEvent& e : rowEvents_) sorted[next[e.row - firstRow]++] = e;
+    int32_t begin = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t end = rowStarts_[size_t(r)];
+        RowEvent* events = sortedEvents_.data() + begin;
+        const int32_t n = end - begin;
+        begin = end;
+        if (n == 0) continue;
+        if (n > 16) {
+            std::sort(events, events + n,
+                      [](const RowEvent& a, const RowEvent& b) { return a.column < b.column; });
+        } else {
+            for (int32_t a = 1; a < n; ++a)
+                for (int32_t b = a; b > 0 && events[b - 1].column > events[b].column; --b)
+                    std::swap(events[b - 1], events[b]);
+        }
+        // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
+        // below 0; where it is above 0 some triangle covers the sample.
+        int32_t count = 0, start = 0;
+        for (int32_t a = 0; a < n;) {
+            const int32_t column = events[a].column, before = count;
+            for (; a < n && events[a].column == column; ++a) count += events[a].weight;
+            if (before <= 0 && count > 0) start = column;
+            if (before > 0 && count <= 0) FillSpan(firstRow + r, start, column);
+        }
+        if (count > 0) FillSpan(firstRow + r, start, width);
+    }
+}
+
+void CGlyphRasterizer::MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,
+                                  int64_t sr) {
+    for (int64_t row = first; row < end; ++row, xl += sl, xr += sr) {
+        const int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
+        const int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, gridWidth_);
+        if (c1 > c0) FillSpan(int32_t(row), c0, c1);
+    }
+}
+
+void CGlyphRasterizer::ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,
+                                    int64_t sr) {
+    const int64_t width = gridWidth_;
+    const uint32_t whole = uint32_t(constant_) * 0x1111u;
+    // The first unit of the row's sub-row: rows step one unit within a tile row, and from sub-row 3 to
+    // sub-row 0 of the next tile row.
+    uint16_t* units = grid_ + size_t(first >> 2) * size_t(width) + size_t(first & 3);
+    for (int64_t row = first; row < end; ++row, xl += sl, xr += sr) {
+        int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
+        int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, width);
+        // Slender triangles cover no sample in most of their rows.
+        if (c1 <= c0) {
+            units += (row & 3) == 3 ? width - 3 : 1;
+            continue;
+        }
+        const int64_t base = c0 & ~int64_t(3);
+        const int64_t from = c0 - base, to = c1 - base;
+        uint16_t* at = units + base;
+        if (to <= 8) {
+            // Slots from .. to − 1 of the eight in the span's first two units, leftmost in bit 31.
+            const uint64_t mask = (0xFFFFFFFFull >> (4 * from)) & ~(0xFFFFFFFFull >> (4 * to));
+            const uint32_t first16 = uint32_t(mask >> 16), second16 = uint32_t(mask) & 0xFFFFu;
+            uint16_t* next = base + 4 < width ? at + 4 : at;
+            *at = uint16_t((*at & ~first16) | (whole & first16));
+            *next = uint16_t((*next & ~second16) | (whole & second16));
+        } else {
+            const uint32_t head = 0xFFFFu >> (4 * from);
+            *at = uint16_t((*at & ~head) | (whole & head));
+            int64_t c = base + 4;
+            for (; c + 4 <= c1; c += 4) units[c] = uint16_t(whole);
+            if (c < c1) {
+                const uint32_t tail = ~(0xFFFFu >> (4 * (c1 - c))) & 0xFFFFu;
+                units[c] = uint16_t((units[c] & ~tail) | (whole & tail));
+            }
+        }
+        units += (row & 3) == 3 ? width - 3 : 1;
+    }
 }
 
 // Image passes.

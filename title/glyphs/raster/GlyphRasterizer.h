@@ -110,6 +110,7 @@ private:
     Vertex Transform(double x, double y) const;
     // Distorts and holds the vertices; false when one is not finite.
     bool PrepareVertices(Vertex v[3]) const;
+    bool PrepareVertex(Vertex& v) const;
     // The scan rule over prepared vertices, for rows in [rowFirst, rowEnd) and columns within the grid.
     // The visitor hears Begin(vertices, order top/middle/bottom, cross product) once (false: nothing
     // drawn), Left(edge, row) when an edge is the left one from that row on, Row(row, first column,
@@ -117,12 +118,44 @@ private:
     template <typename Visitor>
     void ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Visitor& visit);
     void FillTriangle(Vertex a, Vertex b, Vertex c);
+    // Fills a triangle of prepared vertices into the grid.
+    void FillPrepared(const Vertex v[3]);
+    // Rows first .. end − 1 of one part of a triangle, its left and right edges at fixed-point x xl and
+    // xr in the first row and moving by sl and sr a row, in 64-bit arithmetic: through the constant
+    // routine (whole tiles only) or the mapping one.
+    void ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
+    void MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
+    // An edge of the triangles a constant draw unites: rows first .. end − 1 (not clipped), its
+    // fixed-point x at row first and step a row, and its weight: +1 for each triangle it bounds on the
+    // left, −1 for each on the right.
+    struct UnitedEdge {
+        int64_t first, end, x, step;
+        int32_t weight;
+    };
+    // A weight added to a row's count from a column on.
+    struct RowEvent {
+        int32_t row, column, weight;
+    };
+    // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
+    // indices at prepared[k − first]); allNear when every vertex is finite and near the grid.
+    void UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices, int32_t triangles,
+                        bool allNear);
+    // The edge from vertex a (relative index top) down to vertex b, made on first use.
+    UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b);
+    // Adds the corrections of a part whose edges cross: rows where its left edge's column passes its
+    // right edge's cover nothing.
+    void CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end);
+    // Fills the rows of the united edges' and corrections' counts where they are above 0.
+    void FillUnited();
     int32_t BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees, int32_t pass);
     int32_t FinishBand();
     void RampTriangle(Vertex a, Vertex b, Vertex c, const float ramp[3], const float shade[3], RampRule rule);
     void RampStripVertex(double x, double y, RampRule rule);
     void Spoke(double x, double y, double angle, double length, RampRule rule, int32_t litKind);
     void FillSpan(int32_t row, int64_t left, int64_t right);
+
+    // The most vertices DrawTrianglesOffset prepares ahead of its triangles (on the stack).
+    static constexpr int32_t kPreparedVertices = 2048;
 
     // The shades of the last two lit spokes.
     uint8_t previousShade_ = 0, currentShade_ = 0;
@@ -155,6 +188,15 @@ private:
     int32_t bandsLeft_ = 0, firstRow_ = 0, endRow_ = 0, bandStep_ = 0;
     int32_t bandTop_ = 0, bandBottom_ = 0; // sub-sample rows of the band's buffers
     int32_t constant_ = -1;                // the fill routine: -1 mapping, 0..15 constant
+    // Scratch of UniteTriangles: the edge hash and its generation, the edges, those whose weights
+    // remain, the events and the events in row order with each row's first event.
+    std::vector<uint64_t> edgeSlots_;
+    std::vector<UnitedEdge> unitedEdges_, liveEdges_;
+    std::vector<RowEvent> rowEvents_, sortedEvents_;
+    std::vector<int32_t> rowStarts_;
+    size_t unitedRows_ = 0; // the rows within the grid of the batch's edges
+    uint32_t edgeGeneration_ = 0;
+    size_t edgeMask_ = 0; // the slots in use, less 1
 };
 
 } // namespace glyphs

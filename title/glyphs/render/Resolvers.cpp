@@ -96,6 +96,13 @@ void TileWords(const CPainter& p, int32_t px, int32_t py, uint32_t words[2]) {
     words[1] = uint32_t(t[2]) | uint32_t(t[3]) << 16;
 }
 
+// The tile at t as one 64-bit value: sub-rows 0-1 in the low half, 2-3 in the high half.
+uint64_t TileAt(const uint16_t* t) {
+    uint64_t v;
+    std::memcpy(&v, t, sizeof v);
+    return v;
+}
+
 // Whether the tile of pixel (px, py) and the tiles left, right, above and below it hold only id 0.
 bool TilesEmpty(const CPainter& p, int32_t px, int32_t py) {
     const SampleStep near[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -197,6 +204,20 @@ constexpr auto kPlus = [] {
     return t;
 }();
 
+// The same sub-samples as tiles hold them: the tile (0 the pixel's, 1 above, 2 below, 3 left, 4 right)
+// and the shift of the sample's nibble in the tile's 64-bit value (sub-row r in bits 16r up).
+constexpr auto kPlusNibbles = [] {
+    struct {
+        uint8_t tile[48], shift[48];
+    } t{};
+    for (int32_t i = 0; i < 48; ++i) {
+        const int32_t dx = kPlus.at[i].dx, dy = kPlus.at[i].dy;
+        t.tile[i] = uint8_t(dy < 0 ? 1 : dy >= 4 ? 2 : dx < 0 ? 3 : dx >= 4 ? 4 : 0);
+        t.shift[i] = uint8_t(16 * (dy & 3) + 12 - 4 * (dx & 3));
+    }
+    return t;
+}();
+
 } // namespace
 
 void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -206,8 +227,21 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
     uint8_t painted[14];
     const int32_t paintedCount = PaintedIds(*this, painted);
     for (int32_t sy = y; sy < y + height; ++sy) {
+        // The tiles of the footprint's rows, from the row's first pixel's left neighbour on: a pixel
+        // whose footprint tiles hold only id 0 is passed over from three loads.
+        const int32_t py = sy - iy;
+        const uint16_t* const rowTiles = grid + (size_t(py) * size_t(gridWidth) + size_t(x - ix)) * 4;
+        const size_t tileRow = size_t(gridWidth) * 4;
+        uint64_t leftTile = TileAt(rowTiles - 4), ownTile = TileAt(rowTiles);
         for (int32_t sx = x; sx < x + width; ++sx) {
-            const int32_t px = sx - ix, py = sy - iy;
+            const size_t at = size_t(sx - x) * 4;
+            const uint64_t rightTile = TileAt(rowTiles + at + 4);
+            const uint64_t near = leftTile | ownTile | rightTile | TileAt(rowTiles + at - tileRow) >> 32 |
+                                  uint32_t(TileAt(rowTiles + at + tileRow));
+            leftTile = ownTile;
+            ownTile = rightTile;
+            if (near == 0) continue;
+            const int32_t px = sx - ix;
             uint32_t above[2], own[2], below[2], left[2], right[2];
             TileWords(*this, px, py - 1, above);
             TileWords(*this, px, py, own);
@@ -358,12 +392,25 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).
             int32_t heights[N][16];
             for (auto& row : heights) std::fill(std::begin(row), std::end(row), -1);
-            for (const SampleStep o : kPlus.at) {
+            // Each layer's five footprint tiles, read once for the 48 sub-samples.
+            uint64_t tiles[N][5];
+            for (int32_t l = 0; l < n; ++l) {
+                const CPainter& p = *layers[l].painters;
+                const size_t row = size_t(p.gridWidth) * 4;
+                const uint16_t* own =
+                    p.grid +
+                    (size_t(sy - layers[l].iy) * size_t(p.gridWidth) + size_t(sx - layers[l].ix)) * 4;
+                tiles[l][0] = TileAt(own);
+                tiles[l][1] = TileAt(own - row);
+                tiles[l][2] = TileAt(own + row);
+                tiles[l][3] = TileAt(own - 4);
+                tiles[l][4] = TileAt(own + 4);
+            }
+            for (int32_t i = 0; i < 48; ++i) {
                 int32_t ids[N];
                 int32_t m = 0;
                 for (int32_t l = 0; l < n; ++l) {
-                    const CPainter& p = *layers[l].painters;
-                    ids[l] = p.IdAt(4 * (sx - layers[l].ix) + o.dx, 4 * (sy - layers[l].iy) + o.dy);
+                    ids[l] = int32_t(tiles[l][kPlusNibbles.tile[i]] >> kPlusNibbles.shift[i]) & 0xF;
                     m = std::max(m, ids[l]);
                 }
                 if (m == 0) continue;

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -322,6 +323,178 @@ TEST(GlyphRasterizer, TrianglesReachingOutsideAreClipped) {
     h.Triangle(20, 20, 30, 20, 20, 30); // wholly outside
     EXPECT_EQ(h.Id(8, 1), 0);
     EXPECT_EQ(h.Id(8, 8), 6) << "the huge triangle still covers the grid below y = 2";
+}
+
+// The scan rule in its plain general form, sample by sample: vertices held at ±2^40 sub-samples, each
+// edge's x in 128 bits from its upper vertex and held at ±2^62 at the first row drawn, spans clipped to
+// the grid, the sixteen-entry id map applied to every covered sample. The rasteriser's faster rows must
+// give the same grid byte for byte.
+void ReferenceTriangle(std::vector<uint16_t>& units, int32_t pixels, int32_t rows, const uint8_t ids[16],
+                       const float (&in)[3][2]) {
+    constexpr float kLimit = 1099511627776.0f;
+    float x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(in[k][0]) || !std::isfinite(in[k][1])) return;
+        x[k] = std::clamp(in[k][0], -kLimit, kLimit);
+        y[k] = std::clamp(in[k][1], -kLimit, kLimit);
+    }
+    int t, m, b;
+    if (y[0] <= y[1]) {
+        if (y[1] <= y[2])
+            t = 0, m = 1, b = 2;
+        else if (y[2] > y[0])
+            t = 0, m = 2, b = 1;
+        else
+            t = 2, m = 0, b = 1;
+    } else if (y[0] <= y[2]) {
+        t = 1, m = 0, b = 2;
+    } else if (y[2] <= y[1]) {
+        t = 2, m = 1, b = 0;
+    } else {
+        t = 1, m = 2, b = 0;
+    }
+    const float lx = x[b] - x[t], ly = y[b] - y[t], ux = x[m] - x[t], uy = y[m] - y[t];
+    const float dx = x[b] - x[m], dy = y[b] - y[m];
+    const float w = float(uy * lx) - float(ux * ly);
+    if (w > -0.05f && w < 0.05f) return;
+    auto fixed = [](float v) { return int64_t(v * 2048.0f); };
+    auto held = [&](float v) { return int64_t(std::clamp(v, -kLimit, kLimit)); };
+    auto step = [&](float q) { return 2048.0f * q == 2048.0f * q ? held(2048.0f * q) : 0; };
+    struct Line {
+        __int128 x = 0;
+        int64_t first = 0, step = 0;
+    };
+    // The edge from vertex a down to vertex c, x at its first row.
+    auto line = [&](int a, float ex, float ey) {
+        const int64_t yf = fixed(y[a] - 0.5f), row = (yf + 2047) & ~int64_t(2047);
+        const float q = ex / ey;
+        return Line{__int128(fixed(x[a] + 0.5f)) + held(float(row - yf) * q), row >> 11, step(q)};
+    };
+    const int64_t top = fixed(y[t] - 0.5f), mid = fixed(y[m] - 0.5f), bottom = fixed(y[b] - 0.5f);
+    const int64_t r0 = (top + 2047) & ~int64_t(2047), r1 = (mid + 2047) & ~int64_t(2047);
+    const int64_t nL = (bottom - r0 + 2047) >> 11, nU = (mid - r0 + 2047) >> 11,
+                  nD = (bottom - r1 + 2047) >> 11;
+    if (nL <= 0) return;
+    const Line longEdge = line(t, lx, ly);
+    const int32_t width = 4 * pixels;
+    auto part = [&](int64_t from, int64_t count, const Line& l, const Line& r) {
+        constexpr __int128 kHold = __int128(1) << 62;
+        for (int64_t row = std::max<int64_t>(from, 0); row < std::min<int64_t>(from + count, rows); ++row) {
+            const __int128 xl = std::clamp(l.x + __int128(row - l.first) * l.step, -kHold, kHold);
+            const __int128 xr = std::clamp(r.x + __int128(row - r.first) * r.step, -kHold, kHold);
+            const int64_t c0 = std::max<int64_t>(int64_t(xl - 1) >> 11, 0);
+            const int64_t c1 = std::min<int64_t>(int64_t(xr - 1) >> 11, width);
+            for (int64_t c = c0; c < c1; ++c) {
+                uint16_t& unit = units[GridUnit(int32_t(c), int32_t(row), pixels)];
+                const int32_t shift = GridShift(int32_t(c));
+                unit = uint16_t((unit & ~(0xF << shift)) | (ids[(unit >> shift) & 0xF] << shift));
+            }
+        }
+    };
+    if (nU > 0) {
+        const Line upper = line(t, ux, uy);
+        w < 0.0f ? part(r0 >> 11, nU, longEdge, upper) : part(r0 >> 11, nU, upper, longEdge);
+    }
+    if (nD > 0) {
+        const Line lower = line(m, dx, dy);
+        w < 0.0f ? part(r1 >> 11, nD, longEdge, lower) : part(r1 >> 11, nD, lower, longEdge);
+    }
+}
+
+// The general rule over the triangles of an indexed draw (vertices x, y as the tests' grids take them).
+void ReferenceTriangles(std::vector<uint16_t>& units, int32_t pixels, int32_t rows, const uint8_t ids[16],
+                        const std::vector<double>& xy, const std::vector<int32_t>& indices) {
+    for (size_t k = 0; k < indices.size(); k += 3) {
+        float v[3][2];
+        for (int j = 0; j < 3; ++j)
+            v[j][0] = float(xy[2 * size_t(indices[k + j])]),
+            v[j][1] = float(xy[2 * size_t(indices[k + j]) + 1]);
+        ReferenceTriangle(units, pixels, rows, ids, v);
+    }
+}
+
+TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
+    std::mt19937 random(20270101);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float kFar[] = {3.0e5f, 1.048e6f, 1.049e6f, 4.0e9f, 1.0e12f, 3.0e38f};
+    uint8_t constantIds[16];
+    std::memset(constantIds, 9, 16);
+    for (int run = 0; run < 60; ++run) {
+        const int32_t pixels = 3 + run % 7, rowsOfPixels = 2 + run % 5;
+        Grid g(pixels, rowsOfPixels);
+        std::vector<uint16_t> expected = g.units;
+        const uint8_t* ids = run % 2 ? kCount : constantIds;
+        g.r.SetPainterIds(ids);
+        const float w = float(4 * pixels), h = float(4 * rowsOfPixels);
+        // Clusters of four shared vertices, mostly small and near the grid; some far out, some on a
+        // coarse lattice of sample centres (edges along sample columns and rows), a few not finite.
+        std::vector<double> xy;
+        for (int k = 0; k < 40; ++k) {
+            const float cx = -0.25f * w + 1.5f * w * unit(random), cy = -0.25f * h + 1.5f * h * unit(random);
+            const float spread = k % 5 == 0 ? w : 4.0f;
+            for (int j = 0; j < 4; ++j) {
+                float x = cx + spread * (unit(random) - 0.5f), y = cy + spread * (unit(random) - 0.5f);
+                const uint32_t kind = random() % 16;
+                if (kind == 0) x = (random() & 1 ? 1 : -1) * kFar[random() % 6];
+                if (kind == 1) y = (random() & 1 ? 1 : -1) * kFar[random() % 6];
+                if (kind >= 2 && kind <= 5)
+                    x = 2.0f * std::floor(0.5f * x) + 0.5f, y = 2.0f * std::floor(0.5f * y) + 0.5f;
+                if (kind == 6 && random() % 4 == 0) x = random() & 1 ? NAN : INFINITY;
+                xy.push_back(x);
+                xy.push_back(y);
+            }
+        }
+        std::vector<int32_t> indices;
+        auto add = [&](int32_t a, int32_t b, int32_t c) { indices.insert(indices.end(), {a, b, c}); };
+        for (int k = 0; k < 40; ++k) {
+            const int32_t a = 4 * k + int32_t(random() % 4), b = 4 * k + int32_t(random() % 4);
+            add(a, b, 4 * k + int32_t(random() % 4));
+            // Slivers beside it: a third vertex close to the line through the first two (from 10^-5 to
+            // 10^-1 samples off), and a long one from a vertex of a cluster to one of the next.
+            for (const int32_t far : {b, 4 * ((k + 1) % 40) + int32_t(random() % 4)}) {
+                const double s = unit(random), off = std::pow(10.0, -1.0 - 4.0 * unit(random));
+                for (int j = 0; j < 2; ++j)
+                    xy.push_back(xy[2 * a + j] + s * (xy[2 * far + j] - xy[2 * a + j]) +
+                                 off * (random() & 1 ? 1 : -1));
+                add(a, far, int32_t(xy.size() / 2 - 1));
+            }
+        }
+        g.Triangles(xy, indices);
+        ReferenceTriangles(expected, pixels, 4 * rowsOfPixels, ids, xy, indices);
+        ASSERT_EQ(g.units, expected) << "run " << run;
+    }
+}
+
+TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
+    // One draw of the constant routine with more triangles, and more edge rows, than the faster rows
+    // take at once: a jittered lattice of 1,482 triangles, then 120 large ones across its vertices.
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    constexpr int32_t kPixels = 16, kRows = 512, kColumns = 20, kLines = 40;
+    Grid g(kPixels, kRows);
+    uint8_t ids[16];
+    std::memset(ids, 6, 16);
+    g.r.SetPainterIds(ids);
+    std::vector<uint16_t> expected = g.units;
+    std::vector<double> xy;
+    for (int32_t j = 0; j < kLines; ++j) {
+        for (int32_t i = 0; i < kColumns; ++i) {
+            xy.push_back(-2.0 + 3.5 * (i + jitter(random)));
+            xy.push_back(-10.0 + 53.0 * (j + jitter(random)));
+        }
+    }
+    std::vector<int32_t> indices;
+    for (int32_t j = 0; j + 1 < kLines; ++j) {
+        for (int32_t i = 0; i + 1 < kColumns; ++i) {
+            const int32_t a = j * kColumns + i, b = a + 1, c = a + kColumns, d = c + 1;
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    }
+    for (int k = 0; k < 120; ++k)
+        for (int v = 0; v < 3; ++v) indices.push_back(int32_t(random() % (kColumns * kLines)));
+    g.Triangles(xy, indices);
+    ReferenceTriangles(expected, kPixels, 4 * kRows, ids, xy, indices);
+    ASSERT_EQ(g.units, expected);
 }
 
 } // namespace

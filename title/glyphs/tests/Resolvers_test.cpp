@@ -105,6 +105,15 @@ TEST(Resolvers, SingleGrid) {
              l.Put(4 * 4 + 1, 4 * 3 + 1, 3); // outside the footprint, breaks the uniform words
          },
          Bgra(200, 200, 200, 255)},
+        // An empty own tile with one neighbouring tile covered: 8 of 48 at 200, 40 at 100.
+        {"replace, the tile above (its sub-rows 2-3)", 1, before, [](Layer& l) { l.Fill(3, 2, 3, 2, 2); },
+         Bgra(117, 117, 117, 255)},
+        {"replace, the tile below (its sub-rows 0-1)", 1, before, [](Layer& l) { l.Fill(3, 4, 3, 4, 2); },
+         Bgra(117, 117, 117, 255)},
+        {"replace, the tile left (its sub-rows 1 and 3)", 1, before, [](Layer& l) { l.Fill(2, 3, 2, 3, 2); },
+         Bgra(117, 117, 117, 255)},
+        {"replace, the tile right (its sub-rows 0 and 2)", 1, before, [](Layer& l) { l.Fill(4, 3, 4, 3, 2); },
+         Bgra(117, 117, 117, 255)},
     };
     for (const Row& row : rows) {
         Scene s(row.surface);
@@ -150,6 +159,31 @@ TEST(Resolvers, LayersContestSubSamples) {
         }
         s.ResolveAll(1);
         EXPECT_EQ(s.Pixel(), row.expected == 0 ? before : row.expected) << row.name;
+    }
+}
+
+TEST(Resolvers, LayersCountTheirOwnSubSamplesOfThePlus) {
+    // Layer 0 holds id 2 in column 3 of the left tile (4 samples of the plus) and in column 1 of
+    // one row (outside it); layer 1 holds id 3 in sub-row 1 of the tile below (4 samples) and in
+    // sub-row 2 (outside), and beats layer 0's id 2 at one shared sample.
+    for (const bool swapped : {false, true}) {
+        Scene s(Bgra(100, 100, 100, 255));
+        Layer& a = s.Add();
+        Layer& b = s.Add();
+        Layer& twos = swapped ? b : a;
+        Layer& threes = swapped ? a : b;
+        Colour(twos, 2, Bgra(200, 200, 200, 255));
+        Colour(threes, 3, Bgra(50, 50, 50, 255));
+        for (int32_t y = 12; y < 16; ++y) twos.Put(11, y, 2);
+        twos.Put(9, 12, 2);
+        twos.Put(12, 17, 2);
+        for (int32_t x = 12; x < 16; ++x) {
+            threes.Put(x, 17, 3);
+            threes.Put(x, 18, 3);
+        }
+        s.ResolveAll(1);
+        // (4 × 200 + 4 × 50 + 40 × 100) / 48 = 104.2
+        EXPECT_EQ(s.Pixel(), Bgra(104, 104, 104, 255)) << (swapped ? "swapped" : "in order");
     }
 }
 
