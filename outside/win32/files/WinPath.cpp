@@ -453,6 +453,43 @@ Child LookUpChild(const std::string& folder, std::u16string_view name, const std
     return lstat(path.c_str(), &own) == 0 ? Child::kFound : Child::kGone;
 }
 
+// The walk of ResolveHostPath in one look: every name as given, joined below the drive's folder,
+// and one lstat of the whole. When the host finds that path, each name on the way is a folder or a
+// link to a folder (the host follows those as the walk does) found under its name as given, which
+// the walk also tries first; that lstat then answers for the entry as the walk's own would, and
+// `host` is filled as the walk fills it. False, with `host` as it was, when a name is too long for
+// the drive or the host does not find the path as given: the walk then decides, with its errors
+// and its search without regard to case. A path of n names costs one look instead of n + 1.
+bool ResolveAsGiven(HostPath& host) {
+    const WinPath& win = host.win;
+    if (win.names.empty()) return false;
+    for (const std::u16string& name : win.names)
+        if (name.size() > host.drive->maximumComponentLength) return false;
+    std::string folder = host.drive->hostFolder;
+    std::string exact;
+    for (size_t i = 0; i + 1 < win.names.size(); ++i) {
+        if (folder.empty() || folder.back() != '/') folder.push_back('/');
+        AppendUtf8(win.names[i], folder);
+    }
+    AppendUtf8(win.names.back(), exact);
+    std::string path;
+    JoinInto(path, folder, exact);
+    struct stat own;
+    if (lstat(path.c_str(), &own) != 0) return false;
+    host.folder = std::move(folder);
+    host.path = std::move(path);
+    host.givenName = std::move(exact);
+    if (S_ISLNK(own.st_mode)) {
+        host.exists = stat(host.path.c_str(), &host.st) == 0;
+        host.isLink = host.exists;
+        host.isDanglingLink = !host.exists;
+    } else {
+        host.exists = true;
+        host.st = own;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name) {
@@ -463,6 +500,70 @@ std::optional<std::string> FindHostChild(const std::string& folder, std::u16stri
     if (lstat(path.c_str(), &st) == 0) return exact;
     return ScanForChild(folder, name, IsAscii(exact));
 }
+
+namespace {
+
+// The walk of ResolveHostPath name by name from the drive's folder: each name as given, then
+// without regard to case. Sets host.error on a missing folder on the way or a name too long.
+void ResolveByWalk(HostPath& host) {
+    const WinPath& win = host.win;
+    // The folder being searched: the drive's own until a name below it is found.
+    const std::string* at = &host.drive->hostFolder;
+    struct stat st;
+    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        host.error = kErrorPathNotFound;
+        return;
+    }
+    if (win.names.empty()) {
+        host.isRoot = true;
+        host.folder = *at;
+        host.path = *at;
+        host.exists = true;
+        host.st = st;
+    }
+    std::string folder;
+    std::string path;
+    std::string exact;
+    for (size_t i = 0; i < win.names.size(); ++i) {
+        const std::u16string& name = win.names[i];
+        if (name.size() > host.drive->maximumComponentLength) {
+            host.error = kErrorFilenameExcedRange;
+            return;
+        }
+        exact.clear();
+        AppendUtf8(name, exact);
+        struct stat own;
+        const Child child = LookUpChild(*at, name, exact, path, own);
+        // A link is followed to its target; any other entry is what its lstat found.
+        const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
+        if (i + 1 < win.names.size()) {
+            const bool folderFound =
+                child == Child::kFound &&
+                (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) : S_ISDIR(own.st_mode));
+            if (!folderFound) {
+                host.error = kErrorPathNotFound;
+                return;
+            }
+            folder.swap(path);
+            at = &folder;
+            continue;
+        }
+        host.folder = at == &folder ? std::move(folder) : *at;
+        host.path = std::move(path);
+        host.givenName = std::move(exact);
+        if (isLink) {
+            host.exists = stat(host.path.c_str(), &host.st) == 0;
+            host.isLink = host.exists;
+            host.isDanglingLink = !host.exists;
+        } else if (child == Child::kFound) {
+            host.exists = true;
+            host.st = own;
+        }
+        break;
+    }
+}
+
+} // namespace
 
 HostPath ResolveHostPath(const WinPath& win) {
     return ResolveHostPath(WinPath(win));
@@ -485,60 +586,8 @@ HostPath ResolveHostPath(WinPath&& parsed) {
         host.error = kErrorNotReady;
         return host;
     }
-    // The folder being searched: the drive's own until a name below it is found.
-    const std::string* at = &host.drive->hostFolder;
-    struct stat st;
-    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        host.error = kErrorPathNotFound;
-        return host;
-    }
-    if (win.names.empty()) {
-        host.isRoot = true;
-        host.folder = *at;
-        host.path = *at;
-        host.exists = true;
-        host.st = st;
-    }
-    std::string folder;
-    std::string path;
-    std::string exact;
-    for (size_t i = 0; i < win.names.size(); ++i) {
-        const std::u16string& name = win.names[i];
-        if (name.size() > host.drive->maximumComponentLength) {
-            host.error = kErrorFilenameExcedRange;
-            return host;
-        }
-        exact.clear();
-        AppendUtf8(name, exact);
-        struct stat own;
-        const Child child = LookUpChild(*at, name, exact, path, own);
-        // A link is followed to its target; any other entry is what its lstat found.
-        const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
-        if (i + 1 < win.names.size()) {
-            const bool folderFound =
-                child == Child::kFound &&
-                (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) : S_ISDIR(own.st_mode));
-            if (!folderFound) {
-                host.error = kErrorPathNotFound;
-                return host;
-            }
-            folder.swap(path);
-            at = &folder;
-            continue;
-        }
-        host.folder = at == &folder ? std::move(folder) : *at;
-        host.path = std::move(path);
-        host.givenName = std::move(exact);
-        if (isLink) {
-            host.exists = stat(host.path.c_str(), &host.st) == 0;
-            host.isLink = host.exists;
-            host.isDanglingLink = !host.exists;
-        } else if (child == Child::kFound) {
-            host.exists = true;
-            host.st = own;
-        }
-        break;
-    }
+    if (!ResolveAsGiven(host)) ResolveByWalk(host);
+    if (host.error != 0) return host;
     if (!win.stream.empty()) {
         if ((host.drive->fileSystemFlags & kFileNamedStreams) == 0) {
             host.error = kErrorInvalidName;
@@ -548,12 +597,18 @@ HostPath ResolveHostPath(WinPath&& parsed) {
             host.error = kErrorFileNotFound;
             return host;
         }
-        host.streamFolder = StreamFolderOf(host.path, host.st);
+        bool folderPresent = false;
+        host.streamFolder = StreamFolderOf(host.path, host.st, &folderPresent);
         if (host.streamFolder.empty()) {
             host.error = kErrorAccessDenied;
             return host;
         }
         const std::string streamName = Utf16ToUtf8(win.stream);
+        if (!folderPresent) {
+            // A file without a stream folder has no stream: the name stays as given.
+            JoinInto(host.streamPath, host.streamFolder, streamName);
+            return host;
+        }
         struct stat own;
         const Child child = LookUpChild(host.streamFolder, win.stream, streamName, host.streamPath, own);
         // A stream file is looked at through links as before: its own status when it is none.
