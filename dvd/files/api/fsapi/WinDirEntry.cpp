@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "dvd/files/LocalTime.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/files/api/fsapi/FsDump.h"
@@ -43,50 +44,25 @@ constexpr uint32_t kSetSizeOpenFlags = 0x203;
 
 // ---- Dates
 
-// File times count 100 ns units from 1601-01-01 UTC, 11,644,473,600 s before the Unix epoch.
-constexpr uint64_t kFileTimeUnitsPerSecond = 10'000'000;
-constexpr int64_t kFileTimeEpochToUnix = 11'644'473'600;
-constexpr std::time_t kSecondsPerDay = 86'400;
-
-// The zone's offset from UTC is the same a day before, at and a day after the moment: local
-// calendar fields of it then name that moment alone.
-bool SameOffsetAround(std::time_t moment) {
-    const std::time_t before = moment - kSecondsPerDay;
-    const std::time_t after = moment + kSecondsPerDay;
-    std::tm at{};
-    std::tm earlier{};
-    std::tm later{};
-    return localtime_r(&moment, &at) != nullptr && localtime_r(&before, &earlier) != nullptr &&
-           localtime_r(&after, &later) != nullptr && at.tm_gmtoff == earlier.tm_gmtoff &&
-           at.tm_gmtoff == later.tm_gmtoff;
-}
-
 // A file time (UTC) as an API date: the local calendar fields, turned into a calendar time with
 // the summer-time flag left to the time-zone rules (a flag of 0 would move every summer date by
-// an hour), then seconds from the date epoch. Dates beyond 32 bits are clamped. Where the zone's
-// offset does not change within a day of the moment, the fields name that moment alone and the
-// calendar time is the moment's whole second: mktime, which reads the zone file again at every
-// call, is asked only near a change of offset, where it chooses between the hours a change repeats.
+// an hour), then seconds from the date epoch. Dates beyond 32 bits are clamped. The calendar time
+// is mktime's, found without reading the zone file again where the zone is steady.
 int32_t ToApiDate(const win32::FileTime& utc) {
     win32::FileTime local;
     win32::SystemTime fields;
     if (!win32::FileTimeToLocalFileTime(&utc, &local) || !win32::FileTimeToSystemTime(&local, &fields)) {
         return 0;
     }
-    const uint64_t units = (static_cast<uint64_t>(utc.highDateTime) << 32) | utc.lowDateTime;
-    std::time_t calendarTime = static_cast<std::time_t>(
-        static_cast<int64_t>(units / kFileTimeUnitsPerSecond) - kFileTimeEpochToUnix);
-    if (!SameOffsetAround(calendarTime)) {
-        std::tm calendar{};
-        calendar.tm_year = fields.year - 1900;
-        calendar.tm_mon = fields.month - 1;
-        calendar.tm_mday = fields.day;
-        calendar.tm_hour = fields.hour;
-        calendar.tm_min = fields.minute;
-        calendar.tm_sec = fields.second;
-        calendar.tm_isdst = -1;
-        calendarTime = std::mktime(&calendar);
-    }
+    std::tm calendar{};
+    calendar.tm_year = fields.year - 1900;
+    calendar.tm_mon = fields.month - 1;
+    calendar.tm_mday = fields.day;
+    calendar.tm_hour = fields.hour;
+    calendar.tm_min = fields.minute;
+    calendar.tm_sec = fields.second;
+    calendar.tm_isdst = -1;
+    const std::time_t calendarTime = LocalTime::FromLocalFields(calendar);
     const int64_t seconds = SecondsSinceDateEpoch(calendarTime);
     return static_cast<int32_t>(std::clamp<int64_t>(seconds, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
