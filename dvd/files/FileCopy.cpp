@@ -240,6 +240,8 @@ void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffe
     if (!target.Exists()) target.CreateFolder();
 
     const AutoUpdateScope scope(source);
+    // The batches continue one search of the folder instead of each listing it from the start.
+    const FsEnumerationHold held(source.GetHandle());
     std::vector<FileSpec> batch;
     int32_t cursor = 0;
     int32_t count = 0;

@@ -564,6 +564,8 @@ FileSpec FileSpec::FindInTree(const std::string& name) const {
     if (child.IsSet() && child.Exists()) return child;
 
     const AutoUpdateScope scope(*this);
+    // One search across the batches (see GetEntries), not one from the first entry per batch.
+    const FsEnumerationHold held(entry_);
     std::vector<FileSpec> batch;
     int32_t cursor = 0;
     int32_t count = 0;
@@ -605,6 +607,7 @@ int32_t FileSpec::RemoveTree() {
 uint64_t FileSpec::GetTotalSize(bool recursive) const {
     if (!IsFolder()) return GetSize();
     const AutoUpdateScope scope(*this);
+    const FsEnumerationHold held(entry_);
     uint64_t total = 0;
     std::vector<FileSpec> batch;
     int32_t cursor = 0;
@@ -661,7 +664,8 @@ AutoUpdateScope::~AutoUpdateScope() {
     if (switchedOn_) spec_.GetHandle().setAutoUpdate(false);
 }
 
-FolderIterator::FolderIterator(const FileSpec& folder) : folder_(folder), scope_(folder_) {}
+FolderIterator::FolderIterator(const FileSpec& folder)
+    : folder_(folder), scope_(folder_), held_(folder_.GetHandle()) {}
 
 FolderIterator::~FolderIterator() = default;
 

@@ -254,7 +254,8 @@ private:
 };
 
 // Walks a folder's entries, asking the layer for 8 at a time, under an AutoUpdateScope on the
-// folder. The folder spec is copied (its entry shared).
+// folder and with its enumeration held for the walk's life, so that the batches continue one search
+// instead of each listing the folder again. The folder spec is copied (its entry shared).
 class FolderIterator {
 public:
     explicit FolderIterator(const FileSpec& folder);
@@ -272,6 +273,7 @@ private:
 
     FileSpec folder_;
     AutoUpdateScope scope_;
+    FsEnumerationHold held_;
     FsHandle batch_[kBatch];
     int32_t cursor_ = 0;
     int32_t filled_ = 0;

@@ -29,6 +29,8 @@ constexpr int kCacheLastName = 100;
 constexpr int64_t kCacheProgressStep = 10240;
 // Bytes copied at a time.
 constexpr uint32_t kCacheCopyChunk = 65536;
+// The write ring in front of the cache file: the forks of many small files reach it in few writes.
+constexpr int32_t kCacheWriteBuffer = 0x100000;
 // Open mode bits of a file's resource part.
 constexpr int32_t kCacheResourceMode = 0x400;
 constexpr int32_t kCachePreparingData = -1047;
@@ -60,6 +62,7 @@ FileCache::FileCache(TesmarStatus* status) {
 FileCache::~FileCache() {
     ownStatus_.reset();
     lastDirect_.Release();
+    cacheWriter_.Release();
     cacheReader_.Release();
     cacheFile_.Release();
     if (!cachePath_.empty()) {
@@ -131,7 +134,8 @@ void FileCache::Build(std::vector<DirEntryInfo>& entries, const FileSpec& folder
     if (const int32_t error = cacheFile_->WriteAt(0, zeros.data(), uint32_t(zeros.size()), &written)) {
         ThrowFileError(error, cache);
     }
-    if (const int32_t error = cacheFile_->SetWritePos(kCacheHeadBytes)) ThrowFileError(error, cache);
+    cacheWriter_ = CountedPtr<rt_stream>(new buffered_rt_stream(cacheFile_, 0, kCacheWriteBuffer));
+    if (const int32_t error = cacheWriter_->SetWritePos(kCacheHeadBytes)) ThrowFileError(error, cache);
 
     const int64_t savedTotal = status_->GetTotal();
     status_->SetMessage(
@@ -143,13 +147,16 @@ void FileCache::Build(std::vector<DirEntryInfo>& entries, const FileSpec& folder
         // A cached data fork made the entry a stream: its resource fork stays in the file.
         if (IsResourceCacheable(entry)) CopyFork(entry, true);
     }
+    const int32_t flushed = cacheWriter_->Flush();
+    cacheWriter_.Release();
+    if (flushed != 0) throw KV_X(kDomainKV, flushed, cachePath_);
     status_->SetTotal(savedTotal);
 }
 
 void FileCache::CopyFork(DirEntry& entry, bool resource) {
     const std::string path = entry.GetPathname();
     CountedPtr<rt_stream> source = OpenFork(path, resource);
-    const int64_t position = cacheFile_->GetWritePos();
+    const int64_t position = cacheWriter_->GetWritePos();
     uint64_t remaining = resource ? entry.GetResourceSize() : entry.GetRawSize();
     std::vector<uint8_t> chunk(kCacheCopyChunk);
     while (remaining > 0) {
@@ -160,7 +167,7 @@ void FileCache::CopyFork(DirEntry& entry, bool resource) {
         if (error == 0 && got == 0) error = kStreamNoMoreData;
         if (error != 0) throw KV_X(kDomainKV, error, path);
         uint32_t written = 0;
-        error = cacheFile_->Write(chunk.data(), got, &written);
+        error = cacheWriter_->Write(chunk.data(), got, &written);
         if (error == 0 && written != got) error = kStreamNoMoreData;
         if (error != 0) throw KV_X(kDomainKV, error, cachePath_);
         remaining -= got;
@@ -171,7 +178,7 @@ void FileCache::CopyFork(DirEntry& entry, bool resource) {
         entry.SetDataForkCachedLocation(static_cast<uint64_t>(position));
     }
     entry.SetIsStream(true);
-    const int64_t at = cacheFile_->GetWritePos();
+    const int64_t at = cacheWriter_->GetWritePos();
     if (at > status_->GetProgress() + kCacheProgressStep) status_->SetProgress(at);
 }
 

@@ -56,6 +56,7 @@ private:
 
     uint32_t threshold_ = 0x20000;
     CountedPtr<rt_stream> cacheFile_;
+    CountedPtr<rt_stream> cacheWriter_; // a write ring over cacheFile_ while Build copies
     CountedPtr<rt_stream> cacheReader_;
     CountedPtr<rt_stream> lastDirect_;
     TesmarStatus* status_ = nullptr;

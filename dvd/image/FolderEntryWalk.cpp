@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 
 namespace Image {
@@ -19,6 +20,9 @@ void WalkFolderEntries(const FileSpec& folder, DirEntryArray& entries, int32_t b
         pending.pop_back();
         std::vector<FileSpec> batch;
         int32_t cursor = 0;
+        // One search serves every batch of the folder: without the hold each batch would list the
+        // folder again from its first entry, and a folder of n entries would cost n * n / batchSize.
+        const FsEnumerationHold held(disk.GetHandle());
         for (;;) {
             int32_t count = batchSize;
             disk.GetEntries(batch, cursor, count);

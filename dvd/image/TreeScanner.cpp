@@ -13,6 +13,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/operations/io/SimpleAlert.h"
@@ -116,21 +117,6 @@ void TreeScanner::CountFile(uint64_t bytes) {
     std::this_thread::yield();
 }
 
-void TreeScanner::CheckNewName(Image::DirEntry& destination, const std::string& name, const FileSpec* file,
-                               const Image::DirEntry* templ) {
-    Image::DirEntry existing;
-    if (destination.LookupEntry(name, existing, true)) {
-        if (file != nullptr) ThrowFileErrorMessage(ScanMessage(kScanDuplicate), *file);
-        std::string imagePath;
-        if (templ != nullptr) templ->GetPath(imagePath);
-        ThrowFileErrorMessageForPath(ScanMessage(kScanDuplicate), imagePath);
-    }
-    if (!destination.LookupEntry(name, existing, false)) return;
-    std::string existingName;
-    existing.GetName(&existingName);
-    ConfirmCaseClash(name, existingName);
-}
-
 struct TreeScanner::FolderNames {
     std::set<std::string> exact;
     std::map<std::string, std::string> folded;
@@ -141,8 +127,22 @@ void TreeScanner::AddFolderName(FolderNames& names, const std::string& name) {
     names.folded.emplace(ToLower(name), name);
 }
 
-void TreeScanner::CheckNewDiskName(FolderNames& names, const std::string& name, const FileSpec& file) {
-    if (names.exact.count(name) != 0) ThrowFileErrorMessage(ScanMessage(kScanDuplicate), file);
+void TreeScanner::AddNamesOf(FolderNames& names, Image::DirEntry& folder) {
+    for (const Image::DirEntry& existing : folder.GetEntries()) {
+        std::string name;
+        existing.GetName(&name);
+        AddFolderName(names, name);
+    }
+}
+
+void TreeScanner::CheckNewName(FolderNames& names, const std::string& name, const FileSpec* file,
+                               const Image::DirEntry* templ) {
+    if (names.exact.count(name) != 0) {
+        if (file != nullptr) ThrowFileErrorMessage(ScanMessage(kScanDuplicate), *file);
+        std::string imagePath;
+        if (templ != nullptr) templ->GetPath(imagePath);
+        ThrowFileErrorMessageForPath(ScanMessage(kScanDuplicate), imagePath);
+    }
     if (const auto found = names.folded.find(ToLower(name)); found != names.folded.end())
         ConfirmCaseClash(name, found->second);
     AddFolderName(names, name);
@@ -158,6 +158,8 @@ void TreeScanner::ConfirmCaseClash(const std::string& name, const std::string& e
 }
 
 void TreeScanner::ScanSources(Image::ImageFolders& folders) {
+    // The scan changes no file: each file's one lookup answers every question asked of it below.
+    const FsLookupSnapshot snapshot;
     for (Image::FileDescriptor descriptor : folders) {
         if (descriptor.IsUnused() || descriptor.GetIgnoreThisEntry()) continue;
         if (descriptor.IsEmptyFolder()) {
@@ -222,11 +224,7 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
     std::vector<Frame> open;
     open.push_back({destination, ListDiskFolder(folder), 0, {}});
     // The destination may hold entries of an earlier source already.
-    for (const Image::DirEntry& existing : destination.GetEntries()) {
-        std::string name;
-        existing.GetName(&name);
-        AddFolderName(open.back().names, name);
-    }
+    AddNamesOf(open.back().names, destination);
     while (!open.empty()) {
         Frame& top = open.back();
         if (top.next >= top.files.size()) {
@@ -240,7 +238,7 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
             continue;
         }
         const std::string name = ScanNameOf(file);
-        CheckNewDiskName(top.names, name, file);
+        CheckNewName(top.names, name, &file, nullptr);
         Image::DirEntry added = top.entry.GetEntries().AppendNew();
         FillEntryFromFile(added, file, nullptr);
         if (added.GetIsDirectory()) {
@@ -257,9 +255,12 @@ void TreeScanner::MergeEntries(Image::DirEntry& destination, const Image::DirEnt
         Image::DirEntry templ;
         std::string basePath;
         uint32_t next = 0;
+        FolderNames names; // of `destination`, which only this frame adds to
     };
     std::vector<Frame> open;
-    open.push_back({destination, templ, basePath, 0});
+    open.push_back({destination, templ, basePath, 0, {}});
+    // The destination may hold entries of an earlier source already.
+    AddNamesOf(open.back().names, destination);
     while (!open.empty()) {
         Frame& top = open.back();
         Image::DirEntry templFolder = top.templ;
@@ -273,7 +274,7 @@ void TreeScanner::MergeEntries(Image::DirEntry& destination, const Image::DirEnt
         const std::string base = top.basePath;
         std::string name;
         source.GetName(&name);
-        CheckNewName(folder, name, nullptr, &source);
+        CheckNewName(top.names, name, nullptr, &source);
         Image::DirEntry added = folder.GetEntries().AppendNew();
         const std::string pathname = source.GetPathname();
         if (!pathname.empty()) {
@@ -281,7 +282,7 @@ void TreeScanner::MergeEntries(Image::DirEntry& destination, const Image::DirEnt
             FillEntryFromFile(added, file, &source);
             if (file.IsFolder()) {
                 if (source.GetExpanded()) {
-                    open.push_back({added, source, pathname, 0}); // `top` is not used after this
+                    open.push_back({added, source, pathname, 0, {}}); // `top` is not used after this
                 } else {
                     ScanDiskFolder(added, file);
                 }
@@ -289,7 +290,7 @@ void TreeScanner::MergeEntries(Image::DirEntry& destination, const Image::DirEnt
         } else {
             const std::string path = base.empty() ? name : JoinPath(base, name);
             CopyEntry(added, source, path);
-            if (added.GetIsDirectory()) open.push_back({added, source, path, 0});
+            if (added.GetIsDirectory()) open.push_back({added, source, path, 0, {}});
         }
     }
 }

@@ -64,7 +64,8 @@ public:
     virtual void AddVisitedFolder(const FileSpec& folder);
 
     // The imager's entry: every used source folder in order (ScanFolder for one without entries,
-    // ScanTemplate otherwise); then the status total := the byte total.
+    // ScanTemplate otherwise); then the status total := the byte total. The files are read under a
+    // lookup snapshot (FsLookupSnapshot): each file is looked at once for all its entry's fields.
     void ScanSources(Image::ImageFolders& folders);
     // One disk folder as a source; the first fills the root entry itself ("purported root directory
     // isn't a directory", KV_X 'DVer' -27302, when it is a file). Nothing for an unset FileSpec.
@@ -77,17 +78,18 @@ public:
     int32_t GetFolderCount() const noexcept { return folderCount_; }
 
 private:
-    // The duplicate and case checks of a new name in the destination folder; a duplicate names the
-    // disk file, else the template entry's path in the image.
-    void CheckNewName(Image::DirEntry& destination, const std::string& name, const FileSpec* file,
-                      const Image::DirEntry* templ);
     // The names of one destination folder, exactly and folded to ASCII lower case (the first name of
     // each folded form), so that a folder of n files is checked in n look-ups of a set rather than n
     // walks of the folder.
     struct FolderNames;
     static void AddFolderName(FolderNames& names, const std::string& name);
-    // The same checks as CheckNewName against the folder's names; the name then joins them.
-    void CheckNewDiskName(FolderNames& names, const std::string& name, const FileSpec& file);
+    // The names of the entries `folder` holds already join `names`.
+    static void AddNamesOf(FolderNames& names, Image::DirEntry& folder);
+    // The duplicate and case checks of a new name against the destination folder's names; a
+    // duplicate names the disk file when `file` is given, else the template entry's path in the
+    // image. The name then joins the folder's names.
+    void CheckNewName(FolderNames& names, const std::string& name, const FileSpec* file,
+                      const Image::DirEntry* templ);
     // Asks whether two names that differ only in case may both stay; a refusal throws "User cancel".
     void ConfirmCaseClash(const std::string& name, const std::string& existingName);
     // A file entry's sizes join the total; every 100th file refreshes the status total.

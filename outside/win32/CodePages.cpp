@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -61,7 +63,10 @@ bool IsLowSurrogate(char16_t unit) {
 // threads must not do at once; the conversions themselves run in parallel.
 std::mutex g_iconvOpenLock;
 
-// An iconv descriptor owned for one conversion (descriptors are not shared between threads).
+// An iconv descriptor of one thread for one direction between the 16-bit units and one code page,
+// opened at its first use on that thread and closed when the thread ends: opening one costs more
+// than converting a path, and a descriptor is never shared between threads. Each conversion starts
+// from the initial shift state (Reset).
 class Iconv {
 public:
     Iconv(const char* to, const char* from) {
@@ -89,10 +94,31 @@ private:
     iconv_t cd_;
 };
 
+// This thread's descriptor from the units to the code page (encode) or back, ready for a new
+// conversion; null when iconv cannot convert that way.
+Iconv* ThreadIconv(uint32_t codePage, bool encode) {
+    constexpr std::size_t kPages = std::size(kCodePages);
+    thread_local std::unique_ptr<Iconv> descriptors[kPages][2];
+    for (std::size_t row = 0; row < kPages; ++row) {
+        if (kCodePages[row].number != codePage) continue;
+        std::unique_ptr<Iconv>& slot = descriptors[row][encode ? 1 : 0];
+        if (!slot) {
+            const char* page = kCodePages[row].iconvName;
+            slot = encode ? std::make_unique<Iconv>(page, kUnitEncoding)
+                          : std::make_unique<Iconv>(kUnitEncoding, page);
+        }
+        if (!slot->ok()) return nullptr;
+        slot->Reset();
+        return slot.get();
+    }
+    return nullptr;
+}
+
 bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, const char* defaultChar,
             std::string& out) {
-    Iconv cd(IconvName(codePage), kUnitEncoding);
-    if (!cd.ok()) return false;
+    Iconv* descriptor = ThreadIconv(codePage, true);
+    if (descriptor == nullptr) return false;
+    Iconv& cd = *descriptor;
     std::size_t index = 0;
     char buffer[512];
     while (index < units) {
@@ -123,8 +149,9 @@ bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, const 
 }
 
 bool Decode(uint32_t codePage, const char* source, std::size_t bytes, std::u16string& out) {
-    Iconv cd(kUnitEncoding, IconvName(codePage));
-    if (!cd.ok()) return false;
+    Iconv* descriptor = ThreadIconv(codePage, false);
+    if (descriptor == nullptr) return false;
+    Iconv& cd = *descriptor;
     std::size_t index = 0;
     char16_t buffer[256];
     while (index < bytes) {

@@ -1,4 +1,5 @@
-// The tree scanner: disk folders and templates into a directory tree, names, counts and aliases.
+// The tree scanner and the folder walk: disk folders and templates into a directory tree, names, counts,
+// aliases.
 #include "dvd/image/TreeScanner.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/image/FolderEntryWalk.h"
 #include "dvd/image/tests/ImagerScriptDoc.h"
 #include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -99,6 +101,33 @@ TEST_F(TreeScannerDrive, ADiskFolderBecomesTheRootWithEveryFileAndFolderCounted)
     const Image::DirEntry c =
         ScanTree::Child(ScanTree::Child(ScanTree::Child(root, "sub"), "deeper"), "c.dat");
     EXPECT_EQ(c.GetPathname(), "T:\\src\\sub\\deeper\\c.dat");
+}
+
+// The walk of a disk folder lists each folder once, however many batches it takes: a file removed
+// from the folder after it was delivered moves no later entry out of the walk. (A walk that lists
+// the folder again for each batch, from its first entry, steps over one entry per file removed
+// before the batch, and costs a folder of n entries n * n / batch looks at its entries.)
+TEST_F(TreeScannerDrive, AWalkDeliversEveryEntryOnceWhenTheFolderChangesBetweenBatches) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 35; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".bin";
+        MakeHostFile("many/" + name, "x");
+        expected.push_back(name);
+    }
+    MakeHostFile("many/sub/inner.txt", "y");
+    expected.push_back("sub");
+    Image::DirEntry root = tree.Root();
+    root.SetIsDirectory(true);
+    Image::DirEntryArray entries = root.GetEntries();
+    Image::WalkFolderEntries(FileSpec("T:\\many"), entries, 10,
+                             [&](const FileSpec& item, Image::DirEntry& entry) {
+                                 const std::string name = item.GetName();
+                                 entry.SetName(name);
+                                 // Each delivered file goes at once, before the walk asks for its next batch.
+                                 if (name != "sub") std::filesystem::remove(Host() / "many" / name);
+                             });
+    EXPECT_EQ(ScanTree::Names(root), expected);
+    EXPECT_EQ(ScanTree::Names(ScanTree::Child(root, "sub")), std::vector<std::string>{"inner.txt"});
 }
 
 // Links to folders are passed over: one to the folder itself (absolute), one to its parent and one
@@ -222,6 +251,41 @@ void AddTemplateFile(Image::DirEntry folder, const std::string& name, uint32_t s
     file.SetFileType(0x64564F42);    // 'dVOB'
     file.SetFileCreator(0x5A6D5471); // 'ZmTq'
     file.SetExtent(777);
+}
+
+// A template's names are checked against the folder they join, which may hold the entries of an
+// earlier source: the same name twice is a duplicate naming the template entry's path, names that
+// differ only in case ask once.
+TEST_F(TreeScannerDrive, TemplateNamesAreCheckedAgainstTheFolderTheyJoin) {
+    const struct {
+        const char* what;
+        bool diskFirst; // the folder "src" with readme.txt is scanned before the template
+        std::vector<const char*> names;
+        const char* outcome;
+        size_t questions;
+    } rows[] = {
+        {"distinct names", false, {"A.VOB", "B.VOB", "C.VOB"}, "no error", 0},
+        {"twice in the template", false, {"A.VOB", "B.VOB", "A.VOB"}, "FileError -27310 [DISC\\A.VOB]", 0},
+        {"case in the template", false, {"a.vob", "B.VOB", "A.VOB"}, "no error", 1},
+        {"in the earlier source", true, {"X.VOB", "readme.txt"}, "FileError -27310 [DISC\\readme.txt]", 0},
+        {"case against the earlier source", true, {"README.TXT"}, "no error", 1},
+    };
+    MakeHostFile("src/readme.txt", "12345");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        win32::ResetMessageBoxes();
+        win32::QueueMessageBoxAnswer(win32::kIdOk);
+        ScanTree templ;
+        ScanTree image;
+        Image::DirEntry top = templ.Root();
+        top.SetName("DISC");
+        top.SetIsDirectory(true);
+        for (const char* name : row.names) AddTemplateFile(top, name, 1, false);
+        TreeScanner scanner(image.Root(), &status, 1);
+        if (row.diskFirst) scanner.ScanFolder(FileSpec("T:\\src"));
+        EXPECT_EQ(RaisedBy([&] { scanner.ScanTemplate(top); }), row.outcome);
+        EXPECT_EQ(win32::MessageBoxCalls().size(), row.questions);
+    }
 }
 
 TEST_F(TreeScannerDrive, TemplateSectorsCountWithTheirHeaders) {

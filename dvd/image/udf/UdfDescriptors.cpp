@@ -1,6 +1,7 @@
 // Tagged UDF descriptors: tag checksum and CRC, and the layouts of the volume structure's descriptors.
 #include "dvd/image/udf/UdfDescriptors.h"
 
+#include <array>
 #include <ctime>
 
 #include "base/ByteOrder.h"
@@ -22,12 +23,20 @@ uint16_t KnownTagIdentifier(uint16_t identifier) {
 }
 
 uint16_t UdfCrc(const uint8_t* bytes, std::size_t length) {
+    // The CRC of each byte value, the bits of the polynomial worked through once.
+    static constexpr std::array<uint16_t, 256> kTable = [] {
+        std::array<uint16_t, 256> table{};
+        for (uint32_t value = 0; value < 256; ++value) {
+            uint16_t crc = static_cast<uint16_t>(value << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+            table[value] = crc;
+        }
+        return table;
+    }();
     uint16_t crc = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc = static_cast<uint16_t>(crc ^ (bytes[i] << 8));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ kTable[static_cast<uint8_t>((crc >> 8) ^ bytes[i])]);
     return crc;
 }
 

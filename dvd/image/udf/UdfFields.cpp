@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "base/ByteOrder.h"
+#include "dvd/files/LocalTime.h"
 #include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
@@ -436,6 +438,12 @@ int32_t TimeStamp::ZoneOf(std::time_t t) {
     if (t == static_cast<std::time_t>(-1)) return kNoTimeZone;
     std::tm utc{};
     std::tm local{};
+    // Where the zone is steady around the moment, its offset is what the round through mktime
+    // below finds (mktime reads the zone file at every call).
+    if (const std::optional<long> offset = LocalTime::SteadyOffsetAt(t, local)) {
+        const long minutes = *offset / 60;
+        return minutes < -1440 || minutes > 1440 ? kNoTimeZone : static_cast<int32_t>(minutes);
+    }
     if (gmtime_r(&t, &utc) == nullptr || localtime_r(&t, &local) == nullptr) return kNoTimeZone;
     utc.tm_isdst = local.tm_isdst;
     const std::time_t back = std::mktime(&utc);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "dvd/files/LocalTime.h"
+
 namespace {
 
 // The zone the cached base belongs to: the TZ text, or a mark for an unset TZ.
@@ -100,7 +102,7 @@ std::time_t ParseDateTimeText(std::string_view text) {
     fields.tm_min = EngineTimeNumber(text, 10, 2);
     fields.tm_sec = EngineTimeNumber(text, 12, 2);
     fields.tm_isdst = -1;
-    return std::mktime(&fields);
+    return LocalTime::FromLocalFields(fields);
 }
 
 int16_t ParseDateTimeZone(std::string_view text) {

@@ -368,9 +368,15 @@ bool SetEndOfFile(Handle handle) {
     if (!file) return Fail(kErrorInvalidHandle);
     if (!file->CanWrite()) return Fail(kErrorAccessDenied);
     std::lock_guard lock(file->pointerMutex);
-    const uint64_t size = FileSize(*file);
+    struct stat st;
+    const bool sizeKnown = fstat(file->fd(), &st) == 0;
+    const uint64_t size = sizeKnown ? static_cast<uint64_t>(st.st_size) : 0;
     if (file->pointer > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
         return Fail(kErrorInvalidParameter);
+    // An end where the file ends already changes nothing. The host's truncation would still stamp
+    // the file's times, and on ext4 a truncation to size 0 makes the file's last close write all its
+    // data out at once, in the caller's time (a file made empty and then filled).
+    if (sizeKnown && file->pointer == size) return true;
     if (const uint32_t error = CheckCapacity(*file, file->pointer > size ? file->pointer - size : 0);
         error != 0) {
         return Fail(error);

@@ -60,25 +60,24 @@ void CopyName(std::u16string_view name, char16_t (&out)[kMaxPath]) {
     out[units] = u'\0';
 }
 
-// The attribute word of an entry; a link is marked as a reparse point (kFileAttributeNormal
-// only stands alone).
-uint32_t EntryAttributes(const std::string& hostPath, const struct stat& st, bool isLink) {
-    const uint32_t attributes = AttributesOf(hostPath, st);
+// An attribute word with a link marked as a reparse point (kFileAttributeNormal only stands alone).
+uint32_t MarkLink(uint32_t attributes, bool isLink) {
     if (!isLink) return attributes;
     return (attributes == kFileAttributeNormal ? 0 : attributes) | kFileAttributeReparsePoint;
 }
 
-bool IsHostLink(const std::string& hostPath) {
-    struct stat own;
-    return lstat(hostPath.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+// The attribute word of an entry.
+uint32_t EntryAttributes(const std::string& hostPath, const struct stat& st, bool isLink) {
+    return MarkLink(AttributesOf(hostPath, st), isLink);
 }
 
 // A found entry; st is the target's when the entry is a link.
 FindDataW FoundEntry(const std::string& hostPath, const struct stat& st, std::u16string_view name,
                      bool isLink) {
     FindDataW data;
-    data.fileAttributes = EntryAttributes(hostPath, st, isLink);
-    data.creationTime = CreationTimeOf(hostPath, st);
+    uint32_t attributes = 0;
+    AttributesAndCreationOf(hostPath, st, &attributes, &data.creationTime);
+    data.fileAttributes = MarkLink(attributes, isLink);
     data.lastAccessTime = ToFileTime(st.st_atim);
     data.lastWriteTime = ToFileTime(st.st_mtim);
     const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
@@ -143,9 +142,12 @@ uint32_t ListFolder(const HostPath& folder, std::u16string_view pattern, std::ve
         const std::u16string name = Utf8ToUtf16(hostName);
         if (!MatchesPattern(pattern, name)) continue;
         const std::string path = JoinHost(folder.path, hostName);
+        // The entry's own status, and its target's when it is a link.
         struct stat st;
-        if (stat(path.c_str(), &st) != 0) continue; // gone meanwhile, or a dangling link
-        found.push_back(Found{UpperCase(name), FoundEntry(path, st, name, IsHostLink(path))});
+        if (lstat(path.c_str(), &st) != 0) continue; // gone meanwhile
+        const bool isLink = S_ISLNK(st.st_mode);
+        if (isLink && stat(path.c_str(), &st) != 0) continue; // a dangling link
+        found.push_back(Found{UpperCase(name), FoundEntry(path, st, name, isLink)});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.upper < b.upper; });
     if (!folder.isRoot) {

@@ -121,6 +121,11 @@ void SetShortOverlappedWritesForTesting(uint32_t mostBytes);
 // moves the end (the host file gets a hole, which reads as zeros) instead of storing the zeros, so
 // that a test writes files of many gigabytes that take no disk. Process-wide; off at start.
 void SetZeroBlocksAsHolesForTesting(bool on);
+// A search of a folder without regard to case keeps the folder's names while the folder is unchanged,
+// but only for a folder whose last change lies a second or more in the past (its times then tell any
+// later change). With on set, every folder searched is kept at once, so that a test can set a folder's
+// modification time and see a search answered from the kept names. Process-wide; off at start.
+void SetFolderNamesKeptAtOnceForTesting(bool on);
 // What WriteFile has been asked for since the process started: the calls (failed ones counted) and
 // the length of the latest. Process-wide, for tests that count the writes a caller makes.
 struct WriteFileCalls {

@@ -17,9 +17,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace win32::detail {
@@ -210,10 +212,11 @@ struct timespec ToTimespec(const FileTime& time) {
     return out;
 }
 
-uint32_t AttributesOf(const std::string& hostPath, const struct stat& st) {
-    uint8_t bytes[4];
-    const bool kept = ReadKept(hostPath, st, kAttributesValue, bytes, sizeof bytes);
-    const uint32_t stored = kept ? static_cast<uint32_t>(GetLe(bytes, 4)) & kStoredAttributes : 0;
+namespace {
+
+// The attribute word from the type, the mode and the kept bits (`kept` false: none are kept).
+uint32_t AttributesFrom(const struct stat& st, bool kept, uint32_t keptBits) {
+    const uint32_t stored = kept ? keptBits & kStoredAttributes : 0;
     uint32_t attributes = 0;
     if (S_ISDIR(st.st_mode)) {
         attributes = kFileAttributeDirectory | stored;
@@ -222,6 +225,27 @@ uint32_t AttributesOf(const std::string& hostPath, const struct stat& st) {
     }
     if ((st.st_mode & 0222) == 0) attributes |= kFileAttributeReadonly;
     return attributes == 0 ? kFileAttributeNormal : attributes;
+}
+
+// The creation time of a file that keeps none: the host's birth time, else the modification time.
+FileTime HostCreationTime(const std::string& hostPath, const struct stat& st) {
+    struct statx extended = {};
+    if (statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BTIME, &extended) == 0 &&
+        (extended.stx_mask & STATX_BTIME) != 0) {
+        struct timespec birth = {};
+        birth.tv_sec = static_cast<time_t>(extended.stx_btime.tv_sec);
+        birth.tv_nsec = static_cast<long>(extended.stx_btime.tv_nsec);
+        return ToFileTime(birth);
+    }
+    return ToFileTime(st.st_mtim);
+}
+
+} // namespace
+
+uint32_t AttributesOf(const std::string& hostPath, const struct stat& st) {
+    uint8_t bytes[4];
+    const bool kept = ReadKept(hostPath, st, kAttributesValue, bytes, sizeof bytes);
+    return AttributesFrom(st, kept, kept ? static_cast<uint32_t>(GetLe(bytes, 4)) : 0);
 }
 
 uint32_t StoreAttributes(const std::string& hostPath, const struct stat& st, uint32_t attributes) {
@@ -248,15 +272,30 @@ uint32_t StoreAttributes(const std::string& hostPath, const struct stat& st, uin
 FileTime CreationTimeOf(const std::string& hostPath, const struct stat& st) {
     uint8_t bytes[8];
     if (ReadKept(hostPath, st, kCreationValue, bytes, sizeof bytes)) return MakeFileTime(GetLe(bytes, 8));
-    struct statx extended = {};
-    if (statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BTIME, &extended) == 0 &&
-        (extended.stx_mask & STATX_BTIME) != 0) {
-        struct timespec birth = {};
-        birth.tv_sec = static_cast<time_t>(extended.stx_btime.tv_sec);
-        birth.tv_nsec = static_cast<long>(extended.stx_btime.tv_nsec);
-        return ToFileTime(birth);
+    return HostCreationTime(hostPath, st);
+}
+
+void AttributesAndCreationOf(const std::string& hostPath, const struct stat& st, uint32_t* attributes,
+                             FileTime* creation) {
+    // Names of the file's extended attributes, NUL after each; a list that does not fit, or a host
+    // without them, takes the way of one value at a time.
+    char names[1024];
+    const ssize_t length = listxattr(hostPath.c_str(), names, sizeof names);
+    if (length >= 0) {
+        bool keepsAny = false;
+        for (ssize_t at = 0; at < length && !keepsAny;) {
+            const std::string_view name(names + at, strnlen(names + at, static_cast<size_t>(length - at)));
+            keepsAny = name == kAttributesValue.xattrName || name == kCreationValue.xattrName;
+            at += static_cast<ssize_t>(name.size()) + 1;
+        }
+        if (!keepsAny) {
+            *attributes = AttributesFrom(st, false, 0);
+            *creation = HostCreationTime(hostPath, st);
+            return;
+        }
     }
-    return ToFileTime(st.st_mtim);
+    *attributes = AttributesOf(hostPath, st);
+    *creation = CreationTimeOf(hostPath, st);
 }
 
 uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, const FileTime& time) {
@@ -265,16 +304,27 @@ uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, c
     return WriteKept(hostPath, st, kCreationValue, bytes, sizeof bytes);
 }
 
-std::string StreamFolderOf(const std::string& hostPath, const struct stat& st) {
+std::string StreamFolderOf(const std::string& hostPath, const struct stat& st, bool* present) {
+    bool found = false;
+    std::string folder;
     const std::string store = StoreFolder();
     const uint32_t error = PrivateHostFolder(store, false);
-    if (error == kErrorFileNotFound || error == kErrorPathNotFound) return KeyFolderOf(store, st);
-    if (error != 0) return "";
-    const std::string folder = KeyFolderOf(store, st);
-    struct stat found {};
-    if (lstat(folder.c_str(), &found) != 0) return folder;
-    if (!S_ISDIR(found.st_mode) || found.st_uid != getuid()) return "";
-    if (IsStale(folder, IdentityOf(hostPath, st))) DropKeyFolder(folder);
+    if (error == kErrorFileNotFound || error == kErrorPathNotFound) {
+        folder = KeyFolderOf(store, st);
+    } else if (error == 0) {
+        folder = KeyFolderOf(store, st);
+        struct stat own {};
+        if (lstat(folder.c_str(), &own) == 0) {
+            if (!S_ISDIR(own.st_mode) || own.st_uid != getuid()) {
+                folder.clear();
+            } else if (IsStale(folder, IdentityOf(hostPath, st))) {
+                DropKeyFolder(folder);
+            } else {
+                found = true;
+            }
+        }
+    }
+    if (present != nullptr) *present = found;
     return folder;
 }
 

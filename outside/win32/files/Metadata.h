@@ -30,6 +30,10 @@ uint32_t StoreAttributes(const std::string& hostPath, const struct stat& st, uin
 
 // The creation time: as stored, else the host's birth time, else the modification time.
 FileTime CreationTimeOf(const std::string& hostPath, const struct stat& st);
+// AttributesOf and CreationTimeOf in one, with fewer looks at the host file when it keeps neither
+// value beside it (most files): its extended attributes' names are listed first.
+void AttributesAndCreationOf(const std::string& hostPath, const struct stat& st, uint32_t* attributes,
+                             FileTime* creation);
 // Stores the creation time; answers 0 or a Windows error.
 uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, const FileTime& time);
 
@@ -41,8 +45,9 @@ uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, c
 
 // The key folder of the file at hostPath with status st. It may not exist; a key folder made for
 // an earlier file of the same inode is discarded first. "" when the store is not private (the
-// file then has no streams).
-std::string StreamFolderOf(const std::string& hostPath, const struct stat& st);
+// file then has no streams). `present`, when given, tells whether the folder was there (no stream
+// of the file can be found then).
+std::string StreamFolderOf(const std::string& hostPath, const struct stat& st, bool* present = nullptr);
 // Makes the store when missing, and the key folder exclusively, recording the file's identity; a
 // key folder found made for an earlier file is emptied and made again. Answers 0 or a Windows error
 // (kErrorAccessDenied when the store or the key folder is not a private folder of the user).

@@ -3,11 +3,18 @@
 
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
 #include "outside/win32/files/Metadata.h"
 
 #include <dirent.h>
+#include <sys/statfs.h>
+#include <time.h>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace win32::detail {
 namespace {
@@ -421,16 +428,114 @@ bool HostNameMatches(std::string_view hostName, std::u16string_view name, bool n
 
 namespace {
 
-// The host name of the entry of folder that matches name without regard to case, by a scan.
-std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name,
-                                        bool nameIsAscii) {
+// The names of the host folders searched last, each kept while its folder is unchanged: a search
+// without regard to case for a name that is not there (a support file, a module) reads the whole
+// folder, and the same few names are asked for again and again. A folder's names are kept only when
+// its last change (its modification and status-change times) lies at least a second before it was
+// read, by the coarse clock the host stamps changes with, so that any change made after the reading
+// moves one of those times even where the host keeps whole seconds; a later search that finds both
+// times as they were uses the names kept. Only folders on local file systems that stamp each change
+// to the second or finer are kept (ext4, XFS, Btrfs, tmpfs): FAT keeps two seconds, and network file
+// systems answer a folder's status from a cache of their own. At most kKeptFolders folders of at
+// most kKeptNames names each; guarded by a mutex.
+std::atomic<bool> g_keptAtOnce{false};
+
+class FolderNamesKept {
+public:
+    // The names of the folder at `path` with status `st` when they are kept and still hold.
+    bool Find(const struct stat& st, std::vector<std::string>& names) {
+        std::lock_guard lock(mutex_);
+        for (const Kept& kept : kept_) {
+            if (kept.device == st.st_dev && kept.inode == st.st_ino && Same(kept.modified, st.st_mtim) &&
+                Same(kept.changed, st.st_ctim)) {
+                names = kept.names;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Keeps the names read from the folder whose status before the reading was `st`, read at `now`.
+    void Keep(const std::string& folder, const struct stat& st, const struct timespec& now,
+              std::vector<std::string> names) {
+        if (names.size() > kKeptNames) return;
+        const bool settled = SecondBefore(st.st_mtim, now) && SecondBefore(st.st_ctim, now);
+        if (!settled && !g_keptAtOnce.load(std::memory_order_relaxed)) return;
+        if (!StampsEachChange(folder)) return;
+        std::lock_guard lock(mutex_);
+        for (Kept& kept : kept_) {
+            if (kept.device == st.st_dev && kept.inode == st.st_ino) {
+                kept = Kept{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, std::move(names)};
+                return;
+            }
+        }
+        if (kept_.size() >= kKeptFolders) kept_.erase(kept_.begin());
+        kept_.push_back(Kept{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, std::move(names)});
+    }
+
+private:
+    static constexpr size_t kKeptFolders = 32;
+    static constexpr size_t kKeptNames = 4096;
+    struct Kept {
+        dev_t device;
+        ino_t inode;
+        struct timespec modified;
+        struct timespec changed;
+        std::vector<std::string> names;
+    };
+    static bool Same(const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+    static bool StampsEachChange(const std::string& folder) {
+        struct statfs fs;
+        if (statfs(folder.c_str(), &fs) != 0) return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53UL:     // ext2, ext3, ext4
+        case 0x58465342UL: // XFS
+        case 0x9123683EUL: // Btrfs
+        case 0x01021994UL: // tmpfs
+            return true;
+        default:
+            return false;
+        }
+    }
+    static bool SecondBefore(const struct timespec& time, const struct timespec& now) {
+        return time.tv_sec + 1 < now.tv_sec || (time.tv_sec + 1 == now.tv_sec && time.tv_nsec <= now.tv_nsec);
+    }
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
+};
+
+FolderNamesKept& KeptFolderNames() {
+    static FolderNamesKept kept;
+    return kept;
+}
+
+// The names of a folder's entries other than "." and ".."; false when it cannot be read.
+bool ReadFolderNames(const std::string& folder, std::vector<std::string>& names) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return std::nullopt;
+    if (!dir) return false;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view hostName(entry->d_name);
-        if (hostName == "." || hostName == "..") continue;
-        if (HostNameMatches(hostName, name, nameIsAscii)) return std::string(hostName);
+        if (hostName != "." && hostName != "..") names.emplace_back(hostName);
     }
+    return true;
+}
+
+// The host name of the entry of folder that matches name without regard to case, by a scan (of
+// the names kept for the folder while it is unchanged).
+std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name,
+                                        bool nameIsAscii) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    std::vector<std::string> names;
+    if (!KeptFolderNames().Find(st, names)) {
+        struct timespec now = {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (!ReadFolderNames(folder, names)) return std::nullopt;
+        KeptFolderNames().Keep(folder, st, now, names);
+    }
+    for (const std::string& hostName : names)
+        if (HostNameMatches(hostName, name, nameIsAscii)) return hostName;
     return std::nullopt;
 }
 
@@ -453,6 +558,55 @@ Child LookUpChild(const std::string& folder, std::u16string_view name, const std
     return lstat(path.c_str(), &own) == 0 ? Child::kFound : Child::kGone;
 }
 
+// The walk of ResolveHostPath in one look: every name as given, joined below the drive's folder,
+// and one lstat of the whole. When the host finds that path, each name on the way is a folder or a
+// link to a folder (the host follows those as the walk does) found under its name as given, which
+// the walk also tries first; that lstat then answers for the entry as the walk's own would, and
+// `host` is filled as the walk fills it. When only the last name is not there as given, and the
+// folder that holds it is (found as given, a folder or a link to one), the walk would come to that
+// folder the same way: the last name is then searched for without regard to case there alone. False,
+// with `host` as it was, when a name is too long for the drive or the host does not find the path
+// or its folder as given: the walk then decides, with its errors and its search without regard to
+// case. A path of n names costs one look (a missing one two and the search) instead of n + 1.
+bool ResolveAsGiven(HostPath& host) {
+    const WinPath& win = host.win;
+    if (win.names.empty()) return false;
+    for (const std::u16string& name : win.names)
+        if (name.size() > host.drive->maximumComponentLength) return false;
+    std::string folder = host.drive->hostFolder;
+    std::string exact;
+    for (size_t i = 0; i + 1 < win.names.size(); ++i) {
+        if (folder.empty() || folder.back() != '/') folder.push_back('/');
+        AppendUtf8(win.names[i], folder);
+    }
+    AppendUtf8(win.names.back(), exact);
+    std::string path;
+    JoinInto(path, folder, exact);
+    struct stat own;
+    bool found = lstat(path.c_str(), &own) == 0;
+    if (!found) {
+        struct stat holder;
+        if (errno != ENOENT || stat(folder.c_str(), &holder) != 0 || !S_ISDIR(holder.st_mode)) return false;
+        if (const std::optional<std::string> other = ScanForChild(folder, win.names.back(), IsAscii(exact))) {
+            JoinInto(path, folder, *other);
+            found = lstat(path.c_str(), &own) == 0; // else gone meanwhile: missing, under its host name
+        }
+    }
+    host.folder = std::move(folder);
+    host.path = std::move(path);
+    host.givenName = std::move(exact);
+    if (!found) return true;
+    if (S_ISLNK(own.st_mode)) {
+        host.exists = stat(host.path.c_str(), &host.st) == 0;
+        host.isLink = host.exists;
+        host.isDanglingLink = !host.exists;
+    } else {
+        host.exists = true;
+        host.st = own;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name) {
@@ -463,6 +617,70 @@ std::optional<std::string> FindHostChild(const std::string& folder, std::u16stri
     if (lstat(path.c_str(), &st) == 0) return exact;
     return ScanForChild(folder, name, IsAscii(exact));
 }
+
+namespace {
+
+// The walk of ResolveHostPath name by name from the drive's folder: each name as given, then
+// without regard to case. Sets host.error on a missing folder on the way or a name too long.
+void ResolveByWalk(HostPath& host) {
+    const WinPath& win = host.win;
+    // The folder being searched: the drive's own until a name below it is found.
+    const std::string* at = &host.drive->hostFolder;
+    struct stat st;
+    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        host.error = kErrorPathNotFound;
+        return;
+    }
+    if (win.names.empty()) {
+        host.isRoot = true;
+        host.folder = *at;
+        host.path = *at;
+        host.exists = true;
+        host.st = st;
+    }
+    std::string folder;
+    std::string path;
+    std::string exact;
+    for (size_t i = 0; i < win.names.size(); ++i) {
+        const std::u16string& name = win.names[i];
+        if (name.size() > host.drive->maximumComponentLength) {
+            host.error = kErrorFilenameExcedRange;
+            return;
+        }
+        exact.clear();
+        AppendUtf8(name, exact);
+        struct stat own;
+        const Child child = LookUpChild(*at, name, exact, path, own);
+        // A link is followed to its target; any other entry is what its lstat found.
+        const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
+        if (i + 1 < win.names.size()) {
+            const bool folderFound =
+                child == Child::kFound &&
+                (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) : S_ISDIR(own.st_mode));
+            if (!folderFound) {
+                host.error = kErrorPathNotFound;
+                return;
+            }
+            folder.swap(path);
+            at = &folder;
+            continue;
+        }
+        host.folder = at == &folder ? std::move(folder) : *at;
+        host.path = std::move(path);
+        host.givenName = std::move(exact);
+        if (isLink) {
+            host.exists = stat(host.path.c_str(), &host.st) == 0;
+            host.isLink = host.exists;
+            host.isDanglingLink = !host.exists;
+        } else if (child == Child::kFound) {
+            host.exists = true;
+            host.st = own;
+        }
+        break;
+    }
+}
+
+} // namespace
 
 HostPath ResolveHostPath(const WinPath& win) {
     return ResolveHostPath(WinPath(win));
@@ -485,60 +703,8 @@ HostPath ResolveHostPath(WinPath&& parsed) {
         host.error = kErrorNotReady;
         return host;
     }
-    // The folder being searched: the drive's own until a name below it is found.
-    const std::string* at = &host.drive->hostFolder;
-    struct stat st;
-    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        host.error = kErrorPathNotFound;
-        return host;
-    }
-    if (win.names.empty()) {
-        host.isRoot = true;
-        host.folder = *at;
-        host.path = *at;
-        host.exists = true;
-        host.st = st;
-    }
-    std::string folder;
-    std::string path;
-    std::string exact;
-    for (size_t i = 0; i < win.names.size(); ++i) {
-        const std::u16string& name = win.names[i];
-        if (name.size() > host.drive->maximumComponentLength) {
-            host.error = kErrorFilenameExcedRange;
-            return host;
-        }
-        exact.clear();
-        AppendUtf8(name, exact);
-        struct stat own;
-        const Child child = LookUpChild(*at, name, exact, path, own);
-        // A link is followed to its target; any other entry is what its lstat found.
-        const bool isLink = child == Child::kFound && S_ISLNK(own.st_mode);
-        if (i + 1 < win.names.size()) {
-            const bool folderFound =
-                child == Child::kFound &&
-                (isLink ? stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) : S_ISDIR(own.st_mode));
-            if (!folderFound) {
-                host.error = kErrorPathNotFound;
-                return host;
-            }
-            folder.swap(path);
-            at = &folder;
-            continue;
-        }
-        host.folder = at == &folder ? std::move(folder) : *at;
-        host.path = std::move(path);
-        host.givenName = std::move(exact);
-        if (isLink) {
-            host.exists = stat(host.path.c_str(), &host.st) == 0;
-            host.isLink = host.exists;
-            host.isDanglingLink = !host.exists;
-        } else if (child == Child::kFound) {
-            host.exists = true;
-            host.st = own;
-        }
-        break;
-    }
+    if (!ResolveAsGiven(host)) ResolveByWalk(host);
+    if (host.error != 0) return host;
     if (!win.stream.empty()) {
         if ((host.drive->fileSystemFlags & kFileNamedStreams) == 0) {
             host.error = kErrorInvalidName;
@@ -548,12 +714,18 @@ HostPath ResolveHostPath(WinPath&& parsed) {
             host.error = kErrorFileNotFound;
             return host;
         }
-        host.streamFolder = StreamFolderOf(host.path, host.st);
+        bool folderPresent = false;
+        host.streamFolder = StreamFolderOf(host.path, host.st, &folderPresent);
         if (host.streamFolder.empty()) {
             host.error = kErrorAccessDenied;
             return host;
         }
         const std::string streamName = Utf16ToUtf8(win.stream);
+        if (!folderPresent) {
+            // A file without a stream folder has no stream: the name stays as given.
+            JoinInto(host.streamPath, host.streamFolder, streamName);
+            return host;
+        }
         struct stat own;
         const Child child = LookUpChild(host.streamFolder, win.stream, streamName, host.streamPath, own);
         // A stream file is looked at through links as before: its own status when it is none.
@@ -573,3 +745,11 @@ HostPath ResolvePath(std::u16string_view path, const ParseOptions& options) {
 }
 
 } // namespace win32::detail
+
+namespace win32 {
+
+void SetFolderNamesKeptAtOnceForTesting(bool on) {
+    detail::g_keptAtOnce.store(on, std::memory_order_relaxed);
+}
+
+} // namespace win32

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -153,4 +155,23 @@ TEST(CodePagesTest, SystemDefaultLanguageAndItsTestSwitch) {
     win32::SetSystemDefaultLangIDForTesting(0x0411);
     EXPECT_EQ(win32::GetSystemDefaultLangID() & 0x3FF, 0x11);
     win32::SetSystemDefaultLangIDForTesting(0x0409);
+}
+
+// Each conversion starts afresh, whatever the one before it on the same thread left half done (a
+// lead byte cut off at the end), and threads convert at once in several code pages.
+TEST(CodePages, ConversionsStartAfreshOnEveryThread) {
+    const auto convert = [] {
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(Decode(932, "\x82"), u"?");
+            EXPECT_EQ(Decode(932, "\x82\xA0"), u"\u3042");
+            EXPECT_EQ(Encode(932, u"\u3042a"), "\x82\xA0"
+                                               "a");
+            EXPECT_EQ(Encode(1252, u"\u20AC\u3042"), "\x80?");
+            EXPECT_EQ(Decode(1252, "\x80"), u"\u20AC");
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) threads.emplace_back(convert);
+    convert();
+    for (std::thread& thread : threads) thread.join();
 }

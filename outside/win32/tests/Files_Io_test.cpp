@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <string>
 
 namespace win32::filetest {
@@ -112,6 +117,34 @@ TEST_F(FilesIo, EndOfFileAndSize) {
     EXPECT_EQ(GetFileSize(file.get(), &high), 16u);
     EXPECT_EQ(high, 1u);
     EXPECT_TRUE(FlushFileBuffers(file.get()));
+}
+
+// An end set where the file ends already changes nothing, its last-write time included, as on the
+// platform; an end anywhere else moves that time.
+TEST_F(FilesIo, AnEndWhereTheFileEndsChangesNothing) {
+    MakeFile("T:\\f", "0123456789");
+    const std::string host = (Host() / "f").string();
+    const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), old, 0), 0);
+    const auto modified = [&host] {
+        struct stat st = {};
+        EXPECT_EQ(stat(host.c_str(), &st), 0);
+        return st.st_mtime;
+    };
+    OpenFile file("T:\\f", kGenericRead | kGenericWrite);
+    ASSERT_EQ(SetFilePointer(file.get(), 10, nullptr, kFileBegin), 10u);
+    ASSERT_TRUE(SetEndOfFile(file.get()));
+    EXPECT_EQ(GetFileSize(file.get(), nullptr), 10u);
+    EXPECT_EQ(modified(), time_t(1'000'000'000));
+    ASSERT_EQ(SetFilePointer(file.get(), 0, nullptr, kFileBegin), 0u);
+    ASSERT_TRUE(SetEndOfFile(file.get()));
+    EXPECT_EQ(GetFileSize(file.get(), nullptr), 0u);
+    EXPECT_NE(modified(), time_t(1'000'000'000));
+    // An empty file made empty again is left alone too.
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), old, 0), 0);
+    ASSERT_TRUE(SetEndOfFile(file.get()));
+    EXPECT_EQ(GetFileSize(file.get(), nullptr), 0u);
+    EXPECT_EQ(modified(), time_t(1'000'000'000));
 }
 
 TEST_F(FilesIo, AccessIsChecked) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +85,55 @@ TEST_F(FilesPaths, ANameThatDiffersOnlyInCaseExists) {
               kInvalidHandleValue);
     EXPECT_EQ(GetLastError(), kErrorFileExists);
     EXPECT_FALSE(std::filesystem::exists(Host() / "folder"));
+}
+
+// A search without regard to case answers from the names kept for an unchanged folder, and sees
+// every name a change of the folder brings or takes away (the folder's times tell the change).
+TEST_F(FilesPaths, SearchesWithoutRegardToCaseSeeEveryChangeOfTheFolder) {
+    struct KeptAtOnce {
+        KeptAtOnce() { SetFolderNamesKeptAtOnceForTesting(true); }
+        ~KeptAtOnce() { SetFolderNamesKeptAtOnceForTesting(false); }
+    } kept;
+    MakeHostFile("kept/Alpha.txt", "a");
+    const std::string folder = (Host() / "kept").string();
+    // Each phase reads the folder at a modification time of its own, far in the past.
+    const auto ageFolder = [&folder](time_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    };
+    const auto found = [](const char* path) { return GetFileAttributesA(path) != kInvalidFileAttributes; };
+    ageFolder(1'000'000'000);
+    EXPECT_TRUE(found("T:\\kept\\ALPHA.TXT"));
+    EXPECT_FALSE(found("T:\\kept\\BETA.TXT"));
+    EXPECT_FALSE(found("T:\\kept\\BETA.TXT")); // from the names kept
+    MakeHostFile("kept/Beta.txt", "b");
+    EXPECT_TRUE(found("T:\\kept\\BETA.TXT"));
+    ageFolder(1'000'000'100);
+    EXPECT_TRUE(found("T:\\kept\\beta.TXT"));
+    std::filesystem::rename(Host() / "kept" / "Alpha.txt", Host() / "kept" / "Gamma.txt");
+    EXPECT_FALSE(found("T:\\kept\\ALPHA.TXT"));
+    EXPECT_TRUE(found("T:\\kept\\GAMMA.TXT"));
+    ageFolder(1'000'000'200);
+    EXPECT_TRUE(found("T:\\kept\\gamma.txt"));
+    std::filesystem::remove(Host() / "kept" / "Gamma.txt");
+    EXPECT_FALSE(found("T:\\kept\\GAMMA.TXT"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+// A folder changed within the last second is read again at each search: a file made or removed in
+// the same second as a search is found, or not found, by the next one.
+TEST_F(FilesPaths, SearchesWithoutRegardToCaseSeeChangesWithinTheSecond) {
+    MakeHostFile("fresh/Alpha.txt", "a");
+    const auto found = [](const char* path) { return GetFileAttributesA(path) != kInvalidFileAttributes; };
+    EXPECT_TRUE(found("T:\\fresh\\ALPHA.TXT"));
+    EXPECT_FALSE(found("T:\\fresh\\BETA.TXT"));
+    MakeHostFile("fresh/Beta.txt", "b");
+    EXPECT_TRUE(found("T:\\fresh\\BETA.TXT"));
+    std::filesystem::remove(Host() / "fresh" / "Beta.txt");
+    EXPECT_FALSE(found("T:\\fresh\\BETA.TXT"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    std::filesystem::remove(Host() / "fresh" / "Alpha.txt");
+    EXPECT_FALSE(found("T:\\fresh\\ALPHA.TXT"));
 }
 
 TEST_F(FilesPaths, DotDotNeverLeavesTheDrive) {

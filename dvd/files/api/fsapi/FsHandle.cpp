@@ -1,6 +1,8 @@
-// FsHandle, FsChannelHandle and FsEnumerationHold: counted client handles of the access layer.
+// FsHandle, FsChannelHandle, FsEnumerationHold and FsLookupSnapshot: client handles and scopes of the access
+// layer.
 #include "dvd/files/api/fsapi/FsHandle.h"
 
+#include <atomic>
 #include <new>
 
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
@@ -446,4 +448,27 @@ FsEnumerationHold::~FsEnumerationHold() {
     if (entry_ == nullptr) return;
     if (setHere_) entry_->setEnumerationHold(false);
     FsReleaseObject(entry_);
+}
+
+// ---- FsLookupSnapshot
+
+namespace {
+
+std::atomic<uint64_t> gLastSnapshot{0};
+thread_local uint64_t tSnapshot = 0;
+
+} // namespace
+
+FsLookupSnapshot::FsLookupSnapshot() noexcept {
+    if (tSnapshot != 0) return;
+    tSnapshot = gLastSnapshot.fetch_add(1, std::memory_order_relaxed) + 1;
+    outermost_ = true;
+}
+
+FsLookupSnapshot::~FsLookupSnapshot() {
+    if (outermost_) tSnapshot = 0;
+}
+
+uint64_t FsLookupSnapshot::Current() noexcept {
+    return tSnapshot;
 }

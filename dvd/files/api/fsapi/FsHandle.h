@@ -1,4 +1,4 @@
-// Client handles on directory entries and file channels, and the scoped enumeration hold.
+// Client handles on directory entries and file channels, the scoped enumeration hold and lookup snapshot.
 #pragma once
 
 #include <cstdint>
@@ -168,4 +168,28 @@ public:
 private:
     BASE_DIR_ENTRY* entry_;
     bool setHere_ = false;
+};
+
+// For its life, the entries that this thread looks up on the local volumes (the local server's
+// lookup and an entry's lookup of a name) keep the search record their lookup found, as the entries
+// of a folder listing keep theirs, and answer the read-only queries from it (folder, link,
+// attributes, access, dates, size, the name as stored): one look at a file serves every question
+// asked of it. Changes made through such an entry make it ask again at once, as for a listed entry.
+// What lookups kept lapses when the thread's outermost snapshot ends: from then on, and on any
+// other thread, those entries ask the platform at each query again. A change made meanwhile by
+// anyone else shows only after the snapshot: it is for a caller that reads many files it does not
+// change meanwhile (the scan of a disc image's files). Snapshots nest; only the outermost counts.
+class FsLookupSnapshot {
+public:
+    FsLookupSnapshot() noexcept;
+    FsLookupSnapshot(const FsLookupSnapshot&) = delete;
+    FsLookupSnapshot& operator=(const FsLookupSnapshot&) = delete;
+    ~FsLookupSnapshot();
+
+    // The number of the thread's outermost open snapshot, 0 when none is open; a number is never
+    // given twice in a process.
+    static uint64_t Current() noexcept;
+
+private:
+    bool outermost_ = false;
 };

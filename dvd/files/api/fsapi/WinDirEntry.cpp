@@ -11,10 +11,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "dvd/files/LocalTime.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/files/api/fsapi/FsDump.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/WinFileChannel.h"
 #include "dvd/files/api/fsapi/WinVolume.h"
 #include "dvd/platform/base/system/DateEpoch.h"
@@ -44,7 +46,8 @@ constexpr uint32_t kSetSizeOpenFlags = 0x203;
 
 // A file time (UTC) as an API date: the local calendar fields, turned into a calendar time with
 // the summer-time flag left to the time-zone rules (a flag of 0 would move every summer date by
-// an hour), then seconds from the date epoch. Dates beyond 32 bits are clamped.
+// an hour), then seconds from the date epoch. Dates beyond 32 bits are clamped. The calendar time
+// is mktime's, found without reading the zone file again where the zone is steady.
 int32_t ToApiDate(const win32::FileTime& utc) {
     win32::FileTime local;
     win32::SystemTime fields;
@@ -59,7 +62,8 @@ int32_t ToApiDate(const win32::FileTime& utc) {
     calendar.tm_min = fields.minute;
     calendar.tm_sec = fields.second;
     calendar.tm_isdst = -1;
-    const int64_t seconds = SecondsSinceDateEpoch(std::mktime(&calendar));
+    const std::time_t calendarTime = LocalTime::FromLocalFields(calendar);
+    const int64_t seconds = SecondsSinceDateEpoch(calendarTime);
     return static_cast<int32_t>(std::clamp<int64_t>(seconds, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
@@ -278,9 +282,26 @@ template <class Entry> struct WinEntryOps {
 
     static Entry* Same(BASE_DIR_ENTRY* other) { return dynamic_cast<Entry*>(other); }
 
-    // What the entry's listing found, when it may answer a query; null when Windows must be asked.
+    // What the entry's listing (or its lookup under the snapshot still open on this thread) found,
+    // when it may answer a query; null when Windows must be asked.
     static const WinListedFacts* Listed(const Entry& e) {
-        return e.mListed.valid && !e.fautoUpdate ? &e.mListed : nullptr;
+        if (!e.mListed.valid || e.fautoUpdate) return nullptr;
+        if (e.mListed.snapshot != 0 && e.mListed.snapshot != FsLookupSnapshot::Current()) return nullptr;
+        return &e.mListed;
+    }
+
+    static bool FindLookupFacts(const String& path, WinListedFacts& facts) {
+        const uint64_t snapshot = FsLookupSnapshot::Current();
+        if (snapshot == 0 || path.empty() || IsRootText(path)) return false;
+        if (path.find(Char(':'), 2) != String::npos) return false; // a named stream
+        if (path.find_first_of(Calls::Text("*?")) != String::npos) return false;
+        FindData found;
+        const win32::Handle search = Calls::FindFirst(Calls::OsPath(path), &found);
+        if (search == win32::kInvalidHandleValue) return false;
+        win32::FindClose(search);
+        facts = FactsOf(found);
+        facts.snapshot = snapshot;
+        return true;
     }
 
     // Called first by every operation that changes the entry or its folder: later queries ask
@@ -571,6 +592,7 @@ template <class Entry> struct WinEntryOps {
     static int32_t remove(Entry& e) {
         if (const int32_t rc = e.guard()) return rc;
         Changed(e);
+        ForgetKept(e); // a folder removed has no listing to continue
         const String os = Calls::OsPath(e.mFullPath);
         const bool folder = IsFolder(e);
         win32::SetLastError(0);
@@ -727,11 +749,16 @@ template <class Entry> struct WinEntryOps {
     static int32_t getEntries(Entry& e, int32_t start, int32_t* count, BASE_DIR_ENTRY* const* entries) {
         if (count == nullptr) return e.setRetval(kFsParameterError, false);
         if (const int32_t rc = e.guard()) return rc;
-        if (!IsFolder(e)) return e.setRetval(kFsNotADirectory, false);
+        // A kept search continues the listing of the folder it was started on (init and a new start
+        // end it); any other call asks whether the entry is a folder. Callers that take one entry
+        // per call (FsHandle::getEntries) thus ask Windows once per folder, not once per entry.
+        const bool continues =
+            e.keptFind != win32::kInvalidHandleValue && e.keptIndex >= 0 && start == e.keptIndex + 1;
+        if (!continues && !IsFolder(e)) return e.setRetval(kFsNotADirectory, false);
         const int32_t wanted = *count;
 
         Cursor cursor;
-        if (e.keptFind != win32::kInvalidHandleValue && e.keptIndex >= 0 && start == e.keptIndex + 1) {
+        if (continues) {
             // The kept search stands at the entry after the last one returned, which is `start`.
             cursor.search = e.keptFind;
             cursor.record = e.keptRecord;
@@ -875,6 +902,11 @@ template <class Entry> struct WinEntryOps {
         String path;
         if (const int32_t rc = Compose(e, name, path)) return e.setRetval(rc, false);
         BASE_VOLUME* volume = e.volume;
+        if (WinListedFacts facts; FindLookupFacts(path, facts)) {
+            const int32_t rc = entry->init(path.c_str(), volume, true);
+            entry->mListed = facts;
+            return rc;
+        }
         win32::SetLastError(0);
         if (Calls::Attributes(Calls::OsPath(path)) != win32::kInvalidFileAttributes) {
             return entry->init(path.c_str(), volume, true);
@@ -948,6 +980,14 @@ int32_t WinEntryOps<NTFS_DIR_ENTRY>::init(NTFS_DIR_ENTRY& e, const std::u16strin
     e.mFullPath = RemoveRootBackslashW(RemoveTrailingBackslashW(given));
     ForgetKept(e);
     return exists ? kFsNoError : kFsFileNotFound;
+}
+
+bool FindLookupFacts(const std::string& path, WinListedFacts& facts) {
+    return WinEntryOps<WIN98_DIR_ENTRY>::FindLookupFacts(path, facts);
+}
+
+bool FindLookupFacts(const std::u16string& path, WinListedFacts& facts) {
+    return WinEntryOps<NTFS_DIR_ENTRY>::FindLookupFacts(path, facts);
 }
 
 // ---- WIN98_DIR_ENTRY

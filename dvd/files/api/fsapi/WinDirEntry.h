@@ -25,15 +25,18 @@ inline constexpr uint32_t kWinOpenKnownFlags = 0x10733;
 inline constexpr const char* kFinderInfoStream = ":Afp_AfpInfo";
 inline constexpr const char* kResourceForkStream = ":Afp_Resource";
 
-// What the folder listing that filled an entry found of it. The read-only queries (folder, link,
-// attributes, access, dates, size and, for the wide entry, the name as stored) answer from it
-// instead of asking Windows again: the listing's one search record serves them all. It holds until
-// the entry is made to stand for a path again or is changed through itself (dates, attributes, size,
-// removal, an opened channel, a child made or moved), and is not used while the auto-update flag is
-// set. A change made meanwhile through another entry or by another program shows after that, as it
-// does in the listing's own record.
+// What the folder listing that filled an entry found of it, or the search of a lookup made under a
+// lookup snapshot (FsLookupSnapshot, FsHandle.h). The read-only queries (folder, link, attributes,
+// access, dates, size and, for the wide entry, the name as stored) answer from it instead of asking
+// Windows again: the one search record serves them all. It holds until the entry is made to stand
+// for a path again or is changed through itself (dates, attributes, size, removal, an opened
+// channel, a child made or moved), and is not used while the auto-update flag is set; a lookup's
+// record holds only on the thread of its snapshot while that snapshot is open. A change made
+// meanwhile through another entry or by another program shows after that, as it does in the
+// listing's own record.
 struct WinListedFacts {
     bool valid = false;
+    uint64_t snapshot = 0; // the lookup snapshot it was found under; 0 for a listing's record
     uint32_t attributes = 0;
     win32::FileTime creationTime;
     win32::FileTime lastAccessTime;
@@ -180,6 +183,8 @@ public:
     const std::string& fullPath() const noexcept { return mFullPath; }
     // The exists flag without checkInit.
     bool knownToExist() const noexcept { return fexists; }
+    // Keeps what a lookup's search found (FindLookupFacts); after init, which forgets it.
+    void keepLookupFacts(const WinListedFacts& facts) { mListed = facts; }
 
 private:
     template <class Entry> friend struct WinEntryOps;
@@ -263,6 +268,7 @@ public:
     // "\\?\" + the full path, with a backslash added for a drive root "X:".
     std::u16string longPath() const;
     bool knownToExist() const noexcept { return fexists; }
+    void keepLookupFacts(const WinListedFacts& facts) { mListed = facts; }
 
 private:
     template <class Entry> friend struct WinEntryOps;
@@ -273,3 +279,12 @@ private:
     win32::FindDataW keptRecord;
     WinListedFacts mListed;
 };
+
+// The search that answers a lookup of `path` under the thread's lookup snapshot (FsLookupSnapshot):
+// a full path as the 8-bit or the wide entry holds it. True with the record's facts when the search
+// finds the entry; the entry made for the path keeps them (keepLookupFacts). False without a
+// snapshot, when the search fails, and for what a search does not stand for (a drive root, a name
+// with wildcards, a named stream): the lookup then asks for the attributes as it does without a
+// snapshot, with the same result and errors.
+bool FindLookupFacts(const std::string& path, WinListedFacts& facts);
+bool FindLookupFacts(const std::u16string& path, WinListedFacts& facts);

@@ -175,8 +175,10 @@ int32_t WIN98_LOCAL_SERVER::lookup(const char* path, BASE_DIR_ENTRY** entryOut, 
     text = AddRootBackslash(text);
     if (text.size() >= kNarrowPathBuffer) return setRetval(kFsNameTooLong, false);
 
+    WinListedFacts facts;
+    const bool found = FindLookupFacts(text, facts);
     win32::SetLastError(0);
-    const bool exists = win32::GetFileAttributesA(text.c_str()) != win32::kInvalidFileAttributes;
+    const bool exists = found || win32::GetFileAttributesA(text.c_str()) != win32::kInvalidFileAttributes;
     if (!exists) {
         const uint32_t error = win32::GetLastError();
         if (error != 0 && MapWindowsError(error).code != kFsFileNotFound) {
@@ -202,7 +204,9 @@ int32_t WIN98_LOCAL_SERVER::lookup(const char* path, BASE_DIR_ENTRY** entryOut, 
     BASE_VOLUME* volume = nullptr;
     if (const int32_t rc = lookupVolumeByName(&volume, absolute, false, false)) return setRetval(rc, false);
     if (volume == nullptr) return setRetval(kFsOutOfMemory, false);
-    return setRetval(entry->init(absolute, volume, exists), false);
+    const int32_t rc = entry->init(absolute, volume, exists);
+    if (found) entry->keepLookupFacts(facts);
+    return setRetval(rc, false);
 }
 
 int32_t WIN98_LOCAL_SERVER::rescanVolumes() {
@@ -271,8 +275,11 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
 
     text = AddRootBackslashW(text);
 
+    WinListedFacts facts;
+    const bool found = FindLookupFacts(text, facts);
     win32::SetLastError(0);
-    const bool exists = win32::GetFileAttributesW(LongPathOf(text).c_str()) != win32::kInvalidFileAttributes;
+    const bool exists =
+        found || win32::GetFileAttributesW(LongPathOf(text).c_str()) != win32::kInvalidFileAttributes;
     if (!exists) {
         const uint32_t error = win32::GetLastError();
         if (error != 0 && MapWindowsError(error).code != kFsFileNotFound) {
@@ -293,7 +300,9 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
         return setRetval(rc, false);
     }
     if (volume == nullptr) return setRetval(kFsOutOfMemory, false);
-    return setRetval(entry->init(text.c_str(), volume, exists), false);
+    const int32_t rc = entry->init(text.c_str(), volume, exists);
+    if (found) entry->keepLookupFacts(facts);
+    return setRetval(rc, false);
 }
 
 int32_t NT_LOCAL_SERVER::rescanVolumes() {

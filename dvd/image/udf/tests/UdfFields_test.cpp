@@ -128,6 +128,32 @@ TEST(UdfTimeStampTest, SetFromTimeRecordsTheLocalFieldsAndTheZone) {
     EXPECT_EQ(stamp.hour.Get(), 14);
 }
 
+// The zone of a moment is its own offset, in a season's middle and on either side of a change
+// (where the zone is not steady for the days around the moment).
+TEST(UdfTimeStampTest, ZoneOfAMomentIsItsOwnOffset) {
+    struct Row {
+        const char* zone;
+        std::time_t moment;
+        int32_t minutes;
+    };
+    const Row rows[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1610000000, 60},  // 2021-01-07, winter
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1625140800, 120}, // 2021-07-01, summer
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1616891400, 60},  // 2021-03-28 00:30 UTC, half an hour before
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1616895000, 120}, // 01:30 UTC, half an hour after
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1635640200, 120}, // 2021-10-31 00:30 UTC, before
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1635643800, 60},  // 01:30 UTC, after
+        {"<+0545>-5:45", 1610000000, 345},
+        {"<-0330>3:30", 1610000000, -210},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.zone) + " " + std::to_string(row.moment));
+        ScopedTimeZone zone(row.zone);
+        EXPECT_EQ(TimeStamp::ZoneOf(row.moment), row.minutes);
+    }
+    EXPECT_EQ(TimeStamp::ZoneOf(static_cast<std::time_t>(-1)), kNoTimeZone);
+}
+
 TEST(UdfTimeStampTest, ToTimeGivesBackTheMomentInEitherSeason) {
     ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     for (std::time_t t : {std::time_t{1610000000}, std::time_t{1625140800}}) {

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvd/files/api/fsapi/BaseFileChannel.h"
@@ -765,4 +768,93 @@ TYPED_TEST(WinEntry, ListedEntriesAnswerAsLookedUpOnesAndSeeTheirOwnChanges) {
     FsHandle& huge = named("Huge.dat");
     ASSERT_EQ(huge.remove(), kFsNoError);
     EXPECT_EQ(huge.getLogicalSize(&size), kFsFileNotFound);
+}
+
+// Entries looked up under a lookup snapshot, through the server and through a folder's lookup,
+// answer every read-only query as entries looked up without one do, from their one search, until
+// the snapshot ends; other threads, and the entry's own changes, ask Windows again at once.
+TYPED_TEST(WinEntry, LookupsUnderASnapshotAnswerFromTheirSearchWhileItLasts) {
+    this->MakeHostFile("snap/Data.bin", "12345");
+    this->MakeHostFile("snap/Sub/inner.txt", "in");
+    std::filesystem::create_symlink(this->Host() / "snap/Data.bin", this->Host() / "snap/ToData");
+    const std::vector<std::string> paths = {"T:\\",          "T:\\snap",         "T:\\snap\\Data.bin",
+                                            "T:\\snap\\Sub", "T:\\snap\\ToData", "T:\\SNAP\\data.BIN"};
+    std::vector<std::string> plain;
+    for (const std::string& path : paths) {
+        FsHandle entry = this->Existing(path.c_str());
+        plain.push_back(WinEntryAnswers(entry));
+    }
+    FsHandle folder = this->Existing("T:\\snap");
+    FsHandle data;
+    FsHandle inner;
+    {
+        const FsLookupSnapshot snapshot;
+        const FsLookupSnapshot nested; // only the outermost counts
+        for (size_t i = 0; i < paths.size(); ++i) {
+            FsHandle entry = this->Existing(paths[i].c_str());
+            EXPECT_EQ(WinEntryAnswers(entry), plain[i]) << paths[i];
+        }
+        // A name missing and a name with wildcards are not found, as without a snapshot.
+        int32_t rc = 0;
+        this->Lookup("T:\\snap\\none.txt", &rc);
+        EXPECT_EQ(rc, kFsFileNotFound);
+        FsHandle starred;
+        EXPECT_EQ(folder.lookup("D*.bin", starred, 0), kFsFileNotFound);
+
+        data = this->Existing("T:\\snap\\Data.bin");
+        ASSERT_EQ(folder.lookup("Sub\\inner.txt", inner, 0), kFsNoError);
+        // Changed behind the entries' backs: they keep what their lookup found ...
+        this->MakeHostFile("snap/Data.bin", "123456789");
+        this->MakeHostFile("snap/Sub/inner.txt", "inner");
+        uint64_t size = 0;
+        EXPECT_EQ(data.getLogicalSize(&size), kFsNoError);
+        EXPECT_EQ(size, 5u);
+        EXPECT_EQ(inner.getLogicalSize(&size), kFsNoError);
+        EXPECT_EQ(size, 2u);
+        // ... but not for another thread, which has no snapshot open.
+        std::thread other([&] {
+            uint64_t seen = 0;
+            EXPECT_EQ(data.getLogicalSize(&seen), kFsNoError);
+            EXPECT_EQ(seen, 9u);
+        });
+        other.join();
+        // A change through the entry itself shows at once.
+        ASSERT_EQ(inner.setLogicalSize(3), kFsNoError);
+        EXPECT_EQ(inner.getLogicalSize(&size), kFsNoError);
+        EXPECT_EQ(size, 3u);
+    }
+    // After the snapshot every query asks again.
+    uint64_t size = 0;
+    EXPECT_EQ(data.getLogicalSize(&size), kFsNoError);
+    EXPECT_EQ(size, 9u);
+    EXPECT_EQ(inner.getLogicalSize(&size), kFsNoError);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(FsLookupSnapshot::Current(), 0u);
+}
+
+// A modification time read as an API date is the date epoch's distance to the calendar time of the
+// time's local fields, as the C library's mktime finds it with the summer-time flag left to the
+// zone: every half hour around both changes of a summer-time year (the hour repeated in autumn
+// included), and times far from any change.
+TYPED_TEST(WinEntry, ModifiedDatesAroundChangesOfTheZoneOffset) {
+    const wintest::TimeZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    this->MakeHostFile("dated.txt", "d");
+    const std::string host = (this->Host() / "dated.txt").string();
+    // 2006-03-26 01:00 UTC and 2006-10-29 01:00 UTC: the offset changes.
+    std::vector<std::time_t> moments = {0, 190'555'000 + 946'684'800, 2'000'000'000};
+    for (const std::time_t change : {std::time_t(1'143'334'800), std::time_t(1'162'083'600)})
+        for (int half = -8; half <= 8; ++half) moments.push_back(change + half * 1800 + 7);
+    for (const std::time_t moment : moments) {
+        SCOPED_TRACE(moment);
+        const struct timespec times[2] = {{moment, 0}, {moment, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+        std::tm fields{};
+        ASSERT_NE(localtime_r(&moment, &fields), nullptr);
+        fields.tm_isdst = -1;
+        const int64_t expected = SecondsSinceDateEpoch(std::mktime(&fields));
+        FsHandle file = this->Existing("T:\\dated.txt");
+        int32_t date = 0;
+        EXPECT_EQ(file.getModifiedDate(&date), kFsNoError);
+        EXPECT_EQ(date, expected);
+    }
 }
