@@ -257,6 +257,20 @@ private:
     size_t slot_ = 0;
 };
 
+// The code of a pixel's counts for ResultMemo: the counted sub-samples (six bits), then up to three
+// (layer, id, count) in the order they add to the sums, fifteen bits each. Unknown once a painter that
+// does not paint alike counts, or a fourth would.
+struct CountsCode {
+    explicit CountsCode(int32_t counted) : code(uint64_t(counted)) {}
+    void Add(int32_t layer, int32_t id, int32_t count, bool alike) {
+        known = known && alike && n < 3;
+        if (known) code |= uint64_t(layer | id << 5 | count << 9) << (6 + 15 * n++);
+    }
+    uint64_t code;
+    int32_t n = 0;
+    bool known = true;
+};
+
 } // namespace
 
 void CountContestBySample(const ContestTiles* tiles, int32_t n, const uint16_t* wanted, int32_t (*counts)[16],
@@ -331,18 +345,21 @@ void CountContest(const ContestTiles* tiles, int32_t n, const uint16_t* wanted, 
     const __m128i one = _mm_set1_epi8(1);
     for (int32_t j = 0; j < 3; ++j) lanes[j] = _mm_cmpgt_epi8(best.v[j], one);
     *total = CountSet(lanes);
-    for (int32_t l = 0; l < n; ++l) {
-        std::fill(counts[l], counts[l] + 16, 0);
+    for (int32_t l = 0; l < n; ++l) std::fill(counts[l], counts[l] + 16, 0);
+    // The counts part the total: once they make it up, the rest are 0.
+    int32_t found = 0;
+    for (int32_t l = 0; l < n && found < *total; ++l) {
         uint32_t ids = wanted[l] & 0xFFFCu;
         if (ids == 0) continue;
         __m128i mine[3];
         const __m128i layer = _mm_set1_epi8(char(l));
         for (int32_t j = 0; j < 3; ++j) mine[j] = _mm_cmpeq_epi8(owner[j], layer);
-        for (; ids != 0; ids &= ids - 1) {
+        for (; ids != 0 && found < *total; ids &= ids - 1) {
             const int32_t k = std::countr_zero(ids);
             const __m128i id = _mm_set1_epi8(char(k));
             for (int32_t j = 0; j < 3; ++j) lanes[j] = _mm_and_si128(_mm_cmpeq_epi8(best.v[j], id), mine[j]);
             counts[l][k] = CountSet(lanes);
+            found += counts[l][k];
         }
     }
 }
@@ -478,18 +495,12 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
             const int32_t counted = footprint.counted, last = footprint.last;
             const int32_t* const counts = footprint.counts;
             if (counted == 0) continue;
-            // Code: the counted samples, then for up to four painted ids with samples their place in
-            // the painted list (four bits) and count (six).
-            uint64_t code = uint64_t(counted);
-            int32_t pairs = 0;
-            bool known = true;
-            for (int32_t i = 0; i < last && known; ++i) {
-                if (counts[i] == 0) continue;
-                known = alike[i] && pairs < 4;
-                code |= uint64_t(i | counts[i] << 4) << (6 + 10 * pairs++);
-            }
+            CountsCode code(counted);
+            for (int32_t i = 0; i < last && code.known; ++i)
+                if (counts[i] != 0) code.Add(0, painted[i], counts[i], alike[i]);
+            const bool known = code.known;
             uint32_t result;
-            if (known && memo.Find(code, *target, &result)) {
+            if (known && memo.Find(code.code, *target, &result)) {
                 *target = result;
                 continue;
             }
@@ -576,6 +587,56 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
     }
     const bool over = set.renderMode == 0;
     const CPainter& first = *layers[0].painters;
+    // The painters that paint alike, by layer (bit k for id k); their pixels' results are remembered.
+    uint16_t alike[N];
+    for (int32_t l = 0; l < n; ++l) {
+        alike[l] = 0;
+        for (int32_t k = 2; k < 16; ++k)
+            if ((wanted[l] >> k & 1) != 0 && layers[l].painters->slots[k]->PaintsAlike())
+                alike[l] |= uint16_t(1u << k);
+    }
+    ResultMemo memo;
+    // Each layer's five footprint tiles at pixel (sx, sy).
+    const auto tilesAt = [&layers](int32_t l, int32_t sx, int32_t sy, ContestTiles& t) {
+        const CPainter& p = *layers[l].painters;
+        const size_t row = size_t(p.gridWidth) * 4;
+        const uint16_t* own =
+            p.grid + (size_t(sy - layers[l].iy) * size_t(p.gridWidth) + size_t(sx - layers[l].ix)) * 4;
+        t[0] = TileAt(own);
+        t[1] = TileAt(own - row);
+        t[2] = TileAt(own + row);
+        t[3] = TileAt(own - 4);
+        t[4] = TileAt(own + 4);
+    };
+    // Paints the pixel from the counts of the layers from..from + count - 1 (counts[l - from]), the
+    // sums added layer by layer in id order; the result remembered where every painter counted paints
+    // alike.
+    const auto paint = [&](int32_t sx, int32_t sy, int32_t from, int32_t count, const int32_t(*counts)[16],
+                           int32_t total) {
+        uint32_t* const target = PixelAt(first, sx, sy);
+        CountsCode code(total);
+        for (int32_t l = from; l < from + count && code.known; ++l)
+            for (uint32_t ids = wanted[l]; ids != 0; ids &= ids - 1) {
+                const int32_t id = std::countr_zero(ids);
+                if (counts[l - from][id] > 0)
+                    code.Add(l, id, counts[l - from][id], (alike[l] >> id & 1) != 0);
+            }
+        uint32_t result;
+        if (code.known && memo.Find(code.code, *target, &result)) {
+            *target = result;
+            return;
+        }
+        Sums s;
+        for (int32_t l = from; l < from + count; ++l)
+            for (uint32_t ids = wanted[l]; ids != 0; ids &= ids - 1) {
+                const int32_t id = std::countr_zero(ids);
+                if (counts[l - from][id] > 0)
+                    s.Add(layers[l].painters->slots[id], sx - layers[l].ix, sy - layers[l].iy,
+                          counts[l - from][id]);
+            }
+        Finish(target, s, total, over, two && over);
+        if (code.known) memo.Keep(*target);
+    };
     for (int32_t sy = region.y; sy < region.y + region.height; ++sy) {
         for (int32_t sx = region.x; sx < region.x + region.width; ++sx) {
             // The footprint lies in the pixel's tile and its four neighbours: where they are empty in
@@ -587,6 +648,15 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
                 only = l;
             }
             if (coveredLayers == 0) continue;
+            if (coveredLayers == 1 && !anySorted) {
+                // One layer alone covers the footprint and wins every covered sub-sample.
+                ContestTiles tiles;
+                tilesAt(only, sx, sy, tiles);
+                int32_t counts[1][16], total = 0;
+                CountContest(&tiles, 1, &wanted[only], counts, &total);
+                if (total != 0) paint(sx, sy, only, 1, counts, total);
+                continue;
+            }
             if (coveredLayers == 1) {
                 // One layer alone covers the footprint: it wins every covered sub-sample, except that
                 // beyond two layers a depth-sorted id whose height is not positive is not counted.
@@ -614,31 +684,11 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
             int32_t counts[N][16] = {};
             // Each layer's five footprint tiles, read once for the 48 sub-samples.
             ContestTiles tiles[N];
-            for (int32_t l = 0; l < n; ++l) {
-                const CPainter& p = *layers[l].painters;
-                const size_t row = size_t(p.gridWidth) * 4;
-                const uint16_t* own =
-                    p.grid +
-                    (size_t(sy - layers[l].iy) * size_t(p.gridWidth) + size_t(sx - layers[l].ix)) * 4;
-                tiles[l][0] = TileAt(own);
-                tiles[l][1] = TileAt(own - row);
-                tiles[l][2] = TileAt(own + row);
-                tiles[l][3] = TileAt(own - 4);
-                tiles[l][4] = TileAt(own + 4);
-            }
+            for (int32_t l = 0; l < n; ++l) tilesAt(l, sx, sy, tiles[l]);
             if (!anySorted) {
                 int32_t total = 0;
                 CountContest(tiles, n, wanted, counts, &total);
-                if (total == 0) continue;
-                Sums s;
-                for (int32_t l = 0; l < n; ++l)
-                    for (uint32_t ids = wanted[l]; ids != 0; ids &= ids - 1) {
-                        const int32_t id = std::countr_zero(ids);
-                        if (counts[l][id] > 0)
-                            s.Add(layers[l].painters->slots[id], sx - layers[l].ix, sy - layers[l].iy,
-                                  counts[l][id]);
-                    }
-                Finish(PixelAt(first, sx, sy), s, total, over, two && over);
+                if (total != 0) paint(sx, sy, 0, n, counts, total);
                 continue;
             }
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).

@@ -368,40 +368,71 @@ TEST(Resolvers, RememberedResultsEqualEveryPixelResolved) {
     std::mt19937 random(48);
     // Surface values repeat, so that remembered results meet the same counts over different pixels.
     const uint32_t befores[] = {0, Bgra(9, 9, 9, 0), Bgra(100, 50, 25, 255), Bgra(1, 2, 3, 40), 0xFFFFFFFF};
-    for (int32_t mode : {0, 1}) {
-        for (int32_t round = 0; round < 4; ++round) {
-            std::vector<uint32_t> surface(kWide * kHigh);
-            for (uint32_t& p : surface) p = befores[random() % std::size(befores)];
-            std::vector<uint32_t> expected = surface;
-            Layer alike(kWide, kHigh, surface, kWide), unlike(kWide, kHigh, expected, kWide);
-            for (int32_t k = 2; k < 16; ++k) {
-                if (random() % 4 == 0) continue; // unpainted: counted, never summed
-                const uint32_t value = uint32_t(random()) | 0x01000000u;
-                if (k == 7) {
-                    alike.set.InstallNull(k);
-                    unlike.set.slots[k] = new Unlike(Bgra(0, 0, 0, 255), 0.0f);
-                } else {
-                    alike.set.InstallColour(k, value);
-                    unlike.set.slots[k] = new Unlike(value, float(value >> 24));
-                }
-            }
-            alike.set.mode = unlike.set.mode = mode;
-            // Blobs of a few ids, so that most pixels are uniform or share an edge's counts.
-            for (int32_t blob = 0; blob < 12; ++blob) {
-                const int32_t x = int32_t(random() % (4 * kWide - 8)),
-                              y = int32_t(random() % (4 * kHigh - 8));
-                const int32_t w = 1 + int32_t(random() % 24), h = 1 + int32_t(random() % 24),
-                              id = int32_t(random() % 16);
-                for (int32_t v = y; v < std::min(y + h, 4 * kHigh); ++v)
-                    for (int32_t u = x; u < std::min(x + w, 4 * kWide); ++u) {
-                        alike.Put(u, v, id);
-                        unlike.Put(u, v, id);
+    // One layer through its own resolver, two and three through the multi-grid ones: each once with
+    // painters that paint alike and once with their equals that do not say so.
+    for (int32_t layerCount : {1, 2, 3}) {
+        for (int32_t mode : {0, 1}) {
+            for (int32_t round = 0; round < 4; ++round) {
+                std::vector<uint32_t> surface(kWide * kHigh);
+                for (uint32_t& p : surface) p = befores[random() % std::size(befores)];
+                std::vector<uint32_t> expected = surface;
+                std::vector<std::unique_ptr<Layer>> alike, unlike;
+                for (int32_t l = 0; l < layerCount; ++l) {
+                    alike.push_back(std::make_unique<Layer>(kWide, kHigh, surface, kWide));
+                    unlike.push_back(std::make_unique<Layer>(kWide, kHigh, expected, kWide));
+                    Layer &a = *alike.back(), &u = *unlike.back();
+                    for (int32_t k = 2; k < 16; ++k) {
+                        if (random() % 4 == 0) continue; // unpainted: counted, never summed
+                        const uint32_t value = uint32_t(random()) | 0x01000000u;
+                        if (k == 7) {
+                            a.set.InstallNull(k);
+                            u.set.slots[k] = new Unlike(Bgra(0, 0, 0, 255), 0.0f);
+                        } else {
+                            a.set.InstallColour(k, value);
+                            u.set.slots[k] = new Unlike(value, float(value >> 24));
+                        }
                     }
+                    a.set.mode = u.set.mode = mode;
+                    // Blobs of a few ids, so that most pixels are uniform or share an edge's counts,
+                    // and layers overlap in places.
+                    for (int32_t blob = 0; blob < 12; ++blob) {
+                        const int32_t x = int32_t(random() % (4 * kWide - 8)),
+                                      y = int32_t(random() % (4 * kHigh - 8));
+                        const int32_t w = 1 + int32_t(random() % 24), h = 1 + int32_t(random() % 24),
+                                      id = int32_t(random() % 16);
+                        for (int32_t v = y; v < std::min(y + h, 4 * kHigh); ++v)
+                            for (int32_t c = x; c < std::min(x + w, 4 * kWide); ++c) {
+                                a.Put(c, v, id);
+                                u.Put(c, v, id);
+                            }
+                    }
+                }
+                for (auto* set : {&alike, &unlike}) {
+                    if (layerCount == 1) {
+                        (*set)[0]->set.ResolveRect(1, 1, kWide - 2, kHigh - 2);
+                        continue;
+                    }
+                    CPlans plans;
+                    plans.renderMode = mode;
+                    CRegion region;
+                    region.x = region.y = 1;
+                    region.width = kWide - 2;
+                    region.height = kHigh - 2;
+                    for (auto& layer : *set) {
+                        region.planIndexes.push_back(plans.AppendPlan());
+                        plans.plans.back().painters = &layer->set;
+                    }
+                    plans.mainRegions.push_back(region);
+                    if (layerCount == 2)
+                        plans.ResolveRegion2(0);
+                    else
+                        plans.ResolveRegionN<3>(0);
+                    for (CPlan& p : plans.plans) p.painters = nullptr;
+                }
+                for (size_t i = 0; i < surface.size(); ++i)
+                    ASSERT_EQ(surface[i], expected[i])
+                        << layerCount << " " << mode << " " << round << " " << i;
             }
-            alike.set.ResolveRect(1, 1, kWide - 2, kHigh - 2);
-            unlike.set.ResolveRect(1, 1, kWide - 2, kHigh - 2);
-            for (size_t i = 0; i < surface.size(); ++i)
-                ASSERT_EQ(surface[i], expected[i]) << mode << " " << round << " " << i;
         }
     }
 }
