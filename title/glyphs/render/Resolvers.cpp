@@ -1,7 +1,9 @@
 // The coverage resolvers: a region's pixels from one grid (staggered footprint, uniform shortcut), from
 // several grids (plus footprint, the higher id wins a sub-sample, equal ids by order or by height),
 // and the soft shadows united over a region. Single-precision arithmetic; each channel is rounded by
-// adding 0.5 and truncating, limited to 0..255 (a NaN ends as 0).
+// adding 0.5 and truncating, limited to 0..255 (a NaN ends as 0). Footprint ids are counted as byte
+// vectors (SSE2) where the rule allows, and a pixel whose counted painters paint alike takes the result
+// an earlier pixel with the same counts and value made.
 #include <algorithm>
 #include <bit>
 #include <cmath>
