@@ -77,6 +77,9 @@ public:
 
     virtual float Apply(int32_t x, int32_t y);
     virtual int32_t CoverageAt(int32_t x, int32_t y);
+    // Whether Apply answers the same at every pixel and changes nothing, so that a resolver may reuse
+    // what it made of one pixel's counts for another's.
+    virtual bool PaintsAlike() const { return false; }
     virtual int32_t GetShadowOffsetX() { return 0; }
     virtual int32_t GetShadowOffsetY() { return 0; }
     virtual int32_t GetImageMarginX() { return 0; }
@@ -130,11 +133,13 @@ class CNullColor final : public CColorApplicator {
 public:
     CNullColor() { colour = {0.0f, 0.0f, 0.0f, 255.0f}; }
     float Apply(int32_t, int32_t) override { return 0.0f; }
+    bool PaintsAlike() const override { return true; }
 };
 
 class CColor final : public CColorApplicator {
 public:
     explicit CColor(uint32_t value) { colour = UnpackColour(value); }
+    bool PaintsAlike() const override { return true; }
 };
 
 class CRamp final : public CColorApplicator {

@@ -75,6 +75,12 @@ template <typename V> void OrderByY(const V v[3], int order[3]) {
     }
 }
 
+// The first row (in sub-samples) at or below a vertex at y, as the scan rule rounds it: an edge from
+// y0 down to y1 has rows from the first of y0 to the first of y1.
+int64_t FirstRowAt(float y) {
+    return (Trunc((y - 0.5f) * 2048.0f) + 2047) >> kFractionBits;
+}
+
 // The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
 float Orientation(float lx, float ly, float ux, float uy) {
     return float(uy * lx) - float(ux * ly);
@@ -512,11 +518,17 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, con
         const float w = Orientation(bottom.x - top.x, bottom.y - top.y, mid.x - top.x, mid.y - top.y);
         if (w > -0.05f && w < 0.05f) continue;
         ++batch;
+        // An edge has rows only where its lower vertex's first row is below its upper one's: edges
+        // without rows add nothing and are not looked up.
+        const int64_t rowTop = FirstRowAt(top.y), rowMid = FirstRowAt(mid.y),
+                      rowBottom = FirstRowAt(bottom.y);
+        if (rowBottom <= rowTop) continue;
         UnitedEdge& longEdge = UnitedEdgeOf(k[order[0]], k[order[2]], top, bottom);
         if (longEdge.end <= longEdge.first) continue;
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         longEdge.weight += side;
         for (int part = 0; part < 2; ++part) {
+            if (part == 0 ? rowMid <= rowTop : rowBottom <= rowMid) continue;
             UnitedEdge& e = part == 0 ? UnitedEdgeOf(k[order[0]], k[order[1]], top, mid)
                                       : UnitedEdgeOf(k[order[1]], k[order[2]], mid, bottom);
             if (e.end <= e.first) continue;

@@ -1,12 +1,20 @@
 // The coverage resolvers: a region's pixels from one grid (staggered footprint, uniform shortcut), from
 // several grids (plus footprint, the higher id wins a sub-sample, equal ids by order or by height),
 // and the soft shadows united over a region. Single-precision arithmetic; each channel is rounded by
-// adding 0.5 and truncating, limited to 0..255 (a NaN ends as 0).
+// adding 0.5 and truncating, limited to 0..255 (a NaN ends as 0). Footprint ids are counted as byte
+// vectors (SSE2) where the rule allows, and a pixel whose counted painters paint alike takes the result
+// an earlier pixel with the same counts and value made.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "title/glyphs/paint/Painter.h"
+#include "title/glyphs/render/Contest.h"
 #include "title/glyphs/render/Plans.h"
 
 namespace glyphs {
@@ -218,7 +226,210 @@ constexpr auto kPlusNibbles = [] {
     return t;
 }();
 
+// What resolving made of a pixel, by what it depends on alone where the painters it counts paint
+// alike: a code of the counts (and the path that used them, below 2^63) and the pixel's value before.
+// Direct-mapped; a miss is resolved in full and replaces the entry, so pixels come out as without it.
+class ResultMemo {
+public:
+    ResultMemo() { std::fill(std::begin(codes_), std::end(codes_), kEmpty); }
+    // The entry for the code and pixel value: true with *result when it is known.
+    bool Find(uint64_t code, uint32_t before, uint32_t* result) {
+        code_ = code;
+        before_ = before;
+        slot_ = size_t(((code ^ uint64_t(before) << 20) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+        if (codes_[slot_] != code || befores_[slot_] != before) return false;
+        *result = values_[slot_];
+        return true;
+    }
+    // Keeps the pixel's value after resolving for the code and value last looked up.
+    void Keep(uint32_t after) {
+        codes_[slot_] = code_;
+        befores_[slot_] = before_;
+        values_[slot_] = after;
+    }
+
+private:
+    static constexpr int32_t kBits = 8;
+    static constexpr uint64_t kEmpty = ~uint64_t(0);
+    uint64_t codes_[size_t(1) << kBits];
+    uint32_t befores_[size_t(1) << kBits] = {};
+    uint32_t values_[size_t(1) << kBits] = {};
+    uint64_t code_ = 0;
+    uint32_t before_ = 0;
+    size_t slot_ = 0;
+};
+
+// The code of a pixel's counts for ResultMemo: the counted sub-samples (six bits), then up to three
+// (layer, id, count) in the order they add to the sums, fifteen bits each. Unknown once a painter that
+// does not paint alike counts, or a fourth would.
+struct CountsCode {
+    explicit CountsCode(int32_t counted) : code(uint64_t(counted)) {}
+    void Add(int32_t layer, int32_t id, int32_t count, bool alike) {
+        known = known && alike && n < 3;
+        if (known) code |= uint64_t(layer | id << 5 | count << 9) << (6 + 15 * n++);
+    }
+    uint64_t code;
+    int32_t n = 0;
+    bool known = true;
+};
+
 } // namespace
+
+void CountContestBySample(const ContestTiles* tiles, int32_t n, const uint16_t* wanted, int32_t (*counts)[16],
+                          int32_t* total) {
+    for (int32_t l = 0; l < n; ++l) std::fill(counts[l], counts[l] + 16, 0);
+    int32_t won = 0;
+    for (int32_t i = 0; i < 48; ++i) {
+        int32_t m = 0, winner = 0;
+        for (int32_t l = 0; l < n; ++l) {
+            const int32_t id = int32_t(tiles[l][kPlusNibbles.tile[i]] >> kPlusNibbles.shift[i]) & 0xF;
+            if (id > m) {
+                m = id;
+                winner = l;
+            }
+        }
+        if (m < 2) continue;
+        ++won;
+        if ((wanted[winner] >> m & 1) != 0) ++counts[winner][m];
+    }
+    *total = won;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// A layer's 48 plus sub-samples one id a byte, in three vectors of 16: the own tile, above's sub-rows
+// 2-3 with below's 0-1, and left's sub-columns 2-3 with right's 0-1. Every layer puts a sub-sample in
+// the same byte.
+struct PlusBytes {
+    __m128i v[3];
+};
+
+__m128i NibbleBytes(uint64_t x) {
+    constexpr uint64_t kLow = 0x0F0F0F0F0F0F0F0Full;
+    const __m128i lo = _mm_cvtsi64_si128(int64_t(x & kLow));
+    const __m128i hi = _mm_cvtsi64_si128(int64_t((x >> 4) & kLow));
+    return _mm_unpacklo_epi8(lo, hi);
+}
+
+PlusBytes Spread(const ContestTiles& t) {
+    return {{NibbleBytes(t[0]), NibbleBytes(t[1] >> 32 | t[2] << 32),
+             NibbleBytes((t[3] & 0x00FF00FF00FF00FFull) | (t[4] & 0xFF00FF00FF00FF00ull))}};
+}
+
+// The bytes set in the three vectors of `lanes` (each byte 0 or 0xFF), counted.
+int32_t CountSet(const __m128i (&lanes)[3]) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i ones = _mm_and_si128(lanes[0], one);
+    for (int32_t j = 1; j < 3; ++j) ones = _mm_add_epi8(ones, _mm_and_si128(lanes[j], one));
+    const __m128i sums = _mm_sad_epu8(ones, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+}
+
+} // namespace
+
+void CountContest(const ContestTiles* tiles, int32_t n, const uint16_t* wanted, int32_t (*counts)[16],
+                  int32_t* total) {
+    // The highest id of every sub-sample and the first layer holding it: a later layer takes the byte
+    // only where its id is strictly greater (ids are 0..15, so signed byte comparisons are exact).
+    PlusBytes best = Spread(tiles[0]);
+    __m128i owner[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    for (int32_t l = 1; l < n; ++l) {
+        const PlusBytes b = Spread(tiles[l]);
+        const __m128i layer = _mm_set1_epi8(char(l));
+        for (int32_t j = 0; j < 3; ++j) {
+            const __m128i greater = _mm_cmpgt_epi8(b.v[j], best.v[j]);
+            owner[j] = _mm_or_si128(_mm_andnot_si128(greater, owner[j]), _mm_and_si128(greater, layer));
+            best.v[j] = _mm_max_epu8(best.v[j], b.v[j]);
+        }
+    }
+    __m128i lanes[3];
+    const __m128i one = _mm_set1_epi8(1);
+    for (int32_t j = 0; j < 3; ++j) lanes[j] = _mm_cmpgt_epi8(best.v[j], one);
+    *total = CountSet(lanes);
+    for (int32_t l = 0; l < n; ++l) std::fill(counts[l], counts[l] + 16, 0);
+    // The counts part the total: once they make it up, the rest are 0.
+    int32_t found = 0;
+    for (int32_t l = 0; l < n && found < *total; ++l) {
+        uint32_t ids = wanted[l] & 0xFFFCu;
+        if (ids == 0) continue;
+        __m128i mine[3];
+        const __m128i layer = _mm_set1_epi8(char(l));
+        for (int32_t j = 0; j < 3; ++j) mine[j] = _mm_cmpeq_epi8(owner[j], layer);
+        for (; ids != 0 && found < *total; ids &= ids - 1) {
+            const int32_t k = std::countr_zero(ids);
+            const __m128i id = _mm_set1_epi8(char(k));
+            for (int32_t j = 0; j < 3; ++j) lanes[j] = _mm_and_si128(_mm_cmpeq_epi8(best.v[j], id), mine[j]);
+            counts[l][k] = CountSet(lanes);
+            found += counts[l][k];
+        }
+    }
+}
+#else
+void CountContest(const ContestTiles* tiles, int32_t n, const uint16_t* wanted, int32_t (*counts)[16],
+                  int32_t* total) {
+    CountContestBySample(tiles, n, wanted, counts, total);
+}
+#endif
+
+StaggeredCounts CountStaggeredByWord(const ContestTiles& tiles, const uint8_t* painted,
+                                     int32_t paintedCount) {
+    StaggeredCounts result;
+    uint32_t above[2], own[2], below[2], left[2], right[2];
+    const uint64_t* const order[5] = {&tiles[1], &tiles[0], &tiles[2], &tiles[3], &tiles[4]};
+    uint32_t* const words[5] = {above, own, below, left, right};
+    for (int32_t t = 0; t < 5; ++t) {
+        words[t][0] = uint32_t(*order[t]);
+        words[t][1] = uint32_t(*order[t] >> 32);
+    }
+    // Ids 2..15 count, whether painted or not; only painted ones add to the sums.
+    const Footprint footprint = Staggered(above, own, below, left, right);
+    if (footprint.count == 0) return result;
+    const int32_t nonzero = kSamples - footprint.Count(0);
+    if (nonzero == 0) return result;
+    int32_t found = 0;
+    for (int32_t i = 0; i < paintedCount && found < nonzero; ++i) {
+        const int32_t n = footprint.Count(painted[i]);
+        result.counts[i] = n;
+        result.last = i + 1;
+        found += n;
+    }
+    // What the painted ids leave is id 1 (never counted) or an unpainted id (counted).
+    result.counted = found == nonzero ? found : nonzero - footprint.Count(1);
+    return result;
+}
+
+#if defined(__SSE2__)
+StaggeredCounts CountStaggered(const ContestTiles& tiles, const uint8_t* painted, int32_t paintedCount) {
+    // The 48 sub-samples one id a byte: the own tile, above's sub-rows 2-3 with below's 0-1, and the
+    // right tile's sub-rows 0 and 2 with the left tile's 1 and 3.
+    const __m128i bytes[3] = {
+        NibbleBytes(tiles[0]), NibbleBytes(tiles[1] >> 32 | tiles[2] << 32),
+        NibbleBytes((tiles[4] & 0x0000FFFF0000FFFFull) | (tiles[3] & 0xFFFF0000FFFF0000ull))};
+    const auto count = [&bytes](int32_t k) {
+        const __m128i id = _mm_set1_epi8(char(k));
+        const __m128i lanes[3] = {_mm_cmpeq_epi8(bytes[0], id), _mm_cmpeq_epi8(bytes[1], id),
+                                  _mm_cmpeq_epi8(bytes[2], id)};
+        return CountSet(lanes);
+    };
+    StaggeredCounts result;
+    const int32_t nonzero = kSamples - count(0);
+    if (nonzero == 0) return result;
+    int32_t found = 0;
+    for (int32_t i = 0; i < paintedCount && found < nonzero; ++i) {
+        const int32_t n = count(painted[i]);
+        result.counts[i] = n;
+        result.last = i + 1;
+        found += n;
+    }
+    result.counted = found == nonzero ? found : nonzero - count(1);
+    return result;
+}
+#else
+StaggeredCounts CountStaggered(const ContestTiles& tiles, const uint8_t* painted, int32_t paintedCount) {
+    return CountStaggeredByWord(tiles, painted, paintedCount);
+}
+#endif
 
 void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || grid == nullptr || pixels == nullptr) return;
@@ -226,6 +437,11 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
     const bool over = mode == 0;
     uint8_t painted[14];
     const int32_t paintedCount = PaintedIds(*this, painted);
+    // Where the ids a pixel counts paint alike, its result follows from its counts and its value before:
+    // such results are remembered.
+    bool alike[14];
+    for (int32_t i = 0; i < paintedCount; ++i) alike[i] = slots[painted[i]]->PaintsAlike();
+    ResultMemo memo;
     for (int32_t sy = y; sy < y + height; ++sy) {
         // The tiles of the footprint's rows, from the row's first pixel's left neighbour on: a pixel
         // whose footprint tiles hold only id 0 is passed over from three loads.
@@ -256,6 +472,13 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
                 if (k <= 1) continue;
                 CColorApplicator* painter = PainterOf(*this, int32_t(k));
                 if (painter == nullptr) continue;
+                // Code: bit 62 and the id.
+                const bool known = painter->PaintsAlike();
+                uint32_t result;
+                if (known && memo.Find(uint64_t(1) << 62 | k, *target, &result)) {
+                    *target = result;
+                    continue;
+                }
                 const float a = painter->Apply(px, py);
                 const Colour4& c = painter->colour;
                 if (!over) {
@@ -264,25 +487,30 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
                     uint32_t out;
                     if (Over(Load(target), a, c.b, c.g, c.r, &out)) *target = out;
                 }
+                if (known) memo.Keep(*target);
                 continue;
             }
-            // Ids 2..15 count, whether painted or not; only painted ones add to the sums.
-            const Footprint footprint = Staggered(above, own, below, left, right);
-            if (footprint.count == 0) continue;
-            const int32_t nonzero = kSamples - footprint.Count(0);
-            if (nonzero == 0) continue;
-            Sums s;
-            int32_t found = 0;
-            for (int32_t i = 0; i < paintedCount && found < nonzero; ++i) {
-                const int32_t n = footprint.Count(painted[i]);
-                if (n == 0) continue;
-                found += n;
-                s.Add(PainterOf(*this, painted[i]), px, py, n);
-            }
-            // What the painted ids leave is id 1 (never counted) or an unpainted id (counted).
-            const int32_t counted = found == nonzero ? found : nonzero - footprint.Count(1);
+            const ContestTiles tiles = {TileAt(rowTiles + at), TileAt(rowTiles + at - tileRow),
+                                        TileAt(rowTiles + at + tileRow), TileAt(rowTiles + at - 4),
+                                        TileAt(rowTiles + at + 4)};
+            const StaggeredCounts footprint = CountStaggered(tiles, painted, paintedCount);
+            const int32_t counted = footprint.counted, last = footprint.last;
+            const int32_t* const counts = footprint.counts;
             if (counted == 0) continue;
+            CountsCode code(counted);
+            for (int32_t i = 0; i < last && code.known; ++i)
+                if (counts[i] != 0) code.Add(0, painted[i], counts[i], alike[i]);
+            const bool known = code.known;
+            uint32_t result;
+            if (known && memo.Find(code.code, *target, &result)) {
+                *target = result;
+                continue;
+            }
+            Sums s;
+            for (int32_t i = 0; i < last; ++i)
+                if (counts[i] != 0) s.Add(PainterOf(*this, painted[i]), px, py, counts[i]);
             Finish(target, s, counted, over, true);
+            if (known) memo.Keep(*target);
         }
     }
 }
@@ -351,8 +579,66 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
         if (layers[l].painters->grid == nullptr || layers[l].painters->pixels == nullptr) return;
     bool sorted[16];
     DepthSorted(layers, n, sorted);
+    // Without a depth-sorted id no height decides a contest: it is counted from whole vectors.
+    const bool anySorted = std::find(std::begin(sorted), std::end(sorted), true) != std::end(sorted);
+    uint16_t wanted[N];
+    for (int32_t l = 0; l < n; ++l) {
+        wanted[l] = 0;
+        for (int32_t k = 2; k < 16; ++k)
+            if (layers[l].painters->slots[k] != nullptr) wanted[l] |= uint16_t(1u << k);
+    }
     const bool over = set.renderMode == 0;
     const CPainter& first = *layers[0].painters;
+    // The painters that paint alike, by layer (bit k for id k); their pixels' results are remembered.
+    uint16_t alike[N];
+    for (int32_t l = 0; l < n; ++l) {
+        alike[l] = 0;
+        for (int32_t k = 2; k < 16; ++k)
+            if ((wanted[l] >> k & 1) != 0 && layers[l].painters->slots[k]->PaintsAlike())
+                alike[l] |= uint16_t(1u << k);
+    }
+    ResultMemo memo;
+    // Each layer's five footprint tiles at pixel (sx, sy).
+    const auto tilesAt = [&layers](int32_t l, int32_t sx, int32_t sy, ContestTiles& t) {
+        const CPainter& p = *layers[l].painters;
+        const size_t row = size_t(p.gridWidth) * 4;
+        const uint16_t* own =
+            p.grid + (size_t(sy - layers[l].iy) * size_t(p.gridWidth) + size_t(sx - layers[l].ix)) * 4;
+        t[0] = TileAt(own);
+        t[1] = TileAt(own - row);
+        t[2] = TileAt(own + row);
+        t[3] = TileAt(own - 4);
+        t[4] = TileAt(own + 4);
+    };
+    // Paints the pixel from the counts of the layers from..from + count - 1 (counts[l - from]), the
+    // sums added layer by layer in id order; the result remembered where every painter counted paints
+    // alike.
+    const auto paint = [&](int32_t sx, int32_t sy, int32_t from, int32_t count, const int32_t(*counts)[16],
+                           int32_t total) {
+        uint32_t* const target = PixelAt(first, sx, sy);
+        CountsCode code(total);
+        for (int32_t l = from; l < from + count && code.known; ++l)
+            for (uint32_t ids = wanted[l]; ids != 0; ids &= ids - 1) {
+                const int32_t id = std::countr_zero(ids);
+                if (counts[l - from][id] > 0)
+                    code.Add(l, id, counts[l - from][id], (alike[l] >> id & 1) != 0);
+            }
+        uint32_t result;
+        if (code.known && memo.Find(code.code, *target, &result)) {
+            *target = result;
+            return;
+        }
+        Sums s;
+        for (int32_t l = from; l < from + count; ++l)
+            for (uint32_t ids = wanted[l]; ids != 0; ids &= ids - 1) {
+                const int32_t id = std::countr_zero(ids);
+                if (counts[l - from][id] > 0)
+                    s.Add(layers[l].painters->slots[id], sx - layers[l].ix, sy - layers[l].iy,
+                          counts[l - from][id]);
+            }
+        Finish(target, s, total, over, two && over);
+        if (code.known) memo.Keep(*target);
+    };
     for (int32_t sy = region.y; sy < region.y + region.height; ++sy) {
         for (int32_t sx = region.x; sx < region.x + region.width; ++sx) {
             // The footprint lies in the pixel's tile and its four neighbours: where they are empty in
@@ -364,6 +650,15 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
                 only = l;
             }
             if (coveredLayers == 0) continue;
+            if (coveredLayers == 1 && !anySorted) {
+                // One layer alone covers the footprint and wins every covered sub-sample.
+                ContestTiles tiles;
+                tilesAt(only, sx, sy, tiles);
+                int32_t counts[1][16], total = 0;
+                CountContest(&tiles, 1, &wanted[only], counts, &total);
+                if (total != 0) paint(sx, sy, only, 1, counts, total);
+                continue;
+            }
             if (coveredLayers == 1) {
                 // One layer alone covers the footprint: it wins every covered sub-sample, except that
                 // beyond two layers a depth-sorted id whose height is not positive is not counted.
@@ -389,23 +684,18 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
                 continue;
             }
             int32_t counts[N][16] = {};
+            // Each layer's five footprint tiles, read once for the 48 sub-samples.
+            ContestTiles tiles[N];
+            for (int32_t l = 0; l < n; ++l) tilesAt(l, sx, sy, tiles[l]);
+            if (!anySorted) {
+                int32_t total = 0;
+                CountContest(tiles, n, wanted, counts, &total);
+                if (total != 0) paint(sx, sy, 0, n, counts, total);
+                continue;
+            }
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).
             int32_t heights[N][16];
             for (auto& row : heights) std::fill(std::begin(row), std::end(row), -1);
-            // Each layer's five footprint tiles, read once for the 48 sub-samples.
-            uint64_t tiles[N][5];
-            for (int32_t l = 0; l < n; ++l) {
-                const CPainter& p = *layers[l].painters;
-                const size_t row = size_t(p.gridWidth) * 4;
-                const uint16_t* own =
-                    p.grid +
-                    (size_t(sy - layers[l].iy) * size_t(p.gridWidth) + size_t(sx - layers[l].ix)) * 4;
-                tiles[l][0] = TileAt(own);
-                tiles[l][1] = TileAt(own - row);
-                tiles[l][2] = TileAt(own + row);
-                tiles[l][3] = TileAt(own - 4);
-                tiles[l][4] = TileAt(own + 4);
-            }
             for (int32_t i = 0; i < 48; ++i) {
                 int32_t ids[N];
                 int32_t m = 0;

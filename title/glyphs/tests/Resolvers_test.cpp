@@ -1,13 +1,16 @@
 // Tests of the coverage resolvers on hand-made grids: the uniform shortcut, counting in both modes,
 // sub-samples contested between layers (ids, order, depth-sort heights), the layer capacity, united
-// soft shadows, rounding, the two constants of 1/48, empty rectangles and the divisions by zero.
+// soft shadows, rounding, the two constants of 1/48, empty rectangles and the divisions by zero; the
+// vector counts against the plain rules, and remembered results against resolving every pixel.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "title/glyphs/render/Contest.h"
 #include "title/glyphs/render/Plans.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
 
@@ -295,6 +298,143 @@ TEST(Resolvers, NothingToDivideByLeavesThePixel) {
     o.Fill(2, 2, 4, 4, 2); // uniform, source alpha 0 over alpha 0
     o.set.ResolveRect(kAt, kAt, 1, 1);
     EXPECT_EQ(over.Pixel(), before);
+}
+
+// A tile of random ids: uniform, or each sub-sample drawn from a palette of one to four ids.
+uint64_t RandomTile(std::mt19937& random) {
+    const uint32_t kind = random() % 8;
+    if (kind == 0) return 0;
+    if (kind == 1) return 0x1111111111111111ull * (random() % 16);
+    uint32_t palette[4];
+    const uint32_t size = 1 + random() % 4;
+    for (uint32_t& id : palette) id = random() % 16;
+    uint64_t tile = 0;
+    for (int32_t i = 0; i < 16; ++i) tile = tile << 4 | palette[random() % size];
+    return tile;
+}
+
+// A random set of the ids 2..15 as a bit mask, at times none or all.
+uint16_t RandomIds(std::mt19937& random) {
+    const uint32_t kind = random() % 6;
+    if (kind == 0) return 0;
+    if (kind == 1) return 0xFFFC;
+    return uint16_t(random() & 0xFFFC);
+}
+
+TEST(Resolvers, VectorCountsMatchThePlainRulesOnRandomTiles) {
+    std::mt19937 random(228);
+    for (int32_t round = 0; round < 4000; ++round) {
+        const int32_t n = round < 12 ? 1 + round % 3 : 1 + int32_t(random() % 24);
+        ContestTiles tiles[24];
+        uint16_t wanted[24];
+        for (int32_t l = 0; l < n; ++l) {
+            for (uint64_t& t : tiles[l])
+                // The first rounds: every tile 0, every tile 1, every tile 15.
+                t = round < 12 ? 0x1111111111111111ull * uint64_t(round / 3 == 0   ? 0
+                                                                  : round / 3 == 1 ? 1
+                                                                                   : 15)
+                               : RandomTile(random);
+            wanted[l] = RandomIds(random);
+        }
+        uint8_t painted[14];
+        int32_t paintedCount = 0;
+        for (int32_t k = 2; k < 16; ++k)
+            if ((wanted[0] >> k & 1) != 0) painted[paintedCount++] = uint8_t(k);
+        const StaggeredCounts fast = CountStaggered(tiles[0], painted, paintedCount);
+        const StaggeredCounts plain = CountStaggeredByWord(tiles[0], painted, paintedCount);
+        ASSERT_EQ(fast.counted, plain.counted) << round;
+        if (plain.counted != 0) {
+            ASSERT_EQ(fast.last, plain.last) << round;
+            for (int32_t i = 0; i < plain.last; ++i) ASSERT_EQ(fast.counts[i], plain.counts[i]) << round;
+        }
+        int32_t fastCounts[24][16], plainCounts[24][16], fastTotal = -1, plainTotal = -2;
+        CountContest(tiles, n, wanted, fastCounts, &fastTotal);
+        CountContestBySample(tiles, n, wanted, plainCounts, &plainTotal);
+        ASSERT_EQ(fastTotal, plainTotal) << round;
+        for (int32_t l = 0; l < n; ++l)
+            for (int32_t k = 0; k < 16; ++k) ASSERT_EQ(fastCounts[l][k], plainCounts[l][k]) << round;
+    }
+}
+
+// A painter of one colour and alpha everywhere that does not say so, so that nothing is remembered.
+struct Unlike final : CColorApplicator {
+    Unlike(uint32_t value, float a) : alpha(a) { colour = UnpackColour(value); }
+    float Apply(int32_t, int32_t) override { return alpha; }
+    float alpha;
+};
+
+TEST(Resolvers, RememberedResultsEqualEveryPixelResolved) {
+    constexpr int32_t kWide = 40, kHigh = 24;
+    std::mt19937 random(48);
+    // Surface values repeat, so that remembered results meet the same counts over different pixels.
+    const uint32_t befores[] = {0, Bgra(9, 9, 9, 0), Bgra(100, 50, 25, 255), Bgra(1, 2, 3, 40), 0xFFFFFFFF};
+    // One layer through its own resolver, two and three through the multi-grid ones: each once with
+    // painters that paint alike and once with their equals that do not say so.
+    for (int32_t layerCount : {1, 2, 3}) {
+        for (int32_t mode : {0, 1}) {
+            for (int32_t round = 0; round < 4; ++round) {
+                std::vector<uint32_t> surface(kWide * kHigh);
+                for (uint32_t& p : surface) p = befores[random() % std::size(befores)];
+                std::vector<uint32_t> expected = surface;
+                std::vector<std::unique_ptr<Layer>> alike, unlike;
+                for (int32_t l = 0; l < layerCount; ++l) {
+                    alike.push_back(std::make_unique<Layer>(kWide, kHigh, surface, kWide));
+                    unlike.push_back(std::make_unique<Layer>(kWide, kHigh, expected, kWide));
+                    Layer &a = *alike.back(), &u = *unlike.back();
+                    for (int32_t k = 2; k < 16; ++k) {
+                        if (random() % 4 == 0) continue; // unpainted: counted, never summed
+                        const uint32_t value = uint32_t(random()) | 0x01000000u;
+                        if (k == 7) {
+                            a.set.InstallNull(k);
+                            u.set.slots[k] = new Unlike(Bgra(0, 0, 0, 255), 0.0f);
+                        } else {
+                            a.set.InstallColour(k, value);
+                            u.set.slots[k] = new Unlike(value, float(value >> 24));
+                        }
+                    }
+                    a.set.mode = u.set.mode = mode;
+                    // Blobs of a few ids, so that most pixels are uniform or share an edge's counts,
+                    // and layers overlap in places.
+                    for (int32_t blob = 0; blob < 12; ++blob) {
+                        const int32_t x = int32_t(random() % (4 * kWide - 8)),
+                                      y = int32_t(random() % (4 * kHigh - 8));
+                        const int32_t w = 1 + int32_t(random() % 24), h = 1 + int32_t(random() % 24),
+                                      id = int32_t(random() % 16);
+                        for (int32_t v = y; v < std::min(y + h, 4 * kHigh); ++v)
+                            for (int32_t c = x; c < std::min(x + w, 4 * kWide); ++c) {
+                                a.Put(c, v, id);
+                                u.Put(c, v, id);
+                            }
+                    }
+                }
+                for (auto* set : {&alike, &unlike}) {
+                    if (layerCount == 1) {
+                        (*set)[0]->set.ResolveRect(1, 1, kWide - 2, kHigh - 2);
+                        continue;
+                    }
+                    CPlans plans;
+                    plans.renderMode = mode;
+                    CRegion region;
+                    region.x = region.y = 1;
+                    region.width = kWide - 2;
+                    region.height = kHigh - 2;
+                    for (auto& layer : *set) {
+                        region.planIndexes.push_back(plans.AppendPlan());
+                        plans.plans.back().painters = &layer->set;
+                    }
+                    plans.mainRegions.push_back(region);
+                    if (layerCount == 2)
+                        plans.ResolveRegion2(0);
+                    else
+                        plans.ResolveRegionN<3>(0);
+                    for (CPlan& p : plans.plans) p.painters = nullptr;
+                }
+                for (size_t i = 0; i < surface.size(); ++i)
+                    ASSERT_EQ(surface[i], expected[i])
+                        << layerCount << " " << mode << " " << round << " " << i;
+            }
+        }
+    }
 }
 
 } // namespace
