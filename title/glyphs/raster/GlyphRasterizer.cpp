@@ -75,12 +75,6 @@ template <typename V> void OrderByY(const V v[3], int order[3]) {
     }
 }
 
-// The first row (in sub-samples) at or below a vertex at y, as the scan rule rounds it: an edge from
-// y0 down to y1 has rows from the first of y0 to the first of y1.
-int64_t FirstRowAt(float y) {
-    return (Trunc((y - 0.5f) * 2048.0f) + 2047) >> kFractionBits;
-}
-
 // The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
 float Orientation(float lx, float ly, float ux, float uy) {
     return float(uy * lx) - float(ux * ly);
@@ -211,7 +205,7 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         prepared[k - first] = v;
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
-        UniteTriangles(prepared, first, indices, triangles, allNear);
+        UniteTriangles(prepared, first, *high - first + 1, indices, triangles, allNear);
         return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
@@ -474,14 +468,25 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // above 0, giving the very samples the triangles give one by one. Rows where a sliver's edges cross
 // (the left column past the right one) cover nothing and get corrections that cancel their edges'
 // counts there. Triangles not near the grid take the general rule.
-void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices,
-                                      int32_t triangles, bool allNear) {
+void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices,
+                                      const int32_t* indices, int32_t triangles, bool allNear) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
     // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
     constexpr size_t kEdgeSlots = 8192; // at most 3 × kBatch edges: kept under 3/8 full
     constexpr size_t kEventBudget = size_t(1) << 18;
     int32_t batch = 0;
+    // Each vertex's fixed-point position as the scan rule rounds it (y half a sample up, x half a
+    // sample down), once for every triangle and edge that uses it; a vertex that is not finite keeps 0
+    // (its triangles are skipped).
+    fixedVertices_.resize(size_t(vertices));
+    FixedVertex* fixed = fixedVertices_.data();
+    for (int32_t k = 0; k < vertices; ++k) {
+        const Vertex v = prepared[k];
+        fixed[k] = std::isnan(v.x)
+                       ? FixedVertex{}
+                       : FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), Trunc((v.y - 0.5f) * 2048.0f)};
+    }
     auto begin = [&] {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
@@ -520,18 +525,16 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, con
         ++batch;
         // An edge has rows only where its lower vertex's first row is below its upper one's: edges
         // without rows add nothing and are not looked up.
-        const int64_t rowTop = FirstRowAt(top.y), rowMid = FirstRowAt(mid.y),
-                      rowBottom = FirstRowAt(bottom.y);
+        const int32_t kt = k[order[0]], km = k[order[1]], kb = k[order[2]];
+        const int64_t rowTop = FirstRow(fixed[kt]), rowMid = FirstRow(fixed[km]),
+                      rowBottom = FirstRow(fixed[kb]);
         if (rowBottom <= rowTop) continue;
-        UnitedEdge& longEdge = UnitedEdgeOf(k[order[0]], k[order[2]], top, bottom);
-        if (longEdge.end <= longEdge.first) continue;
+        UnitedEdge& longEdge = UnitedEdgeOf(kt, kb, top, bottom);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         longEdge.weight += side;
         for (int part = 0; part < 2; ++part) {
             if (part == 0 ? rowMid <= rowTop : rowBottom <= rowMid) continue;
-            UnitedEdge& e = part == 0 ? UnitedEdgeOf(k[order[0]], k[order[1]], top, mid)
-                                      : UnitedEdgeOf(k[order[1]], k[order[2]], mid, bottom);
-            if (e.end <= e.first) continue;
+            UnitedEdge& e = part == 0 ? UnitedEdgeOf(kt, km, top, mid) : UnitedEdgeOf(km, kb, mid, bottom);
             e.weight -= side;
             if (side > 0)
                 CrossedRows(longEdge, e, e.first, e.end);
@@ -559,7 +562,8 @@ CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_
     }
 
     // The edge's rows and x as the scan rule sets them from its upper vertex.
-    const int64_t yaf = Trunc((a.y - 0.5f) * 2048.0f), ybf = Trunc((b.y - 0.5f) * 2048.0f);
+    const FixedVertex fa = fixedVertices_[size_t(top)];
+    const int64_t yaf = fa.y, ybf = fixedVertices_[size_t(bottom)].y;
     const int64_t row = (yaf + 2047) & ~int64_t(2047);
     const int64_t rows = (ybf - row + 2047) >> kFractionBits;
     UnitedEdge& e = unitedEdges_.emplace_back();
@@ -571,20 +575,15 @@ CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_
         size_t(std::max<int64_t>(std::min<int64_t>(e.end, gridHeight_) - std::max<int64_t>(e.first, 0), 0));
     if (rows > 0) {
         const float q = (b.x - a.x) / (b.y - a.y);
-        e.x = Trunc((a.x + 0.5f) * 2048.0f) + Offset(row - yaf, q);
+        e.x = fa.x + Offset(row - yaf, q);
         e.step = Step(q);
     }
     return e;
 }
 
-void CGlyphRasterizer::CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
-                                   int64_t end) {
-    from = std::max<int64_t>(from, 0);
-    end = std::min<int64_t>(end, gridHeight_);
-    if (from >= end) return;
+void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
+                                       int64_t end) {
     auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
-    // The edges' distance changes linearly, so edges in order at both ends are in order throughout.
-    if (at(left, from) <= at(right, from) && at(left, end - 1) <= at(right, end - 1)) return;
     const int64_t width = gridWidth_;
     for (int64_t row = from; row < end; ++row) {
         const int64_t c0 = std::clamp<int64_t>((at(left, row) - 1) >> kFractionBits, 0, width);

@@ -138,13 +138,30 @@ private:
     };
     // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
     // indices at prepared[k − first]); allNear when every vertex is finite and near the grid.
-    void UniteTriangles(const Vertex* prepared, int32_t first, const int32_t* indices, int32_t triangles,
-                        bool allNear);
+    void UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices, const int32_t* indices,
+                        int32_t triangles, bool allNear);
+    // A vertex in fixed point as the scan rule rounds it: x + 0.5 and y − 0.5 sub-samples, times 2048.
+    struct FixedVertex {
+        int64_t x = 0, y = 0;
+    };
+    // The first row (in sub-samples) at or below a vertex: an edge from a down to b has rows from the
+    // first of a to the first of b.
+    static int64_t FirstRow(FixedVertex v) { return (v.y + 2047) >> 11; }
     // The edge from vertex a (relative index top) down to vertex b, made on first use.
     UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b);
-    // Adds the corrections of a part whose edges cross: rows where its left edge's column passes its
-    // right edge's cover nothing.
-    void CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end);
+    // Adds the corrections of a part (rows from .. end − 1) whose edges cross: rows where its left edge's
+    // column passes its right edge's cover nothing. The edges' distance changes linearly, so edges in
+    // order at both ends of the part's rows within the grid are in order throughout; only others are
+    // walked row by row.
+    void CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end) {
+        from = from > 0 ? from : 0;
+        end = end < gridHeight_ ? end : gridHeight_;
+        if (from >= end) return;
+        auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
+        if (at(left, from) <= at(right, from) && at(left, end - 1) <= at(right, end - 1)) return;
+        CrossedRowsFrom(left, right, from, end);
+    }
+    void CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end);
     // Fills the rows of the united edges' and corrections' counts where they are above 0.
     void FillUnited();
     int32_t BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees, int32_t pass);
@@ -191,6 +208,7 @@ private:
     // Scratch of UniteTriangles: the edge hash and its generation, the edges, those whose weights
     // remain, the events and the events in row order with each row's first event.
     std::vector<uint64_t> edgeSlots_;
+    std::vector<FixedVertex> fixedVertices_; // by relative index
     std::vector<UnitedEdge> unitedEdges_, liveEdges_;
     std::vector<RowEvent> rowEvents_, sortedEvents_;
     std::vector<int32_t> rowStarts_;
