@@ -529,12 +529,13 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const int64_t rowTop = FirstRow(fixed[kt]), rowMid = FirstRow(fixed[km]),
                       rowBottom = FirstRow(fixed[kb]);
         if (rowBottom <= rowTop) continue;
-        UnitedEdge& longEdge = UnitedEdgeOf(kt, kb, top, bottom);
+        UnitedEdge& longEdge = UnitedEdgeOf(kt, kb, top, bottom, rowTop, rowBottom);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         longEdge.weight += side;
         for (int part = 0; part < 2; ++part) {
             if (part == 0 ? rowMid <= rowTop : rowBottom <= rowMid) continue;
-            UnitedEdge& e = part == 0 ? UnitedEdgeOf(kt, km, top, mid) : UnitedEdgeOf(km, kb, mid, bottom);
+            UnitedEdge& e = part == 0 ? UnitedEdgeOf(kt, km, top, mid, rowTop, rowMid)
+                                      : UnitedEdgeOf(km, kb, mid, bottom, rowMid, rowBottom);
             e.weight -= side;
             if (side > 0)
                 CrossedRows(longEdge, e, e.first, e.end);
@@ -545,8 +546,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     FillUnited();
 }
 
-CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a,
-                                                             Vertex b) {
+CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b,
+                                                             int64_t first, int64_t end) {
     // A slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
     // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
     // hash (the low ones follow the low index alone).
@@ -563,21 +564,17 @@ CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_
 
     // The edge's rows and x as the scan rule sets them from its upper vertex.
     const FixedVertex fa = fixedVertices_[size_t(top)];
-    const int64_t yaf = fa.y, ybf = fixedVertices_[size_t(bottom)].y;
+    const int64_t yaf = fa.y;
     const int64_t row = (yaf + 2047) & ~int64_t(2047);
-    const int64_t rows = (ybf - row + 2047) >> kFractionBits;
     UnitedEdge& e = unitedEdges_.emplace_back();
-    e.first = row >> kFractionBits;
-    e.end = e.first + std::max<int64_t>(rows, 0);
+    e.first = first;
+    e.end = end;
     e.weight = 0;
-    e.x = e.step = 0;
     unitedRows_ +=
-        size_t(std::max<int64_t>(std::min<int64_t>(e.end, gridHeight_) - std::max<int64_t>(e.first, 0), 0));
-    if (rows > 0) {
-        const float q = (b.x - a.x) / (b.y - a.y);
-        e.x = fa.x + Offset(row - yaf, q);
-        e.step = Step(q);
-    }
+        size_t(std::max<int64_t>(std::min<int64_t>(end, gridHeight_) - std::max<int64_t>(first, 0), 0));
+    const float q = (b.x - a.x) / (b.y - a.y);
+    e.x = fa.x + Offset(row - yaf, q);
+    e.step = Step(q);
     return e;
 }
 

@@ -147,8 +147,9 @@ private:
     // The first row (in sub-samples) at or below a vertex: an edge from a down to b has rows from the
     // first of a to the first of b.
     static int64_t FirstRow(FixedVertex v) { return (v.y + 2047) >> 11; }
-    // The edge from vertex a (relative index top) down to vertex b, made on first use.
-    UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b);
+    // The edge from vertex a (relative index top) down to vertex b, made on first use; first and end
+    // are its rows, the first rows of a and b (first below end: edges without rows are not made).
+    UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b, int64_t first, int64_t end);
     // Adds the corrections of a part (rows from .. end − 1) whose edges cross: rows where its left edge's
     // column passes its right edge's cover nothing. The edges' distance changes linearly, so edges in
     // order at both ends of the part's rows within the grid are in order throughout; only others are
