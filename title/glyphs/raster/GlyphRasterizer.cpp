@@ -198,11 +198,21 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
     Vertex prepared[kPreparedVertices];
     const int32_t first = *low;
     bool allNear = true;
+    // As PrepareVertex does, the coordinates kept in registers (a store of each float read back as
+    // one vertex would stall every vertex).
+    const bool distort = perspective_[0] != 0.0f || perspective_[1] != 0.0f;
     for (int32_t k = first; k <= *high; ++k) {
-        Vertex v = vertex(k);
-        if (!PrepareVertex(v)) v.x = std::numeric_limits<float>::quiet_NaN();
-        allNear = allNear && std::fabs(v.x) <= kNearGrid && std::fabs(v.y) <= kNearGrid;
-        prepared[k - first] = v;
+        const Vertex t = vertex(k);
+        float x = t.x, y = t.y;
+        if (distort) DistortPoint(&x, &y);
+        if (std::isfinite(x) && std::isfinite(y)) {
+            x = Held(x);
+            y = Held(y);
+        } else {
+            x = std::numeric_limits<float>::quiet_NaN();
+        }
+        allNear = allNear && std::fabs(x) <= kNearGrid && std::fabs(y) <= kNearGrid;
+        prepared[k - first] = {x, y};
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
         UniteTriangles(prepared, first, *high - first + 1, indices, triangles, allNear);
