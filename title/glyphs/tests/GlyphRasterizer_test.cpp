@@ -459,6 +459,17 @@ TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
                 add(a, far, int32_t(xy.size() / 2 - 1));
             }
         }
+        // Then triangles the union's edges must count more than once or not at all: copies (an edge
+        // bounding three or more triangles, on one side or both), a copy turned the other way round,
+        // and triangles naming one vertex twice or three times.
+        const size_t drawn = indices.size() / 3;
+        for (int k = 0; k < 12; ++k) {
+            const size_t t = 3 * (random() % drawn);
+            const int32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+            add(a, b, c);
+            if (k % 2) add(c, b, a);
+            add(a, a, k % 3 ? b : a);
+        }
         g.Triangles(xy, indices);
         ReferenceTriangles(expected, pixels, 4 * rowsOfPixels, ids, xy, indices);
         ASSERT_EQ(g.units, expected) << "run " << run;
