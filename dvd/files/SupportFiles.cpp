@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "dvd/files/FileError.h"
@@ -15,6 +17,7 @@
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -59,10 +62,71 @@ FileSpec FindSupportFile(const std::string& name) {
     return ResolvedShortcut(FileSpec(JoinPath(JoinPath(folder, kSupportFolder), name)));
 }
 
+namespace {
+
+// The stamps of a folder and of its support folder, as far as they can tell a change.
+struct FolderStamps {
+    bool folderExists = false;
+    bool supportExists = false;
+    win32::FolderStamp folder;
+    win32::FolderStamp support;
+
+    explicit FolderStamps(const std::string& path) {
+        folderExists = win32::GetFolderStamp(path.c_str(), &folder);
+        if (folderExists)
+            supportExists = win32::GetFolderStamp(JoinPath(path, kSupportFolder).c_str(), &support);
+    }
+    bool Settled() const { return folderExists && folder.settled && (!supportExists || support.settled); }
+    bool operator==(const FolderStamps&) const = default;
+};
+
+// The keys whose last search found nothing, with the stamps taken before those searches.
+struct KnownMissing {
+    std::mutex mutex;
+    std::string folder;
+    std::optional<FolderStamps> stamps;
+    std::set<std::string> keys;
+};
+
+KnownMissing& Missing() {
+    static KnownMissing missing;
+    return missing;
+}
+
+} // namespace
+
+bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
+                              const std::function<bool()>& search) {
+    const FolderStamps before(folder);
+    KnownMissing& missing = Missing();
+    if (before.Settled()) {
+        std::lock_guard lock(missing.mutex);
+        if (missing.folder == folder && missing.stamps == before && missing.keys.count(key) != 0)
+            return false;
+    }
+    const bool found = search();
+    if (!before.Settled()) return found;
+    std::lock_guard lock(missing.mutex);
+    if (missing.folder != folder || missing.stamps != before) {
+        missing.folder = folder;
+        missing.stamps = before;
+        missing.keys.clear();
+    }
+    if (found) {
+        missing.keys.erase(key);
+    } else {
+        missing.keys.insert(key);
+    }
+    return found;
+}
+
 bool SupportFileExists(const std::string& name) {
     try {
-        const FileSpec spec = FindSupportFile(name);
-        return spec.IsSet() && spec.Exists();
+        const std::string folder = GetParentFolder(HostProgramPath(false));
+        return SearchUnlessKnownMissing(folder, "support file " + name, [&] {
+            const FileSpec spec = FindSupportFile(name);
+            return spec.IsSet() && spec.Exists();
+        });
     } catch (const KV_X&) {
         return false;
     }
