@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -80,12 +79,24 @@ struct FolderStamps {
     bool operator==(const FolderStamps&) const = default;
 };
 
-// The keys whose last search found nothing, with the stamps taken before those searches.
+// By folder, the keys whose last search found nothing, with the stamps taken before those searches.
+// Few folders are ever asked about (the program's, as each caller names it); past kMostFolders the
+// oldest is forgotten.
 struct KnownMissing {
+    struct Folder {
+        std::string path;
+        FolderStamps stamps;
+        std::set<std::string> keys;
+    };
+    static constexpr size_t kMostFolders = 8;
     std::mutex mutex;
-    std::string folder;
-    std::optional<FolderStamps> stamps;
-    std::set<std::string> keys;
+    std::vector<Folder> folders;
+
+    Folder* Find(const std::string& path) {
+        for (Folder& folder : folders)
+            if (folder.path == path) return &folder;
+        return nullptr;
+    }
 };
 
 KnownMissing& Missing() {
@@ -101,21 +112,25 @@ bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
     KnownMissing& missing = Missing();
     if (before.Settled()) {
         std::lock_guard lock(missing.mutex);
-        if (missing.folder == folder && missing.stamps == before && missing.keys.count(key) != 0)
-            return false;
+        const KnownMissing::Folder* known = missing.Find(folder);
+        if (known != nullptr && known->stamps == before && known->keys.count(key) != 0) return false;
     }
     const bool found = search();
     if (!before.Settled()) return found;
     std::lock_guard lock(missing.mutex);
-    if (missing.folder != folder || missing.stamps != before) {
-        missing.folder = folder;
-        missing.stamps = before;
-        missing.keys.clear();
+    KnownMissing::Folder* known = missing.Find(folder);
+    if (known == nullptr) {
+        if (missing.folders.size() >= KnownMissing::kMostFolders)
+            missing.folders.erase(missing.folders.begin());
+        known = &missing.folders.emplace_back(KnownMissing::Folder{folder, before, {}});
+    } else if (known->stamps != before) {
+        known->stamps = before;
+        known->keys.clear();
     }
     if (found) {
-        missing.keys.erase(key);
+        known->keys.erase(key);
     } else {
-        missing.keys.insert(key);
+        known->keys.insert(key);
     }
     return found;
 }

@@ -140,6 +140,17 @@ TEST_F(SupportFiles, AMissingNameIsSearchedForAgainOnlyAfterAChange) {
     EXPECT_TRUE(SupportFileExists("LATER.bin"));
     std::filesystem::remove(Host() / "app" / "LATER.bin");
     EXPECT_FALSE(SupportFileExists("LATER.bin"));
+
+    // Two folders asked about in turn keep their answers apart.
+    MakeHostFile("other/x.txt", "x");
+    const int before = searches;
+    for (const char* folder : {"T:\\app\\", "T:\\other\\", "T:\\app\\", "T:\\other\\"}) {
+        EXPECT_FALSE(SearchUnlessKnownMissing(folder, "e", [&] {
+            ++searches;
+            return false;
+        }));
+    }
+    EXPECT_EQ(searches, before + 2);
 }
 
 TEST_F(SupportFiles, ShortcutsAreReplacedByTheirTargets) {
