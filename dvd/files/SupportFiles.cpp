@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "dvd/files/FileError.h"
@@ -15,6 +16,7 @@
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -59,10 +61,87 @@ FileSpec FindSupportFile(const std::string& name) {
     return ResolvedShortcut(FileSpec(JoinPath(JoinPath(folder, kSupportFolder), name)));
 }
 
+namespace {
+
+// The stamps of a folder and of its support folder, as far as they can tell a change.
+struct FolderStamps {
+    bool folderExists = false;
+    bool supportExists = false;
+    win32::FolderStamp folder;
+    win32::FolderStamp support;
+
+    explicit FolderStamps(const std::string& path) {
+        folderExists = win32::GetFolderStamp(path.c_str(), &folder);
+        if (folderExists)
+            supportExists = win32::GetFolderStamp(JoinPath(path, kSupportFolder).c_str(), &support);
+    }
+    bool Settled() const { return folderExists && folder.settled && (!supportExists || support.settled); }
+    bool operator==(const FolderStamps&) const = default;
+};
+
+// By folder, the keys whose last search found nothing, with the stamps taken before those searches.
+// Few folders are ever asked about (the program's, as each caller names it); past kMostFolders the
+// oldest is forgotten.
+struct KnownMissing {
+    struct Folder {
+        std::string path;
+        FolderStamps stamps;
+        std::set<std::string> keys;
+    };
+    static constexpr size_t kMostFolders = 8;
+    std::mutex mutex;
+    std::vector<Folder> folders;
+
+    Folder* Find(const std::string& path) {
+        for (Folder& folder : folders)
+            if (folder.path == path) return &folder;
+        return nullptr;
+    }
+};
+
+KnownMissing& Missing() {
+    static KnownMissing missing;
+    return missing;
+}
+
+} // namespace
+
+bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
+                              const std::function<bool()>& search) {
+    const FolderStamps before(folder);
+    KnownMissing& missing = Missing();
+    if (before.Settled()) {
+        std::lock_guard lock(missing.mutex);
+        const KnownMissing::Folder* known = missing.Find(folder);
+        if (known != nullptr && known->stamps == before && known->keys.count(key) != 0) return false;
+    }
+    const bool found = search();
+    if (!before.Settled()) return found;
+    std::lock_guard lock(missing.mutex);
+    KnownMissing::Folder* known = missing.Find(folder);
+    if (known == nullptr) {
+        if (missing.folders.size() >= KnownMissing::kMostFolders)
+            missing.folders.erase(missing.folders.begin());
+        known = &missing.folders.emplace_back(KnownMissing::Folder{folder, before, {}});
+    } else if (known->stamps != before) {
+        known->stamps = before;
+        known->keys.clear();
+    }
+    if (found) {
+        known->keys.erase(key);
+    } else {
+        known->keys.insert(key);
+    }
+    return found;
+}
+
 bool SupportFileExists(const std::string& name) {
     try {
-        const FileSpec spec = FindSupportFile(name);
-        return spec.IsSet() && spec.Exists();
+        const std::string folder = GetParentFolder(HostProgramPath(false));
+        return SearchUnlessKnownMissing(folder, "support file " + name, [&] {
+            const FileSpec spec = FindSupportFile(name);
+            return spec.IsSet() && spec.Exists();
+        });
     } catch (const KV_X&) {
         return false;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class FileSpec;
@@ -18,8 +19,21 @@ FileSpec ResolvedShortcut(const FileSpec& spec);
 
 FileSpec FindSupportFile(const std::string& name);
 
-// FindSupportFile gives a spec that is set and exists. Engine errors on the way answer false.
+// FindSupportFile gives a spec that is set and exists. Engine errors on the way answer false. A name
+// not found is not searched for again while the host program's folder and its "Tesmar Solutions"
+// folder show no change (SearchUnlessKnownMissing).
 bool SupportFileExists(const std::string& name);
+
+// Runs `search` (for what `key` names, below `folder` or its "Tesmar Solutions" folder) and answers what
+// it found, unless an earlier search for `key` found nothing and both folders are unchanged since: then
+// answers false without searching. Unchanged is what the file layer's folder stamps show (both taken
+// before the earlier search, settled, and equal now: nothing was made, removed or renamed in either);
+// where a stamp cannot tell (a folder changed within the last second, a file system that does not stamp
+// each change) every call searches. A search that finds something is never skipped. `search` runs
+// without any lock held and may throw, which passes through and records nothing. Process-wide; any
+// thread.
+bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
+                              const std::function<bool()>& search);
 
 // The process-wide spec of the host program file, made on first use. When the path cannot be
 // read, throws KV_X ('MFer', the system error) with the file layer's text for that number.

@@ -6,12 +6,14 @@
 
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/files/tests/TestSupport.h"
 #include "dvd/platform/base/system/Clock.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -73,6 +75,82 @@ TEST_F(SupportFiles, AMissingFileIsAnsweredFalseWithoutThrowing) {
     EXPECT_FALSE(SupportFileExists("tesmar.log"));
     EXPECT_EQ(RaisedBy([] { (void)FindSupportFile("tesmar.log"); }), "KV_X MFer 2");
     EXPECT_EQ(RaisedBy([] { (void)GetAppSpec(); }), "KV_X MFer 2");
+}
+
+// A name found missing is not searched for again while the program's folder and its support folder
+// are unchanged; any change of either brings the search back, a folder changed within the last second
+// is searched every time, and a search that finds is never skipped.
+TEST_F(SupportFiles, AMissingNameIsSearchedForAgainOnlyAfterAChange) {
+    int searches = 0;
+    bool answer = false;
+    const auto search = [&](const char* key) {
+        return SearchUnlessKnownMissing("T:\\app\\", key, [&] {
+            ++searches;
+            return answer;
+        });
+    };
+    // The folder was made just now: every call searches.
+    EXPECT_FALSE(search("a"));
+    EXPECT_FALSE(search("a"));
+    EXPECT_EQ(searches, 2);
+    // From here every folder counts as settled (as one last changed long ago does), so that each
+    // change is told by the folders' times alone.
+    struct KeptAtOnce {
+        KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(true); }
+        ~KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(false); }
+    } kept;
+    EXPECT_FALSE(search("a"));
+    EXPECT_FALSE(search("a"));
+    EXPECT_FALSE(search("b"));
+    EXPECT_EQ(searches, 4); // "a" once more, "b" once
+    // A change of the folder's names.
+    MakeHostFile("app/new.txt", "n");
+    EXPECT_FALSE(search("a"));
+    EXPECT_FALSE(search("a"));
+    EXPECT_EQ(searches, 5);
+    // A change of the support folder's names, which the program's folder does not show.
+    std::filesystem::create_directories(Host() / "app" / "Tesmar Solutions");
+    EXPECT_FALSE(search("a"));
+    EXPECT_FALSE(search("a"));
+    EXPECT_EQ(searches, 6);
+    MakeHostFile("app/Tesmar Solutions/late.txt", "l");
+    EXPECT_FALSE(search("a"));
+    EXPECT_EQ(searches, 7);
+    // Found: searched every time.
+    answer = true;
+    EXPECT_TRUE(search("d"));
+    EXPECT_TRUE(search("d"));
+    EXPECT_EQ(searches, 9);
+    // A search that throws records nothing and passes its exception on.
+    answer = false;
+    EXPECT_THROW(SearchUnlessKnownMissing("T:\\app\\", "c", []() -> bool { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(search("c"));
+    EXPECT_FALSE(search("c"));
+    EXPECT_EQ(searches, 10);
+
+    // Through the support-file lookup: a file put beside the program or in its support folder after it
+    // was found missing is found.
+    EXPECT_FALSE(SupportFileExists("later.txt"));
+    EXPECT_FALSE(SupportFileExists("later.txt"));
+    MakeHostFile("app/Tesmar Solutions/later.txt", "l");
+    EXPECT_TRUE(SupportFileExists("later.txt"));
+    EXPECT_FALSE(SupportFileExists("LATER.bin"));
+    MakeHostFile("app/LATER.bin", "l");
+    EXPECT_TRUE(SupportFileExists("LATER.bin"));
+    std::filesystem::remove(Host() / "app" / "LATER.bin");
+    EXPECT_FALSE(SupportFileExists("LATER.bin"));
+
+    // Two folders asked about in turn keep their answers apart.
+    MakeHostFile("other/x.txt", "x");
+    const int before = searches;
+    for (const char* folder : {"T:\\app\\", "T:\\other\\", "T:\\app\\", "T:\\other\\"}) {
+        EXPECT_FALSE(SearchUnlessKnownMissing(folder, "e", [&] {
+            ++searches;
+            return false;
+        }));
+    }
+    EXPECT_EQ(searches, before + 2);
 }
 
 TEST_F(SupportFiles, ShortcutsAreReplacedByTheirTargets) {

@@ -171,6 +171,23 @@ std::string FindMessageFolder() {
     return "";
 }
 
+// FindMessageFolder, but not again while an earlier search found none and the host program's folder is
+// unchanged since (a finder is made for every message, and most machines have no message folder).
+std::string FindKnownMessageFolder() {
+    std::string programFolder;
+    try {
+        programFolder = GetAppSpec().GetParentPath();
+    } catch (const KV_X&) {
+        return FindMessageFolder();
+    }
+    std::string folder;
+    (void)SearchUnlessKnownMissing(programFolder, "message folder", [&] {
+        folder = FindMessageFolder();
+        return !folder.empty();
+    });
+    return folder;
+}
+
 enum class Lookup { kFile, kFolder, kMissing };
 
 // Where `file` of `language` lies below one message folder.
@@ -336,7 +353,7 @@ CWinErrorMessageFinder::~CWinErrorMessageFinder() = default;
 
 bool CErrorMessageFinder::SetLanguage(int32_t language) {
     if (!MessageFileTables::SelectLanguage(language)) return false;
-    const std::string folder = FindMessageFolder();
+    const std::string folder = FindKnownMessageFolder();
     FinderState& state = State();
     std::lock_guard lock(state.mutex);
     state.codePage = kLanguageCodePages[language];

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -561,6 +562,24 @@ bool MoveFileExA(const char* from, const char* to, uint32_t flags) {
 }
 bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
     return MoveEntry(Wide(from), Wide(to), flags);
+}
+
+bool GetFolderStamp(const char* path, FolderStamp* stamp) {
+    *stamp = FolderStamp{};
+    if (path == nullptr) return false;
+    const HostPath host = ResolvePath(AnsiToWide(path));
+    if (host.error != 0 || !host.exists || !host.win.stream.empty() || !host.IsDirectory()) return false;
+    // Taken after the status, as a search that follows the stamp reads the folder after it.
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    stamp->device = static_cast<uint64_t>(host.st.st_dev);
+    stamp->inode = static_cast<uint64_t>(host.st.st_ino);
+    stamp->modifiedSeconds = host.st.st_mtim.tv_sec;
+    stamp->modifiedNanoseconds = host.st.st_mtim.tv_nsec;
+    stamp->changedSeconds = host.st.st_ctim.tv_sec;
+    stamp->changedNanoseconds = host.st.st_ctim.tv_nsec;
+    stamp->settled = FolderTimesSettled(host.path, host.st, now);
+    return true;
 }
 
 bool CopyFileA(const char* from, const char* to, bool failIfExists) {

@@ -186,6 +186,26 @@ inline constexpr uint32_t kMoveFileReplaceExisting = 0x00000001;
 bool MoveFileExA(const char* from, const char* to, uint32_t flags);
 bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags);
 
+// What tells whether a folder changed: its identity and its modification and status-change times.
+// settled is set only where those times tell every later change, by the rule the kept folder names of
+// searches without regard to case go by (a folder on a file system that stamps each change, whose last
+// change lies a second or more before the stamp was taken, or any folder while
+// SetFolderNamesKeptAtOnceForTesting is on). Two stamps of the same folder that are both settled and
+// equal show that nothing was made, removed or renamed in it between them.
+struct FolderStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
+    bool settled = false;
+    bool operator==(const FolderStamp&) const = default;
+};
+// Whether the path names an existing folder (a drive's root included); then fills the stamp. False for
+// a file, a missing or bad path, with the stamp reset.
+bool GetFolderStamp(const char* path, FolderStamp* stamp);
+
 // Copies a file's bytes to another file, which is made or, unless failIfExists, replaced; false with
 // the last error of the open, read or write that failed (a partly written target stays).
 bool CopyFileA(const char* from, const char* to, bool failIfExists);

@@ -440,6 +440,35 @@ namespace {
 // most kKeptNames names each; guarded by a mutex.
 std::atomic<bool> g_keptAtOnce{false};
 
+// Whether the folder lies on a local file system that stamps each change to the second or finer.
+bool StampsEachChange(const std::string& folder) {
+    struct statfs fs;
+    if (statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683EUL: // Btrfs
+    case 0x01021994UL: // tmpfs
+        return true;
+    default:
+        return false;
+    }
+}
+// Whether time lies a second or more before now.
+bool SecondBefore(const struct timespec& time, const struct timespec& now) {
+    return time.tv_sec + 1 < now.tv_sec || (time.tv_sec + 1 == now.tv_sec && time.tv_nsec <= now.tv_nsec);
+}
+
+} // namespace
+
+bool FolderTimesSettled(const std::string& folder, const struct stat& st, const struct timespec& now) {
+    const bool settled = SecondBefore(st.st_mtim, now) && SecondBefore(st.st_ctim, now);
+    if (!settled && !g_keptAtOnce.load(std::memory_order_relaxed)) return false;
+    return StampsEachChange(folder);
+}
+
+namespace {
+
 class FolderNamesKept {
 public:
     // The names of the folder at `path` with status `st` when they are kept and still hold.
@@ -458,9 +487,7 @@ public:
     void Keep(const std::string& folder, const struct stat& st, const struct timespec& now,
               std::vector<std::string> names) {
         if (names.size() > kKeptNames) return;
-        const bool settled = SecondBefore(st.st_mtim, now) && SecondBefore(st.st_ctim, now);
-        if (!settled && !g_keptAtOnce.load(std::memory_order_relaxed)) return;
-        if (!StampsEachChange(folder)) return;
+        if (!FolderTimesSettled(folder, st, now)) return;
         std::lock_guard lock(mutex_);
         for (Kept& kept : kept_) {
             if (kept.device == st.st_dev && kept.inode == st.st_ino) {
@@ -484,22 +511,6 @@ private:
     };
     static bool Same(const struct timespec& a, const struct timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    }
-    static bool StampsEachChange(const std::string& folder) {
-        struct statfs fs;
-        if (statfs(folder.c_str(), &fs) != 0) return false;
-        switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53UL:     // ext2, ext3, ext4
-        case 0x58465342UL: // XFS
-        case 0x9123683EUL: // Btrfs
-        case 0x01021994UL: // tmpfs
-            return true;
-        default:
-            return false;
-        }
-    }
-    static bool SecondBefore(const struct timespec& time, const struct timespec& now) {
-        return time.tv_sec + 1 < now.tv_sec || (time.tv_sec + 1 == now.tv_sec && time.tv_nsec <= now.tv_nsec);
     }
     std::mutex mutex_;
     std::vector<Kept> kept_;

@@ -97,6 +97,10 @@ HostPath ResolveHostPath(WinPath&& path);
 // ParseWinPath and ResolveHostPath in one.
 HostPath ResolvePath(std::u16string_view path, const ParseOptions& options = {});
 
+// Whether the folder's times, as its status st read at now by the coarse clock shows them, tell every
+// change made after now (the rule the kept folder names go by).
+bool FolderTimesSettled(const std::string& folder, const struct stat& st, const struct timespec& now);
+
 // The host name of the entry of folder whose name equals name without regard to case.
 std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name);
 std::string JoinHost(const std::string& folder, const std::string& name);

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -118,6 +120,48 @@ TEST_F(FilesPaths, SearchesWithoutRegardToCaseSeeEveryChangeOfTheFolder) {
     std::filesystem::remove(Host() / "kept" / "Gamma.txt");
     EXPECT_FALSE(found("T:\\kept\\GAMMA.TXT"));
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+// A folder's stamp is settled only a second after its last change, and any later change of its names
+// gives another stamp; a file, a missing path and a bad one have none.
+TEST_F(FilesPaths, AFolderStampTellsEveryChangeOfItsNames) {
+    MakeHostFile("stamped/a.txt", "a");
+    const std::string folder = (Host() / "stamped").string();
+    FolderStamp fresh;
+    ASSERT_TRUE(GetFolderStamp("T:\\STAMPED", &fresh));
+    EXPECT_FALSE(fresh.settled); // changed just now
+    // Setting the times changes the status-change time: from here every folder counts as settled.
+    struct KeptAtOnce {
+        KeptAtOnce() { SetFolderNamesKeptAtOnceForTesting(true); }
+        ~KeptAtOnce() { SetFolderNamesKeptAtOnceForTesting(false); }
+    } kept;
+    const struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    FolderStamp aged, again;
+    ASSERT_TRUE(GetFolderStamp("T:\\stamped\\", &aged));
+    EXPECT_TRUE(aged.settled);
+    EXPECT_EQ(aged.modifiedSeconds, 1'000'000'000);
+    ASSERT_TRUE(GetFolderStamp("T:\\stamped", &again));
+    EXPECT_EQ(again, aged);
+    for (const auto& change : std::initializer_list<std::function<void()>>{
+             [&] { MakeHostFile("stamped/b.txt", "b"); },
+             [&] { std::filesystem::rename(Host() / "stamped" / "b.txt", Host() / "stamped" / "c.txt"); },
+             [&] { std::filesystem::remove(Host() / "stamped" / "c.txt"); }}) {
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        FolderStamp before, after;
+        ASSERT_TRUE(GetFolderStamp("T:\\stamped", &before));
+        change();
+        ASSERT_TRUE(GetFolderStamp("T:\\stamped", &after));
+        EXPECT_NE(after, before);
+        EXPECT_NE(after.modifiedSeconds, 1'000'000'000);
+    }
+    FolderStamp none;
+    none.settled = true;
+    EXPECT_FALSE(GetFolderStamp("T:\\stamped\\a.txt", &none));
+    EXPECT_EQ(none, FolderStamp{});
+    EXPECT_FALSE(GetFolderStamp("T:\\missing", &none));
+    EXPECT_FALSE(GetFolderStamp("T:\\a\"b", &none));
+    EXPECT_FALSE(GetFolderStamp(nullptr, &none));
 }
 
 // A folder changed within the last second is read again at each search: a file made or removed in
