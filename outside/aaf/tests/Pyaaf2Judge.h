@@ -11,6 +11,15 @@
 #include <filesystem>
 #include <string>
 
+// The test programs' build defines both; a file compiled without them (on its own, outside its
+// program) gets empty ones, with which every judgement fails and says pyaaf2 is missing.
+#ifndef PYAAF2_DIR
+#define PYAAF2_DIR ""
+#endif
+#ifndef AAF_JUDGE
+#define AAF_JUDGE ""
+#endif
+
 namespace aaf_judge {
 
 // Runs a command line of the test's own making (quoted paths of its own folders); its standard
