@@ -358,18 +358,26 @@ void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t star
     const std::vector<LineSnapshot> before = SnapshotLines(layout, chain, start);
     // Changes noted by the flow itself are dropped: the snapshots say what changed. The pending ones are
     // set aside by exchange, not copied, so that a flow costs nothing for what the layout collected
-    // before it (a layout of many chains would copy every change for every chain it flows).
-    ObjectBatch pendingBatch;
-    ChangeSet objects, keys;
-    LayoutState& state = *layout.state;
-    if (state.objectBatch) pendingBatch.swap(*state.objectBatch);
-    objects.swap(state.changeSets[kChangedObjects]);
-    keys.swap(state.changeSets[kChangedObjectKeys]);
-    FlowChain(layout, chain, start, stop, before);
-    const std::vector<LineSnapshot> after = SnapshotLines(layout, chain, start);
-    if (state.objectBatch) state.objectBatch->swap(pendingBatch);
-    state.changeSets[kChangedObjects].swap(objects);
-    state.changeSets[kChangedObjectKeys].swap(keys);
+    // before it (a layout of many chains would copy every change for every chain it flows); they are
+    // put back on every way out, a flow that throws (memory) included.
+    struct SetAside {
+        LayoutState& state;
+        ObjectBatch batch;
+        ChangeSet objects, keys;
+        explicit SetAside(LayoutState& s) : state(s) { Exchange(); }
+        ~SetAside() { Exchange(); }
+        void Exchange() noexcept {
+            if (state.objectBatch) batch.swap(*state.objectBatch);
+            objects.swap(state.changeSets[kChangedObjects]);
+            keys.swap(state.changeSets[kChangedObjectKeys]);
+        }
+    };
+    std::vector<LineSnapshot> after;
+    {
+        SetAside pending(*layout.state);
+        FlowChain(layout, chain, start, stop, before);
+        after = SnapshotLines(layout, chain, start);
+    }
     auto record = [&](const LineSnapshot* old, const LineSnapshot* now, int32_t kind) {
         ChangeRecord r;
         const LineSnapshot& ids = old ? *old : *now;
