@@ -525,25 +525,51 @@ public:
         if (!WriteBytes(savePart_, envelope, &reason))
             throw std::runtime_error("cannot write " + save_ + ": " + reason);
     }
-    // A move that fails takes the frames already moved with it: the run leaves all of its frames or none.
+    // A frame of an earlier run that a frame of this one replaces is first moved aside into the staging
+    // folder. A move that fails takes the frames already moved with it and puts the earlier ones back;
+    // the title is saved last, by one rename that replaces an earlier file whole or leaves it: the run
+    // leaves all of its frames and its title or none of them, and an earlier run's files as they were.
     void Commit() {
-        if (!savePart_.empty() && std::rename(savePart_.c_str(), save_.c_str()) != 0)
-            throw std::runtime_error("cannot write " + save_ + ": " + std::strerror(errno));
-        savePart_.clear();
+        std::vector<bool> asideOf(names_.size(), false);
+        const auto aside = [this](size_t i) {
+            return (fs::path(staging_) / ("earlier-" + names_[i])).string();
+        };
+        const auto to = [this](size_t i) { return (fs::path(folder_) / names_[i]).string(); };
+        // Undoes the moves of frames 0 to moved - 1, and puts back the earlier frames set aside.
+        const auto undo = [&](size_t moved) {
+            std::error_code ignored;
+            for (size_t k = 0; k < asideOf.size(); ++k) {
+                if (k < moved) fs::remove(to(k), ignored);
+                if (asideOf[k]) static_cast<void>(std::rename(aside(k).c_str(), to(k).c_str()));
+            }
+        };
         for (size_t i = 0; i < names_.size(); ++i) {
+            // A folder of the frame's name is not moved aside: the frame's move fails on it.
+            struct stat status {};
+            if (::lstat(to(i).c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+                if (std::rename(to(i).c_str(), aside(i).c_str()) != 0) {
+                    const std::string reason = std::strerror(errno);
+                    undo(i);
+                    throw std::runtime_error("cannot write " + to(i) + ": " + reason);
+                }
+                asideOf[i] = true;
+            }
             const std::string from = (fs::path(staging_) / names_[i]).string();
-            const std::string to = (fs::path(folder_) / names_[i]).string();
-            if (std::rename(from.c_str(), to.c_str()) != 0) {
+            if (std::rename(from.c_str(), to(i).c_str()) != 0) {
                 const std::string reason = std::strerror(errno);
-                std::error_code ignored;
-                for (size_t k = 0; k < i; ++k) fs::remove(fs::path(folder_) / names_[k], ignored);
-                if (!save_.empty()) fs::remove(save_, ignored);
-                throw std::runtime_error("cannot write " + to + ": " + reason);
+                undo(i);
+                throw std::runtime_error("cannot write " + to(i) + ": " + reason);
             }
         }
+        if (!savePart_.empty() && std::rename(savePart_.c_str(), save_.c_str()) != 0) {
+            const std::string reason = std::strerror(errno);
+            undo(names_.size());
+            throw std::runtime_error("cannot write " + save_ + ": " + reason);
+        }
+        savePart_.clear();
         committed_ = true;
         std::error_code ignored;
-        fs::remove(staging_, ignored);
+        fs::remove_all(staging_, ignored);
     }
 
 private:

@@ -335,4 +335,25 @@ TEST_F(RenderTitleProgram, AFullDiskLeavesNothingOfTheRun) {
     }
 }
 
+// A frame that cannot be moved into place (its name taken by a folder): the file and the reason, exit
+// status 1, and the frame and the saved title of an earlier run stay as they were.
+TEST_F(RenderTitleProgram, AMoveIntoPlaceThatFailsKeepsTheEarlierRun) {
+    const fs::path folder = scratch_.Folder("earlier-run");
+    const std::string title = scratch_.Path("saved.title");
+    outsidetool::Run("printf 'earlier frame' > " + programruns::Quoted((folder / "frame-0000.png").string()) +
+                     " && mkdir -p " + programruns::Quoted((folder / "frame-0001.png" / "kept").string()) +
+                     " && printf 'earlier title' > " + programruns::Quoted(title));
+    const programruns::Run run = scratch_.RunProgram({"--text", "A", "--roll", "--size", "64x48", "--frames",
+                                                      "2", "--save", title, "-o", folder.string()});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("render_title: cannot write " + (folder / "frame-0001.png").string() +
+                           ": Is a directory\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(programruns::Entries(folder),
+              (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0001.png/kept"}));
+    EXPECT_EQ(outsidetool::ReadWhole(folder / "frame-0000.png"), "earlier frame");
+    EXPECT_EQ(outsidetool::ReadWhole(title), "earlier title");
+}
+
 } // namespace

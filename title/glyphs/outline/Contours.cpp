@@ -298,7 +298,8 @@ void CShapeSet::GroupByNesting(ContourList& list, Fill fill) {
         size_t group;
         size_t next;
     };
-    // The way the outermost contours run, when they all run one way (2: they disagree).
+    // The way the outermost contours run, when they all run one way (2: the fill is not by winding or
+    // no outermost contour has points; 3: they disagree).
     uint8_t outerWay = 2;
     if (fill == Fill::kByWinding) {
         for (size_t x = 0; x < n && outerWay != 3; ++x) {
