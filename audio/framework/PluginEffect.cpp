@@ -62,12 +62,16 @@ void NameForHost(const char* cell, char* text) {
 // the code page lacks become '?'.
 void NameFromHost(const char* text, char* cell) {
     const std::u16string wide = win32::detail::Utf8ToUtf16(text);
+    // Only the first 63 UTF-16 units can reach the cell (each gives at most one byte of the code page),
+    // and a longer text would not fit the conversion's buffer at all: the rest is cut before it, never
+    // inside a surrogate pair.
+    size_t units = std::min(wide.size(), static_cast<size_t>(kProgramNameSize - 1));
+    if (units < wide.size() && units > 0 && wide[units - 1] >= 0xD800 && wide[units - 1] < 0xDC00) --units;
     char bytes[4 * kProgramNameSize] = {};
     const int32_t written =
-        wide.empty()
-            ? 0
-            : win32::WideCharToMultiByte(kNameCodePage, wide.c_str(), static_cast<int32_t>(wide.size()),
-                                         bytes, static_cast<int32_t>(sizeof bytes) - 1);
+        units == 0 ? 0
+                   : win32::WideCharToMultiByte(kNameCodePage, wide.c_str(), static_cast<int32_t>(units),
+                                                bytes, static_cast<int32_t>(sizeof bytes) - 1);
     const auto length = static_cast<size_t>(std::clamp(written, 0, kProgramNameSize - 1));
     std::memcpy(cell, bytes, length);
     std::memset(cell + length, 0, static_cast<size_t>(kProgramNameSize) - length);

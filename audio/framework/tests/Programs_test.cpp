@@ -85,6 +85,12 @@ TEST_F(ProgramsTest, ChunksAreBigEndianCellsAndNames) {
     const std::string longName(100, 'x');
     host.dispatch(vst2::effSetProgramName, 0, 0, const_cast<char*>(longName.c_str()));
     EXPECT_EQ(host.text(vst2::effGetProgramName), std::string(63, 'x'));
+    // However long a host's name, the cell keeps its first 63 characters.
+    for (const size_t length : {size_t{255}, size_t{256}, size_t{4000}}) {
+        const std::string longer(length, 'y');
+        host.dispatch(vst2::effSetProgramName, 0, 0, const_cast<char*>(longer.c_str()));
+        EXPECT_EQ(host.text(vst2::effGetProgramName), std::string(63, 'y')) << length;
+    }
 }
 
 TEST_F(ProgramsTest, ByteBlocksTravelWordSwapped) {
