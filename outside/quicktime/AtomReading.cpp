@@ -36,7 +36,7 @@ constexpr std::array<TableKind, 10> kTables = {{
     {AtomCode("co64"), 0, 8},
     {AtomCode("stss"), 0, 4},
     {AtomCode("stps"), 0, 4},
-    {AtomCode("sbgp"), 4, 8}, // the grouping type before the count (version 0)
+    {AtomCode("sbgp"), 4, 8}, // the grouping type before the count (version 1: its parameter too)
 }};
 
 // What a track's tables say of its samples: the reader takes the last of each table it reads, and
@@ -66,12 +66,18 @@ bool TableFits(std::ifstream& file, const AtomHeader& atom, TrackTally& tally) {
     for (const TableKind& k : kTables)
         if (k.type == atom.type) kind = &k;
     if (kind == nullptr && !edits) return true;
-    const uint32_t before = kind != nullptr ? kind->before : 0;
+    uint32_t before = kind != nullptr ? kind->before : 0;
     const uint64_t bytes = atom.end - atom.body;
     if (bytes < 8 + before) return false; // no room for the count
-    char head[12];
+    char head[16];
     file.seekg(std::streamoff(atom.body));
     if (!file.read(head, std::streamsize(8 + before))) return false;
+    // A version 1 sample-to-group table has the grouping type's parameter between its type and its
+    // count: the count is the word after the one read.
+    if (atom.type == AtomCode("sbgp") && uint8_t(head[0]) == 1) {
+        before += 4;
+        if (bytes < 8 + before || !file.read(head + 12, 4)) return false;
+    }
     const uint64_t count = AtomWord(head + 4 + before);
     uint64_t entry = kind != nullptr ? kind->entry : (uint8_t(head[0]) == 1 ? 20 : 12);
     const bool sizes = kind != nullptr && (kind->type == AtomCode("stsz") || kind->type == AtomCode("stz2"));

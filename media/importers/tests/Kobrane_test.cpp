@@ -1274,6 +1274,58 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
     }
 }
 
+// A sample-to-group table of version 1 carries the grouping type's parameter before its count: a
+// movie with one is read by its true count, a parameter that would pass for a huge count refusing no
+// movie, and a count beyond the table's bytes still refused.
+TEST_F(KobraneTest, SampleGroupTablesOfVersionOneAreCountedPastTheirParameter) {
+    const std::string made =
+        Make("groups.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    const std::vector<uint8_t> source = Bytes(made);
+    struct Row {
+        const char* name;
+        uint32_t parameter, count;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"groups-v1.mov", 0x10000000, 1, true},
+        {"groups-v1-lying.mov", 0, 0xFFFFFFFF, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = source;
+        // 'sbgp' version 1: version and flags, grouping type, its parameter, the count, one entry of
+        // six samples in no group.
+        std::vector<uint8_t> body(24, 0);
+        body[0] = 1;
+        std::memcpy(body.data() + 4, "roll", 4);
+        PutBe32(body, 8, row.parameter);
+        PutBe32(body, 12, row.count);
+        PutBe32(body, 16, 6);
+        const std::vector<uint8_t> sbgp = AtomBytes(0x73626770, body);
+        // Appended to the sample table; every atom holding it grows by its size (the 'moov' is last,
+        // so no chunk offset moves).
+        const size_t stbl = AtomOf(bytes, "stbl");
+        ASSERT_GT(stbl, 0);
+        const size_t end = stbl + (size_t(bytes[stbl]) << 24 | size_t(bytes[stbl + 1]) << 16 |
+                                   size_t(bytes[stbl + 2]) << 8 | bytes[stbl + 3]);
+        for (const char* parent : {"moov", "trak", "mdia", "minf", "stbl"}) {
+            const size_t at = AtomOf(bytes, parent);
+            ASSERT_GT(at, 0) << parent;
+            const uint32_t size = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                  uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+            ASSERT_GE(at + size, end) << parent;
+            PutBe32(bytes, at, uint32_t(size + sbgp.size()));
+        }
+        bytes.insert(bytes.begin() + ptrdiff_t(end), sbgp.begin(), sbgp.end());
+        WriteFile(row.name, bytes);
+        QtFile file;
+        const int32_t opened = Open(file, std::string("M:\\") + row.name);
+        EXPECT_EQ(opened == host::kImportOk, row.opens) << opened;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
 // A text item's body: its length, language 0, the text.
 std::vector<uint8_t> TextItem(const std::string& text) {
     std::vector<uint8_t> body{uint8_t(text.size() >> 8), uint8_t(text.size()), 0, 0};
