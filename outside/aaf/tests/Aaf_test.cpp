@@ -173,6 +173,51 @@ TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
         held->Release();
 }
 
+// A fixed array whose bytes would pass 32 bits (here 0x40000001 elements of 4 bytes) has an empty value
+// of fewer bytes than its count names: an element is set only inside the value's bytes, and one past
+// them is a bad index rather than a write past the value.
+TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
+    constexpr AUID kFixedArrayClass = {
+        0x0D010101, 0x0208, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    constexpr AUID kUInt32 = {0x01010300, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+    constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    ASSERT_EQ(dictionary_->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+    ASSERT_EQ(dictionary_->CreateMetaInstance(kFixedArrayClass, kIidIAAFTypeDefFixedArray,
+                                              reinterpret_cast<IUnknown**>(fixed.out())),
+              com::kSOk);
+    ASSERT_EQ(fixed->Initialize({0x55555555, 0, 0, {2}}, uint32.get(), 0x40000001, u"Huge"), com::kSOk);
+    aaf_dump::Held<IAAFTypeDef> type;
+    aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+    ASSERT_EQ(dictionary_->RegisterTypeDef(type.get()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> storageClass;
+    ASSERT_EQ(dictionary_->LookupClassDef(kStorage, storageClass.out()), com::kSOk);
+    aaf_dump::Held<IAAFPropertyDef> property;
+    ASSERT_EQ(storageClass->RegisterOptionalPropertyDef({0x55555556, 0, 0, {2}}, u"Huge", type.get(),
+                                                        property.out()),
+              com::kSOk);
+    aaf_dump::Held<IAAFHeader> header;
+    ASSERT_EQ(file_->GetHeader(header.out()), com::kSOk);
+    aaf_dump::Held<IAAFContentStorage> storage;
+    ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
+    aaf_dump::Held<IAAFObject> object;
+    aaf_dump::Query(storage.get(), kIidIAAFObject, object, "IAAFObject");
+    aaf_dump::Held<IAAFPropertyValue> value;
+    ASSERT_EQ(object->CreateOptionalPropertyValue(property.get(), value.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDefInt> integer;
+    aaf_dump::Query(uint32.get(), kIidIAAFTypeDefInt, integer, "IAAFTypeDefInt");
+    const uint8_t seven[4] = {7, 0, 0, 0};
+    aaf_dump::Held<IAAFPropertyValue> element;
+    ASSERT_EQ(integer->CreateValue(seven, 4, element.out()), com::kSOk);
+    for (const uint32_t index : {1u, 1000u, 0x40000000u})
+        EXPECT_EQ(fixed->SetElementValue(value.get(), index, element.get()), kEBadIndex) << index;
+    EXPECT_EQ(fixed->SetElementValue(value.get(), 0, element.get()), com::kSOk);
+    uint8_t back[4] = {};
+    EXPECT_EQ(fixed->GetCArray(value.get(), back, 4), com::kSOk);
+    EXPECT_EQ(back[0], 7);
+}
+
 } // namespace
 } // namespace aaf
 
