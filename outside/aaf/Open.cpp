@@ -491,10 +491,14 @@ private:
                 !definition->Referenced())
                 Lie("a reference type without its class");
         }
-        // Types made of themselves would never end a walk over them; records take their members' size.
-        CheckTypes(made);
-        for (auto& [definition, t] : made) {
-            if (t->category != kCategoryRecord) continue;
+        // Types made of themselves would never end a walk over them; records take their members' size,
+        // each after the types it is made of (a record's member may be a record the file lists later).
+        std::unordered_map<const TypeDefinition*, TypeDefinition*> fromFile;
+        for (const auto& [definition, t] : made) fromFile.emplace(definition, definition);
+        for (const TypeDefinition* part : CheckTypes(made)) {
+            const auto found = fromFile.find(part);
+            if (part->Category() != kCategoryRecord || found == fromFile.end()) continue;
+            TypeDefinition* definition = found->second;
             uint32_t size = 0;
             for (const auto& member : definition->Members()) {
                 if (!member.type->StoredSize()) Lie("a record member of no fixed size");
@@ -529,8 +533,10 @@ private:
     }
     // Refuses types that contain themselves through their elements, members or renamed types, or
     // nest deeper than kMaxNesting: a walk over the new types and what they are made of, each type
-    // visited once.
-    static void CheckTypes(const std::vector<std::pair<TypeDefinition*, const FileType*>>& made) {
+    // visited once. Answers the types walked, each after those it is made of.
+    static std::vector<const TypeDefinition*>
+    CheckTypes(const std::vector<std::pair<TypeDefinition*, const FileType*>>& made) {
+        std::vector<const TypeDefinition*> order;
         std::unordered_map<const TypeDefinition*, int> depth; // -1 while being walked
         const auto parts = [](const TypeDefinition* type) {
             std::vector<const TypeDefinition*> out;
@@ -564,9 +570,11 @@ private:
                 for (const TypeDefinition* part : step.parts) deepest = std::max(deepest, depth[part] + 1);
                 if (deepest > kMaxNesting) Lie("types nested too deep");
                 depth[step.type] = deepest;
+                order.push_back(step.type);
                 stack.pop_back();
             }
         }
+        return order;
     }
 
     // --- Objects.

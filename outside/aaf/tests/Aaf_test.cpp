@@ -656,5 +656,52 @@ TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
     file->Release();
 }
 
+// A record made of a record the file defines is read whatever the order of the two in the file's set
+// of type definitions (the set has no order a writer must keep): here the outer record comes first.
+TEST_F(AafSaved, ARecordOfARecordIsReadWhicheverTheFileListsFirst) {
+    constexpr AUID kInner = {0x66666661, 0, 0, {3}};
+    constexpr AUID kOuter = {0x66666662, 0, 0, {3}};
+    constexpr AUID kUInt8Type = {0x01010100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+    const std::u16string name = Path("records.aaf").u16string();
+    {
+        ProductIdentification id;
+        aaf_dump::Held<IAAFFile> file;
+        ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
+        aaf_dump::Held<IAAFDictionary> dictionary;
+        ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+        const RecordMemberForTesting inner[] = {{u"Low", kUInt16}, {u"High", kUInt8Type}};
+        ASSERT_EQ(AddRecordTypeForTesting(dictionary.get(), kInner, u"Inner", inner, 2), com::kSOk);
+        const RecordMemberForTesting outer[] = {{u"Part", kInner}, {u"Tail", kUInt8Type}};
+        ASSERT_EQ(AddRecordTypeForTesting(dictionary.get(), kOuter, u"Outer", outer, 2), com::kSOk);
+        ASSERT_EQ(file->Save(), com::kSOk);
+        ASSERT_EQ(file->Close(), com::kSOk);
+    }
+    std::ifstream in(std::filesystem::path(name), std::ios::binary);
+    FileImage image(streamrest::ReadRest(in));
+    // The set's index: a 15-byte header, then per element its local key, reference count and AUID key.
+    const size_t index = image.Stream(image.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"}));
+    const uint32_t count = image.U32(index);
+    ASSERT_GE(count, 2u);
+    const size_t last = index + 15 + 24 * size_t(count - 1);
+    // The two records were registered last: swapping their entries lists the outer one first.
+    ASSERT_EQ(image.U32(last + 8), kOuter.data1);
+    ASSERT_EQ(image.U32(last - 24 + 8), kInner.data1);
+    std::swap_ranges(image.bytes.begin() + ptrdiff_t(last - 24), image.bytes.begin() + ptrdiff_t(last),
+                     image.bytes.begin() + ptrdiff_t(last));
+    aaf_dump::Held<IAAFFile> back;
+    ASSERT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(image.bytes.data()), image.bytes.size(),
+                                  back.out()),
+              com::kSOk);
+    aaf_dump::Held<IAAFDictionary> dictionary;
+    ASSERT_EQ(back->GetDictionary(dictionary.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDef> type;
+    ASSERT_EQ(dictionary->LookupTypeDef(kOuter, type.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDefRecord> record;
+    aaf_dump::Query(type.get(), kIidIAAFTypeDefRecord, record, "IAAFTypeDefRecord");
+    const uint8_t packed[4] = {1, 2, 3, 4};
+    aaf_dump::Held<IAAFPropertyValue> value;
+    EXPECT_EQ(record->CreateValueFromStruct(packed, 4, value.out()), com::kSOk);
+}
+
 } // namespace
 } // namespace aaf
