@@ -497,14 +497,20 @@ private:
         for (const auto& [definition, t] : made) fromFile.emplace(definition, definition);
         for (const TypeDefinition* part : CheckTypes(made)) {
             const auto found = fromFile.find(part);
-            if (part->Category() != kCategoryRecord || found == fromFile.end()) continue;
+            if (found == fromFile.end()) continue;
+            // A value's size is held in 32 bits: a count or members that pass them are refused.
+            if (part->Category() == kCategoryFixedArray &&
+                uint64_t(part->Count()) * part->Base()->StoredSize() > UINT32_MAX)
+                Lie("a fixed array of more than 4 GB");
+            if (part->Category() != kCategoryRecord) continue;
             TypeDefinition* definition = found->second;
-            uint32_t size = 0;
+            uint64_t size = 0;
             for (const auto& member : definition->Members()) {
                 if (!member.type->StoredSize()) Lie("a record member of no fixed size");
                 size += member.type->StoredSize();
             }
-            definition->SetSize(size);
+            if (size > UINT32_MAX) Lie("a record of more than 4 GB");
+            definition->SetSize(uint32_t(size));
         }
     }
     void MergeProperties(const std::vector<FileClass>& classes) {

@@ -27,6 +27,9 @@ constexpr AUID kClassDefinition = {
     0x0D010101, 0x0201, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 constexpr AUID kRational = {0x03010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
 constexpr AUID kUInt8 = {0x01010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kUInt32 = {0x01010300, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kFixedArrayClass = {
+    0x0D010101, 0x0208, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 
 std::u16string NameOf(IUnknown* definition) {
     IAAFMetaDefinition* meta = nullptr;
@@ -173,24 +176,29 @@ TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
         held->Release();
 }
 
+// Makes and registers a fixed array of `count` 32-bit unsigned integers; `fixed` and `type` hold it.
+void RegisterUInt32Array(IAAFDictionary* dictionary, const AUID& id, uint32_t count,
+                         aaf_dump::Held<IAAFTypeDefFixedArray>& fixed, aaf_dump::Held<IAAFTypeDef>& type) {
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    EXPECT_EQ(dictionary->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
+    ASSERT_EQ(dictionary->CreateMetaInstance(kFixedArrayClass, kIidIAAFTypeDefFixedArray,
+                                             reinterpret_cast<IUnknown**>(fixed.out())),
+              com::kSOk);
+    EXPECT_EQ(fixed->Initialize(id, uint32.get(), count, u"Array"), com::kSOk);
+    aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+    EXPECT_EQ(dictionary->RegisterTypeDef(type.get()), com::kSOk);
+}
+
 // A fixed array whose bytes would pass 32 bits (here 0x40000001 elements of 4 bytes) has an empty value
 // of fewer bytes than its count names: an element is set only inside the value's bytes, and one past
 // them is a bad index rather than a write past the value.
 TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
-    constexpr AUID kFixedArrayClass = {
-        0x0D010101, 0x0208, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
-    constexpr AUID kUInt32 = {0x01010300, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
     constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+    aaf_dump::Held<IAAFTypeDef> type;
+    RegisterUInt32Array(dictionary_, {0x55555555, 0, 0, {2}}, 0x40000001, fixed, type);
     aaf_dump::Held<IAAFTypeDef> uint32;
     ASSERT_EQ(dictionary_->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
-    aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
-    ASSERT_EQ(dictionary_->CreateMetaInstance(kFixedArrayClass, kIidIAAFTypeDefFixedArray,
-                                              reinterpret_cast<IUnknown**>(fixed.out())),
-              com::kSOk);
-    ASSERT_EQ(fixed->Initialize({0x55555555, 0, 0, {2}}, uint32.get(), 0x40000001, u"Huge"), com::kSOk);
-    aaf_dump::Held<IAAFTypeDef> type;
-    aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
-    ASSERT_EQ(dictionary_->RegisterTypeDef(type.get()), com::kSOk);
     aaf_dump::Held<IAAFClassDef> storageClass;
     ASSERT_EQ(dictionary_->LookupClassDef(kStorage, storageClass.out()), com::kSOk);
     aaf_dump::Held<IAAFPropertyDef> property;
@@ -656,28 +664,34 @@ TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
     file->Release();
 }
 
+// The image of a new file saved with the definitions `define` adds to its dictionary.
+FileImage SavedWith(const std::filesystem::path& path, const std::function<void(IAAFDictionary*)>& define) {
+    const std::u16string name = path.u16string();
+    {
+        ProductIdentification id;
+        aaf_dump::Held<IAAFFile> file;
+        EXPECT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
+        aaf_dump::Held<IAAFDictionary> dictionary;
+        EXPECT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+        define(dictionary.get());
+        EXPECT_EQ(file->Save(), com::kSOk);
+        EXPECT_EQ(file->Close(), com::kSOk);
+    }
+    std::ifstream in(path, std::ios::binary);
+    return FileImage(streamrest::ReadRest(in));
+}
+
 // A record made of a record the file defines is read whatever the order of the two in the file's set
 // of type definitions (the set has no order a writer must keep): here the outer record comes first.
 TEST_F(AafSaved, ARecordOfARecordIsReadWhicheverTheFileListsFirst) {
     constexpr AUID kInner = {0x66666661, 0, 0, {3}};
     constexpr AUID kOuter = {0x66666662, 0, 0, {3}};
-    constexpr AUID kUInt8Type = {0x01010100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
-    const std::u16string name = Path("records.aaf").u16string();
-    {
-        ProductIdentification id;
-        aaf_dump::Held<IAAFFile> file;
-        ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
-        aaf_dump::Held<IAAFDictionary> dictionary;
-        ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
-        const RecordMemberForTesting inner[] = {{u"Low", kUInt16}, {u"High", kUInt8Type}};
-        ASSERT_EQ(AddRecordTypeForTesting(dictionary.get(), kInner, u"Inner", inner, 2), com::kSOk);
-        const RecordMemberForTesting outer[] = {{u"Part", kInner}, {u"Tail", kUInt8Type}};
-        ASSERT_EQ(AddRecordTypeForTesting(dictionary.get(), kOuter, u"Outer", outer, 2), com::kSOk);
-        ASSERT_EQ(file->Save(), com::kSOk);
-        ASSERT_EQ(file->Close(), com::kSOk);
-    }
-    std::ifstream in(std::filesystem::path(name), std::ios::binary);
-    FileImage image(streamrest::ReadRest(in));
+    FileImage image = SavedWith(Path("records.aaf"), [&](IAAFDictionary* dictionary) {
+        const RecordMemberForTesting inner[] = {{u"Low", kUInt16}, {u"High", kUInt8}};
+        EXPECT_EQ(AddRecordTypeForTesting(dictionary, kInner, u"Inner", inner, 2), com::kSOk);
+        const RecordMemberForTesting outer[] = {{u"Part", kInner}, {u"Tail", kUInt8}};
+        EXPECT_EQ(AddRecordTypeForTesting(dictionary, kOuter, u"Outer", outer, 2), com::kSOk);
+    });
     // The set's index: a 15-byte header, then per element its local key, reference count and AUID key.
     const size_t index = image.Stream(image.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"}));
     const uint32_t count = image.U32(index);
@@ -701,6 +715,38 @@ TEST_F(AafSaved, ARecordOfARecordIsReadWhicheverTheFileListsFirst) {
     const uint8_t packed[4] = {1, 2, 3, 4};
     aaf_dump::Held<IAAFPropertyValue> value;
     EXPECT_EQ(record->CreateValueFromStruct(packed, 4, value.out()), com::kSOk);
+}
+
+// A fixed array whose count the file gives is refused when its values would pass 32 bits of bytes
+// (0x40000001 elements of 4 bytes), and read at a count whose values fit.
+TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
+    constexpr AUID kPair = {0x66666663, 0, 0, {3}};
+    const FileImage valid = SavedWith(Path("fixed.aaf"), [&](IAAFDictionary* dictionary) {
+        aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+        aaf_dump::Held<IAAFTypeDef> type;
+        RegisterUInt32Array(dictionary, kPair, 2, fixed, type);
+    });
+    // The type registered last is the set's last element.
+    const uint32_t index = valid.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"});
+    char last[32];
+    std::snprintf(last, sizeof last, "TypeDefinitions-4{%x}", valid.U32(valid.Stream(index)) - 1);
+    const std::u16string storage(last, last + std::strlen(last));
+    const uint32_t properties = valid.Path({u"MetaDictionary-1", storage.c_str(), u"properties"});
+    const size_t count = valid.Value(properties, 0x0018);
+    ASSERT_EQ(valid.U32(count), 2u);
+    for (const auto& [elements, status] : {std::pair{0x3FFFFFFFu, com::kSOk},
+                                           {0x40000000u, kEBadFile},
+                                           {0x40000001u, kEBadFile},
+                                           {0xFFFFFFFFu, kEBadFile}}) {
+        FileImage image = valid;
+        image.Put32(count, elements);
+        IAAFFile* file = nullptr;
+        EXPECT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(image.bytes.data()),
+                                      image.bytes.size(), &file),
+                  status)
+            << elements;
+        if (file) file->Release();
+    }
 }
 
 } // namespace
