@@ -487,6 +487,9 @@ private:
                                    category == kCategoryVariableArray || category == kCategorySet ||
                                    category == kCategoryRename;
             if (needsBase && !definition->Base()) Lie("a type definition without the type it is made of");
+            // Enumerated values are integers: their bytes are read as one.
+            if (category == kCategoryEnum && definition->Base()->Category() != kCategoryInt)
+                Lie("an enumeration of elements that are no integers");
             if ((category == kCategoryStrongObjRef || category == kCategoryWeakObjRef) &&
                 !definition->Referenced())
                 Lie("a reference type without its class");

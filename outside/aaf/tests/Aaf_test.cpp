@@ -681,6 +681,15 @@ FileImage SavedWith(const std::filesystem::path& path, const std::function<void(
     return FileImage(streamrest::ReadRest(in));
 }
 
+// The properties stream of the type registered last: the last element of the set of types.
+uint32_t LastTypeProperties(const FileImage& image) {
+    const uint32_t index = image.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"});
+    char last[32];
+    std::snprintf(last, sizeof last, "TypeDefinitions-4{%x}", image.U32(image.Stream(index)) - 1);
+    const std::u16string storage(last, last + std::strlen(last));
+    return image.Path({u"MetaDictionary-1", storage.c_str(), u"properties"});
+}
+
 // A record made of a record the file defines is read whatever the order of the two in the file's set
 // of type definitions (the set has no order a writer must keep): here the outer record comes first.
 TEST_F(AafSaved, ARecordOfARecordIsReadWhicheverTheFileListsFirst) {
@@ -717,6 +726,40 @@ TEST_F(AafSaved, ARecordOfARecordIsReadWhicheverTheFileListsFirst) {
     EXPECT_EQ(record->CreateValueFromStruct(packed, 4, value.out()), com::kSOk);
 }
 
+// An enumeration whose element type the file makes a record (Rational) is refused; of an integer it is
+// read.
+TEST_F(AafSaved, AnEnumerationOfNoIntegerIsRefused) {
+    constexpr AUID kEnumerationClass = {
+        0x0D010101, 0x0207, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    const FileImage valid = SavedWith(Path("enum.aaf"), [&](IAAFDictionary* dictionary) {
+        aaf_dump::Held<IAAFTypeDef> uint8;
+        EXPECT_EQ(dictionary->LookupTypeDef(kUInt8, uint8.out()), com::kSOk);
+        aaf_dump::Held<IAAFTypeDefEnum> enumeration;
+        ASSERT_EQ(dictionary->CreateMetaInstance(kEnumerationClass, kIidIAAFTypeDefEnum,
+                                                 reinterpret_cast<IUnknown**>(enumeration.out())),
+                  com::kSOk);
+        const int64_t values[] = {1};
+        const char16_t* const names[] = {u"One"};
+        EXPECT_EQ(enumeration->Initialize({0x66666664, 0, 0, {3}}, uint8.get(), values, names, 1, u"Small"),
+                  com::kSOk);
+        aaf_dump::Held<IAAFTypeDef> type;
+        aaf_dump::Query(enumeration.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+        EXPECT_EQ(dictionary->RegisterTypeDef(type.get()), com::kSOk);
+    });
+    // The element type's weak reference: tag, key's property, key size, then the AUID as stored.
+    const size_t key = valid.Value(LastTypeProperties(valid), 0x0014) + 5;
+    ASSERT_EQ(valid.U32(key), kUInt8.data1);
+    FileImage broken = valid;
+    broken.Put32(key, kRational.data1);
+    for (const auto& [image, status] : {std::pair{&valid, com::kSOk}, {&broken, kEBadFile}}) {
+        IAAFFile* file = nullptr;
+        EXPECT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(image->bytes.data()),
+                                      image->bytes.size(), &file),
+                  status);
+        if (file) file->Release();
+    }
+}
+
 // A fixed array whose count the file gives is refused when its values would pass 32 bits of bytes
 // (0x40000001 elements of 4 bytes), and read at a count whose values fit.
 TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
@@ -726,13 +769,7 @@ TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
         aaf_dump::Held<IAAFTypeDef> type;
         RegisterUInt32Array(dictionary, kPair, 2, fixed, type);
     });
-    // The type registered last is the set's last element.
-    const uint32_t index = valid.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"});
-    char last[32];
-    std::snprintf(last, sizeof last, "TypeDefinitions-4{%x}", valid.U32(valid.Stream(index)) - 1);
-    const std::u16string storage(last, last + std::strlen(last));
-    const uint32_t properties = valid.Path({u"MetaDictionary-1", storage.c_str(), u"properties"});
-    const size_t count = valid.Value(properties, 0x0018);
+    const size_t count = valid.Value(LastTypeProperties(valid), 0x0018);
     ASSERT_EQ(valid.U32(count), 2u);
     for (const auto& [elements, status] : {std::pair{0x3FFFFFFFu, com::kSOk},
                                            {0x40000000u, kEBadFile},
