@@ -217,7 +217,7 @@ struct IAAFTypeDefFixedArray : IUnknown {
     virtual HRESULT GetCount(uint32_t* count) = 0;
     virtual HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
     virtual HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
-    // kEBadIndex at or past the count.
+    // kEBadIndex at or past the count, or past the value's bytes.
     virtual HRESULT SetElementValue(IAAFPropertyValue* array, uint32_t index, IAAFPropertyValue* element) = 0;
 };
 // The elements of a set, one new reference per call, kENoMoreObjects after the last.

@@ -609,6 +609,9 @@ public:
         if (!own || !item || item->type_ != base_) return kEWrongType;
         if (index >= count_) return kEBadIndex;
         if (base_->category_ != kCategoryInt) return kEWrongType;
+        // The value's bytes, not the count, bound the element: a count whose bytes pass 32 bits
+        // leaves a value shorter than it names.
+        if ((uint64_t(index) + 1) * base_->size_ > own->bytes_.size()) return kEBadIndex;
         std::copy(item->bytes_.begin(), item->bytes_.end(),
                   own->bytes_.begin() + size_t(index) * base_->size_);
         return com::kSOk;

@@ -487,20 +487,33 @@ private:
                                    category == kCategoryVariableArray || category == kCategorySet ||
                                    category == kCategoryRename;
             if (needsBase && !definition->Base()) Lie("a type definition without the type it is made of");
+            // Enumerated values are integers: their bytes are read as one.
+            if (category == kCategoryEnum && definition->Base()->Category() != kCategoryInt)
+                Lie("an enumeration of elements that are no integers");
             if ((category == kCategoryStrongObjRef || category == kCategoryWeakObjRef) &&
                 !definition->Referenced())
                 Lie("a reference type without its class");
         }
-        // Types made of themselves would never end a walk over them; records take their members' size.
-        CheckTypes(made);
-        for (auto& [definition, t] : made) {
-            if (t->category != kCategoryRecord) continue;
-            uint32_t size = 0;
+        // Types made of themselves would never end a walk over them; records take their members' size,
+        // each after the types it is made of (a record's member may be a record the file lists later).
+        std::unordered_map<const TypeDefinition*, TypeDefinition*> fromFile;
+        for (const auto& [definition, t] : made) fromFile.emplace(definition, definition);
+        for (const TypeDefinition* part : CheckTypes(made)) {
+            const auto found = fromFile.find(part);
+            if (found == fromFile.end()) continue;
+            // A value's size is held in 32 bits: a count or members that pass them are refused.
+            if (part->Category() == kCategoryFixedArray &&
+                uint64_t(part->Count()) * part->Base()->StoredSize() > UINT32_MAX)
+                Lie("a fixed array of more than 4 GB");
+            if (part->Category() != kCategoryRecord) continue;
+            TypeDefinition* definition = found->second;
+            uint64_t size = 0;
             for (const auto& member : definition->Members()) {
                 if (!member.type->StoredSize()) Lie("a record member of no fixed size");
                 size += member.type->StoredSize();
             }
-            definition->SetSize(size);
+            if (size > UINT32_MAX) Lie("a record of more than 4 GB");
+            definition->SetSize(uint32_t(size));
         }
     }
     void MergeProperties(const std::vector<FileClass>& classes) {
@@ -529,8 +542,10 @@ private:
     }
     // Refuses types that contain themselves through their elements, members or renamed types, or
     // nest deeper than kMaxNesting: a walk over the new types and what they are made of, each type
-    // visited once.
-    static void CheckTypes(const std::vector<std::pair<TypeDefinition*, const FileType*>>& made) {
+    // visited once. Answers the types walked, each after those it is made of.
+    static std::vector<const TypeDefinition*>
+    CheckTypes(const std::vector<std::pair<TypeDefinition*, const FileType*>>& made) {
+        std::vector<const TypeDefinition*> order;
         std::unordered_map<const TypeDefinition*, int> depth; // -1 while being walked
         const auto parts = [](const TypeDefinition* type) {
             std::vector<const TypeDefinition*> out;
@@ -564,9 +579,11 @@ private:
                 for (const TypeDefinition* part : step.parts) deepest = std::max(deepest, depth[part] + 1);
                 if (deepest > kMaxNesting) Lie("types nested too deep");
                 depth[step.type] = deepest;
+                order.push_back(step.type);
                 stack.pop_back();
             }
         }
+        return order;
     }
 
     // --- Objects.

@@ -27,6 +27,9 @@ constexpr AUID kClassDefinition = {
     0x0D010101, 0x0201, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 constexpr AUID kRational = {0x03010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
 constexpr AUID kUInt8 = {0x01010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kUInt32 = {0x01010300, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kFixedArrayClass = {
+    0x0D010101, 0x0208, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 
 std::u16string NameOf(IUnknown* definition) {
     IAAFMetaDefinition* meta = nullptr;
@@ -171,6 +174,56 @@ TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
     EXPECT_EQ(last, u"Later");
     for (IUnknown* held : std::initializer_list<IUnknown*>{properties, types, classes, made, uint8, header})
         held->Release();
+}
+
+// Makes and registers a fixed array of `count` 32-bit unsigned integers; `fixed` and `type` hold it.
+void RegisterUInt32Array(IAAFDictionary* dictionary, const AUID& id, uint32_t count,
+                         aaf_dump::Held<IAAFTypeDefFixedArray>& fixed, aaf_dump::Held<IAAFTypeDef>& type) {
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    EXPECT_EQ(dictionary->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
+    ASSERT_EQ(dictionary->CreateMetaInstance(kFixedArrayClass, kIidIAAFTypeDefFixedArray,
+                                             reinterpret_cast<IUnknown**>(fixed.out())),
+              com::kSOk);
+    EXPECT_EQ(fixed->Initialize(id, uint32.get(), count, u"Array"), com::kSOk);
+    aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+    EXPECT_EQ(dictionary->RegisterTypeDef(type.get()), com::kSOk);
+}
+
+// A fixed array whose bytes would pass 32 bits (here 0x40000001 elements of 4 bytes) has an empty value
+// of fewer bytes than its count names: an element is set only inside the value's bytes, and one past
+// them is a bad index rather than a write past the value.
+TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
+    constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+    aaf_dump::Held<IAAFTypeDef> type;
+    RegisterUInt32Array(dictionary_, {0x55555555, 0, 0, {2}}, 0x40000001, fixed, type);
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    ASSERT_EQ(dictionary_->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> storageClass;
+    ASSERT_EQ(dictionary_->LookupClassDef(kStorage, storageClass.out()), com::kSOk);
+    aaf_dump::Held<IAAFPropertyDef> property;
+    ASSERT_EQ(storageClass->RegisterOptionalPropertyDef({0x55555556, 0, 0, {2}}, u"Huge", type.get(),
+                                                        property.out()),
+              com::kSOk);
+    aaf_dump::Held<IAAFHeader> header;
+    ASSERT_EQ(file_->GetHeader(header.out()), com::kSOk);
+    aaf_dump::Held<IAAFContentStorage> storage;
+    ASSERT_EQ(header->GetContentStorage(storage.out()), com::kSOk);
+    aaf_dump::Held<IAAFObject> object;
+    aaf_dump::Query(storage.get(), kIidIAAFObject, object, "IAAFObject");
+    aaf_dump::Held<IAAFPropertyValue> value;
+    ASSERT_EQ(object->CreateOptionalPropertyValue(property.get(), value.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDefInt> integer;
+    aaf_dump::Query(uint32.get(), kIidIAAFTypeDefInt, integer, "IAAFTypeDefInt");
+    const uint8_t seven[4] = {7, 0, 0, 0};
+    aaf_dump::Held<IAAFPropertyValue> element;
+    ASSERT_EQ(integer->CreateValue(seven, 4, element.out()), com::kSOk);
+    for (const uint32_t index : {1u, 1000u, 0x40000000u})
+        EXPECT_EQ(fixed->SetElementValue(value.get(), index, element.get()), kEBadIndex) << index;
+    EXPECT_EQ(fixed->SetElementValue(value.get(), 0, element.get()), com::kSOk);
+    uint8_t back[4] = {};
+    EXPECT_EQ(fixed->GetCArray(value.get(), back, 4), com::kSOk);
+    EXPECT_EQ(back[0], 7);
 }
 
 } // namespace
@@ -609,6 +662,128 @@ TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
         OpenBytesForTesting(reinterpret_cast<const uint8_t*>(valid.bytes.data()), valid.bytes.size(), &file),
         com::kSOk);
     file->Release();
+}
+
+// The image of a new file saved with the definitions `define` adds to its dictionary.
+FileImage SavedWith(const std::filesystem::path& path, const std::function<void(IAAFDictionary*)>& define) {
+    const std::u16string name = path.u16string();
+    {
+        ProductIdentification id;
+        aaf_dump::Held<IAAFFile> file;
+        EXPECT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
+        aaf_dump::Held<IAAFDictionary> dictionary;
+        EXPECT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+        define(dictionary.get());
+        EXPECT_EQ(file->Save(), com::kSOk);
+        EXPECT_EQ(file->Close(), com::kSOk);
+    }
+    std::ifstream in(path, std::ios::binary);
+    return FileImage(streamrest::ReadRest(in));
+}
+
+// The properties stream of the type registered last: the last element of the set of types.
+uint32_t LastTypeProperties(const FileImage& image) {
+    const uint32_t index = image.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"});
+    char last[32];
+    std::snprintf(last, sizeof last, "TypeDefinitions-4{%x}", image.U32(image.Stream(index)) - 1);
+    const std::u16string storage(last, last + std::strlen(last));
+    return image.Path({u"MetaDictionary-1", storage.c_str(), u"properties"});
+}
+
+// A record made of a record the file defines is read whatever the order of the two in the file's set
+// of type definitions (the set has no order a writer must keep): here the outer record comes first.
+TEST_F(AafSaved, ARecordOfARecordIsReadWhicheverTheFileListsFirst) {
+    constexpr AUID kInner = {0x66666661, 0, 0, {3}};
+    constexpr AUID kOuter = {0x66666662, 0, 0, {3}};
+    FileImage image = SavedWith(Path("records.aaf"), [&](IAAFDictionary* dictionary) {
+        const RecordMemberForTesting inner[] = {{u"Low", kUInt16}, {u"High", kUInt8}};
+        EXPECT_EQ(AddRecordTypeForTesting(dictionary, kInner, u"Inner", inner, 2), com::kSOk);
+        const RecordMemberForTesting outer[] = {{u"Part", kInner}, {u"Tail", kUInt8}};
+        EXPECT_EQ(AddRecordTypeForTesting(dictionary, kOuter, u"Outer", outer, 2), com::kSOk);
+    });
+    // The set's index: a 15-byte header, then per element its local key, reference count and AUID key.
+    const size_t index = image.Stream(image.Path({u"MetaDictionary-1", u"TypeDefinitions-4 index"}));
+    const uint32_t count = image.U32(index);
+    ASSERT_GE(count, 2u);
+    const size_t last = index + 15 + 24 * size_t(count - 1);
+    // The two records were registered last: swapping their entries lists the outer one first.
+    ASSERT_EQ(image.U32(last + 8), kOuter.data1);
+    ASSERT_EQ(image.U32(last - 24 + 8), kInner.data1);
+    std::swap_ranges(image.bytes.begin() + ptrdiff_t(last - 24), image.bytes.begin() + ptrdiff_t(last),
+                     image.bytes.begin() + ptrdiff_t(last));
+    aaf_dump::Held<IAAFFile> back;
+    ASSERT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(image.bytes.data()), image.bytes.size(),
+                                  back.out()),
+              com::kSOk);
+    aaf_dump::Held<IAAFDictionary> dictionary;
+    ASSERT_EQ(back->GetDictionary(dictionary.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDef> type;
+    ASSERT_EQ(dictionary->LookupTypeDef(kOuter, type.out()), com::kSOk);
+    aaf_dump::Held<IAAFTypeDefRecord> record;
+    aaf_dump::Query(type.get(), kIidIAAFTypeDefRecord, record, "IAAFTypeDefRecord");
+    const uint8_t packed[4] = {1, 2, 3, 4};
+    aaf_dump::Held<IAAFPropertyValue> value;
+    EXPECT_EQ(record->CreateValueFromStruct(packed, 4, value.out()), com::kSOk);
+}
+
+// An enumeration whose element type the file makes a record (Rational) is refused; of an integer it is
+// read.
+TEST_F(AafSaved, AnEnumerationOfNoIntegerIsRefused) {
+    constexpr AUID kEnumerationClass = {
+        0x0D010101, 0x0207, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    const FileImage valid = SavedWith(Path("enum.aaf"), [&](IAAFDictionary* dictionary) {
+        aaf_dump::Held<IAAFTypeDef> uint8;
+        EXPECT_EQ(dictionary->LookupTypeDef(kUInt8, uint8.out()), com::kSOk);
+        aaf_dump::Held<IAAFTypeDefEnum> enumeration;
+        ASSERT_EQ(dictionary->CreateMetaInstance(kEnumerationClass, kIidIAAFTypeDefEnum,
+                                                 reinterpret_cast<IUnknown**>(enumeration.out())),
+                  com::kSOk);
+        const int64_t values[] = {1};
+        const char16_t* const names[] = {u"One"};
+        EXPECT_EQ(enumeration->Initialize({0x66666664, 0, 0, {3}}, uint8.get(), values, names, 1, u"Small"),
+                  com::kSOk);
+        aaf_dump::Held<IAAFTypeDef> type;
+        aaf_dump::Query(enumeration.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+        EXPECT_EQ(dictionary->RegisterTypeDef(type.get()), com::kSOk);
+    });
+    // The element type's weak reference: tag, key's property, key size, then the AUID as stored.
+    const size_t key = valid.Value(LastTypeProperties(valid), 0x0014) + 5;
+    ASSERT_EQ(valid.U32(key), kUInt8.data1);
+    FileImage broken = valid;
+    broken.Put32(key, kRational.data1);
+    for (const auto& [image, status] : {std::pair{&valid, com::kSOk}, {&broken, kEBadFile}}) {
+        IAAFFile* file = nullptr;
+        EXPECT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(image->bytes.data()),
+                                      image->bytes.size(), &file),
+                  status);
+        if (file) file->Release();
+    }
+}
+
+// A fixed array whose count the file gives is refused when its values would pass 32 bits of bytes
+// (0x40000001 elements of 4 bytes), and read at a count whose values fit.
+TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
+    constexpr AUID kPair = {0x66666663, 0, 0, {3}};
+    const FileImage valid = SavedWith(Path("fixed.aaf"), [&](IAAFDictionary* dictionary) {
+        aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+        aaf_dump::Held<IAAFTypeDef> type;
+        RegisterUInt32Array(dictionary, kPair, 2, fixed, type);
+    });
+    const size_t count = valid.Value(LastTypeProperties(valid), 0x0018);
+    ASSERT_EQ(valid.U32(count), 2u);
+    for (const auto& [elements, status] : {std::pair{0x3FFFFFFFu, com::kSOk},
+                                           {0x40000000u, kEBadFile},
+                                           {0x40000001u, kEBadFile},
+                                           {0xFFFFFFFFu, kEBadFile}}) {
+        FileImage image = valid;
+        image.Put32(count, elements);
+        IAAFFile* file = nullptr;
+        EXPECT_EQ(OpenBytesForTesting(reinterpret_cast<const uint8_t*>(image.bytes.data()),
+                                      image.bytes.size(), &file),
+                  status)
+            << elements;
+        if (file) file->Release();
+    }
 }
 
 } // namespace
