@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
     bool made = false;
     bool begun = false;
     bool building = false;
+    // Set when the named source is the folder's own source.mpg: it is read where it lies and stays.
+    bool inPlace = false;
     const std::filesystem::path local = std::filesystem::absolute(folder) / "source.mpg";
     try {
         if (!source.empty()) CheckSource(source);
@@ -124,6 +126,8 @@ int main(int argc, char** argv) {
         if (source.empty()) {
             if (!vcddisc::MakeSampleSource(local.string(), svcd))
                 throw std::runtime_error("ffmpeg could not make the source " + local.string());
+        } else if (std::error_code same; std::filesystem::equivalent(source, local, same)) {
+            inPlace = true;
         } else {
             // The engine reads the source through the mapped folder: a link to it, not a copy of it,
             // unless the folder's file system takes no links.
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
     if (made) {
         std::filesystem::remove_all(folder, ignored);
     } else if (begun) {
-        std::filesystem::remove(local, ignored);
+        if (!inPlace) std::filesystem::remove(local, ignored);
         if (building)
             for (const char* volume : {"VCDVolume", "SVDVolume"})
                 std::filesystem::remove_all(folder / "out" / volume, ignored);

@@ -91,6 +91,9 @@ std::string g_saveText;
 int g_changeSetDepth = 0;
 bool g_pending[3] = {};
 std::string g_pendingFile[3];
+// Whether changes of the open sets were dropped unwritten (their hive read again from another folder),
+// which the outermost RegEndChangeSet reports. Guarded by g_registryMutex.
+bool g_changesDropped = false;
 
 using detail::EqualAsciiNoCase;
 using detail::FoldAsciiCase;
@@ -278,7 +281,9 @@ uint32_t LoadHive(int hiveIndex, Hive*& hive) {
             hive = &kept.hive;
             return kErrorSuccess;
         }
-        g_pending[hiveIndex] = false; // another folder: what was held back there is dropped
+        // Another folder: what was held back there is dropped, and the set's end says so.
+        g_pending[hiveIndex] = false;
+        g_changesDropped = true;
     }
     std::string& text = g_readText;
     text.clear();
@@ -733,7 +738,8 @@ uint32_t RegEndChangeSet() {
     std::lock_guard lock(g_registryMutex);
     if (g_changeSetDepth == 0) return kErrorInvalidParameter;
     if (--g_changeSetDepth > 0) return kErrorSuccess;
-    uint32_t result = kErrorSuccess;
+    uint32_t result = g_changesDropped ? kErrorCantWrite : kErrorSuccess;
+    g_changesDropped = false;
     for (int hive = 0; hive < 3; ++hive) {
         if (!g_pending[hive]) continue;
         g_pending[hive] = false;

@@ -122,7 +122,8 @@ uint32_t RegCloseKey(HKey key);
 // each changed hive file is written once, whole, when the outermost set ends, instead of at every
 // change (registering a module makes about a thousand). A change whose folder cannot hold the hive
 // still fails at once (kErrorCantWrite). RegEndChangeSet answers 0, kErrorCantWrite when a hive could
-// not be written (its changes are then lost, as after a failed change outside a set), or
+// not be written or its held-back changes were dropped, its hive having been read from another
+// registry folder meanwhile (its changes are then lost, as after a failed change outside a set), or
 // kErrorInvalidParameter without an open set. Until then other processes see the hive files as they
 // were; a hive that a set changed is not read again from its file before the set ends, when its file
 // is replaced whole (a change another process made to it meanwhile is lost).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,21 @@ TEST_F(VcdDiscProgram, AFullDiskLeavesNothingOfTheRun) {
         if (!row.inFolder && row.kib > 128) allowed = {"disc.bin", "disc.cue", "out", "out/build.log"};
         EXPECT_EQ(programruns::Entries(left), allowed);
     }
+}
+
+// A source named where the run puts its own source.mpg (the folder's source.mpg) is read where it
+// lies: a run that refuses it leaves the user's file as it was.
+TEST_F(VcdDiscProgram, ASourceInTheFoldersOwnPlaceStays) {
+    const std::filesystem::path folder = scratch_.Folder("in-place");
+    const std::filesystem::path source = folder / "source.mpg";
+    const std::string bytes(512, 'u');
+    std::ofstream(source, std::ios::binary) << bytes;
+    ASSERT_EQ(outsidetool::ReadWhole(source), bytes);
+    const programruns::Run run = scratch_.RunProgram({"-o", folder.string(), source.string()});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("cannot import"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::is_symlink(source));
+    EXPECT_EQ(outsidetool::ReadWhole(source), bytes);
 }
 
 } // namespace

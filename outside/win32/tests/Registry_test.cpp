@@ -540,6 +540,28 @@ TEST_F(RegistryTest, AChangeSetThatCannotBeWrittenLosesItsChanges) {
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
 }
 
+// A set whose held-back changes are dropped, because its hive is read again from another registry
+// folder before the set ends, says so at its end instead of answering success.
+TEST_F(RegistryTest, AChangeSetWhoseChangesWereDroppedSaysSoAtItsEnd) {
+    HKey key = Create("Software\\Set");
+    const uint8_t one[] = {1};
+    const std::string before = HiveText();
+    RegBeginChangeSet();
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, kRegBinary, one, 1), kErrorSuccess);
+    const std::filesystem::path other = folder_ / "other";
+    setenv("CORVANE_WIN32_REGISTRY", other.c_str(), 1);
+    uint32_t size = 1;
+    uint8_t data[1] = {};
+    (void)RegQueryValueExA(key, "v", nullptr, nullptr, data, &size); // reads the other folder's hive
+    setenv("CORVANE_WIN32_REGISTRY", folder_.c_str(), 1);
+    EXPECT_EQ(RegEndChangeSet(), kErrorCantWrite);
+    EXPECT_EQ(HiveText(), before);
+    // The next set starts clean.
+    RegBeginChangeSet();
+    EXPECT_EQ(RegEndChangeSet(), kErrorSuccess);
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
 } // namespace
 
 namespace {
