@@ -1,10 +1,12 @@
 // Tests of support-file lookup, folder helpers and unique temporary names.
 #include "dvd/files/SupportFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -99,21 +101,33 @@ TEST_F(SupportFiles, AMissingNameIsSearchedForAgainOnlyAfterAChange) {
         KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(true); }
         ~KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(false); }
     } kept;
+    // Each change also gives its folder a modification time of its own: the host may stamp two changes
+    // within one tick of its coarse clock alike, and only a settled folder's times tell them apart.
+    int64_t stamps = 1'000'000'000;
+    const auto changed = [&](const char* folder) {
+        const struct timespec times[2] = {{stamps, 0}, {stamps, 0}};
+        ++stamps;
+        ASSERT_EQ(utimensat(AT_FDCWD, (Host() / folder).c_str(), times, 0), 0) << folder;
+    };
     EXPECT_FALSE(search("a"));
     EXPECT_FALSE(search("a"));
     EXPECT_FALSE(search("b"));
     EXPECT_EQ(searches, 4); // "a" once more, "b" once
     // A change of the folder's names.
     MakeHostFile("app/new.txt", "n");
+    changed("app");
     EXPECT_FALSE(search("a"));
     EXPECT_FALSE(search("a"));
     EXPECT_EQ(searches, 5);
     // A change of the support folder's names, which the program's folder does not show.
     std::filesystem::create_directories(Host() / "app" / "Tesmar Solutions");
+    changed("app");
+    changed("app/Tesmar Solutions");
     EXPECT_FALSE(search("a"));
     EXPECT_FALSE(search("a"));
     EXPECT_EQ(searches, 6);
     MakeHostFile("app/Tesmar Solutions/late.txt", "l");
+    changed("app/Tesmar Solutions");
     EXPECT_FALSE(search("a"));
     EXPECT_EQ(searches, 7);
     // Found: searched every time.
@@ -134,11 +148,14 @@ TEST_F(SupportFiles, AMissingNameIsSearchedForAgainOnlyAfterAChange) {
     EXPECT_FALSE(SupportFileExists("later.txt"));
     EXPECT_FALSE(SupportFileExists("later.txt"));
     MakeHostFile("app/Tesmar Solutions/later.txt", "l");
+    changed("app/Tesmar Solutions");
     EXPECT_TRUE(SupportFileExists("later.txt"));
     EXPECT_FALSE(SupportFileExists("LATER.bin"));
     MakeHostFile("app/LATER.bin", "l");
+    changed("app");
     EXPECT_TRUE(SupportFileExists("LATER.bin"));
     std::filesystem::remove(Host() / "app" / "LATER.bin");
+    changed("app");
     EXPECT_FALSE(SupportFileExists("LATER.bin"));
 
     // Two folders asked about in turn keep their answers apart.
