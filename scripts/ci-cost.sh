@@ -5,5 +5,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-cost.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# mktemp makes the folder private; the tests that run a program as another user (nobody) need to reach
+# the libraries built inside it, as they do in the checkout's own build folder.
+chmod 755 "$scratch"
 export CCACHE_DISABLE=1 CORVANE_BUILD_ROOT="$scratch"
 bash scripts/test.sh
