@@ -321,4 +321,28 @@ void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRenderGroupsPerGroup)->Arg(10000)->Arg(100000)->Apply(TimedOnce);
 
+// A line of n characters under n style records that each cover the whole line (a later record's style
+// wins), read from layout XML at 2,000 and 20,000, per record: each character is painted once, so the
+// per-record time stays flat from n to 10n (painting every record's range would grow it tenfold).
+void BM_ReadOverlappingRecordsPerRecord(benchmark::State& state) {
+    StartFaces();
+    const int64_t n = state.range(0);
+    std::string text =
+        "<LumaretLayouts><Layout><Styles><Style><StyleBase><styleRef>30</styleRef></StyleBase>"
+        "</Style></Styles><Layers><Layer><TPages><TextLine objectID=\"2\" Version=\"2\"><TRString>";
+    text.append(size_t(n), 'x');
+    text += "</TRString><BaseID><styleRef>30</styleRef></BaseID><SubTextRecords>";
+    for (int64_t i = 0; i < n; ++i)
+        text += "<SubTextRecord><AppliedRange><subFirst>0</subFirst><subLength>" + std::to_string(n) +
+                "</subLength></AppliedRange><BaseID><styleRef>" + std::to_string(30 + i % 2) +
+                "</styleRef></BaseID></SubTextRecord>";
+    text += "</SubTextRecords><BoxData><active>true</active></BoxData></TextLine></TPages></Layer></Layers>"
+            "</Layout></LumaretLayouts>";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    for (auto _ : state) state.SetIterationTime(LoadSeconds(bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    LDTerminate();
+}
+BENCHMARK(BM_ReadOverlappingRecordsPerRecord)->Arg(2000)->Arg(20000)->Apply(TimedOnce);
+
 } // namespace

@@ -1271,6 +1271,15 @@ private:
         const size_t n = size_t(std::min<uint64_t>(count, line->characters.size()));
         const CharacterStylePair defaults{StyleOf(baseId), DescriptionOf(element)};
         std::vector<CharacterStylePair> pairs(n, defaults);
+        // A later record's range wins where ranges overlap. The records are painted last first, each
+        // character once: `next` leads from a character to the first one at or after it that no later
+        // record has painted, so that many records over one long line cost their count plus the line's
+        // length, not their count times it.
+        struct Range {
+            size_t first, end;
+            CharacterStylePair pair;
+        };
+        std::vector<Range> ranges;
         const DOM_Node records = Child(element, "SubTextRecords");
         if (!records.isNull()) {
             for (const DOM_Node& r : Children(records)) {
@@ -1285,7 +1294,22 @@ private:
                 const DOM_Node base = Child(r, "BaseID");
                 const CharacterStylePair pair{base.isNull() ? 0 : StyleOf(base), DescriptionOf(r)};
                 const uint64_t end = std::min<uint64_t>(first + length, n);
-                for (uint64_t i = first; i < end; ++i) pairs[size_t(i)] = pair;
+                if (first < end) ranges.push_back(Range{size_t(first), size_t(end), pair});
+            }
+        }
+        std::vector<size_t> next(n + 1);
+        for (size_t i = 0; i <= n; ++i) next[i] = i;
+        const auto unpainted = [&next](size_t i) {
+            while (next[i] != i) {
+                next[i] = next[next[i]];
+                i = next[i];
+            }
+            return i;
+        };
+        for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
+            for (size_t i = unpainted(r->first); i < r->end; i = unpainted(i)) {
+                pairs[i] = r->pair;
+                next[i] = i + 1;
             }
         }
         ApplyCharacterStyles(layout_, *line, pairs.data(), uint32_t(pairs.size()));

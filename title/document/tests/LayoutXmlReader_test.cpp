@@ -813,6 +813,28 @@ TEST_F(LayoutXmlReadTest, OlderFormsAreRead) {
     EXPECT_EQ(std::vector<double>(graphic->fillets, graphic->fillets + 8), std::vector<double>(8, 2.5));
 }
 
+// Where the ranges of a line's records overlap, the later record's style holds; characters no record
+// reaches keep the line's own.
+TEST_F(LayoutXmlReadTest, OverlappingRangesTakeTheLaterRecordsStyle) {
+    const auto record = [](int first, int length, int style) {
+        return "<SubTextRecord><AppliedRange><subFirst>" + std::to_string(first) + "</subFirst><subLength>" +
+               std::to_string(length) + "</subLength></AppliedRange><BaseID><styleRef>" +
+               std::to_string(style) + "</styleRef></BaseID></SubTextRecord>";
+    };
+    LDLayout layout = ReadOnly(File(
+        "<Styles><Style><StyleBase><styleRef>30</styleRef></StyleBase></Style></Styles>"
+        "<Layers><Layer><TPages><TextLine objectID=\"2\" Version=\"2\"><TRString>abcdefgh</TRString>"
+        "<BaseID><styleRef>30</styleRef></BaseID><SubTextRecords>" +
+        record(0, 6, 31) + record(2, 1, 32) + record(1, 4, 33) + record(4, 2, 34) + record(7, 0, 35) +
+        "</SubTextRecords><BoxData><active>true</active></BoxData></TextLine></TPages></Layer></Layers>"));
+    const restrel::TE_RECORD* line = restrel::LookupTextObject(*layout, 2);
+    ASSERT_NE(line, nullptr);
+    std::vector<uint32_t> styles;
+    for (const auto& character : line->characters) styles.push_back(character.style);
+    const std::vector<uint32_t> expected = {31, 33, 33, 33, 34, 34, 30, 30, 30};
+    EXPECT_EQ(styles, expected);
+}
+
 TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
     LDLayout layout = Keep(LDCreateLayout(1));
     const std::vector<uint8_t> bytes =
