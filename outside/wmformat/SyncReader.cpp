@@ -70,7 +70,8 @@ std::vector<uint8_t> VideoInfo(int32_t width, int32_t height, int32_t bits, int6
     return block;
 }
 
-int32_t VideoRowBytes(int32_t width, int32_t bits) {
+// In 64 bits: a stored stream's width comes from the file and may be anything an int holds.
+int64_t VideoRowBytes(int64_t width, int32_t bits) {
     return (width * bits + 31) / 32 * 4;
 }
 
@@ -320,7 +321,7 @@ Type VideoType(int32_t width, int32_t height, int32_t bits, int64_t averageTimeP
                 bits == 32 ? kMediaSubtypeRgb32 : kMediaSubtypeRgb24,
                 1,
                 0,
-                uint32_t(VideoRowBytes(width, bits) * height),
+                uint32_t(std::clamp<int64_t>(VideoRowBytes(width, bits) * int64_t(height), 0, UINT32_MAX)),
                 kFormatVideoInfo,
                 VideoInfo(width, height, bits, averageTimePerFrame)};
 }
@@ -476,6 +477,11 @@ HRESULT SyncReader::Open(const char16_t* file) {
         AVStream* av = context_->streams[i];
         const AVMediaType kind = av->codecpar->codec_type;
         if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_AUDIO) continue;
+        // A picture larger than any output the reader makes (sides 1 to 16384) is not offered: its
+        // frames would be converted to its stored size.
+        if (kind == AVMEDIA_TYPE_VIDEO && (av->codecpar->width < 1 || av->codecpar->height < 1 ||
+                                           av->codecpar->width > 16384 || av->codecpar->height > 16384))
+            continue;
         auto stream = std::make_unique<Stream>();
         stream->av = av;
         stream->number = uint16_t(av->id > 0 ? av->id : int(i) + 1);
@@ -680,7 +686,7 @@ void SyncReader::Decoded(Stream& stream, AVFrame* frame) {
             stream.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
             bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (stream.scaler == nullptr) return;
-        const int32_t rowBytes = VideoRowBytes(width, bits);
+        const int32_t rowBytes = int32_t(VideoRowBytes(width, bits)); // every output's sides are 1 to 16384
         sample.bytes.assign(size_t(rowBytes) * size_t(height), 0);
         uint8_t* planes[4] = {sample.bytes.data() + size_t(height - 1) * size_t(rowBytes)};
         int steps[4] = {-rowBytes};
