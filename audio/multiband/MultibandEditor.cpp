@@ -1,6 +1,7 @@
 // The multiband editor: its band display, meters and curve plot over the skin.
 #include "audio/multiband/MultibandEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,12 @@ constexpr CColor kWhite{255, 255, 255, 255};
 constexpr CColor kGrey{197, 197, 197, 255};
 // The highest upper crossover the display lets a drag reach, as a share of its fixed rate.
 constexpr float kHighestCrossoverShare = 0.33f;
+
+// The band (0 to 2) a band-selection value names: held to the bands as a double before it becomes an
+// integer, so that no value (NaN is the first band, infinities the ends) makes an undefined conversion.
+int32_t SelectedBand(double value) {
+    return static_cast<int32_t>(std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 2.0));
+}
 
 CRect RecordRect(const ControlRecord& r) {
     return CRect{r.x, r.y, r.x + r.width, r.y + r.height};
@@ -69,7 +76,7 @@ void CMultibandEditor::createAllControls() {
                                                bitmaps().bitmap(kMultibandDisplayBitmap));
         frame->addView(display_);
         display_->setBandCount(3, true);
-        display_->setSelectedBand(static_cast<int32_t>(p->getValue(kMultibandBandSelect)));
+        display_->setSelectedBand(SelectedBand(p->getValue(kMultibandBandSelect)));
         display_->setLevelRange(-12.0f, 24.0f);
         display_->setAutoInsert(false);
         display_->setLockOuterEdges(true);
@@ -148,7 +155,7 @@ void CMultibandEditor::setParameter(int32_t index, float value) {
         CPluginEditor::setParameter(index, value);
         break;
     case kMultibandBandSelect: {
-        const auto band = static_cast<int32_t>(value * 2);
+        const int32_t band = SelectedBand(double(value) * 2);
         if (plot_ != nullptr) plot_->selectBand(band);
         if (display_ != nullptr) {
             display_->setSelectedBand(band);

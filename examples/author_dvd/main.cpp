@@ -13,14 +13,15 @@
 //
 // The output folder gets the project under "work", the volume under "DVDVolume", the build's log
 // "build.log" and the image "DVDVolume.iso" (the volume's name); a run into a folder that holds an
-// earlier run's replaces it. The engine keeps its session file of the source in a folder beside the
-// source ("<name>_ses").
+// earlier run's replaces it when it succeeds. The engine keeps its session file of the source in a folder
+// beside the source ("<name>_ses").
 // Prints the build's progress as lines starting "build: " and the recording's as lines starting
 // "image: ", then the VIDEO_TS folder and, as the last line, the image file. A source with more than one
 // audio stream gets a line on stderr naming how many are not authored. On an engine error prints the failed
 // call, the engine's message (with the user's paths for the drive paths it names) and code and exits
-// with 1; no image, volume or work folder is left behind then (the output folder goes too when the run
-// made it). "--help" prints the usage.
+// with 1; no image, volume or work folder of the run is left behind then (the output folder goes too when
+// the run made it), and an earlier run's image, volume and work folder are as they were (the build's log
+// is the failed run's, it tells why). "--help" prints the usage.
 //
 // The program does not join the component system, so the machine's decoders (components) stay out of
 // reach: the engine authors what its own readers take, MPEG program streams whose pictures and sound a
@@ -115,9 +116,9 @@ bool IsPalStream(const fs::path& source) {
 
 // Prints a long call's progress, each line starting with the call's label ("build: ", "image: "): each
 // new status text of the engine, then the percentage of its phase at every tenth it rises to (the
-// engine reports each phase from 0.0 to 1.0). It always answers 0, go on: when the build finds a
-// VIDEO_TS folder of an earlier run in the output folder, its question is a phase of its own and this
-// answer lets the build replace it, so that the program can run again into the same folder.
+// engine reports each phase from 0.0 to 1.0). It always answers 0, go on: should the build find a
+// VIDEO_TS folder in the output folder (an earlier run's is set aside before the build), its question is a
+// phase of its own and this answer lets the build replace it.
 struct Progress {
     explicit Progress(const char* line) : label(line) {}
     const char* label;
@@ -287,6 +288,52 @@ bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
     return in && out;
 }
 
+// An earlier run's volume and work folders, moved aside into a staging folder in the output folder while
+// this run makes its own: a failed run puts them back as they were, a successful one removes them. A
+// staging folder found at the start is an interrupted run's: what it holds is put back first.
+class EarlierRun {
+public:
+    explicit EarlierRun(const fs::path& output) : output_(output), aside_(output / ".author_dvd-earlier") {}
+
+    // False when one of them cannot be moved; those already moved are back then.
+    bool SetAside() {
+        std::error_code error;
+        if (fs::exists(aside_, error) && !PutBack()) return false;
+        fs::create_directory(aside_, error);
+        if (error) return false;
+        for (const char* name : kNames) {
+            if (fs::symlink_status(output_ / name, error).type() == fs::file_type::not_found) continue;
+            fs::rename(output_ / name, aside_ / name, error);
+            if (error) {
+                PutBack();
+                return false;
+            }
+        }
+        return true;
+    }
+    // Replaces this run's folders by the earlier ones; the staging folder goes once it is empty.
+    bool PutBack() {
+        std::error_code error;
+        bool whole = true;
+        for (const char* name : kNames) {
+            if (fs::symlink_status(aside_ / name, error).type() == fs::file_type::not_found) continue;
+            fs::remove_all(output_ / name, error);
+            fs::rename(aside_ / name, output_ / name, error);
+            whole = whole && !error;
+        }
+        fs::remove(aside_, error);
+        return whole && !error;
+    }
+    void Discard() {
+        std::error_code error;
+        fs::remove_all(aside_, error);
+    }
+
+private:
+    static constexpr const char* kNames[] = {kVolumeName, "work"};
+    fs::path output_, aside_;
+};
+
 } // namespace
 
 constexpr const char* kUsage = "usage: author_dvd <program stream> <output folder>\n";
@@ -335,7 +382,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     // What this run made goes again when it fails: the output folder when it made it, else its work.
     const bool madeOutput = !fs::exists(output, error);
-    fs::create_directories(work, error);
+    fs::create_directories(output, error);
     if (error) {
         std::cerr << "author_dvd: cannot make " << output.string() << ": " << error.message() << '\n';
         return 1;
@@ -350,15 +397,43 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The image is made writable before any work: an old image goes, and a folder of that name was never
-    // ours and stays (the run ends at once).
+    // The image is written beside its place under a temporary name and renamed over an earlier image
+    // only when the run succeeds; it is made writable before any work. A folder of the image's name was
+    // never ours and stays (the run ends at once); a link of that name is replaced by the rename, so
+    // that the image is never written through it elsewhere.
     const fs::path image = output / (std::string(kVolumeName) + ".iso");
-    // A link of that name goes too, so that the image is never written through it elsewhere.
+    const fs::path part = output / (std::string(kVolumeName) + ".iso.part");
     const fs::file_type old = fs::symlink_status(image, error).type();
-    if (old == fs::file_type::regular || old == fs::file_type::symlink) fs::remove(image, error);
-    if (!std::ofstream(image, std::ios::binary | std::ios::trunc)) {
+    const fs::file_type oldPart = fs::symlink_status(part, error).type();
+    if (oldPart == fs::file_type::regular || oldPart == fs::file_type::symlink) fs::remove(part, error);
+    if ((old != fs::file_type::not_found && old != fs::file_type::regular && old != fs::file_type::symlink) ||
+        !std::ofstream(part, std::ios::binary | std::ios::trunc)) {
         std::cerr << "author_dvd: cannot write " << image.string() << '\n';
         return 1;
+    }
+
+    // An earlier run's volume and work stay out of this run's way until it succeeds.
+    EarlierRun earlier(output);
+    if (!earlier.SetAside()) {
+        std::cerr << "author_dvd: cannot set aside the earlier run in " << output.string() << '\n';
+        fs::remove(part, error);
+        return 1;
+    }
+    // No partial volume stays after a failure: this run's image, volume folder and work folder go (the
+    // build's log stays, it tells why), the earlier run's come back, and the output folder itself goes
+    // when this run made it.
+    const auto failed = [&] {
+        fs::remove(part, error);
+        fs::remove_all(output / kVolumeName, error);
+        fs::remove_all(work, error);
+        earlier.PutBack();
+        if (madeOutput) fs::remove_all(output, error);
+        return 1;
+    };
+    fs::create_directories(work, error);
+    if (error) {
+        std::cerr << "author_dvd: cannot make " << work.string() << ": " << error.message() << '\n';
+        return failed();
     }
 
     // The machine's recorder: a blank DVD-R whose blocks go to work/disc.img.
@@ -368,8 +443,7 @@ int main(int argc, char** argv) {
     if (!unready.empty() ||
         qorvel::AddRecorder(recorder.Adapter(), 0, qorvel::DvdRecorderOnDriveR(disc.string())) < 0) {
         std::cerr << "author_dvd: the simulated recorder cannot be set up: " << unready << '\n';
-        fs::remove(image, error);
-        return 1;
+        return failed();
     }
     const int32_t before = recorder.LoadBlankDisc(0, disc.string());
 
@@ -403,21 +477,21 @@ int main(int argc, char** argv) {
     DR_Deinitialize();
     const int32_t blocks = recorder.BlocksWritten(0) - before;
     recorder.Stop();
-    if (status == 0 && !WriteImage(disc, blocks, image)) {
-        std::cerr << "author_dvd: cannot write " << image.string() << '\n';
-        status = 1;
+    if (status == 0) {
+        bool written = WriteImage(disc, blocks, part);
+        if (written) {
+            fs::rename(part, image, error);
+            written = !error;
+        }
+        if (!written) {
+            std::cerr << "author_dvd: cannot write " << image.string() << '\n';
+            status = 1;
+        }
     }
-    if (status != 0) fs::remove(image, error);
     fs::remove(disc, error);
     fs::remove_all(temporary, error);
-    if (status != 0) {
-        // No partial volume stays: the volume folder and the work folder go (the build's log stays,
-        // it tells why), and the output folder itself when this run made it.
-        fs::remove_all(output / kVolumeName, error);
-        fs::remove_all(work, error);
-        if (madeOutput) fs::remove_all(output, error);
-        return status;
-    }
+    if (status != 0) return failed();
+    earlier.Discard();
     std::cout << (output / kVolumeName / "VIDEO_TS").string() << '\n' << image.string() << '\n';
     return 0;
 }

@@ -201,6 +201,7 @@ protected:
 private:
     Camcorder* deck_;
     uint32_t sampleSize_;
+    bool typeWithoutSampleSize_;
     int32_t lostAfter_;
     bool playOnce_;
     std::vector<uint8_t> frames_;
@@ -310,8 +311,8 @@ private:
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)
     : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"), deck_(filter),
-      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), playOnce_(script.playOnce),
-      frames_(script.frames) {}
+      sampleSize_(script.sampleSize), typeWithoutSampleSize_(script.typeWithoutSampleSize),
+      lostAfter_(script.lostAfterFrames), playOnce_(script.playOnce), frames_(script.frames) {}
 
 HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
     if (position < 0) return com::kEInvalidArg;
@@ -320,7 +321,7 @@ HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
     type->majorType = kMediaTypeInterleaved;
     type->subtype = FourCCSubtype(0x64737664); // 'dvsd'
     type->fixedSizeSamples = 1;
-    type->sampleSize = sampleSize_;
+    type->sampleSize = typeWithoutSampleSize_ ? 0 : sampleSize_;
     return com::kSOk;
 }
 

@@ -116,6 +116,9 @@ void ClearDevices();
 // the default given), counting the commands. The new filter holds one reference.
 struct CamcorderScript {
     uint32_t sampleSize = 120000;
+    // The deck's media type leaves its sample size at 0, as some upstream pins do; its frames are
+    // still sampleSize bytes each.
+    bool typeWithoutSampleSize = false;
     bool transport = true;
     std::vector<uint8_t> frames;
     std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> responses;

@@ -170,13 +170,23 @@ public:
     // header, sound blocks or AAUX packs broken), the frame's share of silence.
     HRESULT Receive(BasePin&, const StreamSample& sample) override {
         if (sample.data == nullptr || sample.size <= 0) return com::kSOk;
-        const FrameSound& standard = Pins()[0]->Type().sampleSize != 144000 ? kSound525 : kSound625;
+        const FrameSound& standard = StandardOf(sample);
         DeliverPicture(sample, standard);
         if (!DeliverFrameSound(sample, standard)) DeliverSilence(sample, standard);
         return com::kSOk;
     }
 
 private:
+    // The frame's standard by the input type's sample size (144,000 bytes a 625/50 frame, anything
+    // else 525/60); an input type that leaves its sample size at 0 says nothing of it, so then the
+    // frame's own header block tells: its DSF bit (byte 3, bit 7) is set in a 625/50 frame.
+    const FrameSound& StandardOf(const StreamSample& sample) {
+        const uint32_t typed = Pins()[0]->Type().sampleSize;
+        if (typed != 0 || sample.size < 4 || (sample.data[0] >> 5) != 0) // no header block first
+            return typed != 144000 ? kSound525 : kSound625;
+        return (sample.data[3] & 0x80) != 0 ? kSound625 : kSound525;
+    }
+
     // The DV frame's bytes as a packet of its own, as the demuxer hands a frame out (no time of its
     // own: the sample carries the frame's times).
     void DeliverPicture(const StreamSample& sample, const FrameSound& standard) {

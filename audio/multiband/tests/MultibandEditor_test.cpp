@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,30 @@ TEST_F(MultibandEditorTest, DraggingBandThreesGainSelectsItAndAClickSelectsBandT
     EXPECT_EQ(host.text(vst2::effGetParamDisplay, 2), "Mid");
     EXPECT_EQ(p->getValue(14), before);
     EXPECT_EQ(editor->plot()->selectedBand(), 1);
+}
+
+// A band selection beyond every band, or not a number, reaching the editor raw (a host's setParameter,
+// a plain value written into the set before the window opens): the display and the plot select the
+// nearest end band, NaN the first, and no conversion to an integer is undefined.
+TEST_F(MultibandEditorTest, ABandSelectionOfNoNumberOrBeyondTheBandsSelectsAnEndBand) {
+    struct Row {
+        float value;
+        int32_t band;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0}, {inf, 2}, {-inf, 0}, {1e30f, 2}, {-1e30f, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        p->setValue(kMultibandBandSelect, row.value);
+        open();
+        EXPECT_EQ(editor->display()->selectedBand(), row.band) << "opened over the plain value";
+        editor->display()->setSelectedBand(1);
+        editor->setParameter(kMultibandBandSelect, row.value);
+        EXPECT_EQ(editor->display()->selectedBand(), row.band) << "set through the editor";
+        EXPECT_EQ(editor->plot()->selectedBand(), row.band);
+        host.dispatch(vst2::effEditClose);
+    }
 }
 
 TEST_F(MultibandEditorTest, ResetSendsTheTwentyDefaultsInOrder) {

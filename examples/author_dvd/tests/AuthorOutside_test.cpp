@@ -28,6 +28,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -514,8 +515,8 @@ TEST_F(AuthorDVD, MPEGAudioWhoseFirstPacketStartsInsideAFrameIsFramedFromItsFirs
 }
 
 TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
-    // The PAL volume again into its own folder: the formatter's question about the VIDEO_TS folder there
-    // reaches the example's progress callback, whose answer (go on) replaces it byte for byte.
+    // The PAL volume again into its own folder: the earlier volume, set aside during the run, is replaced
+    // byte for byte, and nothing set aside is left.
     const fs::path vob = folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
     const std::vector<uint8_t> before = mpegoutside::ReadFile(vob.string());
     // The old image replaced by a link to a file elsewhere: the new image is written in its place,
@@ -535,6 +536,8 @@ TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
     EXPECT_EQ(fs::symlink_status(image).type(), fs::file_type::regular);
     EXPECT_GT(fs::file_size(image), 0u);
     EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_EQ(Names(folder_ / "pal"),
+              (std::vector<std::string>{"DVDVolume", "DVDVolume.iso", "build.log", "work"}));
 }
 
 TEST_F(AuthorDVD, AudioStreamsTheTitleLeavesOutAreReportedNotDroppedSilently) {
@@ -676,6 +679,53 @@ TEST_F(AuthorDVD, ErrorsNameTheUsersFileAndReasonAndLeaveNothingPartial) {
         << filled;
     EXPECT_EQ(filled.find("O:\\"), std::string::npos) << filled;
     EXPECT_FALSE(fs::exists(full)); // the run made the folder, and took it away again
+}
+
+// Every file below `folder` but the build's log, by its path below it, with its bytes.
+std::map<std::string, std::vector<uint8_t>> AuthorFilesBelow(const fs::path& folder) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != "build.log")
+            files[fs::relative(entry.path(), folder).string()] = mpegoutside::ReadFile(entry.path().string());
+    return files;
+}
+
+// A run that fails in a folder an earlier run filled, before the engine starts (a missing source) and
+// during the build (the file system full before the title's VOB): the earlier image, volume and work
+// folder stay byte for byte, and nothing of the failed run (its image under a temporary name, the
+// earlier run set aside) is left.
+TEST_F(AuthorDVD, AFailedRunLeavesTheEarlierRunsImageAndVolumeAsTheyWere) {
+    const fs::path out = folder_ / "second";
+    const std::map<std::string, std::vector<uint8_t>> before = AuthorFilesBelow(out);
+    ASSERT_EQ(before.count("DVDVolume.iso"), 1u);
+    ASSERT_EQ(before.count("DVDVolume/VIDEO_TS/VTS_01_1.VOB"), 1u);
+    struct Case {
+        const char* name;
+        fs::path source;
+        rlim_t limit; // bytes a file may have; 0 for none
+    };
+    for (const Case& c : {Case{"missing source", folder_ / "nothere.mpg", 0},
+                          Case{"full file system", folder_ / "sample.mpg", rlim_t{1} << 20}}) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        std::string said;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0) limit.emplace(c.limit);
+            said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(c.source) + " " +
+                                        AuthorQuoted(out) + " 2>&1",
+                                    &status);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        const std::map<std::string, std::vector<uint8_t>> after = AuthorFilesBelow(out);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) {
+            const auto kept = after.find(name);
+            ASSERT_NE(kept, after.end()) << name << " is gone";
+            EXPECT_TRUE(kept->second == bytes) << name << " changed";
+        }
+        EXPECT_EQ(Names(out), (std::vector<std::string>{"DVDVolume", "DVDVolume.iso", "build.log", "work"}));
+    }
 }
 
 // libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's

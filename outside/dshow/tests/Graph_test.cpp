@@ -422,25 +422,85 @@ struct Kept : dshow::ISampleGrabberCB {
     std::vector<std::vector<uint8_t>> samples;
 };
 
+// The first `bytes` bytes of the DV file that ffmpeg makes (once per process) with `command` at `made`;
+// empty, with a failure, when ffmpeg fails or makes fewer.
+std::vector<uint8_t> MadeTape(const std::string& command, const std::string& made, size_t bytes) {
+    int status = -1;
+    std::string printed;
+    outsidetool::MadeOnce(command, made, &status, &printed);
+    EXPECT_EQ(status, 0) << "ffmpeg is missing or failed (scripts/packages.txt): " << printed;
+    std::ifstream in(made, std::ios::binary);
+    std::vector<uint8_t> tape((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GE(tape.size(), bytes);
+    if (tape.size() < bytes) return {};
+    tape.resize(bytes);
+    return tape;
+}
+
+// Plays the frames of `script` once, in a new graph in `graph`, from a deck into a DV Splitter, whose
+// picture and sound each go through a grabber that keeps them into a null renderer; `run` runs the
+// graph to its end. Every one of the `frames` frames is to give a picture and a frame's sound.
+void SplitTape(Ref<dshow::IGraphBuilder>& graph, dshow::CamcorderScript script,
+               const std::function<double()>& run, size_t frames, Kept (&kept)[2]) {
+    script.playOnce = true;
+    graph.Reset();
+    ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIGraphBuilder, graph.OutVoid()),
+              com::kSOk);
+    Ref<dshow::IBaseFilter> deck;
+    deck.Attach(dshow::MakeSimulatedCamcorder(script));
+    Ref<dshow::IBaseFilter> splitter;
+    ASSERT_EQ(com::CoCreateInstance(dshow::kClsidDvSplitter, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIBaseFilter, splitter.OutVoid()),
+              com::kSOk);
+    ASSERT_EQ(graph->AddFilter(deck.Get(), u"Deck"), com::kSOk);
+    ASSERT_EQ(graph->AddFilter(splitter.Get(), u"Splitter"), com::kSOk);
+    ASSERT_EQ(graph->ConnectDirect(PinOf(deck.Get(), u"DV A/V Out").Get(),
+                                   PinOf(splitter.Get(), u"Input").Get(), nullptr),
+              com::kSOk);
+    const char16_t* outputs[2] = {u"DVVidOut0", u"AudOut00"};
+    for (int i = 0; i < 2; ++i) {
+        Ref<dshow::IBaseFilter> grabber;
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidSampleGrabber, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIBaseFilter, grabber.OutVoid()),
+                  com::kSOk);
+        ASSERT_EQ(graph->AddFilter(grabber.Get(), i == 0 ? u"Pictures" : u"Sound"), com::kSOk);
+        Ref<dshow::ISampleGrabber> control;
+        ASSERT_EQ(dshow::QueryRef(grabber.Get(), dshow::kIidISampleGrabber, control), com::kSOk);
+        ASSERT_EQ(control->SetCallback(&kept[i], 1), com::kSOk);
+        Ref<dshow::IBaseFilter> sink;
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidNullRenderer, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIBaseFilter, sink.OutVoid()),
+                  com::kSOk);
+        ASSERT_EQ(graph->AddFilter(sink.Get(), i == 0 ? u"Picture sink" : u"Sound sink"), com::kSOk);
+        ASSERT_EQ(graph->ConnectDirect(PinOf(splitter.Get(), outputs[i]).Get(),
+                                       PinOf(grabber.Get(), u"Input").Get(), nullptr),
+                  com::kSOk);
+        ASSERT_EQ(graph->ConnectDirect(PinOf(grabber.Get(), u"Output").Get(), PinOf(sink.Get(), u"In").Get(),
+                                       nullptr),
+                  com::kSOk);
+    }
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+    ASSERT_GE(run(), 0.0);
+    graph->RemoveFilter(deck.Get());
+    ASSERT_EQ(kept[0].samples.size(), frames) << "a picture for every frame";
+    ASSERT_EQ(kept[1].samples.size(), frames) << "a frame's sound for every frame";
+}
+
 // Eight 525/60 frames of ffmpeg's with a tone go from a deck through the DV Splitter, frames 3 and 5
 // damaged at known places. Whatever the damage, every frame gives one picture, its bytes as they came,
 // and one frame's sound, as long as the tape's frame held (1,600 samples in the first frame of five,
 // 1,602 in the others): the tape's own samples where the demuxer reads them (all but the broken
 // block's), silence where it cannot, so that every later frame's sound stays beside its picture.
 TEST_F(GraphStandIn, TheDvSplitterGivesEveryDamagedFrameItsPictureAndItsShareOfSound) {
-    const std::string made = folder_ + "/tape.dv";
-    int status = -1;
-    std::string printed;
-    outsidetool::MadeOnce(
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
-        "-i sine=frequency=1000:sample_rate=48000 -frames:v 12 -pix_fmt yuv411p -ac 2 "
-        "-threads 1 -f dv",
-        made, &status, &printed);
-    ASSERT_EQ(status, 0) << "ffmpeg is missing or failed (scripts/packages.txt): " << printed;
-    std::ifstream in(made, std::ios::binary);
-    std::vector<uint8_t> tape((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(tape.size(), size_t(8) * 120000);
-    tape.resize(size_t(8) * 120000);
+    const std::vector<uint8_t> tape =
+        MadeTape("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
+                 "-i sine=frequency=1000:sample_rate=48000 -frames:v 12 -pix_fmt yuv411p -ac 2 "
+                 "-threads 1 -f dv",
+                 folder_ + "/tape.dv", size_t(8) * 120000);
+    ASSERT_FALSE(tape.empty());
     const int32_t counts[8] = {1600, 1602, 1602, 1602, 1602, 1600, 1602, 1602};
     const auto breaks = [](size_t from, size_t to) {
         return [from, to](uint8_t* frame) { std::fill(frame + from, frame + to, uint8_t(0xFF)); };
@@ -466,53 +526,12 @@ TEST_F(GraphStandIn, TheDvSplitterGivesEveryDamagedFrameItsPictureAndItsShareOfS
         std::vector<uint8_t> frames = tape;
         if (c.damage)
             for (const size_t k : {size_t(3), size_t(5)}) c.damage(frames.data() + k * 120000);
-        graph.Reset();
-        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
-                                        dshow::kIidIGraphBuilder, graph.OutVoid()),
-                  com::kSOk);
         dshow::CamcorderScript script;
         script.frames = frames;
-        script.playOnce = true;
-        Ref<dshow::IBaseFilter> deck;
-        deck.Attach(dshow::MakeSimulatedCamcorder(script));
-        Ref<dshow::IBaseFilter> splitter;
-        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidDvSplitter, nullptr, com::kClsctxInprocServer,
-                                        dshow::kIidIBaseFilter, splitter.OutVoid()),
-                  com::kSOk);
-        ASSERT_EQ(graph->AddFilter(deck.Get(), u"Deck"), com::kSOk);
-        ASSERT_EQ(graph->AddFilter(splitter.Get(), u"Splitter"), com::kSOk);
-        ASSERT_EQ(graph->ConnectDirect(PinOf(deck.Get(), u"DV A/V Out").Get(),
-                                       PinOf(splitter.Get(), u"Input").Get(), nullptr),
-                  com::kSOk);
         Kept kept[2];
-        const char16_t* outputs[2] = {u"DVVidOut0", u"AudOut00"};
-        for (int i = 0; i < 2; ++i) {
-            Ref<dshow::IBaseFilter> grabber;
-            ASSERT_EQ(com::CoCreateInstance(dshow::kClsidSampleGrabber, nullptr, com::kClsctxInprocServer,
-                                            dshow::kIidIBaseFilter, grabber.OutVoid()),
-                      com::kSOk);
-            ASSERT_EQ(graph->AddFilter(grabber.Get(), i == 0 ? u"Pictures" : u"Sound"), com::kSOk);
-            Ref<dshow::ISampleGrabber> control;
-            ASSERT_EQ(dshow::QueryRef(grabber.Get(), dshow::kIidISampleGrabber, control), com::kSOk);
-            ASSERT_EQ(control->SetCallback(&kept[i], 1), com::kSOk);
-            Ref<dshow::IBaseFilter> sink;
-            ASSERT_EQ(com::CoCreateInstance(dshow::kClsidNullRenderer, nullptr, com::kClsctxInprocServer,
-                                            dshow::kIidIBaseFilter, sink.OutVoid()),
-                      com::kSOk);
-            ASSERT_EQ(graph->AddFilter(sink.Get(), i == 0 ? u"Picture sink" : u"Sound sink"), com::kSOk);
-            ASSERT_EQ(graph->ConnectDirect(PinOf(splitter.Get(), outputs[i]).Get(),
-                                           PinOf(grabber.Get(), u"Input").Get(), nullptr),
-                      com::kSOk);
-            ASSERT_EQ(graph->ConnectDirect(PinOf(grabber.Get(), u"Output").Get(),
-                                           PinOf(sink.Get(), u"In").Get(), nullptr),
-                      com::kSOk);
-        }
-        Ref<dshow::IMediaFilter> timing;
-        ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
-        ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
-        ASSERT_GE(RunToCompletion(), 0.0);
-        ASSERT_EQ(kept[0].samples.size(), 8u) << "a picture for every frame";
-        ASSERT_EQ(kept[1].samples.size(), 8u) << "a frame's sound for every frame";
+        SplitTape(
+            graph, script, [this] { return RunToCompletion(); }, 8, kept);
+        if (HasFatalFailure()) return;
         for (size_t k = 0; k < 8; ++k) {
             const bool damaged = c.damage && (k == 3 || k == 5);
             EXPECT_TRUE(kept[0].samples[k] ==
@@ -533,7 +552,31 @@ TEST_F(GraphStandIn, TheDvSplitterGivesEveryDamagedFrameItsPictureAndItsShareOfS
             }
         }
         if (!c.damage) wholeSound = kept[1].samples;
-        graph->RemoveFilter(deck.Get());
+    }
+}
+
+// A 625/50 tape from a deck whose media type leaves its sample size at 0: the splitter takes the
+// standard from each frame's header (its DSF bit), so the sound is the tape's, 1,920 samples a frame
+// of the tone, not a 525/60 frame's share of silence.
+TEST_F(GraphStandIn, TheDvSplitterReadsThePalStandardFromTheFrameWhenTheTypeHasNoSampleSize) {
+    const std::vector<uint8_t> tape =
+        MadeTape("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi "
+                 "-i sine=frequency=1000:sample_rate=48000 -frames:v 8 -ac 2 -threads 1 -target pal-dv",
+                 folder_ + "/pal.dv", size_t(4) * 144000);
+    ASSERT_FALSE(tape.empty());
+    dshow::CamcorderScript script;
+    script.sampleSize = 144000;
+    script.typeWithoutSampleSize = true;
+    script.frames = tape;
+    Kept kept[2];
+    SplitTape(
+        graph, script, [this] { return RunToCompletion(); }, 4, kept);
+    if (HasFatalFailure()) return;
+    for (size_t k = 0; k < 4; ++k) {
+        const std::vector<uint8_t>& sound = kept[1].samples[k];
+        EXPECT_EQ(sound.size(), size_t(1920) * 4) << "frame " << k;
+        EXPECT_LT(std::count(sound.begin(), sound.end(), 0), std::ptrdiff_t(sound.size()) / 2)
+            << "frame " << k << ": the tone, not silence";
     }
 }
 

@@ -59,22 +59,45 @@ bool ReadFlag(const std::string& text) {
     return text != "false";
 }
 
-int32_t ReadInteger(const std::string& text) {
+namespace {
+
+// A decimal number after leading white space and an optional sign: the sign and the magnitude, which
+// stops growing at 2^32, past every 32-bit value, so that a number of any length saturates instead of
+// wrapping.
+struct Decimal {
+    bool negative = false;
+    uint64_t magnitude = 0;
+};
+
+Decimal ReadDecimal(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // The magnitude stops growing past what either end of the range needs, so that a number of any
-    // length saturates instead of wrapping: at most 2^32 - 1, or 2^31 below zero.
-    const uint64_t limit = negative ? uint64_t(1) << 31 : std::numeric_limits<uint32_t>::max();
-    uint64_t value = 0;
+    Decimal d;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+    constexpr uint64_t kBeyond = uint64_t(1) << 32;
     for (; i < text.size() && IsDigit(text[i]); ++i)
-        value = std::min<uint64_t>(value * 10u + uint64_t(text[i] - '0'), limit);
-    return int32_t(uint32_t(negative ? 0u - uint32_t(value) : uint32_t(value)));
+        d.magnitude = std::min<uint64_t>(d.magnitude * 10u + uint64_t(text[i] - '0'), kBeyond);
+    return d;
+}
+
+} // namespace
+
+int32_t ReadInteger(const std::string& text) {
+    // Within -2^31 .. 2^32 - 1 the value modulo 2^32 (so "4294967295", the writer's form of -1 in
+    // unsigned fields, reads as -1); beyond, saturated at the signed field's own ends.
+    const Decimal d = ReadDecimal(text);
+    if (d.negative)
+        return d.magnitude >= uint64_t(1) << 31 ? std::numeric_limits<int32_t>::min() : -int32_t(d.magnitude);
+    if (d.magnitude > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return int32_t(uint32_t(d.magnitude));
 }
 
 uint32_t ReadUnsigned(const std::string& text) {
-    return uint32_t(ReadInteger(text));
+    // Saturated at 2^32 - 1; a minus sign gives the two's complement of the value, whose magnitude
+    // stops at 2^31.
+    const Decimal d = ReadDecimal(text);
+    if (d.negative) return 0u - uint32_t(std::min<uint64_t>(d.magnitude, uint64_t(1) << 31));
+    return uint32_t(std::min<uint64_t>(d.magnitude, std::numeric_limits<uint32_t>::max()));
 }
 
 double ReadReal(const char* text, const char** end) {
@@ -931,7 +954,7 @@ private:
                 else if (k.equals("annotation"))
                     f.annotation = ReadInteger(v);
                 else if (k.equals("placeHolderShaderIndex"))
-                    f.placeHolderShaderIndex = uint32_t(ReadInteger(v));
+                    f.placeHolderShaderIndex = ReadUnsigned(v);
                 else if (k.equals("painterMix"))
                     PainterMix(d, f.painterMix);
             }

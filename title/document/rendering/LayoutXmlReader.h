@@ -15,9 +15,12 @@ namespace restrel::xml {
 // The reading rules of values, from the element's or attribute's text.
 // False exactly for "false".
 bool ReadFlag(const std::string& text);
-// White space, a sign, decimal digits; modulo 2^32 ("4294967295" is -1); no digits 0. A number beyond
-// -2^31 .. 2^32 - 1 saturates there ("99999999999999999999" is 4294967295, that is -1), never wraps.
+// For a signed field: white space, a sign, decimal digits; modulo 2^32 ("4294967295" is -1); no digits
+// 0. A number beyond -2^31 .. 2^32 - 1 saturates at the field's ends ("99999999999999999999" is
+// 2147483647, "-99999999999999999999" is -2147483648), never wraps.
 int32_t ReadInteger(const std::string& text);
+// For an unsigned field: the same, a minus sign giving the two's complement; a number beyond 2^32 - 1
+// saturates at 4294967295.
 uint32_t ReadUnsigned(const std::string& text);
 // White space, a sign, digits with a decimal point and fraction, an exponent: up to the first character
 // that does not fit, in every locale; no hexadecimal, infinities or NaNs. *end (when given) is where the

@@ -322,14 +322,15 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
              {"false", false}, {"FALSE", true}, {"0", true}, {"", true}, {"true", true}, {" false", true}})
         EXPECT_EQ(ReadFlag(text), flag) << text;
     const std::string digits400(400, '9');
-    // Within -2^31 .. 2^32 - 1 modulo 2^32; beyond it saturated at those ends, never wrapped.
+    // Within -2^31 .. 2^32 - 1 modulo 2^32; beyond it saturated at the signed ends, never wrapped.
     for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{
              {"4294967295", -1},
              {"  -12x", -12},
              {"+7", 7},
              {"2147483648", std::numeric_limits<int32_t>::min()},
-             {"4294967296", -1},
-             {"99999999999999999999", -1},
+             {"4294967296", std::numeric_limits<int32_t>::max()},
+             {"99999999999999999999", std::numeric_limits<int32_t>::max()},
+             {digits400, std::numeric_limits<int32_t>::max()},
              {"-2147483648", std::numeric_limits<int32_t>::min()},
              {"-2147483649", std::numeric_limits<int32_t>::min()},
              {"-99999999999999999999", std::numeric_limits<int32_t>::min()},
@@ -671,6 +672,39 @@ TEST_F(LayoutXmlReadTest, StylesByTheirIdAndFragmentsWithinTheLimit) {
     ASSERT_TRUE(restrel::GetStyleBase(layout, 41, &base));
     EXPECT_EQ(base.type, 3u);
     EXPECT_EQ(restrel::GetFragmentCount(layout, 41), 4097u);
+}
+
+// 20-digit numbers in a fragment's signed field (annotation, int32) and unsigned one
+// (placeHolderShaderIndex, u32): each saturates at its own type's ends, never at the other's.
+TEST_F(LayoutXmlReadTest, NumbersBeyondTheRangeSaturateAtTheirFieldsEnds) {
+    struct Row {
+        const char* text;
+        int32_t annotation;
+        uint32_t placeHolderShaderIndex;
+    };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    const Row rows[] = {{"99999999999999999999", kMax, 0xFFFFFFFFu},
+                        {"18446744073709551616", kMax, 0xFFFFFFFFu},
+                        {"+10000000000000000000", kMax, 0xFFFFFFFFu},
+                        // A minus sign in an unsigned field: the two's complement, of 2^31 at most.
+                        {"-99999999999999999999", kMin, 0x80000000u},
+                        {"-18446744073709551616", kMin, 0x80000000u},
+                        {"4294967295", -1, 0xFFFFFFFFu},
+                        {"-2147483648", kMin, 0x80000000u}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string value = row.text;
+        LDLayout layout =
+            ReadOnly(File("<Styles><Style><StyleBase><styleRef>20</styleRef></StyleBase>"
+                          "<FragmentList><Fragment><annotation>" +
+                          value + "</annotation><placeHolderShaderIndex>" + value +
+                          "</placeHolderShaderIndex></Fragment></FragmentList></Style></Styles>"));
+        restrel::FragmentRecord f{};
+        f.version = 5;
+        ASSERT_TRUE(restrel::GetFragment(layout, 20, 0, &f));
+        EXPECT_EQ(f.annotation, row.annotation);
+        EXPECT_EQ(f.placeHolderShaderIndex, row.placeHolderShaderIndex);
+    }
 }
 
 TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
