@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -345,9 +346,10 @@ using HeldLayer = std::unique_ptr<CompositLayer, LayerDeleter>;
 int32_t TitleImplementation::Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width,
                                     int32_t height, int32_t rowBytes, uint8_t* pixels, int32_t keyLength,
                                     const uint8_t* key) {
-    // The host's rows are rowBytes apart, each width × 4 bytes: a stride below that (or negative) would
-    // lay rows over one another or before the host's first row, so nothing is drawn or written.
-    if (pixels == nullptr || rowBytes < 0 || int64_t(rowBytes) < int64_t(width) * 4) return kBadArgument;
+    // The host's rows are rowBytes apart (a negative stride walks a frame stored the other way up from
+    // its last row), each width × 4 bytes: a stride shorter than a row would lay rows over one another,
+    // so nothing is drawn or written.
+    if (pixels == nullptr || std::abs(int64_t(rowBytes)) < int64_t(width) * 4) return kBadArgument;
     return Guarded(kFailure, kCreationFailed, [&] {
         int32_t drawnWidth = 0, drawnHeight = 0;
         int32_t result =

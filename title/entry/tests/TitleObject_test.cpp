@@ -433,16 +433,16 @@ TEST_F(TitleObject, RefusedRendersWriteNothing) {
     EXPECT_TRUE(frame.Untouched());
 }
 
-// A host stride below a row's width × 4 bytes, or negative, would lay the host's rows over one another or
-// before its first row: the render is refused as a bad argument, draws nothing and writes nothing. (The
-// negative strides start at the buffer's last row, so that what a render would write stays inside it.)
+// A host stride shorter than a row's width × 4 bytes, either way up, would lay the host's rows over one
+// another: the render is refused as a bad argument, draws nothing and writes nothing. (The negative
+// strides start at the buffer's last row, so that what a render would write stays inside it.)
 TEST_F(TitleObject, AStrideShorterThanARowIsRefusedAndNothingIsWritten) {
     CG::Title* const title = Make(0, 4, 3);
     struct Case {
         int32_t rowBytes;
         int32_t startRow;
     };
-    for (const Case c : {Case{15, 0}, Case{1, 0}, Case{0, 0}, Case{-16, 2}, Case{-4, 2}}) {
+    for (const Case c : {Case{15, 0}, Case{1, 0}, Case{0, 0}, Case{-15, 2}, Case{-4, 2}}) {
         SCOPED_TRACE(c.rowBytes);
         HostFrame frame(4, 3);
         uint8_t* const start = frame.pixels.data() + size_t(c.startRow) * size_t(frame.rowBytes);
@@ -450,10 +450,14 @@ TEST_F(TitleObject, AStrideShorterThanARowIsRefusedAndNothingIsWritten) {
         EXPECT_TRUE(frame.Untouched());
     }
     EXPECT_EQ(Fake().stillsDrawn, 0);
-    // The row's own length is enough.
+    // The row's own length is enough; a frame stored top row first is walked up from its last row.
     HostFrame frame(4, 3);
     EXPECT_EQ(title->Render(0, 30, 1, 4, 3, 16, frame.pixels.data(), 0, nullptr), 0);
     EXPECT_EQ(frame.At(0, 2), kRed);
+    HostFrame upward(4, 3);
+    EXPECT_EQ(title->Render(0, 30, 1, 4, 3, -16, upward.pixels.data() + 2 * 16, 0, nullptr), 0);
+    EXPECT_EQ(upward.At(0, 0), kRed);
+    EXPECT_EQ(upward.At(0, 2), 0u);
 }
 
 // Without a usable key, a title over a layout that reports its writes keeps its render state from frame
