@@ -478,42 +478,90 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // above 0, giving the very samples the triangles give one by one. Rows where a sliver's edges cross
 // (the left column past the right one) cover nothing and get corrections that cancel their edges'
 // counts there. Triangles not near the grid take the general rule.
+// The scratch of the united draws: the edge hash and its generation, the fixed-point vertices, the
+// batch's edges, the parts waiting for their edges' x, those edges whose weights remain, the
+// corrections, the live edges by first row and those crossing the row being filled.
+struct CGlyphRasterizer::UnionScratch {
+    std::vector<uint64_t> edgeSlots;
+    uint32_t edgeGeneration = 0;
+    size_t edgeMask = 0;                    // the slots in use, less 1
+    std::vector<FixedVertex> fixedVertices; // by relative index
+    std::vector<UnitedEdge> edges, liveEdges;
+    size_t resolvedEdges = 0; // the edges whose x and step are worked out
+    std::vector<PartCheck> checks;
+    size_t checkEvents = 0; // at most this many corrections from the waiting parts
+    size_t unitedRows = 0;  // the rows within the grid of the batch's edges
+    std::vector<RowEvent> rowEvents;
+    std::vector<int32_t> rowStarts, startOrder, startNext;
+    std::vector<ActiveEdge> active;
+};
+
+namespace {
+
+// Rows from .. end − 1 within a grid of the given height.
+size_t RowsWithin(int64_t from, int64_t end, int64_t height) {
+    return size_t(std::max<int64_t>(std::min(end, height) - std::max<int64_t>(from, 0), 0));
+}
+
+} // namespace
+
 void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices,
                                       const int32_t* indices, int32_t triangles, bool allNear) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
-    // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
+    // kBatch triangles, and a batch ends once its edges and corrections span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
     constexpr size_t kEdgeSlots = 8192; // at most 3 × kBatch edges: kept under 3/8 full
     constexpr size_t kEventBudget = size_t(1) << 18;
+    thread_local UnionScratch scratch;
+    UnionScratch& s = scratch;
+    scratch_ = &s;
     int32_t batch = 0;
     // Each vertex's fixed-point position as the scan rule rounds it (y half a sample up, x half a
-    // sample down), once for every triangle and edge that uses it; a vertex that is not finite keeps 0
-    // (its triangles are skipped).
-    fixedVertices_.resize(size_t(vertices));
-    FixedVertex* fixed = fixedVertices_.data();
+    // sample down) and its first row, once for every triangle and edge that uses it; a vertex that is
+    // not finite keeps 0 (its triangles are skipped).
+    s.fixedVertices.resize(size_t(vertices));
+    FixedVertex* fixed = s.fixedVertices.data();
     for (int32_t k = 0; k < vertices; ++k) {
         const Vertex v = prepared[k];
-        fixed[k] = std::isnan(v.x)
-                       ? FixedVertex{}
-                       : FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), Trunc((v.y - 0.5f) * 2048.0f)};
+        if (std::isnan(v.x)) {
+            fixed[k] = FixedVertex{};
+            continue;
+        }
+        const int64_t y = Trunc((v.y - 0.5f) * 2048.0f);
+        fixed[k] = FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, FirstRow(y)};
     }
     auto begin = [&] {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
-        if (edgeSlots_.size() != kEdgeSlots || ++edgeGeneration_ == uint32_t(1) << 30) {
-            edgeSlots_.assign(kEdgeSlots, 0);
-            edgeGeneration_ = 1;
+        if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
+            s.edgeSlots.assign(kEdgeSlots, 0);
+            s.edgeGeneration = 1;
         }
         // A small draw hashes into the table's start only, which stays in the nearest cache.
-        edgeMask_ = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
-        unitedEdges_.clear();
-        unitedEdges_.reserve(size_t(3) * kBatch); // references to edges stay valid within a batch
-        rowEvents_.clear();
-        unitedRows_ = 0;
+        s.edgeMask = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
+        s.edges.clear();
+        s.resolvedEdges = 0;
+        s.checks.clear();
+        s.checkEvents = 0;
+        s.rowEvents.clear();
+        s.unitedRows = 0;
+    };
+    // Whether the batch's edges and corrections reach the budget. The corrections of the waiting parts
+    // are added first when they might: the batch ends where adding each part's corrections at once
+    // would end it.
+    auto full = [&] {
+        if (s.unitedRows + s.rowEvents.size() + s.checkEvents < kEventBudget) return false;
+        ResolveEdges(prepared);
+        return s.unitedRows + s.rowEvents.size() >= kEventBudget;
+    };
+    auto check = [&](int32_t left, int32_t right, int64_t from, int64_t end) {
+        s.checks.push_back({from, end, left, right});
+        s.checkEvents += 2 * RowsWithin(from, end, gridHeight_);
     };
     begin();
     for (int32_t t = 0; t < triangles; ++t) {
-        if (batch == kBatch || unitedRows_ + rowEvents_.size() >= kEventBudget) {
+        if (batch == kBatch || full()) {
+            ResolveEdges(prepared);
             FillUnited();
             begin();
         }
@@ -530,146 +578,177 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         int order[3];
         OrderByY(v, order);
         const Vertex top = v[order[0]], mid = v[order[1]], bottom = v[order[2]];
-        const float w = Orientation(bottom.x - top.x, bottom.y - top.y, mid.x - top.x, mid.y - top.y);
+        const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
+        const float w = Orientation(lx, ly, ux, uy);
         if (w > -0.05f && w < 0.05f) continue;
         ++batch;
         // An edge has rows only where its lower vertex's first row is below its upper one's: edges
         // without rows add nothing and are not looked up.
         const int32_t kt = k[order[0]], km = k[order[1]], kb = k[order[2]];
-        const int64_t rowTop = FirstRow(fixed[kt]), rowMid = FirstRow(fixed[km]),
-                      rowBottom = FirstRow(fixed[kb]);
+        const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
         if (rowBottom <= rowTop) continue;
-        UnitedEdge& longEdge = UnitedEdgeOf(kt, kb, top, bottom, rowTop, rowBottom);
+        const int32_t longEdge = UnitedEdgeOf(kt, kb, rowTop, rowBottom);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
-        longEdge.weight += side;
-        for (int part = 0; part < 2; ++part) {
-            if (part == 0 ? rowMid <= rowTop : rowBottom <= rowMid) continue;
-            UnitedEdge& e = part == 0 ? UnitedEdgeOf(kt, km, top, mid, rowTop, rowMid)
-                                      : UnitedEdgeOf(km, kb, mid, bottom, rowMid, rowBottom);
-            e.weight -= side;
+        s.edges[size_t(longEdge)].weight += side;
+        if (rowMid > rowTop) {
+            const int32_t upper = UnitedEdgeOf(kt, km, rowTop, rowMid);
+            s.edges[size_t(upper)].weight -= side;
+            // The upper part's edges leave the top vertex from the same row and x; the one of the
+            // smaller slope (the quotients of the float differences, compared exactly in double) has
+            // the smaller or equal x and step, since the rounding of the quotient, the offset and the
+            // step keeps order. Where the left one's is the smaller, the edges never cross.
+            const double longSlope = double(lx) * double(uy), upperSlope = double(ux) * double(ly);
+            if (side > 0 ? longSlope > upperSlope : upperSlope > longSlope) {
+                if (side > 0)
+                    check(longEdge, upper, rowTop, rowMid);
+                else
+                    check(upper, longEdge, rowTop, rowMid);
+            }
+        }
+        if (rowBottom > rowMid) {
+            const int32_t lower = UnitedEdgeOf(km, kb, rowMid, rowBottom);
+            s.edges[size_t(lower)].weight -= side;
             if (side > 0)
-                CrossedRows(longEdge, e, e.first, e.end);
+                check(longEdge, lower, rowMid, rowBottom);
             else
-                CrossedRows(e, longEdge, e.first, e.end);
+                check(lower, longEdge, rowMid, rowBottom);
         }
     }
+    ResolveEdges(prepared);
     FillUnited();
 }
 
-CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b,
-                                                             int64_t first, int64_t end) {
+int32_t CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, int64_t first, int64_t end) {
+    UnionScratch& s = *scratch_;
     // A slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
     // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
     // hash (the low ones follow the low index alone).
     const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
-    const uint64_t tag = uint64_t(edgeGeneration_) << 22 | key;
-    const size_t mask = edgeMask_;
+    const uint64_t tag = uint64_t(s.edgeGeneration) << 22 | key;
+    const size_t mask = s.edgeMask;
+    uint64_t* slots = s.edgeSlots.data();
     for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask) {
-        const uint64_t entry = edgeSlots_[slot];
-        if (entry >> 12 == tag) return unitedEdges_[entry & 0xFFF];
-        if (entry >> 34 == edgeGeneration_) continue;
-        edgeSlots_[slot] = tag << 12 | unitedEdges_.size();
+        const uint64_t entry = slots[slot];
+        if (entry >> 12 == tag) return int32_t(entry & 0xFFF);
+        if (entry >> 34 == s.edgeGeneration) continue;
+        slots[slot] = tag << 12 | s.edges.size();
         break;
     }
+    s.edges.push_back({first, end, 0, 0, 0, top, bottom});
+    s.unitedRows += RowsWithin(first, end, gridHeight_);
+    return int32_t(s.edges.size() - 1);
+}
 
-    // The edge's rows and x as the scan rule sets them from its upper vertex.
-    const FixedVertex fa = fixedVertices_[size_t(top)];
-    const int64_t yaf = fa.y;
-    const int64_t row = (yaf + 2047) & ~int64_t(2047);
-    UnitedEdge& e = unitedEdges_.emplace_back();
-    e.first = first;
-    e.end = end;
-    e.weight = 0;
-    unitedRows_ +=
-        size_t(std::max<int64_t>(std::min<int64_t>(end, gridHeight_) - std::max<int64_t>(first, 0), 0));
-    const float q = (b.x - a.x) / (b.y - a.y);
-    e.x = fa.x + Offset(row - yaf, q);
-    e.step = Step(q);
-    return e;
+void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
+    UnionScratch& s = *scratch_;
+    const FixedVertex* fixed = s.fixedVertices.data();
+    // The edge's x as the scan rule sets it from its upper vertex, at that vertex's first row.
+    for (size_t k = s.resolvedEdges; k < s.edges.size(); ++k) {
+        UnitedEdge& e = s.edges[k];
+        const Vertex a = prepared[e.top], b = prepared[e.bottom];
+        const FixedVertex fa = fixed[e.top];
+        const float q = (b.x - a.x) / (b.y - a.y);
+        e.x = fa.x + Offset((fa.row << kFractionBits) - fa.y, q);
+        e.step = Step(q);
+    }
+    s.resolvedEdges = s.edges.size();
+    for (const PartCheck& c : s.checks)
+        CrossedRows(s.edges[size_t(c.left)], s.edges[size_t(c.right)], c.from, c.end);
+    s.checks.clear();
+    s.checkEvents = 0;
 }
 
 void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
                                        int64_t end) {
     auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
+    // Only rows where the left edge's x passes the right one's can cross; the distance is linear in
+    // the row, so those rows are one run at the start or the end. The run is found by division and
+    // widened by a row on each side; the walk below decides each row.
+    const int64_t d0 = at(right, from) - at(left, from), ds = right.step - left.step;
+    if (ds > 0 && d0 >= 0) return;
+    if (ds > 0) end = std::min(end, from + (-d0) / ds + 2);
+    if (ds < 0 && d0 >= 0) from = std::max(from, from + d0 / (-ds) - 1);
     const int64_t width = gridWidth_;
+    std::vector<RowEvent>& events = scratch_->rowEvents;
     for (int64_t row = from; row < end; ++row) {
         const int64_t c0 = std::clamp<int64_t>((at(left, row) - 1) >> kFractionBits, 0, width);
         const int64_t c1 = std::clamp<int64_t>((at(right, row) - 1) >> kFractionBits, 0, width);
         if (c0 <= c1) continue;
-        rowEvents_.push_back({int32_t(row), int32_t(c1), 1});
-        if (c0 < width) rowEvents_.push_back({int32_t(row), int32_t(c0), -1});
+        events.push_back({int32_t(row), int32_t(c1), 1});
+        if (c0 < width) events.push_back({int32_t(row), int32_t(c0), -1});
     }
 }
 
 void CGlyphRasterizer::FillUnited() {
+    UnionScratch& s = *scratch_;
     const int64_t width = gridWidth_, height = gridHeight_;
-    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first).
-    liveEdges_.clear();
+    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first), and the
+    // corrections as edges of one row whose column stays put; both bucketed by their first row.
+    s.liveEdges.clear();
     int64_t firstRow = height, endRow = 0;
-    for (const UnitedEdge& e : unitedEdges_) {
+    for (const UnitedEdge& e : s.edges) {
         if (e.weight == 0) continue;
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
         if (from >= end) continue;
-        liveEdges_.push_back({from, end, e.x + (from - e.first) * e.step, e.step, e.weight});
+        s.liveEdges.push_back({from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0});
         firstRow = std::min(firstRow, from);
         endRow = std::max(endRow, end);
     }
-    for (const RowEvent& e : rowEvents_) {
+    for (const RowEvent& e : s.rowEvents) {
+        s.liveEdges.push_back(
+            {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0});
         firstRow = std::min<int64_t>(firstRow, e.row);
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
     if (firstRow >= endRow) return;
-    // Each live edge adds an event to each of its rows, each correction one to its row: the events
-    // are placed in row order straight away (a counting sort whose counts come from the edges' row
-    // ranges), then each row's are put in column order.
     const int32_t rows = int32_t(endRow - firstRow);
-    // rowStarts_[r + 1] - rowStarts_[r] events in row firstRow + r: first the ranges' differences.
-    rowStarts_.assign(size_t(rows) + 2, 0);
-    int32_t* counts = rowStarts_.data() + 1;
-    for (const UnitedEdge& e : liveEdges_) {
-        ++counts[e.first - firstRow];
-        --counts[e.end - firstRow];
+    // s.rowStarts[r] .. s.rowStarts[r + 1] − 1: the edges (in s.startOrder) that start in row firstRow + r.
+    s.rowStarts.assign(size_t(rows) + 1, 0);
+    for (const UnitedEdge& e : s.liveEdges) ++s.rowStarts[size_t(e.first - firstRow) + 1];
+    for (int32_t r = 0; r < rows; ++r) s.rowStarts[size_t(r) + 1] += s.rowStarts[size_t(r)];
+    s.startOrder.resize(s.liveEdges.size());
+    {
+        std::vector<int32_t>& next = s.startNext;
+        next.assign(s.rowStarts.begin(), s.rowStarts.end() - 1);
+        for (size_t k = 0; k < s.liveEdges.size(); ++k)
+            s.startOrder[size_t(next[size_t(s.liveEdges[k].first - firstRow)]++)] = int32_t(k);
     }
-    for (int32_t r = 1; r < rows; ++r) counts[r] += counts[r - 1];
-    for (const RowEvent& e : rowEvents_) ++counts[e.row - firstRow];
-    for (int32_t r = 0; r < rows; ++r) rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
-    sortedEvents_.resize(size_t(rowStarts_[size_t(rows)]));
-    // next[r] moves from row r's first event to row r + 1's.
-    int32_t* next = rowStarts_.data();
-    RowEvent* sorted = sortedEvents_.data();
-    for (const UnitedEdge& e : liveEdges_) {
-        int64_t x = e.x;
-        for (int64_t row = e.first; row < e.end; ++row, x += e.step) {
-            const int64_t c = std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width);
-            sorted[next[row - firstRow]++] = {int32_t(row), int32_t(c), e.weight};
-        }
-    }
-    for (const RowEvent& e : rowEvents_) sorted[next[e.row - firstRow]++] = e;
-    int32_t begin = 0;
+    // The edges crossing the row, in column order: the order changes little from row to row, so an
+    // insertion sort keeps it in a few moves.
+    s.active.clear();
     for (int32_t r = 0; r < rows; ++r) {
-        const int32_t end = rowStarts_[size_t(r)];
-        RowEvent* events = sortedEvents_.data() + begin;
-        const int32_t n = end - begin;
-        begin = end;
+        const int64_t row = firstRow + r;
+        size_t kept = 0;
+        for (size_t a = 0; a < s.active.size(); ++a)
+            if (s.active[a].end > row) s.active[kept++] = s.active[a];
+        s.active.resize(kept);
+        for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
+            const UnitedEdge& e = s.liveEdges[size_t(s.startOrder[size_t(k)])];
+            s.active.push_back({e.x, e.step, e.end, e.weight, 0});
+        }
+        const size_t n = s.active.size();
         if (n == 0) continue;
-        if (n > 16) {
-            std::sort(events, events + n,
-                      [](const RowEvent& a, const RowEvent& b) { return a.column < b.column; });
-        } else {
-            for (int32_t a = 1; a < n; ++a)
-                for (int32_t b = a; b > 0 && events[b - 1].column > events[b].column; --b)
-                    std::swap(events[b - 1], events[b]);
+        ActiveEdge* edges = s.active.data();
+        for (size_t a = 0; a < n; ++a)
+            edges[a].column = int32_t(std::clamp<int64_t>((edges[a].x - 1) >> kFractionBits, 0, width));
+        for (size_t a = 1; a < n; ++a) {
+            if (edges[a - 1].column <= edges[a].column) continue;
+            const ActiveEdge moved = edges[a];
+            size_t b = a;
+            for (; b > 0 && edges[b - 1].column > moved.column; --b) edges[b] = edges[b - 1];
+            edges[b] = moved;
         }
         // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
         // below 0; where it is above 0 some triangle covers the sample.
         int32_t count = 0, start = 0;
-        for (int32_t a = 0; a < n;) {
-            const int32_t column = events[a].column, before = count;
-            for (; a < n && events[a].column == column; ++a) count += events[a].weight;
+        for (size_t a = 0; a < n;) {
+            const int32_t column = edges[a].column, before = count;
+            for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
             if (before <= 0 && count > 0) start = column;
-            if (before > 0 && count <= 0) FillSpan(firstRow + r, start, column);
+            if (before > 0 && count <= 0) FillSpan(int32_t(row), start, column);
         }
-        if (count > 0) FillSpan(firstRow + r, start, width);
+        if (count > 0) FillSpan(int32_t(row), start, width);
+        for (size_t a = 0; a < n; ++a) edges[a].x += edges[a].step;
     }
 }
 
