@@ -3,6 +3,7 @@
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -73,6 +74,43 @@ template <typename V> void OrderByY(const V v[3], int order[3]) {
     } else {
         order[0] = 1, order[1] = 2, order[2] = 0;
     }
+}
+
+// OrderByY's orders by the outcomes of the five comparisons it may make (bit 0 y0 <= y1, bit 1
+// y1 <= y2, bit 2 y2 > y0, bit 3 y0 <= y2, bit 4 y2 <= y1), two bits a vertex from the top: the same
+// orders for finite y without a branch on the data.
+constexpr std::array<uint8_t, 32> kOrders = [] {
+    std::array<uint8_t, 32> orders{};
+    for (int bits = 0; bits < 32; ++bits) {
+        const bool yx01 = bits & 1, y12 = bits & 2, y20 = bits & 4, y02 = bits & 8, y21 = bits & 16;
+        int t = 0, m = 0, b = 0;
+        if (yx01) {
+            if (y12)
+                t = 0, m = 1, b = 2;
+            else if (y20)
+                t = 0, m = 2, b = 1;
+            else
+                t = 2, m = 0, b = 1;
+        } else if (y02) {
+            t = 1, m = 0, b = 2;
+        } else if (y21) {
+            t = 2, m = 1, b = 0;
+        } else {
+            t = 1, m = 2, b = 0;
+        }
+        orders[size_t(bits)] = uint8_t(t | m << 2 | b << 4);
+    }
+    return orders;
+}();
+
+template <typename V> void OrderByYFinite(const V v[3], int order[3]) {
+    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    const unsigned bits = unsigned(y0 <= y1) | unsigned(y1 <= y2) << 1 | unsigned(y2 > y0) << 2 |
+                          unsigned(y0 <= y2) << 3 | unsigned(y2 <= y1) << 4;
+    const unsigned packed = kOrders[bits];
+    order[0] = int(packed & 3);
+    order[1] = int((packed >> 2) & 3);
+    order[2] = int(packed >> 4);
 }
 
 // The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
@@ -484,13 +522,13 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
     uint32_t edgeGeneration = 0;
-    size_t edgeMask = 0;                    // the slots in use, less 1
-    std::vector<FixedVertex> fixedVertices; // by relative index
-    std::vector<UnitedEdge> edges, liveEdges;
-    size_t resolvedEdges = 0; // the edges whose x and step are worked out
-    std::vector<PartCheck> checks;
-    size_t checkEvents = 0; // at most this many corrections from the waiting parts
-    size_t unitedRows = 0;  // the rows within the grid of the batch's edges
+    size_t edgeMask = 0;                      // the slots in use, less 1
+    std::vector<FixedVertex> fixedVertices;   // by relative index
+    std::vector<UnitedEdge> edges, liveEdges; // edges: room for every edge of a batch and one more
+    size_t edgeCount = 0;                     // the batch's edges
+    size_t resolvedEdges = 0;                 // the edges whose x and step are worked out
+    std::vector<PartCheck> checks;            // room for two parts a triangle of a batch
+    size_t checkCount = 0;                    // the parts waiting
     std::vector<RowEvent> rowEvents;
     std::vector<int32_t> rowStarts, startOrder, startNext;
     std::vector<ActiveEdge> active;
@@ -530,6 +568,13 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const int64_t y = Trunc((v.y - 0.5f) * 2048.0f);
         fixed[k] = FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, FirstRow(y)};
     }
+    // The batch's state is kept in locals while its triangles are added, and in the scratch for
+    // ResolveEdges and FillUnited.
+    UnitedEdge* edges = nullptr;
+    uint64_t* slots = nullptr;
+    PartCheck* checks = nullptr;
+    size_t mask = 0, edgeCount = 0, checkCount = 0;
+    uint64_t generation = 0;
     auto begin = [&] {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
@@ -538,32 +583,73 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             s.edgeGeneration = 1;
         }
         // A small draw hashes into the table's start only, which stays in the nearest cache.
-        s.edgeMask = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
-        s.edges.clear();
-        s.resolvedEdges = 0;
-        s.checks.clear();
-        s.checkEvents = 0;
+        mask = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
+        s.edges.resize(size_t(3) * kBatch + 1);
+        s.checks.resize(size_t(2) * kBatch);
         s.rowEvents.clear();
-        s.unitedRows = 0;
+        s.resolvedEdges = 0;
+        edges = s.edges.data();
+        slots = s.edgeSlots.data();
+        checks = s.checks.data();
+        generation = s.edgeGeneration;
+        edgeCount = checkCount = 0;
     };
-    // Whether the batch's edges and corrections reach the budget. The corrections of the waiting parts
-    // are added first when they might: the batch ends where adding each part's corrections at once
-    // would end it.
-    auto full = [&] {
-        if (s.unitedRows + s.rowEvents.size() + s.checkEvents < kEventBudget) return false;
+    auto resolve = [&] {
+        s.edgeCount = edgeCount;
+        s.checkCount = checkCount;
         ResolveEdges(prepared);
-        return s.unitedRows + s.rowEvents.size() >= kEventBudget;
+        checkCount = 0;
     };
-    auto check = [&](int32_t left, int32_t right, int64_t from, int64_t end) {
-        s.checks.push_back({from, end, left, right});
-        s.checkEvents += 2 * RowsWithin(from, end, gridHeight_);
+    // Whether the batch's edges (their rows within the grid) and corrections reach the budget. The
+    // corrections of the waiting parts (at most checkEvents) are added first when they might: the
+    // batch ends where adding each part's corrections at once would end it.
+    size_t unitedRows = 0, checkEvents = 0;
+    auto full = [&] {
+        if (unitedRows + s.rowEvents.size() + checkEvents < kEventBudget) return false;
+        resolve();
+        checkEvents = 0;
+        return unitedRows + s.rowEvents.size() >= kEventBudget;
+    };
+    auto check = [&](size_t left, size_t right, int64_t from, int64_t end) {
+        checks[checkCount++] = {from, end, int32_t(left), int32_t(right)};
+        checkEvents += 2 * RowsWithin(from, end, gridHeight_);
+    };
+    // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
+    // use without its x and step; first and end are its rows. A slot of the hash holds the batch's
+    // generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of an older
+    // generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
+    // follow the low index alone). Found or made, the slot and the next edge are written alike, so
+    // that only a collision branches.
+    const int64_t height = gridHeight_;
+    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t from, int64_t end) {
+        const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+        const uint64_t tag = generation << 22 | key;
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        uint64_t entry = slots[slot];
+        while (entry >> 12 != tag && entry >> 34 == generation) {
+            slot = (slot + 1) & mask;
+            entry = slots[slot];
+        }
+        const bool found = entry >> 12 == tag;
+        const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
+        slots[slot] = tag << 12 | index;
+        UnitedEdge& e = edges[edgeCount];
+        e.first = from;
+        e.end = end;
+        e.weight = 0;
+        e.top = top;
+        e.bottom = bottom;
+        edgeCount += found ? 0 : 1;
+        unitedRows += found ? 0 : RowsWithin(from, end, height);
+        return index;
     };
     begin();
     for (int32_t t = 0; t < triangles; ++t) {
         if (batch == kBatch || full()) {
-            ResolveEdges(prepared);
+            resolve();
             FillUnited();
             begin();
+            unitedRows = checkEvents = 0;
         }
         const int32_t* i = indices + 3 * t;
         const int32_t k[3] = {i[0] - first, i[1] - first, i[2] - first};
@@ -587,63 +673,35 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const int32_t kt = k[order[0]], km = k[order[1]], kb = k[order[2]];
         const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
         if (rowBottom <= rowTop) continue;
-        const int32_t longEdge = UnitedEdgeOf(kt, kb, rowTop, rowBottom);
+        const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
-        s.edges[size_t(longEdge)].weight += side;
+        edges[longEdge].weight += side;
         if (rowMid > rowTop) {
-            const int32_t upper = UnitedEdgeOf(kt, km, rowTop, rowMid);
-            s.edges[size_t(upper)].weight -= side;
+            const size_t upper = edgeOf(kt, km, rowTop, rowMid);
+            edges[upper].weight -= side;
             // The upper part's edges leave the top vertex from the same row and x; the one of the
             // smaller slope (the quotients of the float differences, compared exactly in double) has
             // the smaller or equal x and step, since the rounding of the quotient, the offset and the
             // step keeps order. Where the left one's is the smaller, the edges never cross.
             const double longSlope = double(lx) * double(uy), upperSlope = double(ux) * double(ly);
-            if (side > 0 ? longSlope > upperSlope : upperSlope > longSlope) {
-                if (side > 0)
-                    check(longEdge, upper, rowTop, rowMid);
-                else
-                    check(upper, longEdge, rowTop, rowMid);
-            }
+            if (side > 0 ? longSlope > upperSlope : upperSlope > longSlope)
+                check(side > 0 ? longEdge : upper, side > 0 ? upper : longEdge, rowTop, rowMid);
         }
         if (rowBottom > rowMid) {
-            const int32_t lower = UnitedEdgeOf(km, kb, rowMid, rowBottom);
-            s.edges[size_t(lower)].weight -= side;
-            if (side > 0)
-                check(longEdge, lower, rowMid, rowBottom);
-            else
-                check(lower, longEdge, rowMid, rowBottom);
+            const size_t lower = edgeOf(km, kb, rowMid, rowBottom);
+            edges[lower].weight -= side;
+            check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom);
         }
     }
-    ResolveEdges(prepared);
+    resolve();
     FillUnited();
-}
-
-int32_t CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, int64_t first, int64_t end) {
-    UnionScratch& s = *scratch_;
-    // A slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
-    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
-    // hash (the low ones follow the low index alone).
-    const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
-    const uint64_t tag = uint64_t(s.edgeGeneration) << 22 | key;
-    const size_t mask = s.edgeMask;
-    uint64_t* slots = s.edgeSlots.data();
-    for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask) {
-        const uint64_t entry = slots[slot];
-        if (entry >> 12 == tag) return int32_t(entry & 0xFFF);
-        if (entry >> 34 == s.edgeGeneration) continue;
-        slots[slot] = tag << 12 | s.edges.size();
-        break;
-    }
-    s.edges.push_back({first, end, 0, 0, 0, top, bottom});
-    s.unitedRows += RowsWithin(first, end, gridHeight_);
-    return int32_t(s.edges.size() - 1);
 }
 
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
     UnionScratch& s = *scratch_;
     const FixedVertex* fixed = s.fixedVertices.data();
     // The edge's x as the scan rule sets it from its upper vertex, at that vertex's first row.
-    for (size_t k = s.resolvedEdges; k < s.edges.size(); ++k) {
+    for (size_t k = s.resolvedEdges; k < s.edgeCount; ++k) {
         UnitedEdge& e = s.edges[k];
         const Vertex a = prepared[e.top], b = prepared[e.bottom];
         const FixedVertex fa = fixed[e.top];
@@ -651,11 +709,12 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         e.x = fa.x + Offset((fa.row << kFractionBits) - fa.y, q);
         e.step = Step(q);
     }
-    s.resolvedEdges = s.edges.size();
-    for (const PartCheck& c : s.checks)
+    s.resolvedEdges = s.edgeCount;
+    for (size_t k = 0; k < s.checkCount; ++k) {
+        const PartCheck& c = s.checks[k];
         CrossedRows(s.edges[size_t(c.left)], s.edges[size_t(c.right)], c.from, c.end);
-    s.checks.clear();
-    s.checkEvents = 0;
+    }
+    s.checkCount = 0;
 }
 
 void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
@@ -686,7 +745,8 @@ void CGlyphRasterizer::FillUnited() {
     // corrections as edges of one row whose column stays put; both bucketed by their first row.
     s.liveEdges.clear();
     int64_t firstRow = height, endRow = 0;
-    for (const UnitedEdge& e : s.edges) {
+    for (size_t k = 0; k < s.edgeCount; ++k) {
+        const UnitedEdge& e = s.edges[k];
         if (e.weight == 0) continue;
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
         if (from >= end) continue;
@@ -714,21 +774,45 @@ void CGlyphRasterizer::FillUnited() {
             s.startOrder[size_t(next[size_t(s.liveEdges[k].first - firstRow)]++)] = int32_t(k);
     }
     // The edges crossing the row, in column order: the order changes little from row to row, so an
-    // insertion sort keeps it in a few moves.
-    s.active.clear();
+    // insertion sort keeps it in a few moves. Edges leave the list in the first row past their last.
+    s.active.resize(s.liveEdges.size());
+    ActiveEdge* edges = s.active.data();
+    size_t n = 0;
+    int64_t nextEnd = endRow; // the first row where an edge of the list has ended
+    const uint32_t whole = uint32_t(constant_) * 0x1111u;
+    // Samples from .. to − 1 of a row's units (the leftmost of a unit in its most significant nibble):
+    // the first and last units in part, those between whole.
+    auto fill = [whole](uint16_t* units, int32_t from, int32_t to) {
+        const int32_t base = from & ~3, last = (to - 1) & ~3;
+        const uint32_t head = 0xFFFFu >> (4 * (from - base)),
+                       tail = ~(0xFFFFu >> (4 * (to - last))) & 0xFFFFu;
+        if (base == last) {
+            const uint32_t mask = head & tail;
+            units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
+            return;
+        }
+        units[base] = uint16_t((units[base] & ~head) | (whole & head));
+        for (int32_t c = base + 4; c < last; c += 4) units[c] = uint16_t(whole);
+        units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
+    };
     for (int32_t r = 0; r < rows; ++r) {
         const int64_t row = firstRow + r;
-        size_t kept = 0;
-        for (size_t a = 0; a < s.active.size(); ++a)
-            if (s.active[a].end > row) s.active[kept++] = s.active[a];
-        s.active.resize(kept);
+        if (row >= nextEnd) {
+            size_t kept = 0;
+            nextEnd = endRow;
+            for (size_t a = 0; a < n; ++a)
+                if (edges[a].end > row) {
+                    nextEnd = std::min(nextEnd, edges[a].end);
+                    edges[kept++] = edges[a];
+                }
+            n = kept;
+        }
         for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
             const UnitedEdge& e = s.liveEdges[size_t(s.startOrder[size_t(k)])];
-            s.active.push_back({e.x, e.step, e.end, e.weight, 0});
+            edges[n++] = {e.x, e.step, e.end, e.weight, 0};
+            nextEnd = std::min(nextEnd, e.end);
         }
-        const size_t n = s.active.size();
         if (n == 0) continue;
-        ActiveEdge* edges = s.active.data();
         for (size_t a = 0; a < n; ++a)
             edges[a].column = int32_t(std::clamp<int64_t>((edges[a].x - 1) >> kFractionBits, 0, width));
         for (size_t a = 1; a < n; ++a) {
@@ -739,15 +823,16 @@ void CGlyphRasterizer::FillUnited() {
             edges[b] = moved;
         }
         // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
-        // below 0; where it is above 0 some triangle covers the sample.
+        // below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
+        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
         int32_t count = 0, start = 0;
         for (size_t a = 0; a < n;) {
             const int32_t column = edges[a].column, before = count;
             for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
             if (before <= 0 && count > 0) start = column;
-            if (before > 0 && count <= 0) FillSpan(int32_t(row), start, column);
+            if (before > 0 && count <= 0) fill(units, start, column);
         }
-        if (count > 0) FillSpan(int32_t(row), start, width);
+        if (count > 0 && start < width) fill(units, start, int32_t(width));
         for (size_t a = 0; a < n; ++a) edges[a].x += edges[a].step;
     }
 }

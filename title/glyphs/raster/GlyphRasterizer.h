@@ -160,10 +160,6 @@ private:
     // The first row (in sub-samples) at or below a vertex: an edge from a down to b has rows from the
     // first of a to the first of b.
     static int64_t FirstRow(int64_t y) { return (y + 2047) >> 11; }
-    // The index of the edge from vertex top down to vertex bottom (relative indices), made on first use
-    // without its x and step; first and end are its rows, the first rows of top and bottom (first below
-    // end: edges without rows are not made).
-    int32_t UnitedEdgeOf(int32_t top, int32_t bottom, int64_t first, int64_t end);
     // Works out the x and step of the batch's edges made since the last call, then adds the corrections
     // of the parts waiting for them.
     void ResolveEdges(const Vertex* prepared);
