@@ -222,7 +222,14 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         const double* v = vertices_ + ptrdiff_t(k) * step;
         return Transform(v[0] + dx, v[1] + dy);
     };
-    const auto [low, high] = std::minmax_element(indices, indices + 3 * ptrdiff_t(triangles));
+    // The lowest and highest index (a loop without branches, which the compiler widens).
+    int32_t lowest = indices[0], highest = indices[0];
+    for (ptrdiff_t k = 1; k < 3 * ptrdiff_t(triangles); ++k) {
+        lowest = std::min(lowest, indices[k]);
+        highest = std::max(highest, indices[k]);
+    }
+    const int32_t* low = &lowest;
+    const int32_t* high = &highest;
     // Vertices are prepared ahead only when the indices span few more vertices than they name.
     const int64_t span = int64_t(*high) - int64_t(*low);
     if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
@@ -530,8 +537,8 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<PartCheck> checks;            // room for two parts a triangle of a batch
     size_t checkCount = 0;                    // the parts waiting
     std::vector<RowEvent> rowEvents;
-    std::vector<int32_t> rowStarts, startOrder, startNext;
-    std::vector<ActiveEdge> active;
+    std::vector<int32_t> rowStarts, startNext;
+    std::vector<ActiveEdge> starts, active;
 };
 
 namespace {
@@ -603,12 +610,13 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // Whether the batch's edges (their rows within the grid) and corrections reach the budget. The
     // corrections of the waiting parts (at most checkEvents) are added first when they might: the
     // batch ends where adding each part's corrections at once would end it.
-    size_t unitedRows = 0, checkEvents = 0;
+    size_t unitedRows = 0, checkEvents = 0, corrections = 0;
     auto full = [&] {
-        if (unitedRows + s.rowEvents.size() + checkEvents < kEventBudget) return false;
+        if (unitedRows + corrections + checkEvents < kEventBudget) return false;
         resolve();
         checkEvents = 0;
-        return unitedRows + s.rowEvents.size() >= kEventBudget;
+        corrections = s.rowEvents.size();
+        return unitedRows + corrections >= kEventBudget;
     };
     auto check = [&](size_t left, size_t right, int64_t from, int64_t end) {
         checks[checkCount++] = {from, end, int32_t(left), int32_t(right)};
@@ -649,28 +657,42 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             resolve();
             FillUnited();
             begin();
-            unitedRows = checkEvents = 0;
+            unitedRows = checkEvents = corrections = 0;
         }
         const int32_t* i = indices + 3 * t;
-        const int32_t k[3] = {i[0] - first, i[1] - first, i[2] - first};
-        const Vertex v[3] = {prepared[k[0]], prepared[k[1]], prepared[k[2]]};
+        const int32_t k0 = i[0] - first, k1 = i[1] - first, k2 = i[2] - first;
+        const Vertex v0 = prepared[k0], v1 = prepared[k1], v2 = prepared[k2];
         if (!allNear) {
-            if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+            const Vertex v[3] = {v0, v1, v2};
+            if (std::isnan(v0.x) || std::isnan(v1.x) || std::isnan(v2.x)) continue;
             if (!NearGrid(v)) {
                 FillPrepared(v);
                 continue;
             }
         }
-        int order[3];
-        OrderByY(v, order);
-        const Vertex top = v[order[0]], mid = v[order[1]], bottom = v[order[2]];
+        // The vertices top, middle and bottom as OrderByY orders them, kept in registers.
+        Vertex top = v0, mid = v1, bottom = v2;
+        int32_t kt = k0, km = k1, kb = k2;
+        if (v0.y <= v1.y) {
+            if (v1.y <= v2.y) {
+            } else if (v2.y > v0.y) {
+                mid = v2, bottom = v1, km = k2, kb = k1;
+            } else {
+                top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1;
+            }
+        } else if (v0.y <= v2.y) {
+            top = v1, mid = v0, kt = k1, km = k0;
+        } else if (v2.y <= v1.y) {
+            top = v2, bottom = v0, kt = k2, kb = k0;
+        } else {
+            top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0;
+        }
         const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
         const float w = Orientation(lx, ly, ux, uy);
         if (w > -0.05f && w < 0.05f) continue;
         ++batch;
         // An edge has rows only where its lower vertex's first row is below its upper one's: edges
         // without rows add nothing and are not looked up.
-        const int32_t kt = k[order[0]], km = k[order[1]], kb = k[order[2]];
         const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
         if (rowBottom <= rowTop) continue;
         const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom);
@@ -743,39 +765,41 @@ void CGlyphRasterizer::FillUnited() {
     const int64_t width = gridWidth_, height = gridHeight_;
     // The edges whose weights did not cancel, their rows clipped to the grid (x at the first), and the
     // corrections as edges of one row whose column stays put; both bucketed by their first row.
-    s.liveEdges.clear();
+    s.liveEdges.resize(s.edgeCount + s.rowEvents.size());
+    UnitedEdge* live = s.liveEdges.data();
+    size_t count = 0;
     int64_t firstRow = height, endRow = 0;
     for (size_t k = 0; k < s.edgeCount; ++k) {
         const UnitedEdge& e = s.edges[k];
-        if (e.weight == 0) continue;
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        if (from >= end) continue;
-        s.liveEdges.push_back({from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0});
+        if (e.weight == 0 || from >= end) continue;
+        live[count++] = {from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0};
         firstRow = std::min(firstRow, from);
         endRow = std::max(endRow, end);
     }
     for (const RowEvent& e : s.rowEvents) {
-        s.liveEdges.push_back(
-            {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0});
+        live[count++] = {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0};
         firstRow = std::min<int64_t>(firstRow, e.row);
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
     if (firstRow >= endRow) return;
     const int32_t rows = int32_t(endRow - firstRow);
-    // s.rowStarts[r] .. s.rowStarts[r + 1] − 1: the edges (in s.startOrder) that start in row firstRow + r.
+    // s.rowStarts[r] .. s.rowStarts[r + 1] − 1: the edges (in s.starts) that start in row firstRow + r.
     s.rowStarts.assign(size_t(rows) + 1, 0);
-    for (const UnitedEdge& e : s.liveEdges) ++s.rowStarts[size_t(e.first - firstRow) + 1];
+    for (size_t k = 0; k < count; ++k) ++s.rowStarts[size_t(live[k].first - firstRow) + 1];
     for (int32_t r = 0; r < rows; ++r) s.rowStarts[size_t(r) + 1] += s.rowStarts[size_t(r)];
-    s.startOrder.resize(s.liveEdges.size());
+    s.starts.resize(count);
     {
         std::vector<int32_t>& next = s.startNext;
         next.assign(s.rowStarts.begin(), s.rowStarts.end() - 1);
-        for (size_t k = 0; k < s.liveEdges.size(); ++k)
-            s.startOrder[size_t(next[size_t(s.liveEdges[k].first - firstRow)]++)] = int32_t(k);
+        for (size_t k = 0; k < count; ++k) {
+            const UnitedEdge& e = live[k];
+            s.starts[size_t(next[size_t(e.first - firstRow)]++)] = {e.x, e.step, e.end, e.weight, 0};
+        }
     }
     // The edges crossing the row, in column order: the order changes little from row to row, so an
     // insertion sort keeps it in a few moves. Edges leave the list in the first row past their last.
-    s.active.resize(s.liveEdges.size());
+    s.active.resize(count);
     ActiveEdge* edges = s.active.data();
     size_t n = 0;
     int64_t nextEnd = endRow; // the first row where an edge of the list has ended
@@ -808,8 +832,8 @@ void CGlyphRasterizer::FillUnited() {
             n = kept;
         }
         for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
-            const UnitedEdge& e = s.liveEdges[size_t(s.startOrder[size_t(k)])];
-            edges[n++] = {e.x, e.step, e.end, e.weight, 0};
+            const ActiveEdge& e = s.starts[size_t(k)];
+            edges[n++] = e;
             nextEnd = std::min(nextEnd, e.end);
         }
         if (n == 0) continue;
