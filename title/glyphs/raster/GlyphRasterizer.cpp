@@ -701,13 +701,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         if (rowMid > rowTop) {
             const size_t upper = edgeOf(kt, km, rowTop, rowMid);
             edges[upper].weight -= side;
-            // The upper part's edges leave the top vertex from the same row and x; the one of the
-            // smaller slope (the quotients of the float differences, compared exactly in double) has
-            // the smaller or equal x and step, since the rounding of the quotient, the offset and the
-            // step keeps order. Where the left one's is the smaller, the edges never cross.
-            const double longSlope = double(lx) * double(uy), upperSlope = double(ux) * double(ly);
-            if (side > 0 ? longSlope > upperSlope : upperSlope > longSlope)
-                check(side > 0 ? longEdge : upper, side > 0 ? upper : longEdge, rowTop, rowMid);
+            // The upper part's edges need no corrections: they leave the top vertex from the same
+            // row and x, and the cross product's sign orders their slopes (the rounding of its two
+            // products keeps the order of the exact ones, those of the quotients, the offsets and
+            // the steps keep it too), so the left edge's x never passes the right one's.
         }
         if (rowBottom > rowMid) {
             const size_t lower = edgeOf(km, kb, rowMid, rowBottom);
@@ -742,12 +739,10 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
 void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
                                        int64_t end) {
     auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
-    // Only rows where the left edge's x passes the right one's can cross; the distance is linear in
-    // the row, so those rows are one run at the start or the end. The run is found by division and
-    // widened by a row on each side; the walk below decides each row.
+    // Only rows where the left edge's x passes the right one's can cross. Where the edges close in
+    // (the distance falls by -ds a row) and start in order, those rows are the last ones: their first
+    // is found by division, less a row; the walk below decides each row.
     const int64_t d0 = at(right, from) - at(left, from), ds = right.step - left.step;
-    if (ds > 0 && d0 >= 0) return;
-    if (ds > 0) end = std::min(end, from + (-d0) / ds + 2);
     if (ds < 0 && d0 >= 0) from = std::max(from, from + d0 / (-ds) - 1);
     const int64_t width = gridWidth_;
     std::vector<RowEvent>& events = scratch_->rowEvents;
@@ -831,14 +826,17 @@ void CGlyphRasterizer::FillUnited() {
                 }
             n = kept;
         }
+        // Each edge's column in the row, worked out as it joins and then as it moves down a row.
+        auto column = [width](int64_t x) {
+            return int32_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
+        };
         for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
             const ActiveEdge& e = s.starts[size_t(k)];
-            edges[n++] = e;
+            edges[n] = e;
+            edges[n++].column = column(e.x);
             nextEnd = std::min(nextEnd, e.end);
         }
         if (n == 0) continue;
-        for (size_t a = 0; a < n; ++a)
-            edges[a].column = int32_t(std::clamp<int64_t>((edges[a].x - 1) >> kFractionBits, 0, width));
         for (size_t a = 1; a < n; ++a) {
             if (edges[a - 1].column <= edges[a].column) continue;
             const ActiveEdge moved = edges[a];
@@ -857,7 +855,10 @@ void CGlyphRasterizer::FillUnited() {
             if (before > 0 && count <= 0) fill(units, start, column);
         }
         if (count > 0 && start < width) fill(units, start, int32_t(width));
-        for (size_t a = 0; a < n; ++a) edges[a].x += edges[a].step;
+        for (size_t a = 0; a < n; ++a) {
+            edges[a].x += edges[a].step;
+            edges[a].column = column(edges[a].x);
+        }
     }
 }
 
