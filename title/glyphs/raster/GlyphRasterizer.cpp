@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace glyphs {
 
 namespace {
@@ -228,10 +232,8 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         lowest = std::min(lowest, indices[k]);
         highest = std::max(highest, indices[k]);
     }
-    const int32_t* low = &lowest;
-    const int32_t* high = &highest;
     // Vertices are prepared ahead only when the indices span few more vertices than they name.
-    const int64_t span = int64_t(*high) - int64_t(*low);
+    const int64_t span = int64_t(highest) - int64_t(lowest);
     if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
         for (int32_t t = 0; t < triangles; ++t)
             FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
@@ -241,14 +243,12 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
     // is prepared once rather than once for every triangle that uses it. A vertex that is not finite
     // is kept as NaN, which skips every triangle that uses it.
     Vertex prepared[kPreparedVertices];
-    const int32_t first = *low;
+    const int32_t first = lowest;
     bool allNear = true;
     // As PrepareVertex does, the coordinates kept in registers (a store of each float read back as
     // one vertex would stall every vertex).
     const bool distort = perspective_[0] != 0.0f || perspective_[1] != 0.0f;
-    for (int32_t k = first; k <= *high; ++k) {
-        const Vertex t = vertex(k);
-        float x = t.x, y = t.y;
+    auto prepare = [&](int32_t k, float x, float y) {
         if (distort) DistortPoint(&x, &y);
         if (std::isfinite(x) && std::isfinite(y)) {
             x = Held(x);
@@ -258,9 +258,46 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         }
         allNear = allNear && std::fabs(x) <= kNearGrid && std::fabs(y) <= kNearGrid;
         prepared[k - first] = {x, y};
+    };
+    int32_t k = first;
+#if defined(__SSE2__)
+    // Without perspective, x and y go through Transform's steps side by side, each rounded as there;
+    // a vertex not held whole within ±2^20 sub-samples (or not finite) takes the steps above.
+    if (!distort) {
+        const double* m = modelView_;
+        const double* p = projection_;
+        const __m128d offset = _mm_set_pd(dy, dx), byX = _mm_set_pd(m[1], m[0]), byY = _mm_set_pd(m[5], m[4]);
+        const __m128d projectionScale = _mm_set_pd(p[5], p[0]);
+        const __m128 moved = _mm_set_ps(0.0f, 0.0f, float(m[13]), float(m[12]));
+        const __m128 projected = _mm_set_ps(0.0f, 0.0f, float(p[13]), float(p[12]));
+        const __m128 scale = _mm_set_ps(0.0f, 0.0f, mapping_[2], mapping_[0]);
+        const __m128 shift = _mm_set_ps(0.0f, 0.0f, mapping_[3], mapping_[1]);
+        const __m128 near = _mm_set1_ps(kNearGrid), magnitude = _mm_set1_ps(-0.0f);
+        for (; k <= highest; ++k) {
+            const __m128d at = _mm_add_pd(_mm_loadu_pd(vertices_ + ptrdiff_t(k) * step), offset);
+            const __m128 fromX = _mm_cvtpd_ps(_mm_mul_pd(_mm_unpacklo_pd(at, at), byX));
+            const __m128 fromY = _mm_cvtpd_ps(_mm_mul_pd(_mm_unpackhi_pd(at, at), byY));
+            const __m128 eye = _mm_add_ps(_mm_add_ps(fromX, fromY), moved);
+            const __m128 clip =
+                _mm_add_ps(_mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(eye), projectionScale)), projected);
+            const __m128 window = _mm_add_ps(_mm_mul_ps(clip, scale), shift);
+            // Both within ±2^20 (NaN is not): held already, and near the grid.
+            if ((_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(magnitude, window), near)) & 3) != 3) {
+                alignas(16) float xy[4];
+                _mm_store_ps(xy, window);
+                prepare(k, xy[0], xy[1]);
+                continue;
+            }
+            _mm_storel_pi(reinterpret_cast<__m64*>(prepared + (k - first)), window);
+        }
+    }
+#endif
+    for (; k <= highest; ++k) {
+        const Vertex t = vertex(k);
+        prepare(k, t.x, t.y);
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
-        UniteTriangles(prepared, first, *high - first + 1, indices, triangles, allNear);
+        UniteTriangles(prepared, first, highest - first + 1, indices, triangles, allNear);
         return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
