@@ -874,6 +874,20 @@ void CGlyphRasterizer::FillUnited() {
             nextEnd = std::min(nextEnd, e.end);
         }
         if (n == 0) continue;
+        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
+        // A row crossed by one edge in and one out (most of a glyph's rows) is one span.
+        if (n == 2) {
+            if (edges[1].column < edges[0].column) std::swap(edges[0], edges[1]);
+            const ActiveEdge &in = edges[0], &out = edges[1];
+            if (in.weight > 0 && in.weight + out.weight == 0 && in.column < out.column) {
+                fill(units, in.column, out.column);
+                for (size_t a = 0; a < 2; ++a) {
+                    edges[a].x += edges[a].step;
+                    edges[a].column = column(edges[a].x);
+                }
+                continue;
+            }
+        }
         for (size_t a = 1; a < n; ++a) {
             if (edges[a - 1].column <= edges[a].column) continue;
             const ActiveEdge moved = edges[a];
@@ -883,7 +897,6 @@ void CGlyphRasterizer::FillUnited() {
         }
         // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
         // below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
-        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
         int32_t count = 0, start = 0;
         for (size_t a = 0; a < n;) {
             const int32_t column = edges[a].column, before = count;
