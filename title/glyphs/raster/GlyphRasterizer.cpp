@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -578,6 +580,19 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<ActiveEdge> starts, active;
 };
 
+// The scratch of the draws that have ended, for the next ones: a scan converter is made for every
+// character, and its draws reuse the memory of those before. Shared by the threads, so guarded; freed
+// with the library.
+struct CGlyphRasterizer::ScratchPool {
+    std::mutex guard;
+    std::vector<std::unique_ptr<UnionScratch>> unused;
+};
+
+CGlyphRasterizer::ScratchPool& CGlyphRasterizer::Pool() {
+    static ScratchPool pool;
+    return pool;
+}
+
 namespace {
 
 // Rows from .. end − 1 within a grid of the given height.
@@ -587,6 +602,29 @@ size_t RowsWithin(int64_t from, int64_t end, int64_t height) {
 
 } // namespace
 
+std::unique_ptr<CGlyphRasterizer::UnionScratch> CGlyphRasterizer::TakeScratch() {
+    {
+        const std::lock_guard<std::mutex> held(Pool().guard);
+        std::vector<std::unique_ptr<UnionScratch>>& unused = Pool().unused;
+        if (!unused.empty()) {
+            std::unique_ptr<UnionScratch> scratch = std::move(unused.back());
+            unused.pop_back();
+            return scratch;
+        }
+    }
+    return std::make_unique<UnionScratch>();
+}
+
+void CGlyphRasterizer::GiveScratch(std::unique_ptr<UnionScratch> scratch) noexcept {
+    if (scratch == nullptr) return;
+    try {
+        const std::lock_guard<std::mutex> held(Pool().guard);
+        Pool().unused.push_back(std::move(scratch));
+    } catch (...) {
+        // Without room to keep it, the scratch is freed here.
+    }
+}
+
 void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices,
                                       const int32_t* indices, int32_t triangles, bool allNear) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
@@ -594,8 +632,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     constexpr int32_t kBatch = 1024;
     constexpr size_t kEdgeSlots = 8192; // at most 3 × kBatch edges: kept under 3/8 full
     constexpr size_t kEventBudget = size_t(1) << 18;
-    thread_local UnionScratch scratch;
-    UnionScratch& s = scratch;
+    // The scratch is lent for the draw and given back at its end (also when it throws).
+    struct Lent {
+        std::unique_ptr<UnionScratch> scratch = TakeScratch();
+        ~Lent() { GiveScratch(std::move(scratch)); }
+    } lent;
+    UnionScratch& s = *lent.scratch;
     scratch_ = &s;
     int32_t batch = 0;
     // Each vertex's fixed-point position as the scan rule rounds it (y half a sample up, x half a

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace glyphs {
@@ -148,6 +149,11 @@ private:
         int32_t left, right;
     };
     struct UnionScratch;
+    struct ScratchPool;
+    static ScratchPool& Pool();
+    // A scratch from the pool (or a new one), and one given back to it.
+    static std::unique_ptr<UnionScratch> TakeScratch();
+    static void GiveScratch(std::unique_ptr<UnionScratch> scratch) noexcept;
     // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
     // indices at prepared[k − first]); allNear when every vertex is finite and near the grid.
     void UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices, const int32_t* indices,
@@ -219,7 +225,7 @@ private:
     int32_t bandsLeft_ = 0, firstRow_ = 0, endRow_ = 0, bandStep_ = 0;
     int32_t bandTop_ = 0, bandBottom_ = 0; // sub-sample rows of the band's buffers
     int32_t constant_ = -1;                // the fill routine: -1 mapping, 0..15 constant
-    // The scratch of UniteTriangles, one for each thread (a draw runs on one thread, start to end).
+    // The scratch of the united draw under way (lent by the library's pool for the draw).
     UnionScratch* scratch_ = nullptr;
 };
 
