@@ -400,6 +400,26 @@ int32_t CGlyphRasterizer::Project(double x, double y, double z, const double* mo
     return 1;
 }
 
+namespace {
+
+// Samples from .. to − 1 (from below to) of a row whose units start at units, set to the id repeated
+// in whole: the first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
+// significant nibble); the units between are written whole.
+void FillConstant(uint16_t* units, int32_t from, int32_t to, uint32_t whole) {
+    const int32_t base = from & ~3, last = (to - 1) & ~3;
+    const uint32_t head = 0xFFFFu >> (4 * (from - base)), tail = ~(0xFFFFu >> (4 * (to - last))) & 0xFFFFu;
+    if (base == last) {
+        const uint32_t mask = head & tail;
+        units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
+        return;
+    }
+    units[base] = uint16_t((units[base] & ~head) | (whole & head));
+    for (int32_t c = base + 4; c < last; c += 4) units[c] = uint16_t(whole);
+    units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
+}
+
+} // namespace
+
 void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
     int32_t c = int32_t(left);
     const int32_t end = int32_t(right);
@@ -419,19 +439,7 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
         return;
     }
     if (c >= end) return;
-    const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    // The first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
-    // significant nibble); the units between are written whole.
-    const int32_t base = c & ~3, last = (end - 1) & ~3;
-    const uint32_t head = 0xFFFFu >> (4 * (c - base)), tail = ~(0xFFFFu >> (4 * (end - last))) & 0xFFFFu;
-    if (base == last) {
-        const uint32_t mask = head & tail;
-        units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
-        return;
-    }
-    units[base] = uint16_t((units[base] & ~head) | (whole & head));
-    for (int32_t b = base + 4; b < last; b += 4) units[b] = uint16_t(whole);
-    units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
+    FillConstant(units, c, end, uint32_t(constant_) * 0x1111u);
 }
 
 bool CGlyphRasterizer::PrepareVertex(Vertex& v) const {
@@ -878,21 +886,7 @@ void CGlyphRasterizer::FillUnited() {
     size_t n = 0;
     int64_t nextEnd = endRow; // the first row where an edge of the list has ended
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    // Samples from .. to − 1 of a row's units (the leftmost of a unit in its most significant nibble):
-    // the first and last units in part, those between whole.
-    auto fill = [whole](uint16_t* units, int32_t from, int32_t to) {
-        const int32_t base = from & ~3, last = (to - 1) & ~3;
-        const uint32_t head = 0xFFFFu >> (4 * (from - base)),
-                       tail = ~(0xFFFFu >> (4 * (to - last))) & 0xFFFFu;
-        if (base == last) {
-            const uint32_t mask = head & tail;
-            units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
-            return;
-        }
-        units[base] = uint16_t((units[base] & ~head) | (whole & head));
-        for (int32_t c = base + 4; c < last; c += 4) units[c] = uint16_t(whole);
-        units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
-    };
+    auto fill = [whole](uint16_t* units, int32_t from, int32_t to) { FillConstant(units, from, to, whole); };
     for (int32_t r = 0; r < rows; ++r) {
         const int64_t row = firstRow + r;
         if (row >= nextEnd) {
