@@ -911,19 +911,6 @@ void CGlyphRasterizer::FillUnited() {
         }
         if (n == 0) continue;
         uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
-        // A row crossed by one edge in and one out (most of a glyph's rows) is one span.
-        if (n == 2) {
-            if (edges[1].column < edges[0].column) std::swap(edges[0], edges[1]);
-            const ActiveEdge &in = edges[0], &out = edges[1];
-            if (in.weight > 0 && in.weight + out.weight == 0 && in.column < out.column) {
-                fill(units, in.column, out.column);
-                for (size_t a = 0; a < 2; ++a) {
-                    edges[a].x += edges[a].step;
-                    edges[a].column = column(edges[a].x);
-                }
-                continue;
-            }
-        }
         for (size_t a = 1; a < n; ++a) {
             if (edges[a - 1].column <= edges[a].column) continue;
             const ActiveEdge moved = edges[a];
@@ -931,16 +918,25 @@ void CGlyphRasterizer::FillUnited() {
             for (; b > 0 && edges[b - 1].column > moved.column; --b) edges[b] = edges[b - 1];
             edges[b] = moved;
         }
-        // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
-        // below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
-        int32_t count = 0, start = 0;
-        for (size_t a = 0; a < n;) {
-            const int32_t column = edges[a].column, before = count;
-            for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
-            if (before <= 0 && count > 0) start = column;
-            if (before > 0 && count <= 0) fill(units, start, column);
+        // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
+        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans.
+        bool pairs = n % 2 == 0;
+        for (size_t a = 0; a < n && pairs; a += 2) pairs = edges[a].weight == 1 && edges[a + 1].weight == -1;
+        if (pairs) {
+            for (size_t a = 0; a < n; a += 2)
+                if (edges[a].column < edges[a + 1].column) fill(units, edges[a].column, edges[a + 1].column);
+        } else {
+            // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is
+            // never below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
+            int32_t count = 0, start = 0;
+            for (size_t a = 0; a < n;) {
+                const int32_t column = edges[a].column, before = count;
+                for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
+                if (before <= 0 && count > 0) start = column;
+                if (before > 0 && count <= 0) fill(units, start, column);
+            }
+            if (count > 0 && start < width) fill(units, start, int32_t(width));
         }
-        if (count > 0 && start < width) fill(units, start, int32_t(width));
         for (size_t a = 0; a < n; ++a) {
             edges[a].x += edges[a].step;
             edges[a].column = column(edges[a].x);
