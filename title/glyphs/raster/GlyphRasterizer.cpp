@@ -601,15 +601,6 @@ CGlyphRasterizer::ScratchPool& CGlyphRasterizer::Pool() {
     return pool;
 }
 
-namespace {
-
-// Rows from .. end − 1 within a grid of the given height.
-size_t RowsWithin(int64_t from, int64_t end, int64_t height) {
-    return size_t(std::max<int64_t>(std::min(end, height) - std::max<int64_t>(from, 0), 0));
-}
-
-} // namespace
-
 std::unique_ptr<CGlyphRasterizer::UnionScratch> CGlyphRasterizer::TakeScratch() {
     {
         const std::lock_guard<std::mutex> held(Pool().guard);
@@ -660,7 +651,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             continue;
         }
         const int64_t y = Trunc((v.y - 0.5f) * 2048.0f);
-        fixed[k] = FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, FirstRow(y)};
+        const int64_t row = FirstRow(y);
+        fixed[k] =
+            FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, row, std::clamp<int64_t>(row, 0, gridHeight_)};
     }
     // The batch's state is kept in locals while its triangles are added, and in the scratch for
     // ResolveEdges and FillUnited.
@@ -705,9 +698,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         corrections = s.rowEvents.size();
         return unitedRows + corrections >= kEventBudget;
     };
-    auto check = [&](size_t left, size_t right, int64_t from, int64_t end) {
+    auto check = [&](size_t left, size_t right, int64_t from, int64_t end, int64_t within) {
         checks[checkCount++] = {from, end, int32_t(left), int32_t(right)};
-        checkEvents += 2 * RowsWithin(from, end, gridHeight_);
+        checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
     // use without its x and step; first and end are its rows. A slot of the hash holds the batch's
@@ -715,8 +708,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
     // follow the low index alone). Found or made, the slot and the next edge are written alike, so
     // that only a collision branches.
-    const int64_t height = gridHeight_;
-    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t from, int64_t end) {
+    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t from, int64_t end, int64_t within) {
         const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
         const uint64_t tag = generation << 22 | key;
         size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
@@ -735,7 +727,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         e.top = top;
         e.bottom = bottom;
         edgeCount += found ? 0 : 1;
-        unitedRows += found ? 0 : RowsWithin(from, end, height);
+        unitedRows += found ? 0 : size_t(within);
         return index;
     };
     begin();
@@ -781,12 +773,14 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         // An edge has rows only where its lower vertex's first row is below its upper one's: edges
         // without rows add nothing and are not looked up.
         const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
+        const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
+                      bottomWithin = fixed[kb].within;
         if (rowBottom <= rowTop) continue;
-        const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom);
+        const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom, bottomWithin - topWithin);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         edges[longEdge].weight += side;
         if (rowMid > rowTop) {
-            const size_t upper = edgeOf(kt, km, rowTop, rowMid);
+            const size_t upper = edgeOf(kt, km, rowTop, rowMid, midWithin - topWithin);
             edges[upper].weight -= side;
             // The upper part's edges need no corrections: they leave the top vertex from the same
             // row and x, and the cross product's sign orders their slopes (the rounding of its two
@@ -794,9 +788,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             // the steps keep it too), so the left edge's x never passes the right one's.
         }
         if (rowBottom > rowMid) {
-            const size_t lower = edgeOf(km, kb, rowMid, rowBottom);
+            const size_t lower = edgeOf(km, kb, rowMid, rowBottom, bottomWithin - midWithin);
             edges[lower].weight -= side;
-            check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom);
+            check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
+                  bottomWithin - midWithin);
         }
     }
     resolve();

@@ -159,9 +159,10 @@ private:
     void UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices, const int32_t* indices,
                         int32_t triangles, bool allNear);
     // A vertex in fixed point as the scan rule rounds it: x + 0.5 and y − 0.5 sub-samples, times 2048,
-    // and its first row.
+    // and its first row (an edge's rows within the grid are the difference of its vertices' held ones).
     struct FixedVertex {
         int64_t x = 0, y = 0, row = 0;
+        int64_t within = 0; // the row held within the grid's rows, 0 .. height
     };
     // The first row (in sub-samples) at or below a vertex: an edge from a down to b has rows from the
     // first of a to the first of b.
