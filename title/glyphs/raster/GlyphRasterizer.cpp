@@ -570,6 +570,7 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // above 0, giving the very samples the triangles give one by one. Rows where a sliver's edges cross
 // (the left column past the right one) cover nothing and get corrections that cancel their edges'
 // counts there. Triangles not near the grid take the general rule.
+//
 // The scratch of the united draws: the edge hash and its generation, the fixed-point vertices, the
 // batch's edges, the parts waiting for their edges' x, those edges whose weights remain, the
 // corrections, the live edges by first row and those crossing the row being filled.
@@ -703,7 +704,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its x and step; first and end are its rows. A slot of the hash holds the batch's
+    // use without its x and step; first and end are its rows, within their count inside the grid. A
+    // slot of the hash holds the batch's
     // generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of an older
     // generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
     // follow the low index alone). Found or made, the slot and the next edge are written alike, so

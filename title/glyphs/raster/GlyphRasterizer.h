@@ -148,6 +148,8 @@ private:
         int64_t from, end;
         int32_t left, right;
     };
+    // The united draws' scratch, and the pool that lends it to one draw at a time (one for the library,
+    // shared by the threads).
     struct UnionScratch;
     struct ScratchPool;
     static ScratchPool& Pool();
