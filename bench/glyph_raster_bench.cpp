@@ -1,5 +1,6 @@
-// The glyph rasteriser's outline road on DejaVu Sans at 48 pixels: scan-converting a converted glyph
-// into its coverage grid (the record's triangles, 16 samples a pixel) beside FreeType's own 48-pixel
+// The glyph rasteriser's outline road on DejaVu Sans at 48 pixels: scan-converting a converted glyph's
+// filled face into its coverage grid (the record's triangles, 16 samples a pixel; the grid, renderer
+// and scan converter as a finish that misses the grid cache makes them) beside FreeType's own 48-pixel
 // render and ftbench's, and the uncached production of a glyph's outline record (the font engine's
 // outline, conversion and GLU's triangle run), which bounds a finish that misses every cache. Then
 // whole finishes per glyph: bypassing every cache (tessellation-bound), with warm outline caches (scan
@@ -11,8 +12,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,9 @@
 #include "title/fonts/tirrel/FontTypeT1.h"
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/outline/OutlineCache.h"
+#include "title/glyphs/raster/FragmentRenderer.h"
 #include "title/glyphs/raster/GlyphRasterizer.h"
+#include "title/glyphs/render/Character.h"
 #include "title/glyphs/render/CharacterCache.h"
 
 namespace {
@@ -66,42 +71,48 @@ std::vector<uint32_t> Printable() {
     return codes;
 }
 
+// Each glyph is drawn as a finish that misses the grid cache draws it: its face's grid as the face
+// sizes it (the outline box with the border, at the default pixel aspect), a new fragment renderer and
+// scan converter with the character's transform, and the filled face's triangles.
 void BM_ScanConvertGlyph48(benchmark::State& state) {
     FontEngine engine;
     const std::vector<uint32_t> codes = Printable();
-    std::vector<std::unique_ptr<glyphs::CCachedOutlineSource>> sources;
+    struct Glyph {
+        std::unique_ptr<glyphs::CCachedOutlineSource> source;
+        std::unique_ptr<glyphs::CFace> face;
+        std::vector<glyphs::CFragment> fragments;
+        std::vector<uint16_t> grid;
+    };
+    std::vector<Glyph> glyphSet;
     for (uint32_t code : codes) {
-        auto source = std::make_unique<glyphs::CCachedOutlineSource>();
-        source->Request(&engine, glyphs::kFlagDirectOutline, 0, &FontEngine::Outline, int32_t(code),
-                        glyphs::kFinishRequestKind);
-        if (!source->IsEmpty()) sources.push_back(std::move(source));
+        Glyph g;
+        g.source = std::make_unique<glyphs::CCachedOutlineSource>();
+        g.source->AddFlags(2);
+        g.source->Request(&engine, glyphs::kFlagDirectOutline, 2048, &FontEngine::Outline, int32_t(code),
+                          glyphs::kFinishRequestKind);
+        if (g.source->IsEmpty()) continue;
+        g.face = std::make_unique<glyphs::CFace>();
+        g.face->aspectRatio = glyphs::kDefaultAspectRatio;
+        const double none[2] = {0.0, 0.0};
+        g.face->SetFaceFromOutline(g.source.get(), 48.0, 1.0, 1.0, 0.0, 0.0, 0.0, 20.0, 60.0, none, none);
+        glyphs::CFragment fill;
+        fill.face = g.face.get();
+        fill.kind = glyphs::kFragmentFace;
+        fill.skip = 0;
+        std::fill(std::begin(fill.ids), std::end(fill.ids), uint8_t(2));
+        fill.PrepareFragment();
+        g.fragments.push_back(fill);
+        g.face->ComputeImageSize();
+        if (g.face->gridWidth <= 0 || g.face->gridHeight <= 0) continue;
+        g.grid.resize(size_t(g.face->gridWidth) * size_t(g.face->gridHeight) / 4);
+        glyphSet.push_back(std::move(g));
     }
-    constexpr int32_t kPixels = 80;
-    std::vector<uint16_t> grid(kPixels * kPixels * 4);
-    glyphs::CGlyphRasterizer r;
-    const double scale = 4.0 * 48.0 / 2048.0;
-    const double ortho[16] = {
-        2.0 / (4 * kPixels), 0, 0, 0, 0, 2.0 / (4 * kPixels), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-    const uint8_t ids[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
     size_t i = 0;
     for (auto _ : state) {
-        glyphs::CCachedOutlineSource& source = *sources[i++ % sources.size()];
-        r.BeginGrid(grid.data(), 0, 4 * kPixels, 4 * kPixels, 0);
-        r.SetViewport(0, 0, 4 * kPixels, 4 * kPixels);
-        r.SetMatrixMode(glyphs::kProjectionMode);
-        r.LoadIdentity();
-        r.MultMatrix(ortho);
-        r.SetMatrixMode(glyphs::kModelViewMode);
-        r.LoadIdentity();
-        r.Translate(64, 240, 0);
-        r.Scale(scale, scale, 1);
-        r.SetPainterIds(ids);
-        for (int32_t s = 0; s < source.GetShapeCount(); ++s) {
-            r.SetVertexArray(3, 0, 24, reinterpret_cast<const double*>(source.GetOutlinePoints(s)));
-            r.DrawTriangles(0, source.GetTriangleIndexCount(s), 0,
-                            reinterpret_cast<const int32_t*>(source.GetTriangleIndices(s)));
-        }
-        benchmark::DoNotOptimize(grid.data());
+        Glyph& g = glyphSet[i++ % glyphSet.size()];
+        glyphs::CXyR renderer;
+        renderer.RenderFragments(g.grid.data(), g.fragments);
+        benchmark::DoNotOptimize(g.grid.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }

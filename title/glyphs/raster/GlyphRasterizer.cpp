@@ -3,10 +3,17 @@
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace glyphs {
 
@@ -73,6 +80,43 @@ template <typename V> void OrderByY(const V v[3], int order[3]) {
     } else {
         order[0] = 1, order[1] = 2, order[2] = 0;
     }
+}
+
+// OrderByY's orders by the outcomes of the five comparisons it may make (bit 0 y0 <= y1, bit 1
+// y1 <= y2, bit 2 y2 > y0, bit 3 y0 <= y2, bit 4 y2 <= y1), two bits a vertex from the top: the same
+// orders for finite y without a branch on the data.
+constexpr std::array<uint8_t, 32> kOrders = [] {
+    std::array<uint8_t, 32> orders{};
+    for (int bits = 0; bits < 32; ++bits) {
+        const bool yx01 = bits & 1, y12 = bits & 2, y20 = bits & 4, y02 = bits & 8, y21 = bits & 16;
+        int t = 0, m = 0, b = 0;
+        if (yx01) {
+            if (y12)
+                t = 0, m = 1, b = 2;
+            else if (y20)
+                t = 0, m = 2, b = 1;
+            else
+                t = 2, m = 0, b = 1;
+        } else if (y02) {
+            t = 1, m = 0, b = 2;
+        } else if (y21) {
+            t = 2, m = 1, b = 0;
+        } else {
+            t = 1, m = 2, b = 0;
+        }
+        orders[size_t(bits)] = uint8_t(t | m << 2 | b << 4);
+    }
+    return orders;
+}();
+
+template <typename V> void OrderByYFinite(const V v[3], int order[3]) {
+    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    const unsigned bits = unsigned(y0 <= y1) | unsigned(y1 <= y2) << 1 | unsigned(y2 > y0) << 2 |
+                          unsigned(y0 <= y2) << 3 | unsigned(y2 <= y1) << 4;
+    const unsigned packed = kOrders[bits];
+    order[0] = int(packed & 3);
+    order[1] = int((packed >> 2) & 3);
+    order[2] = int(packed >> 4);
 }
 
 // The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
@@ -184,9 +228,14 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         const double* v = vertices_ + ptrdiff_t(k) * step;
         return Transform(v[0] + dx, v[1] + dy);
     };
-    const auto [low, high] = std::minmax_element(indices, indices + 3 * ptrdiff_t(triangles));
+    // The lowest and highest index (a loop without branches, which the compiler widens).
+    int32_t lowest = indices[0], highest = indices[0];
+    for (ptrdiff_t k = 1; k < 3 * ptrdiff_t(triangles); ++k) {
+        lowest = std::min(lowest, indices[k]);
+        highest = std::max(highest, indices[k]);
+    }
     // Vertices are prepared ahead only when the indices span few more vertices than they name.
-    const int64_t span = int64_t(*high) - int64_t(*low);
+    const int64_t span = int64_t(highest) - int64_t(lowest);
     if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
         for (int32_t t = 0; t < triangles; ++t)
             FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
@@ -196,14 +245,12 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
     // is prepared once rather than once for every triangle that uses it. A vertex that is not finite
     // is kept as NaN, which skips every triangle that uses it.
     Vertex prepared[kPreparedVertices];
-    const int32_t first = *low;
+    const int32_t first = lowest;
     bool allNear = true;
     // As PrepareVertex does, the coordinates kept in registers (a store of each float read back as
     // one vertex would stall every vertex).
     const bool distort = perspective_[0] != 0.0f || perspective_[1] != 0.0f;
-    for (int32_t k = first; k <= *high; ++k) {
-        const Vertex t = vertex(k);
-        float x = t.x, y = t.y;
+    auto prepare = [&](int32_t k, float x, float y) {
         if (distort) DistortPoint(&x, &y);
         if (std::isfinite(x) && std::isfinite(y)) {
             x = Held(x);
@@ -213,9 +260,46 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         }
         allNear = allNear && std::fabs(x) <= kNearGrid && std::fabs(y) <= kNearGrid;
         prepared[k - first] = {x, y};
+    };
+    int32_t k = first;
+#if defined(__SSE2__)
+    // Without perspective, x and y go through Transform's steps side by side, each rounded as there;
+    // a vertex not held whole within ±2^20 sub-samples (or not finite) takes the steps above.
+    if (!distort) {
+        const double* m = modelView_;
+        const double* p = projection_;
+        const __m128d offset = _mm_set_pd(dy, dx), byX = _mm_set_pd(m[1], m[0]), byY = _mm_set_pd(m[5], m[4]);
+        const __m128d projectionScale = _mm_set_pd(p[5], p[0]);
+        const __m128 moved = _mm_set_ps(0.0f, 0.0f, float(m[13]), float(m[12]));
+        const __m128 projected = _mm_set_ps(0.0f, 0.0f, float(p[13]), float(p[12]));
+        const __m128 scale = _mm_set_ps(0.0f, 0.0f, mapping_[2], mapping_[0]);
+        const __m128 shift = _mm_set_ps(0.0f, 0.0f, mapping_[3], mapping_[1]);
+        const __m128 near = _mm_set1_ps(kNearGrid), magnitude = _mm_set1_ps(-0.0f);
+        for (; k <= highest; ++k) {
+            const __m128d at = _mm_add_pd(_mm_loadu_pd(vertices_ + ptrdiff_t(k) * step), offset);
+            const __m128 fromX = _mm_cvtpd_ps(_mm_mul_pd(_mm_unpacklo_pd(at, at), byX));
+            const __m128 fromY = _mm_cvtpd_ps(_mm_mul_pd(_mm_unpackhi_pd(at, at), byY));
+            const __m128 eye = _mm_add_ps(_mm_add_ps(fromX, fromY), moved);
+            const __m128 clip =
+                _mm_add_ps(_mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(eye), projectionScale)), projected);
+            const __m128 window = _mm_add_ps(_mm_mul_ps(clip, scale), shift);
+            // Both within ±2^20 (NaN is not): held already, and near the grid.
+            if ((_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(magnitude, window), near)) & 3) != 3) {
+                alignas(16) float xy[4];
+                _mm_store_ps(xy, window);
+                prepare(k, xy[0], xy[1]);
+                continue;
+            }
+            _mm_storel_pi(reinterpret_cast<__m64*>(prepared + (k - first)), window);
+        }
+    }
+#endif
+    for (; k <= highest; ++k) {
+        const Vertex t = vertex(k);
+        prepare(k, t.x, t.y);
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
-        UniteTriangles(prepared, first, *high - first + 1, indices, triangles, allNear);
+        UniteTriangles(prepared, first, highest - first + 1, indices, triangles, allNear);
         return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
@@ -316,6 +400,26 @@ int32_t CGlyphRasterizer::Project(double x, double y, double z, const double* mo
     return 1;
 }
 
+namespace {
+
+// Samples from .. to − 1 (from below to) of a row whose units start at units, set to the id repeated
+// in whole: the first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
+// significant nibble); the units between are written whole.
+void FillConstant(uint16_t* units, int32_t from, int32_t to, uint32_t whole) {
+    const int32_t base = from & ~3, last = (to - 1) & ~3;
+    const uint32_t head = 0xFFFFu >> (4 * (from - base)), tail = ~(0xFFFFu >> (4 * (to - last))) & 0xFFFFu;
+    if (base == last) {
+        const uint32_t mask = head & tail;
+        units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
+        return;
+    }
+    units[base] = uint16_t((units[base] & ~head) | (whole & head));
+    for (int32_t c = base + 4; c < last; c += 4) units[c] = uint16_t(whole);
+    units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
+}
+
+} // namespace
+
 void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
     int32_t c = int32_t(left);
     const int32_t end = int32_t(right);
@@ -335,19 +439,7 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
         return;
     }
     if (c >= end) return;
-    const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    // The first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
-    // significant nibble); the units between are written whole.
-    const int32_t base = c & ~3, last = (end - 1) & ~3;
-    const uint32_t head = 0xFFFFu >> (4 * (c - base)), tail = ~(0xFFFFu >> (4 * (end - last))) & 0xFFFFu;
-    if (base == last) {
-        const uint32_t mask = head & tail;
-        units[base] = uint16_t((units[base] & ~mask) | (whole & mask));
-        return;
-    }
-    units[base] = uint16_t((units[base] & ~head) | (whole & head));
-    for (int32_t b = base + 4; b < last; b += 4) units[b] = uint16_t(whole);
-    units[last] = uint16_t((units[last] & ~tail) | (whole & tail));
+    FillConstant(units, c, end, uint32_t(constant_) * 0x1111u);
 }
 
 bool CGlyphRasterizer::PrepareVertex(Vertex& v) const {
@@ -478,198 +570,374 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // above 0, giving the very samples the triangles give one by one. Rows where a sliver's edges cross
 // (the left column past the right one) cover nothing and get corrections that cancel their edges'
 // counts there. Triangles not near the grid take the general rule.
+//
+// The scratch of the united draws: the edge hash and its generation, the fixed-point vertices, the
+// batch's edges, the parts waiting for their edges' x, those edges whose weights remain, the
+// corrections, the live edges by first row and those crossing the row being filled.
+struct CGlyphRasterizer::UnionScratch {
+    std::vector<uint64_t> edgeSlots;
+    uint32_t edgeGeneration = 0;
+    size_t edgeMask = 0;                      // the slots in use, less 1
+    std::vector<FixedVertex> fixedVertices;   // by relative index
+    std::vector<UnitedEdge> edges, liveEdges; // edges: room for every edge of a batch and one more
+    size_t edgeCount = 0;                     // the batch's edges
+    size_t resolvedEdges = 0;                 // the edges whose x and step are worked out
+    std::vector<PartCheck> checks;            // room for two parts a triangle of a batch
+    size_t checkCount = 0;                    // the parts waiting
+    std::vector<RowEvent> rowEvents;
+    std::vector<int32_t> rowStarts, startNext;
+    std::vector<ActiveEdge> starts, active;
+};
+
+// The scratch of the draws that have ended, for the next ones: a scan converter is made for every
+// character, and its draws reuse the memory of those before. Shared by the threads, so guarded; freed
+// with the library.
+struct CGlyphRasterizer::ScratchPool {
+    std::mutex guard;
+    std::vector<std::unique_ptr<UnionScratch>> unused;
+};
+
+CGlyphRasterizer::ScratchPool& CGlyphRasterizer::Pool() {
+    static ScratchPool pool;
+    return pool;
+}
+
+std::unique_ptr<CGlyphRasterizer::UnionScratch> CGlyphRasterizer::TakeScratch() {
+    {
+        const std::lock_guard<std::mutex> held(Pool().guard);
+        std::vector<std::unique_ptr<UnionScratch>>& unused = Pool().unused;
+        if (!unused.empty()) {
+            std::unique_ptr<UnionScratch> scratch = std::move(unused.back());
+            unused.pop_back();
+            return scratch;
+        }
+    }
+    return std::make_unique<UnionScratch>();
+}
+
+void CGlyphRasterizer::GiveScratch(std::unique_ptr<UnionScratch> scratch) noexcept {
+    if (scratch == nullptr) return;
+    try {
+        const std::lock_guard<std::mutex> held(Pool().guard);
+        Pool().unused.push_back(std::move(scratch));
+    } catch (...) {
+        // Without room to keep it, the scratch is freed here.
+    }
+}
+
 void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices,
                                       const int32_t* indices, int32_t triangles, bool allNear) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
-    // kBatch triangles, and a batch ends once its edges span kEventBudget rows.
+    // kBatch triangles, and a batch ends once its edges and corrections span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
     constexpr size_t kEdgeSlots = 8192; // at most 3 × kBatch edges: kept under 3/8 full
     constexpr size_t kEventBudget = size_t(1) << 18;
+    // The scratch is lent for the draw and given back at its end (also when it throws).
+    struct Lent {
+        std::unique_ptr<UnionScratch> scratch = TakeScratch();
+        ~Lent() { GiveScratch(std::move(scratch)); }
+    } lent;
+    UnionScratch& s = *lent.scratch;
+    scratch_ = &s;
     int32_t batch = 0;
     // Each vertex's fixed-point position as the scan rule rounds it (y half a sample up, x half a
-    // sample down), once for every triangle and edge that uses it; a vertex that is not finite keeps 0
-    // (its triangles are skipped).
-    fixedVertices_.resize(size_t(vertices));
-    FixedVertex* fixed = fixedVertices_.data();
+    // sample down) and its first row, once for every triangle and edge that uses it; a vertex that is
+    // not finite keeps 0 (its triangles are skipped).
+    s.fixedVertices.resize(size_t(vertices));
+    FixedVertex* fixed = s.fixedVertices.data();
     for (int32_t k = 0; k < vertices; ++k) {
         const Vertex v = prepared[k];
-        fixed[k] = std::isnan(v.x)
-                       ? FixedVertex{}
-                       : FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), Trunc((v.y - 0.5f) * 2048.0f)};
+        if (std::isnan(v.x)) {
+            fixed[k] = FixedVertex{};
+            continue;
+        }
+        const int64_t y = Trunc((v.y - 0.5f) * 2048.0f);
+        const int64_t row = FirstRow(y);
+        fixed[k] =
+            FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, row, std::clamp<int64_t>(row, 0, gridHeight_)};
     }
+    // The batch's state is kept in locals while its triangles are added, and in the scratch for
+    // ResolveEdges and FillUnited.
+    UnitedEdge* edges = nullptr;
+    uint64_t* slots = nullptr;
+    PartCheck* checks = nullptr;
+    size_t mask = 0, edgeCount = 0, checkCount = 0;
+    uint64_t generation = 0;
     auto begin = [&] {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
-        if (edgeSlots_.size() != kEdgeSlots || ++edgeGeneration_ == uint32_t(1) << 30) {
-            edgeSlots_.assign(kEdgeSlots, 0);
-            edgeGeneration_ = 1;
+        if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
+            s.edgeSlots.assign(kEdgeSlots, 0);
+            s.edgeGeneration = 1;
         }
         // A small draw hashes into the table's start only, which stays in the nearest cache.
-        edgeMask_ = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
-        unitedEdges_.clear();
-        unitedEdges_.reserve(size_t(3) * kBatch); // references to edges stay valid within a batch
-        rowEvents_.clear();
-        unitedRows_ = 0;
+        mask = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
+        s.edges.resize(size_t(3) * kBatch + 1);
+        s.checks.resize(size_t(2) * kBatch);
+        s.rowEvents.clear();
+        s.resolvedEdges = 0;
+        edges = s.edges.data();
+        slots = s.edgeSlots.data();
+        checks = s.checks.data();
+        generation = s.edgeGeneration;
+        edgeCount = checkCount = 0;
+    };
+    auto resolve = [&] {
+        s.edgeCount = edgeCount;
+        s.checkCount = checkCount;
+        ResolveEdges(prepared);
+        checkCount = 0;
+    };
+    // Whether the batch's edges (their rows within the grid) and corrections reach the budget. The
+    // corrections of the waiting parts (at most checkEvents) are added first when they might: the
+    // batch ends where adding each part's corrections at once would end it.
+    size_t unitedRows = 0, checkEvents = 0, corrections = 0;
+    auto full = [&] {
+        if (unitedRows + corrections + checkEvents < kEventBudget) return false;
+        resolve();
+        checkEvents = 0;
+        corrections = s.rowEvents.size();
+        return unitedRows + corrections >= kEventBudget;
+    };
+    auto check = [&](size_t left, size_t right, int64_t from, int64_t end, int64_t within) {
+        checks[checkCount++] = {from, end, int32_t(left), int32_t(right)};
+        checkEvents += 2 * size_t(within);
+    };
+    // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
+    // use without its x and step; first and end are its rows, within their count inside the grid. A
+    // slot of the hash holds the batch's
+    // generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of an older
+    // generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
+    // follow the low index alone). Found or made, the slot and the next edge are written alike, so
+    // that only a collision branches.
+    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t from, int64_t end, int64_t within) {
+        const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+        const uint64_t tag = generation << 22 | key;
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        uint64_t entry = slots[slot];
+        while (entry >> 12 != tag && entry >> 34 == generation) {
+            slot = (slot + 1) & mask;
+            entry = slots[slot];
+        }
+        const bool found = entry >> 12 == tag;
+        const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
+        slots[slot] = tag << 12 | index;
+        UnitedEdge& e = edges[edgeCount];
+        e.first = from;
+        e.end = end;
+        e.weight = 0;
+        e.top = top;
+        e.bottom = bottom;
+        edgeCount += found ? 0 : 1;
+        unitedRows += found ? 0 : size_t(within);
+        return index;
     };
     begin();
     for (int32_t t = 0; t < triangles; ++t) {
-        if (batch == kBatch || unitedRows_ + rowEvents_.size() >= kEventBudget) {
+        if (batch == kBatch || full()) {
+            resolve();
             FillUnited();
             begin();
+            unitedRows = checkEvents = corrections = 0;
         }
         const int32_t* i = indices + 3 * t;
-        const int32_t k[3] = {i[0] - first, i[1] - first, i[2] - first};
-        const Vertex v[3] = {prepared[k[0]], prepared[k[1]], prepared[k[2]]};
+        const int32_t k0 = i[0] - first, k1 = i[1] - first, k2 = i[2] - first;
+        const Vertex v0 = prepared[k0], v1 = prepared[k1], v2 = prepared[k2];
         if (!allNear) {
-            if (std::isnan(v[0].x) || std::isnan(v[1].x) || std::isnan(v[2].x)) continue;
+            const Vertex v[3] = {v0, v1, v2};
+            if (std::isnan(v0.x) || std::isnan(v1.x) || std::isnan(v2.x)) continue;
             if (!NearGrid(v)) {
                 FillPrepared(v);
                 continue;
             }
         }
-        int order[3];
-        OrderByY(v, order);
-        const Vertex top = v[order[0]], mid = v[order[1]], bottom = v[order[2]];
-        const float w = Orientation(bottom.x - top.x, bottom.y - top.y, mid.x - top.x, mid.y - top.y);
+        // The vertices top, middle and bottom as OrderByY orders them, kept in registers.
+        Vertex top = v0, mid = v1, bottom = v2;
+        int32_t kt = k0, km = k1, kb = k2;
+        if (v0.y <= v1.y) {
+            if (v1.y <= v2.y) {
+            } else if (v2.y > v0.y) {
+                mid = v2, bottom = v1, km = k2, kb = k1;
+            } else {
+                top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1;
+            }
+        } else if (v0.y <= v2.y) {
+            top = v1, mid = v0, kt = k1, km = k0;
+        } else if (v2.y <= v1.y) {
+            top = v2, bottom = v0, kt = k2, kb = k0;
+        } else {
+            top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0;
+        }
+        const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
+        const float w = Orientation(lx, ly, ux, uy);
         if (w > -0.05f && w < 0.05f) continue;
         ++batch;
         // An edge has rows only where its lower vertex's first row is below its upper one's: edges
         // without rows add nothing and are not looked up.
-        const int32_t kt = k[order[0]], km = k[order[1]], kb = k[order[2]];
-        const int64_t rowTop = FirstRow(fixed[kt]), rowMid = FirstRow(fixed[km]),
-                      rowBottom = FirstRow(fixed[kb]);
+        const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
+        const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
+                      bottomWithin = fixed[kb].within;
         if (rowBottom <= rowTop) continue;
-        UnitedEdge& longEdge = UnitedEdgeOf(kt, kb, top, bottom, rowTop, rowBottom);
+        const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom, bottomWithin - topWithin);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
-        longEdge.weight += side;
-        for (int part = 0; part < 2; ++part) {
-            if (part == 0 ? rowMid <= rowTop : rowBottom <= rowMid) continue;
-            UnitedEdge& e = part == 0 ? UnitedEdgeOf(kt, km, top, mid, rowTop, rowMid)
-                                      : UnitedEdgeOf(km, kb, mid, bottom, rowMid, rowBottom);
-            e.weight -= side;
-            if (side > 0)
-                CrossedRows(longEdge, e, e.first, e.end);
-            else
-                CrossedRows(e, longEdge, e.first, e.end);
+        edges[longEdge].weight += side;
+        if (rowMid > rowTop) {
+            const size_t upper = edgeOf(kt, km, rowTop, rowMid, midWithin - topWithin);
+            edges[upper].weight -= side;
+            // The upper part's edges need no corrections: they leave the top vertex from the same
+            // row and x, and the cross product's sign orders their slopes (the rounding of its two
+            // products keeps the order of the exact ones, those of the quotients, the offsets and
+            // the steps keep it too), so the left edge's x never passes the right one's.
+        }
+        if (rowBottom > rowMid) {
+            const size_t lower = edgeOf(km, kb, rowMid, rowBottom, bottomWithin - midWithin);
+            edges[lower].weight -= side;
+            check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
+                  bottomWithin - midWithin);
         }
     }
+    resolve();
     FillUnited();
 }
 
-CGlyphRasterizer::UnitedEdge& CGlyphRasterizer::UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b,
-                                                             int64_t first, int64_t end) {
-    // A slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
-    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
-    // hash (the low ones follow the low index alone).
-    const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
-    const uint64_t tag = uint64_t(edgeGeneration_) << 22 | key;
-    const size_t mask = edgeMask_;
-    for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; slot = (slot + 1) & mask) {
-        const uint64_t entry = edgeSlots_[slot];
-        if (entry >> 12 == tag) return unitedEdges_[entry & 0xFFF];
-        if (entry >> 34 == edgeGeneration_) continue;
-        edgeSlots_[slot] = tag << 12 | unitedEdges_.size();
-        break;
+void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
+    UnionScratch& s = *scratch_;
+    const FixedVertex* fixed = s.fixedVertices.data();
+    // The edge's x as the scan rule sets it from its upper vertex, at that vertex's first row.
+    for (size_t k = s.resolvedEdges; k < s.edgeCount; ++k) {
+        UnitedEdge& e = s.edges[k];
+        const Vertex a = prepared[e.top], b = prepared[e.bottom];
+        const FixedVertex fa = fixed[e.top];
+        const float q = (b.x - a.x) / (b.y - a.y);
+        e.x = fa.x + Offset((fa.row << kFractionBits) - fa.y, q);
+        e.step = Step(q);
     }
-
-    // The edge's rows and x as the scan rule sets them from its upper vertex.
-    const FixedVertex fa = fixedVertices_[size_t(top)];
-    const int64_t yaf = fa.y;
-    const int64_t row = (yaf + 2047) & ~int64_t(2047);
-    UnitedEdge& e = unitedEdges_.emplace_back();
-    e.first = first;
-    e.end = end;
-    e.weight = 0;
-    unitedRows_ +=
-        size_t(std::max<int64_t>(std::min<int64_t>(end, gridHeight_) - std::max<int64_t>(first, 0), 0));
-    const float q = (b.x - a.x) / (b.y - a.y);
-    e.x = fa.x + Offset(row - yaf, q);
-    e.step = Step(q);
-    return e;
+    s.resolvedEdges = s.edgeCount;
+    for (size_t k = 0; k < s.checkCount; ++k) {
+        const PartCheck& c = s.checks[k];
+        CrossedRows(s.edges[size_t(c.left)], s.edges[size_t(c.right)], c.from, c.end);
+    }
+    s.checkCount = 0;
 }
 
 void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from,
                                        int64_t end) {
     auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
+    // Only rows where the left edge's x passes the right one's can cross. Where the edges close in
+    // (the distance falls by -ds a row) and start in order, those rows are the last ones: their first
+    // is found by division, less a row; the walk below decides each row.
+    const int64_t d0 = at(right, from) - at(left, from), ds = right.step - left.step;
+    if (ds < 0 && d0 >= 0) from = std::max(from, from + d0 / (-ds) - 1);
     const int64_t width = gridWidth_;
+    std::vector<RowEvent>& events = scratch_->rowEvents;
     for (int64_t row = from; row < end; ++row) {
         const int64_t c0 = std::clamp<int64_t>((at(left, row) - 1) >> kFractionBits, 0, width);
         const int64_t c1 = std::clamp<int64_t>((at(right, row) - 1) >> kFractionBits, 0, width);
         if (c0 <= c1) continue;
-        rowEvents_.push_back({int32_t(row), int32_t(c1), 1});
-        if (c0 < width) rowEvents_.push_back({int32_t(row), int32_t(c0), -1});
+        events.push_back({int32_t(row), int32_t(c1), 1});
+        if (c0 < width) events.push_back({int32_t(row), int32_t(c0), -1});
     }
 }
 
 void CGlyphRasterizer::FillUnited() {
+    UnionScratch& s = *scratch_;
     const int64_t width = gridWidth_, height = gridHeight_;
-    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first).
-    liveEdges_.clear();
+    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first), and the
+    // corrections as edges of one row whose column stays put; both bucketed by their first row.
+    s.liveEdges.resize(s.edgeCount + s.rowEvents.size());
+    UnitedEdge* live = s.liveEdges.data();
+    size_t count = 0;
     int64_t firstRow = height, endRow = 0;
-    for (const UnitedEdge& e : unitedEdges_) {
-        if (e.weight == 0) continue;
+    for (size_t k = 0; k < s.edgeCount; ++k) {
+        const UnitedEdge& e = s.edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        if (from >= end) continue;
-        liveEdges_.push_back({from, end, e.x + (from - e.first) * e.step, e.step, e.weight});
+        if (e.weight == 0 || from >= end) continue;
+        live[count++] = {from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0};
         firstRow = std::min(firstRow, from);
         endRow = std::max(endRow, end);
     }
-    for (const RowEvent& e : rowEvents_) {
+    for (const RowEvent& e : s.rowEvents) {
+        live[count++] = {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0};
         firstRow = std::min<int64_t>(firstRow, e.row);
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
     if (firstRow >= endRow) return;
-    // Each live edge adds an event to each of its rows, each correction one to its row: the events
-    // are placed in row order straight away (a counting sort whose counts come from the edges' row
-    // ranges), then each row's are put in column order.
     const int32_t rows = int32_t(endRow - firstRow);
-    // rowStarts_[r + 1] - rowStarts_[r] events in row firstRow + r: first the ranges' differences.
-    rowStarts_.assign(size_t(rows) + 2, 0);
-    int32_t* counts = rowStarts_.data() + 1;
-    for (const UnitedEdge& e : liveEdges_) {
-        ++counts[e.first - firstRow];
-        --counts[e.end - firstRow];
-    }
-    for (int32_t r = 1; r < rows; ++r) counts[r] += counts[r - 1];
-    for (const RowEvent& e : rowEvents_) ++counts[e.row - firstRow];
-    for (int32_t r = 0; r < rows; ++r) rowStarts_[size_t(r) + 1] += rowStarts_[size_t(r)];
-    sortedEvents_.resize(size_t(rowStarts_[size_t(rows)]));
-    // next[r] moves from row r's first event to row r + 1's.
-    int32_t* next = rowStarts_.data();
-    RowEvent* sorted = sortedEvents_.data();
-    for (const UnitedEdge& e : liveEdges_) {
-        int64_t x = e.x;
-        for (int64_t row = e.first; row < e.end; ++row, x += e.step) {
-            const int64_t c = std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width);
-            sorted[next[row - firstRow]++] = {int32_t(row), int32_t(c), e.weight};
+    // s.rowStarts[r] .. s.rowStarts[r + 1] − 1: the edges (in s.starts) that start in row firstRow + r.
+    s.rowStarts.assign(size_t(rows) + 1, 0);
+    for (size_t k = 0; k < count; ++k) ++s.rowStarts[size_t(live[k].first - firstRow) + 1];
+    for (int32_t r = 0; r < rows; ++r) s.rowStarts[size_t(r) + 1] += s.rowStarts[size_t(r)];
+    s.starts.resize(count);
+    {
+        std::vector<int32_t>& next = s.startNext;
+        next.assign(s.rowStarts.begin(), s.rowStarts.end() - 1);
+        for (size_t k = 0; k < count; ++k) {
+            const UnitedEdge& e = live[k];
+            s.starts[size_t(next[size_t(e.first - firstRow)]++)] = {e.x, e.step, e.end, e.weight, 0};
         }
     }
-    for (const RowEvent& e : rowEvents_) sorted[next[e.row - firstRow]++] = e;
-    int32_t begin = 0;
+    // The edges crossing the row, in column order: the order changes little from row to row, so an
+    // insertion sort keeps it in a few moves. Edges leave the list in the first row past their last.
+    s.active.resize(count);
+    ActiveEdge* edges = s.active.data();
+    size_t n = 0;
+    int64_t nextEnd = endRow; // the first row where an edge of the list has ended
+    const uint32_t whole = uint32_t(constant_) * 0x1111u;
+    auto fill = [whole](uint16_t* units, int32_t from, int32_t to) { FillConstant(units, from, to, whole); };
     for (int32_t r = 0; r < rows; ++r) {
-        const int32_t end = rowStarts_[size_t(r)];
-        RowEvent* events = sortedEvents_.data() + begin;
-        const int32_t n = end - begin;
-        begin = end;
+        const int64_t row = firstRow + r;
+        if (row >= nextEnd) {
+            size_t kept = 0;
+            nextEnd = endRow;
+            for (size_t a = 0; a < n; ++a)
+                if (edges[a].end > row) {
+                    nextEnd = std::min(nextEnd, edges[a].end);
+                    edges[kept++] = edges[a];
+                }
+            n = kept;
+        }
+        // Each edge's column in the row, worked out as it joins and then as it moves down a row.
+        auto column = [width](int64_t x) {
+            return int32_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
+        };
+        for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
+            const ActiveEdge& e = s.starts[size_t(k)];
+            edges[n] = e;
+            edges[n++].column = column(e.x);
+            nextEnd = std::min(nextEnd, e.end);
+        }
         if (n == 0) continue;
-        if (n > 16) {
-            std::sort(events, events + n,
-                      [](const RowEvent& a, const RowEvent& b) { return a.column < b.column; });
+        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
+        for (size_t a = 1; a < n; ++a) {
+            if (edges[a - 1].column <= edges[a].column) continue;
+            const ActiveEdge moved = edges[a];
+            size_t b = a;
+            for (; b > 0 && edges[b - 1].column > moved.column; --b) edges[b] = edges[b - 1];
+            edges[b] = moved;
+        }
+        // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
+        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans.
+        bool pairs = n % 2 == 0;
+        for (size_t a = 0; a < n && pairs; a += 2) pairs = edges[a].weight == 1 && edges[a + 1].weight == -1;
+        if (pairs) {
+            for (size_t a = 0; a < n; a += 2)
+                if (edges[a].column < edges[a + 1].column) fill(units, edges[a].column, edges[a + 1].column);
         } else {
-            for (int32_t a = 1; a < n; ++a)
-                for (int32_t b = a; b > 0 && events[b - 1].column > events[b].column; --b)
-                    std::swap(events[b - 1], events[b]);
+            // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is
+            // never below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
+            int32_t count = 0, start = 0;
+            for (size_t a = 0; a < n;) {
+                const int32_t column = edges[a].column, before = count;
+                for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
+                if (before <= 0 && count > 0) start = column;
+                if (before > 0 && count <= 0) fill(units, start, column);
+            }
+            if (count > 0 && start < width) fill(units, start, int32_t(width));
         }
-        // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
-        // below 0; where it is above 0 some triangle covers the sample.
-        int32_t count = 0, start = 0;
-        for (int32_t a = 0; a < n;) {
-            const int32_t column = events[a].column, before = count;
-            for (; a < n && events[a].column == column; ++a) count += events[a].weight;
-            if (before <= 0 && count > 0) start = column;
-            if (before > 0 && count <= 0) FillSpan(firstRow + r, start, column);
+        for (size_t a = 0; a < n; ++a) {
+            edges[a].x += edges[a].step;
+            edges[a].column = column(edges[a].x);
         }
-        if (count > 0) FillSpan(firstRow + r, start, width);
     }
 }
 

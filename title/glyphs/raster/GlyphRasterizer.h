@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace glyphs {
@@ -126,30 +127,51 @@ private:
     void ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
     void MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
     // An edge of the triangles a constant draw unites: rows first .. end − 1 (not clipped), its
-    // fixed-point x at row first and step a row, and its weight: +1 for each triangle it bounds on the
-    // left, −1 for each on the right.
+    // fixed-point x at row first and step a row (worked out for a batch's new edges at once), its
+    // weight (+1 for each triangle it bounds on the left, −1 for each on the right) and its upper and
+    // lower vertices (relative indices).
     struct UnitedEdge {
         int64_t first, end, x, step;
-        int32_t weight;
+        int32_t weight, top, bottom;
     };
     // A weight added to a row's count from a column on.
     struct RowEvent {
         int32_t row, column, weight;
     };
+    // A live edge in the rows it crosses: its x at the row being filled, and its column there.
+    struct ActiveEdge {
+        int64_t x, step, end;
+        int32_t weight, column;
+    };
+    // A part of a triangle whose edges (indices into the batch's edges) may cross in rows from .. end − 1.
+    struct PartCheck {
+        int64_t from, end;
+        int32_t left, right;
+    };
+    // The united draws' scratch, and the pool that lends it to one draw at a time (one for the library,
+    // shared by the threads).
+    struct UnionScratch;
+    struct ScratchPool;
+    static ScratchPool& Pool();
+    // A scratch from the pool (or a new one), and one given back to it.
+    static std::unique_ptr<UnionScratch> TakeScratch();
+    static void GiveScratch(std::unique_ptr<UnionScratch> scratch) noexcept;
     // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
     // indices at prepared[k − first]); allNear when every vertex is finite and near the grid.
     void UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices, const int32_t* indices,
                         int32_t triangles, bool allNear);
-    // A vertex in fixed point as the scan rule rounds it: x + 0.5 and y − 0.5 sub-samples, times 2048.
+    // A vertex in fixed point as the scan rule rounds it: x + 0.5 and y − 0.5 sub-samples, times 2048,
+    // and its first row (an edge's rows within the grid are the difference of its vertices' held ones).
     struct FixedVertex {
-        int64_t x = 0, y = 0;
+        int64_t x = 0, y = 0, row = 0;
+        int64_t within = 0; // the row held within the grid's rows, 0 .. height
     };
     // The first row (in sub-samples) at or below a vertex: an edge from a down to b has rows from the
     // first of a to the first of b.
-    static int64_t FirstRow(FixedVertex v) { return (v.y + 2047) >> 11; }
-    // The edge from vertex a (relative index top) down to vertex b, made on first use; first and end
-    // are its rows, the first rows of a and b (first below end: edges without rows are not made).
-    UnitedEdge& UnitedEdgeOf(int32_t top, int32_t bottom, Vertex a, Vertex b, int64_t first, int64_t end);
+    static int64_t FirstRow(int64_t y) { return (y + 2047) >> 11; }
+    // Works out the x and step of the batch's edges made since the last call, then adds the corrections
+    // of the parts waiting for them.
+    void ResolveEdges(const Vertex* prepared);
     // Adds the corrections of a part (rows from .. end − 1) whose edges cross: rows where its left edge's
     // column passes its right edge's cover nothing. The edges' distance changes linearly, so edges in
     // order at both ends of the part's rows within the grid are in order throughout; only others are
@@ -206,16 +228,8 @@ private:
     int32_t bandsLeft_ = 0, firstRow_ = 0, endRow_ = 0, bandStep_ = 0;
     int32_t bandTop_ = 0, bandBottom_ = 0; // sub-sample rows of the band's buffers
     int32_t constant_ = -1;                // the fill routine: -1 mapping, 0..15 constant
-    // Scratch of UniteTriangles: the edge hash and its generation, the edges, those whose weights
-    // remain, the events and the events in row order with each row's first event.
-    std::vector<uint64_t> edgeSlots_;
-    std::vector<FixedVertex> fixedVertices_; // by relative index
-    std::vector<UnitedEdge> unitedEdges_, liveEdges_;
-    std::vector<RowEvent> rowEvents_, sortedEvents_;
-    std::vector<int32_t> rowStarts_;
-    size_t unitedRows_ = 0; // the rows within the grid of the batch's edges
-    uint32_t edgeGeneration_ = 0;
-    size_t edgeMask_ = 0; // the slots in use, less 1
+    // The scratch of the united draw under way (lent by the library's pool for the draw).
+    UnionScratch* scratch_ = nullptr;
 };
 
 } // namespace glyphs

@@ -509,3 +509,48 @@ TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
 }
 
 } // namespace
+
+TEST(GlyphRasterizer, FarSliversMatchTheGeneralRule) {
+    // Slivers across the grid between vertices up to 4 × 10^5 samples out: their float cross products pass
+    // the limit while the products' rounding may put the edges leaving a vertex, or meeting at one, in
+    // either order, so that their fixed-point columns cross in rows within the grid. Each sliver has a
+    // neighbour on its long edge (which cancels), and a fan of slivers shares one far vertex.
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    uint8_t ids[16];
+    std::memset(ids, 7, 16);
+    for (int run = 0; run < 40; ++run) {
+        Grid g(8, 8);
+        g.r.SetPainterIds(ids);
+        std::vector<uint16_t> expected = g.units;
+        std::vector<double> xy;
+        std::vector<int32_t> indices;
+        auto vertex = [&](double x, double y) {
+            xy.insert(xy.end(), {x, y});
+            return int32_t(xy.size() / 2 - 1);
+        };
+        for (int k = 0; k < 30; ++k) {
+            // A line through a point of the grid, its ends far out on either side.
+            const double px = 32.0 * unit(random), py = 32.0 * unit(random), angle = 3.14159 * unit(random);
+            const double dx = std::cos(angle), dy = std::sin(angle);
+            const double far = std::pow(10.0, 3.0 + 2.5 * unit(random)), back = far * (0.2 + unit(random));
+            const int32_t a = vertex(px - back * dx, py - back * dy),
+                          b = vertex(px + far * dx, py + far * dy);
+            for (int side : {1, -1}) {
+                const double s = unit(random) * 1.4 - 0.2,
+                             off = side * std::pow(10.0, -4.0 + 4.0 * unit(random));
+                const double cx = px - back * dx + s * (far + back) * dx - off * dy;
+                const double cy = py - back * dy + s * (far + back) * dy + off * dx;
+                const int32_t c = vertex(cx, cy);
+                if (side > 0)
+                    indices.insert(indices.end(), {a, b, c});
+                else
+                    indices.insert(indices.end(), {b, a, c});
+                indices.insert(indices.end(), {a, c, vertex(cx + 0.01 * dy, cy - 0.01 * dx)});
+            }
+        }
+        g.Triangles(xy, indices);
+        ReferenceTriangles(expected, 8, 32, ids, xy, indices);
+        ASSERT_EQ(g.units, expected) << "run " << run;
+    }
+}
