@@ -377,7 +377,8 @@ std::span<const uint8_t> Reader::WholeSector(uint32_t index) const {
 }
 
 // The sectors of a chain: `bytes` of it when bytes is not 0, else every sector to its end. Each must
-// exist and appear once.
+// exist and appear once; a chain for `bytes` must end right after them (longer or shorter, it lies
+// about its stream's size).
 std::vector<uint32_t> Reader::Chain(const std::vector<uint32_t>& table, uint32_t first, uint64_t bytes,
                                     const char* what) const {
     const bool mini = &table == &miniFat_;
@@ -387,13 +388,17 @@ std::vector<uint32_t> Reader::Chain(const std::vector<uint32_t>& table, uint32_t
     std::vector<uint32_t> sectors;
     uint32_t at = first;
     while (sectors.size() < wanted) {
-        if (!bytes && at == kEndOfChain) break;
+        if (at == kEndOfChain) {
+            if (!bytes) break;
+            throw Error(std::string("a ") + what + " chain that ends before its size");
+        }
         if (at >= limit || at >= table.size())
             throw Error(std::string("a ") + what + " chain that points past the end");
         sectors.push_back(at);
         at = table[at];
     }
     if (!bytes && sectors.size() > limit) throw Error(std::string("a ") + what + " chain that loops");
+    if (bytes && at != kEndOfChain) throw Error(std::string("a ") + what + " chain longer than its size");
     std::vector<uint32_t> sorted = sectors;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())

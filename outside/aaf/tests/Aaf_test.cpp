@@ -583,6 +583,14 @@ public:
         return 0;
     }
     size_t Fat(uint32_t sector) const { return fat_ + 4 * size_t(sector); }
+    // The mini table's entry of a mini sector (the table's sectors follow one another).
+    size_t MiniFat(uint32_t sector) const { return (size_t(U32(0x3C)) + 1) * 4096 + 4 * size_t(sector); }
+    // The last sector of a chain in the allocation table (`fat` at) or the mini table.
+    uint32_t LastOf(uint32_t first, bool mini) const {
+        uint32_t at = first;
+        for (uint32_t next; (next = U32(mini ? MiniFat(at) : Fat(at))) != 0xFFFFFFFE;) at = next;
+        return at;
+    }
     uint32_t DirectorySector() const { return U32(0x30); }
     uint32_t MiniStreamSector() const { return U32(directory_ + 0x74); }
     std::string bytes;
@@ -593,8 +601,8 @@ private:
 
 // The reader refuses each kind of broken file with its own status, and nothing is made of it: not a
 // compound file, not an AAF one, truncated, sector chains and the directory's tree that loop or point
-// past the end, property and index streams whose counts and lengths lie, references to storages and
-// classes that are not there, a byte order it does not read.
+// past the end, chains longer or shorter than their stream, property and index streams whose counts and
+// lengths lie, references to storages and classes that are not there, a byte order it does not read.
 TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
     const std::filesystem::path path = Path("out.aaf");
     ASSERT_EQ(Save(path), com::kSOk);
@@ -619,6 +627,18 @@ TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
         {"a stream chain that loops",
          [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), f.MiniStreamSector()); }, kEBadFile},
         {"a chain past the end", [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), 0x0FFFFFFF); },
+         kEBadFile},
+        // Chains read for a size end right after it: one that goes on, or ends before, lies.
+        {"a stream chain longer than its size",
+         [](FileImage& f) { f.Put32(f.Fat(f.LastOf(f.MiniStreamSector(), false)), f.DirectorySector()); },
+         kEBadFile},
+        {"a stream chain that ends before its size",
+         [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), 0xFFFFFFFE); }, kEBadFile},
+        {"a mini stream chain longer than its size",
+         [&](FileImage& f) {
+             const uint32_t first = f.U32(f.Entry(header) + 0x74);
+             f.Put32(f.MiniFat(f.LastOf(first, true)), f.U32(f.Entry(f.Child(0, u"properties")) + 0x74));
+         },
          kEBadFile},
         {"a directory tree that loops",
          [](FileImage& f) { f.Put32(f.Entry(f.U32(f.Entry(0) + 0x4C)) + 0x44, f.U32(f.Entry(0) + 0x4C)); },
