@@ -5,6 +5,8 @@
 #include "base/ByteOrder.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace aaf::cfb {
 
@@ -50,6 +52,13 @@ char16_t Upper(char16_t unit) {
     if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7)) return unit - 0x20;
     return unit;
 }
+// A name with its letters in upper case: two names the same so are one name to the format, as they
+// are to the directory's order.
+std::u16string Folded(const std::u16string& name) {
+    std::u16string folded(name);
+    for (char16_t& unit : folded) unit = Upper(unit);
+    return folded;
+}
 bool Before(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return a.size() < b.size();
     for (size_t i = 0; i < a.size(); ++i) {
@@ -67,6 +76,8 @@ Writer::Writer() {
 
 uint32_t Writer::Add(uint32_t parent, std::u16string name, uint8_t type) {
     if (name.empty() || name.size() > kMaxNameUnits) throw Error("a compound-file name of 1 to 31 units");
+    if (!names_.emplace(parent, Folded(name)).second)
+        throw Error("two names in a storage that differ in letter case only, or not at all");
     const auto index = uint32_t(entries_.size());
     entries_.push_back({std::move(name), type});
     entries_[parent].children.push_back(index);
@@ -340,8 +351,9 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
         miniStream_.resize(size_t(Blocks(root.size, kMiniSectorSize) * kMiniSectorSize), 0);
     }
 
-    // The tree: each entry reached once, each name once among its siblings.
+    // The tree: each entry reached once, each name once among its siblings (letter case aside).
     children_.resize(entries_.size());
+    std::set<std::pair<uint32_t, std::u16string>> folded; // storage, name
     std::vector<bool> reached(entries_.size(), false);
     reached[0] = true;
     std::vector<std::pair<uint32_t, uint32_t>> pending; // entry, its storage
@@ -354,7 +366,8 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
             throw Error("a directory tree that loops or names a missing entry");
         reached[index] = true;
         const Entry& entry = entries_[index];
-        if (!children_[storage].emplace(entry.name, index).second)
+        if (!folded.emplace(storage, Folded(entry.name)).second ||
+            !children_[storage].emplace(entry.name, index).second)
             throw Error("two entries of one name in a storage");
         if (entry.left != kNone) pending.emplace_back(entry.left, storage);
         if (entry.right != kNone) pending.emplace_back(entry.right, storage);

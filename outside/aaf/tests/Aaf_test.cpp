@@ -2,6 +2,7 @@
 // record members and the failures it answers; the AAF file it saves (its compound file's bytes, what
 // pyaaf2 and `file` make of it, what its own reader takes back) and the broken files its reader refuses.
 #include "outside/aaf/Aaf.h"
+#include "outside/aaf/CompoundFile.h"
 #include "outside/aaf/tests/ContentDump.h"
 #include "outside/aaf/tests/Pyaaf2Judge.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace aaf {
 namespace {
@@ -803,6 +806,55 @@ TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
                   status)
             << elements;
         if (file) file->Release();
+    }
+}
+
+// The format compares names without regard to letter case: two siblings whose names differ in case
+// only (ASCII and Latin-1 letters, which the directory's order folds) are one name twice, which the
+// writer refuses to make and the reader refuses as a broken file; names that differ otherwise, and one
+// name below two storages, are kept.
+TEST(CompoundFile, SiblingNamesThatDifferInCaseOnlyAreOneName) {
+    struct Row {
+        std::u16string first, second;
+        bool same;
+    };
+    const Row rows[] = {
+        {u"Ab", u"Ab", true},           {u"Ab", u"AB", true},  {u"\u00C4.txt", u"\u00E4.txt", true},
+        {u"x\u00DE", u"X\u00FE", true}, {u"Ab", u"Ac", false}, {u"\u00C4.txt", u"A.txt", false},
+        {u"\u00F7", u"\u00D7", false}, // division and multiplication signs: no letters
+    };
+    for (const Row& row : rows) {
+        const auto what = &row - rows; // the row, in a failure
+        cfb::Writer refused;
+        refused.AddStream(0, row.first, {1});
+        if (row.same)
+            EXPECT_THROW(refused.AddStream(0, row.second, {2}), cfb::Error) << what;
+        else
+            EXPECT_NO_THROW(refused.AddStream(0, row.second, {2})) << what;
+
+        // The pair in a file: written under a stand-in name of the second's length, then renamed.
+        const std::u16string standIn(row.second.size(), u'Z');
+        cfb::Writer writer;
+        writer.AddStream(0, row.first, {1});
+        writer.AddStream(0, standIn, {2});
+        const uint32_t storage = writer.AddStorage(0, u"S", {});
+        writer.AddStream(storage, row.first, {3});
+        std::vector<uint8_t> bytes = writer.Finish();
+        std::vector<uint8_t> from, to;
+        for (size_t k = 0; k < standIn.size(); ++k) {
+            from.insert(from.end(), {uint8_t(standIn[k]), uint8_t(standIn[k] >> 8)});
+            to.insert(to.end(), {uint8_t(row.second[k]), uint8_t(row.second[k] >> 8)});
+        }
+        const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        ASSERT_NE(at, bytes.end());
+        std::copy(to.begin(), to.end(), at);
+        if (row.same) {
+            EXPECT_THROW(cfb::Reader{bytes}, cfb::Error) << what;
+        } else {
+            const cfb::Reader reader(bytes);
+            EXPECT_EQ(reader.Stream(reader.Child(0, row.second)), std::vector<uint8_t>{2}) << what;
+            EXPECT_EQ(reader.Stream(reader.Child(reader.Child(0, u"S"), row.first)), std::vector<uint8_t>{3});
+        }
     }
 }
 
