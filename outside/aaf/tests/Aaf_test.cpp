@@ -179,27 +179,55 @@ TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
         held->Release();
 }
 
-// Makes and registers a fixed array of `count` 32-bit unsigned integers; `fixed` and `type` hold it.
-void RegisterUInt32Array(IAAFDictionary* dictionary, const AUID& id, uint32_t count,
-                         aaf_dump::Held<IAAFTypeDefFixedArray>& fixed, aaf_dump::Held<IAAFTypeDef>& type) {
-    aaf_dump::Held<IAAFTypeDef> uint32;
+// A new fixed array, not yet initialised, in `fixed`; the 32-bit unsigned integer type in `uint32`.
+void CreateFixedArray(IAAFDictionary* dictionary, aaf_dump::Held<IAAFTypeDef>& uint32,
+                      aaf_dump::Held<IAAFTypeDefFixedArray>& fixed) {
     EXPECT_EQ(dictionary->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
     ASSERT_EQ(dictionary->CreateMetaInstance(kFixedArrayClass, kIidIAAFTypeDefFixedArray,
                                              reinterpret_cast<IUnknown**>(fixed.out())),
               com::kSOk);
+}
+
+// Makes and registers a fixed array of `count` 32-bit unsigned integers; `fixed` and `type` hold it.
+void RegisterUInt32Array(IAAFDictionary* dictionary, const AUID& id, uint32_t count,
+                         aaf_dump::Held<IAAFTypeDefFixedArray>& fixed, aaf_dump::Held<IAAFTypeDef>& type) {
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    CreateFixedArray(dictionary, uint32, fixed);
     EXPECT_EQ(fixed->Initialize(id, uint32.get(), count, u"Array"), com::kSOk);
     aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
     EXPECT_EQ(dictionary->RegisterTypeDef(type.get()), com::kSOk);
 }
 
-// A fixed array whose bytes would pass 32 bits (here 0x40000001 elements of 4 bytes) has an empty value
-// of fewer bytes than its count names: an element is set only inside the value's bytes, and one past
-// them is a bad index rather than a write past the value.
-TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
+// A fixed array whose elements' bytes would pass 32 bits (0x40000000 or more elements of 4 bytes) is
+// a bad argument to Initialize, which leaves the type uninitialised (GetCount 0, not registrable);
+// the largest count that fits is taken.
+TEST_F(AafDictionary, AFixedArrayWhoseBytesPass32BitsIsABadArgument) {
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+    CreateFixedArray(dictionary_, uint32, fixed);
+    for (const uint32_t count : {0x40000000u, 0x40000001u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(fixed->Initialize({0x55555557, 0, 0, {2}}, uint32.get(), count, u"Huge"), com::kEInvalidArg)
+            << count;
+        uint32_t got = 1;
+        EXPECT_EQ(fixed->GetCount(&got), com::kSOk);
+        EXPECT_EQ(got, 0u) << count;
+    }
+    aaf_dump::Held<IAAFTypeDef> type;
+    aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+    EXPECT_EQ(dictionary_->RegisterTypeDef(type.get()), kENotInitialized);
+    EXPECT_EQ(fixed->Initialize({0x55555557, 0, 0, {2}}, uint32.get(), 0x3FFFFFFF, u"Huge"), com::kSOk);
+    uint32_t got = 0;
+    EXPECT_EQ(fixed->GetCount(&got), com::kSOk);
+    EXPECT_EQ(got, 0x3FFFFFFFu);
+}
+
+// An element of a fixed array is set only inside its count: one past it is a bad index rather than a
+// write past the value.
+TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsCount) {
     constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
     aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
     aaf_dump::Held<IAAFTypeDef> type;
-    RegisterUInt32Array(dictionary_, {0x55555555, 0, 0, {2}}, 0x40000001, fixed, type);
+    RegisterUInt32Array(dictionary_, {0x55555555, 0, 0, {2}}, 2, fixed, type);
     aaf_dump::Held<IAAFTypeDef> uint32;
     ASSERT_EQ(dictionary_->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
     aaf_dump::Held<IAAFClassDef> storageClass;
@@ -221,12 +249,13 @@ TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
     const uint8_t seven[4] = {7, 0, 0, 0};
     aaf_dump::Held<IAAFPropertyValue> element;
     ASSERT_EQ(integer->CreateValue(seven, 4, element.out()), com::kSOk);
-    for (const uint32_t index : {1u, 1000u, 0x40000000u})
+    for (const uint32_t index : {2u, 1000u, 0x40000000u})
         EXPECT_EQ(fixed->SetElementValue(value.get(), index, element.get()), kEBadIndex) << index;
-    EXPECT_EQ(fixed->SetElementValue(value.get(), 0, element.get()), com::kSOk);
-    uint8_t back[4] = {};
-    EXPECT_EQ(fixed->GetCArray(value.get(), back, 4), com::kSOk);
-    EXPECT_EQ(back[0], 7);
+    EXPECT_EQ(fixed->SetElementValue(value.get(), 1, element.get()), com::kSOk);
+    uint8_t back[8] = {};
+    EXPECT_EQ(fixed->GetCArray(value.get(), back, 8), com::kSOk);
+    EXPECT_EQ(back[0], 0);
+    EXPECT_EQ(back[4], 7);
 }
 
 } // namespace
