@@ -2,7 +2,6 @@
 #include "audio/equaliser/EqualiserEffect.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -85,9 +84,7 @@ void CEqualizerEffect::setParameter(int32_t index, float value) {
     if (p == nullptr) return;
     float shown = value;
     if (index >= 0 && index < kEqVstParameters) {
-        // A host's value is normalised: one beyond 0..1 lands on the range's end, no number changes nothing.
-        if (!std::isfinite(value)) return;
-        value = std::clamp(value, 0.0f, 1.0f);
+        if (!holdHostValue(value)) return;
         // The low band's frequency is left to its sections' own limit.
         if (IsFrequency(index) && index != kEqLowFrequency && p->toPlain(index, value) > maxFrequency_)
             value = p->toNormalised(index, maxFrequency_);

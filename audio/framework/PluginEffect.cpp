@@ -102,13 +102,17 @@ CPluginEditor* CPluginEffect::pluginEditor() const {
     return dynamic_cast<CPluginEditor*>(editor);
 }
 
+bool CPluginEffect::holdHostValue(float& value) {
+    if (!std::isfinite(value)) return false;
+    value = std::clamp(value, 0.0f, 1.0f);
+    return true;
+}
+
 void CPluginEffect::setParameter(int32_t index, float value) {
     if (parameters_ == nullptr) return;
     float shown = value;
     if (index < vstParameters_) {
-        // A host's value is normalised: one beyond 0..1 lands on the range's end, no number changes nothing.
-        if (!std::isfinite(value)) return;
-        value = std::clamp(value, 0.0f, 1.0f);
+        if (!holdHostValue(value)) return;
         parameters_->setPlainValue(index, value);
         shown = parameters_->getNormalisedNoClear(index);
     } else {

@@ -119,6 +119,10 @@ public:
     bool isInBlock() const { return inBlock_.load(); }
 
 protected:
+    // The rule for a host parameter's normalised value, which every effect's setParameter keeps:
+    // false for a value that is no number (NaN or infinite; the call then changes nothing), else
+    // true with the value held to 0..1 (one beyond lands on the range's end).
+    static bool holdHostValue(float& value);
     // The parameter set; the effect's own destructor frees it.
     void setParameterSet(CParameterSet* parameters) { parameters_ = parameters; }
     void enableSnapshots(bool state = true) { snapshotsEnabled_ = state; }

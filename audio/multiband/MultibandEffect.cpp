@@ -86,11 +86,7 @@ void CMultibandEffect::setParameter(int32_t index, float value) {
     CParameterSet* p = parameterSet();
     if (p == nullptr) return;
     CPluginEditor* view = pluginEditor();
-    if (index < kMultibandVstParameters) {
-        // A host's value is normalised: one beyond 0..1 lands on the range's end, no number changes nothing.
-        if (!std::isfinite(value)) return;
-        value = std::clamp(value, 0.0f, 1.0f);
-    }
+    if (index < kMultibandVstParameters && !holdHostValue(value)) return;
     if (index < kMultibandVstParameters && p->getValue(kMultibandRecalling) == 0.0f) {
         if (index == kMultibandCrossover1) {
             value = std::min(value, p->getNormalisedNoClear(kMultibandCrossover2) - kCrossoverSpacing);

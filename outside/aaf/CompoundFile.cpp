@@ -5,6 +5,8 @@
 #include "base/ByteOrder.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace aaf::cfb {
 
@@ -50,6 +52,13 @@ char16_t Upper(char16_t unit) {
     if ((unit >= u'a' && unit <= u'z') || (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7)) return unit - 0x20;
     return unit;
 }
+// A name with its letters in upper case: two names the same so are one name to the format, as they
+// are to the directory's order.
+std::u16string Folded(const std::u16string& name) {
+    std::u16string folded(name);
+    for (char16_t& unit : folded) unit = Upper(unit);
+    return folded;
+}
 bool Before(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return a.size() < b.size();
     for (size_t i = 0; i < a.size(); ++i) {
@@ -67,6 +76,8 @@ Writer::Writer() {
 
 uint32_t Writer::Add(uint32_t parent, std::u16string name, uint8_t type) {
     if (name.empty() || name.size() > kMaxNameUnits) throw Error("a compound-file name of 1 to 31 units");
+    if (!names_.emplace(parent, Folded(name)).second)
+        throw Error("two names in a storage that differ in letter case only, or not at all");
     const auto index = uint32_t(entries_.size());
     entries_.push_back({std::move(name), type});
     entries_[parent].children.push_back(index);
@@ -340,8 +351,9 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
         miniStream_.resize(size_t(Blocks(root.size, kMiniSectorSize) * kMiniSectorSize), 0);
     }
 
-    // The tree: each entry reached once, each name once among its siblings.
+    // The tree: each entry reached once, each name once among its siblings (letter case aside).
     children_.resize(entries_.size());
+    std::set<std::pair<uint32_t, std::u16string>> folded; // storage, name
     std::vector<bool> reached(entries_.size(), false);
     reached[0] = true;
     std::vector<std::pair<uint32_t, uint32_t>> pending; // entry, its storage
@@ -354,7 +366,8 @@ Reader::Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {
             throw Error("a directory tree that loops or names a missing entry");
         reached[index] = true;
         const Entry& entry = entries_[index];
-        if (!children_[storage].emplace(entry.name, index).second)
+        if (!folded.emplace(storage, Folded(entry.name)).second ||
+            !children_[storage].emplace(entry.name, index).second)
             throw Error("two entries of one name in a storage");
         if (entry.left != kNone) pending.emplace_back(entry.left, storage);
         if (entry.right != kNone) pending.emplace_back(entry.right, storage);
@@ -377,7 +390,8 @@ std::span<const uint8_t> Reader::WholeSector(uint32_t index) const {
 }
 
 // The sectors of a chain: `bytes` of it when bytes is not 0, else every sector to its end. Each must
-// exist and appear once.
+// exist and appear once; a chain for `bytes` must end right after them (longer or shorter, it lies
+// about its stream's size).
 std::vector<uint32_t> Reader::Chain(const std::vector<uint32_t>& table, uint32_t first, uint64_t bytes,
                                     const char* what) const {
     const bool mini = &table == &miniFat_;
@@ -387,13 +401,17 @@ std::vector<uint32_t> Reader::Chain(const std::vector<uint32_t>& table, uint32_t
     std::vector<uint32_t> sectors;
     uint32_t at = first;
     while (sectors.size() < wanted) {
-        if (!bytes && at == kEndOfChain) break;
+        if (at == kEndOfChain) {
+            if (!bytes) break;
+            throw Error(std::string("a ") + what + " chain that ends before its size");
+        }
         if (at >= limit || at >= table.size())
             throw Error(std::string("a ") + what + " chain that points past the end");
         sectors.push_back(at);
         at = table[at];
     }
     if (!bytes && sectors.size() > limit) throw Error(std::string("a ") + what + " chain that loops");
+    if (bytes && at != kEndOfChain) throw Error(std::string("a ") + what + " chain longer than its size");
     std::vector<uint32_t> sorted = sectors;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())

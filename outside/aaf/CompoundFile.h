@@ -6,17 +6,20 @@
 #include "outside/com/Com.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace aaf::cfb {
 
 // What the reader refuses (a file that is not a compound file, a truncated one, chains that loop or
-// point past the end, a directory that lies), and what the writer cannot write (a name too long).
+// point past the end, a directory that lies), and what the writer cannot write (a name too long, or
+// one its storage holds already).
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -30,8 +33,9 @@ inline constexpr size_t kMaxNameUnits = 31;
 class Writer {
 public:
     Writer();
-    // A storage or a stream below the storage `parent`; names must differ among one storage's children
-    // (not checked) and hold at most kMaxNameUnits units (Error otherwise).
+    // A storage or a stream below the storage `parent`; names must differ among one storage's children,
+    // letter case aside (the format's names compare without it), and hold at most kMaxNameUnits units
+    // (Error otherwise).
     uint32_t AddStorage(uint32_t parent, std::u16string name, const com::GUID& clsid);
     void AddStream(uint32_t parent, std::u16string name, std::vector<uint8_t> bytes);
     void SetClass(uint32_t storage, const com::GUID& clsid);
@@ -53,6 +57,7 @@ private:
     uint32_t Add(uint32_t parent, std::u16string name, uint8_t type);
     void Tree(uint32_t storage);
     std::vector<Entry> entries_;
+    std::set<std::pair<uint32_t, std::u16string>> names_; // parent, name in upper case
 };
 
 // Reads a whole compound file held in memory (the bytes must outlive the reader). The constructor

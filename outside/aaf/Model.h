@@ -567,9 +567,13 @@ public:
         return own->object_->QueryInterface(com::kIidIUnknown, reinterpret_cast<void**>(base));
     }
 
-    // Arrays: the element type is kept as the base.
+    // Arrays: the element type is kept as the base. A value's size is held in 32 bits: a fixed array
+    // whose elements' bytes pass them is a bad argument, and the type stays uninitialised.
     HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count,
                        const char16_t* name) override {
+        if (elementType &&
+            uint64_t(count) * static_cast<TypeDefinition*>(elementType)->StoredSize() > UINT32_MAX)
+            return com::kEInvalidArg;
         const HRESULT hr = Initialize(id, elementType, name);
         if (hr >= 0) count_ = count;
         return hr;

@@ -2,6 +2,7 @@
 // record members and the failures it answers; the AAF file it saves (its compound file's bytes, what
 // pyaaf2 and `file` make of it, what its own reader takes back) and the broken files its reader refuses.
 #include "outside/aaf/Aaf.h"
+#include "outside/aaf/CompoundFile.h"
 #include "outside/aaf/tests/ContentDump.h"
 #include "outside/aaf/tests/Pyaaf2Judge.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace aaf {
 namespace {
@@ -176,27 +179,55 @@ TEST_F(AafDictionary, EnumerationsCopyNothingAndSeeLaterRegistrations) {
         held->Release();
 }
 
-// Makes and registers a fixed array of `count` 32-bit unsigned integers; `fixed` and `type` hold it.
-void RegisterUInt32Array(IAAFDictionary* dictionary, const AUID& id, uint32_t count,
-                         aaf_dump::Held<IAAFTypeDefFixedArray>& fixed, aaf_dump::Held<IAAFTypeDef>& type) {
-    aaf_dump::Held<IAAFTypeDef> uint32;
+// A new fixed array, not yet initialised, in `fixed`; the 32-bit unsigned integer type in `uint32`.
+void CreateFixedArray(IAAFDictionary* dictionary, aaf_dump::Held<IAAFTypeDef>& uint32,
+                      aaf_dump::Held<IAAFTypeDefFixedArray>& fixed) {
     EXPECT_EQ(dictionary->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
     ASSERT_EQ(dictionary->CreateMetaInstance(kFixedArrayClass, kIidIAAFTypeDefFixedArray,
                                              reinterpret_cast<IUnknown**>(fixed.out())),
               com::kSOk);
+}
+
+// Makes and registers a fixed array of `count` 32-bit unsigned integers; `fixed` and `type` hold it.
+void RegisterUInt32Array(IAAFDictionary* dictionary, const AUID& id, uint32_t count,
+                         aaf_dump::Held<IAAFTypeDefFixedArray>& fixed, aaf_dump::Held<IAAFTypeDef>& type) {
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    CreateFixedArray(dictionary, uint32, fixed);
     EXPECT_EQ(fixed->Initialize(id, uint32.get(), count, u"Array"), com::kSOk);
     aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
     EXPECT_EQ(dictionary->RegisterTypeDef(type.get()), com::kSOk);
 }
 
-// A fixed array whose bytes would pass 32 bits (here 0x40000001 elements of 4 bytes) has an empty value
-// of fewer bytes than its count names: an element is set only inside the value's bytes, and one past
-// them is a bad index rather than a write past the value.
-TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
+// A fixed array whose elements' bytes would pass 32 bits (0x40000000 or more elements of 4 bytes) is
+// a bad argument to Initialize, which leaves the type uninitialised (GetCount 0, not registrable);
+// the largest count that fits is taken.
+TEST_F(AafDictionary, AFixedArrayWhoseBytesPass32BitsIsABadArgument) {
+    aaf_dump::Held<IAAFTypeDef> uint32;
+    aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+    CreateFixedArray(dictionary_, uint32, fixed);
+    for (const uint32_t count : {0x40000000u, 0x40000001u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(fixed->Initialize({0x55555557, 0, 0, {2}}, uint32.get(), count, u"Huge"), com::kEInvalidArg)
+            << count;
+        uint32_t got = 1;
+        EXPECT_EQ(fixed->GetCount(&got), com::kSOk);
+        EXPECT_EQ(got, 0u) << count;
+    }
+    aaf_dump::Held<IAAFTypeDef> type;
+    aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+    EXPECT_EQ(dictionary_->RegisterTypeDef(type.get()), kENotInitialized);
+    EXPECT_EQ(fixed->Initialize({0x55555557, 0, 0, {2}}, uint32.get(), 0x3FFFFFFF, u"Huge"), com::kSOk);
+    uint32_t got = 0;
+    EXPECT_EQ(fixed->GetCount(&got), com::kSOk);
+    EXPECT_EQ(got, 0x3FFFFFFFu);
+}
+
+// An element of a fixed array is set only inside its count: one past it is a bad index rather than a
+// write past the value.
+TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsCount) {
     constexpr AUID kStorage = {0x0D010101, 0x0101, 0x1800, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
     aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
     aaf_dump::Held<IAAFTypeDef> type;
-    RegisterUInt32Array(dictionary_, {0x55555555, 0, 0, {2}}, 0x40000001, fixed, type);
+    RegisterUInt32Array(dictionary_, {0x55555555, 0, 0, {2}}, 2, fixed, type);
     aaf_dump::Held<IAAFTypeDef> uint32;
     ASSERT_EQ(dictionary_->LookupTypeDef(kUInt32, uint32.out()), com::kSOk);
     aaf_dump::Held<IAAFClassDef> storageClass;
@@ -218,12 +249,13 @@ TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsValuesBytes) {
     const uint8_t seven[4] = {7, 0, 0, 0};
     aaf_dump::Held<IAAFPropertyValue> element;
     ASSERT_EQ(integer->CreateValue(seven, 4, element.out()), com::kSOk);
-    for (const uint32_t index : {1u, 1000u, 0x40000000u})
+    for (const uint32_t index : {2u, 1000u, 0x40000000u})
         EXPECT_EQ(fixed->SetElementValue(value.get(), index, element.get()), kEBadIndex) << index;
-    EXPECT_EQ(fixed->SetElementValue(value.get(), 0, element.get()), com::kSOk);
-    uint8_t back[4] = {};
-    EXPECT_EQ(fixed->GetCArray(value.get(), back, 4), com::kSOk);
-    EXPECT_EQ(back[0], 7);
+    EXPECT_EQ(fixed->SetElementValue(value.get(), 1, element.get()), com::kSOk);
+    uint8_t back[8] = {};
+    EXPECT_EQ(fixed->GetCArray(value.get(), back, 8), com::kSOk);
+    EXPECT_EQ(back[0], 0);
+    EXPECT_EQ(back[4], 7);
 }
 
 } // namespace
@@ -583,6 +615,14 @@ public:
         return 0;
     }
     size_t Fat(uint32_t sector) const { return fat_ + 4 * size_t(sector); }
+    // The mini table's entry of a mini sector (the table's sectors follow one another).
+    size_t MiniFat(uint32_t sector) const { return (size_t(U32(0x3C)) + 1) * 4096 + 4 * size_t(sector); }
+    // The last sector of a chain in the allocation table (`fat` at) or the mini table.
+    uint32_t LastOf(uint32_t first, bool mini) const {
+        uint32_t at = first;
+        for (uint32_t next; (next = U32(mini ? MiniFat(at) : Fat(at))) != 0xFFFFFFFE;) at = next;
+        return at;
+    }
     uint32_t DirectorySector() const { return U32(0x30); }
     uint32_t MiniStreamSector() const { return U32(directory_ + 0x74); }
     std::string bytes;
@@ -593,8 +633,8 @@ private:
 
 // The reader refuses each kind of broken file with its own status, and nothing is made of it: not a
 // compound file, not an AAF one, truncated, sector chains and the directory's tree that loop or point
-// past the end, property and index streams whose counts and lengths lie, references to storages and
-// classes that are not there, a byte order it does not read.
+// past the end, chains longer or shorter than their stream, property and index streams whose counts and
+// lengths lie, references to storages and classes that are not there, a byte order it does not read.
 TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
     const std::filesystem::path path = Path("out.aaf");
     ASSERT_EQ(Save(path), com::kSOk);
@@ -619,6 +659,18 @@ TEST_F(AafSaved, TheReaderRefusesBrokenFilesWithTheirStatus) {
         {"a stream chain that loops",
          [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), f.MiniStreamSector()); }, kEBadFile},
         {"a chain past the end", [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), 0x0FFFFFFF); },
+         kEBadFile},
+        // Chains read for a size end right after it: one that goes on, or ends before, lies.
+        {"a stream chain longer than its size",
+         [](FileImage& f) { f.Put32(f.Fat(f.LastOf(f.MiniStreamSector(), false)), f.DirectorySector()); },
+         kEBadFile},
+        {"a stream chain that ends before its size",
+         [](FileImage& f) { f.Put32(f.Fat(f.MiniStreamSector()), 0xFFFFFFFE); }, kEBadFile},
+        {"a mini stream chain longer than its size",
+         [&](FileImage& f) {
+             const uint32_t first = f.U32(f.Entry(header) + 0x74);
+             f.Put32(f.MiniFat(f.LastOf(first, true)), f.U32(f.Entry(f.Child(0, u"properties")) + 0x74));
+         },
          kEBadFile},
         {"a directory tree that loops",
          [](FileImage& f) { f.Put32(f.Entry(f.U32(f.Entry(0) + 0x4C)) + 0x44, f.U32(f.Entry(0) + 0x4C)); },
@@ -783,6 +835,55 @@ TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
                   status)
             << elements;
         if (file) file->Release();
+    }
+}
+
+// The format compares names without regard to letter case: two siblings whose names differ in case
+// only (ASCII and Latin-1 letters, which the directory's order folds) are one name twice, which the
+// writer refuses to make and the reader refuses as a broken file; names that differ otherwise, and one
+// name below two storages, are kept.
+TEST(CompoundFile, SiblingNamesThatDifferInCaseOnlyAreOneName) {
+    struct Row {
+        std::u16string first, second;
+        bool same;
+    };
+    const Row rows[] = {
+        {u"Ab", u"Ab", true},           {u"Ab", u"AB", true},  {u"\u00C4.txt", u"\u00E4.txt", true},
+        {u"x\u00DE", u"X\u00FE", true}, {u"Ab", u"Ac", false}, {u"\u00C4.txt", u"A.txt", false},
+        {u"\u00F7", u"\u00D7", false}, // division and multiplication signs: no letters
+    };
+    for (const Row& row : rows) {
+        const auto what = &row - rows; // the row, in a failure
+        cfb::Writer refused;
+        refused.AddStream(0, row.first, {1});
+        if (row.same)
+            EXPECT_THROW(refused.AddStream(0, row.second, {2}), cfb::Error) << what;
+        else
+            EXPECT_NO_THROW(refused.AddStream(0, row.second, {2})) << what;
+
+        // The pair in a file: written under a stand-in name of the second's length, then renamed.
+        const std::u16string standIn(row.second.size(), u'Z');
+        cfb::Writer writer;
+        writer.AddStream(0, row.first, {1});
+        writer.AddStream(0, standIn, {2});
+        const uint32_t storage = writer.AddStorage(0, u"S", {});
+        writer.AddStream(storage, row.first, {3});
+        std::vector<uint8_t> bytes = writer.Finish();
+        std::vector<uint8_t> from, to;
+        for (size_t k = 0; k < standIn.size(); ++k) {
+            from.insert(from.end(), {uint8_t(standIn[k]), uint8_t(standIn[k] >> 8)});
+            to.insert(to.end(), {uint8_t(row.second[k]), uint8_t(row.second[k] >> 8)});
+        }
+        const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        ASSERT_NE(at, bytes.end());
+        std::copy(to.begin(), to.end(), at);
+        if (row.same) {
+            EXPECT_THROW(cfb::Reader{bytes}, cfb::Error) << what;
+        } else {
+            const cfb::Reader reader(bytes);
+            EXPECT_EQ(reader.Stream(reader.Child(0, row.second)), std::vector<uint8_t>{2}) << what;
+            EXPECT_EQ(reader.Stream(reader.Child(reader.Child(0, u"S"), row.first)), std::vector<uint8_t>{3});
+        }
     }
 }
 
