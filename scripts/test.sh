@@ -68,7 +68,7 @@ tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tr
               video_panzoom_global_tests audio_dynamics_tests audio_noise_reduction_tests
               title_document_tests audio_equaliser_tests video_panzoom_importer_tests title_layout_tests title_editing_tests
               title_editors_tests title_tools_tests
-              title_framework_preferences_tests title_entry_tests)
+              title_framework_preferences_tests title_entry_tests outside_avload_tests)
 
 tsan_tests() {
     # Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.

@@ -3,6 +3,8 @@
 // the graph-file writer (a text dump) and the Windows Media file test; with their class table rows.
 #include "outside/dshow/SystemFilters.h"
 
+#include "outside/avload/AvLoad.h"
+
 #include "outside/dshow/AviWriting.h"
 
 #include "outside/dshow/AcmWrapper.h"
@@ -810,6 +812,15 @@ const ClassRow kSystemClassRows[] = {
     {&kClsidRenderEngine, CreateRenderEngine},
 };
 
+// Damaged input is answered through results: FFmpeg prints nothing. Set once it is loaded (the
+// stand-ins load it on their first call of it).
+void QuietLibav() {
+    av_log_set_level(AV_LOG_QUIET);
+}
+__attribute__((destructor)) void ForgetQuietLibav() {
+    AvLoadForget(&QuietLibav);
+}
+
 [[maybe_unused]] const bool g_registeredAtLoad = (RegisterSystemClasses(), true);
 
 } // namespace
@@ -849,7 +860,7 @@ HRESULT WMCreateEditor(IWMMetadataEditor** editor) {
 }
 
 void RegisterSystemClasses() {
-    av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
+    AvLoadWhenLoaded(&QuietLibav);
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
     RegisterOutsideDecoders();
     RegisterDvVideoEncoder();

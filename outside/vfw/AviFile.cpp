@@ -2,6 +2,7 @@
 // (the file's 'idx1' or OpenDML indexes), or from a walk of the 'movi' list when the file has no index.
 #include "outside/vfw/AviFile.h"
 
+#include "outside/avload/AvLoad.h"
 #include "outside/vfw/WaveFormat.h"
 
 #include <algorithm>
@@ -21,8 +22,16 @@ namespace {
 std::atomic<int32_t> g_initCount{0};
 
 // Damaged input is answered through results; libavformat and libavcodec print nothing on the host's
-// standard error.
-[[maybe_unused]] const bool g_quietLibav = (av_log_set_level(AV_LOG_QUIET), true);
+// standard error: set when they are loaded (this library loads them on its first call of them).
+void QuietLibav() {
+    av_log_set_level(AV_LOG_QUIET);
+}
+__attribute__((constructor)) void QuietLibavWhenLoaded() {
+    AvLoadWhenLoaded(&QuietLibav);
+}
+__attribute__((destructor)) void ForgetQuietLibav() {
+    AvLoadForget(&QuietLibav);
+}
 
 // The header list is read whole; a larger one is no file of ours.
 constexpr uint32_t kMostHeaderBytes = 16u << 20;

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace vfw {
 namespace {
 
@@ -226,6 +230,9 @@ TEST(AviFile, DamagedFilesAreRefusedOrReadOnlyWhereTheyHoldData) {
         EXPECT_LT(file->SampleCount(0), 25);
         EXPECT_FALSE(decoder->Frame(24, header, bits));
     }
+    // Damage is answered through results: FFmpeg, loaded by the first call of it, was told at once to
+    // print nothing on the host's standard error.
+    EXPECT_EQ(av_log_get_level(), AV_LOG_QUIET);
     // A header chunk larger than its list, and an 'avih' too short for its fields.
     {
         std::vector<uint8_t> bytes = whole;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "outside/avload/AvLoad.h"
 #include "outside/tembrel/Tembrel.h"
 #include "outside/vivezudadev/LibavMessages.h"
 #include "outside/win32/CallRecord.h"
@@ -29,12 +30,17 @@ int32_t Record(Call call) {
 
 // libavcodec's messages (a damaged frame it conceals, for one) go to the debug output for the module's
 // life, as in the encoder library; the callback is set again at each call of the library, since
-// another module that routes them the same way puts FFmpeg's default back when it is unloaded.
-__attribute__((constructor)) void RouteAtLoad() {
+// another module that routes them the same way puts FFmpeg's default back when it is unloaded. At load
+// the route waits until FFmpeg is in the process (the stand-ins load it on their first call of it).
+void Route() {
     vivezudadev::RouteLibavMessages();
 }
+__attribute__((constructor)) void RouteAtLoad() {
+    AvLoadWhenLoaded(&Route);
+}
 __attribute__((destructor)) void UnrouteAtUnload() {
-    vivezudadev::UnrouteLibavMessages();
+    AvLoadForget(&Route);
+    if (AvLoadLoaded()) vivezudadev::UnrouteLibavMessages();
 }
 
 // The system a picture height names: 525 lines for 480, 625 for 576; with the half-size flag also
