@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
+#include <type_traits>
 
 namespace {
 
@@ -31,28 +31,38 @@ const std::array<void*, kLibraries.size()>& Opened() {
     return handles;
 }
 
+// What waits for the libraries. Constant-initialised and trivially destroyed (no heap, no destructor
+// run at exit), so that a library that waits may take its setting back from its own destructor at any
+// point of the process's exit or of its unloading.
 struct Waiting {
+    static constexpr std::size_t kCapacity = 16;
     std::mutex mutex;
     bool settled = false; // the libraries are loaded and what waited has been taken to run
-    std::vector<void (*)()> settings;
+    std::size_t count = 0;
+    std::array<void (*)(), kCapacity> settings{};
 };
+static_assert(std::is_trivially_destructible_v<Waiting>);
+
+constinit Waiting g_waiting;
 
 Waiting& TheWaiting() {
-    static Waiting waiting;
-    return waiting;
+    return g_waiting;
 }
 
 // Runs what waits for the libraries, outside the lock: a setting calls them, and so binds through here.
 void Settle() {
     Waiting& waiting = TheWaiting();
-    std::vector<void (*)()> run;
+    std::array<void (*)(), Waiting::kCapacity> run{};
+    std::size_t count = 0;
     {
         std::lock_guard lock(waiting.mutex);
         if (waiting.settled) return;
         waiting.settled = true;
-        run.swap(waiting.settings);
+        run = waiting.settings;
+        count = waiting.count;
+        waiting.count = 0;
     }
-    for (void (*settle)() : run) settle();
+    for (std::size_t i = 0; i < count; ++i) run[i]();
 }
 
 } // namespace
@@ -82,9 +92,13 @@ void AvLoadWhenLoaded(void (*settle)()) {
     {
         std::lock_guard lock(waiting.mutex);
         if (!waiting.settled && !AvLoadLoaded()) {
-            if (std::find(waiting.settings.begin(), waiting.settings.end(), settle) == waiting.settings.end())
-                waiting.settings.push_back(settle);
-            return;
+            void (** const end)() = waiting.settings.data() + waiting.count;
+            if (std::find(waiting.settings.data(), end, settle) != end) return;
+            // Beyond the room kept, a setting runs now (loading the libraries): it is never lost.
+            if (waiting.count < Waiting::kCapacity) {
+                waiting.settings[waiting.count++] = settle;
+                return;
+            }
         }
     }
     settle();
@@ -93,6 +107,6 @@ void AvLoadWhenLoaded(void (*settle)()) {
 void AvLoadForget(void (*settle)()) {
     Waiting& waiting = TheWaiting();
     std::lock_guard lock(waiting.mutex);
-    waiting.settings.erase(std::remove(waiting.settings.begin(), waiting.settings.end(), settle),
-                           waiting.settings.end());
+    void (** const begin)() = waiting.settings.data();
+    waiting.count = std::size_t(std::remove(begin, begin + waiting.count, settle) - begin);
 }
