@@ -8,6 +8,7 @@
 #include "outside/win32/CodePages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace bostrane {
@@ -300,7 +301,10 @@ bool WmvImportReader::MeasureDuration() {
     uint16_t length = sizeof value;
     if (com::Failed(header->GetAttributeByName(&stream, u"Duration", &type, value, &length)) || length != 8)
         return false;
-    const int64_t end = int64_t(uint64_t(Dword(value)) | uint64_t(Dword(value + 4)) << 32);
+    // The header's length is an unsigned 64-bit count of 100 ns units: one past the signed range is held
+    // at its end (the search below starts before it and moves back from there).
+    const uint64_t stored = uint64_t(Dword(value)) | uint64_t(Dword(value + 4)) << 32;
+    const int64_t end = int64_t(std::min<uint64_t>(stored, uint64_t(INT64_MAX)));
     videoReader->SetReadStreamSamples(videoStream, 1);
     int64_t latest = -1;
     // Each try reads from its start to the end of the file, so the latest sample is the file's last one
@@ -323,7 +327,8 @@ bool WmvImportReader::MeasureDuration() {
         if (latest >= 0 || start == 0) break;
     }
     if (latest < 0) return false;
-    duration = latest + int64_t(double(kSecond) / std::max(framesPerSecond, 1.0));
+    const int64_t frame = int64_t(double(kSecond) / std::max(framesPerSecond, 1.0));
+    duration = latest <= INT64_MAX - frame ? latest + frame : INT64_MAX;
     return true;
 }
 
