@@ -833,7 +833,9 @@ void PlayWithDvdNav(const fs::path& volume, uintmax_t vobSectors) {
             }
             if (playing == 1) ++titleBlocks;
             // The viewer leaves chapter 2 with the menu key.
-            if (playing == 3 && event == DVDNAV_NAV_PACKET) EXPECT_TRUE(dvdnavplay::PressMenuKey(nav));
+            if (playing == 3 && event == DVDNAV_NAV_PACKET) {
+                EXPECT_TRUE(dvdnavplay::PressMenuKey(nav));
+            }
             return false;
         });
     EXPECT_EQ(error, "");
@@ -879,7 +881,9 @@ void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks, int minTimed =
     int64_t vobuStart = -1;  // VOBU_S_PTM of the current VOBU (27 MHz)
     int64_t firstShown = -1; // the smallest picture PTS of the current VOBU
     auto closeVOBU = [&] {
-        if (vobuStart >= 0) EXPECT_EQ(firstShown, vobuStart) << "VOBU " << vobus;
+        if (vobuStart >= 0) {
+            EXPECT_EQ(firstShown, vobuStart) << "VOBU " << vobus;
+        }
     };
     for (std::size_t at = 0; at < vob.size(); at += kAuthorSector) {
         const uint8_t* p = vob.data() + at;
@@ -1347,8 +1351,9 @@ TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
     std::string previousLine;
     while (std::getline(lines, line)) {
         std::smatch match;
-        if (std::regex_match(previousLine, match, pack) && match[2].str() == "0.000")
+        if (std::regex_match(previousLine, match, pack) && match[2].str() == "0.000") {
             EXPECT_NE(line.find(": system header;"), std::string::npos) << line; // a NAV pack's
+        }
         previousLine = line;
         if (!std::regex_match(line, match, pack)) continue;
         ASSERT_EQ(std::stoull(match[1].str(), nullptr, 16), expected) << line;
@@ -1380,7 +1385,9 @@ TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
         const int stream = std::stoi(line.substr(0, comma));
         const long long pos = std::stoll(line.substr(comma + 1));
         const auto last = previous.find(stream);
-        if (last != previous.end()) ASSERT_GT(pos, last->second) << line;
+        if (last != previous.end()) {
+            ASSERT_GT(pos, last->second) << line;
+        }
         previous[stream] = pos;
         ++count;
     }

@@ -16,10 +16,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace importers::testing {
 namespace {
@@ -334,7 +342,9 @@ TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
         request.privateData = file.privateCell;
         const int32_t answer = Call(host::ImportSel_ImportFrame, file.movieCell, &request);
         (answer == host::kImportOk ? delivered : refused) += 1;
-        if (answer != host::kImportOk) EXPECT_EQ(answer, host::kImportUnsupported) << i;
+        if (answer != host::kImportOk) {
+            EXPECT_EQ(answer, host::kImportUnsupported) << i;
+        }
     }
     // The first frames lie within what is left, the last ones beyond it.
     EXPECT_GT(delivered, 0);
@@ -1267,8 +1277,9 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
             raw.privateData = file.privateCell;
             void* block = nullptr;
             EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk);
-            if (block != nullptr)
+            if (block != nullptr) {
                 EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+            }
         }
         EXPECT_EQ(Close(file), host::kImportOk);
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "outside/win32/DebuggerOutput.h"
@@ -409,8 +411,9 @@ TEST_F(LayoutXmlReadTest, EncodingsRootsAndHooks) {
         result = ReadLayoutXmlDocument(layout, block.get());
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(LDGetEffectType(layout), c.effect) << c.what;
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_EQ(LDGetLayerCount(layout), 0u) << c.what << ": emptied before the Layout was looked for";
+        }
     }
     // Hooks and listeners: set aside for the read, none called, each set one given back.
     g_hookCalls = 0;
