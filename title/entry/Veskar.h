@@ -96,8 +96,9 @@ public:
     // Draws the frame (of duration frames, time scale host ticks a frame) into the host's frame of
     // width × height pixels, rows of rowBytes from the top row's address: B, G, R, A bytes, straight
     // alpha, the title's bottom row first. The key bytes name the host's sequence for the render-state
-    // cache. 0, or -10 (no layers or render state), -50 (no pixel access, an unknown kind), -30 (no
-    // pixels); nothing is written unless the answer is 0.
+    // cache. A negative rowBytes walks a frame stored the other way up from its last row. 0, or -10 (no
+    // layers or render state), -50 (no pixel access, an unknown kind), -30 (no pixels, or rows of fewer
+    // than width × 4 bytes either way); nothing is written unless the answer is 0.
     virtual int32_t Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width, int32_t height,
                            int32_t rowBytes, uint8_t* pixels, int32_t keyLength, const uint8_t* key) = 0;
     virtual void GetMotionSettings(MotionSettings* settings) = 0;
