@@ -5,6 +5,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MPEGSystemStreamParser {
 
 namespace {
@@ -14,6 +18,28 @@ int32_t ClampCount(int64_t n) noexcept {
     if (n < 0) return 0;
     if (n > INT32_MAX) return INT32_MAX;
     return int32_t(n);
+}
+
+// The first position at or after `one` (whose two bytes before are readable) that ends a prefix
+// 00 00 01, sixteen positions at a time; near the end, the first position from which the byte-wise
+// search must go on (it finds the same positions). In a picture's coded data a 01 byte comes about every
+// 256 bytes and mostly ends no prefix, so a search for 01 alone stops far more often than this one.
+const uint8_t* FindPrefixEnd(const uint8_t* one, const uint8_t* last) noexcept {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(1);
+    while (last - one >= 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one - 1));
+        const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one - 2));
+        const __m128i hit =
+            _mm_and_si128(_mm_cmpeq_epi8(here, ones), _mm_cmpeq_epi8(_mm_or_si128(before, twoBefore), zero));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return one + __builtin_ctz(unsigned(mask));
+        one += 16;
+    }
+#endif
+    return one;
 }
 
 } // namespace
@@ -163,6 +189,7 @@ const uint8_t* StateMachineBase::ScanStartCode(const uint8_t* p, const uint8_t* 
             // checked against the two bytes before it; one that ends no prefix rules out the next two
             // positions too (a prefix's 01 follows two zeros).
             const uint8_t* one = last - p > 2 ? p + 2 : last;
+            one = FindPrefixEnd(one, last);
             while (one < last) {
                 one = static_cast<const uint8_t*>(std::memchr(one, 1, size_t(last - one)));
                 if (one == nullptr) break;

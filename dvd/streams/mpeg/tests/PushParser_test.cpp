@@ -142,6 +142,50 @@ TEST(PushParser, ZeroRunBeforeOneIsOneStartCodeAtTheLastTwoZeros) {
     }
 }
 
+// Every start code of bytes dense in 00 and 01 (prefixes at every distance from each other and from
+// the block ends, zero runs, 00 01 and 00 00 00 01 patterns) is found where a plain byte-by-byte
+// search finds it, whatever the block sizes, and every other byte is accounted between them.
+TEST(PushParser, StartCodesInDenseBytesAreFoundWhereAPlainSearchFindsThem) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        PushBytes data(size_t(1000 + random() % 3000));
+        for (uint8_t& b : data) {
+            const uint32_t r = random() % 16;
+            b = r < 6 ? 0x00 : r < 9 ? 0x01 : uint8_t(random());
+        }
+        // A start code whose identifier is the input's last byte reaches no step; that end is not
+        // what this test is about.
+        data.insert(data.end(), 4, 0xFF);
+        std::vector<std::pair<uint8_t, uint64_t>> expected;
+        PushBytes expectedBetween;
+        size_t at = 0;
+        while (at < data.size()) {
+            size_t i = at;
+            while (i + 3 < data.size() && !(data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)) ++i;
+            if (i + 3 >= data.size()) {
+                expectedBetween.insert(expectedBetween.end(), data.begin() + long(at), data.end());
+                break;
+            }
+            expected.emplace_back(data[i + 3], i);
+            expectedBetween.insert(expectedBetween.end(), data.begin() + long(at), data.begin() + long(i));
+            at = i + 4;
+        }
+        const size_t largest = round % 2 == 0 ? 40 : 700;
+        std::vector<size_t> blocks;
+        for (size_t sum = 0; sum < data.size();) {
+            blocks.push_back(size_t(random() % largest));
+            sum += blocks.back();
+        }
+        StartCodeFinder f;
+        FeedInBlocks(f.parser, data, blocks);
+        std::vector<std::pair<uint8_t, uint64_t>> found;
+        for (const FoundStartCode& code : f.found) found.emplace_back(code.id, code.position);
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(f.between, expectedBetween);
+    }
+}
+
 TEST(PushParser, EmptyBlockChangesNothing) {
     StartCodeFinder f;
     const PushBytes data = {0x00, 0x00, 0x01, 0xE0, 0x00};
