@@ -103,6 +103,7 @@ bool BackingFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
 }
 
 bool BackingFile::Truncate(uint64_t size) {
+    if (Size() == size) return true;
     return ::ftruncate(fd_, off_t(size)) == 0;
 }
 
