@@ -18,7 +18,8 @@ bool NamesFile(const std::string& path) {
 // Linux path begins with '/', which the reader would take for an option, and a drive's colon or a
 // slash would split it), and so is such a path after an option's ':' or '=' (/F:/media/disc/pages.zql);
 // other words beginning with an option prefix are options as they stand; any other word holding a
-// separator, a blank or a quote is quoted so that it stays one word.
+// separator, a blank or a quote is quoted so that it stays one word. An empty argument is the empty
+// word: it names no page file.
 std::string ReaderWord(const std::string& argument) {
     if (NamesFile(argument)) return launcher::QuoteWord(argument);
     if (!argument.empty() && (argument[0] == '/' || argument[0] == '-')) {
@@ -35,13 +36,18 @@ std::string ReaderWord(const std::string& argument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Empty arguments (a script's empty variable) are dropped: the program reads what it would read
+    // without them.
     std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + ReaderWord(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = ReaderWord(argv[i]);
+        if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+    }
     const int code = launcher::LauncherMain(nullptr, line.c_str(), [](const std::string& text) {
         std::fprintf(stderr, "Quiravel: %s\n", text.c_str());
     });
-    // Started with nothing and stopped: say what the program takes.
-    if (argc == 1 && code != 0)
+    // Started with nothing (or empty arguments only) and stopped: say what the program takes.
+    if (line.empty() && code != 0)
         std::fputs("Usage: Quiravel [[/F:]<page file>] [/A[:ON|OFF]] [/FC:<command file>[,P]]\n", stderr);
     return code;
 }

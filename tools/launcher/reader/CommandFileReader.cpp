@@ -102,9 +102,13 @@ bool ReadCInteger(const char* text, int64_t* value) {
 }
 
 std::string QuoteWord(const std::string& text) {
-    std::string word = "\"";
-    for (const char c : text) word += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return word + '"';
+    std::string doubled;
+    for (const char c : text) doubled += c == '"' ? std::string("\"\"") : std::string(1, c);
+    // The reader takes two adjacent double quotes as one double quote, inside quotes and out: a text
+    // of double quotes alone, in quotes, would be read with one double quote more (the empty text as
+    // a lone double quote), so it is written as its doubled quotes only (the empty text as nothing).
+    if (text.find_first_not_of('"') == std::string::npos) return doubled;
+    return '"' + doubled + '"';
 }
 
 bool ReadOnOff(const char* text, bool* on) {

@@ -59,7 +59,9 @@ public:
 };
 
 // A text as one quoted word of the reader: in double quotes, each double quote in it doubled, so that
-// no separator in it (a drive's colon, a path's slashes, blanks) splits it and its case is kept.
+// no separator in it (a drive's colon, a path's slashes, blanks) splits it and its case is kept. A text
+// of double quotes alone is its doubled quotes without the enclosing pair, and the empty text is
+// empty: the reader has no word for it (after an option's ':' nothing is the empty argument).
 std::string QuoteWord(const std::string& text);
 
 // Reads an integer as "%i" does after optional blanks (decimal, 0x hexadecimal, leading-zero octal,

@@ -110,6 +110,21 @@ TEST_F(ReaderTest, WordsAndOptionsOfACommandLine) {
     }
 }
 
+// A quoted word reads back as its text after an option's colon and as a word of its own, texts of
+// double quotes alone included; the empty text names nothing as a word of its own.
+TEST_F(ReaderTest, QuotedWordsReadBackAsTheirText) {
+    for (const std::string text :
+         {"", "\"", "\"\"", "\"a", "a\"", "\"a b\"", "D:\\Pages\\main.zql", "/media/my disc/x-y,z=1@2"}) {
+        file_.value = "unset";
+        EXPECT_EQ(reader_->parseCommandLine(0, ("/F:" + QuoteWord(text)).c_str()), 1) << text;
+        EXPECT_EQ(file_.value, text) << text;
+        file_.value = "unset";
+        EXPECT_EQ(reader_->parseCommandLine(0, (QuoteWord(text) + " -A").c_str()), 1) << text;
+        EXPECT_EQ(file_.value, text.empty() ? "unset" : text) << text;
+    }
+    EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(ReaderTest, FlagsIntegersAndScopes) {
     struct Case {
         const char* line;

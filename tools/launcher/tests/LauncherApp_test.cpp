@@ -645,7 +645,8 @@ TEST_F(LauncherTest, StartupFadeSoundGripAndPalette) {
 // with a blank each name the page file; a second start ends with 0 and says on standard error that
 // another instance holds the lock while the first runs (it shows its window and waits in its message
 // loop); a refused command line ends with 0 and a missing page file (named, or the program's own when
-// nothing is given) with -1, each saying why on standard error.
+// nothing is given) with -1, each saying why on standard error. An empty argument names nothing: beside
+// a path the path is the page file, alone the program reads and says what it does without arguments.
 TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
     std::filesystem::create_directories(top_ / "my disc");
     WritePages("my disc/pages.zql");
@@ -683,8 +684,14 @@ TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
     EXPECT_EQ(exitCode(spawn({program})), 255); // beside the program there is no Quiravel.ZQL
     EXPECT_NE(said().find("Quiravel: Can't open the page file: "), std::string::npos) << said();
     EXPECT_NE(said().find(".ZQL\nUsage: Quiravel "), std::string::npos) << said();
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{program, linuxPath}, {program, drivePath}, {program, "/F:" + linuxPath}}) {
+    const std::string withoutArguments = said();
+    EXPECT_EQ(exitCode(spawn({program, ""})), 255);
+    EXPECT_EQ(said(), withoutArguments);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{program, linuxPath},
+                                                      {program, drivePath},
+                                                      {program, "/F:" + linuxPath},
+                                                      {program, linuxPath, ""},
+                                                      {program, "", drivePath}}) {
         const pid_t first = spawn(arguments);
         // The first instance is up once its window class is held.
         win32::Hwnd found = 0;
@@ -692,7 +699,12 @@ TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
             found = win32::FindWindowA(kWindowClassName, nullptr);
             if (found == 0) usleep(2000);
         }
-        EXPECT_NE(found, 0u) << arguments[1] << ": " << said();
+        EXPECT_NE(found, 0u) << arguments[1] << " (" << arguments.size() << " arguments): " << said();
+        if (found == 0) { // without a first instance the second would be the first and run on
+            kill(first, SIGTERM);
+            exitCode(first);
+            continue;
+        }
         EXPECT_EQ(exitCode(spawn({program, drivePath})), 0) << arguments[1];
         EXPECT_NE(said().find("Quiravel: Another instance is running"), std::string::npos) << said();
         EXPECT_EQ(kill(first, SIGTERM), 0);

@@ -3,7 +3,6 @@
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -205,13 +204,13 @@ int32_t ISO9660_DIR_ENTRY::fillFromRecord(int32_t parentID, int32_t ownID) {
 }
 
 bool ISO9660_DIR_ENTRY::compareNames(const char* a, const char* b, std::size_t length, bool exact) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (a[i] == '\0' || b[i] == '\0') return true;
-        const int ca = static_cast<unsigned char>(a[i]);
-        const int cb = static_cast<unsigned char>(b[i]);
-        if (exact ? ca != cb : std::toupper(ca) != std::toupper(cb)) return false;
-    }
-    return true;
+    std::size_t compared = 0;
+    while (compared < length && a[compared] != '\0' && b[compared] != '\0') ++compared;
+    if (exact) return std::memcmp(a, b, compared) == 0;
+    // The engine's one case fold (ASCII letters), never the C library's, whose mapping follows the
+    // locale the host process set (Turkish upper-cases 'i' to another letter, Latin-1 locales fold
+    // accented letters the writer keeps apart).
+    return EqualNoCase(std::string(a, compared), std::string(b, compared));
 }
 
 int32_t ISO9660_DIR_ENTRY::fillChild(BASE_DIR_ENTRY* child, const uint8_t* record, uint64_t position) {

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -420,6 +424,100 @@ TEST_F(ImageReadersOutside, UdfLookupFindsTheFileBesideTheFolder) {
     // A file is no folder to look in.
     found.get()->setQuiet(true);
     EXPECT_EQ(found.get()->lookup("x", exact.get(), 0), kFsNotADirectory);
+}
+
+// The C library's character classes (LC_CTYPE) under a locale that localedef compiled into a folder
+// (named by LOCPATH, which the C library reads at each setlocale), as a host that takes its user's
+// locale sets them; LOCPATH and the locale of before come back at the end.
+class CharacterLocale {
+public:
+    CharacterLocale(const std::string& folder, const char* name)
+        : before_(std::setlocale(LC_CTYPE, nullptr)) {
+        if (const char* path = std::getenv("LOCPATH"); path != nullptr) pathBefore_ = path;
+        setenv("LOCPATH", folder.c_str(), 1);
+        set_ = std::setlocale(LC_CTYPE, name) != nullptr;
+    }
+    CharacterLocale(const CharacterLocale&) = delete;
+    CharacterLocale& operator=(const CharacterLocale&) = delete;
+    ~CharacterLocale() {
+        if (pathBefore_) {
+            setenv("LOCPATH", pathBefore_->c_str(), 1);
+        } else {
+            unsetenv("LOCPATH");
+        }
+        std::setlocale(LC_CTYPE, before_.c_str());
+    }
+    bool IsSet() const { return set_; }
+
+private:
+    std::string before_;
+    std::optional<std::string> pathBefore_;
+    bool set_ = false;
+};
+
+// The name of what a case-blind lookup in the root of a mounted volume finds (empty when nothing).
+template <class Entry> std::string FoundInRoot(BASE_VOLUME* volume, const char* wanted) {
+    FsHandle root(0, new Entry());
+    EXPECT_EQ(volume->getRootDir(root.get()), 0);
+    FsHandle found(0, new Entry());
+    root.get()->setQuiet(true);
+    if (root.get()->lookup(wanted, found.get(), 0) != 0) return "";
+    char name[256] = {};
+    EXPECT_EQ(found.getName(name, sizeof name), 0);
+    return name;
+}
+
+// Case-blind lookups fold ASCII letters only, as the engine's writer and its other name comparisons
+// do, whatever locale the host process set for the C library. Under Turkish (ISO-8859-9), whose
+// upper case of 'i' is not 'I' (tr_TR.UTF-8 keeps 'i' as it is) and which upper-cases Latin-1
+// letters: video_ts.ifo finds VIDEO_TS.IFO on the ISO 9660, Joliet and UDF sides, and of the files
+// été.txt and ÉTÉ.TXT of one folder (two names to the writer) each name finds its own file.
+TEST_F(ImageReadersOutside, CaseBlindLookupsFoldAsTheEngineDoesUnderAnyLocale) {
+    ASSERT_TRUE(outsidetool::OnPath("localedef")) << "localedef is missing (scripts/packages.txt: locales)";
+    const std::string locales = scratch_ / "locales";
+    fs::create_directories(locales);
+    int status = -1;
+    const std::string made =
+        outsidetool::Run("localedef -i tr_TR -f ISO-8859-9 '" + locales + "/tr_TR.ISO-8859-9' 2>&1", &status);
+    ASSERT_EQ(status, 0) << made;
+    const std::string lower = "\xE9t\xE9.txt", upper = "\xC9T\xC9.TXT"; // été.txt, ÉTÉ.TXT in Latin-1
+    WriteFile(scratch_ / ("latin/" + lower), "lower");
+    WriteFile(scratch_ / ("latin/" + upper), "upper");
+    outsidetool::Run("genisoimage -quiet -udf -J -input-charset iso8859-1 -V L -o '" +
+                         (scratch_ / "latin.iso") + "' '" + (scratch_ / "latin") + "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+
+    const CharacterLocale turkish(locales, "tr_TR.ISO-8859-9");
+    ASSERT_TRUE(turkish.IsSet());
+    ASSERT_NE(std::toupper('i'), 'I');
+    ASSERT_EQ(std::toupper(0xE9), 0xC9);
+    ImageFile file(image());
+    QSE_VOLUME plainHandle, jolietHandle;
+    auto* plain = new DVD_VOLUME(file.get());
+    plainHandle.assign(plain);
+    auto* joliet = new JOLIET_VOLUME(file.get());
+    jolietHandle.assign(joliet);
+    ASSERT_EQ(fstest::Silently([&] { return plain->mount(); }), 0);
+    ASSERT_EQ(fstest::Silently([&] { return joliet->mount(); }), 0);
+    UdfImage udf(image());
+    ASSERT_EQ(udf.mount(), 0);
+    EXPECT_EQ(FoundInRoot<DVD_DIR_ENTRY>(plain, "video_ts.ifo"), "VIDEO_TS.IFO");
+    EXPECT_EQ(FoundInRoot<JOLIET_DIR_ENTRY>(joliet, "video_ts.ifo"), "VIDEO_TS.IFO");
+    EXPECT_EQ(FoundInRoot<UDF_DIR_ENTRY>(udf.get(), "video_ts.ifo"), "VIDEO_TS.IFO");
+
+    ImageFile latinFile(scratch_ / "latin.iso");
+    QSE_VOLUME latinHandle;
+    auto* latinJoliet = new JOLIET_VOLUME(latinFile.get());
+    latinHandle.assign(latinJoliet);
+    ASSERT_EQ(fstest::Silently([&] { return latinJoliet->mount(); }), 0);
+    UdfImage latinUdf(scratch_ / "latin.iso");
+    ASSERT_EQ(latinUdf.mount(), 0);
+    // ÉtÉ.txt finds ÉTÉ.TXT: its ASCII letters fold.
+    for (const auto& [wanted, found] : {std::pair{lower, lower}, {upper, upper}, {"\xC9t\xC9.txt", upper}}) {
+        EXPECT_EQ(FoundInRoot<JOLIET_DIR_ENTRY>(latinJoliet, wanted.c_str()), found);
+        EXPECT_EQ(FoundInRoot<UDF_DIR_ENTRY>(latinUdf.get(), wanted.c_str()), found);
+    }
 }
 
 // A file entry moved to data beyond 4 GiB of a sparse copy: the channel reads it there.

@@ -3,7 +3,6 @@
 #include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <span>
@@ -15,6 +14,7 @@
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/base/system/DateEpoch.h"
+#include "dvd/platform/base/text/TextConversion.h"
 
 namespace {
 
@@ -454,12 +454,10 @@ int32_t UDF_DIR_ENTRY::lookup(const char* wanted, BASE_DIR_ENTRY* entry, uint32_
         if (const int32_t rc = stream_->next(fid)) return setRetval(rc, false);
         const std::string& bytes = fid.GetFileIdentifier().bytes;
         if (bytes.empty() || bytes.size() - 1 != wantedLength) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < wantedLength && same; ++i) {
-            const int a = static_cast<unsigned char>(bytes[i + 1]);
-            const int b = static_cast<unsigned char>(wanted[i]);
-            same = flags != 0 ? a == b : std::toupper(a) == std::toupper(b);
-        }
+        // Without case through the engine's one fold (ASCII letters), not the C library's, which
+        // follows the host process's locale.
+        const bool same = flags != 0 ? bytes.compare(1, std::string::npos, wanted) == 0
+                                     : EqualNoCase(bytes.substr(1), wanted);
         if (same) return setRetval(fillChild(entry, fid), false);
     }
 }
