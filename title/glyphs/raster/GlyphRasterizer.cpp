@@ -405,7 +405,7 @@ namespace {
 // Samples from .. to − 1 (from below to) of a row whose units start at units, set to the id repeated
 // in whole: the first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
 // significant nibble); the units between are written whole.
-void FillConstant(uint16_t* units, int32_t from, int32_t to, uint32_t whole) {
+[[gnu::always_inline]] inline void FillConstant(uint16_t* units, int32_t from, int32_t to, uint32_t whole) {
     const int32_t base = from & ~3, last = (to - 1) & ~3;
     const uint32_t head = 0xFFFFu >> (4 * (from - base)), tail = ~(0xFFFFu >> (4 * (to - last))) & 0xFFFFu;
     if (base == last) {
@@ -573,7 +573,7 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 //
 // The scratch of the united draws: the edge hash and its generation, the fixed-point vertices, the
 // batch's edges, the parts waiting for their edges' x, those edges whose weights remain, the
-// corrections, the live edges by first row and those crossing the row being filled.
+// corrections, the live edges, and their crossings of the rows by row.
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
     uint32_t edgeGeneration = 0;
@@ -585,8 +585,8 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<PartCheck> checks;            // room for two parts a triangle of a batch
     size_t checkCount = 0;                    // the parts waiting
     std::vector<RowEvent> rowEvents;
-    std::vector<int32_t> rowStarts, startNext;
-    std::vector<ActiveEdge> starts, active;
+    std::vector<int32_t> rowEnds;
+    std::vector<uint64_t> crossings;
 };
 
 // The scratch of the draws that have ended, for the next ones: a scan converter is made for every
@@ -843,7 +843,8 @@ void CGlyphRasterizer::FillUnited() {
     UnionScratch& s = *scratch_;
     const int64_t width = gridWidth_, height = gridHeight_;
     // The edges whose weights did not cancel, their rows clipped to the grid (x at the first), and the
-    // corrections as edges of one row whose column stays put; both bucketed by their first row.
+    // corrections as edges of one row whose column stays put. Every edge is written and only those
+    // kept are counted: about half of them cancel, in no order.
     s.liveEdges.resize(s.edgeCount + s.rowEvents.size());
     UnitedEdge* live = s.liveEdges.data();
     size_t count = 0;
@@ -851,10 +852,11 @@ void CGlyphRasterizer::FillUnited() {
     for (size_t k = 0; k < s.edgeCount; ++k) {
         const UnitedEdge& e = s.edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        if (e.weight == 0 || from >= end) continue;
-        live[count++] = {from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0};
-        firstRow = std::min(firstRow, from);
-        endRow = std::max(endRow, end);
+        const bool kept = e.weight != 0 && from < end;
+        live[count] = {from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0};
+        count += kept ? 1 : 0;
+        firstRow = kept ? std::min(firstRow, from) : firstRow;
+        endRow = kept ? std::max(endRow, end) : endRow;
     }
     for (const RowEvent& e : s.rowEvents) {
         live[count++] = {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0};
@@ -862,82 +864,79 @@ void CGlyphRasterizer::FillUnited() {
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
     if (firstRow >= endRow) return;
-    const int32_t rows = int32_t(endRow - firstRow);
-    // s.rowStarts[r] .. s.rowStarts[r + 1] − 1: the edges (in s.starts) that start in row firstRow + r.
-    s.rowStarts.assign(size_t(rows) + 1, 0);
-    for (size_t k = 0; k < count; ++k) ++s.rowStarts[size_t(live[k].first - firstRow) + 1];
-    for (int32_t r = 0; r < rows; ++r) s.rowStarts[size_t(r) + 1] += s.rowStarts[size_t(r)];
-    s.starts.resize(count);
-    {
-        std::vector<int32_t>& next = s.startNext;
-        next.assign(s.rowStarts.begin(), s.rowStarts.end() - 1);
-        for (size_t k = 0; k < count; ++k) {
-            const UnitedEdge& e = live[k];
-            s.starts[size_t(next[size_t(e.first - firstRow)]++)] = {e.x, e.step, e.end, e.weight, 0};
-        }
+    const size_t rows = size_t(endRow - firstRow);
+    // Each edge's crossing of each of its rows, bucketed by row: its column in bits 32 up and its
+    // weight in the low 32 bits, so that a row's crossings sort by column as plain numbers. The
+    // buckets are sized by the edges over each row (their starts and ends counted, then summed), and
+    // filled from their ends down, so that s.rowEnds[r] .. s.rowEnds[r + 1] − 1 are row r's at the end.
+    std::vector<int32_t>& at = s.rowEnds;
+    at.assign(rows + 1, 0);
+    for (size_t k = 0; k < count; ++k) {
+        ++at[size_t(live[k].first - firstRow)];
+        --at[size_t(live[k].end - firstRow)];
     }
-    // The edges crossing the row, in column order: the order changes little from row to row, so an
-    // insertion sort keeps it in a few moves. Edges leave the list in the first row past their last.
-    s.active.resize(count);
-    ActiveEdge* edges = s.active.data();
-    size_t n = 0;
-    int64_t nextEnd = endRow; // the first row where an edge of the list has ended
+    int32_t over = 0, total = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        over += at[r];
+        total += over;
+        at[r] = total;
+    }
+    at[rows] = total;
+    s.crossings.resize(size_t(total));
+    uint64_t* crossings = s.crossings.data();
+    auto column = [width](int64_t x) {
+        return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const UnitedEdge& e = live[k];
+        const uint64_t weight = uint32_t(e.weight);
+        int32_t* slot = at.data() + (e.first - firstRow);
+        int64_t x = e.x;
+        for (int64_t row = e.first; row < e.end; ++row, ++slot, x += e.step)
+            crossings[--*slot] = column(x) << 32 | weight;
+    }
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    auto fill = [whole](uint16_t* units, int32_t from, int32_t to) { FillConstant(units, from, to, whole); };
-    for (int32_t r = 0; r < rows; ++r) {
-        const int64_t row = firstRow + r;
-        if (row >= nextEnd) {
-            size_t kept = 0;
-            nextEnd = endRow;
-            for (size_t a = 0; a < n; ++a)
-                if (edges[a].end > row) {
-                    nextEnd = std::min(nextEnd, edges[a].end);
-                    edges[kept++] = edges[a];
-                }
-            n = kept;
-        }
-        // Each edge's column in the row, worked out as it joins and then as it moves down a row.
-        auto column = [width](int64_t x) {
-            return int32_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
-        };
-        for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
-            const ActiveEdge& e = s.starts[size_t(k)];
-            edges[n] = e;
-            edges[n++].column = column(e.x);
-            nextEnd = std::min(nextEnd, e.end);
-        }
+    auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
+    auto columnOf = [](uint64_t crossing) { return int32_t(crossing >> 32); };
+    for (size_t r = 0; r < rows; ++r) {
+        uint64_t* c = crossings + at[r];
+        const size_t n = size_t(at[r + 1] - at[r]);
         if (n == 0) continue;
-        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
-        for (size_t a = 1; a < n; ++a) {
-            if (edges[a - 1].column <= edges[a].column) continue;
-            const ActiveEdge moved = edges[a];
-            size_t b = a;
-            for (; b > 0 && edges[b - 1].column > moved.column; --b) edges[b] = edges[b - 1];
-            edges[b] = moved;
-        }
-        // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
-        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans.
-        bool pairs = n % 2 == 0;
-        for (size_t a = 0; a < n && pairs; a += 2) pairs = edges[a].weight == 1 && edges[a + 1].weight == -1;
-        if (pairs) {
-            for (size_t a = 0; a < n; a += 2)
-                if (edges[a].column < edges[a + 1].column) fill(units, edges[a].column, edges[a + 1].column);
+        // The crossings in column order: two by a compare, more by insertion.
+        if (n == 2) {
+            const uint64_t a = c[0], b = c[1];
+            c[0] = std::min(a, b);
+            c[1] = std::max(a, b);
         } else {
-            // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is
-            // never below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
-            int32_t count = 0, start = 0;
-            for (size_t a = 0; a < n;) {
-                const int32_t column = edges[a].column, before = count;
-                for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
-                if (before <= 0 && count > 0) start = column;
-                if (before > 0 && count <= 0) fill(units, start, column);
+            for (size_t a = 1; a < n; ++a) {
+                const uint64_t moved = c[a];
+                size_t b = a;
+                for (; b > 0 && c[b - 1] > moved; --b) c[b] = c[b - 1];
+                c[b] = moved;
             }
-            if (count > 0 && start < width) fill(units, start, int32_t(width));
         }
-        for (size_t a = 0; a < n; ++a) {
-            edges[a].x += edges[a].step;
-            edges[a].column = column(edges[a].x);
+        const int64_t row = firstRow + int64_t(r);
+        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
+        // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
+        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans. A row found
+        // otherwise part way is filled again by the general count, which writes the same id there.
+        size_t a = 0;
+        for (; a + 1 < n; a += 2) {
+            if (uint32_t(c[a]) != 1u || uint32_t(c[a + 1]) != 0xFFFFFFFFu) break;
+            const int32_t from = columnOf(c[a]), to = columnOf(c[a + 1]);
+            if (from < to) FillConstant(units, from, to, whole);
         }
+        if (a == n) continue;
+        // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
+        // below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
+        int32_t sum = 0, start = 0;
+        for (size_t b = 0; b < n;) {
+            const int32_t here = columnOf(c[b]), before = sum;
+            for (; b < n && columnOf(c[b]) == here; ++b) sum += weightOf(c[b]);
+            if (before <= 0 && sum > 0) start = here;
+            if (before > 0 && sum <= 0) FillConstant(units, start, here, whole);
+        }
+        if (sum > 0 && start < width) FillConstant(units, start, int32_t(width), whole);
     }
 }
 

@@ -138,11 +138,6 @@ private:
     struct RowEvent {
         int32_t row, column, weight;
     };
-    // A live edge in the rows it crosses: its x at the row being filled, and its column there.
-    struct ActiveEdge {
-        int64_t x, step, end;
-        int32_t weight, column;
-    };
     // A part of a triangle whose edges (indices into the batch's edges) may cross in rows from .. end − 1.
     struct PartCheck {
         int64_t from, end;
