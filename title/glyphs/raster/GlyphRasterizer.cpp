@@ -133,6 +133,36 @@ template <typename V> bool NearGrid(const V v[3]) {
     return reach <= kNearGrid;
 }
 
+// The lowest and highest of count (at least 1) indices: a loop without branches, which the compiler
+// widens; eight at a time where the processor has AVX2 (SSE2 has no 32-bit minimum), four otherwise.
+inline void IndexRangeOf(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_t& highest) {
+    int32_t low = indices[0], high = indices[0];
+    for (ptrdiff_t k = 1; k < count; ++k) {
+        low = std::min(low, indices[k]);
+        high = std::max(high, indices[k]);
+    }
+    lowest = low;
+    highest = high;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void IndexRangeWide(const int32_t* indices, ptrdiff_t count, int32_t& lowest,
+                                                    int32_t& highest) {
+    IndexRangeOf(indices, count, lowest, highest);
+}
+#endif
+
+void IndexRange(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_t& highest) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        IndexRangeWide(indices, count, lowest, highest);
+        return;
+    }
+#endif
+    IndexRangeOf(indices, count, lowest, highest);
+}
+
 } // namespace
 
 bool CGlyphRasterizer::BeginGrid(uint16_t* grid, int32_t, int32_t width, int32_t height, int32_t) {
@@ -228,12 +258,8 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         const double* v = vertices_ + ptrdiff_t(k) * step;
         return Transform(v[0] + dx, v[1] + dy);
     };
-    // The lowest and highest index (a loop without branches, which the compiler widens).
-    int32_t lowest = indices[0], highest = indices[0];
-    for (ptrdiff_t k = 1; k < 3 * ptrdiff_t(triangles); ++k) {
-        lowest = std::min(lowest, indices[k]);
-        highest = std::max(highest, indices[k]);
-    }
+    int32_t lowest = 0, highest = 0;
+    IndexRange(indices, 3 * ptrdiff_t(triangles), lowest, highest);
     // Vertices are prepared ahead only when the indices span few more vertices than they name.
     const int64_t span = int64_t(highest) - int64_t(lowest);
     if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
@@ -902,11 +928,25 @@ void CGlyphRasterizer::FillUnited() {
         uint64_t* c = crossings + at[r];
         const size_t n = size_t(at[r + 1] - at[r]);
         if (n == 0) continue;
-        // The crossings in column order: two by a compare, more by insertion.
+        // The crossings in column order: up to four by compare-exchanges without branches (a row's
+        // crossings come in any order), more by insertion.
+        auto exchange = [c](size_t i, size_t j) {
+            const uint64_t a = c[i], b = c[j];
+            c[i] = std::min(a, b);
+            c[j] = std::max(a, b);
+        };
         if (n == 2) {
-            const uint64_t a = c[0], b = c[1];
-            c[0] = std::min(a, b);
-            c[1] = std::max(a, b);
+            exchange(0, 1);
+        } else if (n == 3) {
+            exchange(0, 1);
+            exchange(1, 2);
+            exchange(0, 1);
+        } else if (n == 4) {
+            exchange(0, 1);
+            exchange(2, 3);
+            exchange(0, 2);
+            exchange(1, 3);
+            exchange(1, 2);
         } else {
             for (size_t a = 1; a < n; ++a) {
                 const uint64_t moved = c[a];
