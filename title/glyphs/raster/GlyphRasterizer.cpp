@@ -38,6 +38,16 @@ float Held(float v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
+#if defined(__SSE2__)
+// Held on four floats, as std::clamp holds each (not a number stays so).
+__m128 HeldFour(__m128 v) {
+    const __m128 low = _mm_set1_ps(-kCoordinateLimit), high = _mm_set1_ps(kCoordinateLimit);
+    const __m128 above = _mm_cmplt_ps(high, v), below = _mm_cmplt_ps(v, low);
+    v = _mm_or_ps(_mm_and_ps(above, high), _mm_andnot_ps(above, v));
+    return _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, v));
+}
+#endif
+
 // One edge of a triangle: x (fixed point) at its first row, its step a row, and the fixed-point
 // position of the vertex it starts from (the top one for the long and upper edges, the middle one for
 // the lower edge), from which an image pass's values follow the edge.
@@ -830,7 +840,44 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
     UnionScratch& s = *scratch_;
     const FixedVertex* fixed = s.fixedVertices.data();
     // The edge's x as the scan rule sets it from its upper vertex, at that vertex's first row.
-    for (size_t k = s.resolvedEdges; k < s.edgeCount; ++k) {
+    size_t k = s.resolvedEdges;
+#if defined(__SSE2__)
+    // Four edges at a time up to their single-precision quotients, offsets and steps, each rounded as
+    // Offset and Step round it one at a time (a vertex's rows down to its first row, 0 .. 2047, are
+    // exact as floats); the truncations into 64 bits, which SSE2 has only one at a time, follow.
+    const __m128 fixedOne = _mm_set1_ps(2048.0f);
+    auto pair = [&](int32_t i, int32_t j) {
+        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(prepared + i))),
+                            reinterpret_cast<const __m64*>(prepared + j));
+    };
+    for (; k + 4 <= s.edgeCount; k += 4) {
+        UnitedEdge* e = s.edges.data() + k;
+        const __m128 a01 = pair(e[0].top, e[1].top), a23 = pair(e[2].top, e[3].top);
+        const __m128 b01 = pair(e[0].bottom, e[1].bottom), b23 = pair(e[2].bottom, e[3].bottom);
+        const __m128 ax = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ay = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 bx = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 by = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 q = _mm_div_ps(_mm_sub_ps(bx, ax), _mm_sub_ps(by, ay));
+        auto down = [&](int32_t top) {
+            const FixedVertex& f = fixed[top];
+            return int32_t((f.row << kFractionBits) - f.y);
+        };
+        const __m128 rowsDown =
+            _mm_cvtepi32_ps(_mm_set_epi32(down(e[3].top), down(e[2].top), down(e[1].top), down(e[0].top)));
+        const __m128 scaled = _mm_mul_ps(fixedOne, q);
+        // A step that is not a number is 0.
+        const __m128 steps = _mm_and_ps(HeldFour(scaled), _mm_cmpord_ps(scaled, scaled));
+        alignas(16) float offset[4], step[4];
+        _mm_store_ps(offset, HeldFour(_mm_mul_ps(rowsDown, q)));
+        _mm_store_ps(step, steps);
+        for (int j = 0; j < 4; ++j) {
+            e[j].x = fixed[e[j].top].x + Trunc(offset[j]);
+            e[j].step = Trunc(step[j]);
+        }
+    }
+#endif
+    for (; k < s.edgeCount; ++k) {
         UnitedEdge& e = s.edges[k];
         const Vertex a = prepared[e.top], b = prepared[e.bottom];
         const FixedVertex fa = fixed[e.top];
