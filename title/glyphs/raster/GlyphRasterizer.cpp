@@ -740,13 +740,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its x and step; first and end are its rows, within their count inside the grid. A
-    // slot of the hash holds the batch's
-    // generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of an older
-    // generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
+    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of the
+    // hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of
+    // an older generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
     // follow the low index alone). Found or made, the slot and the next edge are written alike, so
     // that only a collision branches.
-    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t from, int64_t end, int64_t within) {
+    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t within) {
         const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
         const uint64_t tag = generation << 22 | key;
         size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
@@ -759,8 +758,6 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
         slots[slot] = tag << 12 | index;
         UnitedEdge& e = edges[edgeCount];
-        e.first = from;
-        e.end = end;
         e.weight = 0;
         e.top = top;
         e.bottom = bottom;
@@ -814,11 +811,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                       bottomWithin = fixed[kb].within;
         if (rowBottom <= rowTop) continue;
-        const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom, bottomWithin - topWithin);
+        const size_t longEdge = edgeOf(kt, kb, bottomWithin - topWithin);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         edges[longEdge].weight += side;
         if (rowMid > rowTop) {
-            const size_t upper = edgeOf(kt, km, rowTop, rowMid, midWithin - topWithin);
+            const size_t upper = edgeOf(kt, km, midWithin - topWithin);
             edges[upper].weight -= side;
             // The upper part's edges need no corrections: they leave the top vertex from the same
             // row and x, and the cross product's sign orders their slopes (the rounding of its two
@@ -826,7 +823,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             // the steps keep it too), so the left edge's x never passes the right one's.
         }
         if (rowBottom > rowMid) {
-            const size_t lower = edgeOf(km, kb, rowMid, rowBottom, bottomWithin - midWithin);
+            const size_t lower = edgeOf(km, kb, bottomWithin - midWithin);
             edges[lower].weight -= side;
             check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
                   bottomWithin - midWithin);
@@ -839,7 +836,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
     UnionScratch& s = *scratch_;
     const FixedVertex* fixed = s.fixedVertices.data();
-    // The edge's x as the scan rule sets it from its upper vertex, at that vertex's first row.
+    // The edge's rows (from its upper vertex's first row to its lower one's) and its x as the scan rule
+    // sets it from its upper vertex, at that vertex's first row.
     size_t k = s.resolvedEdges;
 #if defined(__SSE2__)
     // Four edges at a time up to their single-precision quotients, offsets and steps, each rounded as
@@ -872,6 +870,8 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         _mm_store_ps(offset, HeldFour(_mm_mul_ps(rowsDown, q)));
         _mm_store_ps(step, steps);
         for (int j = 0; j < 4; ++j) {
+            e[j].first = fixed[e[j].top].row;
+            e[j].end = fixed[e[j].bottom].row;
             e[j].x = fixed[e[j].top].x + Trunc(offset[j]);
             e[j].step = Trunc(step[j]);
         }
@@ -882,6 +882,8 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         const Vertex a = prepared[e.top], b = prepared[e.bottom];
         const FixedVertex fa = fixed[e.top];
         const float q = (b.x - a.x) / (b.y - a.y);
+        e.first = fa.row;
+        e.end = fixed[e.bottom].row;
         e.x = fa.x + Offset((fa.row << kFractionBits) - fa.y, q);
         e.step = Step(q);
     }
