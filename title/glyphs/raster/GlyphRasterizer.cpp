@@ -740,11 +740,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of the
-    // hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of
-    // an older generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
-    // follow the low index alone). Found or made, the slot and the next edge are written alike, so
-    // that only a collision branches.
+    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of
+    // the hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
+    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
+    // hash (the low ones follow the low index alone). Found or made, the slot and the next edge are
+    // written alike, so that only a collision branches.
     auto edgeOf = [&](int32_t top, int32_t bottom, int64_t within) {
         const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
         const uint64_t tag = generation << 22 | key;
