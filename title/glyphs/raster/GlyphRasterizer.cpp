@@ -706,8 +706,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             s.edgeSlots.assign(kEdgeSlots, 0);
             s.edgeGeneration = 1;
         }
-        // A small draw hashes into the table's start only, which stays in the nearest cache.
-        mask = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
+        // A small draw hashes into the table's start only, which stays in a near cache: 16 slots a
+        // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
+        // edge's slot, each of which costs a mispredicted branch.
+        mask = std::min(kEdgeSlots, std::bit_ceil(size_t(16) * size_t(std::min(kBatch, triangles)))) - 1;
         s.edges.resize(size_t(3) * kBatch + 1);
         s.checks.resize(size_t(2) * kBatch);
         s.rowEvents.clear();
