@@ -613,13 +613,14 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
     uint32_t edgeGeneration = 0;
-    size_t edgeMask = 0;                      // the slots in use, less 1
-    std::vector<FixedVertex> fixedVertices;   // by relative index
-    std::vector<UnitedEdge> edges, liveEdges; // edges: room for every edge of a batch and one more
-    size_t edgeCount = 0;                     // the batch's edges
-    size_t resolvedEdges = 0;                 // the edges whose x and step are worked out
-    std::vector<PartCheck> checks;            // room for two parts a triangle of a batch
-    size_t checkCount = 0;                    // the parts waiting
+    size_t edgeMask = 0;                    // the slots in use, less 1
+    std::vector<FixedVertex> fixedVertices; // by relative index
+    std::vector<UnitedEdge> edges;          // room for every edge of a batch and one more
+    std::vector<int32_t> liveEdges;         // indices of the edges kept
+    size_t edgeCount = 0;                   // the batch's edges
+    size_t resolvedEdges = 0;               // the edges whose x and step are worked out
+    std::vector<PartCheck> checks;          // room for two parts a triangle of a batch
+    size_t checkCount = 0;                  // the parts waiting
     std::vector<RowEvent> rowEvents;
     std::vector<int32_t> rowEnds;
     std::vector<uint64_t> crossings;
@@ -919,24 +920,24 @@ void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge&
 void CGlyphRasterizer::FillUnited() {
     UnionScratch& s = *scratch_;
     const int64_t width = gridWidth_, height = gridHeight_;
-    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first), and the
-    // corrections as edges of one row whose column stays put. Every edge is written and only those
-    // kept are counted: about half of them cancel, in no order.
-    s.liveEdges.resize(s.edgeCount + s.rowEvents.size());
-    UnitedEdge* live = s.liveEdges.data();
+    // The edges whose weights did not cancel and that have rows within the grid, by index: every
+    // edge's index is written and only those kept are counted (about half of them cancel, in no
+    // order). The corrections are crossings of one row whose column stays put.
+    s.liveEdges.resize(s.edgeCount);
+    int32_t* live = s.liveEdges.data();
+    const UnitedEdge* edges = s.edges.data();
     size_t count = 0;
     int64_t firstRow = height, endRow = 0;
     for (size_t k = 0; k < s.edgeCount; ++k) {
-        const UnitedEdge& e = s.edges[k];
+        const UnitedEdge& e = edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
         const bool kept = e.weight != 0 && from < end;
-        live[count] = {from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0};
+        live[count] = int32_t(k);
         count += kept ? 1 : 0;
         firstRow = kept ? std::min(firstRow, from) : firstRow;
         endRow = kept ? std::max(endRow, end) : endRow;
     }
     for (const RowEvent& e : s.rowEvents) {
-        live[count++] = {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0};
         firstRow = std::min<int64_t>(firstRow, e.row);
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
@@ -949,8 +950,13 @@ void CGlyphRasterizer::FillUnited() {
     std::vector<int32_t>& at = s.rowEnds;
     at.assign(rows + 1, 0);
     for (size_t k = 0; k < count; ++k) {
-        ++at[size_t(live[k].first - firstRow)];
-        --at[size_t(live[k].end - firstRow)];
+        const UnitedEdge& e = edges[live[k]];
+        ++at[size_t(std::max<int64_t>(e.first, 0) - firstRow)];
+        --at[size_t(std::min(e.end, height) - firstRow)];
+    }
+    for (const RowEvent& e : s.rowEvents) {
+        ++at[size_t(e.row - firstRow)];
+        --at[size_t(e.row + 1 - firstRow)];
     }
     int32_t over = 0, total = 0;
     for (size_t r = 0; r < rows; ++r) {
@@ -965,13 +971,16 @@ void CGlyphRasterizer::FillUnited() {
         return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
     };
     for (size_t k = 0; k < count; ++k) {
-        const UnitedEdge& e = live[k];
+        const UnitedEdge& e = edges[live[k]];
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
         const uint64_t weight = uint32_t(e.weight);
-        int32_t* slot = at.data() + (e.first - firstRow);
-        int64_t x = e.x;
-        for (int64_t row = e.first; row < e.end; ++row, ++slot, x += e.step)
+        int32_t* slot = at.data() + (from - firstRow);
+        int64_t x = e.x + (from - e.first) * e.step;
+        for (int64_t row = from; row < end; ++row, ++slot, x += e.step)
             crossings[--*slot] = column(x) << 32 | weight;
     }
+    for (const RowEvent& e : s.rowEvents)
+        crossings[--at[size_t(e.row - firstRow)]] = uint64_t(e.column) << 32 | uint32_t(e.weight);
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
     auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
     auto columnOf = [](uint64_t crossing) { return int32_t(crossing >> 32); };
