@@ -38,6 +38,16 @@ float Held(float v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
+#if defined(__SSE2__)
+// Held on four floats, as std::clamp holds each (not a number stays so).
+__m128 HeldFour(__m128 v) {
+    const __m128 low = _mm_set1_ps(-kCoordinateLimit), high = _mm_set1_ps(kCoordinateLimit);
+    const __m128 above = _mm_cmplt_ps(high, v), below = _mm_cmplt_ps(v, low);
+    v = _mm_or_ps(_mm_and_ps(above, high), _mm_andnot_ps(above, v));
+    return _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, v));
+}
+#endif
+
 // One edge of a triangle: x (fixed point) at its first row, its step a row, and the fixed-point
 // position of the vertex it starts from (the top one for the long and upper edges, the middle one for
 // the lower edge), from which an image pass's values follow the edge.
@@ -131,6 +141,36 @@ template <typename V> bool NearGrid(const V v[3]) {
     const float reach = std::max({std::fabs(v[0].x), std::fabs(v[0].y), std::fabs(v[1].x), std::fabs(v[1].y),
                                   std::fabs(v[2].x), std::fabs(v[2].y)});
     return reach <= kNearGrid;
+}
+
+// The lowest and highest of count (at least 1) indices: a loop without branches, which the compiler
+// widens; eight at a time where the processor has AVX2 (SSE2 has no 32-bit minimum), four otherwise.
+inline void IndexRangeOf(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_t& highest) {
+    int32_t low = indices[0], high = indices[0];
+    for (ptrdiff_t k = 1; k < count; ++k) {
+        low = std::min(low, indices[k]);
+        high = std::max(high, indices[k]);
+    }
+    lowest = low;
+    highest = high;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void IndexRangeWide(const int32_t* indices, ptrdiff_t count, int32_t& lowest,
+                                                    int32_t& highest) {
+    IndexRangeOf(indices, count, lowest, highest);
+}
+#endif
+
+void IndexRange(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_t& highest) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        IndexRangeWide(indices, count, lowest, highest);
+        return;
+    }
+#endif
+    IndexRangeOf(indices, count, lowest, highest);
 }
 
 } // namespace
@@ -228,12 +268,8 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         const double* v = vertices_ + ptrdiff_t(k) * step;
         return Transform(v[0] + dx, v[1] + dy);
     };
-    // The lowest and highest index (a loop without branches, which the compiler widens).
-    int32_t lowest = indices[0], highest = indices[0];
-    for (ptrdiff_t k = 1; k < 3 * ptrdiff_t(triangles); ++k) {
-        lowest = std::min(lowest, indices[k]);
-        highest = std::max(highest, indices[k]);
-    }
+    int32_t lowest = 0, highest = 0;
+    IndexRange(indices, 3 * ptrdiff_t(triangles), lowest, highest);
     // Vertices are prepared ahead only when the indices span few more vertices than they name.
     const int64_t span = int64_t(highest) - int64_t(lowest);
     if (span >= kPreparedVertices || span > 3 * int64_t(triangles)) {
@@ -405,7 +441,7 @@ namespace {
 // Samples from .. to − 1 (from below to) of a row whose units start at units, set to the id repeated
 // in whole: the first and last units take slots from .. 3 and 0 .. to − 1 (the leftmost in the most
 // significant nibble); the units between are written whole.
-void FillConstant(uint16_t* units, int32_t from, int32_t to, uint32_t whole) {
+[[gnu::always_inline]] inline void FillConstant(uint16_t* units, int32_t from, int32_t to, uint32_t whole) {
     const int32_t base = from & ~3, last = (to - 1) & ~3;
     const uint32_t head = 0xFFFFu >> (4 * (from - base)), tail = ~(0xFFFFu >> (4 * (to - last))) & 0xFFFFu;
     if (base == last) {
@@ -573,20 +609,21 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 //
 // The scratch of the united draws: the edge hash and its generation, the fixed-point vertices, the
 // batch's edges, the parts waiting for their edges' x, those edges whose weights remain, the
-// corrections, the live edges by first row and those crossing the row being filled.
+// corrections, the live edges, and their crossings of the rows by row.
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
     uint32_t edgeGeneration = 0;
-    size_t edgeMask = 0;                      // the slots in use, less 1
-    std::vector<FixedVertex> fixedVertices;   // by relative index
-    std::vector<UnitedEdge> edges, liveEdges; // edges: room for every edge of a batch and one more
-    size_t edgeCount = 0;                     // the batch's edges
-    size_t resolvedEdges = 0;                 // the edges whose x and step are worked out
-    std::vector<PartCheck> checks;            // room for two parts a triangle of a batch
-    size_t checkCount = 0;                    // the parts waiting
+    size_t edgeMask = 0;                    // the slots in use, less 1
+    std::vector<FixedVertex> fixedVertices; // by relative index
+    std::vector<UnitedEdge> edges;          // room for every edge of a batch and one more
+    std::vector<int32_t> liveEdges;         // indices of the edges kept
+    size_t edgeCount = 0;                   // the batch's edges
+    size_t resolvedEdges = 0;               // the edges whose x and step are worked out
+    std::vector<PartCheck> checks;          // room for two parts a triangle of a batch
+    size_t checkCount = 0;                  // the parts waiting
     std::vector<RowEvent> rowEvents;
-    std::vector<int32_t> rowStarts, startNext;
-    std::vector<ActiveEdge> starts, active;
+    std::vector<int32_t> rowEnds;
+    std::vector<uint64_t> crossings;
 };
 
 // The scratch of the draws that have ended, for the next ones: a scan converter is made for every
@@ -670,8 +707,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             s.edgeSlots.assign(kEdgeSlots, 0);
             s.edgeGeneration = 1;
         }
-        // A small draw hashes into the table's start only, which stays in the nearest cache.
-        mask = std::min(kEdgeSlots, std::bit_ceil(size_t(8) * size_t(std::min(kBatch, triangles)))) - 1;
+        // A small draw hashes into the table's start only, which stays in a near cache: 16 slots a
+        // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
+        // edge's slot, each of which costs a mispredicted branch.
+        mask = std::min(kEdgeSlots, std::bit_ceil(size_t(16) * size_t(std::min(kBatch, triangles)))) - 1;
         s.edges.resize(size_t(3) * kBatch + 1);
         s.checks.resize(size_t(2) * kBatch);
         s.rowEvents.clear();
@@ -704,13 +743,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its x and step; first and end are its rows, within their count inside the grid. A
-    // slot of the hash holds the batch's
-    // generation (bits 34 up), the key (bits 12..33) and the edge's index; a slot of an older
-    // generation is free. The slot comes from the high bits of a multiplicative hash (the low ones
-    // follow the low index alone). Found or made, the slot and the next edge are written alike, so
-    // that only a collision branches.
-    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t from, int64_t end, int64_t within) {
+    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of
+    // the hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
+    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
+    // hash (the low ones follow the low index alone). Found or made, the slot and the next edge are
+    // written alike, so that only a collision branches.
+    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t within) {
         const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
         const uint64_t tag = generation << 22 | key;
         size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
@@ -723,8 +761,6 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
         slots[slot] = tag << 12 | index;
         UnitedEdge& e = edges[edgeCount];
-        e.first = from;
-        e.end = end;
         e.weight = 0;
         e.top = top;
         e.bottom = bottom;
@@ -778,11 +814,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                       bottomWithin = fixed[kb].within;
         if (rowBottom <= rowTop) continue;
-        const size_t longEdge = edgeOf(kt, kb, rowTop, rowBottom, bottomWithin - topWithin);
+        const size_t longEdge = edgeOf(kt, kb, bottomWithin - topWithin);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         edges[longEdge].weight += side;
         if (rowMid > rowTop) {
-            const size_t upper = edgeOf(kt, km, rowTop, rowMid, midWithin - topWithin);
+            const size_t upper = edgeOf(kt, km, midWithin - topWithin);
             edges[upper].weight -= side;
             // The upper part's edges need no corrections: they leave the top vertex from the same
             // row and x, and the cross product's sign orders their slopes (the rounding of its two
@@ -790,7 +826,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             // the steps keep it too), so the left edge's x never passes the right one's.
         }
         if (rowBottom > rowMid) {
-            const size_t lower = edgeOf(km, kb, rowMid, rowBottom, bottomWithin - midWithin);
+            const size_t lower = edgeOf(km, kb, bottomWithin - midWithin);
             edges[lower].weight -= side;
             check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
                   bottomWithin - midWithin);
@@ -803,12 +839,54 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
     UnionScratch& s = *scratch_;
     const FixedVertex* fixed = s.fixedVertices.data();
-    // The edge's x as the scan rule sets it from its upper vertex, at that vertex's first row.
-    for (size_t k = s.resolvedEdges; k < s.edgeCount; ++k) {
+    // The edge's rows (from its upper vertex's first row to its lower one's) and its x as the scan rule
+    // sets it from its upper vertex, at that vertex's first row.
+    size_t k = s.resolvedEdges;
+#if defined(__SSE2__)
+    // Four edges at a time up to their single-precision quotients, offsets and steps, each rounded as
+    // Offset and Step round it one at a time (a vertex's rows down to its first row, 0 .. 2047, are
+    // exact as floats); the truncations into 64 bits, which SSE2 has only one at a time, follow.
+    const __m128 fixedOne = _mm_set1_ps(2048.0f);
+    auto pair = [&](int32_t i, int32_t j) {
+        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(prepared + i))),
+                            reinterpret_cast<const __m64*>(prepared + j));
+    };
+    for (; k + 4 <= s.edgeCount; k += 4) {
+        UnitedEdge* e = s.edges.data() + k;
+        const __m128 a01 = pair(e[0].top, e[1].top), a23 = pair(e[2].top, e[3].top);
+        const __m128 b01 = pair(e[0].bottom, e[1].bottom), b23 = pair(e[2].bottom, e[3].bottom);
+        const __m128 ax = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ay = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 bx = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 by = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 q = _mm_div_ps(_mm_sub_ps(bx, ax), _mm_sub_ps(by, ay));
+        auto down = [&](int32_t top) {
+            const FixedVertex& f = fixed[top];
+            return int32_t((f.row << kFractionBits) - f.y);
+        };
+        const __m128 rowsDown =
+            _mm_cvtepi32_ps(_mm_set_epi32(down(e[3].top), down(e[2].top), down(e[1].top), down(e[0].top)));
+        const __m128 scaled = _mm_mul_ps(fixedOne, q);
+        // A step that is not a number is 0.
+        const __m128 steps = _mm_and_ps(HeldFour(scaled), _mm_cmpord_ps(scaled, scaled));
+        alignas(16) float offset[4], step[4];
+        _mm_store_ps(offset, HeldFour(_mm_mul_ps(rowsDown, q)));
+        _mm_store_ps(step, steps);
+        for (int j = 0; j < 4; ++j) {
+            e[j].first = fixed[e[j].top].row;
+            e[j].end = fixed[e[j].bottom].row;
+            e[j].x = fixed[e[j].top].x + Trunc(offset[j]);
+            e[j].step = Trunc(step[j]);
+        }
+    }
+#endif
+    for (; k < s.edgeCount; ++k) {
         UnitedEdge& e = s.edges[k];
         const Vertex a = prepared[e.top], b = prepared[e.bottom];
         const FixedVertex fa = fixed[e.top];
         const float q = (b.x - a.x) / (b.y - a.y);
+        e.first = fa.row;
+        e.end = fixed[e.bottom].row;
         e.x = fa.x + Offset((fa.row << kFractionBits) - fa.y, q);
         e.step = Step(q);
     }
@@ -842,102 +920,123 @@ void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge&
 void CGlyphRasterizer::FillUnited() {
     UnionScratch& s = *scratch_;
     const int64_t width = gridWidth_, height = gridHeight_;
-    // The edges whose weights did not cancel, their rows clipped to the grid (x at the first), and the
-    // corrections as edges of one row whose column stays put; both bucketed by their first row.
-    s.liveEdges.resize(s.edgeCount + s.rowEvents.size());
-    UnitedEdge* live = s.liveEdges.data();
+    // The edges whose weights did not cancel and that have rows within the grid, by index: every
+    // edge's index is written and only those kept are counted (about half of them cancel, in no
+    // order). The corrections are crossings of one row whose column stays put.
+    s.liveEdges.resize(s.edgeCount);
+    int32_t* live = s.liveEdges.data();
+    const UnitedEdge* edges = s.edges.data();
     size_t count = 0;
     int64_t firstRow = height, endRow = 0;
     for (size_t k = 0; k < s.edgeCount; ++k) {
-        const UnitedEdge& e = s.edges[k];
+        const UnitedEdge& e = edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        if (e.weight == 0 || from >= end) continue;
-        live[count++] = {from, end, e.x + (from - e.first) * e.step, e.step, e.weight, 0, 0};
-        firstRow = std::min(firstRow, from);
-        endRow = std::max(endRow, end);
+        const bool kept = e.weight != 0 && from < end;
+        live[count] = int32_t(k);
+        count += kept ? 1 : 0;
+        firstRow = kept ? std::min(firstRow, from) : firstRow;
+        endRow = kept ? std::max(endRow, end) : endRow;
     }
     for (const RowEvent& e : s.rowEvents) {
-        live[count++] = {e.row, e.row + 1, (int64_t(e.column) << kFractionBits) + 1, 0, e.weight, 0, 0};
         firstRow = std::min<int64_t>(firstRow, e.row);
         endRow = std::max<int64_t>(endRow, e.row + 1);
     }
     if (firstRow >= endRow) return;
-    const int32_t rows = int32_t(endRow - firstRow);
-    // s.rowStarts[r] .. s.rowStarts[r + 1] − 1: the edges (in s.starts) that start in row firstRow + r.
-    s.rowStarts.assign(size_t(rows) + 1, 0);
-    for (size_t k = 0; k < count; ++k) ++s.rowStarts[size_t(live[k].first - firstRow) + 1];
-    for (int32_t r = 0; r < rows; ++r) s.rowStarts[size_t(r) + 1] += s.rowStarts[size_t(r)];
-    s.starts.resize(count);
-    {
-        std::vector<int32_t>& next = s.startNext;
-        next.assign(s.rowStarts.begin(), s.rowStarts.end() - 1);
-        for (size_t k = 0; k < count; ++k) {
-            const UnitedEdge& e = live[k];
-            s.starts[size_t(next[size_t(e.first - firstRow)]++)] = {e.x, e.step, e.end, e.weight, 0};
-        }
+    const size_t rows = size_t(endRow - firstRow);
+    // Each edge's crossing of each of its rows, bucketed by row: its column in bits 32 up and its
+    // weight in the low 32 bits, so that a row's crossings sort by column as plain numbers. The
+    // buckets are sized by the edges over each row (their starts and ends counted, then summed), and
+    // filled from their ends down, so that s.rowEnds[r] .. s.rowEnds[r + 1] − 1 are row r's at the end.
+    std::vector<int32_t>& at = s.rowEnds;
+    at.assign(rows + 1, 0);
+    for (size_t k = 0; k < count; ++k) {
+        const UnitedEdge& e = edges[live[k]];
+        ++at[size_t(std::max<int64_t>(e.first, 0) - firstRow)];
+        --at[size_t(std::min(e.end, height) - firstRow)];
     }
-    // The edges crossing the row, in column order: the order changes little from row to row, so an
-    // insertion sort keeps it in a few moves. Edges leave the list in the first row past their last.
-    s.active.resize(count);
-    ActiveEdge* edges = s.active.data();
-    size_t n = 0;
-    int64_t nextEnd = endRow; // the first row where an edge of the list has ended
+    for (const RowEvent& e : s.rowEvents) {
+        ++at[size_t(e.row - firstRow)];
+        --at[size_t(e.row + 1 - firstRow)];
+    }
+    int32_t over = 0, total = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        over += at[r];
+        total += over;
+        at[r] = total;
+    }
+    at[rows] = total;
+    s.crossings.resize(size_t(total));
+    uint64_t* crossings = s.crossings.data();
+    auto column = [width](int64_t x) {
+        return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const UnitedEdge& e = edges[live[k]];
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
+        const uint64_t weight = uint32_t(e.weight);
+        int32_t* slot = at.data() + (from - firstRow);
+        int64_t x = e.x + (from - e.first) * e.step;
+        for (int64_t row = from; row < end; ++row, ++slot, x += e.step)
+            crossings[--*slot] = column(x) << 32 | weight;
+    }
+    for (const RowEvent& e : s.rowEvents)
+        crossings[--at[size_t(e.row - firstRow)]] = uint64_t(e.column) << 32 | uint32_t(e.weight);
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    auto fill = [whole](uint16_t* units, int32_t from, int32_t to) { FillConstant(units, from, to, whole); };
-    for (int32_t r = 0; r < rows; ++r) {
-        const int64_t row = firstRow + r;
-        if (row >= nextEnd) {
-            size_t kept = 0;
-            nextEnd = endRow;
-            for (size_t a = 0; a < n; ++a)
-                if (edges[a].end > row) {
-                    nextEnd = std::min(nextEnd, edges[a].end);
-                    edges[kept++] = edges[a];
-                }
-            n = kept;
-        }
-        // Each edge's column in the row, worked out as it joins and then as it moves down a row.
-        auto column = [width](int64_t x) {
-            return int32_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
-        };
-        for (int32_t k = s.rowStarts[size_t(r)]; k < s.rowStarts[size_t(r) + 1]; ++k) {
-            const ActiveEdge& e = s.starts[size_t(k)];
-            edges[n] = e;
-            edges[n++].column = column(e.x);
-            nextEnd = std::min(nextEnd, e.end);
-        }
+    auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
+    auto columnOf = [](uint64_t crossing) { return int32_t(crossing >> 32); };
+    for (size_t r = 0; r < rows; ++r) {
+        uint64_t* c = crossings + at[r];
+        const size_t n = size_t(at[r + 1] - at[r]);
         if (n == 0) continue;
-        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
-        for (size_t a = 1; a < n; ++a) {
-            if (edges[a - 1].column <= edges[a].column) continue;
-            const ActiveEdge moved = edges[a];
-            size_t b = a;
-            for (; b > 0 && edges[b - 1].column > moved.column; --b) edges[b] = edges[b - 1];
-            edges[b] = moved;
-        }
-        // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
-        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans.
-        bool pairs = n % 2 == 0;
-        for (size_t a = 0; a < n && pairs; a += 2) pairs = edges[a].weight == 1 && edges[a + 1].weight == -1;
-        if (pairs) {
-            for (size_t a = 0; a < n; a += 2)
-                if (edges[a].column < edges[a + 1].column) fill(units, edges[a].column, edges[a + 1].column);
+        // The crossings in column order: up to four by compare-exchanges without branches (a row's
+        // crossings come in any order), more by insertion.
+        auto exchange = [c](size_t i, size_t j) {
+            const uint64_t a = c[i], b = c[j];
+            c[i] = std::min(a, b);
+            c[j] = std::max(a, b);
+        };
+        if (n == 2) {
+            exchange(0, 1);
+        } else if (n == 3) {
+            exchange(0, 1);
+            exchange(1, 2);
+            exchange(0, 1);
+        } else if (n == 4) {
+            exchange(0, 1);
+            exchange(2, 3);
+            exchange(0, 2);
+            exchange(1, 3);
+            exchange(1, 2);
         } else {
-            // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is
-            // never below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
-            int32_t count = 0, start = 0;
-            for (size_t a = 0; a < n;) {
-                const int32_t column = edges[a].column, before = count;
-                for (; a < n && edges[a].column == column; ++a) count += edges[a].weight;
-                if (before <= 0 && count > 0) start = column;
-                if (before > 0 && count <= 0) fill(units, start, column);
+            for (size_t a = 1; a < n; ++a) {
+                const uint64_t moved = c[a];
+                size_t b = a;
+                for (; b > 0 && c[b - 1] > moved; --b) c[b] = c[b - 1];
+                c[b] = moved;
             }
-            if (count > 0 && start < width) fill(units, start, int32_t(width));
         }
-        for (size_t a = 0; a < n; ++a) {
-            edges[a].x += edges[a].step;
-            edges[a].column = column(edges[a].x);
+        const int64_t row = firstRow + int64_t(r);
+        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
+        // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
+        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans. A row found
+        // otherwise part way is filled again by the general count, which writes the same id there.
+        size_t a = 0;
+        for (; a + 1 < n; a += 2) {
+            if (uint32_t(c[a]) != 1u || uint32_t(c[a + 1]) != 0xFFFFFFFFu) break;
+            const int32_t from = columnOf(c[a]), to = columnOf(c[a + 1]);
+            if (from < to) FillConstant(units, from, to, whole);
         }
+        if (a == n) continue;
+        // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
+        // below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
+        int32_t sum = 0, start = 0;
+        for (size_t b = 0; b < n;) {
+            const int32_t here = columnOf(c[b]), before = sum;
+            for (; b < n && columnOf(c[b]) == here; ++b) sum += weightOf(c[b]);
+            if (before <= 0 && sum > 0) start = here;
+            if (before > 0 && sum <= 0) FillConstant(units, start, here, whole);
+        }
+        if (sum > 0 && start < width) FillConstant(units, start, int32_t(width), whole);
     }
 }
 

@@ -127,9 +127,9 @@ private:
     void ConstantRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
     void MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr, int64_t sr);
     // An edge of the triangles a constant draw unites: rows first .. end − 1 (not clipped), its
-    // fixed-point x at row first and step a row (worked out for a batch's new edges at once), its
-    // weight (+1 for each triangle it bounds on the left, −1 for each on the right) and its upper and
-    // lower vertices (relative indices).
+    // fixed-point x at row first and step a row (these four worked out for a batch's new edges at
+    // once), its weight (+1 for each triangle it bounds on the left, −1 for each on the right) and its
+    // upper and lower vertices (relative indices).
     struct UnitedEdge {
         int64_t first, end, x, step;
         int32_t weight, top, bottom;
@@ -137,11 +137,6 @@ private:
     // A weight added to a row's count from a column on.
     struct RowEvent {
         int32_t row, column, weight;
-    };
-    // A live edge in the rows it crosses: its x at the row being filled, and its column there.
-    struct ActiveEdge {
-        int64_t x, step, end;
-        int32_t weight, column;
     };
     // A part of a triangle whose edges (indices into the batch's edges) may cross in rows from .. end − 1.
     struct PartCheck {
