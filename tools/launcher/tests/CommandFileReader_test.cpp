@@ -105,7 +105,9 @@ TEST_F(ReaderTest, WordsAndOptionsOfACommandLine) {
         sink_.SetCommand("");
         file_.value.clear();
         EXPECT_EQ(reader_->parseCommandLine(0, c.line) != 0, c.succeeds) << c.line;
-        if (c.succeeds) EXPECT_EQ(file_.value, c.file) << c.line;
+        if (c.succeeds) {
+            EXPECT_EQ(file_.value, c.file) << c.line;
+        }
         EXPECT_EQ(Messages(), c.messages) << c.line;
     }
 }

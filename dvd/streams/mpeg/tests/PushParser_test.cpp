@@ -264,7 +264,9 @@ TEST(PushParser, CountsAfterStartCodeRunFromItsFirstByte) {
             ASSERT_EQ(stepAt.size(), 3u);
             EXPECT_EQ(stepAt[1], 0u); // start code pending: position of its first byte
             EXPECT_EQ(stepAt[2], c.resumeAt);
-            if (c.capture) EXPECT_EQ(header, (PushBytes{0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1}));
+            if (c.capture) {
+                EXPECT_EQ(header, (PushBytes{0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1}));
+            }
             EXPECT_EQ(parser.GetPosition(), data.size());
         }
     }
