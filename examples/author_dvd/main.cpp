@@ -262,13 +262,16 @@ bool EngineName(const std::string& host, std::string& out) {
 
 // Makes the recorder's disc file the image, holding its first `blocks` sectors: the file is renamed
 // into the image's place (both lie in the output folder) and cut to that length, so that no byte is
-// written twice; where the rename fails the sectors are copied in large blocks. False when the disc
-// file holds fewer sectors, or the image cannot be written; the disc file is gone either way.
+// written twice; where the rename fails the sectors are copied in large blocks. The empty file that
+// held the image's place goes first: ext4 writes out all of a file renamed over another one at once
+// (146 MB for a minute of video), which a rename to a free name spares. False when the disc file
+// holds fewer sectors, or the image cannot be written; the disc file is gone either way.
 bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
     std::error_code error;
     const uintmax_t bytes = uintmax_t(blocks) * kSector;
     const uintmax_t held = fs::file_size(disc, error);
     if (error || blocks <= 0 || held < bytes) return false;
+    fs::remove(image, error);
     fs::rename(disc, image, error);
     if (!error) {
         fs::resize_file(image, bytes, error);
