@@ -29,6 +29,7 @@
 // whose sound must be encoded anew (MPEG audio on an NTSC disc) in the engine's refusal at the start of
 // the build, naming the rule the disc keeps ("NTSC discs carry LPCM or AC-3 sound") and the file.
 #include <iconv.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -371,6 +372,12 @@ std::string UserPaths(std::string text, const std::string& engineSource, const f
 }
 
 int main(int argc, char** argv) {
+    // The engine allocates and frees buffers of a megabyte and more all through a build (pictures of the
+    // menu, rings of the streams); the C library would hand each back to the system when freed and take
+    // fresh zeroed pages for the next. Blocks up to 32 MiB come from the heap, and freed space stays there
+    // for the next allocation unless more than 256 MiB lie free at its top.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::cout << kUsage;
         return 0;
