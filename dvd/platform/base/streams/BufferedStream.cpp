@@ -194,9 +194,6 @@ int32_t buffered_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
     }
     auto* out = static_cast<uint8_t*>(buf);
     while (n > 0) {
-        if (n >= kDirectReadBytes && ring == ownReadRing_.get() && inner_ &&
-            !(readPosition_ >= ring->GetReadPos() && readPosition_ < ring->GetWritePos()))
-            return ReadPastRing(out, n, got);
         int32_t rc = FillReadRing();
         if (rc != kStreamOK) return rc;
         uint32_t g = 0;
@@ -209,23 +206,6 @@ int32_t buffered_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
         if (rc != kStreamOK) return rc;
     }
     return kStreamOK;
-}
-
-int32_t buffered_rt_stream::ReadPastRing(uint8_t* out, uint32_t n, uint32_t* got) {
-    if (readPosition_ >= knownEnd_) return kStreamOK;
-    n = static_cast<uint32_t>(std::min<int64_t>(n, knownEnd_ - readPosition_));
-    if (WritesPending(writeRing_, readRing_, readPosition_, readPosition_ + n)) {
-        const int32_t rc = Flush();
-        if (rc != kStreamOK) return rc;
-    }
-    // A stream without positions refuses; it is then read sequentially, as by a fill.
-    if (inner_->GetReadPos() != readPosition_) (void)inner_->SetReadPos(readPosition_);
-    uint32_t g = 0;
-    const int32_t rc = inner_->Read(out, n, &g);
-    *got += g;
-    readPosition_ += g;
-    if (g < n) knownEnd_ = readPosition_;
-    return rc == kStreamNoMoreData ? kStreamOK : rc;
 }
 
 int32_t buffered_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {

@@ -26,8 +26,6 @@ class ring_rt_stream;
 // needs it, and at destruction (whose flush failure is kept only in the error field).
 class buffered_rt_stream : public rt_stream {
 public:
-    static constexpr uint32_t kDirectReadBytes = 32768;
-
     // inner may be null (then every transfer answers -1 or, with an external ring, goes no
     // further than the ring); it is not owned. externalRing (not owned) serves as the ring of
     // every side whose size is not 0.
@@ -46,9 +44,6 @@ public:
     // From the read ring when all n bytes lie in it, else from the inner stream.
     int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override;
     int32_t SkipRead(int64_t n) override;
-    // A read of at least kDirectReadBytes whose first byte the own read ring does not hold goes
-    // straight from the inner stream into buf (the ring would only copy those bytes once more);
-    // the ring keeps what it holds, and a later fill starts at the new read position.
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
     int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     // A move away from the current write position flushes the write ring first.
@@ -111,9 +106,6 @@ protected:
 
 private:
     ring_rt_stream* MakeRing(int32_t* size, std::unique_ptr<ring_rt_stream>* own);
-    // Read's transfer from the inner stream past the ring: up to the known end of the inner data,
-    // after sending what the write ring still holds of those bytes.
-    int32_t ReadPastRing(uint8_t* out, uint32_t n, uint32_t* got);
 
     rt_stream* inner_;
     CountedPtr<rt_stream> holder_;

@@ -114,40 +114,6 @@ TEST(BufferedReadTest, DropReadCacheStartsAFreshRing) {
     EXPECT_EQ(file.Log()[0].pos, 100);
 }
 
-TEST(BufferedReadTest, LargeReadsPastTheRingGoStraightIntoTheBuffer) {
-    MemoryStream file(RandomBytes(300000));
-    buffered_rt_stream b(&file, 65536, 0);
-    const uint32_t large = buffered_rt_stream::kDirectReadBytes + 100;
-    std::vector<uint8_t> buf(large);
-    uint32_t got = 0;
-    // Nothing in the ring yet: each large read is one transfer into the buffer.
-    for (const int64_t at : {int64_t{0}, int64_t{large}}) {
-        file.ClearLog();
-        ASSERT_EQ(b.Read(buf.data(), large, &got), kStreamOK);
-        ASSERT_EQ(got, large);
-        EXPECT_TRUE(std::equal(buf.begin(), buf.end(), file.Data().begin() + at));
-        ASSERT_EQ(file.Log().size(), 1u);
-        EXPECT_EQ(file.Log()[0].pos, at);
-        EXPECT_EQ(file.Log()[0].n, large);
-    }
-    // A small read fills the ring from there; a large read of bytes it holds comes from it.
-    const int64_t at = 2 * int64_t{large};
-    ASSERT_EQ(b.Read(buf.data(), 10, &got), kStreamOK);
-    ASSERT_FALSE(file.Log().empty());
-    EXPECT_EQ(file.Log().back().pos, at);
-    file.ClearLog();
-    ASSERT_EQ(b.Read(buf.data(), large, &got), kStreamOK);
-    EXPECT_TRUE(std::equal(buf.begin(), buf.end(), file.Data().begin() + at + 10));
-    EXPECT_TRUE(file.Log().empty());
-    EXPECT_EQ(b.GetReadPos(), at + 10 + large);
-    // At the end of the data the read is short, without error.
-    ASSERT_EQ(b.SetReadPos(300000 - 50), kStreamOK);
-    ASSERT_EQ(b.DropReadCache(), kStreamOK);
-    ASSERT_EQ(b.Read(buf.data(), large, &got), kStreamOK);
-    EXPECT_EQ(got, 50u);
-    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 50, file.Data().end() - 50));
-}
-
 TEST(BufferedReadTest, WithoutReadRingReadsGoStraightThrough) {
     MemoryStream file(RandomBytes(100));
     buffered_rt_stream b(&file, 0, 0);
@@ -701,7 +667,7 @@ TEST_P(BufferedRandomTest, MixedReadsAndWritesMatchAByteVector) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BufferedRandomTest,
                          ::testing::Values(RandomCase{2, 11}, RandomCase{16, 12}, RandomCase{64, 13},
-                                           RandomCase{1000, 14}, RandomCase{4096, 15}, RandomCase{32768, 16}),
+                                           RandomCase{1000, 14}, RandomCase{4096, 15}),
                          [](const auto& info) { return "Ring" + std::to_string(info.param.ringSize); });
 
 } // namespace
