@@ -29,6 +29,7 @@
 // whose sound must be encoded anew (MPEG audio on an NTSC disc) in the engine's refusal at the start of
 // the build, naming the rule the disc keeps ("NTSC discs carry LPCM or AC-3 sound") and the file.
 #include <iconv.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -262,13 +263,16 @@ bool EngineName(const std::string& host, std::string& out) {
 
 // Makes the recorder's disc file the image, holding its first `blocks` sectors: the file is renamed
 // into the image's place (both lie in the output folder) and cut to that length, so that no byte is
-// written twice; where the rename fails the sectors are copied in large blocks. False when the disc
-// file holds fewer sectors, or the image cannot be written; the disc file is gone either way.
+// written twice; where the rename fails the sectors are copied in large blocks. The empty file that
+// held the image's place goes first: ext4 writes out all of a file renamed over another one at once
+// (146 MB for a minute of video), which a rename to a free name spares. False when the disc file
+// holds fewer sectors, or the image cannot be written; the disc file is gone either way.
 bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
     std::error_code error;
     const uintmax_t bytes = uintmax_t(blocks) * kSector;
     const uintmax_t held = fs::file_size(disc, error);
     if (error || blocks <= 0 || held < bytes) return false;
+    fs::remove(image, error);
     fs::rename(disc, image, error);
     if (!error) {
         fs::resize_file(image, bytes, error);
@@ -368,6 +372,12 @@ std::string UserPaths(std::string text, const std::string& engineSource, const f
 }
 
 int main(int argc, char** argv) {
+    // The engine allocates and frees buffers of a megabyte and more all through a build (pictures of the
+    // menu, rings of the streams); the C library would hand each back to the system when freed and take
+    // fresh zeroed pages for the next. Blocks up to 32 MiB come from the heap, and freed space stays there
+    // for the next allocation unless more than 256 MiB lie free at its top.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::cout << kUsage;
         return 0;

@@ -127,20 +127,32 @@ bool Semaphore::Release(int32_t releaseCount, int32_t* previousCount) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    std::lock_guard lock(mutex_);
-    if (releaseCount > maximum_ - count_) {
-        SetLastError(kErrorTooManyPosts);
-        return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (releaseCount > maximum_ - count_) {
+            SetLastError(kErrorTooManyPosts);
+            return false;
+        }
+        if (previousCount != nullptr) *previousCount = count_;
+        count_ += releaseCount;
+        NotifyWatchers();
+        // Counted before the lock goes: a waiter that takes this count, and whoever destroys the
+        // semaphore after it, sees the release in flight.
+        releasing_.fetch_add(1, std::memory_order_relaxed);
     }
-    if (previousCount != nullptr) *previousCount = count_;
-    count_ += releaseCount;
-    // Notified under the lock: a woken waiter may destroy the semaphore at once.
+    // Notified after the lock is let go, so that a woken waiter finds the lock free instead of
+    // waking only to wait for it (on one processor each hand-over took two switches more).
     if (releaseCount == 1)
         posted_.notify_one();
     else
         posted_.notify_all();
-    NotifyWatchers();
+    releasing_.fetch_sub(1, std::memory_order_release);
     return true;
+}
+
+Semaphore::~Semaphore() {
+    // A waiter woken by a release may destroy the semaphore while that release still notifies.
+    while (releasing_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
 }
 
 uint32_t Semaphore::Wait(uint32_t timeoutMs) {

@@ -60,6 +60,8 @@ std::unique_ptr<Mutex> CreateMutex();
 class Semaphore : public Waitable {
 public:
     Semaphore(int32_t initialCount, int32_t maximumCount) : count_(initialCount), maximum_(maximumCount) {}
+    // Waits until no Release is still notifying (a waiter it woke may destroy the semaphore at once).
+    ~Semaphore() override;
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
 
@@ -85,6 +87,7 @@ private:
     int32_t count_;
     const int32_t maximum_;
     bool abandoned_ = false;
+    std::atomic<int32_t> releasing_{0}; // Release calls between their count and their notification
 };
 
 // Creates a semaphore. Null with the last error kErrorInvalidParameter when the maximum is below

@@ -86,6 +86,22 @@ TEST(SyncTest, SemaphoreWakesAWaiter) {
     EXPECT_TRUE(woken.load());
 }
 
+// The release notifies after letting its lock go: a waiter that owns the semaphore and destroys it
+// as soon as its wait returns must not pull it from under that notification (the sanitizers watch).
+TEST(SyncTest, AWaiterMayDestroyTheSemaphoreAsSoonAsItsWaitReturns) {
+    for (int round = 0; round < 200; ++round) {
+        auto owned = win32::CreateSemaphore(0, 2);
+        ASSERT_NE(owned, nullptr);
+        win32::Semaphore* semaphore = owned.get();
+        std::thread waiter([owned = std::move(owned)]() mutable {
+            EXPECT_EQ(owned->Wait(win32::kInfinite), win32::kWaitObject0);
+            owned.reset();
+        });
+        EXPECT_TRUE(semaphore->Release(round % 2 == 0 ? 1 : 2, nullptr));
+        waiter.join();
+    }
+}
+
 TEST(SyncTest, CriticalSectionIsRecursiveAndExcludesOthers) {
     win32::CriticalSection section;
     section.Enter();
