@@ -599,9 +599,6 @@ int32_t buffered_file_stream::ReadAt(int64_t pos, void* buf, uint32_t n, uint32_
             last = rc;
             break;
         }
-        if (done == n) break;
-        // Refilled only once the ring ran dry: a ring that already holds the whole file would
-        // otherwise ask the file again at its end on every read.
         uint32_t refilled = 0;
         if (ring_->GetFreeSpace() >= static_cast<int32_t>(kRefillSize)) {
             // The file's read position may have been moved by another user of the file.
@@ -610,6 +607,7 @@ int32_t buffered_file_stream::ReadAt(int64_t pos, void* buf, uint32_t n, uint32_
             last = rc;
             if (rc != kStreamOK && rc != kStreamNoMoreData) break;
         }
+        if (done == n) break;
         if (delivered == 0 && refilled == 0) break; // end of the file
     }
     *got = done;

@@ -221,7 +221,7 @@ private:
 // A read-only stream that keeps a 128 KiB ring of the file (not owned) ahead of the reads, so that
 // parsers that read with random access touch the file only when they leave the ring's window.
 // The ring is filled from the file's read position at construction (that result is the stream's
-// error) and refilled 64 KiB at a time when a read finds it empty. Writes and sizes answer -1 (so
+// error) and refilled 64 KiB at a time while reading. Writes and sizes answer -1 (so
 // GetReadRemaining answers 0).
 class buffered_file_stream : public file_rt_stream {
 public:
