@@ -140,6 +140,7 @@ private:
     static constexpr uint64_t kReserveBytes = uint64_t(4) << 20;
     int fd_ = -1;
     uint64_t reservedEnd_ = 0; // the end of the space reserved by writes; 0 none
+    bool reserving_ = true;    // false once the file system refused a reservation
 };
 
 // A simulated drive behind a target.

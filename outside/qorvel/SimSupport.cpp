@@ -100,11 +100,14 @@ bool BackingFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
     // for the space of many commands at once, past the file's end without changing its size, so that
     // each write lands in blocks already given (on ext4 that spares a reservation per written page,
     // nearly a third of the kernel's time per byte). Where the file system cannot reserve, the write alone
-    // decides.
-    if (offset + size > reservedEnd_ && size != 0) {
+    // decides, and later writes no longer ask.
+    if (reserving_ && offset + size > reservedEnd_ && size != 0) {
         const uint64_t from = std::max(offset, reservedEnd_);
         const uint64_t to = std::max<uint64_t>(offset + size, from + kReserveBytes);
-        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) == 0) reservedEnd_ = to;
+        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) == 0)
+            reservedEnd_ = to;
+        else
+            reserving_ = false;
     }
     size_t done = 0;
     while (done < size) {
