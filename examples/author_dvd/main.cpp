@@ -115,21 +115,32 @@ bool IsPalStream(const fs::path& source) {
     return false;
 }
 
+// Bytes of the status text record a call's progress reads into.
+constexpr int32_t kStatusRoom = 1024;
+
 // Prints a long call's progress, each line starting with the call's label ("build: ", "image: "): each
 // new status text of the engine, then the percentage of its phase at every tenth it rises to (the
 // engine reports each phase from 0.0 to 1.0). It always answers 0, go on: should the build find a
 // VIDEO_TS folder in the output folder (an earlier run's is set aside before the build), its question is a
 // phase of its own and this answer lets the build replace it.
+// The engine calls back thousands of times in a build (at every block it moves): the status text is
+// read into one record kept for the whole call, not into a new one each time.
 struct Progress {
-    explicit Progress(const char* line) : label(line) {}
+    explicit Progress(const char* line) : label(line), text(DR_NewString(0, kStatusRoom)) {}
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    ~Progress() { DR_FreeString(text); }
     const char* label;
+    DR_String* text; // null when the engine could not make it: no status texts are printed then
     int lastTenth = -1;
     std::string lastText;
 };
 
 int32_t ReportProgress(float fraction, uintptr_t user) {
     Progress& progress = *reinterpret_cast<Progress*>(user);
-    DR_String* text = DR_NewString(0, 1024);
+    DR_String* text = progress.text;
+    // Each answer leaves the text's own length in the record: its room is given again.
+    if (text != nullptr) text->length = uint32_t(kStatusRoom);
     if (text != nullptr && DR_GetStatusMessage(text) == 0) {
         const std::string said(static_cast<const char*>(text->data));
         if (!said.empty() && said != progress.lastText) {
@@ -138,7 +149,6 @@ int32_t ReportProgress(float fraction, uintptr_t user) {
             std::cout << progress.label << said << '\n';
         }
     }
-    DR_FreeString(text);
     const int tenth = fraction <= 0.0f ? 0 : fraction >= 1.0f ? 10 : static_cast<int>(fraction * 10.0f);
     if (tenth > progress.lastTenth) {
         progress.lastTenth = tenth;

@@ -121,7 +121,9 @@ void BuildInquiry(uint8_t type, const std::string& vendor, const std::string& pr
                   const std::string& revision, uint8_t out[36]);
 
 // A file that backs a medium: the named one (created when missing), or an unnamed temporary file
-// when the name is empty. Reads past the end give zeros.
+// when the name is empty. Reads past the end give zeros. Writes reserve the file's space ahead of
+// them (up to 4 MiB past the last written byte, never changing its size); what was not written is
+// given back when the file closes.
 class BackingFile {
 public:
     explicit BackingFile(const std::string& path);
@@ -135,7 +137,10 @@ public:
     uint64_t Size() const;
 
 private:
+    static constexpr uint64_t kReserveBytes = uint64_t(4) << 20;
     int fd_ = -1;
+    uint64_t reservedEnd_ = 0; // the end of the space reserved by writes; 0 none
+    bool reserving_ = true;    // false once the file system refused a reservation
 };
 
 // A simulated drive behind a target.

@@ -69,7 +69,13 @@ BackingFile::BackingFile(const std::string& path) {
 }
 
 BackingFile::~BackingFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // Blocks reserved past the last one written go back to the file system; the size stays.
+    if (reservedEnd_ != 0) {
+        const uint64_t size = Size();
+        if (reservedEnd_ > size) (void)::ftruncate(fd_, off_t(size));
+    }
+    ::close(fd_);
 }
 
 bool BackingFile::ReadAt(uint64_t offset, uint8_t* out, size_t size) const {
@@ -90,6 +96,19 @@ bool BackingFile::ReadAt(uint64_t offset, uint8_t* out, size_t size) const {
 }
 
 bool BackingFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
+    // A recording writes a few blocks at a time, one command after the other: the file system is asked
+    // for the space of many commands at once, past the file's end without changing its size, so that
+    // each write lands in blocks already given (on ext4 that spares a reservation per written page,
+    // nearly a third of the kernel's time per byte). Where the file system cannot reserve, the write alone
+    // decides, and later writes no longer ask.
+    if (reserving_ && offset + size > reservedEnd_ && size != 0) {
+        const uint64_t from = std::max(offset, reservedEnd_);
+        const uint64_t to = std::max<uint64_t>(offset + size, from + kReserveBytes);
+        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) == 0)
+            reservedEnd_ = to;
+        else
+            reserving_ = false;
+    }
     size_t done = 0;
     while (done < size) {
         const ssize_t put = ::pwrite(fd_, data + done, size - done, off_t(offset + done));
@@ -104,6 +123,7 @@ bool BackingFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
 
 bool BackingFile::Truncate(uint64_t size) {
     if (Size() == size) return true;
+    reservedEnd_ = 0; // the truncation gives back every block past the new end
     return ::ftruncate(fd_, off_t(size)) == 0;
 }
 

@@ -122,8 +122,11 @@ TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
     const std::string lastLines = VideoTS("second").string() + "\n" + Image("second").string() + "\n";
     ASSERT_GE(printed_.size(), lastLines.size());
     EXPECT_EQ(printed_.substr(printed_.size() - lastLines.size()), lastLines) << printed_;
-    for (const char* line : {"\nimage: Building the disc image map\n", "\nimage: 100 %\n",
-                             "\nimage: Build completed successfully. Cleaning up.\n"})
+    // Every status text of a call reaches the user whole, the later ones too.
+    for (const char* line :
+         {"build: Building Menus...\n", "\nbuild: Reading Authoring Script...\n",
+          "\nbuild: Verifying Authoring Script...\n", "\nimage: Building the disc image map\n",
+          "\nimage: 100 %\n", "\nimage: Build completed successfully. Cleaning up.\n"})
         EXPECT_NE(printed_.find(line), std::string::npos) << line << printed_;
     const std::vector<std::string> names = Names(VideoTS());
     EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VIDEO_TS.VOB", "VTS_01_0.BUP",

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qorvel::testing {
@@ -590,6 +591,36 @@ TEST_F(RecorderTest, ADiscChangeLoadsABlankDiscAndKeepsTheWrittenOne) {
     std::vector<uint8_t> kept(2048);
     in.read(reinterpret_cast<char*>(kept.data()), 2048);
     EXPECT_EQ(kept, first);
+    std::remove(second.c_str());
+}
+
+// Space the image file takes ahead of a recording goes back when the disc leaves the drive: the file
+// holds what was written, its size that of the written blocks, and blocks past them read as zeros.
+TEST_F(RecorderTest, AnImageFileKeepsNoSpaceBeyondItsWrittenBlocks) {
+    RecorderConfig config = Config();
+    config.sequential = true;
+    AddRecorder(0, 2, config);
+    const std::vector<uint8_t> data = Pattern(48 * 2048, 7);
+    for (uint8_t part = 0; part < 3; ++part) {
+        const std::vector<uint8_t> piece(data.begin() + long(part) * 16 * 2048,
+                                         data.begin() + long(part + 1) * 16 * 2048);
+        ExpectGood(
+            Send({0x2A, 0, 0, 0, 0, uint8_t(16 * part), 0, 0x00, 0x10, 0}, Dir::Out, 16 * 2048, piece));
+    }
+    const Answer past = Send({0x28, 0, 0, 0, 0, 48, 0, 0x00, 0x01, 0}, Dir::In, 2048);
+    ExpectGood(past);
+    EXPECT_EQ(std::vector<uint8_t>(past.data.begin(), past.data.begin() + 2048),
+              std::vector<uint8_t>(2048, 0));
+    ExpectGood(Send({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    ExpectGood(Send({0x1B, 0, 0, 0, 0x02, 0}, Dir::None, 0)); // eject
+    const std::string second = folder_ + "/second.img";
+    LoadBlankMedium(0, 2, second); // the written disc's file is closed
+    struct stat info {};
+    ASSERT_EQ(::stat(ImagePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, off_t(data.size()));
+    // Allocated bytes (st_blocks counts 512-byte units): the written blocks and at most one block more.
+    EXPECT_LE(uint64_t(info.st_blocks) * 512, data.size() + uint64_t(info.st_blksize));
+    EXPECT_EQ(FileBytes(ImagePath(), 0, data.size()), data);
     std::remove(second.c_str());
 }
 
