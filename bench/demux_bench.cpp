@@ -1,6 +1,7 @@
 // Speed of the demultiplexer: the video of a DVD program stream made by ffmpeg (about 100 MB, made once
 // per run in a temporary folder) routed into a memory stream in 64 KiB blocks, against a memcpy of the
-// same bytes (counter x_memcpy) and against mpeg2desc (dvdauthor) writing the same video to /dev/null.
+// same bytes (counter x_memcpy) and against mpeg2desc (dvdauthor) writing the same video to /dev/null;
+// likewise its AC-3 audio, whose reader walks past every video packet.
 // The picture is noise at a fine quantiser, so that the video is most of the file.
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,9 @@ const DemuxInput& Input() {
     return input;
 }
 
-void BM_DemuxVideo(benchmark::State& state) {
+// Routes one stream of the file into a counting sink, 64 KiB at a time; the counter `counter` is the
+// bytes routed.
+void DemuxOneStream(benchmark::State& state, uint8_t streamId, uint8_t substreamId, const char* counter) {
     const DemuxInput& in = Input();
     if (in.bytes.empty()) {
         state.SkipWithError("ffmpeg made no program stream");
@@ -85,7 +88,7 @@ void BM_DemuxVideo(benchmark::State& state) {
         auto* sink = new CountingSink();
         CountedPtr<rt_stream> holder(sink);
         DemuxMPEGStreamParser demux;
-        demux.Route(0xE0, 0, holder);
+        demux.Route(streamId, substreamId, holder);
         for (size_t at = 0; at < in.bytes.size(); at += kDemuxBlock) {
             const size_t n = std::min(kDemuxBlock, in.bytes.size() - at);
             demux.bytesOffered += n;
@@ -94,24 +97,44 @@ void BM_DemuxVideo(benchmark::State& state) {
         demux.EndOnce();
         out = sink->bytes;
     });
-    state.counters["video_bytes"] = double(out);
+    state.counters[counter] = double(out);
+}
+
+void BM_DemuxVideo(benchmark::State& state) {
+    DemuxOneStream(state, 0xE0, 0, "video_bytes");
 }
 BENCHMARK(BM_DemuxVideo)->Unit(benchmark::kMillisecond);
 
-// The outside tool over the same file (file in the page cache after the first run).
-void BM_Mpeg2descVideo(benchmark::State& state) {
+// The AC-3 substream alone: nearly every packet is a video packet that the demultiplexer steps over.
+void BM_DemuxAudio(benchmark::State& state) {
+    DemuxOneStream(state, 0xBD, 0x80, "audio_bytes");
+}
+BENCHMARK(BM_DemuxAudio)->Unit(benchmark::kMillisecond);
+
+// The outside tool over the same file (file in the page cache after the first run), writing the stream
+// its option names ("-v 0", "-a 0") to standard output: its -o file output writes in small unbuffered
+// pieces.
+void Mpeg2descOneStream(benchmark::State& state, const char* option) {
     const DemuxInput& in = Input();
     if (in.bytes.empty() || access("/usr/bin/mpeg2desc", X_OK) != 0) {
         state.SkipWithError("no input or no mpeg2desc");
         return;
     }
-    // Video to standard output: its -o file output writes in small unbuffered pieces.
-    const std::string command = "mpeg2desc -v 0 < '" + in.path + "' >/dev/null 2>&1";
+    const std::string command = std::string("mpeg2desc ") + option + " < '" + in.path + "' >/dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("mpeg2desc failed");
     }
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes.size()));
 }
+
+void BM_Mpeg2descVideo(benchmark::State& state) {
+    Mpeg2descOneStream(state, "-v 0");
+}
 BENCHMARK(BM_Mpeg2descVideo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Mpeg2descAudio(benchmark::State& state) {
+    Mpeg2descOneStream(state, "-a 0");
+}
+BENCHMARK(BM_Mpeg2descAudio)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -46,6 +46,12 @@ uint32_t GetBigEndian32(const uint8_t*& cursor) noexcept;
 // bits 29-15, marker, bits 14-0, marker; the markers are not checked. Answers the 33-bit value in 90 kHz
 // units. Throws BitExtractor::no_more_bits_error when fewer than 40 bits are left.
 uint64_t ReadTimeStamp(BitExtractor& bits);
+// The same time stamp from the 5 bytes at p, which the caller makes sure are there: headers whose stamp
+// starts on a byte boundary read it without a bit reader.
+inline uint64_t TimeStampAt(const uint8_t* p) noexcept {
+    return uint64_t(p[0] >> 1 & 7) << 30 | uint64_t(p[1]) << 22 | uint64_t(p[2] >> 1) << 15 |
+           uint64_t(p[3]) << 7 | uint64_t(p[4] >> 1);
+}
 
 // The largest multiple of b that is not greater than a, also for negative a. b must be positive
 // (std::invalid_argument otherwise); std::out_of_range when that multiple is below the 64-bit range.

@@ -2,6 +2,7 @@
 #include "dvd/streams/mpeg/ProgramStreamParser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -203,8 +204,7 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
         psState_ = kInPack;
         if (h.size() == 12 && (h[4] & 0xF0) == 0x20) {
             mpeg1Packs_ = true;
-            CheckClock(uint64_t(h[4] >> 1 & 7) << 30 | uint64_t(h[5]) << 22 | uint64_t(h[6] >> 1) << 15 |
-                       uint64_t(h[7]) << 7 | uint64_t(h[8] >> 1));
+            CheckClock(TimeStampAt(h.data() + 4));
             OnMPEG1PackHeader(h.data(), h.data() + 12);
         } else if (h.size() == 12 && (h[4] & 0xC0) == 0x40) {
             psState_ = kPack2Header;
@@ -373,17 +373,31 @@ void PESParser::ParseMPEG1Header(const uint8_t* first, const uint8_t* last) {
 }
 
 void PESParser::ParseMPEG2Header(const uint8_t* first, const uint8_t* last) {
-    try {
-        BitExtractor bits(first, last);
-        bits.GetBits(32);
-        bits.GetBits(16);
-        bits.GetBits(8);
-        const uint32_t flags = bits.GetBits(2);
-        bits.GetBits(14);
-        if (flags & 2) OnPTS(ReadTimeStamp(bits));
-        if (flags & 1) OnDTS(ReadTimeStamp(bits));
-    } catch (const BitExtractor::no_more_bits_error&) {
+    // Start code, length and the first flags byte, then the PTS/DTS flags (the top two bits of the second
+    // flags byte) and the header data length: 9 bytes, after which each stamp the flags name takes 5.
+    // Every field is byte-aligned, so the bytes are read directly; a stamp the header is too short for is
+    // reported after the stamps before it, as a bit reader running out would.
+    const ptrdiff_t size = first != nullptr && first < last ? last - first : 0;
+    if (size < 9) {
         Error(kBadStreamData);
+        return;
+    }
+    const uint8_t flags = uint8_t(first[7] >> 6);
+    const uint8_t* stamp = first + 9;
+    if (flags & 2) {
+        if (last - stamp < 5) {
+            Error(kBadStreamData);
+            return;
+        }
+        OnPTS(TimeStampAt(stamp));
+        stamp += 5;
+    }
+    if (flags & 1) {
+        if (last - stamp < 5) {
+            Error(kBadStreamData);
+            return;
+        }
+        OnDTS(TimeStampAt(stamp));
     }
 }
 

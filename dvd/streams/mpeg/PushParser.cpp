@@ -191,7 +191,8 @@ const uint8_t* StateMachineBase::ScanStartCode(const uint8_t* p, const uint8_t* 
             const uint8_t* one = last - p > 2 ? p + 2 : last;
             one = FindPrefixEnd(one, last);
             while (one < last) {
-                one = static_cast<const uint8_t*>(std::memchr(one, 1, size_t(last - one)));
+                // The wide search stops on a prefix's 01 itself: only a miss needs the byte search.
+                if (*one != 1) one = static_cast<const uint8_t*>(std::memchr(one, 1, size_t(last - one)));
                 if (one == nullptr) break;
                 if (one[-1] == 0 && one[-2] == 0) {
                     if (one + 1 < last) return one + 1;
