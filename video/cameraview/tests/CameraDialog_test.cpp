@@ -211,7 +211,9 @@ TEST_F(CameraDialog, TheTemplateMakesTheControlsOfItsTable) {
             EXPECT_EQ(place.top, expected.top) << row.id;
             EXPECT_EQ(place.right, expected.right) << row.id;
             EXPECT_EQ(place.bottom, expected.bottom) << row.id;
-            if (row.text != nullptr) EXPECT_EQ(win32::WindowText(control), row.text) << row.id;
+            if (row.text != nullptr) {
+                EXPECT_EQ(win32::WindowText(control), row.text) << row.id;
+            }
         }
         const uint32_t checkBoxStyle =
             uint32_t(win32::GetWindowLongPtrA(win32::GetDlgItem(dialog, 24), win32::kGwlStyle));
