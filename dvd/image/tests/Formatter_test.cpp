@@ -377,7 +377,9 @@ TEST_F(FormatterVerifier, QuestionsAndRefusal) {
         EXPECT_EQ(imagetest::RaisedText([&] { formatter.ConfirmVerified(project); }), row.raised) << row.text;
         const auto calls = win32::MessageBoxCalls();
         ASSERT_EQ(calls.size(), row.answer != 0 ? 1u : 0u) << row.text;
-        if (!calls.empty()) EXPECT_EQ(calls[0].text.rfind(row.text, 0), 0u) << calls[0].text;
+        if (!calls.empty()) {
+            EXPECT_EQ(calls[0].text.rfind(row.text, 0), 0u) << calls[0].text;
+        }
     }
 }
 
