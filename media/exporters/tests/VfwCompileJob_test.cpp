@@ -620,7 +620,7 @@ struct RecordedCinepak {
         case vfw::kIcmDecompressBegin: {
             const auto* format = reinterpret_cast<const uint8_t*>(second);
             previousBytes =
-                size_t(byteorder::GetLE32(format + 4) * 3 + 3 & ~3U) * byteorder::GetLE32(format + 8);
+                size_t((byteorder::GetLE32(format + 4) * 3 + 3) & ~3U) * byteorder::GetLE32(format + 8);
             break;
         }
         case vfw::kIcmCompress: {

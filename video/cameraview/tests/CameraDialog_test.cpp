@@ -512,7 +512,7 @@ TEST_F(CameraDialog, BoxCommandsWithoutTheStateDoNothing) {
         const intptr_t state = win32::RemovePropA(dialog, kDialogStateProperty);
         win32::SetDlgItemTextA(dialog, kIdLongitude + 1, "90");
         EXPECT_EQ(CameraDialogProc(dialog, win32::kWmCommand,
-                                   kIdLongitude + 1 | win32::WParam{win32::kEnChange} << 16, 0),
+                                   (kIdLongitude + 1) | (win32::WParam{win32::kEnChange} << 16), 0),
                   1);
         EXPECT_EQ(Position(dialog, kIdLongitude), 0);
         win32::SetPropA(dialog, kDialogStateProperty, state);
