@@ -11,6 +11,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <regex>
