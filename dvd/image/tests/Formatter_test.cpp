@@ -424,7 +424,7 @@ TEST_F(FormatterFiles, ReadMePageAndItsEntries) {
     std::filesystem::create_directories(Host() / "work" / "Bare");
     FormatterDouble formatter;
     formatter.WriteReadMePage(FileSpec("T:\\res"), FileSpec("T:\\work\\TempClickMe"), "Maker ~application~");
-    char year[8];
+    char year[12]; // room for any int, so that the year is never cut
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
