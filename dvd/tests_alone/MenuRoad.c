@@ -30,7 +30,9 @@ static DR_MediaStream MenuRoadStream(const DR_MediaFileInfo* info, uint32_t inde
 int main(void) {
     gRoadName = "menu road";
     RoadMakeFolder("/tmp/corvane-menu-road-XXXXXX");
-    char clip[kRoadPathBytes], still[kRoadPathBytes], notes[kRoadPathBytes], out[kRoadPathBytes];
+    /* Paths in the scratch folder: its path and a short name each. */
+    char clip[kRoadPathBytes + 16], still[kRoadPathBytes + 16], notes[kRoadPathBytes + 16],
+        out[kRoadPathBytes + 16];
     char command[4 * kRoadPathBytes];
     snprintf(clip, sizeof clip, "%s/clip.mpg", gRoadFolder);
     snprintf(still, sizeof still, "%s/still.bmp", gRoadFolder);

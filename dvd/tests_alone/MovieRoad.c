@@ -8,7 +8,8 @@
 int main(void) {
     gRoadName = "movie road";
     RoadMakeFolder("/tmp/corvane-movie-road-XXXXXX");
-    char clip[kRoadPathBytes], out[kRoadPathBytes], command[4 * kRoadPathBytes];
+    /* Paths in the scratch folder: its path and a short name each. */
+    char clip[kRoadPathBytes + 16], out[kRoadPathBytes + 16], command[4 * kRoadPathBytes];
     snprintf(clip, sizeof clip, "%s/clip.mpg", gRoadFolder);
     snprintf(out, sizeof out, "%s/out", gRoadFolder);
     snprintf(command, sizeof command,

@@ -172,7 +172,9 @@ TEST_F(CavrelTest, LowerFilterListEdits) {
         EXPECT_EQ(registration_(row.registering), row.answer);
         std::string after;
         EXPECT_EQ(ReadFilters(after), row.presentAfter);
-        if (row.presentAfter) EXPECT_EQ(after, row.after);
+        if (row.presentAfter) {
+            EXPECT_EQ(after, row.after);
+        }
     }
 }
 

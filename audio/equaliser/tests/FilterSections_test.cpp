@@ -147,9 +147,10 @@ TEST(FilterSections, GlideDoublesTheFrequencyInEightSteps) {
     while (section.gliding[0] != 0 && samples < 1000) {
         RunSection(section, one);
         ++samples;
-        if (section.gliding[0] != 0 && samples % 20 == 0)
+        if (section.gliding[0] != 0 && samples % 20 == 0) {
             EXPECT_FLOAT_EQ(section.omega[0], start * std::pow(1.1f, static_cast<float>(samples / 20)))
                 << samples;
+        }
     }
     EXPECT_EQ(samples, 160);
     EXPECT_FLOAT_EQ(section.omega[0], section.radiansPerHertz * 2000.0f);

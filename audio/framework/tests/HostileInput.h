@@ -123,10 +123,11 @@ public:
                 this->host.processReplacing(in_.table(), out_.table(), kBlock);
                 allocations_.stop();
                 ASSERT_EQ(allocations_.count(), 0) << what << ": the process call allocated";
-                if (kind == BrokenSample::kDenormals || block < kBrokenBlock || block > reached)
+                if (kind == BrokenSample::kDenormals || block < kBrokenBlock || block > reached) {
                     for (const auto& row : out_.data)
                         for (size_t i = 0; i < row.size(); ++i)
                             ASSERT_TRUE(std::isfinite(row[i])) << what << " frame " << i;
+                }
             }
         }
     }
@@ -142,7 +143,9 @@ public:
             noise();
             for (auto& row : out_.data) std::fill(row.begin(), row.end(), 0.777f);
             const bool prepared = this->effect->isPrepared();
-            if (rate == shape_.refusedRate) EXPECT_FALSE(prepared) << rate;
+            if (rate == shape_.refusedRate) {
+                EXPECT_FALSE(prepared) << rate;
+            }
             if (prepared) {
                 processFinite(kBlock, "rate " + std::to_string(rate));
                 continue;

@@ -101,7 +101,9 @@ TEST_F(AnalogMeter, FlatControlHasNoNeedle) {
         meter.setNeedleColour(vstgui::CColor{255, 0, 0, 255});
         meter.setValue(1);
         meter.draw(&screen);
-        if (size.width() > 0) EXPECT_EQ(pixel(0, 0), Rgb(0, 90, 0)) << "the background alone";
+        if (size.width() > 0) {
+            EXPECT_EQ(pixel(0, 0), Rgb(0, 90, 0)) << "the background alone";
+        }
         background->forget();
     }
 }

@@ -133,7 +133,9 @@ TEST_F(ProgramsTest, APresetChunkChangesOnlyTheCurrentProgram) {
     EXPECT_FLOAT_EQ(effect->parameterSet()->getValue(2), 32);
     const std::vector<uint8_t> after = chunk(false);
     for (size_t at = 0; at < 400; ++at)
-        if (at / 80 != 2) ASSERT_EQ(after[at], before[at]) << at;
+        if (at / 80 != 2) {
+            ASSERT_EQ(after[at], before[at]) << at;
+        }
     EXPECT_EQ(host.text(vst2::effGetProgramName), "Given");
 }
 

@@ -120,7 +120,9 @@ TEST(PlateReverb, DecayFollowsAbsorptionAndSize) {
         plate.setSize(c.size);
         plate.setAbsorption(c.absorption);
         EXPECT_NEAR(plate.decay, c.decay, 1e-3) << c.absorption << " " << c.size;
-        if (c.sizeFactor > 0) EXPECT_NEAR(plate.size, c.sizeFactor, 1e-4);
+        if (c.sizeFactor > 0) {
+            EXPECT_NEAR(plate.size, c.sizeFactor, 1e-4);
+        }
     }
     // A size factor above 1 lengthens every line beyond its base length, within the capacity it was
     // made with: no line is reallocated, and each delay is its base length times the factor, however

@@ -631,7 +631,9 @@ TEST_F(ApiVcdBuilds, ANinetyNinthMpegTrackIsRefusedBeforeAnythingIsWritten) {
         char movie[DR_MOVIE_NAME_SIZE] = {};
         ASSERT_EQ(DR_CreateMovie(project_, video, movie, nullptr, 0), 0) << apitest::LastErrorText();
         ASSERT_EQ(DR_AddAudio(project_, audio, movie, 0), 0);
-        if (i == 0) ASSERT_EQ(DR_SetFirstPlay(project_, movie), 0);
+        if (i == 0) {
+            ASSERT_EQ(DR_SetFirstPlay(project_, movie), 0);
+        }
     }
     const fs::path out = base_ / "out";
     Text target(OnDriveC(out));

@@ -29,7 +29,9 @@ protected:
     }
     std::vector<double> Chapters() {
         std::vector<double> times(size_t(DR_ChapterCount(project_, movie_)));
-        if (!times.empty()) EXPECT_EQ(DR_GetChapterPoints(project_, movie_, times.data()), 0);
+        if (!times.empty()) {
+            EXPECT_EQ(DR_GetChapterPoints(project_, movie_, times.data()), 0);
+        }
         return times;
     }
 

@@ -106,7 +106,9 @@ TEST_F(DiscSettings, LayerBreakTakesANearChapterOrMakesOne) {
             double time = 0;
             ASSERT_TRUE(ParvaneTestEntryPoint(project_, movie, i, &time, &isChapter, &seamless));
             const bool isBreak = c.adds ? time != 0 && std::fabs(time - chapter) > 0.01 : i == 1;
-            if (i != 0) EXPECT_EQ(seamless, !isBreak) << i << " at " << time; // the start never is
+            if (i != 0) {
+                EXPECT_EQ(seamless, !isBreak) << i << " at " << time; // the start never is
+            }
             if (!isBreak) continue;
             ++breaks;
             if (!c.adds) continue;
@@ -126,9 +128,10 @@ TEST_F(DiscSettings, LayerBreakTakesANearChapterOrMakesOne) {
                              -std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(DR_SetDiscLayerBreak(project_, movie, bad), -1);
-        if (std::isfinite(bad))
+        if (std::isfinite(bad)) {
             EXPECT_NE(apitest::LastErrorText().find("lies outside the movie"), std::string::npos)
                 << apitest::LastErrorText();
+        }
         EXPECT_EQ(DR_ChapterCount(project_, movie), chapters);
     }
 }

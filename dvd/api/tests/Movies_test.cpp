@@ -509,9 +509,10 @@ protected:
     int64_t VideoSegment(const char* movie, uint32_t n, uint32_t index, int picture) {
         char entry[64] = {};
         const int64_t id = ParvaneTestSegmentStream(project_, movie, 1, n, index, entry);
-        if (id >= 0)
+        if (id >= 0) {
             EXPECT_EQ(std::string(entry),
                       std::string(stills_[picture].name, strnlen(stills_[picture].name, 16)));
+        }
         return id;
     }
 

@@ -111,8 +111,9 @@ TEST(MuxDriver, PacksArriveBeforeTheUnitsTheyStartAreDecoded) {
         }
         const ChunkPlan& plan = pack.Plan();
         if (plan.hasPTS && pack.List().Key().kind == kStreamVideo &&
-            pack.AUCursor().Iterator()->PictureType() == 1)
+            pack.AUCursor().Iterator()->PictureType() == 1) {
             EXPECT_EQ(plan.pts, vobu->StartTime) << packs.PackIndex();
+        }
     }
     EXPECT_GT(timed, 200);
 }

@@ -207,8 +207,9 @@ TEST(AudioPackPlanners, MPEGAudioStartsEveryVOBUWithAWholeFrame) {
     PackList& list = *p.vob.FindPackList({kStreamMPA, 0});
     const ProgramStreamEntry* previous = nullptr;
     for (PackCursor pack = list.Begin(); !pack.AtEnd(); pack.Next()) {
-        if (previous != nullptr && pack.Entry() != previous)
+        if (previous != nullptr && pack.Entry() != previous) {
             EXPECT_EQ(pack.AUCursor().Offset(), 0) << pack.Index();
+        }
         previous = pack.Entry();
     }
 }
@@ -251,7 +252,9 @@ TEST(AudioPackPlanners, PCMAndDTSPacksCarryTheirFixedPayload) {
             EXPECT_TRUE(pack.hasPTS);
             EXPECT_EQ(pack.total, 2048);
         }
-        if (c.payload == 2013) EXPECT_EQ(packs.size(), size_t(c.frames)); // one frame per pack
+        if (c.payload == 2013) {
+            EXPECT_EQ(packs.size(), size_t(c.frames)); // one frame per pack
+        }
     }
 }
 

@@ -211,9 +211,12 @@ void ExpectMuxOrder(PlannerVOB& p, size_t vobus) {
         PackList& list = *p.vob.FindPackList({kind, 0});
         for (PackCursor pack = list.Begin(); !pack.AtEnd(); pack.Next()) {
             for (const auto& [vobu, scr] : navSCR)
-                if (vobu->StartTime <= pack.Entry()->StartTime)
+                if (vobu->StartTime <= pack.Entry()->StartTime) {
                     EXPECT_LT(scr, pack.SCR()) << kind << " " << pack.Index();
-            if (kind == kStreamSPU) EXPECT_LT(firstVideo, pack.SCR()) << pack.Index();
+                }
+            if (kind == kStreamSPU) {
+                EXPECT_LT(firstVideo, pack.SCR()) << pack.Index();
+            }
         }
     }
 }

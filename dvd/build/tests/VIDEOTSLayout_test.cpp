@@ -19,7 +19,7 @@ template <class Call> std::string LayoutError(Call&& call) {
     try {
         call();
     } catch (const KV_X& error) {
-        return std::string(error.GetDomain() == 'DVer' ? "DVer " : "other ") +
+        return std::string(error.GetDomain() == FourCharCode("DVer") ? "DVer " : "other ") +
                std::to_string(error.GetError()) + " " + error.what();
     }
     return "no error";
@@ -260,7 +260,7 @@ TEST(VIDEOTSLayoutCompute, CaseTable) {
             layout.Compute(c.first, c.end, c.editOnDisc, c.layerBreak);
             EXPECT_EQ(c.error, 0);
         } catch (const KV_X& error) {
-            EXPECT_EQ(error.GetDomain(), uint32_t('DVer'));
+            EXPECT_EQ(error.GetDomain(), FourCharCode("DVer"));
             EXPECT_EQ(error.GetError(), c.error);
             continue;
         }

@@ -314,7 +314,9 @@ TEST(VolumeAnalysis, BadProjectsFailWithAnError) {
         AnalysedProject project(c.project);
         EXPECT_EQ(testsupport::RaisedWithMessage([&] { VolumeAnalysis(project.volume).Run(0); }), c.error)
             << c.project;
-        if (c.error == "no error") EXPECT_EQ(project.volume.TitleSetCount(), 0u) << c.project;
+        if (c.error == "no error") {
+            EXPECT_EQ(project.volume.TitleSetCount(), 0u) << c.project;
+        }
     }
 }
 

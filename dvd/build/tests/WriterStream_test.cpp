@@ -64,7 +64,9 @@ public:
         if (opens_ != nullptr) ++*opens_;
         auto reader = std::make_unique<MemoryReader>(bytes_);
         std::vector<uint8_t> skipped(byteOffset);
-        if (byteOffset > 0) EXPECT_EQ(reader->ReadPayload(skipped.data(), uint32_t(byteOffset)), 0);
+        if (byteOffset > 0) {
+            EXPECT_EQ(reader->ReadPayload(skipped.data(), uint32_t(byteOffset)), 0);
+        }
         return reader;
     }
 
@@ -364,7 +366,9 @@ TEST_F(WriterStreamTest, MarkModeTwoMarksThePacksWhoseSourceAsksButNoNAVPack) {
         nav += isNav ? 1 : 0;
         EXPECT_EQ(sector[0], isNav ? 0x81 : 0xC1);
         // AC-3 packs: PES scrambling control (bits 5-4 after the PES length) holds the mark value 2.
-        if (!isNav) EXPECT_EQ((sector[6 + 14 + 6] >> 4) & 3, 2);
+        if (!isNav) {
+            EXPECT_EQ((sector[6 + 14 + 6] >> 4) & 3, 2);
+        }
     }
     EXPECT_EQ(nav, 10u);
 }

@@ -384,7 +384,9 @@ TEST(Dispatcher, SixHundredCasesReachEveryCaseOnceWithinTheBlockLimit) {
     for (const Row& row : rows) {
         const DispatchCaseList cases = MakeCases(600, row.extra, row.skips, true);
         EmittedDispatcher emitted(cases, row.existing);
-        if (row.chains != 0) EXPECT_EQ(emitted.chains.size(), row.chains) << row.what;
+        if (row.chains != 0) {
+            EXPECT_EQ(emitted.chains.size(), row.chains) << row.what;
+        }
         const std::vector<std::vector<PlainCommand>> blocks = ReadBlocks(emitted);
         std::vector<uint32_t> copies(601);
         for (size_t n = 0; n < blocks.size(); ++n) {

@@ -24,6 +24,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/HighlightKeys.h"
 
@@ -427,7 +428,7 @@ TEST_F(CommandTablesStream, WriteHighlightRefusesAStreamWithoutHighlightParamete
         WriteHighlight(project.volume, stream, pm, actions, out);
         FAIL() << "no error";
     } catch (const KV_X& error) {
-        EXPECT_EQ(error.GetDomain(), 'KVer');
+        EXPECT_EQ(error.GetDomain(), FourCharCode("KVer"));
         EXPECT_EQ(error.GetError(), 1);
     }
     EXPECT_TRUE(out.str().empty());

@@ -36,7 +36,8 @@ std::string SetCommand(uint32_t reg, uint32_t value) {
 }
 
 struct Lists {
-    std::string m, n, paPre, paPost, pbPre, root;
+    // Each initialised, so that a case names only the lists it fills.
+    std::string m{}, n{}, paPre{}, paPost{}, pbPre{}, root{};
 };
 
 // Manager menus M (entry, g1) and N (g2); title set V1 with titles t1 (entry chain Pa) and t2 (entry chain

@@ -211,9 +211,10 @@ TEST_F(SubpictureUnit, StopTimesByVideoFormatAndDuration) {
             row.sequences == 0 ? std::vector<SpuSequence>()
                                : SpuSequences(SpuBytes(unit.begin(), unit.begin() + size));
         ASSERT_EQ(sequences.size(), row.sequences);
-        if (row.sequences == 2)
+        if (row.sequences == 2) {
             EXPECT_EQ(sequences[1].delay,
                       uint32_t(MetaAssembler::DelayFor(row.stop, row.setup.videoFormat == 2)));
+        }
         EXPECT_EQ(OwnEntries(accessor).size(), row.setup.entries.size());
     }
 }

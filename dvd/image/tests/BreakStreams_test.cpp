@@ -108,7 +108,9 @@ TEST(BreakStream, CallsBackBetweenThePartsOfACrossingWrite) {
             EXPECT_EQ(rc, 0);
             EXPECT_EQ(written, row.length);
             ASSERT_EQ(callback.breaks.size(), row.calls);
-            if (row.calls == 1 && op == 1) EXPECT_EQ(callback.breaks[0], int64_t(row.breakPos));
+            if (row.calls == 1 && op == 1) {
+                EXPECT_EQ(callback.breaks[0], int64_t(row.breakPos));
+            }
             EXPECT_EQ(std::vector<uint8_t>(inner.bytes.begin() + row.start, inner.bytes.end()), data);
         }
     }
@@ -172,7 +174,9 @@ TEST(LayerBreakStream, OnlyPositionedWritesMeetTheBreak) {
         EXPECT_EQ(written, row.length);
         ASSERT_EQ(callback.breaks.size(), row.calls);
         // The callback runs with exactly the bytes before the break written.
-        if (row.calls == 1) EXPECT_EQ(callback.breaks[0], int64_t(row.breakPos));
+        if (row.calls == 1) {
+            EXPECT_EQ(callback.breaks[0], int64_t(row.breakPos));
+        }
         EXPECT_EQ(std::vector<uint8_t>(inner.bytes.begin() + row.start, inner.bytes.end()), data);
     }
 

@@ -327,7 +327,9 @@ TEST_F(DDPTargetTest, SenseOfTestUnitReadyGivesTheDriveState) {
         EXPECT_EQ(info.GetSenseCode(), uint32_t(c.key) << 16 | uint32_t(c.asc) << 8 | c.ascq);
         EXPECT_TRUE(info.GetSupportsTAPE());
         EXPECT_EQ(doc.Sink().GetCapacity(), c.capacity);
-        if (c.state == 5) EXPECT_EQ(info.GetIsErasable(), !c.writeProtected);
+        if (c.state == 5) {
+            EXPECT_EQ(info.GetIsErasable(), !c.writeProtected);
+        }
     }
 }
 
@@ -507,7 +509,9 @@ TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
         EXPECT_EQ(ThreadCount(), threads);
         // Every data record on the tape holds the image's bytes at its place.
         const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
-        if (c.writeProtected) EXPECT_TRUE(tape.empty());
+        if (c.writeProtected) {
+            EXPECT_TRUE(tape.empty());
+        }
         size_t at = 0;
         for (size_t i = 22; i < tape.size() && !tape[i].filemark; ++i) {
             EXPECT_TRUE(tape[i].bytes == AsText(image.data() + at, tape[i].bytes.size())) << i;

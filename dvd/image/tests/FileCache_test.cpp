@@ -95,8 +95,9 @@ TEST_F(FileCacheDrive, ForksBelowTheThresholdAreCachedAndReadBack) {
         CountedPtr<rt_stream> stream;
         cache.GetStream(stream, entries[i], 0, false);
         EXPECT_EQ(bool(stream), rows[i].cached);
-        if (stream)
+        if (stream) {
             EXPECT_EQ(ReadAll(stream.Get(), rows[i].size), CachePattern(rows[i].size, rows[i].name[0]));
+        }
     }
     const std::string file = HostBytes(Host() / "tmp" / "imager_temp_stream.v0");
     EXPECT_EQ(file.substr(0, 1024), std::string(1024, '\0'));

@@ -377,7 +377,9 @@ TEST_F(FormatterVerifier, QuestionsAndRefusal) {
         EXPECT_EQ(imagetest::RaisedText([&] { formatter.ConfirmVerified(project); }), row.raised) << row.text;
         const auto calls = win32::MessageBoxCalls();
         ASSERT_EQ(calls.size(), row.answer != 0 ? 1u : 0u) << row.text;
-        if (!calls.empty()) EXPECT_EQ(calls[0].text.rfind(row.text, 0), 0u) << calls[0].text;
+        if (!calls.empty()) {
+            EXPECT_EQ(calls[0].text.rfind(row.text, 0), 0u) << calls[0].text;
+        }
     }
 }
 
@@ -422,7 +424,7 @@ TEST_F(FormatterFiles, ReadMePageAndItsEntries) {
     std::filesystem::create_directories(Host() / "work" / "Bare");
     FormatterDouble formatter;
     formatter.WriteReadMePage(FileSpec("T:\\res"), FileSpec("T:\\work\\TempClickMe"), "Maker ~application~");
-    char year[8];
+    char year[12]; // room for any int, so that the year is never cut
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

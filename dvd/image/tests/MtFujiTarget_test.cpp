@@ -619,7 +619,9 @@ TEST_F(MtFujiTargetTest, ATooSmallDiscAcceptedEndsAtItsLimit) {
     EXPECT_TRUE(rc == 0 || rc == -27208) << rc;
     // The media-full result of the recorder stream ends the transfer; the disc was finalized at the limit.
     const KV_X error = Raised([&] { target_->EndImage(); });
-    if (error.GetDomain() != 0) EXPECT_EQ(error.GetError(), -27208);
+    if (error.GetDomain() != 0) {
+        EXPECT_EQ(error.GetError(), -27208);
+    }
     const qorvel::RecorderState state = Recorder();
     EXPECT_EQ(state.blocksWritten, 100);
     EXPECT_EQ(state.discStatus, 2);
@@ -724,11 +726,14 @@ TEST_F(MtFujiTargetTest, EraseAndFormatOnlyWhereTheyApply) {
         EXPECT_EQ(target_->FormatDisc(), row.formats);
         const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
         EXPECT_EQ(CountOpcode(log, 0xA1), row.erases ? 1u : 0u);
-        if (row.erases && FirstOf(log, 0xA1) != nullptr) EXPECT_EQ(FirstOf(log, 0xA1)->cdb[1], 0x11);
+        if (row.erases && FirstOf(log, 0xA1) != nullptr) {
+            EXPECT_EQ(FirstOf(log, 0xA1)->cdb[1], 0x11);
+        }
         EXPECT_EQ(CountOpcode(log, 0x04), row.formats ? 1u : 0u);
-        if (row.formats)
+        if (row.formats) {
             EXPECT_EQ(Hex({FirstOf(log, 0x04)->dataOut.begin() + 8, FirstOf(log, 0x04)->dataOut.end()}),
                       "98 00 00 01"); // type 26, restart
+        }
         EXPECT_TRUE(target_->EjectDisc());
         EXPECT_TRUE(Recorder().trayOpen);
         target_.reset();

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr uint32_t kStreamTestDomainKV = 'KVer';
-constexpr uint32_t kStreamTestDomainDV = 'DVer';
+constexpr uint32_t kStreamTestDomainKV = FourCharCode("KVer");
+constexpr uint32_t kStreamTestDomainDV = FourCharCode("DVer");
 
 // A writer whose BufferGet grants up to `grant` blocks of a buffer filled with 0xEE (so padding
 // shows), keeps every hand-over (address type, blocks, bytes) and can refuse writes.

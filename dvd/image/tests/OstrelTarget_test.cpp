@@ -228,7 +228,9 @@ TEST_F(OstrelTargetTest, MediumStatesOfTheDeviceInformation) {
         EXPECT_EQ(uint32_t(info.GetMedia()), row.media);
         EXPECT_EQ(info.GetDriveName(), "G:");
         EXPECT_TRUE(info.GetHasTestMode());
-        if (row.mediaState == 12) EXPECT_EQ(info.GetIsBlank(), row.discStatus == 0);
+        if (row.mediaState == 12) {
+            EXPECT_EQ(info.GetIsBlank(), row.discStatus == 0);
+        }
         // A blank disc's capacity is its table of contents' free and used blocks; 359,999 otherwise.
         if (row.mediaState == 12 && row.discStatus == 0)
             EXPECT_NE(doc_.Sink().GetCapacity(), 359999u);
@@ -292,7 +294,9 @@ TEST_F(OstrelTargetTest, EraseBlanksAWrittenDiscUnderATimedProgress) {
         SCOPED_TRACE(row.what);
         Restart();
         MakeTarget(FreshDisc(row.discStatus, row.rewritable));
-        if (row.trayOpen) ASSERT_TRUE(target_->ReleaseDevice());
+        if (row.trayOpen) {
+            ASSERT_TRUE(target_->ReleaseDevice());
+        }
         status_.SetTotal(77);
         if (row.error == 0) {
             EXPECT_TRUE(target_->EraseDisc());

@@ -181,7 +181,9 @@ TEST(PhysicalTarget, WritesLeadInDataAndLeadOutAsScrambledFrames) {
         for (uint32_t s = 0; s < 16; ++s) {
             const uint8_t* main = sink.Plain(193024 + block * 16 + s) + 12;
             const size_t head = s == 0 ? sizeof pfi : 0;
-            if (s == 0) ASSERT_EQ(std::memcmp(main, pfi, sizeof pfi), 0) << block;
+            if (s == 0) {
+                ASSERT_EQ(std::memcmp(main, pfi, sizeof pfi), 0) << block;
+            }
             ASSERT_TRUE(std::all_of(main + head, main + 2048, [](uint8_t b) { return b == 0; }))
                 << block << " " << s;
         }

@@ -376,8 +376,9 @@ TEST_F(TargetChoice, OneTableOfKindsProjectTypesAndTheirTargets) {
             EXPECT_EQ(error.GetError(), -19024);
             break;
         }
-        if (auto* realTime = dynamic_cast<RealTimeTarget*>(target); realTime != nullptr && row.ring != 0)
+        if (auto* realTime = dynamic_cast<RealTimeTarget*>(target); realTime != nullptr && row.ring != 0) {
             EXPECT_EQ(realTime->GetRingBytes(), row.ring);
+        }
         if (row.made == Made::DDP || row.made == Made::Master) {
             Image::T5Text text;
             doc_.Master().GetT5Text(text);

@@ -208,7 +208,9 @@ TEST_F(VcdBurnerFixTest, ControlFilesStayWhenNothingMovedOrInfoDiffers) {
         Put("SVCD/ENTRIES.SVD", entries);
         CVcdBurner burner(nullptr);
         EXPECT_TRUE(burner.FixSegmentAddresses(Tree(true, c.location)));
-        if (c.writeInfo) EXPECT_EQ(Get("SVCD/INFO.SVD"), c.info);
+        if (c.writeInfo) {
+            EXPECT_EQ(Get("SVCD/INFO.SVD"), c.info);
+        }
         EXPECT_FALSE(!c.writeInfo && std::filesystem::exists(Host("SVCD/INFO.SVD")));
         EXPECT_EQ(Get("SVCD/ENTRIES.SVD"), entries);
     }

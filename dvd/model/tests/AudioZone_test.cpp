@@ -64,7 +64,9 @@ TEST_P(AudioZoneTitleSets, CountWithoutATSSIsZeroAndCreatesTheArray) {
     if (GetParam()) project.editor.BindSchema(8);
     AOSEditor zone(project.editor.GetAudioZoneNode());
     // A plain zone has no ATSS child before the count; a bound one has an empty slot.
-    if (!GetParam()) EXPECT_EQ(AudioChildText(zone, "ATSS"), "absent");
+    if (!GetParam()) {
+        EXPECT_EQ(AudioChildText(zone, "ATSS"), "absent");
+    }
     EXPECT_EQ(zone.GetATSCount(), 0u);
     const EditorLocator list = zone.FindChild("ATSS");
     ASSERT_NE(list.node, nullptr);

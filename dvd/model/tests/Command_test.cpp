@@ -152,7 +152,9 @@ TEST(Command, FreshCommandReadsDefaultsOnPlainAndBoundNodes) {
         EXPECT_EQ(components.GetMainDestination(), "");
         EXPECT_FALSE(components.GetDirectSet());
         EXPECT_EQ(components.GetEndActionArray().GetChildCount(), 0u);
-        if (!bound) EXPECT_EQ(components.GetChildCount(), 1u); // only the end-action array
+        if (!bound) {
+            EXPECT_EQ(components.GetChildCount(), 1u); // only the end-action array
+        }
     }
 }
 

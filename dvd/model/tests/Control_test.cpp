@@ -70,7 +70,9 @@ TEST(Control, SubpictureEntryBeyondAnEmptyTablePadsWithUnavailableEntries) {
         for (uint32_t i = 0; i < 5; ++i) {
             EXPECT_EQ(SubpictureEntry(table, i), "0 0 0 0 0") << i;
             EXPECT_EQ(table.GetAt(i).AsTree().HasStaticContainer(), bound);
-            if (!bound) EXPECT_EQ(table.GetAt(i).GetChildCount(), 0u); // an empty node
+            if (!bound) {
+                EXPECT_EQ(table.GetAt(i).GetChildCount(), 0u); // an empty node
+            }
         }
         EXPECT_EQ(SubpictureEntry(table, 5), "1 1 2 3 4");
         // Stored under their own keys: 4:3, wide, letterbox, pan-scan.

@@ -49,7 +49,9 @@ TEST(RemoteCommandMenus, MenuCodesNameTheirLists) {
         EXPECT_TRUE(remote.HasCommandsForMenu(row.menu));
         // Only that list holds the command.
         for (uint32_t other = 2; other <= 7; ++other) {
-            if (other != row.menu) EXPECT_FALSE(remote.HasCommandsForMenu(other)) << other;
+            if (other != row.menu) {
+                EXPECT_FALSE(remote.HasCommandsForMenu(other)) << other;
+            }
         }
     }
 }

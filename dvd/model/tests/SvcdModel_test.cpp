@@ -255,8 +255,9 @@ TEST(SvcdRoundTrip, EveryKeyOfEveryKindSurvivesReadWriteRead) {
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->HasStaticContainer()); // bound to the kind's table, nothing dropped
         for (const AVTreeKey* key : *row.group) {
-            if (SvcdIsLeaf(*key))
+            if (SvcdIsLeaf(*key)) {
                 EXPECT_EQ(SvcdKeyText(node, *key), expected[key->GetNameText()]) << key->GetNameText();
+            }
         }
     }
 }

@@ -153,7 +153,9 @@ TEST(TrackArrayLookup, NthOfType) {
         const TrackEditor track = doc.WithTracks(row.types).GetNthOfType(row.type, row.n);
         SCOPED_TRACE(std::to_string(row.type) + "," + std::to_string(row.n));
         EXPECT_EQ(track.IsValid(), row.index >= 0);
-        if (row.index >= 0) EXPECT_EQ(track.GetIndexInParent(), row.index);
+        if (row.index >= 0) {
+            EXPECT_EQ(track.GetIndexInParent(), row.index);
+        }
     }
 }
 

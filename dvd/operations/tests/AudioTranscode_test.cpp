@@ -118,7 +118,9 @@ TEST_F(AudioTranscodeTest, ASpanOfSourceAudioBecomesAWavFileOfItsLength) {
             "TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because "
             "SRClinterp::Prepare - rates must be less than 65535 Hz\n";
         EXPECT_EQ(printed.find(refusal) != std::string::npos, row.refused) << printed;
-        if (!row.refused) EXPECT_EQ(printed.find("failed to setup SRC"), std::string::npos) << printed;
+        if (!row.refused) {
+            EXPECT_EQ(printed.find("failed to setup SRC"), std::string::npos) << printed;
+        }
         ASSERT_FALSE(recorder.texts.empty());
         EXPECT_EQ(recorder.texts.front(), "Transcoding Audio " + source.GetDataPath());
 

@@ -327,7 +327,9 @@ TEST_F(BuildDriverTest, PhasesAndCancelsThroughTheCallerCallback) {
             EXPECT_GE(value, full.calls[i - 1].second) << phase << " call " << i;
         }
         const bool closes = i + 1 == full.calls.size() || full.calls[i + 1].first != phase;
-        if (closes) EXPECT_EQ(value, 1.0f) << phase << " call " << i;
+        if (closes) {
+            EXPECT_EQ(value, 1.0f) << phase << " call " << i;
+        }
     }
     EXPECT_GE(phases.size(), 2u);
     ASSERT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));

@@ -78,9 +78,13 @@ TEST(ButtonLinks, FirstLinkCommandGivesNamesAndTargets) {
         EntryPointEditor entryPoint = pgc.GetEntryPointByName("E0");
         EXPECT_EQ(GetButtonLinkTarget(dr, item, pgc, entryPoint), row.result) << row.what;
         EXPECT_EQ(pgc.IsValid(), row.pgcFound) << row.what;
-        if (row.pgcFound) EXPECT_EQ(pgc.GetName(), "P") << row.what;
+        if (row.pgcFound) {
+            EXPECT_EQ(pgc.GetName(), "P") << row.what;
+        }
         EXPECT_EQ(entryPoint.IsValid(), row.entryFound) << row.what;
-        if (row.entryFound) EXPECT_EQ(entryPoint.GetName(), row.entryName) << row.what;
+        if (row.entryFound) {
+            EXPECT_EQ(entryPoint.GetName(), row.entryName) << row.what;
+        }
     }
     // An unbound item links nowhere.
     MenuCore::MenuItemEditor unbound;

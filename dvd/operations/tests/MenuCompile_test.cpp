@@ -168,7 +168,9 @@ TEST_F(MenuCompileTest, StillSubpictureAndHighlightsByProjectType) {
                 for (int32_t x = 0; x < 720; ++x)
                     nonZero += decoded.GetPixelIndex(uint16_t(y), uint16_t(x)) != 0;
         }
-        if (row.type == 0) EXPECT_EQ(nonZero, 0u);
+        if (row.type == 0) {
+            EXPECT_EQ(nonZero, 0u);
+        }
 
         const bool hasSecond = mgr.GetSession().HasStream(kMenuSecondVideoStreamID);
         EXPECT_EQ(hasSecond, row.second);

@@ -143,7 +143,9 @@ TEST(BlockPlannerCuts, SnapAndCutExamples) {
             EXPECT_EQ(pieces[0].offsetInCell, e.offsetInCell) << e.cell;
             EXPECT_EQ(pieces[0].length, e.length) << e.cell;
             EXPECT_EQ(pieces[0].cutKind, e.cutKind) << e.cell;
-            if (e.streamClass == kLPCM) EXPECT_EQ(pieces[0].length % 45000, 0);
+            if (e.streamClass == kLPCM) {
+                EXPECT_EQ(pieces[0].length % 45000, 0);
+            }
         }
     }
 }

@@ -169,7 +169,9 @@ TEST_F(GOPGroupingLogTest, VideoEndingBeforeTheCellEndIsFollowedBySyntheticGOPs)
         const CCellNode& cell = d.vob->Cells()[0];
         ExpectCellCovered(cell, videoEnd);
         for (const CVobuNode& vobu : cell.VOBUs())
-            if (vobu.StartTime >= videoEnd) EXPECT_EQ(vobu.VidPlayTime, 0) << row.what;
+            if (vobu.StartTime >= videoEnd) {
+                EXPECT_EQ(vobu.VidPlayTime, 0) << row.what;
+            }
         gaps.emplace_back(videoEnd, cellEnd);
     }
     const std::string log = LogText();
@@ -189,7 +191,9 @@ TEST_F(GOPGroupingLogTest, VideoEndingBeforeTheCellEndIsFollowedBySyntheticGOPs)
         int64_t t = gaps[r].first;
         for (size_t i = 0; i < synthetic.size(); ++i) {
             EXPECT_EQ(synthetic[i].start, t) << rows[r].what << " " << i;
-            if (i + 1 < synthetic.size()) EXPECT_EQ(synthetic[i].duration, rows[r].limit) << rows[r].what;
+            if (i + 1 < synthetic.size()) {
+                EXPECT_EQ(synthetic[i].duration, rows[r].limit) << rows[r].what;
+            }
             t += synthetic[i].duration;
         }
         EXPECT_LT(synthetic.back().duration, rows[r].limit) << rows[r].what;
@@ -226,10 +230,14 @@ TEST_F(GOPGroupingLogTest, StillInTheMiddleIsFollowedBySyntheticGOPsUpToTheNextG
     ExpectCellCovered(cell, 13 * F + 24 * F);
     bool resumed = false;
     for (const CVobuNode& vobu : cell.VOBUs()) {
-        if (vobu.StartTime >= 13 * F && vobu.StartTime < resume) EXPECT_EQ(vobu.VidPlayTime, 0);
+        if (vobu.StartTime >= 13 * F && vobu.StartTime < resume) {
+            EXPECT_EQ(vobu.VidPlayTime, 0);
+        }
         if (vobu.StartTime == resume) resumed = vobu.VidPlayTime > 0;
         // The still's VOBU ends its video early.
-        if (vobu.StartTime <= 12 * F && 12 * F < vobu.StopTime()) EXPECT_TRUE(vobu.VideoEnds);
+        if (vobu.StartTime <= 12 * F && 12 * F < vobu.StopTime()) {
+            EXPECT_TRUE(vobu.VideoEnds);
+        }
     }
     EXPECT_TRUE(resumed);
 }

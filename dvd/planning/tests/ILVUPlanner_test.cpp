@@ -301,7 +301,9 @@ void ExpectIlvuDirectorsPlan(CBlockNode& block, const DirectorsILVUPlanner& plan
         for (std::size_t i = 0; i < units.size(); ++i) {
             EXPECT_GE(units[i].skip, jumps[k][i]) << "VOB " << k << " unit " << i;
             EXPECT_LT(units[i].skip, kMaxJumpSectors) << "VOB " << k << " unit " << i;
-            if (!loneRound) EXPECT_GE(units[i].vobuCount, 2) << "VOB " << k << " unit " << i;
+            if (!loneRound) {
+                EXPECT_GE(units[i].vobuCount, 2) << "VOB " << k << " unit " << i;
+            }
             for (int32_t n = 0; n < units[i].vobuCount; ++n, ++v) {
                 ASSERT_LT(v, vobus.size()) << "VOB " << k << " unit " << i;
                 EXPECT_EQ(vobus[v].ILVUNum, i) << "VOB " << k << " VOBU " << v;

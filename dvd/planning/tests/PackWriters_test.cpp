@@ -362,7 +362,9 @@ TEST(DataPack, StreamAndSubstreamIdsByKind) {
         }
         EXPECT_EQ(pack[17], c.pesId) << static_cast<int>(c.kind);
         EXPECT_EQ(writer.Position() - headers, c.headerBytes) << static_cast<int>(c.kind);
-        if (c.headerBytes) EXPECT_EQ(pack[headers], c.substreamId) << static_cast<int>(c.kind);
+        if (c.headerBytes) {
+            EXPECT_EQ(pack[headers], c.substreamId) << static_cast<int>(c.kind);
+        }
         const uint32_t expectedHeaderData = (c.kind == DataPackKind::Video ? 10 : 5) + 3;
         EXPECT_EQ(pack[22], expectedHeaderData) << static_cast<int>(c.kind);
     }

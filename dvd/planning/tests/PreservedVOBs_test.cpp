@@ -100,7 +100,9 @@ public:
         std::string out;
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("EXCEPTION: ", 0) != 0) out += line + "\n";
-        if (answer) EXPECT_EQ(session, project->sfName);
+        if (answer) {
+            EXPECT_EQ(session, project->sfName);
+        }
         return {answer, out};
     }
     std::string Because(const std::string& reason) {

@@ -45,7 +45,7 @@ template <class Call> std::string ErrorOf(Call&& call) {
     try {
         call();
     } catch (const KV_X& error) {
-        return std::string(error.GetDomain() == 'DVer' ? "DVer " : "other ") +
+        return std::string(error.GetDomain() == FourCharCode("DVer") ? "DVer " : "other ") +
                std::to_string(error.GetError()) + " " + error.what();
     } catch (const std::runtime_error& error) {
         return std::string("runtime ") + error.what();

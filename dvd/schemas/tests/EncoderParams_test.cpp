@@ -92,8 +92,12 @@ TEST_F(EncoderDoc, FindStaticItemAtTheEdgesAndWithinTheTolerance) {
         params.SetMPVPARAMSTART(probe.GetSeconds() - row.offset);
         Stream::MPVSTATICITEMEditor item;
         ASSERT_EQ(params.FindStaticItem(item, probe), row.found);
-        if (row.found) EXPECT_EQ(item.GetTIME(), row.itemTime);
-        if (!row.found) EXPECT_FALSE(item.IsValid());
+        if (row.found) {
+            EXPECT_EQ(item.GetTIME(), row.itemTime);
+        }
+        if (!row.found) {
+            EXPECT_FALSE(item.IsValid());
+        }
     }
 }
 

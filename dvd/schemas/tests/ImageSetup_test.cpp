@@ -19,6 +19,7 @@
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/MasterOptionKeys.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST(ImageSetup, InvalidRegionsRaiseTheEngineMessage) {
         FAIL() << "no error";
     } catch (const KV_X& error) {
         EXPECT_EQ(error.GetError(), -27351);
-        EXPECT_EQ(error.GetDomain(), uint32_t('DVer'));
+        EXPECT_EQ(error.GetDomain(), FourCharCode("DVer"));
         EXPECT_NE(std::string(error.what()).find("Region Codes are Invalid"), std::string::npos)
             << error.what();
     }

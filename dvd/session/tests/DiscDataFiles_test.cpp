@@ -81,7 +81,9 @@ TEST(DiscDataFiles, NamedColours) {
         EXPECT_EQ(name.find("grey"), std::string::npos) << name;
         ASSERT_EQ(svg.count(name), 1u) << name;
         // ImageMagick's SVG "gray" is 0x7E7E7E; the CSS value 0x808080 is checked above.
-        if (name != "gray") EXPECT_EQ(GetNamedColour(i), svg[name]) << name;
+        if (name != "gray") {
+            EXPECT_EQ(GetNamedColour(i), svg[name]) << name;
+        }
         previous = name;
     }
 }

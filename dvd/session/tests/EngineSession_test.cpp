@@ -239,7 +239,9 @@ TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const bool readOnly = std::string(row.what) == "read-only file";
-        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), win32::kFileAttributeReadonly));
+        if (readOnly) {
+            ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), win32::kFileAttributeReadonly));
+        }
         const win32::Handle held = std::string(row.what) == "file held open"
                                        ? win32::CreateFileA(row.path.c_str(), win32::kGenericRead,
                                                             win32::kFileShareRead | win32::kFileShareWrite,
@@ -247,7 +249,9 @@ TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
                                        : win32::kInvalidHandleValue;
         EXPECT_NO_THROW(prefs.WriteFile(row.path));
         if (held != win32::kInvalidHandleValue) win32::CloseHandle(held);
-        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), 0));
+        if (readOnly) {
+            ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), 0));
+        }
         std::ifstream in(row.folder / "GrenwickPrefs.cfg", std::ios::binary);
         EXPECT_EQ(std::string(streamrest::ReadRest(in)), old);
         EXPECT_EQ(testfolders::SortedNamesIn(row.folder).front(), "GrenwickPrefs.cfg");

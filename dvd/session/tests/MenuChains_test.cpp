@@ -211,10 +211,11 @@ TEST_F(MenuChainsTest, PageIndexButtonsNeedThreePages) {
                 const bool self = shown && j == pg + 1;
                 EXPECT_EQ(MenuPGC::IsButtonEnabled(chain[pg], kIndexSelf, j), self) << pg << " " << j;
                 EXPECT_EQ(MenuPGC::IsButtonEnabled(chain[pg], kIndex, j), shown && !self) << pg << " " << j;
-                if (shown)
+                if (shown) {
                     EXPECT_TRUE(Target(chain[pg], self ? kIndexSelf : kIndex, j).IsSameNode(chain[j - 1]) ||
                                 (self && !Target(chain[pg], kIndexSelf, j).IsValid()))
                         << pg << " " << j;
+                }
             }
         }
     }

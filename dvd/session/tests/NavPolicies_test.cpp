@@ -203,8 +203,12 @@ TEST(NavLayoutHandOver, NextChainOfTheSlotBecomesTheEntryPerDomain) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.domain);
         NavLayout::HandOverEntry(project.root, *row.leaving);
-        if (row.heir != nullptr) EXPECT_TRUE(row.heir->GetEntryType());
-        if (row.notHeir != nullptr) EXPECT_FALSE(row.notHeir->GetEntryType());
+        if (row.heir != nullptr) {
+            EXPECT_TRUE(row.heir->GetEntryType());
+        }
+        if (row.notHeir != nullptr) {
+            EXPECT_FALSE(row.notHeir->GetEntryType());
+        }
     }
     // First play and unplaced chains hand nothing over.
     PGCEditor loose = NewChain(project);

@@ -216,7 +216,9 @@ TEST_F(OldProjects, MediaSessionsAreSavedWhereTheyAreOrMovedIntoTheSources) {
         const std::string where = readOnly ? "Sources/media/clip.ses" : "media/clip.ses";
         EXPECT_EQ(entry.GetSessionFileRef().GetFullPath(), File(where));
         EXPECT_TRUE(Exists(File(where)));
-        if (readOnly) EXPECT_EQ(ReadBytes(File("media/clip.ses")), bytes);
+        if (readOnly) {
+            EXPECT_EQ(ReadBytes(File("media/clip.ses")), bytes);
+        }
     }
 }
 

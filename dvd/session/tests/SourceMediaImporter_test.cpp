@@ -44,10 +44,11 @@ protected:
                     const Tickler& tickler) override {
         ran.emplace_back(kind, firstNewStream != nullptr ? *firstNewStream : 99u);
         const auto add = addFirst.find(kind);
-        if (add != addFirst.end())
+        if (add != addFirst.end()) {
             EXPECT_EQ(SourceMediaImporter::RunKind(add->second.first, FileSpec(add->second.second),
                                                    sessionFile, entry, tickler),
                       0);
+        }
         const auto answer = answers.find(kind);
         if (answer != answers.end()) return answer->second;
         return SourceMediaImporter::RunKind(kind, file, sessionFile, entry, tickler);

@@ -158,8 +158,12 @@ TEST_F(VCDMuxFitterTest, SearchFindsTheSmallestFittingAllowance) {
         EXPECT_LT(found, source->svcd ? 65536u : 188416u);
         EXPECT_EQ(fitter.GetBufferAllowance(), found);
         EXPECT_TRUE(FitsWith(found));
-        if (source == &kFitNoisy) EXPECT_GT(found, 0u);
-        if (found > 0) EXPECT_FALSE(FitsWith(found - 1024));
+        if (source == &kFitNoisy) {
+            EXPECT_GT(found, 0u);
+        }
+        if (found > 0) {
+            EXPECT_FALSE(FitsWith(found - 1024));
+        }
         EXPECT_EQ(VideoMark(), std::make_pair(false, 0u));
 
         VCDMuxFitter check;
@@ -355,6 +359,8 @@ TEST_F(VCDMuxFitterTest, ImportedVideoCDAspectAgainstTheRule) {
         CollectParamViolations(project->editor, video, found);
         const auto* aspect = found.Find(-26557);
         EXPECT_EQ(aspect != nullptr, row.refused);
-        if (aspect != nullptr) EXPECT_EQ(aspect->flag, 1);
+        if (aspect != nullptr) {
+            EXPECT_EQ(aspect->flag, 1);
+        }
     }
 }

@@ -112,7 +112,9 @@ TEST_F(ParamManagerTest, Units_FollowTheStreamKindAndCoding) {
         EXPECT_EQ(manager->GetMajorType(), row.classType & 0xFFFF0000u);
         if (auto* audio = dynamic_cast<CStreamParamAudio*>(manager)) {
             EXPECT_EQ(audio->GetCoding(), row.coding);
-            if (!row.readable) EXPECT_EQ(audio->GetSampleRate(), 48000.0);
+            if (!row.readable) {
+                EXPECT_EQ(audio->GetSampleRate(), 48000.0);
+            }
         }
         std::unique_ptr<CStreamParamInfoBase> copy(manager->Clone());
         const CStreamParamInfoBase& original = *manager;
@@ -282,7 +284,9 @@ TEST_F(ParamManagerTest, Highlight_TheEntryInForceAtTheContextTime) {
         ASSERT_NE(highlight, nullptr);
         EXPECT_EQ(highlight->GetUnitDuration(), 1u);
         EXPECT_EQ(highlight->GetHighlight().IsValid(), row.found);
-        if (row.found) EXPECT_EQ(highlight->GetHighlight().GetButtonCount(), row.buttons);
+        if (row.found) {
+            EXPECT_EQ(highlight->GetHighlight().GetButtonCount(), row.buttons);
+        }
         std::unique_ptr<CStreamParamInfoBase> copy(highlight->Clone());
         EXPECT_EQ(dynamic_cast<CStreamParamHLI&>(*copy).GetHighlight().IsValid(), row.found);
     }

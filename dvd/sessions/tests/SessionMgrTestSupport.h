@@ -41,7 +41,7 @@ struct StreamRecord {
     uint32_t tvSystem = 2; // 2: 525 lines
     double duration = 10.0;
     // The first part's file, relative to the project folder; empty: no part (a proxy without file).
-    std::string partFile;
+    std::string partFile{};
 };
 
 // The message of the KV_X (or other standard exception) the call raised; "no error" otherwise.

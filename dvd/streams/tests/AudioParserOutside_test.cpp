@@ -301,7 +301,9 @@ TEST_F(AudioParserOutside, MpegAudioFramesMatchMpg123) {
         const double frames = static_cast<double>(bytes.size() - static_cast<size_t>(mpeg.GetBaseOffset())) /
                               mpeg.GetBytesPerFrame();
         EXPECT_EQ(static_cast<int>(std::lround(frames)), played);
-        if (rate == 48000) EXPECT_EQ(WalkFrames(mpeg, static_cast<int64_t>(bytes.size())), played);
+        if (rate == 48000) {
+            EXPECT_EQ(WalkFrames(mpeg, static_cast<int64_t>(bytes.size())), played);
+        }
     }
 }
 

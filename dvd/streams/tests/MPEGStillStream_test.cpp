@@ -166,7 +166,9 @@ TEST_F(MPEGStill_Import, FilesThatAreNotOneIPictureAreRefusedAndLeaveNoStream) {
             session_->ImportFile(session_, FileSpec(File(row.name)), 2, 0x20009, made, Tickler());
         } catch (const KV_X& error) {
             message = error.what();
-            if (*row.message != '\0') EXPECT_EQ(error.GetError(), -19006);
+            if (*row.message != '\0') {
+                EXPECT_EQ(error.GetError(), -19006);
+            }
         }
         if (*row.message != '\0') {
             EXPECT_EQ(message, row.message);

@@ -474,7 +474,9 @@ TEST_F(MapElementaryVideoTest, PicturePositionsAreTheirStartCodesInTheFile) {
         const VideoAccessUnit* unit = video->GetCurrentAccessUnit();
         ASSERT_LT(i, starts.size());
         // the first picture of a GOP counts from the entry's first header
-        if (video->GetPictureIndex() != 0) EXPECT_EQ(unit->bytePosition, starts[i]) << i;
+        if (video->GetPictureIndex() != 0) {
+            EXPECT_EQ(unit->bytePosition, starts[i]) << i;
+        }
         EXPECT_NE(unit->bytePosition, VideoAccessUnit::kUnknownPosition);
         ++i;
     } while (video->NextAccessUnit() && i < 1000);

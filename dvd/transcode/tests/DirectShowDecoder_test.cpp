@@ -870,7 +870,9 @@ TEST_F(DSStream, SplitterChoiceIsSwappedForByteStreams) {
         int32_t height = 0;
         EXPECT_EQ(decoder.GetVideoSize(&width, &height), 0);
         EXPECT_EQ(width, 176);
-        if (i == 0) EXPECT_TRUE(PlayToEnd(decoder));
+        if (i == 0) {
+            EXPECT_TRUE(PlayToEnd(decoder));
+        }
     }
 }
 

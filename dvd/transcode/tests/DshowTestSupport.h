@@ -74,7 +74,9 @@ inline Ref<dshow::IBaseFilter> MakeFilter(dshow::IGraphBuilder* graph, const cha
     Ref<dshow::IBaseFilter> held;
     held.Attach(filter);
     if (made) *made = filter;
-    if (graph) EXPECT_EQ(graph->AddFilter(filter, name), com::kSOk);
+    if (graph) {
+        EXPECT_EQ(graph->AddFilter(filter, name), com::kSOk);
+    }
     return held;
 }
 

@@ -106,7 +106,9 @@ TEST_F(FrameDecoder, BottomUpPixmapComesOutTopDownInBlueGreenRed) {
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(pixel), 3),
                           std::string(reinterpret_cast<const char*>(expected), 3))
                     << line << "," << x;
-                if (depth == 32) EXPECT_EQ(pixel[3], 0);
+                if (depth == 32) {
+                    EXPECT_EQ(pixel[3], 0);
+                }
             }
         }
         EXPECT_EQ(GetDecodeState().backwardFrame[0], nullptr);

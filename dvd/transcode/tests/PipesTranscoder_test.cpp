@@ -351,7 +351,9 @@ TEST_F(Transcoder, StreamEncoderDrivesTheGivenTranscoderAndACancelLeavesNoOutput
         for (size_t i = 0; i < log.reports.size(); ++i) {
             EXPECT_EQ(log.reports[i].second, 100);
             EXPECT_LE(log.reports[i].first, 100);
-            if (i > 0) EXPECT_GE(log.reports[i].first, log.reports[i - 1].first);
+            if (i > 0) {
+                EXPECT_GE(log.reports[i].first, log.reports[i - 1].first);
+            }
         }
     }
     {

@@ -156,8 +156,9 @@ protected:
         parentClass.windowProc = win32::DefWindowProcA;
         parentClass.className = "QuickTimeTestParent";
         win32::WndClassA known;
-        if (!win32::GetClassInfoA(nullptr, parentClass.className, &known))
+        if (!win32::GetClassInfoA(nullptr, parentClass.className, &known)) {
             ASSERT_NE(win32::RegisterClassA(&parentClass), 0);
+        }
         parent = win32::CreateWindowExA(0, "QuickTimeTestParent", nullptr, win32::kWsVisible, 0, 0, 400, 300,
                                         0, 0, nullptr, nullptr);
         ASSERT_NE(parent, 0u);

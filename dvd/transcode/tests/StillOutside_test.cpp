@@ -135,8 +135,12 @@ TEST_F(StillOutside, DecodedLumaOfATestPictureFallsWithQualityAndSize) {
         ASSERT_EQ(yuv.size(), size_t(720) * 480 * 3 / 2);
         const double psnr = LumaPsnr(bgra, yuv, 720, 480);
         const size_t size = Bytes(name).size();
-        if (quality == 1) EXPECT_GE(psnr, 40.0);
-        if (quality == 31) EXPECT_GE(psnr, 28.0);
+        if (quality == 1) {
+            EXPECT_GE(psnr, 40.0);
+        }
+        if (quality == 31) {
+            EXPECT_GE(psnr, 28.0);
+        }
         EXPECT_LT(psnr, lastPsnr) << int(quality);
         EXPECT_LT(size, lastSize) << int(quality);
         lastPsnr = psnr;

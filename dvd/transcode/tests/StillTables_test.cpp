@@ -64,7 +64,9 @@ TEST(StillTables, EveryCoefficientCodeMatchesAndTheSetIsPrefixFree) {
     EXPECT_EQ(pairs.size(), std::size(kCoefficientTable));
     for (size_t a = 0; a < codes.size(); ++a)
         for (size_t b = 0; b < codes.size(); ++b)
-            if (a != b) EXPECT_NE(codes[b].rfind(codes[a], 0), 0u) << codes[a] << " prefixes " << codes[b];
+            if (a != b) {
+                EXPECT_NE(codes[b].rfind(codes[a], 0), 0u) << codes[a] << " prefixes " << codes[b];
+            }
     // Pairs without a code are escaped.
     const int32_t escaped[][2] = {{0, 41}, {1, 19}, {2, 6},  {6, 4}, {17, 2},
                                   {32, 1}, {63, 1}, {-1, 1}, {0, 0}};

@@ -465,7 +465,9 @@ TEST(SVCDSearchFile, SizesAndSectorCounts) {
         ASSERT_EQ(bytes.size(), row.bytes);
         EXPECT_EQ(CtlSlice(bytes, 10, 3),
                   (CtlBytes{static_cast<uint8_t>(row.points >> 8), static_cast<uint8_t>(row.points), 0x01}));
-        if (row.points > 0) EXPECT_EQ(CtlSlice(bytes, row.bytes - 3, 3), (CtlBytes{0x01, 0x00, 0x00}));
+        if (row.points > 0) {
+            EXPECT_EQ(CtlSlice(bytes, row.bytes - 3, 3), (CtlBytes{0x01, 0x00, 0x00}));
+        }
         EXPECT_EQ(p.Svcd().GetSearchSectorCount(), row.sectors);
     }
 }

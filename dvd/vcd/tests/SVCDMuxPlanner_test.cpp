@@ -225,7 +225,9 @@ TEST(SVCDMuxPlanner, IdleSectorsByKind) {
             }
         }
         EXPECT_GT(idle, 0u);
-        if (svcd) EXPECT_GT(jumps, 0u);
+        if (svcd) {
+            EXPECT_GT(jumps, 0u);
+        }
     }
 }
 
@@ -385,7 +387,9 @@ TEST(SVCDMuxPlanner, NominalRateVcdLetsIPicturesShareSectors) {
             // The I-picture of GOP g is shown after its GOP's first picture slot: PTS - DTS is one
             // frame, and the DTS is the picture's place in decode order after the start-up delay.
             EXPECT_EQ(int64_t(p.pts) - int64_t(p.dts), kMuxTestFrame / 300) << "sector " << i;
-            if (!iSectors.empty()) EXPECT_EQ(p.dts - r.plan[iSectors.back()].dts, gop * 3003u) << gopIndex;
+            if (!iSectors.empty()) {
+                EXPECT_EQ(p.dts - r.plan[iSectors.back()].dts, gop * 3003u) << gopIndex;
+            }
             EXPECT_EQ(p.stuffing, 0u); // the time stamps take the place of the stuffing byte
             EXPECT_LE(12u + 6 + 10 + p.payload + p.padding, 2324u);
             if (iStarts[next] != offset) ++shared;
@@ -476,7 +480,9 @@ TEST(SVCDMuxPlanner, AudioDueWithinASectorGoesFirst) {
     for (const SVCDPackInfo& p : r.plan) {
         if (p.streamId != 0xC0 || p.payload == 0) continue;
         ++audioSectors;
-        if (p.pts != 0) EXPECT_GE(p.pts, p.scr);
+        if (p.pts != 0) {
+            EXPECT_GE(p.pts, p.scr);
+        }
     }
     EXPECT_GE(audioSectors, 150u * kMuxTestAudioFrame / 2296);
     EXPECT_EQ(PayloadOf(r, 0xC0), lists.Find(kStreamMPA, 0)->TotalSize());

@@ -96,7 +96,9 @@ TEST_F(SVCDTrackListTest, SlideshowWithAudioOverTheFirstFour) {
     const uint32_t streams[] = {0, 4, 5, 6, 7, 8, 9};
     for (uint32_t i = 0; i < 7; ++i) {
         EXPECT_EQ(TrackAt(i).GetStreamNo(), streams[i]);
-        if (i > 0) EXPECT_EQ(TrackAt(i).GetAudioDescription(), 0u);
+        if (i > 0) {
+            EXPECT_EQ(TrackAt(i).GetAudioDescription(), 0u);
+        }
     }
 }
 

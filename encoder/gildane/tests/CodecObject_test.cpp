@@ -39,7 +39,9 @@ protected:
         ASSERT_EQ(codec_->Initialise(), kVOk);
     }
     void TearDown() override {
-        if (codec_ != nullptr) EXPECT_EQ(codec_->Release(), 0u);
+        if (codec_ != nullptr) {
+            EXPECT_EQ(codec_->Release(), 0u);
+        }
         win32::SetEnvironmentVariableA("Path", savedPath_.c_str());
         GildaneTest::TearDown();
     }

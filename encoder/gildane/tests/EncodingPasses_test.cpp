@@ -110,7 +110,9 @@ protected:
         ASSERT_EQ(codec_->Initialise(), kVOk);
     }
     void TearDown() override {
-        if (codec_ != nullptr) EXPECT_EQ(codec_->Release(), 0u);
+        if (codec_ != nullptr) {
+            EXPECT_EQ(codec_->Release(), 0u);
+        }
         delete wrapped_;
         win32::SetEnvironmentVariableA("Path", savedPath_.c_str());
         fs::remove_all(folder_);

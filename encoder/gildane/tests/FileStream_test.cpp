@@ -130,8 +130,12 @@ TEST_F(FileStreamTest, SplitPathsCountInTheFirstZerosOrBeforeTheExtension) {
     int32_t counter = -1;
     for (int split = 1; split <= 999; ++split) {
         ASSERT_TRUE(AdvanceSplitPath(path, sizeof path, &counter)) << split;
-        if (split == 10) EXPECT_STREQ(path, "clip010.m2v");
-        if (split == 100) EXPECT_STREQ(path, "clip100.m2v");
+        if (split == 10) {
+            EXPECT_STREQ(path, "clip010.m2v");
+        }
+        if (split == 100) {
+            EXPECT_STREQ(path, "clip100.m2v");
+        }
     }
     EXPECT_STREQ(path, "clip999.m2v");
     // No successor of 999, and no room for a counter: nothing changes.

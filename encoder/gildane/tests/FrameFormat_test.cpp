@@ -41,7 +41,9 @@ protected:
         format_->SetPollInterval(std::chrono::milliseconds(2));
     }
     void TearDown() override {
-        if (format_ != nullptr) EXPECT_EQ(format_->Release(), 0u);
+        if (format_ != nullptr) {
+            EXPECT_EQ(format_->Release(), 0u);
+        }
         GildaneTest::TearDown();
     }
     // A descriptor with a picture buffer of width x height x 4 bytes, first byte 0x5A.

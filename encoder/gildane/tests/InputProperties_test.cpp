@@ -27,7 +27,9 @@ protected:
         ASSERT_NE(props_, nullptr);
     }
     void TearDown() override {
-        if (props_ != nullptr) EXPECT_EQ(props_->Release(), 0u);
+        if (props_ != nullptr) {
+            EXPECT_EQ(props_->Release(), 0u);
+        }
         EXPECT_EQ(wrapped_->references, 1);
         EXPECT_EQ(errors_.released, 1);
         GildaneTest::TearDown();

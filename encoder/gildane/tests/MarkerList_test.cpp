@@ -20,7 +20,9 @@ protected:
         ASSERT_NE(list_, nullptr);
     }
     void TearDown() override {
-        if (list_ != nullptr) EXPECT_EQ(list_->Release(), 0u);
+        if (list_ != nullptr) {
+            EXPECT_EQ(list_->Release(), 0u);
+        }
         GildaneTest::TearDown();
     }
     static TonvelTimeCode Time(uint32_t form, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0) {

@@ -153,8 +153,12 @@ TEST_F(DiscBuilderTest, EveryFailureEndsWithTheEnginesTextCutToItsBuffer) {
         korvel::ExportSettings settings;
         ASSERT_EQ(builder.InitializeEngine(), 0);
         (void)builder.PrepareProject(settings);
-        if (row.step >= 1) ASSERT_EQ(builder.AddVideoAndMovie("C:\\v.m2v", {1.0}), 0);
-        if (row.step >= 2) ASSERT_EQ(builder.AddAudioTrack("C:\\a.mpa"), 0);
+        if (row.step >= 1) {
+            ASSERT_EQ(builder.AddVideoAndMovie("C:\\v.m2v", {1.0}), 0);
+        }
+        if (row.step >= 2) {
+            ASSERT_EQ(builder.AddAudioTrack("C:\\a.mpa"), 0);
+        }
         Fail(row.export_, row.code, std::string(row.export_) + " refused");
         const int32_t r = row.step == 0   ? builder.AddVideoAndMovie("C:\\v.m2v", {1.0})
                           : row.step == 1 ? builder.AddAudioTrack("C:\\a.mpa")

@@ -517,7 +517,9 @@ TEST_F(SarnelEndToEnd, ACancelledOrFullDiskExportLeavesNothingBehind) {
                                &errors);
         }
         EXPECT_EQ(result, c.result) << c.name << ": " << errors;
-        if (c.result == 25) EXPECT_GT(errors.size(), 12u) << c.name;
+        if (c.result == 25) {
+            EXPECT_GT(errors.size(), 12u) << c.name;
+        }
         EXPECT_EQ(FilesIn(root_ / "out"), std::vector<std::string>{}) << c.name;
         if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
         host_.reset();

@@ -281,8 +281,9 @@ TEST_F(SarnelExportRun, FailuresShowTheirMessageAndGiveTheirResult) {
             ASSERT_EQ(errors.size(), 1u) << row.name;
             EXPECT_EQ(errors[0], MessageOf(row.message)) << row.name;
         }
-        if (row.message == sarnel::kMessageNothingToExport)
+        if (row.message == sarnel::kMessageNothingToExport) {
             EXPECT_TRUE(host_->Journal().renderedTimes.empty());
+        }
     }
 }
 

@@ -59,8 +59,12 @@ TEST(SarnelSavePath, LongPathsAndNamesAreRefusedWithAShorterSuggestion) {
     for (const auto& row : rows) {
         const sarnel::PathVerdict verdict = sarnel::CheckChosenPath(row.path, "mpg", row.limit);
         EXPECT_EQ(verdict.message, row.message) << row.name;
-        if (row.message != 0) EXPECT_EQ(verdict.suggestion, row.suggestion) << row.name;
-        if (row.message == 11009) EXPECT_LE(verdict.suggestion.size(), 239u) << row.name;
+        if (row.message != 0) {
+            EXPECT_EQ(verdict.suggestion, row.suggestion) << row.name;
+        }
+        if (row.message == 11009) {
+            EXPECT_LE(verdict.suggestion.size(), 239u) << row.name;
+        }
     }
 }
 

@@ -161,16 +161,19 @@ TEST_F(VcdDiscRefusals, SourcesTheDiscCannotCarryAreRefusedBeforeWriting) {
         }
         EXPECT_EQ(code, -50003) << message;
         EXPECT_NE(message.find(row.cause), std::string::npos) << message;
-        if (row.namesFile) EXPECT_NE(message.find("source.mpg"), std::string::npos) << message;
+        if (row.namesFile) {
+            EXPECT_NE(message.find("source.mpg"), std::string::npos) << message;
+        }
         std::ifstream log(folder / "out" / "build.log");
         std::stringstream text;
         text << log.rdbuf();
         EXPECT_NE(text.str().find("Error: " + message), std::string::npos) << text.str();
         // No file of the volume was written (its empty folders are made with the plan).
         const std::filesystem::path volume = folder / "out" / (row.svcd ? "SVDVolume" : "VCDVolume");
-        if (std::filesystem::exists(volume))
+        if (std::filesystem::exists(volume)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(volume))
                 EXPECT_TRUE(entry.is_directory()) << entry.path();
+        }
     }
 }
 

@@ -217,7 +217,9 @@ TEST_F(VcdDiscOutside, DiscsOfEachKindReadByTheOutsideTools) {
                                        " -threads 1 -f null - 2>&1"),
                       "");
         }
-        if (kind.buttons != 0) EXPECT_TRUE(std::filesystem::exists(folder_ / "item0001.mpg")) << rip;
+        if (kind.buttons != 0) {
+            EXPECT_TRUE(std::filesystem::exists(folder_ / "item0001.mpg")) << rip;
+        }
 
         const std::string toc = outsidetool::Run(
             "cd " + Quoted(folder_) + " && cd-info --no-header --no-analyze --cue-file disc.cue 2>&1",

@@ -86,8 +86,8 @@ TEST_F(DirectoriesTest, RootsFollowTheId2RuleAndHaveNoParent) {
 }
 
 TEST_F(DirectoriesTest, VolumeHandlesAreRootsToo) {
-    // Parent id 1 is the level of the volumes: a volume's own file record and that of the path T:\
-    // are roots, though the catalogue's ids never reach 2 for them.
+    // Parent id 1 is the level of the volumes: a volume's own file record and that of the path
+    // T:\ are roots, though the catalogue's ids never reach 2 for them.
     Handle volume = nullptr;
     int16_t count = 0;
     ASSERT_EQ(ef::VolCount(&count), 0);

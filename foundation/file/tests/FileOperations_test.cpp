@@ -60,7 +60,9 @@ win32::FindDataA Found(const char* path) {
 class FileCopyTest : public filetest::AccessTest {
 protected:
     void TearDown() override {
-        if (buffer_ != nullptr) EXPECT_EQ(U_FreeHandle(buffer_), 0);
+        if (buffer_ != nullptr) {
+            EXPECT_EQ(U_FreeHandle(buffer_), 0);
+        }
         AccessTest::TearDown();
     }
     // The transfer buffer, a library-heap handle of `size` bytes.
@@ -146,7 +148,9 @@ TEST_F(FileCopyTest, TheProgressRoutineCancelsOrFallsSilent) {
         EXPECT_EQ(log.steps.size(), 1u) << row.answer;
         EXPECT_EQ(cancelled, row.cancelled) << row.answer;
         EXPECT_EQ(HostExists("b.bin"), row.destinationLeft) << row.answer;
-        if (row.destinationLeft) EXPECT_EQ(HostFile("b.bin"), bytes);
+        if (row.destinationLeft) {
+            EXPECT_EQ(HostFile("b.bin"), bytes);
+        }
     }
     EXPECT_TRUE(Reports().empty()) << "a cancel is reported by no one";
 }

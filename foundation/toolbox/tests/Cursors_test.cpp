@@ -197,7 +197,9 @@ TEST_F(CursorsTest, Win32CursorResourcesAndTheAnimatedCursor) {
         Handle cursor = MacGetCursor(1029);
         ASSERT_NE(cursor, nullptr) << row.folder;
         EXPECT_EQ(Image(cursor).frames, row.frames) << row.folder << " " << row.written;
-        if (row.frames == 0) EXPECT_EQ(CursorIn(cursor), win32::LoadCursorA(hResInst, 1030));
+        if (row.frames == 0) {
+            EXPECT_EQ(CursorIn(cursor), win32::LoadCursorA(hResInst, 1030));
+        }
         elvast::toolbox::ShutdownCursors();
     }
 }

@@ -135,7 +135,9 @@ TEST_F(ShapesTest, PenModesSetTheLineMixAndXorTurnsBlackWhite) {
     EXPECT_NE(once, Expected([](int, int) { return false; }));
     for (int y = 0; y < kShapeHeight; ++y)
         for (int x = 0; x < kShapeWidth; ++x)
-            if (!In(x, y, 2, 2, 9, 6)) EXPECT_EQ(once[size_t(y * kShapeWidth + x)], '0') << x << "," << y;
+            if (!In(x, y, 2, 2, 9, 6)) {
+                EXPECT_EQ(once[size_t(y * kShapeWidth + x)], '0') << x << "," << y;
+            }
     PaintRect(&box);
     EXPECT_EQ(Painted(), Expected([](int, int) { return false; }));
 }
@@ -214,8 +216,12 @@ TEST_F(ShapesTest, OffscreenModesKeepThePatternPhase) {
             }
         EXPECT_EQ(Pixel32(atThree, 2, 5), 0xFFFFFFu) << "left of the rectangle untouched";
         // Mode 9 ANDs the pattern in (its black squares), mode 3 clears where it is set.
-        if (mode == 9) EXPECT_EQ(black, 36);
-        if (mode == 3) EXPECT_EQ(black, 0);
+        if (mode == 9) {
+            EXPECT_EQ(black, 36);
+        }
+        if (mode == 3) {
+            EXPECT_EQ(black, 0);
+        }
     }
 }
 
@@ -360,7 +366,9 @@ TEST_F(ShapesTest, OvalsFillEraseAndInvert) {
     EXPECT_NE(once, Expected([](int, int) { return false; }));
     for (int y = 0; y < kShapeHeight; ++y)
         for (int x = 0; x < kShapeWidth; ++x)
-            if (!In(x, y, -1, -1, 11, 9)) EXPECT_EQ(once[size_t(y * kShapeWidth + x)], '0') << x << "," << y;
+            if (!In(x, y, -1, -1, 11, 9)) {
+                EXPECT_EQ(once[size_t(y * kShapeWidth + x)], '0') << x << "," << y;
+            }
     InvertOval(&box);
     EXPECT_EQ(Painted(), Expected([](int, int) { return false; }));
     EXPECT_EQ(world_->pnSize.h, 2);

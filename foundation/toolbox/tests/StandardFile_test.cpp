@@ -434,7 +434,9 @@ TEST_F(StandardFileTest, NamesThatDoNotFitTheReplyAreNotChosen) {
         win32::QueueFileDialogAnswer(FileDialogAnswer::ChooseFile(row.path));
         EMUL_CustomPutFile(nullptr, P(Pascal("x.mpg")), nullptr, &reply);
         EXPECT_EQ(reply.sfGood, row.good) << row.path.size();
-        if (row.good) EXPECT_EQ(NameOf(reply.sfFile.name), fits);
+        if (row.good) {
+            EXPECT_EQ(NameOf(reply.sfFile.name), fits);
+        }
     }
 }
 

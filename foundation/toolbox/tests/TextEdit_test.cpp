@@ -133,7 +133,9 @@ TEST_F(TextEditTest, FieldsByViewHeightAndTheRecordWhenMade) {
         const win32::Hwnd window = (*record)->window;
         EXPECT_EQ(Style(window), row.style) << row.height;
         EXPECT_EQ(win32::EditTabStops(window).size(), row.tabStops) << row.height;
-        if (row.tabStops == 1) EXPECT_EQ(win32::EditTabStops(window)[0], 8);
+        if (row.tabStops == 1) {
+            EXPECT_EQ(win32::EditTabStops(window)[0], 8);
+        }
         EXPECT_EQ(win32::GetDlgCtrlID(window), kTEControlId);
         EXPECT_EQ(win32::GetParent(window), parent_);
         EXPECT_EQ(Place(window), "7,5 83x" + std::to_string(row.height));
@@ -201,7 +203,9 @@ TEST_F(TextEditTest, KeysReachTheControlAndTheParentByFrameKind) {
         const std::vector<win32::WParam> posted = PostedKeys();
         EXPECT_EQ(posted.size(), row.posted ? 1u : 0u)
             << row.message << " " << row.key << " kind " << row.kind;
-        if (!posted.empty()) EXPECT_EQ(posted[0], row.key);
+        if (!posted.empty()) {
+            EXPECT_EQ(posted[0], row.key);
+        }
     }
 }
 

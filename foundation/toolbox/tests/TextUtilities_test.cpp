@@ -283,7 +283,9 @@ TEST_F(TextUtilitiesTest, TheFormattedWeekdayIsTheDateRecordsWeekday) {
         uint8_t out[256] = {};
         IUDatePString(when, 1, out, nullptr);
         EXPECT_EQ(Text(out).rfind(names[record.dayOfWeek - 1], 0), 0u) << Text(out);
-        if (day == 0) EXPECT_EQ(Text(out), "Friday, January 1, 1904");
+        if (day == 0) {
+            EXPECT_EQ(Text(out), "Friday, January 1, 1904");
+        }
     }
 }
 

@@ -113,10 +113,11 @@ TEST(NostrelWarp, DrawingStaysInsideTheDestinationClip) {
     ASSERT_EQ(Warp(source, destination, quads, {2, 255, 0, 1, 0, 0, 1.5f}, false, {2, 3, 10, 11}), 0);
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 12; ++x)
-            if (x < 2 || x >= 10 || y < 3 || y >= 11)
+            if (x < 2 || x >= 10 || y < 3 || y >= 11) {
                 EXPECT_EQ(0,
                           std::memcmp(destination.Pixel(x, y), const_cast<Picture&>(before).Pixel(x, y), 4))
                     << x << " " << y;
+            }
 }
 
 // With negative row bytes and a clip top above 0 the destination is normalised with the clip bottom as
@@ -232,9 +233,10 @@ TEST(NostrelWarp, InsetPolygonAndStripsCoverEveryPixelOnce) {
                 EXPECT_LE(coverage[size_t(y) * 20 + size_t(x)], 1)
                     << (&shape - shapes) << " " << x << " " << y;
                 if (inside) ++insideCount;
-                if (inside)
+                if (inside) {
                     EXPECT_EQ(coverage[size_t(y) * 20 + size_t(x)], 1)
                         << (&shape - shapes) << " " << x << " " << y;
+                }
             }
         EXPECT_GT(insideCount, 150) << (&shape - shapes);
     }

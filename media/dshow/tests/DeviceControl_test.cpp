@@ -69,7 +69,9 @@ TEST(DvSubcode, StrictTimecodeReading) {
         Timecode code;
         EXPECT_EQ(DvSubcodeReader(frame.data(), frame.size()).TitleTimecodeStrict(code), row.read)
             << row.name;
-        if (row.read) EXPECT_EQ(code, (Timecode{0, 10, 0, 0})) << row.name;
+        if (row.read) {
+            EXPECT_EQ(code, (Timecode{0, 10, 0, 0})) << row.name;
+        }
     }
 }
 

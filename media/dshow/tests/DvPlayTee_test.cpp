@@ -44,7 +44,9 @@ public:
         graph.Add(tee.Get(), u"Tee");
         graph.Add(capture, u"Capture sink");
         graph.Add(preview, u"Preview sink");
-        if (connectInput) EXPECT_EQ(graph.Connect(source, u"Output", tee.Get(), u"Input"), com::kSOk);
+        if (connectInput) {
+            EXPECT_EQ(graph.Connect(source, u"Output", tee.Get(), u"Input"), com::kSOk);
+        }
     }
     TeeGraph(const TeeGraph&) = delete;
     ~TeeGraph() {

@@ -194,7 +194,9 @@ TEST_P(AviWriterHeader, MatchesTheLayoutAndIndexesInFileOrder) {
     const size_t skipFrom = c.audio ? 2048 : 228;
     const size_t skipTo = c.audio ? 2048 : 330;
     for (size_t at = 0; at < 2048; ++at)
-        if (at < skipFrom || at >= skipTo) ASSERT_EQ(bytes[at], golden[at]) << "header byte " << at;
+        if (at < skipFrom || at >= skipTo) {
+            ASSERT_EQ(bytes[at], golden[at]) << "header byte " << at;
+        }
     if (!c.audio) {
         EXPECT_EQ(GetLE32(&bytes[272]), 0u);
         EXPECT_EQ(byteorder::GetLE16(&bytes[314]), 0u);
@@ -483,7 +485,9 @@ TEST(AviWriter, FilesPlayInFfmpeg) {
         std::vector<uint8_t> samples(1601 * 4);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
         for (uint32_t i = 0; i < 12; ++i) {
-            if (c.audio && i % 4 == 0) ASSERT_TRUE(writer.WriteAudio(samples.data(), i / 4 * 1601, 1601));
+            if (c.audio && i % 4 == 0) {
+                ASSERT_TRUE(writer.WriteAudio(samples.data(), i / 4 * 1601, 1601));
+            }
             ASSERT_TRUE(writer.WriteVideo(frames.data() + size_t(i) * c.frameSize, i));
         }
         ASSERT_TRUE(writer.Close());

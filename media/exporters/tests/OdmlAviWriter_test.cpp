@@ -138,7 +138,9 @@ Written WriteFile(OdmlAviWriter& writer, const std::string& path, uint32_t frame
     main.suggestedBufferSize = 32768;
     EXPECT_EQ(writer.Open(path, main, maxFileSize), 0);
     EXPECT_EQ(writer.AddStream(VideoHeader(), BitmapFormat()), 0);
-    if (audioBytes > 0) EXPECT_EQ(writer.AddStream(AudioHeader(), PcmFormat()), 0);
+    if (audioBytes > 0) {
+        EXPECT_EQ(writer.AddStream(AudioHeader(), PcmFormat()), 0);
+    }
     *stop = 0;
     for (uint32_t n = 0; n < frames && *stop == 0; ++n) {
         const std::vector<uint8_t> frame = Frame(n);

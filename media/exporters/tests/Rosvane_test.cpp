@@ -429,8 +429,12 @@ TEST_F(RosvaneExportTest, CancelsFailuresAndFilesItCannotCreate) {
         EXPECT_EQ(Export(c.name, 480, 30000, 1001, c.frames, host), c.result);
         EXPECT_EQ(MessageTexts(), c.texts);
         EXPECT_GE(host.frames.size(), c.asked);
-        if (c.answerAt >= 0) EXPECT_EQ(host.frames.back(), c.answerAt); // nothing asked after the refusal
-        if (c.asked == 0) EXPECT_TRUE(host.frames.empty());
+        if (c.answerAt >= 0) {
+            EXPECT_EQ(host.frames.back(), c.answerAt); // nothing asked after the refusal
+        }
+        if (c.asked == 0) {
+            EXPECT_TRUE(host.frames.empty());
+        }
         std::string hostName = c.name;
         std::replace(hostName.begin(), hostName.end(), '\\', '/');
         EXPECT_EQ(std::filesystem::exists(folder_ / hostName), c.written);

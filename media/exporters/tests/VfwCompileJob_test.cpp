@@ -450,9 +450,10 @@ TEST(VfwCompileJob, ThreadedFailuresAndStopsEndTheCompileInFrameOrder) {
         ASSERT_EQ(RunCompile(s, source, kJobVolume), row.answer) << row.name;
         EXPECT_EQ(source.Held(), 0) << row.name;
         EXPECT_EQ(std::filesystem::exists(s.path), row.framesKept > 0) << row.name;
-        if (row.framesKept > 0)
+        if (row.framesKept > 0) {
             EXPECT_EQ(Decode(s.path, "-map 0:v -c copy -f rawvideo").size(), row.framesKept * 144000)
                 << row.name;
+        }
     }
 }
 
@@ -619,7 +620,7 @@ struct RecordedCinepak {
         case vfw::kIcmDecompressBegin: {
             const auto* format = reinterpret_cast<const uint8_t*>(second);
             previousBytes =
-                size_t(byteorder::GetLE32(format + 4) * 3 + 3 & ~3U) * byteorder::GetLE32(format + 8);
+                size_t((byteorder::GetLE32(format + 4) * 3 + 3) & ~3U) * byteorder::GetLE32(format + 8);
             break;
         }
         case vfw::kIcmCompress: {

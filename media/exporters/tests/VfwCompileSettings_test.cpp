@@ -192,9 +192,10 @@ TEST(VfwCompileSettings, FfmpegReadsEachAudioFormat) {
             path + "'");
         EXPECT_NE(probe.find(std::string("codec_name=") + row.codec + "\n"), std::string::npos) << probe;
         EXPECT_NE(probe.find("channels=" + std::to_string(row.channels) + "\n"), std::string::npos) << probe;
-        if (*row.layoutName != 0)
+        if (*row.layoutName != 0) {
             EXPECT_NE(probe.find(std::string("channel_layout=") + row.layoutName + "\n"), std::string::npos)
                 << probe;
+        }
         EXPECT_NE(probe.find("sample_rate=48000\n"), std::string::npos) << probe;
         // One second of samples decodes.
         const std::string decoded = vfw::testing::Decode(path, "-map 0:a -f f32le -c:a pcm_f32le");

@@ -194,7 +194,9 @@ TEST_F(WyndalTest, TheEntryAndTheDescriptionsItTakes) {
         // A refused description is not taken: Export still lacks its output.
         HostSide host;
         ZPIExportRequest request = Request(host);
-        if (row.answer != kZpiOk) EXPECT_EQ(execute_(object, ZPICmd_Export, 0, &request), kZpiWrongState);
+        if (row.answer != kZpiOk) {
+            EXPECT_EQ(execute_(object, ZPICmd_Export, 0, &request), kZpiWrongState);
+        }
         EXPECT_EQ(execute_(object, ZPICmd_Release, 0, nullptr), kZpiOk);
     }
 }
@@ -426,10 +428,11 @@ TEST_F(WyndalTest, CancelsAndFailuresFinishTheFile) {
         EXPECT_EQ(MessageTexts().back(), c.text);
         EXPECT_EQ(win32::MessageBoxCalls().back().style, win32::kMbIconStop);
         EXPECT_EQ(execute_(object, ZPICmd_Release, 0, nullptr), kZpiOk);
-        if (c.frames != nullptr)
+        if (c.frames != nullptr) {
             EXPECT_EQ(
                 Probe("-count_packets -select_streams v -show_entries stream=nb_read_packets", Host(c.file)),
                 c.frames);
+        }
         if (c.finished) {
             int status = -1;
             vfw::testing::DecodeOutputs(std::string(vfw::testing::kStrictInput) + " -c:v dvvideo",

@@ -335,8 +335,12 @@ TEST_F(BostraneTest, FramesOfALateStartingFileShowWhatFfmpegShowsAtTheirTime) {
         };
         EXPECT_GE(psnr(frame), 40.0) << frame;
         // (FFmpeg's frames 0 and 1 both show the first sample.)
-        if (frame > 0) EXPECT_GT(psnr(frame), psnr(frame + 1)) << frame;
-        if (frame > 1) EXPECT_GT(psnr(frame), psnr(frame - 1)) << frame;
+        if (frame > 0) {
+            EXPECT_GT(psnr(frame), psnr(frame + 1)) << frame;
+        }
+        if (frame > 1) {
+            EXPECT_GT(psnr(frame), psnr(frame - 1)) << frame;
+        }
     }
     host::vrpixDispose(pixels);
 }

@@ -81,8 +81,9 @@ TEST(ImporterAudioCache, ConvertsEveryStoredFormat) {
         cache.readCallback = &Read;
         ASSERT_EQ(cache.Fill(0, &source), 0) << row.format;
         EXPECT_EQ(cache.sampleWindow[0], row.value) << "format " << row.format;
-        if (row.format == ImporterAudioCache::kFloat32BigEndian) // swapped in the raw buffer too
+        if (row.format == ImporterAudioCache::kFloat32BigEndian) { // swapped in the raw buffer too
             EXPECT_EQ(std::memcmp(cache.rawBuffer.data(), littleFloat, 4), 0);
+        }
     }
     // Another code leaves the window as it was.
     ImporterAudioCache cache;

@@ -132,7 +132,9 @@ TEST(DVFrame, AspectModesWrittenAndReadInEachSystem) {
         std::vector<uint8_t> frame = MakeFrame(row.bytes, row.dsf, row.packed, 0x5A, row.pc2, row.pc3, 0xA5);
         const std::vector<uint8_t> before = frame;
         CDVFrame dv(frame.data(), row.length);
-        if (row.setMode >= 0) EXPECT_EQ(dv.SetAspectMode(uint32_t(row.setMode)), row.setResult);
+        if (row.setMode >= 0) {
+            EXPECT_EQ(dv.SetAspectMode(uint32_t(row.setMode)), row.setResult);
+        }
         for (size_t i = 0; i < row.packed; ++i) {
             const size_t at = PackAt(i);
             const bool changed = i < row.visited;
@@ -142,7 +144,9 @@ TEST(DVFrame, AspectModesWrittenAndReadInEachSystem) {
             EXPECT_EQ(frame[at + 3], changed ? row.pc3After : row.pc3) << i;
             EXPECT_EQ(frame[at + 4], 0xA5) << i;
         }
-        if (row.visited == 0) EXPECT_EQ(frame, before);
+        if (row.visited == 0) {
+            EXPECT_EQ(frame, before);
+        }
         uint32_t mode = 99;
         EXPECT_EQ(dv.GetAspectMode(&mode), row.getResult);
         EXPECT_EQ(mode, row.getResult == 0 ? row.readMode : 99u);
@@ -162,7 +166,9 @@ TEST(DVFrame, AKnownLengthBelowOneSequenceIsRefusedUnread) {
         EXPECT_EQ(mode, 99u);
         EXPECT_EQ(dv.SetAspectMode(2), delvar::kDVFailed);
         EXPECT_EQ(frame, before);
-        if (length <= 3) EXPECT_EQ(dv.GetSequenceCount(), 10u); // no DSF byte to read
+        if (length <= 3) {
+            EXPECT_EQ(dv.GetSequenceCount(), 10u); // no DSF byte to read
+        }
     }
 }
 
@@ -214,7 +220,9 @@ TEST(DVFrameOutside, TheStampedModeIsWhatReadersShow) {
             uint32_t mode = 99;
             ASSERT_EQ(frame.GetAspectMode(&mode), 0); // ffmpeg writes 4:3 full format
             EXPECT_EQ(mode, 0u);
-            if (row.mode >= 0) ASSERT_EQ(frame.SetAspectMode(uint32_t(row.mode)), 0);
+            if (row.mode >= 0) {
+                ASSERT_EQ(frame.SetAspectMode(uint32_t(row.mode)), 0);
+            }
         }
         const std::string path = playertest::ScratchPath("stamped.dv");
         playertest::WriteFile(path, bytes);

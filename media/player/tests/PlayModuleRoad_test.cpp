@@ -504,8 +504,9 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
     // (A damaged frame's picture is what the decoder makes of its broken blocks.)
     for (int32_t k = 1; k < kPlayed + 3; ++k) {
         const int32_t picture = k < 3 ? 0 : k == kPlayed + 2 ? kPlayed - 1 : k - 2;
-        if (!damaged(picture))
+        if (!damaged(picture)) {
             EXPECT_NEAR(uint8_t(greys[size_t(k)]), GreyOf(picture), 3) << "deck frame " << k;
+        }
     }
 
     // The sound, frame by frame as the demuxer hands it out: silence while cued and prerolling, then

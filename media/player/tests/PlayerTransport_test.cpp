@@ -412,7 +412,9 @@ TEST_F(TransportTest, AStillPictureOfAFrameSizeBecomesTheDevicesFrame) {
         EXPECT_EQ(host::VrpixCopiesMade() - copies, c.copied ? 1 : 0) << c.state << " " << c.width;
         const delvar::PlayerFrameHandle frame = instance_->Prefetch().Queue().TakeDeviceFrame();
         EXPECT_EQ(frame != nullptr, c.deviceFrame) << c.state << " " << c.width;
-        if (frame) EXPECT_EQ(frame->GetFrameNumber(), 7);
+        if (frame) {
+            EXPECT_EQ(frame->GetFrameNumber(), 7);
+        }
         if (picture != nullptr) host::vrpixDispose(picture);
     }
     p.state = delvar::kStateCued;

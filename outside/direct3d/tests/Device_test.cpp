@@ -56,9 +56,10 @@ struct Direct3DTest : ::testing::Test {
                           texture->GetSurfaceLevel(0, &level) == 0 &&
                           device->StretchRect(plain, nullptr, level, nullptr, d3d9::kTexfNone) == 0;
         // A texture level is no source of StretchRect.
-        if (made)
+        if (made) {
             EXPECT_EQ(device->StretchRect(level, nullptr, plain, nullptr, d3d9::kTexfNone),
                       d3d9::kErrInvalidCall);
+        }
         if (level != nullptr) level->Release();
         if (plain != nullptr) plain->Release();
         if (!made && texture != nullptr) texture->Release();

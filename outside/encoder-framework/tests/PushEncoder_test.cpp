@@ -733,7 +733,9 @@ TEST_F(PushEncoderVideoTest, AProfileOfADiscFormatMuxesItsProgramStream) {
         // The DVD muxer writes 2048-byte packs with a navigation pack (private stream 2) per VOBU.
         const bool nav = bytes.find(std::string("\0\0\1\xBF", 4)) != std::string::npos;
         EXPECT_EQ(nav, row.navigationPacks) << row.profile;
-        if (row.navigationPacks) EXPECT_EQ(bytes.size() % 2048, 0u) << row.profile;
+        if (row.navigationPacks) {
+            EXPECT_EQ(bytes.size() % 2048, 0u) << row.profile;
+        }
         const auto [probe, status] =
             outside_tools::RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
                                       (root_ / "out" / "movie.mpg").string() + "'");

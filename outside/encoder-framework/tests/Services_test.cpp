@@ -100,7 +100,9 @@ TEST(ServicesManager, NamesCompareWithTheirTerminator) {
         void* slot = reinterpret_cast<void*>(1);
         EXPECT_EQ(ref.manager->GetService(name.c_str(), 0, &slot), known ? kVOk : kVErrNotFound) << name;
         EXPECT_EQ(slot != nullptr, known) << name;
-        if (known) EXPECT_EQ(ref.manager->ReleaseService(name.c_str(), 0, &slot), kVOk);
+        if (known) {
+            EXPECT_EQ(ref.manager->ReleaseService(name.c_str(), 0, &slot), kVOk);
+        }
     }
     void* slot = nullptr;
     EXPECT_EQ(ref.manager->GetService(nullptr, 0, &slot), kVErrNullPointer);
@@ -144,7 +146,9 @@ TEST(ServicesManager, ProviderSeesEachServiceOnceAndChangesOnlyItsSlots) {
     auto* hint = Service<HintService>(filled.manager, kHintServiceName);
     auto* baseHint = Service<HintService>(plain.manager, kHintServiceName);
     for (int i = 0; i < 11; ++i) {
-        if (i != 1) EXPECT_EQ(hint->slots[i], baseHint->slots[i]) << i;
+        if (i != 1) {
+            EXPECT_EQ(hint->slots[i], baseHint->slots[i]) << i;
+        }
     }
     uint32_t width = 0;
     EXPECT_EQ(hint->slots[1](&width, nullptr), kVOk);

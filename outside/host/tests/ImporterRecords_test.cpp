@@ -172,7 +172,9 @@ TEST(ImporterRecords, FieldsKeepTheHostsOrderWidthsAndGaps) {
         const size_t gap = row.hostOffset - hostEnd;
         const size_t expected = (ourEnd + gap + row.alignment - 1) / row.alignment * row.alignment;
         EXPECT_EQ(row.offset, expected) << row.record;
-        if (row.pointer) EXPECT_EQ(row.size, sizeof(void*)) << row.record;
+        if (row.pointer) {
+            EXPECT_EQ(row.size, sizeof(void*)) << row.record;
+        }
         const size_t hostSize = row.pointer ? 4 : row.size;
         hostEnd = row.hostOffset + hostSize;
         ourEnd = row.offset + row.size;

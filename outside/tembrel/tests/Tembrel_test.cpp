@@ -38,7 +38,9 @@ TEST(Tembrel, PackedCodesKeepTheirByteOrder) {
         for (int i = 0; i < 8; ++i)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(bgra[size_t(4 * i + c)], expected[size_t(c)], 3) << code << " " << c;
-        if (code == tembrel::kCodeVuya) EXPECT_EQ(bgra[3], 77); // alpha goes through
+        if (code == tembrel::kCodeVuya) {
+            EXPECT_EQ(bgra[3], 77); // alpha goes through
+        }
     }
     // Back: the 'BGRA' colour into 'VUYA' gives the colour it came from.
     std::vector<uint8_t> bgra;

@@ -263,7 +263,7 @@ struct OutsideAllocations {
 
 // Debian's LSP compensation delay as an effect made by others: record, audio and chunks.
 TEST(Vst2Host, DrivesAnOutsideEffect) {
-    const OutsideAllocations ignored;
+    [[maybe_unused]] const OutsideAllocations ignored; // empty without LeakSanitizer
     TestVstHost host;
     ASSERT_TRUE(host.load("/usr/lib/vst/lsp-plugins/comp-delay-mono.so")) << host.error();
     AEffect* effect = host.effect();

@@ -94,7 +94,9 @@ TEST_F(FilesLinks, LookupsTellPlainEntriesLinksAndDanglingLinksInAnyCase) {
     for (const Row& row : rows) {
         SetLastError(0);
         EXPECT_EQ(GetFileAttributesA(row.path), row.attributes) << row.path;
-        if (row.attributes == kInvalidFileAttributes) EXPECT_EQ(GetLastError(), row.error) << row.path;
+        if (row.attributes == kInvalidFileAttributes) {
+            EXPECT_EQ(GetLastError(), row.error) << row.path;
+        }
     }
     // A dangling link is still an entry that a delete reaches, in any case.
     EXPECT_TRUE(DeleteFileA("T:\\TREE\\DANGLING"));

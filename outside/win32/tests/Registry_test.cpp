@@ -318,7 +318,9 @@ TEST_F(RegistryTest, ValuesAreEnumeratedInTheOrderTheyWereMade) {
             EXPECT_EQ(nameSize, std::string(row.name).size());
             EXPECT_EQ(type, kRegSz);
         }
-        if (row.dataSize != 0) EXPECT_EQ(dataSize, row.dataSize);
+        if (row.dataSize != 0) {
+            EXPECT_EQ(dataSize, row.dataSize);
+        }
     }
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
 }

@@ -200,7 +200,9 @@ TEST_F(SyncReaderTest, StoredSamplesComeAsTheFileHoldsThem) {
         uint32_t flags = 0;
         result = reader_->GetNextSample(1, &sample, &time, &duration, &flags, nullptr, nullptr);
         if (result != com::kSOk) break;
-        if (samples == 0) EXPECT_EQ(flags & 1, 1u); // a key frame first
+        if (samples == 0) {
+            EXPECT_EQ(flags & 1, 1u); // a key frame first
+        }
         EXPECT_GE(time, last);
         last = time;
         sample->Release();

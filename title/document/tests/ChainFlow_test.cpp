@@ -200,7 +200,9 @@ TEST_F(ChainFlowTest, AnAppearingLineIsRecordedAsKindOne) {
         if (r.objectId == chain_->lines[1]->GetId()) kinds.push_back(r.kind);
     EXPECT_EQ(kinds, (std::vector<int32_t>{1}));
     for (const restrel::ChangeRecord& r : records)
-        if (r.objectId == chain_->lines[0]->GetId()) EXPECT_EQ(r.kind, 0);
+        if (r.objectId == chain_->lines[0]->GetId()) {
+            EXPECT_EQ(r.kind, 0);
+        }
 }
 
 TEST_F(ChainFlowTest, NewlinesByMode) {

@@ -76,8 +76,9 @@ TEST_F(ChainObjectsTest, ChainOffsetsToLineOffsets) {
         const ObjectOffset expected =
             c.line < 0 ? ObjectOffset{} : ObjectOffset{chain.lines[size_t(c.line)]->GetId(), c.expected};
         EXPECT_EQ(got, expected) << c.offset;
-        if (c.line >= 0 && c.expected < restrel::GetLineCharCount(*chain.lines[size_t(c.line)]))
+        if (c.line >= 0 && c.expected < restrel::GetLineCharCount(*chain.lines[size_t(c.line)])) {
             EXPECT_EQ(restrel::ChainOffsetOf(chain, got.object, got.offset).offset, c.offset);
+        }
     }
 }
 

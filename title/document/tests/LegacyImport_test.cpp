@@ -292,9 +292,12 @@ void ExpectConsistent(LDLayout layout) {
                 EXPECT_TRUE(seen.insert(line->id).second) << line->id;
                 EXPECT_EQ(restrel::LookupTextObject(*layout, line->id), line);
                 for (const restrel::TextCharacter& c : line->characters) {
-                    if (c.style) EXPECT_TRUE(layout->tables.styles.Find(c.style)) << c.style;
-                    if (c.textDescription)
+                    if (c.style) {
+                        EXPECT_TRUE(layout->tables.styles.Find(c.style)) << c.style;
+                    }
+                    if (c.textDescription) {
                         EXPECT_TRUE(layout->tables.textDescriptions.Find(c.textDescription));
+                    }
                 }
             }
         for (const restrel::GE_RECORD* g : page->drawObjects) {

@@ -119,7 +119,9 @@ TEST(LogoOutlines, SmallCases) {
         std::sort(bySize.begin(), bySize.end());
         for (size_t i = 0; i < bySize.size(); ++i)
             EXPECT_EQ(bySize[i].second, k.orientations[i]) << "contour " << i;
-        if (k.firstPoints) EXPECT_EQ(r.contours[0].size(), k.firstPoints);
+        if (k.firstPoints) {
+            EXPECT_EQ(r.contours[0].size(), k.firstPoints);
+        }
         restrel::FreeOutline(outline);
         restrel::FreeGrayBitmap(b);
     }
@@ -332,8 +334,9 @@ int32_t LoadBlockLogo(const char*, uint8_t* pixels, int32_t stride, int32_t, int
 
 TEST(LogoOutlines, LogoGlyphOutlineIsTheTracedAlpha) {
     static_cast<void>(IMComeback());
-    if (!IMImageIsRegistered("logo-outline-block"))
+    if (!IMImageIsRegistered("logo-outline-block")) {
         ASSERT_TRUE(IMRegisterImage("logo-outline-block", &LoadBlockLogo, 8, 6, nullptr));
+    }
     restrel::LayoutRecord layout;
     const uint32_t logo = restrel::CreateLogo(&layout);
     restrel::FindLogo(&layout, logo)->fileReference =

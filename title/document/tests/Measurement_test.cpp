@@ -678,9 +678,10 @@ TEST_F(MeasurementTest, ASelectionOnAPathIsOneOutline) {
     const size_t n = bent.size();
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 2; j < n; ++j)
-            if (!(i == 0 && j == n - 1))
+            if (!(i == 0 && j == n - 1)) {
                 EXPECT_FALSE(crosses(bent[i], bent[(i + 1) % n], bent[j], bent[(j + 1) % n]))
                     << i << " " << j;
+            }
 
     // A vertical character's cell stands a quarter turn from the path: its top lies beside its foot.
     line.controlPoints.pop_back();

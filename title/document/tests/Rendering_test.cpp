@@ -389,8 +389,9 @@ int32_t LoadWindowLogo(const char*, uint8_t* pixels, int32_t stride, int32_t, in
 
 TEST_F(Rendering, ALogoGraphicFillsItsBoxWithThePicture) {
     static_cast<void>(IMComeback());
-    if (!IMImageIsRegistered("rendering-window-logo"))
+    if (!IMImageIsRegistered("rendering-window-logo")) {
         ASSERT_TRUE(IMRegisterImage("rendering-window-logo", &LoadWindowLogo, 6, 4, nullptr));
+    }
     const uint16_t file = LDAddLogoFileReference(layout, u"rendering-window-logo");
     const uint32_t logo = LDCreateLogo(layout);
     const restrel::LogoData record{2, 0, file, 0, 1.0, 1.0, 1.0};

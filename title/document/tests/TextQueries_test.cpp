@@ -88,7 +88,9 @@ TEST_F(TextQueriesTest, ChainAndLineTextIntoBuffers) {
         std::u16string buffer(16, u'#');
         const int32_t got = LDGetChainText(layout_, a->id, k.buffer ? buffer.data() : nullptr, k.capacity);
         EXPECT_EQ(got, k.result);
-        if (k.buffer) EXPECT_EQ(buffer.substr(0, 6), k.text);
+        if (k.buffer) {
+            EXPECT_EQ(buffer.substr(0, 6), k.text);
+        }
     }
     std::u16string line(4, u'#');
     EXPECT_EQ(LDGetLineText(layout_, a->id, line.data(), 2), 3);

@@ -234,8 +234,12 @@ TEST(TextureSampler, FilterEdges) {
         ASSERT_NE(sampler, nullptr);
         const uint32_t pixel = restrel::SampleRotatedPixel(sampler, row.x, row.y);
         EXPECT_EQ(pixel >> 24, row.alpha) << row.what;
-        if (row.colourIsGrey) EXPECT_EQ(pixel & 0xFFFFFF, grey & 0xFFFFFF) << row.what;
-        if (row.alpha == 0) EXPECT_EQ(pixel, 0u) << row.what;
+        if (row.colourIsGrey) {
+            EXPECT_EQ(pixel & 0xFFFFFF, grey & 0xFFFFFF) << row.what;
+        }
+        if (row.alpha == 0) {
+            EXPECT_EQ(pixel, 0u) << row.what;
+        }
         restrel::DestroyRotatedTextureSampler(sampler);
     }
 }

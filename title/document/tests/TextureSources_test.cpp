@@ -45,8 +45,9 @@ class TextureSources : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static_cast<void>(IMComeback());
-        if (!IMImageIsRegistered(kPictureName))
+        if (!IMImageIsRegistered(kPictureName)) {
             ASSERT_TRUE(IMRegisterImage(kPictureName, &LoadPicture, kPictureWidth, kPictureHeight, nullptr));
+        }
     }
 
     void SetUp() override {
@@ -370,9 +371,10 @@ TEST_F(TextureSources, BrokenFileValuesGiveNoPictureOrAPlainFill) {
         EXPECT_LE(source->opacity, 255) << row.what;
         for (int32_t x : {0, 5, 199, 1000})
             static_cast<void>(restrel::TextureSourcePixel(x, 3, source.get()));
-        if (row.picture && row.delta == INT32_MIN)
+        if (row.picture && row.delta == INT32_MIN) {
             EXPECT_EQ(restrel::TextureSourcePixel(5, 3, source.get()),
                       PicturePixel(int32_t((5 - int64_t(INT32_MIN)) % kPictureWidth), 3));
+        }
         layout.tables.textures.entries.clear();
     }
 }

@@ -61,8 +61,9 @@ TEST_F(LogoActions, AGraphicLogoWithoutParametersStandsAtTheOriginSelected) {
     restrel::LogoData record{2, 0, 0, 0, 0, 0, 0};
     ASSERT_NE(LDGetLogo(doc_, LDGetGraphicLogo(doc_, id), &record), 0);
     restrel::FileReferenceData file{};
-    if (LDGetLogoFileReference(doc_, record.fileReference, &file) != 0)
+    if (LDGetLogoFileReference(doc_, record.fileReference, &file) != 0) {
         EXPECT_EQ(file.fileString[0], u'\0') << "no name";
+    }
     EXPECT_EQ(record.pixelAspect, 1.0);
     // With only text selected there is no logo graphic to size.
     const uint16_t text = Text(10, 200, u"t");

@@ -375,8 +375,9 @@ TEST(OutlineRamps, MitredCornersEndByKind) {
                   : std::vector<int32_t>{kOuterSpoke, kOuterSpokeLength, kOuterSpoke};
         EXPECT_EQ(SpokesAt(r, {100, 0}), expected) << bevel;
         for (const Recorder::Spoke& s : r.spokes)
-            if ((s.kind == kOuterLitSpokeLength || s.kind == kOuterSpokeLength) && s.x == 100 && s.y == 0)
+            if ((s.kind == kOuterLitSpokeLength || s.kind == kOuterSpokeLength) && s.x == 100 && s.y == 0) {
                 EXPECT_NEAR(s.length, 5.0 / std::cos((kPi - (kPi - 0.6)) / 2), 1e-9);
+            }
     }
 }
 

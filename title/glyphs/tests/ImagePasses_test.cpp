@@ -111,9 +111,10 @@ void ExpectSamples(const std::vector<T>& samples, int32_t width, const SampleRow
                 << what << " row " << row.row << " column " << column;
         }
     for (size_t at = 0; at < samples.size(); ++at)
-        if (!listed.count({int32_t(at / size_t(width)), int32_t(at % size_t(width))}))
+        if (!listed.count({int32_t(at / size_t(width)), int32_t(at % size_t(width))})) {
             ASSERT_EQ(samples[at], 0) << what << " outside the quad at row " << at / size_t(width)
                                       << " column " << at % size_t(width);
+        }
 }
 
 TEST(ImagePasses, SpokeQuadValuesStepAlongEdgesAndSpans) {

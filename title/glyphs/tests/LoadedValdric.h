@@ -34,7 +34,9 @@ public:
         return reinterpret_cast<F>(win32::GetProcAddress(module_, win32::OrdinalArgument(ordinal)));
     }
     void Unload() {
-        if (module_ != nullptr) EXPECT_TRUE(win32::FreeLibrary(module_));
+        if (module_ != nullptr) {
+            EXPECT_TRUE(win32::FreeLibrary(module_));
+        }
         module_ = nullptr;
         win32::ResetDrives();
     }

@@ -217,7 +217,9 @@ TEST(ValdricFragments, FoldingTable) {
         const auto& fragments = surface->character->fragments;
         ASSERT_EQ(fragments.size(), row.folded < 0 ? 0u : 1u)
             << row.kind << " " << row.width << " " << row.offset;
-        if (row.folded >= 0) EXPECT_EQ(fragments[0].kind, row.folded);
+        if (row.folded >= 0) {
+            EXPECT_EQ(fragments[0].kind, row.folded);
+        }
     }
 }
 

@@ -59,7 +59,9 @@ TEST(BitmapImage, CreateOverTheFormats) {
         EXPECT_EQ(image->bitmap_info, nullptr);
         EXPECT_EQ(image->field_flags, row.fieldFlags);
         EXPECT_EQ(image->field_mode, row.fieldMode);
-        if (row.hasFourcc) EXPECT_EQ(image->fourcc, row.fourcc);
+        if (row.hasFourcc) {
+            EXPECT_EQ(image->fourcc, row.fourcc);
+        }
         // Rows 16-byte aligned, after the record, inside the one allocation (ASan checks the last byte).
         const auto start = reinterpret_cast<uintptr_t>(image.get());
         const auto pixels = reinterpret_cast<uintptr_t>(image->pixels);

@@ -166,9 +166,10 @@ TEST_F(BitmapLevels, SpanTablesArePlainUpToLevelTwo) {
             EXPECT_EQ(differing, level <= 2 ? std::vector<int>{} : kSseSlots[set]) << set << " at " << level;
         }
         // Sets 8 and 9 have no point-sampling kernel: slot 0 runs slot 1's.
-        if (set >= 8)
+        if (set >= 8) {
             for (int level = 0; level < zephrel::kLevelCount; ++level)
                 EXPECT_EQ(row.levels[level]->slots[0], row.levels[level]->slots[1]) << set;
+        }
     }
 }
 

@@ -651,11 +651,12 @@ TEST_F(BitmapPolygonKernels, HostilePolygonsDrawNothingOutsideTheBitmap) {
                         << "level " << level << " shape " << (&shape - shapes.data());
                     ASSERT_EQ(depth.ChangedGuard(), -1)
                         << "level " << level << " shape " << (&shape - shapes.data());
-                    if (&shape == shapes.data()) // the frame's corners are drawn, in the field asked for
+                    if (&shape == shapes.data()) { // the frame's corners are drawn, in the field asked for
                         for (const auto& [x, y] :
                              {std::pair{0, 1}, std::pair{36, 1}, std::pair{0, 21}, std::pair{36, 21}})
                             ASSERT_EQ(Weight16(&weight.record, x, y), 4096)
                                 << level << " " << format << " " << flags;
+                    }
                 }
     }
 }

@@ -47,9 +47,10 @@ TEST_F(BitmapLevels, TablesHoldTheMembersTheListNames) {
                 ASSERT_NE(expected, nullptr) << set << "/" << slot;
                 EXPECT_EQ(zephrel::SpanKernels(set).slots[slot], expected)
                     << set << "/" << slot << " at " << level;
-                if (kind != Member::Plain)
+                if (kind != Member::Plain) {
                     EXPECT_NE(expected, zephrel::kernels::SpanMember(set, slot, Member::Plain))
                         << set << "/" << slot;
+                }
             }
         }
     // Each slot once, never slot 10, 15 or 17 to 20.
@@ -662,8 +663,12 @@ TEST_F(BitmapLevels, UniformSourcesComeOutExactEverywhere) {
                 for (int32_t x = span.x_first; x <= span.x_last; ++x)
                     if (pixel == Pixel::Yuy2) {
                         ASSERT_EQ(row[2 * size_t(x)], 201) << set << "/" << slot;
-                        if (x % 2 == 0) ASSERT_EQ(row[2 * size_t(x) + 1], 37) << set << "/" << slot;
-                        if (x % 2 == 0) ASSERT_EQ(row[2 * size_t(x) + 3], 150) << set << "/" << slot;
+                        if (x % 2 == 0) {
+                            ASSERT_EQ(row[2 * size_t(x) + 1], 37) << set << "/" << slot;
+                        }
+                        if (x % 2 == 0) {
+                            ASSERT_EQ(row[2 * size_t(x) + 3], 150) << set << "/" << slot;
+                        }
                     } else if (pixel == Pixel::Weight) {
                         ASSERT_EQ(row[2 * size_t(x)] | row[2 * size_t(x) + 1] << 8, 4096)
                             << set << "/" << slot;

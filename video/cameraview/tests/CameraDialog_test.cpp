@@ -211,7 +211,9 @@ TEST_F(CameraDialog, TheTemplateMakesTheControlsOfItsTable) {
             EXPECT_EQ(place.top, expected.top) << row.id;
             EXPECT_EQ(place.right, expected.right) << row.id;
             EXPECT_EQ(place.bottom, expected.bottom) << row.id;
-            if (row.text != nullptr) EXPECT_EQ(win32::WindowText(control), row.text) << row.id;
+            if (row.text != nullptr) {
+                EXPECT_EQ(win32::WindowText(control), row.text) << row.id;
+            }
         }
         const uint32_t checkBoxStyle =
             uint32_t(win32::GetWindowLongPtrA(win32::GetDlgItem(dialog, 24), win32::kGwlStyle));
@@ -510,7 +512,7 @@ TEST_F(CameraDialog, BoxCommandsWithoutTheStateDoNothing) {
         const intptr_t state = win32::RemovePropA(dialog, kDialogStateProperty);
         win32::SetDlgItemTextA(dialog, kIdLongitude + 1, "90");
         EXPECT_EQ(CameraDialogProc(dialog, win32::kWmCommand,
-                                   kIdLongitude + 1 | win32::WParam{win32::kEnChange} << 16, 0),
+                                   (kIdLongitude + 1) | (win32::WParam{win32::kEnChange} << 16), 0),
                   1);
         EXPECT_EQ(Position(dialog, kIdLongitude), 0);
         win32::SetPropA(dialog, kDialogStateProperty, state);

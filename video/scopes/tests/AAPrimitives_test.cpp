@@ -114,7 +114,9 @@ TEST_F(PrimitivesTest, ShallowLinesBlendEachInnerPairFromBothEnds) {
     EXPECT_EQ(Lit(), expected);
     for (int32_t x = 6; x < 15; ++x)
         for (int32_t y = 20; y <= 23; ++y)
-            if (canvas.At(x, y) != 0) EXPECT_LT(canvas.At(x, y) >> 24, 255u) << "blended: " << x << "," << y;
+            if (canvas.At(x, y) != 0) {
+                EXPECT_LT(canvas.At(x, y) >> 24, 255u) << "blended: " << x << "," << y;
+            }
     // Pixel (6, 20): step 1 from (5, 20) blends it with weight 19660 >> 8 = 76 on black, giving entry 76
     // of white's ramp, 0xFFFF - 76 x 0xFF = 46155 (180 after the shift); step 9 from the other end (its
     // accumulator 45868, weight 179) gives it the neighbour's weight 255 - 179 = 76 again.

@@ -73,9 +73,15 @@ TEST(ScopesBadInput, WaveformRecords) {
         params.singleLine = c.singleLine;
         EXPECT_EQ(Library().waveform(&params), 0) << c.name;
         const ScopeRect cut = Cut(c.area, canvas);
-        if (cut.right > cut.left && cut.bottom > cut.top) EXPECT_EQ(canvas.GuardBroken(cut), 0) << c.name;
-        if (c.drawsNothing) EXPECT_TRUE(Untouched(canvas)) << c.name;
-        if (!c.drawsNothing) EXPECT_FALSE(Untouched(canvas)) << c.name << ": background and graticule";
+        if (cut.right > cut.left && cut.bottom > cut.top) {
+            EXPECT_EQ(canvas.GuardBroken(cut), 0) << c.name;
+        }
+        if (c.drawsNothing) {
+            EXPECT_TRUE(Untouched(canvas)) << c.name;
+        }
+        if (!c.drawsNothing) {
+            EXPECT_FALSE(Untouched(canvas)) << c.name << ": background and graticule";
+        }
         if (c.mode != 1 && c.mode != 2 && c.mode != 3 && !c.drawsNothing) {
             // Background and graticule only: no trace's green.
             for (int32_t y = 10; y < 310; ++y)
@@ -133,7 +139,9 @@ TEST(ScopesBadInput, VectorscopeRecords) {
         params.singleLine = c.singleLine;
         EXPECT_EQ(Library().vectorscope(&params), 0) << c.name;
         const ScopeRect cut = Cut(c.area, canvas);
-        if (cut.right > cut.left && cut.bottom > cut.top) EXPECT_EQ(canvas.GuardBroken(cut), 0) << c.name;
+        if (cut.right > cut.left && cut.bottom > cut.top) {
+            EXPECT_EQ(canvas.GuardBroken(cut), 0) << c.name;
+        }
         EXPECT_EQ(Untouched(canvas), c.drawsNothing) << c.name;
     }
     EXPECT_EQ(Library().vectorscope(nullptr), 0);

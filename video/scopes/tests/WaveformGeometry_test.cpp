@@ -33,7 +33,9 @@ TEST_P(WaveformGeometryTable, ComputesTheLayoutAndScale) {
     pruvel::WaveformGeometry g;
     ASSERT_TRUE(pruvel::ComputeWaveformGeometry(params, c.width, c.height, g));
     const auto check = [](int64_t expected, int64_t got, const char* what) {
-        if (expected != kAny) EXPECT_EQ(got, expected) << what;
+        if (expected != kAny) {
+            EXPECT_EQ(got, expected) << what;
+        }
     };
     check(c.m, g.m, "m");
     check(c.traceWidth, g.traceWidth, "A");

@@ -79,7 +79,9 @@ TEST_F(WaveformTest, IreGraticuleLinesLieOnTheirRowsInTheirColours) {
         for (int32_t x = from; x < 436; ++x)
             ASSERT_EQ(Rgb(canvas.At(x, y)), kOrange) << "line " << i << " x " << x;
         EXPECT_EQ(Rgb(canvas.At(436, y)), 0u) << "line " << i;
-        if (!labelled) EXPECT_EQ(Rgb(canvas.At(23, y)), 0u) << "line " << i;
+        if (!labelled) {
+            EXPECT_EQ(Rgb(canvas.At(23, y)), 0u) << "line " << i;
+        }
     }
     // The 7.5 IRE line: row 297 - (175 x 276) / 1200 = 257, in the reference orange although setup is 0.
     for (int32_t x = 50; x < 436; ++x) ASSERT_EQ(Rgb(canvas.At(x, 257)), kReference) << x;
@@ -193,7 +195,9 @@ TEST_F(WaveformTest, BackgroundKeepsADimmedCopyOrClearsToBlack) {
         params.background = c.background;
         Draw();
         EXPECT_EQ(Rgb(canvas.At(440, 14)), c.expected) << std::hex << c.background;
-        if (c.background != 0) EXPECT_EQ(canvas.At(440, 14) >> 24, 0u) << "top byte cleared";
+        if (c.background != 0) {
+            EXPECT_EQ(canvas.At(440, 14) >> 24, 0u) << "top byte cleared";
+        }
     }
 }
 

@@ -344,7 +344,9 @@ TEST_F(ScalmorEntry, EveryPixelOfTheSmallestFramesIsRendered) {
                               pixels[i + 3] == 0x5A,
                           true)
                     << width << "x" << height << " pixel " << i / 4;
-            if (width == 1 && height == 1) EXPECT_EQ(pixels, host_->Frames().pictures[size_t(frame)]);
+            if (width == 1 && height == 1) {
+                EXPECT_EQ(pixels, host_->Frames().pictures[size_t(frame)]);
+            }
         }
     }
 }

@@ -1088,8 +1088,9 @@ TEST_F(BridgeImage, LongNamesFitTheirRecordsAndStayApartInEveryView) {
         for (const auto& [name, size] : listed) sizes.insert(size);
         EXPECT_EQ(sizes, (std::multiset<uint64_t>{500, 700, 3000, 3001, 3002, 3003}));
         // The reader keeps the first 75 characters of a name.
-        if (type == kVolumeTypeJoliet)
+        if (type == kVolumeTypeJoliet) {
             for (const std::string& name : joliet) EXPECT_EQ(listed.count(name.substr(0, 75)), 1u) << name;
+        }
     }
 }
 

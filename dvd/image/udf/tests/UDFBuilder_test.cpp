@@ -181,7 +181,9 @@ TEST(ShortOrWideString, LengthsBytesAndTheBigEndianCopy) {
         std::vector<uint8_t> bigEndian(swapped.ByteLength());
         swapped.CopyBytesTo(bigEndian.data());
         EXPECT_EQ(bigEndian, row.bigEndian);
-        if (row.asNarrow != "-") EXPECT_EQ(row.name.AsNarrowText(), row.asNarrow);
+        if (row.asNarrow != "-") {
+            EXPECT_EQ(row.name.AsNarrowText(), row.asNarrow);
+        }
     }
     ShortOrWideString name(std::string("OLD"));
     name.AssignWide(u"NEW");

@@ -216,7 +216,9 @@ TEST_F(QzvParseTest, UnicodeNamesAreKeptUpTo127UnitsAndLongNamesCut) {
         EXPECT_EQ(std::string(first.name, 32), std::string(32, 'n'));
         std::u16string wide(first.wideName);
         EXPECT_EQ(wide.size(), row.kept) << row.units;
-        if (row.kept) EXPECT_EQ(wide[row.kept - 1], char16_t(0x4E00 + row.kept - 1));
+        if (row.kept) {
+            EXPECT_EQ(wide[row.kept - 1], char16_t(0x4E00 + row.kept - 1));
+        }
         // The reader found the second layer after the blocks.
         EXPECT_EQ(listed.info.stills[1].width, 1);
         // And the data: the second layer renders from where the first one's channels end.
@@ -250,7 +252,9 @@ TEST(QzvReadChannel, PackBitsRowsAreCutAtTheRowEnd) {
         std::FILE* file = QzvMemoryFile(bytes);
         std::vector<uint8_t> out(size_t(c.width * c.height), 0xEE);
         EXPECT_EQ(CQzvParse::ReadChannel(file, c.width, c.width, c.height, out.data()), c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(out, c.expected) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(out, c.expected) << c.what;
+        }
         std::fclose(file);
     }
     // Raw rows longer than the width skip the rest of each row.
@@ -422,7 +426,9 @@ TEST(QzvFuzzSeeds, AreTheWritersFiles) {
     const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/fuzz/corpus/dapplor_fuzz/";
     for (const auto& [name, spec] : seeds) {
         const std::vector<uint8_t> bytes = Write(spec);
-        if (std::getenv("CORVANE_WRITE_SEEDS")) ASSERT_TRUE(SaveFile(folder + name, bytes));
+        if (std::getenv("CORVANE_WRITE_SEEDS")) {
+            ASSERT_TRUE(SaveFile(folder + name, bytes));
+        }
         std::FILE* file = std::fopen((folder + name).c_str(), "rb");
         ASSERT_NE(file, nullptr) << name;
         std::vector<uint8_t> stored(bytes.size() + 1);

@@ -493,7 +493,9 @@ TEST(StillOverlay, BlendReadsTheOverlayAtItsOriginAndClips) {
         EXPECT_EQ(std::vector<int>(row3 + 4 * step, row3 + 4 * step + 3), (std::vector<int>{0, 0, 255}));
         // Mixing rule (weight 8 present): 100 x 8 / 16 + 200 x 8 / 16.
         EXPECT_EQ(std::vector<int>(row3 + 5 * step, row3 + 5 * step + 3), (std::vector<int>{150, 50, 50}));
-        if (depth == 32) EXPECT_EQ(row3[5 * 4 + 3], row3[3]); // the fourth byte is left alone
+        if (depth == 32) {
+            EXPECT_EQ(row3[5 * 4 + 3], row3[3]); // the fourth byte is left alone
+        }
         // Everything else is the picture.
         EXPECT_EQ(std::vector<int>(row3, row3 + 3), (std::vector<int>{100, 100, 100}));
         const uint8_t* row2 = StillRow(composite, 2);

@@ -170,8 +170,12 @@ protected:
             // mpeg2desc prints seconds cut to three decimals.
             EXPECT_EQ(parser.units[i].pts >= 0, listed[i].pts >= 0);
             EXPECT_EQ(parser.units[i].dts >= 0, listed[i].dts >= 0);
-            if (listed[i].pts >= 0) EXPECT_NEAR(parser.units[i].pts, listed[i].pts + 0.0005, 0.0005 + 1e-9);
-            if (listed[i].dts >= 0) EXPECT_NEAR(parser.units[i].dts, listed[i].dts + 0.0005, 0.0005 + 1e-9);
+            if (listed[i].pts >= 0) {
+                EXPECT_NEAR(parser.units[i].pts, listed[i].pts + 0.0005, 0.0005 + 1e-9);
+            }
+            if (listed[i].dts >= 0) {
+                EXPECT_NEAR(parser.units[i].dts, listed[i].dts + 0.0005, 0.0005 + 1e-9);
+            }
             stamped += listed[i].pts >= 0;
         }
         EXPECT_GT(stamped, 20u);

@@ -635,7 +635,9 @@ TEST(PesRecognition, TheFirstKnownStartCodeChoosesTheParser) {
             EXPECT_EQ(parser.program.bytes, c.which == 0 ? rest : PesBytes{});
             EXPECT_EQ(parser.video.bytes, c.which == 1 ? rest : PesBytes{});
             EXPECT_EQ(parser.pes.bytes, c.which == 2 ? rest : PesBytes{});
-            if (c.which == 3) EXPECT_EQ(parser.asked, (std::vector<uint8_t>{0xE0}));
+            if (c.which == 3) {
+                EXPECT_EQ(parser.asked, (std::vector<uint8_t>{0xE0}));
+            }
             EXPECT_EQ(parser.GetPosition(), c.data.size());
         }
     }

@@ -102,7 +102,9 @@ TEST_F(PushOutside, ProgramStreamInRandomBlocksMatchesMpeg2desc) {
         const pushtest::PackUnit& unit = whole.units[i];
         EXPECT_EQ(unit.position, listed[i].offset);
         EXPECT_EQ(KindOf(unit.id), listed[i].kind);
-        if (listed[i].kind != "pack") EXPECT_EQ(unit.length, listed[i].length);
+        if (listed[i].kind != "pack") {
+            EXPECT_EQ(unit.length, listed[i].length);
+        }
         // The units tile the file: each ends where the next begins.
         const uint64_t end = unit.position + (unit.id == 0xBA ? unit.length : 6u + unit.length);
         EXPECT_EQ(end, i + 1 < listed.size() ? listed[i + 1].offset : data.size());

@@ -62,7 +62,9 @@ TEST_F(SchemaValues, AccessorsReadDefaultsWhenNeverSet) {
         EXPECT_EQ(editor.GetScale(), 1.0) << bound;
         EXPECT_EQ(editor.GetTitle(), "Untitled") << bound;
         EXPECT_EQ(album.Changes(), 0u) << bound;
-        if (!bound) EXPECT_EQ(ChildNames(*album.root->AsMultiNode()), "");
+        if (!bound) {
+            EXPECT_EQ(ChildNames(*album.root->AsMultiNode()), "");
+        }
 
         LoggedNode<TrackEditor> track("Track", bound);
         EXPECT_EQ(track.Get().GetLength(), 0u) << bound;

@@ -54,7 +54,9 @@ TEST_F(Identifiers, EveryEnumerationListsItsNamesInValueOrder) {
         std::vector<std::string> registered = RegisteredNames(identifier);
         ASSERT_EQ(registered.size(), names.size()) << identifier;
         for (size_t i = 0; i < names.size(); ++i) {
-            if (!names[i].empty()) EXPECT_EQ(registered[i], names[i]) << identifier << " value " << i;
+            if (!names[i].empty()) {
+                EXPECT_EQ(registered[i], names[i]) << identifier << " value " << i;
+            }
         }
     }
     EXPECT_EQ(expected.at(86616).front(), "Unrestrcted (C0/G0)");

@@ -150,7 +150,9 @@ TEST_F(EditorPattern, KeyedAccessFollowsTheKeysChangeRecord) {
         switch (c.operation) {
         case 0:
             code = s->GetReal("leading", &read);
-            if (code == 0) EXPECT_EQ(read, 4.0) << c.what;
+            if (code == 0) {
+                EXPECT_EQ(read, 4.0) << c.what;
+            }
             break;
         case 1:
             code = s->SetReal("leading", 5.0);

@@ -67,8 +67,12 @@ TEST_F(CMapFiles, VersionLines) {
         char out[32];
         std::memset(out, '#', sizeof out);
         EXPECT_EQ(dunmere::GetCMapVer(File("cmap", row.bytes).c_str(), out), row.code) << row.name;
-        if (row.text) EXPECT_STREQ(out, row.text) << row.name;
-        if (!row.text) EXPECT_EQ(out[0], '#') << row.name << ": nothing written on failure";
+        if (row.text) {
+            EXPECT_STREQ(out, row.text) << row.name;
+        }
+        if (!row.text) {
+            EXPECT_EQ(out[0], '#') << row.name << ": nothing written on failure";
+        }
     }
 }
 

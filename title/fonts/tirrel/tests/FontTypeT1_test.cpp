@@ -11,6 +11,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -76,8 +77,9 @@ protected:
         uint8_t measured[kGlyphMetricsSize] = {};
         const int32_t length = FEGetGlyphOutline(catalog_, font, code, 0, measured, 0, nullptr, 0);
         std::vector<uint8_t> bytes(size_t(std::max(length, 0)));
-        if (length > 0)
+        if (length > 0) {
             EXPECT_EQ(FEGetGlyphOutline(catalog_, font, code, 0, measured, length, bytes.data(), 0), length);
+        }
         if (metrics) {
             auto word = [&](size_t at) {
                 return int32_t(measured[at] | measured[at + 1] << 8 | measured[at + 2] << 16 |
@@ -423,7 +425,9 @@ TEST_F(FontTypeT1Test, DefaultFaceCarriesBit31) {
     for (const auto& [full, description] : Listed()) {
         const bool isDefault = (description.writingScript() & 0x80000000u) != 0;
         marked += isDefault ? 1 : 0;
-        if (isDefault) EXPECT_EQ(description.FamilyName(), wanted) << std::string(full.begin(), full.end());
+        if (isDefault) {
+            EXPECT_EQ(description.FamilyName(), wanted) << std::string(full.begin(), full.end());
+        }
     }
     EXPECT_EQ(marked, 1) << family;
 }

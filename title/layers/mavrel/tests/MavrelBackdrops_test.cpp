@@ -143,8 +143,9 @@ TEST(MavrelBackdrop, EmptyAreasAndRefusalsDrawNothing) {
     for (const auto& [w, h, angle] : {std::tuple{0, 10, 0}, std::tuple{20, 0, 0}, std::tuple{-5, 10, 0},
                                       std::tuple{20, 10, 360}, std::tuple{20, 10, -720}}) {
         background_gradient(layer, kFirst, kSecond, nullptr, 255, 0, angle, w, h, 0, 0, 0);
-        if (w <= 0 || h <= 0 || angle == 360)
+        if (w <= 0 || h <= 0 || angle == 360) {
             EXPECT_EQ(Pixels(layer), before) << w << " " << h << " " << angle;
+        }
     }
     alignas(8) uint8_t block[96];
     EXPECT_EQ(bdgradient_Setup(block, nullptr, kFirst, kSecond, nullptr, 255, 0, 0, 9, 9, 0, 0, 0), nullptr);

@@ -176,7 +176,9 @@ TEST(MavrelFourCorner, FieldsTransparencyAndTransposedCopies) {
             for (int y = 0; y < 36; ++y)
                 for (int x = 0; x < 40; ++x) {
                     const bool same = LayerPixel(destination, x, y) == background[size_t(y * 40 + x)];
-                    if ((y & 1) != odd) EXPECT_TRUE(same) << x << "," << y;
+                    if ((y & 1) != odd) {
+                        EXPECT_TRUE(same) << x << "," << y;
+                    }
                     changed += !same;
                 }
             EXPECT_GT(changed, 100);

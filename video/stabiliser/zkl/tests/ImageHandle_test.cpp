@@ -206,7 +206,9 @@ TEST(ZklImageReduce, WritesEveryPixelAsTheMeanOfItsBlockAtEveryLevel) {
                                 << "levels " << level.x << "," << level.y << " packing " << packing
                                 << " size " << width << "x" << height << " at " << j << "," << i;
                             // Where the box filter writes, it writes the same.
-                            if (boxed.At(j, i)[c] != 0xEE) ASSERT_EQ(boxed.At(j, i)[c], expected);
+                            if (boxed.At(j, i)[c] != 0xEE) {
+                                ASSERT_EQ(boxed.At(j, i)[c], expected);
+                            }
                         }
             }
         }

@@ -169,7 +169,9 @@ TEST(ZqpHarrisDetector, The640By480ExampleWithTheStabiliserSettings) {
         EXPECT_LE(corners[k].x(), 640 - 8.0f);
         EXPECT_GE(corners[k].y(), 7.0f);
         EXPECT_LE(corners[k].y(), 480 - 8.0f);
-        if (k > 0) EXPECT_LE(std::lround(corners[k - 1].y() - 1.5f), std::lround(corners[k].y() + 1.5f));
+        if (k > 0) {
+            EXPECT_LE(std::lround(corners[k - 1].y() - 1.5f), std::lround(corners[k].y() + 1.5f));
+        }
     }
     // On the detector's own response: the maxima above the threshold, one sweep of 64-pixel tiles.
     zqp_byte_buffer marked(640, 480), kept(640, 480);

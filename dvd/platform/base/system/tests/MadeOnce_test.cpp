@@ -113,7 +113,9 @@ TEST_P(MadeOnceBothWays, AFailedCommandKeepsNothingAndRunsAgain) {
     EXPECT_NE(status, 0);
     EXPECT_FALSE(std::filesystem::exists(Out("failed.bin")));
     EXPECT_EQ(Runs(), 2u);
-    if (!shared_.empty()) EXPECT_TRUE(Listing(shared_).empty()) << "no temporary name is left either";
+    if (!shared_.empty()) {
+        EXPECT_TRUE(Listing(shared_).empty()) << "no temporary name is left either";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedOrNot, MadeOnceBothWays, ::testing::Bool(),

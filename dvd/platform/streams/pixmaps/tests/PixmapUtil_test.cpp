@@ -520,7 +520,9 @@ TEST(PixmapUtilConvertRows, RepairsTakeTheSourcePixelOfTheSamePicturePosition) {
             debugcapture::Start();
             utils.ConvertPixmapColorFormat(source.pixmap.get(), destination.get(), 8, 2, nullptr);
             const std::string output = debugcapture::Take();
-            if (kind.gdiPlus) EXPECT_FALSE(output.empty()) << "the repair pass ran";
+            if (kind.gdiPlus) {
+                EXPECT_FALSE(output.empty()) << "the repair pass ran";
+            }
             const bool topFirst = kind.gdiPlus || kind.topDown;
             for (int column = 0; column < 2; ++column) {
                 EXPECT_EQ(GetPixel(*destination, topFirst ? 0 : 1, column), dark) << column;
@@ -825,7 +827,9 @@ TEST_F(PixmapUtilUpwardRows, GetPixels32CopiesRowByRow) {
             const UpwardPixel& pixel = (i < 3 ? first : second)[i % 3];
             const uint8_t* copied = buffer.data() + 4 * i;
             EXPECT_EQ((Rgb{copied[2], copied[1], copied[0]}), pixel.colour) << i;
-            if (c.depth == 32) EXPECT_EQ(copied[3], pixel.alpha) << i;
+            if (c.depth == 32) {
+                EXPECT_EQ(copied[3], pixel.alpha) << i;
+            }
         }
     }
 }
