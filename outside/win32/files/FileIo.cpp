@@ -49,12 +49,19 @@ uint32_t OverlappedWriteLength(bool write, uint32_t length) {
     return write && most != 0 ? std::min(length, most) : length;
 }
 
-// True when a file that ends at `end` would pass the process's file-size limit (RLIMIT_FSIZE).
-// Growing a file past it raises SIGXFSZ, which ends the process; Windows knows no such signal and
-// fails the call instead, so the stand-in answers "file too large" before the host call.
-bool PastFileSizeLimit(uint64_t end) {
+// The process's file-size limit (RLIMIT_FSIZE) in bytes, UINT64_MAX for none. Growing a file past
+// it raises SIGXFSZ, which ends the process; Windows knows no such signal and fails the call
+// instead, so the stand-in answers "file too large" before the host call.
+uint64_t FileSizeLimit() {
     struct rlimit limit {};
-    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && end > limit.rlim_cur;
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+               ? static_cast<uint64_t>(limit.rlim_cur)
+               : UINT64_MAX;
+}
+
+// True when a file that ends at `end` would pass the process's file-size limit.
+bool PastFileSizeLimit(uint64_t end) {
+    return end > FileSizeLimit();
 }
 
 // Where waits for a deferred completion without an event sleep; notified after each completion.
@@ -138,28 +145,39 @@ struct Outcome {
 };
 
 // One read or write at offset. A read of at least one byte that finds the end of the file gives
-// kErrorHandleEof when endIsError is set.
-Outcome Transfer(const FileObject& file, bool write, void* buffer, uint32_t length, uint64_t offset,
-                 bool endIsError) {
+// kErrorHandleEof when endIsError is set. A write with reserve set may reserve the file's space
+// ahead of it.
+Outcome Transfer(FileObject& file, bool write, void* buffer, uint32_t length, uint64_t offset,
+                 bool endIsError, bool reserve) {
     Outcome outcome;
     if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - length) {
         outcome.error = kErrorInvalidParameter;
         return outcome;
     }
     if (write) {
-        const uint64_t size = FileSize(file);
         const uint64_t end = offset + length;
-        outcome.error = CheckCapacity(file, end > size ? end - size : 0);
-        if (outcome.error == 0 && end > size && PastFileSizeLimit(end)) outcome.error = kErrorFileTooLarge;
-        if (outcome.error != 0) return outcome;
-        if (g_zeroBlocksAsHoles.load() && length > 0 && offset >= size &&
-            AllZero(static_cast<const unsigned char*>(buffer), length)) {
-            if (ftruncate(file.fd(), static_cast<off_t>(end)) != 0)
-                outcome.error = ErrorFromErrno(errno);
-            else
-                outcome.count = length;
-            return outcome;
+        const uint64_t limit = FileSizeLimit();
+        const bool zeroHoles = g_zeroBlocksAsHoles.load();
+        // The file's size matters only to a drive with a capacity, to a write that ends past the
+        // size limit, and to zero blocks kept as holes: any other write spares the host's status
+        // call (the size may change under it anyway, from another handle or process).
+        if (file.settings().capacity != 0 || end > limit || zeroHoles) {
+            const uint64_t size = FileSize(file);
+            outcome.error = CheckCapacity(file, end > size ? end - size : 0);
+            if (outcome.error == 0 && end > size && end > limit) outcome.error = kErrorFileTooLarge;
+            if (outcome.error != 0) return outcome;
+            if (zeroHoles && length > 0 && offset >= size &&
+                AllZero(static_cast<const unsigned char*>(buffer), length)) {
+                if (ftruncate(file.fd(), static_cast<off_t>(end)) != 0)
+                    outcome.error = ErrorFromErrno(errno);
+                else
+                    outcome.count = length;
+                return outcome;
+            }
         }
+        // Space reserved past the end would turn into allocated zeros where a later extension
+        // should leave holes, and under a size limit the write alone decides.
+        if (reserve && !zeroHoles && limit == UINT64_MAX) file.Reserve(offset, end);
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (outcome.count < length) {
@@ -194,7 +212,7 @@ bool OverlappedTransfer(const std::shared_ptr<FileObject>& file, bool write, voi
     length = OverlappedWriteLength(write, length);
     const OverlappedCompletion mode = g_completion.load();
     if (mode == OverlappedCompletion::Immediate) {
-        const Outcome outcome = Transfer(*file, write, buffer, length, offset, true);
+        const Outcome outcome = Transfer(*file, write, buffer, length, offset, true, true);
         StoreOutcome(*overlapped, outcome.error, outcome.count);
         if (outcome.error != 0) return Fail(outcome.error);
         if (event) event->Set();
@@ -202,7 +220,7 @@ bool OverlappedTransfer(const std::shared_ptr<FileObject>& file, bool write, voi
         return true;
     }
     Worker().Post([file, write, buffer, length, offset, overlapped, event] {
-        const Outcome outcome = Transfer(*file, write, buffer, length, offset, true);
+        const Outcome outcome = Transfer(*file, write, buffer, length, offset, true, true);
         StoreOutcome(*overlapped, outcome.error, outcome.count);
         if (event) event->Set();
         { std::lock_guard lock(g_completedMutex); }
@@ -240,7 +258,7 @@ bool ReadOrWrite(Handle handle, bool write, void* buffer, uint32_t length, uint3
     const uint64_t offset = overlapped != nullptr
                                 ? (static_cast<uint64_t>(overlapped->offsetHigh) << 32) | overlapped->offset
                                 : file->pointer;
-    const Outcome outcome = Transfer(*file, write, buffer, length, offset, false);
+    const Outcome outcome = Transfer(*file, write, buffer, length, offset, false, write);
     file->pointer = offset + outcome.count;
     if (count != nullptr) *count = outcome.count;
     if (overlapped != nullptr) {
@@ -302,7 +320,7 @@ bool WriteFileEx(Handle handle, const void* buffer, uint32_t length, Overlapped*
     length = OverlappedWriteLength(true, length);
     auto job = [file, buffer, length, offset, overlapped, caller,
                 data = reinterpret_cast<uintptr_t>(queued.release())] {
-        const Outcome outcome = Transfer(*file, true, const_cast<void*>(buffer), length, offset, true);
+        const Outcome outcome = Transfer(*file, true, const_cast<void*>(buffer), length, offset, true, true);
         StoreOutcome(*overlapped, outcome.error, outcome.count);
         QueueCompletionRoutine(caller, RunQueuedCompletion, data);
         { std::lock_guard lock(g_completedMutex); }
@@ -376,13 +394,18 @@ bool SetEndOfFile(Handle handle) {
     // An end where the file ends already changes nothing. The host's truncation would still stamp
     // the file's times, and on ext4 a truncation to size 0 makes the file's last close write all its
     // data out at once, in the caller's time (a file made empty and then filled).
-    if (sizeKnown && file->pointer == size) return true;
+    if (sizeKnown && file->pointer == size) {
+        file->GiveBackReservedAlone(); // the end stays, and with it the file's times
+        return true;
+    }
     if (const uint32_t error = CheckCapacity(*file, file->pointer > size ? file->pointer - size : 0);
         error != 0) {
         return Fail(error);
     }
     if (file->pointer > size && detail::PastFileSizeLimit(file->pointer)) return Fail(kErrorFileTooLarge);
-    return ftruncate(file->fd(), static_cast<off_t>(file->pointer)) == 0 || Fail(ErrorFromErrno(errno));
+    if (ftruncate(file->fd(), static_cast<off_t>(file->pointer)) != 0) return Fail(ErrorFromErrno(errno));
+    if (sizeKnown) file->Truncated(size, file->pointer);
+    return true;
 }
 
 uint32_t GetFileSize(Handle handle, uint32_t* sizeHigh) {

@@ -5,9 +5,14 @@
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Metadata.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace win32::detail {
@@ -33,10 +38,114 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.inode == b.inode;
 }
 
+// A file is written this far before space is reserved ahead of it (tables and logs never pay for
+// it), and each reservation reaches this far past the write that asks for it.
+constexpr uint64_t kReserveFrom = 4u << 20;
+constexpr uint64_t kReserveAhead = 4u << 20;
+
+// Each host file's reservation (device, inode, stream), with how many file objects of the process
+// hold the file, closed handles whose descriptors are still held included. Giving back reserved
+// blocks truncates the file to its size; were another object writing meanwhile, bytes it appended
+// between the size read and the truncation would be cut, so only a file's last object gives back.
+using LiveKey = std::tuple<uint64_t, uint64_t, std::u16string>;
+struct LiveFiles {
+    std::mutex mutex; // taken before any reservation's own
+    std::map<LiveKey, std::shared_ptr<FileObject::Reservation>> files;
+};
+
+LiveFiles& Live() {
+    static LiveFiles* live = new LiveFiles; // kept to the end: objects may close during exit
+    return *live;
+}
+
+LiveKey KeyOf(const FileIdentity& identity) {
+    return {identity.device, identity.inode, identity.stream};
+}
+
 } // namespace
 
+struct FileObject::Reservation {
+    uint32_t holders = 0;     // under Live().mutex
+    std::mutex mutex;         // guards the two below
+    uint64_t reservedEnd = 0; // the host file's blocks are reserved up to here; 0 for none
+    uint64_t writtenEnd = 0;  // where the latest write ended: the next one at it is sequential
+    bool asking = true;       // false once the file system refused
+};
+
+namespace {
+
+// Truncates fd's file to its size, which gives back every block past it, and puts back the access
+// and write times the truncation stamps. Only the owner may set the times, so a file of another owner
+// keeps its blocks rather than lose its times. Reservation's mutex held.
+void GiveBack(int fd, FileObject::Reservation& reservation) {
+    if (reservation.reservedEnd == 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (st.st_uid != geteuid() && geteuid() != 0)) return;
+    if (reservation.reservedEnd > static_cast<uint64_t>(st.st_size)) {
+        if (ftruncate(fd, st.st_size) != 0) return;
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        (void)futimens(fd, times);
+    }
+    reservation.reservedEnd = 0;
+}
+
+} // namespace
+
+FileObject::FileObject(Settings settings) : settings_(std::move(settings)) {
+    const FileIdentity& identity = settings_.identity;
+    if (settings_.fd < 0 || (identity.device == 0 && identity.inode == 0)) return;
+    LiveFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    std::shared_ptr<Reservation>& shared = live.files[KeyOf(identity)];
+    if (!shared) shared = std::make_shared<Reservation>();
+    ++shared->holders;
+    reservation_ = shared;
+}
+
 FileObject::~FileObject() {
+    if (reservation_) {
+        LiveFiles& live = Live();
+        std::lock_guard lock(live.mutex);
+        if (--reservation_->holders == 0) {
+            live.files.erase(KeyOf(settings_.identity));
+            std::lock_guard held(reservation_->mutex);
+            GiveBack(settings_.fd, *reservation_);
+        }
+    }
     if (settings_.fd >= 0) close(settings_.fd);
+}
+
+void FileObject::Reserve(uint64_t offset, uint64_t end) {
+    if (!reservation_) return;
+    Reservation& reservation = *reservation_;
+    std::lock_guard lock(reservation.mutex);
+    const bool sequential = offset == reservation.writtenEnd;
+    reservation.writtenEnd = end;
+    if (!sequential || !reservation.asking || end < kReserveFrom || end <= reservation.reservedEnd) return;
+    const uint64_t from = std::max(offset, reservation.reservedEnd);
+    const uint64_t to = std::max(end, from + kReserveAhead);
+    if (to > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return;
+    if (fallocate(settings_.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                  static_cast<off_t>(to - from)) == 0) {
+        reservation.reservedEnd = to;
+    } else {
+        reservation.asking = false; // the writes alone decide from here on
+    }
+}
+
+void FileObject::Truncated(uint64_t oldSize, uint64_t size) {
+    if (!reservation_ || size >= oldSize) return; // a longer file keeps the blocks reserved past it
+    std::lock_guard lock(reservation_->mutex);
+    reservation_->reservedEnd = 0;
+}
+
+void FileObject::GiveBackReservedAlone() {
+    if (!reservation_ || settings_.overlapped) return; // overlapped writes pass by pointerMutex
+    LiveFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    if (reservation_->holders != 1) return;
+    std::lock_guard held(reservation_->mutex);
+    GiveBack(settings_.fd, *reservation_);
 }
 
 void FileObject::OnClose() {

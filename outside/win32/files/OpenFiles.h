@@ -4,6 +4,7 @@
 #include "outside/win32/files/KernelObjects.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -33,7 +34,7 @@ public:
         std::string driveFolder;  // the drive's host folder, for its capacity
         uint64_t capacity = 0;    // the drive's capacity, 0 for none
     };
-    explicit FileObject(Settings settings) : settings_(std::move(settings)) {}
+    explicit FileObject(Settings settings);
     ~FileObject() override;
     void OnClose() override;
 
@@ -47,8 +48,28 @@ public:
     std::mutex pointerMutex;
     uint64_t pointer = 0;
 
+    // Before a write of [offset, end), from any thread. Once a file written sequentially (each write
+    // where the previous one ended) reaches a few megabytes, asks the file system for the space well
+    // ahead of the writes, without changing the file's size or bytes: past its end, or in the holes
+    // of a file whose end was set before it was filled, so that the writes land in blocks already
+    // given (on ext4 that spares the kernel a reservation per written page). Reserved blocks read
+    // as zeros, as holes do. A file system that refuses is not asked again for this file. The
+    // reservation belongs to the host file, shared by all its objects; the last of them to go gives
+    // back what lies past the end.
+    void Reserve(uint64_t offset, uint64_t end);
+    // After the host truncated the file from oldSize to size: a shorter file lost every block past
+    // its new end.
+    void Truncated(uint64_t oldSize, uint64_t size);
+    // Gives back the reserve now when this object is the file's only one and its writes are
+    // serialised by pointerMutex (held by the caller): no write of the process can land between the
+    // size read and the truncation to it.
+    void GiveBackReservedAlone();
+
+    struct Reservation; // one per host file, shared by its objects
+
 private:
     const Settings settings_;
+    std::shared_ptr<Reservation> reservation_; // null for a file without identity
 };
 
 // A drive's volume opened as "\\.\X:".

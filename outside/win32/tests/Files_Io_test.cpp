@@ -11,8 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <ctime>
-
+#include <fstream>
 #include <string>
 
 namespace win32::filetest {
@@ -21,6 +22,7 @@ namespace {
 using FilesIo = TestDrive;
 using FilesOverlapped = TestDrive;
 using FilesCapacity = TestDrive;
+using FilesGrowth = TestDrive;
 
 class OpenFile {
 public:
@@ -310,6 +312,144 @@ TEST_F(FilesCapacity, WritesStopAtTheDriveCapacity) {
     EXPECT_EQ(SetFilePointer(file.get(), 1, nullptr, kFileCurrent), 3097u);
     EXPECT_FALSE(SetEndOfFile(file.get()));
     EXPECT_EQ(GetLastError(), kErrorDiskFull);
+}
+
+// Bytes that differ from piece to piece: each 4-byte word holds its own offset, mixed.
+std::string Pattern(size_t bytes) {
+    std::string out(bytes, '\0');
+    for (size_t at = 0; at < bytes; at += 4) {
+        const uint32_t word = static_cast<uint32_t>(at) * 2654435761u;
+        std::memcpy(out.data() + at, &word, std::min<size_t>(4, bytes - at));
+    }
+    return out;
+}
+
+// Writes bytes [from, to) of content at the handle's pointer in 64 KiB pieces, as the engine writes
+// its titles and archives.
+void AppendPieces(Handle file, const std::string& content, size_t from, size_t to) {
+    constexpr size_t kPiece = 64 * 1024;
+    for (size_t at = from; at < to; at += kPiece) {
+        const auto length = static_cast<uint32_t>(std::min(kPiece, to - at));
+        uint32_t count = 0;
+        ASSERT_TRUE(WriteFile(file, content.data() + at, length, &count, nullptr)) << at;
+        ASSERT_EQ(count, length);
+    }
+}
+
+struct HostState {
+    uint64_t size = 0;
+    uint64_t allocated = 0; // bytes of blocks the host file holds
+    time_t modified = 0;
+};
+
+HostState StateOf(const std::string& host) {
+    struct stat st = {};
+    EXPECT_EQ(stat(host.c_str(), &st), 0) << host;
+    return HostState{uint64_t(st.st_size), uint64_t(st.st_blocks) * 512, st.st_mtime};
+}
+
+// The bytes of blocks a file of size bytes holds when every one of its bytes was written, with room
+// for the file system's own blocks of its extent tree; far below the megabytes reserved ahead.
+uint64_t WrittenBlocks(const std::string& host, uint64_t size) {
+    struct stat st = {};
+    EXPECT_EQ(stat(host.c_str(), &st), 0) << host;
+    const auto block = uint64_t(st.st_blksize);
+    return (size + block - 1) / block * block + 16 * block;
+}
+
+std::string HostBytes(const std::string& host) {
+    std::ifstream in(host, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// A file that grows by appended pieces holds space ahead of its writes while open, never shows it
+// in its size, and after the close holds no block past those written, its bytes and the last-write
+// time its writer set intact.
+TEST_F(FilesGrowth, AppendedPiecesKeepSizeBytesAndTimesAndGiveBackTheRestAtClose) {
+    const std::string content = Pattern(6 * 1024 * 1024 + 1234);
+    const std::string host = (Host() / "title.vob").string();
+    const Handle file =
+        CreateFileA("T:\\title.vob", kGenericWrite, 0, nullptr, kCreateAlways, kFileAttributeNormal, nullptr);
+    ASSERT_NE(file, kInvalidHandleValue);
+    AppendPieces(file, content, 0, 5 * 1024 * 1024);
+    const HostState open = StateOf(host);
+    EXPECT_EQ(open.size, 5u * 1024 * 1024);
+    EXPECT_GT(open.allocated, WrittenBlocks(host, open.size)); // reserved past the end
+    AppendPieces(file, content, 5 * 1024 * 1024, content.size());
+    EXPECT_EQ(GetFileSize(file, nullptr), content.size());
+    const FileTime stamp = {0x2AC18000, 0x01D5A1B6}; // a time the writer sets before it closes
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp));
+    const time_t stamped = StateOf(host).modified;
+    ASSERT_TRUE(CloseHandle(file));
+    const HostState closed = StateOf(host);
+    EXPECT_EQ(closed.size, content.size());
+    EXPECT_LE(closed.allocated, WrittenBlocks(host, content.size()));
+    EXPECT_EQ(closed.modified, stamped);
+    EXPECT_TRUE(HostBytes(host) == content);
+}
+
+// An end set after reserved writes: a shorter end gives back everything past it, an end where the
+// file ends gives back the reserve and keeps the last-write time, and writes after either still
+// append whole.
+TEST_F(FilesGrowth, EndsSetAfterReservedWritesKeepBytesAndGiveBackTheReserve) {
+    const std::string content = Pattern(9 * 1024 * 1024);
+    const std::string host = (Host() / "archive").string();
+    const Handle file = CreateFileA("T:\\archive", kGenericRead | kGenericWrite, 0, nullptr, kCreateAlways,
+                                    kFileAttributeNormal, nullptr);
+    ASSERT_NE(file, kInvalidHandleValue);
+    AppendPieces(file, content, 0, 6 * 1024 * 1024);
+    const uint32_t cut = 4 * 1024 * 1024 + 100;
+    ASSERT_EQ(SetFilePointer(file, int32_t(cut), nullptr, kFileBegin), cut);
+    ASSERT_TRUE(SetEndOfFile(file));
+    HostState state = StateOf(host);
+    EXPECT_EQ(state.size, cut);
+    EXPECT_LE(state.allocated, WrittenBlocks(host, cut));
+
+    AppendPieces(file, content, cut, 7 * 1024 * 1024);
+    EXPECT_GT(StateOf(host).allocated, WrittenBlocks(host, 7 * 1024 * 1024));
+    const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), old, 0), 0);
+    ASSERT_TRUE(SetEndOfFile(file)); // where the file ends
+    state = StateOf(host);
+    EXPECT_EQ(state.size, 7u * 1024 * 1024);
+    EXPECT_LE(state.allocated, WrittenBlocks(host, state.size));
+    EXPECT_EQ(state.modified, time_t(1'000'000'000));
+
+    AppendPieces(file, content, 7 * 1024 * 1024, content.size());
+    ASSERT_TRUE(CloseHandle(file));
+    state = StateOf(host);
+    EXPECT_EQ(state.size, content.size());
+    EXPECT_LE(state.allocated, WrittenBlocks(host, content.size()));
+    EXPECT_TRUE(HostBytes(host) == content);
+}
+
+// Two handles appending in turn to one file: the first to close leaves the other's bytes alone, and
+// the last to close gives back what both reserved.
+TEST_F(FilesGrowth, HandlesAppendingInTurnKeepEveryByte) {
+    const std::string content = Pattern(9 * 1024 * 1024 + 17);
+    const std::string host = (Host() / "shared").string();
+    const Handle first = CreateFileA("T:\\shared", kGenericWrite, kFileShareWrite, nullptr, kCreateAlways,
+                                     kFileAttributeNormal, nullptr);
+    ASSERT_NE(first, kInvalidHandleValue);
+    AppendPieces(first, content, 0, 4 * 1024 * 1024 + 65536);
+    const Handle second = CreateFileA("T:\\shared", kGenericWrite, kFileShareWrite, nullptr, kOpenExisting,
+                                      kFileAttributeNormal, nullptr);
+    ASSERT_NE(second, kInvalidHandleValue);
+    ASSERT_EQ(SetFilePointer(second, 4 * 1024 * 1024 + 65536, nullptr, kFileBegin), 4u * 1024 * 1024 + 65536);
+    AppendPieces(second, content, 4 * 1024 * 1024 + 65536, 7 * 1024 * 1024);
+    ASSERT_EQ(SetFilePointer(first, 7 * 1024 * 1024, nullptr, kFileBegin), 7u * 1024 * 1024);
+    AppendPieces(first, content, 7 * 1024 * 1024, 8 * 1024 * 1024);
+    ASSERT_TRUE(CloseHandle(first));
+    ASSERT_EQ(SetFilePointer(second, 8 * 1024 * 1024, nullptr, kFileBegin), 8u * 1024 * 1024);
+    AppendPieces(second, content, 8 * 1024 * 1024, content.size());
+    ASSERT_TRUE(CloseHandle(second));
+    const HostState state = StateOf(host);
+    EXPECT_EQ(state.size, content.size());
+    EXPECT_LE(state.allocated, WrittenBlocks(host, content.size()));
+    EXPECT_TRUE(HostBytes(host) == content);
 }
 
 } // namespace
