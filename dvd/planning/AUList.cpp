@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <new>
 #include <ostream>
 
 #include "dvd/planning/TimeRanges.h"
@@ -99,22 +100,67 @@ void AUList::State::Prev() {
     offset_ -= Size();
 }
 
-AUList::Iterator::Iterator(std::unique_ptr<State> state) : state_(std::move(state)) {
+AUList::State* AUList::State::CloneInto(void*) const noexcept {
+    return nullptr;
+}
+
+AUList::State* AUList::Iterator::Adopt(const State& state) {
+    State* built = state.CloneInto(storage_);
+    return built != nullptr ? built : state.Clone().release();
+}
+
+void AUList::Iterator::Release() noexcept {
+    if (state_ == nullptr) return;
+    if (Inline())
+        state_->~State();
+    else
+        delete state_;
+    state_ = nullptr;
+}
+
+AUList::Iterator::Iterator(std::unique_ptr<State> state) : state_(state->CloneInto(storage_)) {
+    if (state_ == nullptr) state_ = state.release();
     if (!AtEnd()) RefreshDecodingTime();
 }
 
 AUList::Iterator::Iterator(const Iterator& other)
-    : state_(other.state_->Clone()), decodingTime_(other.decodingTime_) {}
+    : state_(Adopt(*other.state_)), decodingTime_(other.decodingTime_) {}
 
 AUList::Iterator& AUList::Iterator::operator=(const Iterator& other) {
     if (this != &other) {
-        state_ = other.state_->Clone();
+        Release();
+        state_ = Adopt(*other.state_);
         decodingTime_ = other.decodingTime_;
     }
     return *this;
 }
 
-AUList::Iterator::~Iterator() = default;
+AUList::Iterator::Iterator(Iterator&& other) noexcept : decodingTime_(other.decodingTime_) {
+    if (other.Inline()) {
+        state_ = other.state_->CloneInto(storage_);
+    } else {
+        state_ = other.state_;
+        other.state_ = nullptr;
+    }
+}
+
+AUList::Iterator& AUList::Iterator::operator=(Iterator&& other) noexcept {
+    if (this != &other) {
+        Release();
+        if (other.Inline()) {
+            state_ = other.state_->CloneInto(storage_);
+        } else {
+            state_ = other.state_;
+            other.state_ = nullptr;
+        }
+        decodingTime_ = other.decodingTime_;
+    }
+    return *this;
+}
+
+AUList::Iterator::~Iterator() {
+    Release();
+}
 
 void AUList::Iterator::RefreshDecodingTime() {
     decodingTime_ = state_->List()->StartTime() + state_->DTS();
@@ -166,6 +212,10 @@ public:
     VideoState(const VideoAUList* list, uint32_t index, uint64_t offset)
         : State(list, index, offset), video_(list), offsets_(list->frameStartOffsets_.Seek(index)) {}
     std::unique_ptr<State> Clone() const override { return std::unique_ptr<State>(new VideoState(*this)); }
+    State* CloneInto(void* storage) const noexcept override {
+        static_assert(sizeof(VideoState) <= kInlineBytes && alignof(VideoState) <= alignof(std::max_align_t));
+        return new (storage) VideoState(*this);
+    }
     void Next() override {
         video_->frameStartOffsets_.Next(offsets_);
         State::Next();
@@ -385,6 +435,10 @@ public:
     AudioState(const AudioAUList48K* list, uint32_t index, uint64_t offset)
         : State(list, index, offset), audio_(list) {}
     std::unique_ptr<State> Clone() const override { return std::unique_ptr<State>(new AudioState(*this)); }
+    State* CloneInto(void* storage) const noexcept override {
+        static_assert(sizeof(AudioState) <= kInlineBytes && alignof(AudioState) <= alignof(std::max_align_t));
+        return new (storage) AudioState(*this);
+    }
     uint32_t Size() const override { return audio_->frameSize_; }
     int64_t PTS() const override { return GridTime() / kAudioGridTicksPer27MHz; }
     int64_t DTS() const override { return GridTime() / kAudioTicksPer90kHz * 300; }
@@ -462,6 +516,10 @@ public:
     MP2State(const MP2AUList44K* list, uint32_t index, uint64_t offset)
         : State(list, index, offset), mp2_(list) {}
     std::unique_ptr<State> Clone() const override { return std::unique_ptr<State>(new MP2State(*this)); }
+    State* CloneInto(void* storage) const noexcept override {
+        static_assert(sizeof(MP2State) <= kInlineBytes && alignof(MP2State) <= alignof(std::max_align_t));
+        return new (storage) MP2State(*this);
+    }
     uint32_t Size() const override { return mp2_->sizes_[index_]; }
     int64_t PTS() const override { return FloorTo90kHz(GridTime() / kAudioGridTicksPer27MHz); }
     int64_t DTS() const override { return PTS(); }
@@ -509,6 +567,10 @@ public:
     SPUState(const SPUAUList* list, uint32_t index, uint64_t offset)
         : State(list, index, offset), spu_(list) {}
     std::unique_ptr<State> Clone() const override { return std::unique_ptr<State>(new SPUState(*this)); }
+    State* CloneInto(void* storage) const noexcept override {
+        static_assert(sizeof(SPUState) <= kInlineBytes && alignof(SPUState) <= alignof(std::max_align_t));
+        return new (storage) SPUState(*this);
+    }
     uint32_t Size() const override { return spu_->sizes_[index_]; }
     int64_t PTS() const override { return FloorTo90kHz(StartTime()); }
     int64_t DTS() const override { return PTS(); }
@@ -561,6 +623,10 @@ public:
           kind_(list->hliKind_.Seek(index)), hliStart_(list->hliStart_.Seek(index)),
           hliEnd_(list->hliEnd_.Seek(index)) {}
     std::unique_ptr<State> Clone() const override { return std::unique_ptr<State>(new PCIState(*this)); }
+    State* CloneInto(void* storage) const noexcept override {
+        static_assert(sizeof(PCIState) <= kInlineBytes && alignof(PCIState) <= alignof(std::max_align_t));
+        return new (storage) PCIState(*this);
+    }
     void Next() override {
         pci_->hliParameter_.Next(parameter_);
         pci_->hliKind_.Next(kind_);
@@ -639,6 +705,10 @@ public:
     DIVXState(const DIVXAUList* list, uint32_t index, uint64_t offset)
         : State(list, index, offset), divx_(list) {}
     std::unique_ptr<State> Clone() const override { return std::unique_ptr<State>(new DIVXState(*this)); }
+    State* CloneInto(void* storage) const noexcept override {
+        static_assert(sizeof(DIVXState) <= kInlineBytes && alignof(DIVXState) <= alignof(std::max_align_t));
+        return new (storage) DIVXState(*this);
+    }
     uint32_t Size() const override { return kNavAccessUnitBytes; }
     int64_t PTS() const override { return divx_->grid_.GetTime(divx_->ptsIndex_[index_]); }
     int64_t DTS() const override { return divx_->grid_.GetTime(divx_->dtsIndex_[index_]); }

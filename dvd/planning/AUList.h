@@ -164,6 +164,9 @@ public:
         : index_(index), list_(list), offset_(offset) {}
     virtual ~State();
     virtual std::unique_ptr<State> Clone() const = 0;
+    // Bytes an iterator keeps in itself for its state: every kind's state fits, so that copying an
+    // iterator (which the planners do per pack and per segment) allocates nothing.
+    static constexpr size_t kInlineBytes = 112;
     // offset += Size(); index += 1. Kinds step their own cursors as well.
     virtual void Next();
     // index -= 1; offset -= Size(). Kinds step their own cursors first.
@@ -197,22 +200,31 @@ protected:
     uint32_t index_;
     const AUList* list_; // not owned
     uint64_t offset_;
+
+private:
+    friend class AUList::Iterator;
+    // A copy of the state built in `storage` (kInlineBytes bytes, aligned for any scalar), which the
+    // caller destroys in place; null when the kind does not build in place (the iterator then keeps a
+    // Clone on the heap). The list kinds of the planner all build in place.
+    virtual State* CloneInto(void* storage) const noexcept;
 };
 
-// Owns one state; copies own clones. Keeps the absolute decoding time of the current unit (start time +
-// DTS), updated whenever it moves onto a unit; an iterator made at the end has 0, one stepped onto the
-// end keeps its last value. Stepping past either end does nothing.
+// Owns one state, kept inside the iterator (no allocation); copies own clones. Keeps the absolute decoding
+// time of the current unit (start time + DTS), updated whenever it moves onto a unit; an iterator made at the
+// end has 0, one stepped onto the end keeps its last value. Stepping past either end does nothing.
 class AUList::Iterator {
 public:
     explicit Iterator(std::unique_ptr<State> state);
     Iterator(const Iterator& other);
     Iterator& operator=(const Iterator& other);
-    Iterator(Iterator&&) noexcept = default;
-    Iterator& operator=(Iterator&&) noexcept = default;
+    // A state inside the iterator is copied, a state on the heap is taken over; the source stays
+    // usable only for destruction and assignment.
+    Iterator(Iterator&& other) noexcept;
+    Iterator& operator=(Iterator&& other) noexcept;
     ~Iterator();
 
     const State& operator*() const { return *state_; }
-    const State* operator->() const { return state_.get(); }
+    const State* operator->() const { return state_; }
     Iterator& operator++();
     Iterator& operator--();
     bool AtEnd() const { return state_->Index() >= state_->List()->Count(); }
@@ -226,8 +238,14 @@ public:
 
 private:
     void RefreshDecodingTime();
+    // A copy of `state` in storage_, or on the heap when its kind does not build in place.
+    State* Adopt(const State& state);
+    // Destroys the state, in place or on the heap.
+    void Release() noexcept;
+    bool Inline() const { return static_cast<const void*>(state_) == static_cast<const void*>(storage_); }
 
-    std::unique_ptr<State> state_;
+    alignas(std::max_align_t) unsigned char storage_[State::kInlineBytes];
+    State* state_; // in storage_, or owned on the heap; null only after a move from a heap state
     int64_t decodingTime_ = 0;
 };
 

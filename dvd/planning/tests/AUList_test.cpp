@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -541,6 +542,55 @@ TEST(AUListIteratorTest, ByteCursorWalksAcrossUnits) {
     const int64_t lastDecode = last.DecodingTime();
     ++last;
     EXPECT_EQ(last.DecodingTime(), lastDecode);
+}
+
+// Copies and moves carry the kind's own run cursors with them and then walk on their own: the
+// navigation list (four run-length columns) and the video list (frame start offsets).
+TEST(AUListIteratorTest, CopiesAndMovesKeepTheirOwnPosition) {
+    PCIAUList pci(kNTSCField);
+    pci.AddAU({0, kNTSCFrame, 5, 1, kNTSCField, kNTSCFrame});
+    pci.AddAU({kNTSCFrame, kNTSCFrame, 7, 0, 0, 0});
+    pci.AddAU({2 * kNTSCFrame, kNTSCFrame, 9, 2, kNTSCFrame, kNTSCFrame});
+    AUList::Iterator original = pci.Begin();
+    ++original;
+    AUList::Iterator copy = original;
+    ++copy;
+    EXPECT_EQ(original.Index(), 1u);
+    EXPECT_EQ(original->HLIParameter(), 7u);
+    EXPECT_EQ(copy.Index(), 2u);
+    EXPECT_EQ(copy->HLIParameter(), 9u);
+    EXPECT_EQ(copy->HLIKind(), 2u);
+    EXPECT_EQ(copy.DecodingTime(), 2 * kNTSCFrame);
+    --copy;
+    --copy;
+    EXPECT_EQ(copy->HLIParameter(), 5u);
+    EXPECT_EQ(original->HLIParameter(), 7u);
+
+    AUList::Iterator moved = std::move(original);
+    EXPECT_EQ(moved.Index(), 1u);
+    EXPECT_EQ(moved->HLIParameter(), 7u);
+    ++moved;
+    EXPECT_EQ(moved->HLIKind(), 2u);
+
+    VideoAUList video(kNTSCField);
+    VideoAURecord picture;
+    picture.size = 3000;
+    picture.frameStartOffset = 40;
+    video.AddAU(picture);
+    picture.pts = kNTSCFrame;
+    picture.frameStartOffset = 12;
+    video.AddAU(picture);
+    AUList::Iterator other = video.Begin();
+    ++other;
+    copy = other; // over an iterator of another kind
+    EXPECT_EQ(copy->FrameStartOffset(), 12u);
+    EXPECT_EQ(copy->List(), &video);
+    --copy;
+    EXPECT_EQ(copy->FrameStartOffset(), 40u);
+    EXPECT_EQ(other->FrameStartOffset(), 12u);
+    moved = std::move(copy);
+    EXPECT_TRUE(moved == video.Begin());
+    EXPECT_EQ(moved->FrameStartOffset(), 40u);
 }
 
 TEST(AUListRegistryTest, FirstRegisteredListWinsAndAudioKindsFindEachOther) {
