@@ -127,11 +127,9 @@ AUList::Iterator::Iterator(const Iterator& other)
     : state_(Adopt(*other.state_)), decodingTime_(other.decodingTime_) {}
 
 AUList::Iterator& AUList::Iterator::operator=(const Iterator& other) {
-    if (this != &other) {
-        Release();
-        state_ = Adopt(*other.state_);
-        decodingTime_ = other.decodingTime_;
-    }
+    // The copy is made first: a state kept on the heap may fail to clone, and the iterator then keeps
+    // its own. Taking it over cannot fail.
+    if (this != &other) *this = Iterator(other);
     return *this;
 }
 

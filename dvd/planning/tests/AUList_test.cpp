@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -591,6 +592,67 @@ TEST(AUListIteratorTest, CopiesAndMovesKeepTheirOwnPosition) {
     moved = std::move(copy);
     EXPECT_TRUE(moved == video.Begin());
     EXPECT_EQ(moved->FrameStartOffset(), 40u);
+}
+
+// A list of ten 100-byte units whose states live on the heap and fail to clone while `refuse` is set.
+class RefusingAUList : public AUList {
+public:
+    RefusingAUList() {
+        count_ = 10;
+        totalSize_ = 1000;
+    }
+    std::unique_ptr<AUList> Clone() const override { return std::make_unique<RefusingAUList>(*this); }
+    int32_t StreamType() const override { return kStreamVideo; }
+    Iterator Begin() const override { return Iterator(std::make_unique<RefusingState>(this, 0, 0)); }
+    Iterator End() const override { return Iterator(std::make_unique<RefusingState>(this, 10, 1000)); }
+    void Reserve(uint32_t) override {}
+    bool refuse = false;
+
+private:
+    class RefusingState : public State {
+    public:
+        RefusingState(const RefusingAUList* list, uint32_t index, uint64_t offset)
+            : State(list, index, offset), refusing_(list) {}
+        std::unique_ptr<State> Clone() const override {
+            if (refusing_->refuse) throw std::bad_alloc();
+            return std::make_unique<RefusingState>(*this);
+        }
+        uint32_t Size() const override { return 100; }
+        int64_t PTS() const override { return int64_t(index_) * kNTSCFrame; }
+        int64_t DTS() const override { return PTS(); }
+        int64_t Duration() const override { return kNTSCFrame; }
+
+    private:
+        const RefusingAUList* refusing_;
+    };
+};
+
+// A copy that cannot be made leaves the iterator it was to replace where it was, of either kind.
+TEST(AUListIteratorTest, ACopyThatFailsLeavesTheTargetAsItWas) {
+    RefusingAUList refusing;
+    PCIAUList pci(kNTSCField);
+    pci.AddAU({0, kNTSCFrame, 5, 1, kNTSCField, kNTSCFrame});
+    pci.AddAU({kNTSCFrame, kNTSCFrame, 7, 0, 0, 0});
+    AUList::Iterator inPlace = pci.Begin();
+    ++inPlace;
+    AUList::Iterator onHeap = refusing.Begin();
+    ++onHeap;
+    ++onHeap;
+    AUList::Iterator source = refusing.Begin();
+    refusing.refuse = true;
+    EXPECT_THROW(inPlace = source, std::bad_alloc);
+    EXPECT_THROW(onHeap = source, std::bad_alloc);
+    refusing.refuse = false;
+    EXPECT_EQ(inPlace.Index(), 1u);
+    EXPECT_EQ(inPlace->HLIParameter(), 7u);
+    EXPECT_EQ(inPlace.DecodingTime(), kNTSCFrame);
+    EXPECT_EQ(onHeap.Index(), 2u);
+    EXPECT_EQ(onHeap->Offset(), 200u);
+    ++onHeap;
+    EXPECT_EQ(onHeap.DecodingTime(), 3 * kNTSCFrame);
+    inPlace = source; // and once cloning works, the copy is taken
+    EXPECT_EQ(inPlace.Index(), 0u);
+    EXPECT_EQ(inPlace->List(), &refusing);
 }
 
 TEST(AUListRegistryTest, FirstRegisteredListWinsAndAudioKindsFindEachOther) {
