@@ -16,9 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <ios>
 #include <string>
+#include <vector>
 
 namespace {
 
