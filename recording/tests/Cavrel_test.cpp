@@ -2,7 +2,9 @@
 // it installs, changes and removes, and its edits of the CD-ROM class's lower-filter list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>

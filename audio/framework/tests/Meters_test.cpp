@@ -1,7 +1,10 @@
 // The needle meter's geometry and steps, and the bar meter's ballistics, mapping and rectangles, drawn
 // pixel by pixel against pictures ImageMagick makes from the geometry.
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <string>
 
 #include "audio/framework/Meters.h"
 #include "audio/framework/tests/ControlFixture.h"

@@ -2,9 +2,13 @@
 // 32-bit floats (normalised for VST parameters), word-swapped byte blocks, 64-byte names.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>

@@ -4,9 +4,13 @@
 // burst and recovery from a broken sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <vector>

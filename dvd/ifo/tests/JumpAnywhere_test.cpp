@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dvd/ifo/JumpAnywhere.h"
 #include "dvd/ifo/tests/CompilerProject.h"

@@ -2,13 +2,17 @@
 // on the mover's thread, the drive states from the sense of TEST UNIT READY, and the ring check.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <ios>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/StreamRest.h"

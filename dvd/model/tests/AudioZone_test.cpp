@@ -2,6 +2,10 @@
 // search pointers, the child factories of their kinds and their start-up registration.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>

@@ -2,7 +2,9 @@
 // files, the kind-3 and jump-anywhere tests, filtered iteration and counts, the registration.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>

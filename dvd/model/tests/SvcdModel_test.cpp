@@ -3,6 +3,9 @@
 // replacement at the start of a build.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>

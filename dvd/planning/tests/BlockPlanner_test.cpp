@@ -2,7 +2,11 @@
 // PCM frame alignment, the highlight flag, VOB and block assignment, the dump and bad project trees.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <ios>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/files/FileRef.h"

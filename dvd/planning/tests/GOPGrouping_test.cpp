@@ -7,12 +7,17 @@
 #include <stdlib.h>
 
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <ios>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/build/BlockLists.h"

@@ -2,9 +2,12 @@
 // its report line, the tolerances of times, the disc-session lookup and the stream helpers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "dvd/build/NavNodes.h"
 #include "dvd/build/VIDEOTSLayout.h"

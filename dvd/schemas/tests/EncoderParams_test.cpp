@@ -2,6 +2,9 @@
 // re-timing the fifteen time lines, the first item's settings, the frame-rate family and factories.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 

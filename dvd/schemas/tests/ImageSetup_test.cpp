@@ -3,6 +3,7 @@
 // of the source and the references and directory trees of a folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -2,6 +2,9 @@
 // folder button winning, inserting a slot, and the page-index buttons.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // compaction, placement of copies and the build preparation run with the real chain placement.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <ios>
 #include <iostream>
 #include <sstream>
 #include <string>

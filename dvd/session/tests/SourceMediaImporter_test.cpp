@@ -2,6 +2,8 @@
 // extension lists and the companion-media validator.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>

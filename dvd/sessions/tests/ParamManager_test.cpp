@@ -2,6 +2,9 @@
 // transcode settings, the manager errors, and when the session-file manager rebuilds them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "dvd/model/TranscodeParamsEditor.h"

@@ -2,8 +2,12 @@
 // notation: scan order as a matrix of scan positions, codes as bit strings.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/transcode/mpeg2enc/StillTables.h"

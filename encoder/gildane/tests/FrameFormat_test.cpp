@@ -5,8 +5,12 @@
 #include "outside/vivezudadev/EncoderLibrary.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace gildane {

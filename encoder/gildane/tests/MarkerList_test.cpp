@@ -3,8 +3,12 @@
 #include "encoder/gildane/codec/MarkerList.h"
 #include "encoder/gildane/tests/GildaneTestServices.h"
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gildane {

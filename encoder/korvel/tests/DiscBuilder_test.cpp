@@ -4,8 +4,13 @@
 #include "encoder/korvel/tests/KorvelFixture.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "outside/win32/files/Drives.h"

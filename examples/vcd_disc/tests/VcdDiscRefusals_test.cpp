@@ -5,10 +5,13 @@
 
 #include <csignal>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <ios>
 #include <iterator>
 #include <limits>
 #include <sstream>

@@ -13,10 +13,14 @@
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

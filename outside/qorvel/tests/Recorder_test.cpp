@@ -2,12 +2,18 @@
 // vendor speed feature, speeds, immediate operations, tray and lock, and the image file.
 #include "outside/qorvel/tests/SimTestSupport.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qorvel::testing {
 namespace {

@@ -3,6 +3,14 @@
 // suspended flows and the change records of appearing lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TableRecords.h"

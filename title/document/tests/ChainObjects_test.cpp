@@ -2,7 +2,13 @@
 // lines, sorting a chain's lines and moving objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "title/document/model/ObjectMap.h"
 #include "title/document/tests/DocumentTesting.h"

@@ -3,6 +3,7 @@
 // line count, the overflow mark, selection boxes into short buffers and line-end flags.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

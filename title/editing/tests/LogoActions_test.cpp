@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "title/editing/tests/ActionTesting.h"
 #include "title/editing/tests/StyleTesting.h"

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <ios>
 #include <memory>
 #include <string>
 #include <utility>

@@ -1,6 +1,9 @@
 // Processor level from the identification source, and the working tables each level fills.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <ios>
 #include <utility>
 #include <vector>
 

@@ -1,9 +1,14 @@
 // The anti-aliased primitives: ramps, clipping, Wu lines (blended), circles and arcs (replacing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "video/scopes/AAPrimitives.h"
 #include "video/scopes/TargetBoxes.h"

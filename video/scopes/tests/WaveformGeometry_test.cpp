@@ -1,6 +1,9 @@
 // The waveform monitor's layout and scale, worked out from the record and the scope area.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "video/scopes/Waveform.h"
 #include "video/scopes/tests/ScopeTestSupport.h"
 

@@ -2,8 +2,12 @@
 // overlays, each inside a guard border around the scope area.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <ios>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/win32-ui/OwnerDraw.h"

@@ -3,6 +3,8 @@
 // style data, spelled as they stand.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>

@@ -2,11 +2,15 @@
 // CORVANE_TEST_MEDIA names or in a folder of the process; a failed command keeps nothing.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <ios>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
