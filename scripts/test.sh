@@ -3,10 +3,10 @@
 # includes against the link rows (scripts/check-layers.py), that the sources and headers the change
 # touched compile on their own (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples,
 # fuzz targets and benchmark programs (ci; the benchmarks are built there, over the libraries the tree
-# builds anyway, and not run) with every test, the threaded programs again under ThreadSanitizer (tsan),
-# the threaded and device programs again in an optimised g++ build (opt, see opt_targets), one program of
-# each family in the dev preset (g++ with ASan, see dev_targets), and the fuzz targets for a few seconds
-# each over their seeds.
+# builds anyway, and not run) with every test and the fuzz targets for a few seconds each over their
+# seeds, the threaded programs again under ThreadSanitizer (tsan), the threaded and device programs again
+# in an optimised g++ build (opt, see opt_targets), and one program of each family in the dev preset
+# (g++ with ASan, see dev_targets). Each tree drops its object files once its tests pass (prune_tree).
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
@@ -146,6 +146,22 @@ format_check() {
     bash scripts/format-check.sh ${base:+"$base"}
 }
 
+# Disk: a tree whose tests have passed needs its object files and archives no more (its programs are
+# linked, and ccache gives them back cheaply to a later build), so each drops them then: the four trees
+# at once took about 17 GB when a change touched many programs, and a machine short of disk failed the
+# run. Where less than CORVANE_MIN_FREE_GB (8 by default) is left free after that, the finished tree
+# goes whole (its programs and test media too), and a later run builds it again.
+min_free_gb=${CORVANE_MIN_FREE_GB:-8}
+prune_tree() {
+    local tree=$root/$1 free_kb
+    find "$tree" -type f \( -name '*.o' -o -name '*.a' \) -delete
+    free_kb=$(df -Pk "$tree" | awk 'NR == 2 { print $4 }')
+    if [ "$free_kb" -lt $((min_free_gb * 1024 * 1024)) ]; then
+        echo "disk: $((free_kb / 1024)) MB free; removing the finished tree $tree"
+        rm -rf "$tree"
+    fi
+}
+
 step "set-up" bash scripts/setup.sh
 step "format check" format_check
 step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
@@ -153,9 +169,12 @@ step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900
+step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
+step "disk (ci)" prune_tree ci
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
+step "disk (tsan)" prune_tree tsan
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
@@ -163,11 +182,12 @@ step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_
     -DCORVANE_THREADED_SUBSETS="$(IFS=';'; echo "${opt_threaded[*]}")"
 step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
 step "tests (opt)" opt_tests
+step "disk (opt)" prune_tree opt
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
 step "build (dev)" dev_build
 step "tests (dev)" dev_tests
-step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
+step "disk (dev)" prune_tree dev
 
 echo "== [$((SECONDS - start)) s] done"
 if [ "$(git symbolic-ref --quiet --short HEAD 2>/dev/null)" = main ] && [ -z "$(git status --porcelain)" ]; then
