@@ -126,12 +126,19 @@ touched_dev_programs() {
              }' - "$root/dev/link-graph.txt" | sort -u
 }
 
+# The touched programs that are not run here are compiled and not linked: what g++ refuses is a compile
+# error, and linking them all took gigabytes of disk and minutes when a change touched many programs.
+# Their own object files are the ninja inputs under their CMakeFiles folder.
 dev_build() {
-    local touched
+    local touched program objects=()
     touched=$(touched_dev_programs)
     [ -z "$touched" ] || echo "dev: also compiling the touched programs:" $touched
-    # shellcheck disable=SC2086
-    cmake --build "$root/dev" -j "$jobs" --target "${dev_targets[@]}" $touched
+    for program in $touched; do
+        [[ " ${dev_targets[*]} " == *" $program "* ]] && continue
+        mapfile -t -O "${#objects[@]}" objects < <(ninja -C "$root/dev" -t inputs "$program" |
+            grep "^[^ ]*CMakeFiles/$program\.dir/.*\.o\$")
+    done
+    cmake --build "$root/dev" -j "$jobs" --target "${dev_targets[@]}" "${objects[@]}"
 }
 
 dev_tests() {
