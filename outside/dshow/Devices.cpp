@@ -209,7 +209,7 @@ private:
     int64_t count_ = 0;
 };
 
-// The deck is its own reference clock, counting 100-ns units.
+// The deck is its own reference clock, on the stand-in's reference time (100-ns units).
 class Camcorder final : public CSource, public IAMExtTransport, public IReferenceClock {
 public:
     explicit Camcorder(const CamcorderScript& script)
@@ -265,10 +265,7 @@ public:
     }
     HRESULT GetTime(int64_t* time) override {
         if (time == nullptr) return com::kEPointer;
-        *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count() /
-                100;
+        *time = ReferenceTime();
         return com::kSOk;
     }
     HRESULT QueryInterface(const GUID& iid, void** object) override {

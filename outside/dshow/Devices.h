@@ -109,11 +109,11 @@ void ClearDevices();
 // The simulated DV camcorder: one output pin "DV A/V Out" whose only type is interleaved 'dvsd'
 // with the sample size given (120,000 for a 525/60 deck, 144,000 for 625/50), streaming `frames`
 // (whole DV frames, repeated from the first after the last) at the deck's rate, its IAMStreamConfig
-// answering that type (SetFormat takes only the same type); one input pin
-// "DV A/V In" taking 'dvsd' samples, whose bytes it appends to the raw DV file `recordPath` (none:
-// not kept); its own reference clock (IReferenceClock of the filter); with transport, the filter
-// offers IAMExtTransport and answers raw commands from its script (a response for a command, else
-// the default given), counting the commands. The new filter holds one reference.
+// answering that type (SetFormat takes only the same type); one input pin "DV A/V In" taking 'dvsd'
+// samples, whose bytes it appends to the raw DV file `recordPath` (none: not kept); its own reference
+// clock (IReferenceClock of the filter, answering ReferenceTime); with transport, the filter offers
+// IAMExtTransport and answers raw commands from its script (a response for a command, else the
+// default given), counting the commands. The new filter holds one reference.
 struct CamcorderScript {
     uint32_t sampleSize = 120000;
     // The deck's media type leaves its sample size at 0, as some upstream pins do; its frames are

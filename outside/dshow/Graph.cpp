@@ -110,13 +110,26 @@ int64_t MonotonicTime() {
            100;
 }
 
+// The reference time: the monotonic clock moved by `offset`, or the time a test set standing.
+struct ReferenceTimeState {
+    std::mutex mutex;
+    bool manual = false;
+    int64_t offset = 0;   // added to the monotonic clock while the time runs
+    int64_t standing = 0; // the time while manual
+};
+
+ReferenceTimeState& TimeState() {
+    static ReferenceTimeState state;
+    return state;
+}
+
 // The graph's own reference clock, an object of its own so that the filters it is handed to hold it
 // and not the graph.
 class GraphClock final : public CountedObject<IReferenceClock> {
 public:
     HRESULT GetTime(int64_t* time) override {
         if (!time) return com::kEPointer;
-        *time = MonotonicTime();
+        *time = ReferenceTime();
         return com::kSOk;
     }
 
@@ -854,6 +867,29 @@ private:
 };
 
 } // namespace
+
+int64_t ReferenceTime() {
+    ReferenceTimeState& state = TimeState();
+    std::lock_guard hold(state.mutex);
+    return state.manual ? state.standing : MonotonicTime() + state.offset;
+}
+
+void SetReferenceTimeManualForTesting(bool manual) {
+    ReferenceTimeState& state = TimeState();
+    std::lock_guard hold(state.mutex);
+    if (manual == state.manual) return;
+    if (manual)
+        state.standing = MonotonicTime() + state.offset;
+    else
+        state.offset = state.standing - MonotonicTime();
+    state.manual = manual;
+}
+
+void AdvanceReferenceTimeForTesting(int64_t units) {
+    ReferenceTimeState& state = TimeState();
+    std::lock_guard hold(state.mutex);
+    if (state.manual && units > 0) state.standing += units;
+}
 
 HRESULT CreateFilterGraph(const GUID& iid, void** object) {
     return CreateObject<FilterGraph>(iid, object);

@@ -598,6 +598,19 @@ void RegisterSystemClasses();
 // seek (CheckCapabilities fails with no capabilities), as a source over a pipe does.
 void SetSourcesSeekForTesting(bool seek);
 
+// The time the stand-in's reference clocks answer (the graph's own and the simulated camcorder's,
+// and so the stream time of every filter on them), in 100-ns units: the monotonic clock's.
+int64_t ReferenceTime();
+// Test switch, process-wide, for tests that pace a graph themselves: while on, the reference time
+// stands where it stood when switched on and moves only by AdvanceReferenceTimeForTesting, so that
+// no stream time depends on how fast the machine runs (the graph's renderers still present their
+// samples on the monotonic clock). Off, it runs on from where it stood at the monotonic clock's pace,
+// never going back. Off by default.
+void SetReferenceTimeManualForTesting(bool manual);
+// Moves the manual reference time forward by `units` (100 ns); a count below 1, or any move while the
+// time is not manual, is ignored.
+void AdvanceReferenceTimeForTesting(int64_t units);
+
 // Display bits per pixel that the display-mode query answers (24 at start).
 void SetDisplayBitsPerPixel(uint32_t bits);
 uint32_t GetDisplayBitsPerPixel();

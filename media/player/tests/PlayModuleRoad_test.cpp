@@ -13,6 +13,7 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/player/tests/InstanceTesting.h"
 #include "outside/dshow/Devices.h"
+#include "outside/dshow/Graph.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/host/TestHost.h"
 #include "outside/vfw/tests/FfmpegOutputs.h"
@@ -100,6 +101,7 @@ protected:
         std::remove(recorded_.c_str());
     }
     void TearDown() override {
+        dshow::SetReferenceTimeManualForTesting(false);
         win32::SetMultimediaTimersManualForTesting(false);
         win32::SetClockFrozenForTesting(false);
         win32::SetTimedWaitsElapseForTesting(false);
@@ -328,6 +330,8 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
     HostProperties::height = height;
     HostProperties::others[11] = road.rateDenominator;
     HostProperties::others[12] = road.rateNumerator;
+    // The graph's clock stands until the deck takes a frame (below).
+    dshow::SetReferenceTimeManualForTesting(true);
     dshow::CamcorderScript deck;
     deck.sampleSize = height == 480 ? 120000 : 144000;
     deck.recordPath = recorded_;
@@ -382,9 +386,18 @@ void PlayModuleRoad::PlaysToTheWindowAndTheDeck(const Road& road) {
     EXPECT_EQ(Call(66, cell, 1), delvar::kPlayOk);
     delvar::PlaySetActiveRec active{1, {}, 0};
     EXPECT_EQ(Call(62, cell, intptr_t(&active)), delvar::kPlayOk);
-    // The deck takes one frame at a time as the test lets it: the cued frame first.
+    // The deck takes one frame at a time as the test lets it, the cued frame first. Its clock (the
+    // graph's, which the source's stream time reads) is the test's: it moves on by one frame as the
+    // deck takes one, from the first 100-ns unit of that frame's period to the first of the next, and
+    // only while the frame waits at the deck, stamped, so that the source stamps the next frame on the
+    // clock moved, however often the player had nothing yet and however fast the machine runs.
+    const auto frameBegins = [&road](int64_t k) {
+        return (k * 10000000 * road.rateDenominator + road.rateNumerator - 1) / road.rateNumerator;
+    };
     int32_t taken = 0;
-    const auto take = [&taken] {
+    const auto take = [&taken, &frameBegins] {
+        if (!dshow::WaitForSampleAtCamcorder(20000)) return false;
+        dshow::AdvanceReferenceTimeForTesting(frameBegins(taken + 1) - frameBegins(taken));
         dshow::LetCamcordersTake(1);
         ++taken;
         return dshow::WaitForRecordedSamples(taken, 20000) == taken;

@@ -1,12 +1,13 @@
 // The graph stand-in itself: filter names, enumerators falling out of step, and playback of a file made
 // by ffmpeg: decoding through the default renderers, completion, pacing with and without a clock, and
 // the range set through seeking; interleaved DV through the DV Splitter (damaged frames too) and the
-// Infinite Pin Tee.
+// Infinite Pin Tee; the reference time a test sets.
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/Graph.h"
 #include "outside/dshow/MediaSubtypes.h"
+#include "outside/dshow/StreamClock.h"
 #include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +159,49 @@ TEST_F(GraphStandIn, RenderFilePlaysAtItsPaceOnlyWithAClock) {
     EXPECT_EQ(control->Run(), com::kSOk);
     EXPECT_EQ(control->Stop(), com::kSOk);
     EXPECT_EQ(control->Run(), com::kSOk);
+}
+
+// A test that paces a graph itself sets the reference time: the graph's own clock, a deck's and a
+// filter's stream time over it then stand until the test moves them, by exactly what it moves them
+// (nothing else, no move back); let run again, the time goes on from where it stood.
+TEST_F(GraphStandIn, TheReferenceClocksStandUntilATestMovesThem) {
+    struct Running {
+        ~Running() { dshow::SetReferenceTimeManualForTesting(false); }
+    } running;
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    Ref<dshow::IReferenceClock> own;
+    ASSERT_EQ(timing->GetSyncSource(own.Out()), com::kSOk);
+    ASSERT_TRUE(own);
+    Ref<dshow::IBaseFilter> deck;
+    deck.Attach(dshow::MakeSimulatedCamcorder(dshow::CamcorderScript{}));
+    Ref<dshow::IReferenceClock> decks;
+    ASSERT_EQ(dshow::QueryRef(deck.Get(), dshow::kIidIReferenceClock, decks), com::kSOk);
+    dshow::StreamClock stream;
+    ASSERT_EQ(stream.SetSyncSource(decks.Get()), com::kSOk);
+
+    dshow::SetReferenceTimeManualForTesting(true);
+    const int64_t stood = dshow::ReferenceTime();
+    stream.Start();
+    const auto times = [&] {
+        int64_t graphs = -1, deckTime = -1, streamTime = -1;
+        EXPECT_EQ(own->GetTime(&graphs), com::kSOk);
+        EXPECT_EQ(decks->GetTime(&deckTime), com::kSOk);
+        EXPECT_EQ(stream.StreamTime(&streamTime), com::kSOk);
+        return std::array<int64_t, 3>{graphs - stood, deckTime - stood, streamTime};
+    };
+    EXPECT_EQ(times(), (std::array<int64_t, 3>{0, 0, 0}));
+    dshow::AdvanceReferenceTimeForTesting(400000);
+    EXPECT_EQ(times(), (std::array<int64_t, 3>{400000, 400000, 400000}));
+    dshow::AdvanceReferenceTimeForTesting(0);
+    dshow::AdvanceReferenceTimeForTesting(-400000);
+    dshow::SetReferenceTimeManualForTesting(true); // already on: it stays where it stands
+    EXPECT_EQ(times(), (std::array<int64_t, 3>{400000, 400000, 400000}));
+
+    dshow::SetReferenceTimeManualForTesting(false);
+    const int64_t after = dshow::ReferenceTime();
+    EXPECT_GE(after, stood + 400000);
+    EXPECT_GE(times()[2], after - stood);
 }
 
 // Seeking capabilities come from the source: a file can be positioned, and a graph without a
