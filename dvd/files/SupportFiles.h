@@ -37,8 +37,8 @@ bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
                               const std::function<bool()>& search);
 
 // What a search run by SearchUnlessKnownMissing found. kMissingForNow is nothing found where the answer
-// may change while both folders show no change: a name there is a link whose target is missing, and
-// that target lies elsewhere. It answers false like kMissing but is not kept.
+// may change while both folders show no change: a name there is a link or a shortcut whose target is
+// missing, and that target lies elsewhere. It answers false like kMissing but is not kept.
 enum class SearchAnswer { kFound, kMissing, kMissingForNow };
 bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
                               const std::function<SearchAnswer()>& search);
