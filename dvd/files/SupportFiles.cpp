@@ -108,6 +108,12 @@ KnownMissing& Missing() {
 
 bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
                               const std::function<bool()>& search) {
+    return SearchUnlessKnownMissing(
+        folder, key, [&search] { return search() ? SearchAnswer::kFound : SearchAnswer::kMissing; });
+}
+
+bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
+                              const std::function<SearchAnswer()>& search) {
     const FolderStamps before(folder);
     KnownMissing& missing = Missing();
     if (before.Settled()) {
@@ -115,7 +121,8 @@ bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
         const KnownMissing::Folder* known = missing.Find(folder);
         if (known != nullptr && known->stamps == before && known->keys.count(key) != 0) return false;
     }
-    const bool found = search();
+    const SearchAnswer answer = search();
+    const bool found = answer == SearchAnswer::kFound;
     if (!before.Settled()) return found;
     std::lock_guard lock(missing.mutex);
     KnownMissing::Folder* known = missing.Find(folder);
@@ -127,7 +134,7 @@ bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
         known->stamps = before;
         known->keys.clear();
     }
-    if (found) {
+    if (answer != SearchAnswer::kMissing) {
         known->keys.erase(key);
     } else {
         known->keys.insert(key);
@@ -140,7 +147,13 @@ bool SupportFileExists(const std::string& name) {
         const std::string folder = GetParentFolder(HostProgramPath(false));
         return SearchUnlessKnownMissing(folder, "support file " + name, [&] {
             const FileSpec spec = FindSupportFile(name);
-            return spec.IsSet() && spec.Exists();
+            if (spec.IsSet() && spec.Exists()) return SearchAnswer::kFound;
+            // A link whose target is missing looks like no entry, but its target may come elsewhere.
+            const std::string beside = JoinPath(folder, name);
+            const std::string inSupport = JoinPath(JoinPath(folder, kSupportFolder), name);
+            return win32::IsDanglingLink(beside.c_str()) || win32::IsDanglingLink(inSupport.c_str())
+                       ? SearchAnswer::kMissingForNow
+                       : SearchAnswer::kMissing;
         });
     } catch (const KV_X&) {
         return false;

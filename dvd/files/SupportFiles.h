@@ -10,18 +10,19 @@ class FileSpec;
 // Paths are narrow Windows paths (PathText.h). Unless stated, failures are those of the FileSpec
 // operations used: FileError, or KV_X in the 'MFer' domain.
 
+// The file specification, or the target of the shortcut it names.
+FileSpec ResolvedShortcut(const FileSpec& spec);
+
 // The file `name` beside the host program when it exists there, else `name` in the host
 // program's folder "Tesmar Solutions" (which need not exist: the caller checks). A shortcut found
 // at either place is replaced by its target. When the host program's path cannot be read, throws
 // KV_X ('MFer', the system error).
-// The file specification, or the target of the shortcut it names.
-FileSpec ResolvedShortcut(const FileSpec& spec);
-
 FileSpec FindSupportFile(const std::string& name);
 
 // FindSupportFile gives a spec that is set and exists. Engine errors on the way answer false. A name
 // not found is not searched for again while the host program's folder and its "Tesmar Solutions"
-// folder show no change (SearchUnlessKnownMissing).
+// folder show no change (SearchUnlessKnownMissing), unless it is there, at either place, as a link
+// whose target is missing: that target may appear elsewhere at any time.
 bool SupportFileExists(const std::string& name);
 
 // Runs `search` (for what `key` names, below `folder` or its "Tesmar Solutions" folder) and answers what
@@ -34,6 +35,13 @@ bool SupportFileExists(const std::string& name);
 // thread.
 bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
                               const std::function<bool()>& search);
+
+// What a search run by SearchUnlessKnownMissing found. kMissingForNow is nothing found where the answer
+// may change while both folders show no change: a name there is a link or a shortcut whose target is
+// missing, and that target lies elsewhere. It answers false like kMissing but is not kept.
+enum class SearchAnswer { kFound, kMissing, kMissingForNow };
+bool SearchUnlessKnownMissing(const std::string& folder, const std::string& key,
+                              const std::function<SearchAnswer()>& search);
 
 // The process-wide spec of the host program file, made on first use. When the path cannot be
 // read, throws KV_X ('MFer', the system error) with the file layer's text for that number.

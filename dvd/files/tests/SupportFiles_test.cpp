@@ -170,6 +170,49 @@ TEST_F(SupportFiles, AMissingNameIsSearchedForAgainOnlyAfterAChange) {
     EXPECT_EQ(searches, before + 2);
 }
 
+// A name beside the program, or in its support folder, that is there as a link or a shortcut whose target
+// is missing is not known to be missing: its target lies elsewhere and may come without either folder
+// changing, so each call searches again and finds it once it is there.
+TEST_F(SupportFiles, ALinkOrShortcutWhoseTargetIsMissingIsSearchedForAgain) {
+    struct KeptAtOnce {
+        KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(true); }
+        ~KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(false); }
+    } kept;
+    MakeHostFile("data/kept.cfg", "k");
+    FileSpec("T:\\data\\kept.cfg").CreateAlias(FileSpec("T:\\app\\short.lnk"));
+    std::filesystem::create_directories(Host() / "app" / "Tesmar Solutions");
+    FileSpec("T:\\data\\kept.cfg").CreateAlias(FileSpec("T:\\app\\Tesmar Solutions\\inner.lnk"));
+    std::filesystem::remove(Host() / "data" / "kept.cfg");
+    ASSERT_EQ(symlink((Host() / "data" / "late.cfg").c_str(), (Host() / "app" / "late.cfg").c_str()), 0);
+    ASSERT_EQ(symlink((Host() / "data" / "later.cfg").c_str(),
+                      (Host() / "app" / "Tesmar Solutions" / "later.cfg").c_str()),
+              0);
+    // Both folders last changed long ago: a missing answer could be kept from here on.
+    for (const char* folder : {"app", "app/Tesmar Solutions"}) {
+        const struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (Host() / folder).c_str(), times, 0), 0) << folder;
+    }
+    for (const char* name : {"short.lnk", "inner.lnk", "late.cfg", "later.cfg"}) {
+        EXPECT_FALSE(SupportFileExists(name)) << name;
+        EXPECT_FALSE(SupportFileExists(name)) << name;
+    }
+    // The targets appear outside both folders.
+    MakeHostFile("data/kept.cfg", "k");
+    MakeHostFile("data/late.cfg", "l");
+    MakeHostFile("data/later.cfg", "l");
+    for (const char* name : {"short.lnk", "inner.lnk", "late.cfg", "later.cfg"})
+        EXPECT_TRUE(SupportFileExists(name)) << name;
+    // A name with no entry at either place is still kept as missing: it is searched for once.
+    int searches = 0;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(SearchUnlessKnownMissing("T:\\app\\", "absent", [&] {
+            ++searches;
+            return false;
+        }));
+    }
+    EXPECT_EQ(searches, 1);
+}
+
 TEST_F(SupportFiles, ShortcutsAreReplacedByTheirTargets) {
     MakeHostFile("data/real.cfg", "r");
     FileSpec target("T:\\data\\real.cfg");

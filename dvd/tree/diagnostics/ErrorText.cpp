@@ -183,7 +183,21 @@ std::string FindKnownMessageFolder() {
     std::string folder;
     (void)SearchUnlessKnownMissing(programFolder, "message folder", [&] {
         folder = FindMessageFolder();
-        return !folder.empty();
+        if (!folder.empty()) return SearchAnswer::kFound;
+        // A candidate there as a link or a shortcut whose target is missing: the target may come
+        // elsewhere, which the program's folder does not show.
+        for (const char* name : kFolderCandidates) {
+            try {
+                FileSpec candidate;
+                GetAppRelativeSpec(name, candidate);
+                if (win32::IsDanglingLink(candidate.GetStoredPath().c_str()) ||
+                    (candidate.IsSet() && candidate.Exists()))
+                    return SearchAnswer::kMissingForNow;
+            } catch (const KV_X&) {
+                return SearchAnswer::kMissingForNow;
+            }
+        }
+        return SearchAnswer::kMissing;
     });
     return folder;
 }

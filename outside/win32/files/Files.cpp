@@ -582,6 +582,12 @@ bool GetFolderStamp(const char* path, FolderStamp* stamp) {
     return true;
 }
 
+bool IsDanglingLink(const char* path) {
+    if (path == nullptr) return false;
+    const HostPath host = ResolvePath(AnsiToWide(path));
+    return host.error == 0 && host.isDanglingLink && host.win.stream.empty();
+}
+
 bool CopyFileA(const char* from, const char* to, bool failIfExists) {
     Handle source = CreateFileA(from, kGenericRead, kFileShareRead, nullptr, kOpenExisting, 0, nullptr);
     if (source == kInvalidHandleValue) return false;

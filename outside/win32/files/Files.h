@@ -205,6 +205,9 @@ struct FolderStamp {
 // Whether the path names an existing folder (a drive's root included); then fills the stamp. False for
 // a file, a missing or bad path, with the stamp reset.
 bool GetFolderStamp(const char* path, FolderStamp* stamp);
+// Whether the path names a host symbolic link whose target is missing, which every other call here
+// takes for no entry (only a delete reaches it). False for a bad path, a named stream and any other entry.
+bool IsDanglingLink(const char* path);
 
 // Copies a file's bytes to another file, which is made or, unless failIfExists, replaced; false with
 // the last error of the open, read or write that failed (a partly written target stays).

@@ -77,7 +77,8 @@ TEST_F(FilesLinks, LookupsTellPlainEntriesLinksAndDanglingLinksInAnyCase) {
     struct Row {
         const char* path;
         uint32_t attributes;
-        uint32_t error; // the last error when attributes is kInvalidFileAttributes
+        uint32_t error;        // the last error when attributes is kInvalidFileAttributes
+        bool dangling = false; // what IsDanglingLink answers, which alone tells such a link
     };
     const Row rows[] = {
         {"T:\\tree\\plain.txt", kFileAttributeArchive, 0},
@@ -86,8 +87,9 @@ TEST_F(FilesLinks, LookupsTellPlainEntriesLinksAndDanglingLinksInAnyCase) {
         {"T:\\Tree\\FLink", kFileAttributeArchive | kFileAttributeReparsePoint, 0},
         {"T:\\TREE\\LINK\\KEEP.TXT", kFileAttributeArchive, 0},
         {"\\\\?\\T:\\TREE\\LINK\\KEEP.TXT", kFileAttributeArchive, 0},
-        {"T:\\tree\\dangling", kInvalidFileAttributes, kErrorFileNotFound},
-        {"T:\\TREE\\DANGLING", kInvalidFileAttributes, kErrorFileNotFound},
+        {"T:\\tree\\dangling", kInvalidFileAttributes, kErrorFileNotFound, true},
+        {"T:\\TREE\\DANGLING", kInvalidFileAttributes, kErrorFileNotFound, true},
+        {"T:\\tree\\dangling:s", kInvalidFileAttributes, kErrorFileNotFound},
         {"T:\\tree\\missing", kInvalidFileAttributes, kErrorFileNotFound},
         // Only a folder, or a link to one, may stand on the way.
         {"T:\\tree\\dangling\\x", kInvalidFileAttributes, kErrorPathNotFound},
@@ -101,6 +103,7 @@ TEST_F(FilesLinks, LookupsTellPlainEntriesLinksAndDanglingLinksInAnyCase) {
         if (row.attributes == kInvalidFileAttributes) {
             EXPECT_EQ(GetLastError(), row.error) << row.path;
         }
+        EXPECT_EQ(IsDanglingLink(row.path), row.dangling) << row.path;
     }
     // A dangling link is still an entry that a delete reaches, in any case.
     EXPECT_TRUE(DeleteFileA("T:\\TREE\\DANGLING"));

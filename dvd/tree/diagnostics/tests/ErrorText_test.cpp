@@ -1,15 +1,22 @@
 // Tests of message-file reading and the error-message finder.
 #include "dvd/tree/diagnostics/ErrorText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/files/tests/TestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -213,6 +220,39 @@ TEST_F(ErrorText, WinSubfolderAndErrorMessagesFolderAreFallbacks) {
     Put("KVErrMessages.txt", LittleEndian(u"1 S from Error Strings", true));
     Rescan();
     EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "from Error Strings");
+}
+
+// A message folder beside the program that is a link or a shortcut whose target is missing is looked up
+// again at each rescan, also while the program's folder shows no change: the target may come elsewhere.
+TEST_F(ErrorText, AMessageFolderLinkWhoseTargetIsMissingIsLookedUpAgain) {
+    struct KeptAtOnce {
+        KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(true); }
+        ~KeptAtOnce() { win32::SetFolderNamesKeptAtOnceForTesting(false); }
+    } kept;
+    for (const char* candidate : {"link", "shortcut"}) {
+        SCOPED_TRACE(candidate);
+        std::filesystem::remove_all(Host() / "msgs");
+        std::filesystem::remove_all(Host() / "app" / "ErrorMessages.lnk");
+        std::filesystem::remove_all(Host() / "app" / "Error Strings");
+        if (std::string(candidate) == "link") {
+            ASSERT_EQ(symlink((Host() / "msgs").c_str(), (Host() / "app" / "Error Strings").c_str()), 0);
+        } else {
+            std::filesystem::create_directories(Host() / "msgs");
+            FileSpec("T:\\msgs").CreateAlias(FileSpec("T:\\app\\ErrorMessages.lnk"));
+            std::filesystem::remove(Host() / "msgs");
+        }
+        // The program's folder last changed long ago: a missing answer could be kept.
+        const struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (Host() / "app").c_str(), times, 0), 0);
+        CErrorMessageFinder finder;
+        Rescan();
+        EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "dflt");
+        Rescan();
+        EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "dflt");
+        MakeHostFile("msgs/English/KVErrMessages.txt", LittleEndian(u"1 S from the target", true));
+        Rescan();
+        EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "from the target");
+    }
 }
 
 TEST_F(ErrorText, LanguagesAndTheirFolders) {
