@@ -226,6 +226,9 @@ struct IEnumAAFPropertyValues : IUnknown {
     virtual HRESULT NextOne(IAAFPropertyValue** next) = 0;
 };
 
+// Lists (variable arrays and sets) hold an element of a fixed size that is no object reference (an
+// integer, enumeration, record, fixed array, or a rename of one) as a copy of its bytes at the time it
+// is added, and hand it out as a new value each time; other elements are held as they are.
 struct IAAFTypeDefVariableArray : IUnknown {
     virtual HRESULT CreateEmptyValue(IAAFPropertyValue** value) = 0;
     virtual HRESULT AppendElement(IAAFPropertyValue* array, IAAFPropertyValue* element) = 0;

@@ -325,6 +325,8 @@ private:
 };
 
 class TypeDefinition;
+// A rename's base type (defined below).
+inline const TypeDefinition* Unrenamed(const TypeDefinition* type);
 
 class PropertyValue final : public Object<IAAFPropertyValue> {
 public:
@@ -333,7 +335,9 @@ public:
     TypeDefinition* type_;
     std::vector<uint8_t> bytes_;
     IUnknown* object_; // the referenced object, or the base value of a rename or indirect value
-    std::vector<PropertyValue*> elements_; // of a set, or an array of references
+    // Of a set or variable array whose elements are packed (TypeDefinition::PackedInLists) nothing:
+    // their bytes follow one another in bytes_. Of other lists, the elements.
+    std::vector<PropertyValue*> elements_;
 
 private:
     ~PropertyValue() override;
@@ -499,8 +503,8 @@ public:
         if (!own) return kEWrongType;
         if (category_ == kCategoryString) {
             *count = uint32_t(own->bytes_.size() / 2);
-        } else if (category_ != kCategorySet && base_ && base_->category_ == kCategoryInt) {
-            *count = uint32_t(own->bytes_.size() / std::max<uint32_t>(base_->size_, 1));
+        } else if (base_ && base_->PackedInLists()) {
+            *count = uint32_t(own->bytes_.size() / base_->StoredSize());
         } else {
             *count = uint32_t(own->elements_.size());
         }
@@ -519,7 +523,11 @@ public:
                                    bytes ? std::vector<uint8_t>(from, from + bytes) : std::vector<uint8_t>{});
         return com::kSOk;
     }
+    // The bytes of arrays of integers; a variable array of other elements gives none (its elements
+    // may be held packed, but are not integers).
     HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) override {
+        if (category_ == kCategoryVariableArray && base_ && base_->category_ != kCategoryInt)
+            return Own(value) && bytes == 0 ? com::kSOk : kEWrongType;
         return ReadBytes(value, data, bytes);
     }
     HRESULT GetElements(IAAFPropertyValue* value, void* text, uint32_t bytes) override {
@@ -594,18 +602,9 @@ public:
         *value = EmptyValue();
         return com::kSOk;
     }
-    // Integer elements join the bytes; other elements the list.
+    // Packed elements join the bytes (a copy of the element as it is now); others the list.
     HRESULT AppendElement(IAAFPropertyValue* array, IAAFPropertyValue* element) override {
-        PropertyValue* own = Own(array);
-        auto* item = static_cast<PropertyValue*>(element);
-        if (!own || !item || item->type_ != base_) return kEWrongType;
-        if (base_->category_ == kCategoryInt) {
-            own->bytes_.insert(own->bytes_.end(), item->bytes_.begin(), item->bytes_.end());
-        } else {
-            item->AddRef();
-            own->elements_.push_back(item);
-        }
-        return com::kSOk;
+        return AddToList(Own(array), element);
     }
     HRESULT SetElementValue(IAAFPropertyValue* array, uint32_t index, IAAFPropertyValue* element) override {
         PropertyValue* own = Own(array);
@@ -620,43 +619,30 @@ public:
                   own->bytes_.begin() + size_t(index) * base_->size_);
         return com::kSOk;
     }
-    // Element `index` of a variable array: for integer elements a new value of the element type.
+    // Element `index` of a variable array: for packed elements a new value of the element type.
     HRESULT GetElementValue(IAAFPropertyValue* array, uint32_t index, IAAFPropertyValue** element) override {
         PropertyValue* own = Own(array);
         if (!element) return com::kEPointer;
         *element = nullptr;
         if (!own || !base_) return kEWrongType;
-        if (base_->category_ != kCategoryInt) {
+        if (!base_->PackedInLists()) {
             if (index >= own->elements_.size()) return kEBadIndex;
             return Hand<IAAFPropertyValue>(own->elements_[index], element);
         }
-        const uint32_t size = std::max<uint32_t>(base_->size_, 1);
-        if (uint64_t(index + 1) * size > own->bytes_.size()) return kEBadIndex;
-        const auto from = own->bytes_.begin() + ptrdiff_t(index) * size;
-        *element = new PropertyValue(base_, std::vector<uint8_t>(from, from + size));
+        const uint32_t size = base_->StoredSize();
+        if ((uint64_t(index) + 1) * size > own->bytes_.size()) return kEBadIndex;
+        *element = base_->ValueOfElement(std::span(own->bytes_).subspan(size_t(index) * size, size));
         return com::kSOk;
     }
     // Sets.
     HRESULT GetElementType(IAAFTypeDef** elementType) override {
         return Hand<IAAFTypeDef>(base_, elementType);
     }
-    // The elements of a set, in the order they were added; the enumeration keeps the set alive.
-    HRESULT GetElements(IAAFPropertyValue* set, IEnumAAFPropertyValues** elements) override {
-        PropertyValue* own = Own(set);
-        if (!elements) return com::kEPointer;
-        *elements = nullptr;
-        if (!own) return kEWrongType;
-        *elements = new ListEnumerator<IEnumAAFPropertyValues, IAAFPropertyValue, PropertyValue>(
-            static_cast<IAAFPropertyValue*>(own), own->elements_);
-        return com::kSOk;
-    }
+    // The elements of a set, in the order they were added (packed ones each a new value); the
+    // enumeration keeps the set alive.
+    HRESULT GetElements(IAAFPropertyValue* set, IEnumAAFPropertyValues** elements) override;
     HRESULT AddElement(IAAFPropertyValue* set, IAAFPropertyValue* element) override {
-        PropertyValue* own = Own(set);
-        auto* item = static_cast<PropertyValue*>(element);
-        if (!own || !item || item->type_ != base_) return kEWrongType;
-        item->AddRef();
-        own->elements_.push_back(item);
-        return com::kSOk;
+        return AddToList(Own(set), element);
     }
     // Records: members are packed in order.
     HRESULT SetValue(IAAFPropertyValue* record, uint32_t index, IAAFPropertyValue* member) override {
@@ -730,6 +716,24 @@ public:
             return 0;
         }
     }
+    // Whether a set or variable array of elements of this type holds them packed, their bytes one
+    // after another in the list value's bytes, instead of a value object each (which costs about a
+    // hundred times a byte): true for the types of fixed size held as bytes, and renames of them.
+    // Such an element is a copy: it is made again from its bytes each time it is asked for.
+    bool PackedInLists() const {
+        const TypeDefinition* held = Unrenamed(this);
+        return held && HeldAsBytes(held->category_) && StoredSize() > 0;
+    }
+    // A new value of this type (one PackedInLists) from an element's bytes: of a rename, carrying a
+    // value of its base made from the same bytes.
+    PropertyValue* ValueOfElement(std::span<const uint8_t> bytes) {
+        std::vector<uint8_t> held(bytes.begin(), bytes.end());
+        if (category_ != kCategoryRename) return new PropertyValue(this, std::move(held));
+        PropertyValue* inner = base_->ValueOfElement(bytes);
+        auto* value = new PropertyValue(this, std::move(held), static_cast<IAAFPropertyValue*>(inner));
+        inner->Release();
+        return value;
+    }
     // Drops the references to other definitions, which can form cycles through a referenced class.
     void Detach() {
         for (Member& m : members_) m.type->Release();
@@ -779,6 +783,26 @@ private:
             return static_cast<IAAFTypeDefIndirect*>(this);
         return nullptr;
     }
+    // An element of the element type added to a set or appended to a variable array.
+    HRESULT AddToList(PropertyValue* list, IAAFPropertyValue* element) {
+        auto* item = static_cast<PropertyValue*>(element);
+        if (!list || !item || item->type_ != base_) return kEWrongType;
+        if (base_->PackedInLists()) {
+            // A rename's bytes are those of the base value it carries, as a save writes them.
+            const PropertyValue* held = item;
+            while (held->type_->category_ == kCategoryRename)
+                if (const auto* inner = dynamic_cast<const PropertyValue*>(held->object_))
+                    held = inner;
+                else
+                    break;
+            if (held->bytes_.size() != base_->StoredSize()) return kEWrongType;
+            list->bytes_.insert(list->bytes_.end(), held->bytes_.begin(), held->bytes_.end());
+        } else {
+            item->AddRef();
+            list->elements_.push_back(item);
+        }
+        return com::kSOk;
+    }
     // The value when it is one of this type's.
     PropertyValue* Own(IAAFPropertyValue* value) {
         auto* own = static_cast<PropertyValue*>(value);
@@ -823,6 +847,44 @@ inline PropertyValue::~PropertyValue() {
 }
 inline HRESULT PropertyValue::GetType(IAAFTypeDef** type) {
     return Hand<IAAFTypeDef>(type_, type);
+}
+
+// Hands out the elements of a list of packed elements, in order, each a new value made from its bytes,
+// also elements added after the enumeration began (a list's bytes only grow). It keeps the list alive.
+class PackedEnumerator final : public Object<IEnumAAFPropertyValues> {
+public:
+    explicit PackedEnumerator(PropertyValue* list) : list_(list) { list_->AddRef(); }
+    HRESULT NextOne(IAAFPropertyValue** next) override {
+        if (!next) return com::kEPointer;
+        *next = nullptr;
+        TypeDefinition* element = list_->type_->Base();
+        const size_t size = element->StoredSize();
+        if (list_->bytes_.size() / size <= next_) return kENoMoreObjects;
+        *next = element->ValueOfElement(std::span(list_->bytes_).subspan(next_ * size, size));
+        ++next_;
+        return com::kSOk;
+    }
+
+private:
+    ~PackedEnumerator() override { list_->Release(); }
+    void* Find(const com::GUID& iid) override {
+        return iid == com::kIidIUnknown ? static_cast<IEnumAAFPropertyValues*>(this) : nullptr;
+    }
+    PropertyValue* list_;
+    size_t next_ = 0;
+};
+
+inline HRESULT TypeDefinition::GetElements(IAAFPropertyValue* set, IEnumAAFPropertyValues** elements) {
+    PropertyValue* own = Own(set);
+    if (!elements) return com::kEPointer;
+    *elements = nullptr;
+    if (!own) return kEWrongType;
+    if (base_ && base_->PackedInLists())
+        *elements = new PackedEnumerator(own);
+    else
+        *elements = new ListEnumerator<IEnumAAFPropertyValues, IAAFPropertyValue, PropertyValue>(
+            static_cast<IAAFPropertyValue*>(own), own->elements_);
+    return com::kSOk;
 }
 
 // Property values of an object by property, in the order they were first set.

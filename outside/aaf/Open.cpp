@@ -622,25 +622,20 @@ private:
         case kCategoryVariableArray:
         case kCategorySet: {
             TypeDefinition* element = type->Base();
-            if (type->Category() == kCategoryVariableArray && element->Category() == kCategoryInt) {
-                if (bytes.size() % element->StoredSize()) Lie("an array of a broken element");
+            // Elements of a fixed size held as bytes stay packed, as the file holds them.
+            if (element->PackedInLists()) {
+                if (bytes.size() % element->StoredSize()) Lie("a list of a broken element");
                 return new PropertyValue(type, std::vector<uint8_t>(bytes.begin(), bytes.end()));
             }
+            // Of the others, only strings have a length the bytes tell.
+            if (element->Category() != kCategoryString)
+                throw ContainerError{kEUnsupported, "a list of values of no fixed size"};
             Held value(new PropertyValue(type, {}));
-            const auto add = [&value](PropertyValue* item) { value.get()->elements_.push_back(item); };
-            if (element->Category() == kCategoryString) {
-                for (const std::u16string& text : Strings(bytes)) {
-                    std::vector<uint8_t> units;
-                    for (char16_t unit : text) units.insert(units.end(), {uint8_t(unit), uint8_t(unit >> 8)});
-                    add(new PropertyValue(element, std::move(units)));
-                }
-                return value.release();
+            for (const std::u16string& text : Strings(bytes)) {
+                std::vector<uint8_t> units;
+                for (char16_t unit : text) units.insert(units.end(), {uint8_t(unit), uint8_t(unit >> 8)});
+                value.get()->elements_.push_back(new PropertyValue(element, std::move(units)));
             }
-            const uint32_t size = element->StoredSize();
-            if (!size) throw ContainerError{kEUnsupported, "a list of values of no fixed size"};
-            if (bytes.size() % size) Lie("a list of a broken element");
-            for (size_t at = 0; at < bytes.size(); at += size)
-                add(Decode(element, bytes.subspan(at, size), depth + 1));
             return value.release();
         }
         default:

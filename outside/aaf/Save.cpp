@@ -89,7 +89,8 @@ void PutString(std::vector<uint8_t>& out, const std::u16string& text) {
 
 // The file's bytes of a value stored as data: integers, enumerations and records as they are held
 // (little-endian, packed), strings with their terminating zero, arrays and sets as their elements one
-// after another, an indirect value as the byte order, its actual type's AUID and that value.
+// after another (packed elements as they are held), an indirect value as the byte order, its actual type's
+// AUID and that value.
 void External(const PropertyValue* value, std::vector<uint8_t>& out, int depth = 0) {
     if (depth > kMaxValueDepth) Refuse(kENotStorable, "values nested too deep");
     const TypeDefinition* type = value->type_;
@@ -118,8 +119,7 @@ void External(const PropertyValue* value, std::vector<uint8_t>& out, int depth =
     }
     case kCategoryVariableArray:
     case kCategorySet:
-        if (type->Category() == kCategoryVariableArray && type->Base() &&
-            type->Base()->Category() == kCategoryInt) {
+        if (type->Base() && type->Base()->PackedInLists()) {
             out.insert(out.end(), value->bytes_.begin(), value->bytes_.end());
             return;
         }

@@ -45,8 +45,10 @@ struct TrackTally {
     bool timed = false, sized = false;
     uint64_t timedSamples = 0; // the durations table's samples, all its entries together
     uint64_t sizedSamples = 0; // the sizes table's count
-    // Every sample the sizes count must have a duration (the two tables count the same samples).
-    bool Consistent() const { return !sized || (timed && sizedSamples <= timedSamples); }
+    // Every sample the sizes count must have a duration (the two tables count the same samples). A
+    // track with no durations table at all is left to the reader, which takes it as a broken track
+    // and gives it no samples (setting nothing aside for them); the movie's other tracks are read.
+    bool Consistent() const { return !sized || !timed || sizedSamples <= timedSamples; }
 };
 
 // The samples of a durations table's entries (counted already to fit its atom).

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,18 @@ protected:
     int32_t Close(QtFile& file) {
         intptr_t cell = file.record.fileRef;
         return Call(host::ImportSel_CloseFile, &cell, file.privateCell);
+    }
+
+    // Reads the first frame as stored, as the host does, and disposes of it; both succeed.
+    void ReadFirstRawFrame(QtFile& file) {
+        host::ImportRawFrameRequest raw{};
+        raw.fileRef = file.record.fileRef;
+        raw.privateData = file.privateCell;
+        void* block = nullptr;
+        EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk);
+        if (block != nullptr) {
+            EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+        }
     }
 
     // The pixel aspect the file's description reports.
@@ -1276,13 +1289,68 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         EXPECT_EQ(opened == host::kImportOk, row.opens) << opened;
         if (opened == host::kImportOk) {
             (void)Describe(file);
-            host::ImportRawFrameRequest raw{};
-            raw.fileRef = file.record.fileRef;
-            raw.privateData = file.privateCell;
-            void* block = nullptr;
-            EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk);
-            if (block != nullptr) {
-                EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+            ReadFirstRawFrame(file);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+// A track with a sizes table and no durations table (its 'stts' made a 'free' atom) is a broken track
+// to ffprobe, which opens the movie, gives that track no samples and reads the others whole; so does
+// the importer. Without the sound track's durations the pictures are all there and the sound is
+// silence; without the picture track's, the picture has no frame times and the file's description
+// answers an unsupported frame rate, through the error path.
+TEST_F(KobraneTest, ATrackWithSizesAndNoDurationsOpensWithoutItsSamples) {
+    const std::string made = Make("no-durations.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+                                                      "sine=frequency=440:sample_rate=22050 -t 1 -c:v mjpeg "
+                                                      "-pix_fmt yuvj420p -c:a pcm_s16le");
+    ASSERT_FALSE(made.empty());
+    const std::vector<uint8_t> source = Bytes(made);
+    // ffmpeg writes the picture track first: its 'stts', then the sound track's.
+    const size_t picture = AtomOf(source, "stts");
+    ASSERT_GT(picture, 0u);
+    const size_t sound =
+        picture + 8 +
+        AtomOf(std::vector<uint8_t>(source.begin() + ptrdiff_t(picture) + 8, source.end()), "stts");
+    ASSERT_GT(sound, picture + 8);
+    const struct Row {
+        const char* name;
+        size_t stts;
+        long long pictures, sounds; // packets ffprobe reads of each stream
+    } rows[] = {{"no-sound-durations.mov", sound, 25, 0}, {"no-picture-durations.mov", picture, 0, 22}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = source;
+        std::memcpy(bytes.data() + row.stts + 4, "free", 4);
+        WriteFile(row.name, bytes);
+        // Packets per stream, a line each; "N/A" for a stream ffprobe reads nothing of.
+        std::istringstream probed(vfw::testing::Run(
+            "ffprobe -v quiet -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" +
+            (Scratch() / row.name).string() + "'"));
+        std::vector<long long> packets;
+        for (std::string line; std::getline(probed, line);) packets.push_back(std::atoll(line.c_str()));
+        EXPECT_EQ(packets, (std::vector<long long>{row.pictures, row.sounds}));
+        QtFile file;
+        ASSERT_EQ(Open(file, std::string("M:\\") + row.name), host::kImportOk);
+        if (row.pictures == 0) {
+            EXPECT_EQ(Describe(file), host::kImportUnsupported);
+        } else {
+            ASSERT_EQ(Describe(file), host::kImportOk);
+            EXPECT_EQ(file.info.hasVideo, 1);
+            ASSERT_GT(file.info.frameDuration, 0);
+            EXPECT_EQ(file.info.videoDuration, row.pictures * file.info.frameDuration);
+            ReadFirstRawFrame(file);
+            // The sound track's time holds no sample: what is read of it (if anything) is silence.
+            std::vector<float> heard(size_t(std::max<int64_t>(file.info.sampleFrames, 0)), 5.0f);
+            if (file.info.hasAudio && !heard.empty()) {
+                ASSERT_EQ(file.info.channelKind, 1);
+                float* buffers[1] = {heard.data()};
+                host::ImportAudioRec request{};
+                request.frames = int32_t(heard.size());
+                request.buffers = buffers;
+                request.privateData = file.privateCell;
+                EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+                EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.0f), std::ptrdiff_t(heard.size()));
             }
         }
         EXPECT_EQ(Close(file), host::kImportOk);

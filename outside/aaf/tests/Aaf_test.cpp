@@ -838,6 +838,239 @@ TEST_F(AafSaved, AFixedArrayWhoseValuesPass32BitsIsRefused) {
     }
 }
 
+// Lists of elements of a fixed size that are not references, as a file holds them: a variable array of
+// an enumeration over UInt8 (one byte an element), one of a rename of that enumeration, and an AUID set
+// (records of 16 bytes).
+struct FixedSizeLists {
+    aaf_dump::Held<IAAFTypeDefEnum> small;
+    aaf_dump::Held<IAAFTypeDefRename> alias;
+    aaf_dump::Held<IAAFTypeDefVariableArray> smalls, aliases, bytes;
+    aaf_dump::Held<IAAFTypeDefSet> ids;
+    aaf_dump::Held<IAAFTypeDefRecord> auid;
+};
+
+constexpr AUID kSmall = {0x66666671, 0, 0, {4}};
+constexpr AUID kAlias = {0x66666672, 0, 0, {4}};
+constexpr AUID kSmalls = {0x66666673, 0, 0, {4}};
+constexpr AUID kAliases = {0x66666674, 0, 0, {4}};
+constexpr AUID kUInt8Array = {0x04010100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kAuidSet = {0x04030100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr AUID kAuid = {0x01030100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+// The header's properties of the four lists, in the order FillLists gives their values.
+struct ListProperty {
+    const char16_t* name;
+    AUID type, property;
+};
+const ListProperty kListProperties[] = {{u"Smalls", kSmalls, {0x66666681, 0, 0, {4}}},
+                                        {u"Aliases", kAliases, {0x66666682, 0, 0, {4}}},
+                                        {u"Bytes", kUInt8Array, {0x66666683, 0, 0, {4}}},
+                                        {u"Ids", kAuidSet, {0x66666684, 0, 0, {4}}}};
+// The elements the lists hold: the enumeration's values, and two AUIDs as a file stores them.
+const int64_t kSmallValues[] = {2, 1, 3, 2};
+const uint8_t kIds[2][16] = {
+    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+    {0xF0, 0xE1, 0xD2, 0xC3, 0xB4, 0xA5, 0x96, 0x87, 0x78, 0x69, 0x5A, 0x4B, 0x3C, 0x2D, 0x1E, 0x0F}};
+
+// The list types of a dictionary where the file registered them.
+void FindLists(IAAFDictionary* dictionary, FixedSizeLists& lists) {
+    const auto find = [dictionary](const AUID& id, const com::GUID& iid, auto& into) {
+        aaf_dump::Held<IAAFTypeDef> type;
+        ASSERT_EQ(dictionary->LookupTypeDef(id, type.out()), com::kSOk);
+        aaf_dump::Query(type.get(), iid, into, "a list type's interface");
+    };
+    find(kSmall, kIidIAAFTypeDefEnum, lists.small);
+    find(kAlias, kIidIAAFTypeDefRename, lists.alias);
+    find(kSmalls, kIidIAAFTypeDefVariableArray, lists.smalls);
+    find(kAliases, kIidIAAFTypeDefVariableArray, lists.aliases);
+    find(kUInt8Array, kIidIAAFTypeDefVariableArray, lists.bytes);
+    find(kAuidSet, kIidIAAFTypeDefSet, lists.ids);
+    find(kAuid, kIidIAAFTypeDefRecord, lists.auid);
+}
+
+// Makes and registers the enumeration, its rename and their variable arrays, and the header's
+// optional properties "Smalls", "Aliases", "Bytes" and "Ids" of the four lists.
+void DefineLists(IAAFDictionary* dictionary) {
+    constexpr AUID kEnumerationClass = {
+        0x0D010101, 0x0207, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    constexpr AUID kVariableArrayClass = {
+        0x0D010101, 0x0209, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    constexpr AUID kRenameClass = {
+        0x0D010101, 0x020E, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+    const auto make = [dictionary](const AUID& metaClass, const com::GUID& iid, auto& into) {
+        ASSERT_EQ(dictionary->CreateMetaInstance(metaClass, iid, reinterpret_cast<IUnknown**>(into.out())),
+                  com::kSOk);
+    };
+    const auto type = [](IUnknown* made) {
+        IAAFTypeDef* type = nullptr;
+        EXPECT_EQ(made->QueryInterface(kIidIAAFTypeDef, reinterpret_cast<void**>(&type)), com::kSOk);
+        type->Release(); // the made object holds it
+        return type;
+    };
+    aaf_dump::Held<IAAFTypeDef> uint8;
+    ASSERT_EQ(dictionary->LookupTypeDef(kUInt8, uint8.out()), com::kSOk);
+    FixedSizeLists made;
+    make(kEnumerationClass, kIidIAAFTypeDefEnum, made.small);
+    const int64_t values[] = {1, 2, 3};
+    const char16_t* const names[] = {u"One", u"Two", u"Three"};
+    ASSERT_EQ(made.small->Initialize(kSmall, uint8.get(), values, names, 3, u"Small"), com::kSOk);
+    ASSERT_EQ(dictionary->RegisterTypeDef(type(made.small.get())), com::kSOk);
+    make(kRenameClass, kIidIAAFTypeDefRename, made.alias);
+    ASSERT_EQ(made.alias->Initialize(kAlias, type(made.small.get()), u"SmallAlias"), com::kSOk);
+    ASSERT_EQ(dictionary->RegisterTypeDef(type(made.alias.get())), com::kSOk);
+    make(kVariableArrayClass, kIidIAAFTypeDefVariableArray, made.smalls);
+    ASSERT_EQ(made.smalls->Initialize(kSmalls, type(made.small.get()), u"SmallArray"), com::kSOk);
+    ASSERT_EQ(dictionary->RegisterTypeDef(type(made.smalls.get())), com::kSOk);
+    make(kVariableArrayClass, kIidIAAFTypeDefVariableArray, made.aliases);
+    ASSERT_EQ(made.aliases->Initialize(kAliases, type(made.alias.get()), u"SmallAliasArray"), com::kSOk);
+    ASSERT_EQ(dictionary->RegisterTypeDef(type(made.aliases.get())), com::kSOk);
+
+    aaf_dump::Held<IAAFClassDef> header;
+    ASSERT_EQ(dictionary->LookupClassDef(kHeader, header.out()), com::kSOk);
+    for (const ListProperty& row : kListProperties) {
+        aaf_dump::Held<IAAFTypeDef> list;
+        ASSERT_EQ(dictionary->LookupTypeDef(row.type, list.out()), com::kSOk);
+        aaf_dump::Held<IAAFPropertyDef> property;
+        ASSERT_EQ(header->RegisterOptionalPropertyDef(row.property, row.name, list.get(), property.out()),
+                  com::kSOk);
+    }
+}
+
+// Fills the header's four lists: the enumeration's values in both arrays, three bytes, the two AUIDs.
+void FillLists(IAAFDictionary* dictionary, IAAFObject* header) {
+    FixedSizeLists lists;
+    FindLists(dictionary, lists);
+    aaf_dump::Held<IAAFPropertyValue> smalls, aliases, bytes, ids;
+    ASSERT_EQ(lists.smalls->CreateEmptyValue(smalls.out()), com::kSOk);
+    ASSERT_EQ(lists.aliases->CreateEmptyValue(aliases.out()), com::kSOk);
+    for (const int64_t value : kSmallValues) {
+        aaf_dump::Held<IAAFPropertyValue> element, renamed;
+        ASSERT_EQ(lists.small->CreateValueFromName(value == 1   ? u"One"
+                                                   : value == 2 ? u"Two"
+                                                                : u"Three",
+                                                   element.out()),
+                  com::kSOk);
+        EXPECT_EQ(lists.smalls->AppendElement(smalls.get(), element.get()), com::kSOk);
+        ASSERT_EQ(lists.alias->CreateValue(element.get(), renamed.out()), com::kSOk);
+        EXPECT_EQ(lists.aliases->AppendElement(aliases.get(), renamed.get()), com::kSOk);
+        // An element of another type joins neither.
+        EXPECT_EQ(lists.smalls->AppendElement(smalls.get(), renamed.get()), kEWrongType);
+        EXPECT_EQ(lists.aliases->AppendElement(aliases.get(), element.get()), kEWrongType);
+    }
+    const uint8_t three[] = {7, 8, 9};
+    ASSERT_EQ(lists.bytes->CreateValueFromCArray(three, 3, bytes.out()), com::kSOk);
+    aaf_dump::Held<IAAFClassDef> headerClass;
+    ASSERT_EQ(header->GetDefinition(headerClass.out()), com::kSOk);
+    aaf_dump::Held<IAAFPropertyDef> idsProperty;
+    ASSERT_EQ(headerClass->LookupPropertyDef(kListProperties[3].property, idsProperty.out()), com::kSOk);
+    ASSERT_EQ(header->CreateOptionalPropertyValue(idsProperty.get(), ids.out()), com::kSOk);
+    for (const auto& id : kIds) {
+        aaf_dump::Held<IAAFPropertyValue> element;
+        ASSERT_EQ(lists.auid->CreateValueFromStruct(id, 16, element.out()), com::kSOk);
+        EXPECT_EQ(lists.ids->AddElement(ids.get(), element.get()), com::kSOk);
+    }
+    const IAAFPropertyValue* const values[] = {smalls.get(), aliases.get(), bytes.get(), ids.get()};
+    for (size_t i = 0; i < std::size(values); ++i) {
+        aaf_dump::Held<IAAFPropertyDef> property;
+        ASSERT_EQ(headerClass->LookupPropertyDef(kListProperties[i].property, property.out()), com::kSOk);
+        EXPECT_EQ(header->SetPropertyValue(property.get(), const_cast<IAAFPropertyValue*>(values[i])),
+                  com::kSOk);
+    }
+}
+
+// What the header's four lists hold, element by element, through the list types' own calls; no
+// element past the last.
+void CheckLists(IAAFDictionary* dictionary, IAAFObject* header) {
+    FixedSizeLists lists;
+    FindLists(dictionary, lists);
+    aaf_dump::Held<IAAFPropertyValue> smalls, aliases, bytes, ids;
+    ASSERT_TRUE(aaf_dump::Value(header, u"Smalls", smalls));
+    ASSERT_TRUE(aaf_dump::Value(header, u"Aliases", aliases));
+    ASSERT_TRUE(aaf_dump::Value(header, u"Bytes", bytes));
+    ASSERT_TRUE(aaf_dump::Value(header, u"Ids", ids));
+    for (const auto& [array, list] :
+         {std::pair{lists.smalls.get(), smalls.get()}, {lists.aliases.get(), aliases.get()}}) {
+        uint32_t count = 0;
+        ASSERT_EQ(array->GetCount(list, &count), com::kSOk);
+        ASSERT_EQ(count, std::size(kSmallValues));
+        for (uint32_t i = 0; i < count; ++i) {
+            aaf_dump::Held<IAAFPropertyValue> element;
+            ASSERT_EQ(array->GetElementValue(list, i, element.out()), com::kSOk);
+            if (array == lists.aliases.get()) {
+                aaf_dump::Held<IAAFPropertyValue> base;
+                ASSERT_EQ(lists.alias->GetBaseValue(element.get(), base.out()), com::kSOk);
+                element.swap(base);
+            }
+            int64_t value = 0;
+            EXPECT_EQ(lists.small->GetIntegerValue(element.get(), &value), com::kSOk);
+            EXPECT_EQ(value, kSmallValues[i]) << i;
+        }
+        aaf_dump::Held<IAAFPropertyValue> none;
+        for (const uint32_t past : {count, 0xFFFFFFFFu})
+            EXPECT_EQ(array->GetElementValue(list, past, none.out()), kEBadIndex) << past;
+    }
+    aaf_dump::Held<IAAFPropertyValue> none;
+    for (const uint32_t past : {3u, 0xFFFFFFFFu})
+        EXPECT_EQ(lists.bytes->GetElementValue(bytes.get(), past, none.out()), kEBadIndex) << past;
+    uint32_t count = 0;
+    ASSERT_EQ(lists.ids->GetCount(ids.get(), &count), com::kSOk);
+    EXPECT_EQ(count, 2u);
+    aaf_dump::Held<IEnumAAFPropertyValues> elements;
+    ASSERT_EQ(lists.ids->GetElements(ids.get(), elements.out()), com::kSOk);
+    for (const auto& id : kIds) {
+        aaf_dump::Held<IAAFPropertyValue> element;
+        ASSERT_EQ(elements->NextOne(element.out()), com::kSOk);
+        uint8_t got[16] = {};
+        EXPECT_EQ(lists.auid->GetStruct(element.get(), got, 16), com::kSOk);
+        EXPECT_TRUE(std::equal(got, got + 16, id));
+    }
+    EXPECT_EQ(elements->NextOne(none.out()), kENoMoreObjects);
+}
+
+// Lists of elements of a fixed size (here of one byte, and of 16) keep every element, in order, as
+// they are made, saved and read back, by the stand-in and by pyaaf2 (which reads no array of renamed
+// elements); no index past the last (nor one
+// that would wrap past 32 bits) reaches an element.
+TEST_F(AafSaved, ListsOfFixedSizeElementsKeepEveryElementThroughSaveAndRead) {
+    const std::filesystem::path path = Path("lists.aaf");
+    const std::u16string name = path.u16string();
+    {
+        ProductIdentification id;
+        aaf_dump::Held<IAAFFile> file;
+        ASSERT_EQ(AAFFileOpenNewModify(name.c_str(), 0, &id, file.out()), com::kSOk);
+        aaf_dump::Held<IAAFDictionary> dictionary;
+        ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+        DefineLists(dictionary.get());
+        aaf_dump::Held<IAAFHeader> header;
+        ASSERT_EQ(file->GetHeader(header.out()), com::kSOk);
+        aaf_dump::Held<IAAFObject> object;
+        aaf_dump::Query(header.get(), kIidIAAFObject, object, "IAAFObject");
+        FillLists(dictionary.get(), object.get());
+        SCOPED_TRACE("made");
+        CheckLists(dictionary.get(), object.get());
+        ASSERT_EQ(file->Save(), com::kSOk);
+        ASSERT_EQ(file->Close(), com::kSOk);
+    }
+    {
+        aaf_dump::Held<IAAFFile> file;
+        ASSERT_EQ(AAFFileOpenExistingRead(name.c_str(), 0, file.out()), com::kSOk);
+        aaf_dump::Held<IAAFDictionary> dictionary;
+        ASSERT_EQ(file->GetDictionary(dictionary.out()), com::kSOk);
+        aaf_dump::Held<IAAFHeader> header;
+        ASSERT_EQ(file->GetHeader(header.out()), com::kSOk);
+        aaf_dump::Held<IAAFObject> object;
+        aaf_dump::Query(header.get(), kIidIAAFObject, object, "IAAFObject");
+        SCOPED_TRACE("read");
+        CheckLists(dictionary.get(), object.get());
+    }
+    // (pyaaf2 reads no array of renamed elements, and prints a set in an order of its own.)
+    const std::string read = aaf_judge::Ask("values " + aaf_judge::Quoted(path) + " Smalls Bytes Ids");
+    EXPECT_EQ(read.substr(0, read.find("Ids=")), "Smalls=[Two,One,Three,Two]\nBytes=[7,8,9]\n");
+    const std::string ids = read.substr(std::min(read.find("Ids="), read.size()));
+    EXPECT_EQ(ids.size(), std::string("Ids={, }\n").size() + 2 * 36) << ids;
+    for (const char* id : {"04030201-0605-0807-090a-0b0c0d0e0f10", "c3d2e1f0-a5b4-8796-7869-5a4b3c2d1e0f"})
+        EXPECT_NE(ids.find(id), std::string::npos) << id;
+}
+
 // The format compares names without regard to letter case: two siblings whose names differ in case
 // only (ASCII and Latin-1 letters, which the directory's order folds) are one name twice, which the
 // writer refuses to make and the reader refuses as a broken file; names that differ otherwise, and one
