@@ -446,7 +446,8 @@ private:
         bool Append(const char* piece) {
             const long length = long(std::strlen(piece));
             if (remaining < length) return false;
-            std::strncat(buffer, piece, size_t(length));
+            // After the text already in the buffer, with its terminator.
+            std::memcpy(buffer + std::strlen(buffer), piece, size_t(length) + 1);
             remaining -= length;
             return true;
         }

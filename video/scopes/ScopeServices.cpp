@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -348,6 +349,18 @@ LineWalk WalkLines(int32_t lineCount, int32_t singleLine, int32_t sourceHeight) 
         walk.step = std::max(1, int32_t((int64_t(sourceHeight) + lineCount / 2) / lineCount));
     }
     return walk;
+}
+
+namespace {
+std::atomic<bool> countStorageRefused{false};
+} // namespace
+
+void ThrowWhenCountStorageRefused() {
+    if (countStorageRefused.load(std::memory_order_relaxed)) throw std::bad_alloc();
+}
+
+void RefuseCountStorage(bool refused) {
+    countStorageRefused.store(refused, std::memory_order_relaxed);
 }
 
 } // namespace pruvel

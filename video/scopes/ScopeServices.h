@@ -2,8 +2,11 @@
 // dimmed or black background, label fonts, scale label texts, and the luma and chroma lookup tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "outside/gdi/GdiFonts.h"
 #include "outside/gdi/Pens.h"
@@ -146,6 +149,24 @@ struct LineWalk {
     int32_t step = 1;
 };
 LineWalk WalkLines(int32_t lineCount, int32_t singleLine, int32_t sourceHeight);
+
+// Storage of a counted form (the scopes' faster forms, which count samples before drawing them): count
+// zeroed elements in storage, or false with storage left empty when memory is short, so that the caller
+// draws sample by sample instead, which needs none. Any storage is taken before anything is drawn.
+void ThrowWhenCountStorageRefused(); // std::bad_alloc while RefuseCountStorage(true) holds
+template <typename T> [[nodiscard]] bool TakeCountStorage(std::vector<T>& storage, size_t count) {
+    try {
+        ThrowWhenCountStorageRefused();
+        storage.assign(count, T{});
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<T>().swap(storage);
+        return false;
+    }
+}
+// For tests: while refused, every counted form finds memory short (as a failed allocation would), on
+// every thread. Never set by the library itself.
+void RefuseCountStorage(bool refused);
 
 // Colour-difference values of red, green, blue (each 0 to 255): the 8-bit coefficients with black level
 // 16, the full-range ones otherwise; both lie within -112 to 111. Inline: the scopes call it per sample.

@@ -129,8 +129,9 @@ public:
         // samples are counted by those (saturating at 255) and each pixel is stepped once per count at
         // the end. (Hits counted per pixel instead would wait on each other where many samples share a
         // pixel.)
-        const bool counted = !dots && !bySample_;
-        std::vector<uint8_t> hits(counted ? size_t(256) * 256 * 7 : 0);
+        // Without memory for the counts, the samples are drawn one by one.
+        std::vector<uint8_t> hits;
+        const bool counted = !dots && !bySample_ && TakeCountStorage(hits, size_t(256) * 256 * 7);
         bool visited = false;
         uint32_t last = 0;
         // Every sample in turn; one loop per way of plotting, so that no choice is made per sample.

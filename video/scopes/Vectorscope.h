@@ -36,7 +36,7 @@ uint32_t NextHeat(uint32_t key);
 // The whole call. The heat plot is counted by colour differences and dither pair and each pixel stepped
 // once per hit at the end, and a dot of the same word as the one before it is not drawn again: both
 // give the same pixels as the plain form, every sample drawn in the order the samples are visited,
-// which bySample takes (tests compare the two).
+// which bySample takes (tests compare the two), as does a heat plot whose counts find no memory.
 void DrawVectorscope(VectorscopeParams& params, bool bySample = false);
 
 } // namespace pruvel

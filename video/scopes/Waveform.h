@@ -56,7 +56,7 @@ void DrawWaveformGraticule(ScopeDc& dc, const WFMonitorParams& params, const Sco
 // Draws the trace and overlays straight into the surface, every write inside clip. The trace is
 // counted per column and level and deposited once per level met, which gives the same pixels as the
 // deposits made sample by sample in the order the samples are visited; bySample takes that plain form
-// (tests compare the two).
+// (tests compare the two), as does a call whose counts find no memory.
 void DrawWaveformTrace(WFMonitorParams& params, const ScopeRect& area, const WaveformGeometry& g,
                        const ScopeSurface& surface, const ScopeRect& clip, bool bySample = false);
 

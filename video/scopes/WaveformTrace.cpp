@@ -2,6 +2,7 @@
 // level, then the chroma envelope, the colour-difference traces, the extremes bars and the probe.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "video/scopes/Waveform.h"
@@ -118,10 +119,8 @@ public:
         if (params_.mode < 1 || params_.mode > 3) return;
         const bool sourced = params_.source != nullptr && params_.sourceHeight > 0;
         if (sourced) {
-            if (bySample || !Countable())
-                Sample();
-            else
-                Count();
+            // The plain form also where the counted form finds no memory for its counts.
+            if (bySample || !Countable() || !Count()) Sample();
         }
         if ((params_.flags & kWfmExtremes) != 0) Bars();
         if ((params_.flags & kWfmProbe) != 0 && sourced) Probe();
@@ -260,33 +259,41 @@ private:
             return false;
         if (params_.mode != 3) return true;
         // Parade: the column spans of different panels must not meet.
-        std::vector<std::pair<int64_t, int64_t>> spans; // start, sub-panel
+        std::pair<int64_t, int64_t> spans[6]; // start, sub-panel
+        int32_t made = 0;
         for (int64_t p = 0; p < panels; ++p)
-            for (int32_t k = 0; k < 3; ++k) spans.push_back({Column(p == 0 ? g_.m : g_.rightPanel, k, 0), k});
-        for (const auto& a : spans)
-            for (const auto& b : spans)
+            for (int32_t k = 0; k < 3; ++k) spans[made++] = {Column(p == 0 ? g_.m : g_.rightPanel, k, 0), k};
+        for (int32_t i = 0; i < made; ++i)
+            for (int32_t j = 0; j < made; ++j) {
+                const auto &a = spans[i], &b = spans[j];
                 if (a.second != b.second && a.first <= b.first && b.first < a.first + columns) return false;
+            }
         return true;
     }
 
-    void Count() {
+    // False, with nothing drawn, when memory for the counts is short.
+    bool Count() {
         const int32_t columns = g_.xEnd - g_.m + 1;
         const bool split = (params_.flags & kWfmFieldSplit) != 0;
         const int32_t panels = split ? 2 : 1, subs = params_.mode == 1 ? 1 : 3;
+        // The luma of a line of blue, green, red, alpha words is worked out for the whole line at once
+        // when most of its pixels are sampled (the trace at least half as wide as the source).
+        const bool wholeLines = !ayuv_ && params_.mode != 3 && int64_t(columns) * 2 >= params_.sourceWidth;
         // counts[((panel * subs + k) * 256 + code) * columns + x]: neighbouring samples of one level are
-        // neighbours here.
-        std::vector<uint16_t> counts(size_t(panels) * subs * size_t(columns) * 256);
-        std::vector<int32_t> sourceColumn(static_cast<size_t>(columns));
-        std::vector<uint16_t> lineCodes(3 * size_t(columns)); // three rows whatever the mode
+        // neighbours here. lineCodes has three rows whatever the mode.
+        std::vector<uint16_t> counts, lineCodes;
+        std::vector<int32_t> sourceColumn;
+        std::vector<uint8_t> lineLuma;
+        if (!TakeCountStorage(counts, size_t(panels) * subs * size_t(columns) * 256) ||
+            !TakeCountStorage(sourceColumn, size_t(columns)) ||
+            !TakeCountStorage(lineCodes, 3 * size_t(columns)) ||
+            !TakeCountStorage(lineLuma, wholeLines ? size_t(params_.sourceWidth) : 0))
+            return false;
         for (int32_t x = 0; x < columns; ++x) sourceColumn[size_t(x)] = int32_t((int64_t(x) * g_.step) >> 16);
         const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, params_.sourceHeight);
         const int32_t rightParity = (params_.flags & kWfmOddRight) != 0 ? 1 : 0;
         const bool skipClear = (params_.flags & kWfmSkipTransparent) != 0;
         const bool studio = params_.blackLevel == 16;
-        // The luma of a line of blue, green, red, alpha words is worked out for the whole line at once
-        // when most of its pixels are sampled (the trace at least half as wide as the source).
-        const bool wholeLines = !ayuv_ && params_.mode != 3 && int64_t(columns) * 2 >= params_.sourceWidth;
-        std::vector<uint8_t> lineLuma(wholeLines ? size_t(params_.sourceWidth) : 0);
         for (int64_t n = walk.first, row = 0; n < params_.sourceHeight && row < params_.sourceHeight;
              n += walk.step, row += walk.step) {
             const int32_t panel = split && (n & 1) == rightParity ? 1 : 0;
@@ -360,6 +367,7 @@ private:
                 else
                     DepositCounts<kBluePanel>(at, columns, first, k, &colourExtremes_[2]);
             }
+        return true;
     }
 
     // The deposits of one sub-panel's counts (256 rows of columns, one per code), and the extremes of

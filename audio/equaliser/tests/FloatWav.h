@@ -15,6 +15,7 @@ namespace audio {
 // A mono 32-bit float WAV file of the samples, byte by byte in little-endian order.
 inline void WriteFloatWav(const std::string& path, const std::vector<float>& samples, uint32_t rate) {
     std::vector<uint8_t> bytes;
+    bytes.reserve(44 + samples.size() * 4); // the header and the samples
     auto u32 = [&bytes](uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };

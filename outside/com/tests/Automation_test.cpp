@@ -436,18 +436,21 @@ TEST_F(AutomationServers, ClassesComeFromTheRegisteredServer) {
     static_cast<IUnknown*>(raw)->Release();
     EXPECT_EQ(servedObjects.load(), 0);
 
-    // Aggregated: the inner unknown is handed out, and calls through the object reach the outer.
-    Served outer(nullptr);
-    outer.count_ = 1;
-    ASSERT_EQ(CoCreateInstance(kClsidServed, &outer, kClsctxInprocServer, kIidIUnknown, &raw), kSOk);
+    // Aggregated: the inner unknown is handed out, and calls through the object reach the outer (a
+    // served object of its own, held once here and released at the end).
+    auto* outer = new Served(nullptr);
+    outer->count_ = 1;
+    ASSERT_EQ(CoCreateInstance(kClsidServed, outer, kClsctxInprocServer, kIidIUnknown, &raw), kSOk);
     auto* inner = static_cast<Served*>(raw);
     EXPECT_EQ(inner->AddRef(), 2u); // the outer's count
-    EXPECT_EQ(outer.count_, 2u);
-    outer.Release();
+    EXPECT_EQ(outer->count_, 2u);
+    outer->Release();
     inner->InnerRelease();
-    EXPECT_EQ(CoCreateInstance(kClsidServed, &outer, kClsctxInprocServer, kIidProbe, &raw),
+    EXPECT_EQ(CoCreateInstance(kClsidServed, outer, kClsctxInprocServer, kIidProbe, &raw),
               kClassENoAggregation);
     EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(outer->Release(), 0u);
+    EXPECT_EQ(servedObjects.load(), 0);
 }
 
 TEST_F(AutomationServers, AServerFileThatCannotBeLoadedIsNotRegistered) {

@@ -93,10 +93,11 @@ int32_t ReadInteger(const std::string& text) {
 }
 
 uint32_t ReadUnsigned(const std::string& text) {
-    // Saturated at 2^32 - 1; a minus sign gives the two's complement of the value, whose magnitude
-    // stops at 2^31.
+    // Saturated at 2^32 - 1; a minus sign gives the two's complement of a value of 32 bits ("-1" is
+    // 4294967295, the model's -1), and a negative number beyond 32 bits the field's own low end, 0.
     const Decimal d = ReadDecimal(text);
-    if (d.negative) return 0u - uint32_t(std::min<uint64_t>(d.magnitude, uint64_t(1) << 31));
+    if (d.negative)
+        return d.magnitude > std::numeric_limits<uint32_t>::max() ? 0u : 0u - uint32_t(d.magnitude);
     return uint32_t(std::min<uint64_t>(d.magnitude, std::numeric_limits<uint32_t>::max()));
 }
 

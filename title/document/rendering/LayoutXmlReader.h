@@ -19,8 +19,8 @@ bool ReadFlag(const std::string& text);
 // 0. A number beyond -2^31 .. 2^32 - 1 saturates at the field's ends ("99999999999999999999" is
 // 2147483647, "-99999999999999999999" is -2147483648), never wraps.
 int32_t ReadInteger(const std::string& text);
-// For an unsigned field: the same, a minus sign giving the two's complement; a number beyond 2^32 - 1
-// saturates at 4294967295.
+// For an unsigned field: the same, a minus sign giving the two's complement of a value of 32 bits; a
+// number beyond 2^32 - 1 saturates at 4294967295, one below -(2^32 - 1) at 0.
 uint32_t ReadUnsigned(const std::string& text);
 // White space, a sign, digits with a decimal point and fraction, an exponent: up to the first character
 // that does not fit, in every locale; no hexadecimal, infinities or NaNs. *end (when given) is where the

@@ -345,6 +345,8 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
     EXPECT_EQ(ReadUnsigned(digits400), 0xFFFFFFFFu);
     EXPECT_EQ(ReadUnsigned("99999999999999999999"), 0xFFFFFFFFu);
     EXPECT_EQ(ReadUnsigned("-1"), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadUnsigned("-99999999999999999999"), 0u);
+    EXPECT_EQ(ReadUnsigned(std::string("-") + digits400), 0u);
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
@@ -692,10 +694,16 @@ TEST_F(LayoutXmlReadTest, NumbersBeyondTheRangeSaturateAtTheirFieldsEnds) {
     const Row rows[] = {{"99999999999999999999", kMax, 0xFFFFFFFFu},
                         {"18446744073709551616", kMax, 0xFFFFFFFFu},
                         {"+10000000000000000000", kMax, 0xFFFFFFFFu},
-                        // A minus sign in an unsigned field: the two's complement, of 2^31 at most.
-                        {"-99999999999999999999", kMin, 0x80000000u},
-                        {"-18446744073709551616", kMin, 0x80000000u},
+                        // A minus sign in an unsigned field: the two's complement of a 32-bit value,
+                        // the field's low end beyond.
+                        {"-99999999999999999999", kMin, 0u},
+                        {"-18446744073709551616", kMin, 0u},
+                        {"-10000000000000000000", kMin, 0u},
+                        {"-4294967296", kMin, 0u},
+                        {"-4294967295", kMin, 1u},
+                        {"-3000000000", kMin, 1294967296u},
                         {"4294967295", -1, 0xFFFFFFFFu},
+                        {"-1", -1, 0xFFFFFFFFu},
                         {"-2147483648", kMin, 0x80000000u}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 namespace launcher {
 namespace {
@@ -26,6 +28,10 @@ namespace {
 void CopyCut(char* buffer, size_t size, const char* text) {
     std::snprintf(buffer, size, "%s", text != nullptr ? text : "");
 }
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 } // namespace
 
@@ -473,8 +479,8 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
     char found[256];
     const std::string path = Search(name, found) ? std::string(found) : std::string(name);
     if (Verbosity() >= 2) sink_->Info("Include command file: %s\n", path.c_str());
-    // The file being read comes back on every return, a failed preprocessor or open included, so that
-    // no later search looks beside a file that was never read.
+    // The file being read comes back on every exit, a failed preprocessor or open and a throw included, so
+    // that no later search looks beside a file that was never read.
     struct Restore {
         CommandFileReader& reader;
         std::string file;
@@ -488,7 +494,13 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
     haveFileBeingRead_ = true;
 
     std::string toRead = path;
-    std::string temporary;
+    // The preprocessed copy goes on every exit, a throw included.
+    struct RemoveTemporary {
+        std::string name;
+        ~RemoveTemporary() {
+            if (!name.empty()) win32::DeleteFileA(name.c_str());
+        }
+    } temporary;
     if (preprocess) {
         if (Verbosity() >= 2) sink_->Info("Preprocess: %s\n", path.c_str());
         char folder[1024];
@@ -496,31 +508,38 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
         const uint32_t length = win32::GetTempPathA(sizeof folder, folder);
         if (length == 0 || length >= sizeof folder || win32::GetTempFileNameA(folder, "zql", 0, made) == 0)
             return sink_->Error("Preprocessing error");
-        temporary = made;
-        if (!Preprocess(path, temporary)) {
-            win32::DeleteFileA(temporary.c_str());
-            return sink_->Error("Preprocessing error");
-        }
-        toRead = temporary;
+        temporary.name = made;
+        if (!Preprocess(path, temporary.name)) return sink_->Error("Preprocessing error");
+        toRead = temporary.name;
     }
 
-    std::FILE* file = win32::OpenFileA(toRead.c_str(), "r");
-    if (file == nullptr) {
-        if (!temporary.empty()) win32::DeleteFileA(temporary.c_str());
-        return sink_->Error("Can't open file: %s!", toRead.c_str());
-    }
+    const std::unique_ptr<std::FILE, CloseFile> file(win32::OpenFileA(toRead.c_str(), "r"));
+    if (file == nullptr) return sink_->Error("Can't open file: %s!", toRead.c_str());
     char savedFile[256];
     sink_->GetFile(savedFile);
     const int32_t savedLine = sink_->GetLine();
-    sink_->SetFile(path.c_str());
+    // The nesting depth and the sink's file and line come back on every exit, a throw from an option's
+    // operation included, so that a later read is neither refused as nested too deeply nor reported
+    // in a file that is no longer being read.
+    struct Nested {
+        CommandFileReader& reader;
+        const char* file;
+        int32_t line;
+        ~Nested() {
+            --reader.nesting_;
+            reader.sink_->SetFile(file);
+            reader.sink_->SetLine(line);
+        }
+    } nested{*this, savedFile, savedLine};
     ++nesting_;
+    sink_->SetFile(path.c_str());
     int answer = 1;
     int32_t counter = 1;
     char line[2048];
-    while (!std::feof(file)) {
+    while (!std::feof(file.get())) {
         sink_->SetLine(counter);
         counter = counter == INT32_MAX ? counter : counter + 1;
-        if (std::fgets(line, sizeof line, file) == nullptr) break;
+        if (std::fgets(line, sizeof line, file.get()) == nullptr) break;
         // The line end ends the line's text: a quote left open runs to it, not into it.
         for (size_t end = std::strlen(line); end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r');)
             line[--end] = '\0';
@@ -537,11 +556,6 @@ int CommandFileReader::readFile(Scope scope, const char* name, bool preprocess) 
             break;
         }
     }
-    --nesting_;
-    std::fclose(file);
-    if (!temporary.empty()) win32::DeleteFileA(temporary.c_str());
-    sink_->SetFile(savedFile);
-    sink_->SetLine(savedLine);
     return answer;
 }
 

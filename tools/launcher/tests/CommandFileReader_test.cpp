@@ -15,7 +15,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <ios>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +277,49 @@ TEST_F(PreprocessedTest, AFileThatFailsIsNoLongerTheFileBeingRead) {
         EXPECT_FALSE(reader_->parseCommandLine(0, "/FC:beside.txt,P=OFF")) << line;
         EXPECT_EQ(Messages(), "Error: FC > Can't open file: BESIDE.TXT!|") << line;
     }
+}
+
+// An option whose operation throws (a program's own option, or a text option short of memory) while a
+// command file is read leaves the reader as it was: the files closed, their preprocessed copies gone, the
+// sink's file and line back, no file being read, and the nesting depth back, so that further reads (more
+// of them than files may nest) are not refused.
+TEST_F(PreprocessedTest, AThrowFromAnOptionLeavesTheReaderAsItWas) {
+    class ThrowingOption : public RecordingOption {
+    public:
+        int Argument(MessageSink*, Scope, int, char, const char*, const char*) override {
+            throw std::runtime_error("option failed");
+        }
+    } throwing;
+    reader_->AddCommand("T", &throwing, kEveryScope);
+    Write("sub/outer.txt", "/A\n/FC:\"throws.txt\"\n");
+    Write("sub/throws.txt", "/A:OFF\n/T:x\n");
+    Write("sub/beside.txt", "/A\n");
+    Write("last.txt", "/FC:\"X:\\sub\\beside.txt\"\n");
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const std::vector<std::string> temporaries = TemporaryFiles();
+    const auto open = descriptors();
+    for (int i = 0; i <= CommandFileReader::kMaximumNesting; ++i) {
+        sink_.SetFile("earlier.txt");
+        sink_.SetLine(7);
+        // The first time through the preprocessor, which leaves a copy to delete.
+        EXPECT_THROW(reader_->readFile(0, "X:\\sub\\outer.txt", i == 0), std::runtime_error) << Messages();
+        char file[256];
+        sink_.GetFile(file);
+        EXPECT_STREQ(file, "earlier.txt");
+        EXPECT_EQ(sink_.GetLine(), 7);
+    }
+    EXPECT_EQ(descriptors(), open);
+    EXPECT_EQ(TemporaryFiles(), temporaries);
+    char found[256];
+    EXPECT_FALSE(reader_->Search("beside.txt", found)) << found;
+    sink_.texts.clear();
+    automatic_.value = false;
+    EXPECT_TRUE(reader_->parseCommandLine(0, "/FC:\"X:\\last.txt\"")) << Messages();
+    EXPECT_TRUE(automatic_.value);
+    EXPECT_EQ(Messages(), "");
 }
 
 // Command files of hostile shape: a quote left open runs to the end of its line (reported with the

@@ -2,12 +2,14 @@
 // counted per colour difference and dither pair, repeated dots left out) against their plain forms, every
 // sample drawn in turn: the same pixels and the same record, over seeded pictures of few colours (so
 // that counts pass 255) drawn onto a bright dimmed copy (so that caps and limits bite), for every mode
-// and the flags that change the counting.
+// and the flags that change the counting. The counted forms with no memory for their counts fall back to
+// the plain forms: the same pixels again.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "video/scopes/ScopeServices.h"
 #include "video/scopes/Vectorscope.h"
 #include "video/scopes/Waveform.h"
 #include "video/scopes/tests/ScopeTestSupport.h"
@@ -33,6 +35,20 @@ void Brighten(Canvas& canvas, uint32_t seed) {
     std::mt19937 random(seed);
     for (int32_t y = 0; y < canvas.Height(); ++y)
         for (int32_t x = 0; x < canvas.Width(); ++x) canvas.At(x, y) = uint32_t(random()) | 0x80808080u;
+}
+
+// Every counted form finds memory short while one lives, as when its allocation fails.
+struct CountStorageRefused {
+    CountStorageRefused() { pruvel::RefuseCountStorage(true); }
+    ~CountStorageRefused() { pruvel::RefuseCountStorage(false); }
+    CountStorageRefused(const CountStorageRefused&) = delete;
+    CountStorageRefused& operator=(const CountStorageRefused&) = delete;
+};
+
+// Draws with the counted form while its storage is refused.
+template <typename Params, typename Draw> void DrawRefused(Params& params, Draw draw) {
+    const CountStorageRefused refused;
+    draw(params, false);
 }
 
 // Pixels of the two canvases that differ.
@@ -100,12 +116,13 @@ TEST(CountedForms, TheWaveformTraceCountedIsTheTraceSampleBySample) {
     };
     const Picture picture = PalettePicture(180, 700, 7, 12);
     for (const Case& c : cases) {
-        Canvas plain(260, 180), counted(260, 180);
+        Canvas plain(260, 180), counted(260, 180), refused(260, 180);
         Brighten(plain, 11);
         Brighten(counted, 11);
-        WFMonitorParams records[2];
-        Canvas* canvases[2] = {&plain, &counted};
-        for (int k = 0; k < 2; ++k) {
+        Brighten(refused, 11);
+        WFMonitorParams records[3];
+        Canvas* canvases[3] = {&plain, &counted, &refused};
+        for (int k = 0; k < 3; ++k) {
             WFMonitorParams& params = records[k];
             params.bitmap = canvases[k]->Bitmap();
             params.scopeRect = &c.rect;
@@ -116,11 +133,17 @@ TEST(CountedForms, TheWaveformTraceCountedIsTheTraceSampleBySample) {
             params.singleLine = 3;
             params.background = c.background;
             scopetest::UsePicture(params, picture);
-            pruvel::DrawWaveformMonitor(params, k == 0);
+            if (k < 2)
+                pruvel::DrawWaveformMonitor(params, k == 0);
+            else
+                DrawRefused(params, pruvel::DrawWaveformMonitor);
         }
         EXPECT_EQ(Differences(plain, counted), 0) << c.what;
-        EXPECT_EQ(records[0].probeX, records[1].probeX) << c.what;
-        EXPECT_EQ(records[0].probeY, records[1].probeY) << c.what;
+        EXPECT_EQ(Differences(counted, refused), 0) << c.what << ", counts refused";
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_EQ(records[0].probeX, records[k].probeX) << c.what;
+            EXPECT_EQ(records[0].probeY, records[k].probeY) << c.what;
+        }
     }
 }
 
@@ -150,11 +173,12 @@ TEST(CountedForms, TheVectorscopeCountedIsTheVectorscopeSampleBySample) {
             runs.At(x, y) = scattered.words[size_t(y) * 150 + size_t(x / 37)];
     for (const Picture* picture : {&scattered, static_cast<const Picture*>(&runs)})
         for (const Case& c : cases) {
-            Canvas plain(240, 200), counted(240, 200);
+            Canvas plain(240, 200), counted(240, 200), refused(240, 200);
             Brighten(plain, 3);
             Brighten(counted, 3);
-            Canvas* canvases[2] = {&plain, &counted};
-            for (int k = 0; k < 2; ++k) {
+            Brighten(refused, 3);
+            Canvas* canvases[3] = {&plain, &counted, &refused};
+            for (int k = 0; k < 3; ++k) {
                 VectorscopeParams params;
                 params.bitmap = canvases[k]->Bitmap();
                 params.scopeRect = &c.rect;
@@ -163,9 +187,14 @@ TEST(CountedForms, TheVectorscopeCountedIsTheVectorscopeSampleBySample) {
                 params.blackLevel = c.blackLevel;
                 params.background = c.background;
                 scopetest::UsePicture(params, *picture);
-                pruvel::DrawVectorscope(params, k == 0);
+                if (k < 2)
+                    pruvel::DrawVectorscope(params, k == 0);
+                else
+                    DrawRefused(params, pruvel::DrawVectorscope);
             }
             EXPECT_EQ(Differences(plain, counted), 0) << c.what << (picture == &runs ? ", runs" : "");
+            EXPECT_EQ(Differences(counted, refused), 0)
+                << c.what << (picture == &runs ? ", runs" : "") << ", counts refused";
         }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,7 @@ std::vector<uint8_t> OrderFile(const std::vector<std::string>& names, uint32_t c
         p = PutOrderWord(p, (3u << 28) | (i + 1));
         p = PutOrderWord(p, i);
     }
-    bytes.resize(bytes.size() - cut);
+    bytes.erase(bytes.end() - std::ptrdiff_t(cut), bytes.end());
     return bytes;
 }
 
