@@ -49,7 +49,7 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
     return output;
 }
 
-// A fresh folder under the temporary directory, removed with everything in it at the end.
+// A fresh folder under the temporary directory, removed with everything in it at the end unless kept.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const char* prefix) {
@@ -61,13 +61,16 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder() {
         std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        if (!folder_.empty() && !kept_) std::filesystem::remove_all(folder_, ignored);
     }
     bool IsMade() const { return !folder_.empty(); }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    // Leaves the folder and what it holds in place at the end (the pictures of a failed comparison).
+    void Keep() { kept_ = true; }
 
 private:
     std::filesystem::path folder_;
+    bool kept_ = false;
 };
 
 // A file's bytes, read in one piece (test outputs run to megabytes); empty when it cannot be read.
