@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "outside/gdi/GdiFonts.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -108,6 +110,29 @@ TEST_F(WindowsTest, CreationSendsTheParameterAndDestructionTakesChildrenFirst) {
     EXPECT_EQ(MessagesOf(parent), (std::vector<uint32_t>{win32::kWmDestroy, win32::kWmNcDestroy}));
     EXPECT_FALSE(win32::IsWindow(child));
     EXPECT_FALSE(win32::DestroyWindow(parent));
+}
+
+// The per-user lock file that shows other processes a top-level window of the class (named by the
+// class's bytes in hexadecimal) is there while one window of the class is, and goes with the last.
+TEST_F(WindowsTest, TheClassLockFileGoesWithTheLastTopLevelWindowOfItsClass) {
+    const std::string folder = win32::PrivateTempHostFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path lock = folder + "/window-class-7265636f7264696e6777696e646f77.lock";
+    const win32::Hwnd first = Make(0, 0), second = Make(0, 0);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    EXPECT_TRUE(win32::DestroyWindow(first));
+    EXPECT_TRUE(std::filesystem::exists(lock)) << "one window of the class is left";
+    EXPECT_EQ(win32::FindWindowA("RecordingWindow", nullptr), second);
+    EXPECT_TRUE(win32::DestroyWindow(second));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_EQ(win32::FindWindowA("RecordingWindow", nullptr), 0u);
+    const win32::Hwnd again = Make(0, 0);
+    ASSERT_NE(again, 0u);
+    EXPECT_TRUE(std::filesystem::exists(lock)) << "the next window takes a new file";
+    EXPECT_TRUE(win32::DestroyWindow(again));
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 TEST_F(WindowsTest, ARefusedNcCreateFailsTheCreation) {
