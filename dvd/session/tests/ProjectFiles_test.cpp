@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/session/streams/SessionHooks.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -320,35 +320,9 @@ TEST_F(ProjectFilesTest, FolderGettersCreateWhatTheyReturn) {
     EXPECT_EQ(ProjectFolders::Sources(root).GetPath(), File("elsewhere\\Sources"));
 }
 
-// TMPDIR names a folder for the guard's life and is then put back as it was, so that the system's
-// temporary folder (a private folder below TMPDIR) and what the engine makes in it lie in the test's
-// own folder.
-class TemporaryRoot {
-public:
-    explicit TemporaryRoot(const std::filesystem::path& folder) {
-        const char* old = std::getenv("TMPDIR");
-        if (old != nullptr) saved_ = old;
-        had_ = old != nullptr;
-        std::filesystem::create_directories(folder);
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    TemporaryRoot(const TemporaryRoot&) = delete;
-    TemporaryRoot& operator=(const TemporaryRoot&) = delete;
-    ~TemporaryRoot() {
-        if (had_) {
-            setenv("TMPDIR", saved_.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
 TEST_F(ProjectFilesTest, EngineTempFolderFallsBackToTheSystemTemporaryFolder) {
-    const TemporaryRoot root(Host() / "tmproot");
+    // What the engine makes in the system temporary folder goes with the test's folder.
+    const outsidetool::TemporaryRoot root(Host() / "tmproot");
     const std::string system = GetTempFolderSpec().GetPath();
     const std::string expected = GetTempFolderSpec().GetChild("SS0").GetChild("0000Tesmar").GetPath();
     EXPECT_EQ(EngineTempFolder::Get(FileSpec()).GetPath(), expected);

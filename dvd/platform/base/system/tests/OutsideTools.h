@@ -1,6 +1,6 @@
 // Test helpers for checks against outside programs: whether a tool is installed, running a shell command
-// to read what it prints, scratch folders, test media made once per run, and stills made and decoded by
-// ffmpeg. Header-only, so that any test program can include it.
+// to read what it prints, scratch folders and a temporary root, test media made once per run, and stills
+// made and decoded by ffmpeg. Header-only, so that any test program can include it.
 #pragma once
 
 #include <fcntl.h>
@@ -71,6 +71,34 @@ public:
 private:
     std::filesystem::path folder_;
     bool kept_ = false;
+};
+
+// TMPDIR names the folder (made when missing) for the guard's life and is then put back as it was, so
+// that the temporary folders of the code under test (the kernel stand-in's is a private folder below
+// TMPDIR) and what it leaves there lie in a folder of the test. Set it while no other thread of the
+// process reads the environment.
+class TemporaryRoot {
+public:
+    explicit TemporaryRoot(const std::filesystem::path& folder) {
+        const char* old = std::getenv("TMPDIR");
+        if (old != nullptr) saved_ = old;
+        had_ = old != nullptr;
+        std::filesystem::create_directories(folder);
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    TemporaryRoot(const TemporaryRoot&) = delete;
+    TemporaryRoot& operator=(const TemporaryRoot&) = delete;
+    ~TemporaryRoot() {
+        if (had_) {
+            setenv("TMPDIR", saved_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
 };
 
 // A file's bytes, read in one piece (test outputs run to megabytes); empty when it cannot be read.
