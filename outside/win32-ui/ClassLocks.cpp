@@ -19,6 +19,7 @@ struct Held {
     int fd = -1;
     int windows = 0;
     std::string path; // of the held lock file, while fd holds it
+    pid_t taker = -1; // the process that took it (a forked child inherits its parent's)
 };
 
 // A held lock file is unlinked before it is let go, so that no file stays behind the last window of
@@ -31,14 +32,13 @@ void Release(Held& held) {
     held.fd = -1;
 }
 
-// The locks held, let go at the end of the process that took them (windows it never destroyed); a
+// The locks held, each let go at the end of the process that took it (windows it never destroyed): a
 // forked child that ends leaves its parent's in place.
 struct HeldLocks {
     std::map<std::string, Held> byClass;
-    pid_t owner = ::getpid();
     ~HeldLocks() {
-        if (::getpid() != owner) return;
-        for (auto& [lowerClass, held] : byClass) Release(held);
+        for (auto& [lowerClass, held] : byClass)
+            if (held.taker == ::getpid()) Release(held);
     }
 };
 
@@ -80,6 +80,7 @@ void HoldClassLock(const std::string& lowerClass) {
             opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             held.fd = fd;
             held.path = path;
+            held.taker = ::getpid();
             return;
         }
         ::close(fd);

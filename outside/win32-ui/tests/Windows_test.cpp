@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +133,26 @@ TEST_F(WindowsTest, TheClassLockFileGoesWithTheLastTopLevelWindowOfItsClass) {
     ASSERT_NE(again, 0u);
     EXPECT_TRUE(std::filesystem::exists(lock)) << "the next window takes a new file";
     EXPECT_TRUE(win32::DestroyWindow(again));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// A process that ends with a top-level window it never destroyed lets its class lock go with it; a
+// forked child (the death test's) takes and lets go its own.
+TEST_F(WindowsTest, TheClassLockFileOfAWindowNeverDestroyedGoesWithTheProcess) {
+    const std::string folder = win32::PrivateTempHostFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path lock = folder + "/window-class-656e646f6670726f6365737377696e646f77.lock";
+    EXPECT_EXIT(
+        {
+            win32::WndClassA windowClass;
+            windowClass.windowProc = &win32::DefWindowProcA;
+            windowClass.className = "EndOfProcessWindow";
+            win32::RegisterClassA(&windowClass);
+            const win32::Hwnd window = win32::CreateWindowExA(0, "EndOfProcessWindow", nullptr, 0, 0, 0, 8, 8,
+                                                              0, 0, nullptr, nullptr);
+            std::exit(window != 0 && std::filesystem::exists(lock) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
