@@ -36,6 +36,8 @@ ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/
 # engine's application-data folder (a path on drive C:, the host's root) and the leak suppressions.
 mkdir "$scratch/appdata"
 export APPDATA="C:$(printf '%s' "$scratch/appdata" | tr / '\\')"
+# The named streams of the files the run writes are kept in the scratch folder, which goes at the end.
+export CORVANE_WIN32_STREAMS="$scratch/streams"
 if [ -n "${LSAN_OPTIONS:-}" ] && [ "${LSAN_OPTIONS#*suppressions=}" != "$LSAN_OPTIONS" ]; then
     suppressions=${LSAN_OPTIONS#*suppressions=}
     suppressions=${suppressions%%:*}

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,10 +18,32 @@ namespace {
 struct Held {
     int fd = -1;
     int windows = 0;
+    std::string path; // of the held lock file, while fd holds it
+    pid_t taker = -1; // the process that took it (a forked child inherits its parent's)
+};
+
+// A held lock file is unlinked before it is let go, so that no file stays behind the last window of
+// its class; a process that opened it just before finds, once it has the lock, that the name no longer
+// leads to its file (HoldClassLock), and takes the name's new file instead.
+void Release(Held& held) {
+    if (held.fd < 0) return;
+    ::unlink(held.path.c_str());
+    ::close(held.fd);
+    held.fd = -1;
+}
+
+// The locks held, each let go at the end of the process that took it (windows it never destroyed): a
+// forked child that ends leaves its parent's in place.
+struct HeldLocks {
+    std::map<std::string, Held> byClass;
+    ~HeldLocks() {
+        for (auto& [lowerClass, held] : byClass)
+            if (held.taker == ::getpid()) Release(held);
+    }
 };
 
 std::mutex gMutex;
-std::map<std::string, Held> gHeld;
+HeldLocks gHeld; // guarded by gMutex
 
 std::string LockPath(const std::string& lowerClass) {
     const std::string folder = PrivateTempHostFolder();
@@ -38,30 +61,45 @@ std::string LockPath(const std::string& lowerClass) {
 
 void HoldClassLock(const std::string& lowerClass) {
     std::lock_guard lock(gMutex);
-    Held& held = gHeld[lowerClass];
+    Held& held = gHeld.byClass[lowerClass];
     if (held.windows++ > 0) return;
     const std::string path = LockPath(lowerClass);
     if (path.empty()) return;
-    held.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (held.fd >= 0 && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(held.fd); // another process has one: nothing to hold
-        held.fd = -1;
+    // A file unlinked by its holder between our open and our lock is not the lock any more: a few more
+    // tries take the file the name leads to now.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // another process has one: nothing to hold
+            return;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            held.fd = fd;
+            held.path = path;
+            held.taker = ::getpid();
+            return;
+        }
+        ::close(fd);
     }
 }
 
 void DropClassLock(const std::string& lowerClass) {
     std::lock_guard lock(gMutex);
-    const auto found = gHeld.find(lowerClass);
-    if (found == gHeld.end() || --found->second.windows > 0) return;
-    if (found->second.fd >= 0) ::close(found->second.fd);
-    gHeld.erase(found);
+    const auto found = gHeld.byClass.find(lowerClass);
+    if (found == gHeld.byClass.end() || --found->second.windows > 0) return;
+    Release(found->second);
+    gHeld.byClass.erase(found);
 }
 
 bool ClassLockHeldElsewhere(const std::string& lowerClass) {
     {
         std::lock_guard lock(gMutex);
-        const auto found = gHeld.find(lowerClass);
-        if (found != gHeld.end() && found->second.fd >= 0) return false; // this process holds it
+        const auto found = gHeld.byClass.find(lowerClass);
+        if (found != gHeld.byClass.end() && found->second.fd >= 0) return false; // this process holds it
     }
     const std::string path = LockPath(lowerClass);
     if (path.empty()) return false;

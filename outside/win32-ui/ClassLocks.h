@@ -11,7 +11,7 @@ namespace win32::detail {
 inline constexpr uint32_t kOtherProcessWindow = 0xFFFFFFF0u;
 
 // One more (or one fewer) top-level window of the class (lower-case name) in this process; the lock
-// is taken with the first and let go with the last.
+// is taken with the first and let go with the last, or at the end of the process, its file removed.
 void HoldClassLock(const std::string& lowerClass);
 void DropClassLock(const std::string& lowerClass);
 // True when another process holds the class's lock.

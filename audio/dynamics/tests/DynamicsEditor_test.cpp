@@ -254,7 +254,8 @@ TEST_F(DynamicsEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
     host.setParameter(kCompressorReductionMeter, -10.0f);
     host.setParameter(kExpanderReductionMeter, -20.0f);
     host.setParameter(kLimiterMeter, 0.5f);
-    const std::string dir = audio::testing::PictureFolder() + "brevane-";
+    const audio::testing::PictureFolder pictures;
+    const std::string dir = pictures.Path("brevane-");
     const auto bitmap = [&](int32_t id) {
         const std::string path = dir + std::to_string(id) + ".ppm";
         audio::testing::WriteBitmap(editor->bitmaps().bitmap(id), path);

@@ -39,7 +39,7 @@ protected:
     // ours: the number of differing pixels.
     std::string Differing(const std::string& name,
                           const std::vector<std::pair<CRect, std::string>>& rectangles) const {
-        const std::string dir = ::testing::TempDir();
+        const std::string dir = pictures.Path("");
         const std::string ours = dir + name + ".ppm", golden = dir + name + "-golden.png";
         writeScreen(ours);
         std::string draw = "/usr/bin/convert -size 160x140 xc:black";
@@ -52,6 +52,8 @@ protected:
         Run(draw + " " + golden);
         return Run("/usr/bin/compare -metric AE " + ours + " " + golden + " null:");
     }
+    // The pictures of the test, kept when it fails.
+    audio::testing::PictureFolder pictures;
 };
 
 TEST_F(ReductionMeter, ConstructionGivesAnIdentityTableAndTheDefaults) {

@@ -1,12 +1,9 @@
 // What the framework's control tests share: a frame of an editor that logs begin-edit and end-edit, a
 // 32-bit screen to draw into, a listener that logs the values it is told, the scripted mouse, a frozen
-// process clock, and pictures written for ImageMagick to compare.
+// process clock, and pictures written for ImageMagick to compare (kept only when a test fails).
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/vstgui/DrawContext.h"
 #include "outside/vstgui/Frame.h"
 #include "outside/vstgui/GuiEditor.h"
@@ -63,12 +61,27 @@ inline std::string RunCommand(const std::string& command) {
     return output;
 }
 
-// A folder for a test's pictures, named by the process id so that parallel runs keep apart.
-inline std::string PictureFolder() {
-    const std::string folder = ::testing::TempDir() + "pictures-" + std::to_string(getpid()) + "/";
-    mkdir(folder.c_str(), 0700);
-    return folder;
-}
+// A fresh folder for the pictures a test writes, removed with them at the end of the scope unless the
+// test has failed by then: a failed comparison's pictures stay to be looked at, and every failure
+// inside the scope names the folder ("pictures in ...").
+class PictureFolder {
+public:
+    PictureFolder()
+        : scratch_("audio-pictures-"), trace_(__FILE__, __LINE__, "pictures in " + scratch_.Path("")) {
+        if (!scratch_.IsMade()) ADD_FAILURE() << "no folder for the pictures";
+    }
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+    ~PictureFolder() {
+        if (::testing::Test::HasFailure()) scratch_.Keep();
+    }
+    // The path of a picture named name in the folder.
+    std::string Path(const std::string& name) const { return scratch_.Path(name); }
+
+private:
+    outsidetool::ScratchFolder scratch_;
+    ::testing::ScopedTrace trace_;
+};
 
 // The frame's whole window drawn redraws times into an offscreen picture of its size (meters move a
 // step per redraw), written as PPM; answers the pixels, row by row from the top.

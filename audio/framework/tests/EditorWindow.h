@@ -83,9 +83,9 @@ inline void ExpectEveryControlInsideAndNoTextOverText(vstgui::CFrame* frame, con
 // Every pixel of the window against its stored picture (a PNG below the source folder, at stored);
 // ImageMagick converts and compares.
 inline void ExpectLikeStoredPicture(const WindowPicture& picture, const std::string& stored) {
-    const std::filesystem::path folder = PictureFolder();
+    const PictureFolder folder;
     const std::string name = std::filesystem::path(stored).stem().string();
-    const std::string ppm = (folder / (name + ".ppm")).string(), png = (folder / (name + ".png")).string();
+    const std::string ppm = folder.Path(name + ".ppm"), png = folder.Path(name + ".png");
     WritePpm(ppm, picture.pixels.data(), picture.width, picture.height);
     RunCommand("/usr/bin/convert " + ppm + " " + png);
     ASSERT_TRUE(std::filesystem::exists(png)) << "ImageMagick's convert (imagemagick) is needed";

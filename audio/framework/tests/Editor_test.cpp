@@ -2,12 +2,9 @@
 // from the program's resources, the bitmap bank, every type of the control factory, controls and
 // parameters in both directions, the idle pass with its tooltips, re-skinning, dropped files and
 // hostile skins.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -26,6 +23,7 @@
 #include "audio/framework/PluginEditor.h"
 #include "audio/framework/PluginEffect.h"
 #include "audio/framework/SkinCipher.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/TextEdit.h"
 #include "outside/vstgui/Views.h"
@@ -112,10 +110,12 @@ struct EditorTest : ::testing::Test {
     void idle() { host.dispatch(vst2::effEditIdle); }
     std::vector<win32::MessageBoxCall> boxes() const { return win32::MessageBoxCalls(); }
 
-    // A skin text stored as the build stores skins, in a file of the test's temporary folder.
+    // A file of the test's own folder, which goes with the test (also when it fails).
+    std::string scratchFile(const std::string& name) const { return scratch.Path(name); }
+    // A skin text stored as the build stores skins, in a file of the test's folder.
     std::string storedFile(const std::string& name, const std::string& text,
                            const unsigned char* key = audio::SkinKey().data()) {
-        const std::string path = (std::filesystem::path(::testing::TempDir()) / name).string();
+        const std::string path = scratchFile(name);
         std::istringstream in(text);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         audio::EncipherStream(key, in, out);
@@ -126,6 +126,7 @@ struct EditorTest : ::testing::Test {
         return editor->loadSkinFile(paths, 1, type, {0, 0});
     }
 
+    outsidetool::ScratchFolder scratch{"editor-skins-"};
     vst2::TestVstHost host;
     SkinEffect* effect = nullptr;
     SkinEditor* editor = nullptr;
@@ -483,9 +484,7 @@ TEST_F(EditorTest, DroppedSkinReplacesTheControls) {
     effect->editor()->resourceCalls.clear();
     EXPECT_FALSE(drop("/no/such/file", 1));
     EXPECT_FALSE(drop("/no/such/file"));
-    const std::string empty =
-        (std::filesystem::path(::testing::TempDir()) / ("empty-" + std::to_string(getpid()) + ".skin"))
-            .string();
+    const std::string empty = scratchFile("empty.skin");
     std::ofstream(empty, std::ios::binary).close();
     EXPECT_FALSE(drop(empty));
     EXPECT_EQ(editor->recordCount(), 1);
@@ -503,16 +502,13 @@ TEST_F(EditorTest, HostileSkinsEndInError21) {
     for (const size_t length : {5, 33, 1000}) {
         std::string bytes(length, '\0');
         for (char& c : bytes) c = static_cast<char>(random());
-        const std::string path =
-            (std::filesystem::path(::testing::TempDir()) / ("random" + std::to_string(length))).string();
+        const std::string path = scratchFile("random" + std::to_string(length));
         std::ofstream(path, std::ios::binary) << bytes;
         files.push_back(path);
     }
     // Plain text that was never enciphered, and a skin under another key.
     const std::string skin = "<skin><template name=\"main\"><knob name=\"K\"/></template></skin>";
-    const std::string plain =
-        (std::filesystem::path(::testing::TempDir()) / ("plain-" + std::to_string(getpid()) + ".xml"))
-            .string();
+    const std::string plain = scratchFile("plain.xml");
     std::ofstream(plain, std::ios::binary) << skin;
     files.push_back(plain);
     unsigned char otherKey[16] = {1, 2, 3};

@@ -252,7 +252,8 @@ TEST_F(LogAnimKnob, FramesMatchGoldenPicture) {
         knob->draw(&screen);
     }
     strip->forget();
-    const std::string dir = ::testing::TempDir();
+    const audio::testing::PictureFolder pictures;
+    const std::string dir = pictures.Path("");
     writeScreen(dir + "knobs.ppm");
     const std::string golden = dir + "knobs-golden.png";
     Run("/usr/bin/convert -size 160x140 xc:black -fill 'rgb(0,255,0)' -draw 'rectangle 10,10 39,29' "

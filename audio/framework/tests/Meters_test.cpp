@@ -301,7 +301,8 @@ TEST_P(LedMeterGeometry, PixelExactRectangles) {
         return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - 1) +
                "," + std::to_string(r.bottom - 1);
     };
-    const std::string dir = ::testing::TempDir();
+    const audio::testing::PictureFolder pictures;
+    const std::string dir = pictures.Path("");
     const std::string ours = dir + row.name + ".ppm", golden = dir + row.name + "-golden.png";
     writeScreen(ours);
     Run("/usr/bin/convert -size 160x140 xc:black -fill 'rgb(0,0,255)' -draw 'rectangle " + box(row.unlit) +

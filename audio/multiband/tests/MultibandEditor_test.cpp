@@ -221,7 +221,8 @@ TEST_F(MultibandEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
     host.setParameter(kMultibandReduction, -10.0f);
     host.setParameter(kMultibandReduction + 1, -20.0f);
     host.setParameter(kMultibandReduction + 2, -30.0f);
-    const std::string dir = audio::testing::PictureFolder() + "tavrin-";
+    const audio::testing::PictureFolder pictures;
+    const std::string dir = pictures.Path("tavrin-");
     const std::vector<uint32_t> window =
         audio::testing::WriteWindow(editor->getFrame(), dir + "window.ppm", 30);
     const auto at = [&](int32_t x, int32_t y) { return window[static_cast<size_t>(y * 440 + x)] & 0xFFFFFF; };

@@ -168,13 +168,15 @@ inline DR_MediaStream AddFirstStream(DR_Project project, const std::filesystem::
 }
 
 // A fresh folder below /tmp and the engine started, and once MakeProject ran an NTSC DVD project in
-// base_/projects; TearDown disposes of the project, stops the engine and removes the folder.
+// base_/projects; TearDown disposes of the project, stops the engine and removes the folder. The named
+// streams of the files the engine writes (their Finder information) are kept in the folder too.
 class EngineFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/corvane-api-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         base_ = pattern;
+        win32::SetStreamStoreFolder((base_ / "streams").string());
         ASSERT_EQ(DR_Initialize(), 0);
     }
     void MakeProject(const std::string& name) {
@@ -200,6 +202,7 @@ protected:
         DR_DisposeProject(project_);
         project_ = nullptr;
         DR_Deinitialize();
+        win32::SetStreamStoreFolder("");
         std::error_code ignored;
         std::filesystem::remove_all(base_, ignored);
     }

@@ -16,6 +16,7 @@
 #include "base/StreamRest.h"
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
+#include "outside/win32/files/Drives.h"
 
 namespace {
 
@@ -343,6 +344,8 @@ int CheckRefusedFiles(const fs::path& base, const std::vector<RefusedFile>& case
     char pattern[] = "/tmp/corvane-api-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::_Exit(3);
     const fs::path base = pattern;
+    // The named streams of the files the engine writes go with the folder.
+    win32::SetStreamStoreFolder((base / "streams").string());
     const std::string intro = "Could not complete the last command because:  ";
     const std::vector<RefusedFile> cases = {
         {base / "cut.mpg", -20400,

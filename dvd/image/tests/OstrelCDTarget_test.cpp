@@ -159,6 +159,8 @@ protected:
         SetSleepFunction([](uint32_t) {});
         SetStatusSleepForTesting([](uint32_t) {});
         InstallWindowsFileSystems();
+        // The named streams of the files a build leaves behind when it fails go with the test's folder.
+        win32::SetStreamStoreFolder((top_ / "streams").string());
         std::filesystem::create_directories(top_ / "work" / "out");
         win32::DriveConfig drive;
         drive.hostFolder = (top_ / "work").string();
@@ -173,6 +175,7 @@ protected:
         block_device::OstrelDeviceManager::Reset();
         BASE_LOCAL_SERVER().releaseVolumes();
         win32::UnmapDrive(kCdDrive);
+        win32::SetStreamStoreFolder("");
         SetStatusSleepForTesting(nullptr);
         SetSleepFunction(nullptr);
         devicetest::DeviceTestSim::TearDown();

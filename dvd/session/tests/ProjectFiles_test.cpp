@@ -15,6 +15,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/session/streams/SessionHooks.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -320,6 +321,8 @@ TEST_F(ProjectFilesTest, FolderGettersCreateWhatTheyReturn) {
 }
 
 TEST_F(ProjectFilesTest, EngineTempFolderFallsBackToTheSystemTemporaryFolder) {
+    // What the engine makes in the system temporary folder goes with the test's folder.
+    const outsidetool::TemporaryRoot root(Host() / "tmproot");
     const std::string system = GetTempFolderSpec().GetPath();
     const std::string expected = GetTempFolderSpec().GetChild("SS0").GetChild("0000Tesmar").GetPath();
     EXPECT_EQ(EngineTempFolder::Get(FileSpec()).GetPath(), expected);

@@ -32,6 +32,7 @@
 #include "dvd/operations/engine/PGCDeletion.h"
 #include "dvd/operations/media/MovieLookup.h"
 #include "dvd/operations/tests/MenuDiscProject.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
@@ -252,6 +253,8 @@ TEST_F(StyleDiscTest, LinkedMoviesAreCaptionedAfterTheirFiles) {
 // lsdvd lists with the lengths of their movies; its picture shows, the right way up, the title, the
 // captions and each button's thumbnail of its movie.
 TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMovie) {
+    // The build's temporary folder (in the system temporary folder) goes with the test's folder.
+    const outsidetool::TemporaryRoot systemTemp(Host() / "tmproot");
     InstallStyleSet();
     if (HasFailure()) return;
     auto session = std::make_unique<DR_UTILITIES::DR>();

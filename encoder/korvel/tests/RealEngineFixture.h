@@ -17,12 +17,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/ExportDialog.h"
 #include "encoder/korvel/PresetQueries.h"
@@ -211,6 +213,9 @@ protected:
     }
     void SetUp() override {
         KorvelTest::SetUp();
+        // The system temporary folder, where the engine keeps its archive work folder after a build,
+        // lies in the test's folder.
+        systemTemp_.emplace(root_ / "SystemTemp");
         g_disc = {};
         fs::create_directories(root_ / "App" / "Sarnel" / "Codecs");
         fs::copy_file(KORVEL_PROBE_CODEC, root_ / "App" / "Sarnel" / "Codecs" / "ProbeCodec.jyx",
@@ -256,6 +261,7 @@ protected:
     }
     void TearDown() override {
         recorder_.Stop();
+        systemTemp_.reset();
         korvel::Module().ApplicationFolder = savedFolder_;
         korvel::Module().TemporaryFolder.clear();
         KorvelTest::TearDown();
@@ -484,6 +490,7 @@ protected:
     host::HostSuitesTable suites_{};
     host::HostStandardParams parms_{};
     std::string savedFolder_;
+    std::optional<outsidetool::TemporaryRoot> systemTemp_;
     SimulatedRecorder recorder_;
     int adapter_ = -1;
 };

@@ -65,6 +65,9 @@ protected:
         char pattern[] = "/tmp/author_dvd_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
+        // The programs run keep the named streams of the files they write in the folder too.
+        if (const char* store = std::getenv("CORVANE_WIN32_STREAMS")) savedStore_ = store;
+        setenv("CORVANE_WIN32_STREAMS", (folder_ / "streams").c_str(), 1);
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
         const fs::path source = folder_ / "sample.mpg";
         int status = 0;
@@ -98,6 +101,11 @@ protected:
         }
     }
     static void TearDownTestSuite() {
+        if (savedStore_) {
+            setenv("CORVANE_WIN32_STREAMS", savedStore_->c_str(), 1);
+        } else {
+            unsetenv("CORVANE_WIN32_STREAMS");
+        }
         if (!folder_.empty()) fs::remove_all(folder_);
     }
     static fs::path Volume(const char* out = "first") { return folder_ / out / "DVDVolume"; }
@@ -113,9 +121,11 @@ protected:
 
     static fs::path folder_;
     static std::string printed_;
+    static std::optional<std::string> savedStore_; // CORVANE_WIN32_STREAMS before the suite
 };
 
 fs::path AuthorDVD::folder_;
+std::optional<std::string> AuthorDVD::savedStore_;
 std::string AuthorDVD::printed_;
 
 TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "outside/gdi/GdiFonts.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -108,6 +111,49 @@ TEST_F(WindowsTest, CreationSendsTheParameterAndDestructionTakesChildrenFirst) {
     EXPECT_EQ(MessagesOf(parent), (std::vector<uint32_t>{win32::kWmDestroy, win32::kWmNcDestroy}));
     EXPECT_FALSE(win32::IsWindow(child));
     EXPECT_FALSE(win32::DestroyWindow(parent));
+}
+
+// The per-user lock file that shows other processes a top-level window of the class (named by the
+// class's bytes in hexadecimal) is there while one window of the class is, and goes with the last.
+TEST_F(WindowsTest, TheClassLockFileGoesWithTheLastTopLevelWindowOfItsClass) {
+    const std::string folder = win32::PrivateTempHostFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path lock = folder + "/window-class-7265636f7264696e6777696e646f77.lock";
+    const win32::Hwnd first = Make(0, 0), second = Make(0, 0);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    EXPECT_TRUE(win32::DestroyWindow(first));
+    EXPECT_TRUE(std::filesystem::exists(lock)) << "one window of the class is left";
+    EXPECT_EQ(win32::FindWindowA("RecordingWindow", nullptr), second);
+    EXPECT_TRUE(win32::DestroyWindow(second));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_EQ(win32::FindWindowA("RecordingWindow", nullptr), 0u);
+    const win32::Hwnd again = Make(0, 0);
+    ASSERT_NE(again, 0u);
+    EXPECT_TRUE(std::filesystem::exists(lock)) << "the next window takes a new file";
+    EXPECT_TRUE(win32::DestroyWindow(again));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// A process that ends with a top-level window it never destroyed lets its class lock go with it; a
+// forked child (the death test's) takes and lets go its own.
+TEST_F(WindowsTest, TheClassLockFileOfAWindowNeverDestroyedGoesWithTheProcess) {
+    const std::string folder = win32::PrivateTempHostFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path lock = folder + "/window-class-656e646f6670726f6365737377696e646f77.lock";
+    EXPECT_EXIT(
+        {
+            win32::WndClassA windowClass;
+            windowClass.windowProc = &win32::DefWindowProcA;
+            windowClass.className = "EndOfProcessWindow";
+            win32::RegisterClassA(&windowClass);
+            const win32::Hwnd window = win32::CreateWindowExA(0, "EndOfProcessWindow", nullptr, 0, 0, 0, 8, 8,
+                                                              0, 0, nullptr, nullptr);
+            std::exit(window != 0 && std::filesystem::exists(lock) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 TEST_F(WindowsTest, ARefusedNcCreateFailsTheCreation) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "title/framework/DataBlocks.h"
 #include "title/layout/Environment.h"
 #include "title/layout/LayoutFactory.h"
@@ -34,9 +34,17 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kW = 160, kH = 90;
 
+// The folder of the child's frames: removed at the child's exit, or kept when a check failed, which
+// then names it.
+outsidetool::ScratchFolder& FramesFolder() {
+    static outsidetool::ScratchFolder folder("title-layout-frames-");
+    return folder;
+}
+
 // Checks of a child process: the first failure is printed and makes the child exit with 1.
 [[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
+    FramesFolder().Keep();
+    std::fprintf(stderr, "%s (frames in %s)\n", what.c_str(), FramesFolder().Path("").c_str());
     std::exit(1);
 }
 void Check(bool ok, const std::string& what) {
@@ -140,7 +148,9 @@ Lumaret::Layout* Title(Lumaret::LayoutFactory* factory, int32_t kind) {
     return again;
 }
 
-void Frames(const fs::path& folder) {
+void Frames() {
+    Check(FramesFolder().IsMade(), "no folder for the frames");
+    const fs::path folder = FramesFolder().Path("");
     Check(ruskade_test::InstallTestFontFolder().Ready(),
           "the test faces of scripts/packages.txt are not installed");
     Lumaret::Global* const environment = GetLumaretEnvironment();
@@ -202,11 +212,7 @@ protected:
 };
 
 TEST_F(EndToEnd, TitlesDrawnThroughTheEnvironmentMatchTheGoldens) {
-    const fs::path folder = fs::temp_directory_path() / ("title-layout-frames-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    EXPECT_EXIT(Frames(folder), ::testing::ExitedWithCode(0), "");
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    EXPECT_EXIT(Frames(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Test helpers for checks against outside programs: whether a tool is installed, running a shell command
-// to read what it prints, scratch folders, test media made once per run, and stills made and decoded by
-// ffmpeg. Header-only, so that any test program can include it.
+// to read what it prints, scratch folders and a temporary root, test media made once per run, and stills
+// made and decoded by ffmpeg. Header-only, so that any test program can include it.
 #pragma once
 
 #include <fcntl.h>
@@ -49,7 +49,7 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
     return output;
 }
 
-// A fresh folder under the temporary directory, removed with everything in it at the end.
+// A fresh folder under the temporary directory, removed with everything in it at the end unless kept.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const char* prefix) {
@@ -61,13 +61,44 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder() {
         std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        if (!folder_.empty() && !kept_) std::filesystem::remove_all(folder_, ignored);
     }
     bool IsMade() const { return !folder_.empty(); }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    // Leaves the folder and what it holds in place at the end (the pictures of a failed comparison).
+    void Keep() { kept_ = true; }
 
 private:
     std::filesystem::path folder_;
+    bool kept_ = false;
+};
+
+// TMPDIR names the folder (made when missing) for the guard's life and is then put back as it was, so
+// that the temporary folders of the code under test (the kernel stand-in's is a private folder below
+// TMPDIR) and what it leaves there lie in a folder of the test. Set it while no other thread of the
+// process reads the environment.
+class TemporaryRoot {
+public:
+    explicit TemporaryRoot(const std::filesystem::path& folder) {
+        const char* old = std::getenv("TMPDIR");
+        if (old != nullptr) saved_ = old;
+        had_ = old != nullptr;
+        std::filesystem::create_directories(folder);
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    TemporaryRoot(const TemporaryRoot&) = delete;
+    TemporaryRoot& operator=(const TemporaryRoot&) = delete;
+    ~TemporaryRoot() {
+        if (had_) {
+            setenv("TMPDIR", saved_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
 };
 
 // A file's bytes, read in one piece (test outputs run to megabytes); empty when it cannot be read.
