@@ -29,31 +29,33 @@ namespace korvel_test {
 
 namespace fs = std::filesystem;
 
-// The log of the stand-in engine that Korvel's code in this program loads ("Parvane.dll" beside
-// the program), and its reset with the start result to answer.
+// The stand-in engine that Korvel's code in this program loads ("Parvane.dll" beside the program),
+// loaded once for the whole program and never let go: a control's address and the state it sets (the
+// recorders, the start result) must outlive the call also when Korvel has not loaded the engine yet, or
+// has let it go; freed, the library would unload and take both with it. Null when it is missing.
+inline win32::HMODULE HeldEngine() {
+    static const win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    return engine;
+}
+// The engine's log, and its reset with the start result to answer.
 inline std::string EngineLog() {
-    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    win32::HMODULE engine = HeldEngine();
     if (engine == nullptr) return "no engine";
     const auto log = reinterpret_cast<const char* (*)()>(win32::GetProcAddress(engine, "FakeEngineLog"));
-    std::string text = log != nullptr ? log() : "no log";
-    win32::FreeLibrary(engine);
-    return text;
+    return log != nullptr ? log() : "no log";
 }
 // A control export of the stand-in engine (FakeEngineControl.h), null when it is missing.
 template <typename Function> Function EngineControl(const char* name) {
-    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    win32::HMODULE engine = HeldEngine();
     if (engine == nullptr) return nullptr;
-    const auto control = reinterpret_cast<Function>(win32::GetProcAddress(engine, name));
-    win32::FreeLibrary(engine); // Korvel's own load keeps the library in place
-    return control;
+    return reinterpret_cast<Function>(win32::GetProcAddress(engine, name));
 }
 inline void ResetEngine(int32_t initResult = 0) {
-    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    win32::HMODULE engine = HeldEngine();
     ASSERT_NE(engine, nullptr);
     const auto reset = reinterpret_cast<void (*)(int32_t)>(win32::GetProcAddress(engine, "FakeEngineReset"));
     ASSERT_NE(reset, nullptr);
     reset(initResult);
-    win32::FreeLibrary(engine);
 }
 
 // "关闭" in code page 936: the progress window's button once the export has ended in an error.
