@@ -106,6 +106,13 @@ protected:
 
 private:
     ring_rt_stream* MakeRing(int32_t* size, std::unique_ptr<ring_rt_stream>* own);
+    // The bytes of a write of n that may go straight to the inner stream: the whole granules of n
+    // when the own write ring is empty and W lies on a granule boundary where the inner stream
+    // stands; 0 otherwise.
+    uint32_t DirectWriteBytes(ring_rt_stream* ring, uint32_t n) const;
+    // The bytes of a write of n to put in the write ring: only those completing the partial
+    // granule at W when whole granules follow them (which then may go straight out), else n.
+    uint32_t RingWriteBytes(ring_rt_stream* ring, uint32_t n) const;
 
     rt_stream* inner_;
     CountedPtr<rt_stream> holder_;
