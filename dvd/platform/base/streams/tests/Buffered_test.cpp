@@ -193,15 +193,17 @@ TEST(BufferedWriteTest, LongWritesSendTheirWholeGranulesInOneTransfer) {
 // A long write that the inner stream refuses part of answers its code at once, with the bytes
 // it took counted; the rest is not in the ring.
 TEST(BufferedWriteTest, ARefusedLongWriteAnswersTheInnerCode) {
+    const std::vector<uint8_t> data = RandomBytes(100000);
     MemoryStream file;
     file.FailWritesAt(40000, -16037);
-    buffered_rt_stream b(&file, 0, 65536);
-    const std::vector<uint8_t> data = RandomBytes(100000);
     uint32_t written = 0;
-    EXPECT_EQ(b.Write(data.data(), 100000, &written), -16037);
+    {
+        buffered_rt_stream b(&file, 0, 65536);
+        EXPECT_EQ(b.Write(data.data(), 100000, &written), -16037);
+        EXPECT_EQ(b.GetWritePos(), 40000);
+    }
     EXPECT_EQ(written, 40000u);
-    EXPECT_EQ(b.GetWritePos(), 40000);
-    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 40000, file.Data().begin()));
+    EXPECT_EQ(file.Data(), std::vector<uint8_t>(data.begin(), data.begin() + 40000));
 }
 
 TEST(BufferedWriteTest, FlushSendsTheRest) {
