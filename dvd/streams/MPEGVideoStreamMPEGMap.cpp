@@ -372,7 +372,9 @@ int64_t MPEGVideoStreamMPEGMap::ReadData(void* buffer, int64_t length, int64_t p
     if (buffer == nullptr && length > 0) ThrowStreamMessage(kStreamNotInitialized);
     if (position < 0) ThrowDVDErr(kMapVideoReadShort);
     if (uint64_t(position) != esPosition_) ResetDemux();
-    source_.EnsureDemux(uint8_t(Map().GetStreamID()), 0);
+    // The stream's number is looked up in the map only when a demultiplexer is made: binding the map
+    // costs an editor per call, and reads come an access unit at a time.
+    if (!source_.HasDemux()) source_.EnsureDemux(uint8_t(Map().GetStreamID()), 0);
     while (esPosition_ < uint64_t(position)) {
         const uint32_t d = uint32_t(std::min<uint64_t>(uint64_t(position) - esPosition_, kMapVideoStep));
         source_.FillRing(d);

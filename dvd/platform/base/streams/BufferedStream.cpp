@@ -342,6 +342,23 @@ int32_t buffered_rt_stream::SkipWrite(int64_t n) {
     return rc;
 }
 
+uint32_t buffered_rt_stream::DirectWriteBytes(ring_rt_stream* ring, uint32_t n) const {
+    // Only the own ring is a buffer in front of the inner stream; an external one is the pipe itself.
+    if (!inner_ || ring != ownWriteRing_.get() || ring->GetDataAvailable() != 0) return 0;
+    if (Misalignment(writePosition_, writeGranule_) != 0 || inner_->GetWritePos() != writePosition_) return 0;
+    return n - n % static_cast<uint32_t>(writeGranule_);
+}
+
+uint32_t buffered_rt_stream::RingWriteBytes(ring_rt_stream* ring, uint32_t n) const {
+    if (!inner_ || ring != ownWriteRing_.get()) return n;
+    const auto granule = static_cast<uint32_t>(writeGranule_);
+    const auto partial = static_cast<uint32_t>(Misalignment(writePosition_, writeGranule_));
+    // Completing the partial granule first lets the whole granules after it go straight out.
+    if (partial != 0 && n >= granule - partial && n - (granule - partial) >= granule)
+        return granule - partial;
+    return n;
+}
+
 int32_t buffered_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {
     *written = 0;
     ring_rt_stream* ring = WriteRing();
@@ -359,8 +376,24 @@ int32_t buffered_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written
         writePosition_ = ring->GetWritePos();
         int32_t rc = DrainWriteRing();
         if (rc != kStreamOK) return rc;
+        if (const uint32_t direct = DirectWriteBytes(ring, n); direct != 0) {
+            // Whole granules at a granule boundary with nothing waiting before them: they leave as
+            // the ring would send them, without passing through it.
+            uint32_t w = 0;
+            rc = inner_->Write(in, direct, &w);
+            const int64_t end = writePosition_ + w;
+            (void)ring->SetReadPos(end);
+            (void)ring->SetWritePos(end);
+            writePosition_ = end;
+            *written += w;
+            in += w;
+            n -= w;
+            if (rc != kStreamOK) return rc;
+            if (w == 0) return kStreamOK;
+            continue;
+        }
         uint32_t w = 0;
-        rc = ring->Write(in, n, &w);
+        rc = ring->Write(in, RingWriteBytes(ring, n), &w);
         if (w == 0) return rc;
         *written += w;
         in += w;

@@ -14,9 +14,10 @@ class ring_rt_stream;
 // collects writes in a ring of writeSize bytes. Only whole granules (half a ring) leave the
 // write ring while writing, and reads ask the inner stream for amounts that end on granule
 // boundaries, so with power-of-two sizes the inner stream sees large aligned transfers (other
-// sizes work, with transfers aligned to the granule). A side of size 0 has no ring: its
-// operations forward to the inner stream. Rings are created on first use; if one cannot be
-// allocated that side works without a ring.
+// sizes work, with transfers aligned to the granule). A long write sends its whole granules in one
+// transfer from the caller's bytes once the ring holds nothing before them. A side of size 0 has
+// no ring: its operations forward to the inner stream. Rings are created on first use; if one
+// cannot be allocated that side works without a ring.
 //
 // Reads see what was written through the stream before them: a write (WriteAt included) drops
 // the bytes it changes from the own read ring, and a read that needs bytes still waiting in the
@@ -106,6 +107,13 @@ protected:
 
 private:
     ring_rt_stream* MakeRing(int32_t* size, std::unique_ptr<ring_rt_stream>* own);
+    // The bytes of a write of n that may go straight to the inner stream: the whole granules of n
+    // when the own write ring is empty and W lies on a granule boundary where the inner stream
+    // stands; 0 otherwise.
+    uint32_t DirectWriteBytes(ring_rt_stream* ring, uint32_t n) const;
+    // The bytes of a write of n to put in the write ring: only those completing the partial
+    // granule at W when whole granules follow them (which then may go straight out), else n.
+    uint32_t RingWriteBytes(ring_rt_stream* ring, uint32_t n) const;
 
     rt_stream* inner_;
     CountedPtr<rt_stream> holder_;

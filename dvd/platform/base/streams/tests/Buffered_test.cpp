@@ -156,6 +156,56 @@ TEST(BufferedWriteTest, OnlyWholeGranulesLeaveDuringWrite) {
     EXPECT_EQ(writes.back().n, 4464u);
 }
 
+// Whole granules need not pass through the ring: they reach the inner stream as one transfer, still
+// on granule boundaries, once the partial granule before them is complete.
+TEST(BufferedWriteTest, LongWritesSendTheirWholeGranulesInOneTransfer) {
+    struct Case {
+        uint32_t first;  // bytes written before the long write
+        uint32_t second; // the long write
+        std::vector<MemoryStream::Transfer> writes;
+    };
+    const Case cases[] = {
+        {0, 300000, {{true, 0, 294912}, {true, 294912, 5088}}},
+        {1000, 200000, {{true, 0, 32768}, {true, 32768, 163840}, {true, 196608, 4392}}},
+        {1000, 40000, {{true, 0, 41000}}}, // too short to leave a whole granule behind the first
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> data = RandomBytes(c.first + c.second);
+        MemoryStream file;
+        {
+            buffered_rt_stream b(&file, 0, 65536);
+            uint32_t written = 0;
+            ASSERT_EQ(b.Write(data.data(), c.first, &written), kStreamOK);
+            ASSERT_EQ(b.Write(data.data() + c.first, c.second, &written), kStreamOK);
+            EXPECT_EQ(written, c.second);
+            EXPECT_EQ(b.GetWritePos(), int64_t{c.first} + c.second);
+        }
+        EXPECT_EQ(file.Data(), data) << c.first;
+        const auto writes = Writes(file);
+        ASSERT_EQ(writes.size(), c.writes.size()) << c.first << " " << c.second;
+        for (size_t i = 0; i < writes.size(); ++i) {
+            EXPECT_EQ(writes[i].pos, c.writes[i].pos) << i;
+            EXPECT_EQ(writes[i].n, c.writes[i].n) << i;
+        }
+    }
+}
+
+// A long write that the inner stream refuses part of answers its code at once, with the bytes
+// it took counted; the rest is not in the ring.
+TEST(BufferedWriteTest, ARefusedLongWriteAnswersTheInnerCode) {
+    const std::vector<uint8_t> data = RandomBytes(100000);
+    MemoryStream file;
+    file.FailWritesAt(40000, -16037);
+    uint32_t written = 0;
+    {
+        buffered_rt_stream b(&file, 0, 65536);
+        EXPECT_EQ(b.Write(data.data(), 100000, &written), -16037);
+        EXPECT_EQ(b.GetWritePos(), 40000);
+    }
+    EXPECT_EQ(written, 40000u);
+    EXPECT_EQ(file.Data(), std::vector<uint8_t>(data.begin(), data.begin() + 40000));
+}
+
 TEST(BufferedWriteTest, FlushSendsTheRest) {
     const std::vector<uint8_t> data = RandomBytes(70000);
     MemoryStream file;
