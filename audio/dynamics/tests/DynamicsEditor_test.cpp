@@ -3,7 +3,10 @@
 // reset button and the limiter lamp's fall.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,10 @@
 // against pictures ImageMagick makes from the same geometry.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/dynamics/DynamicsEditor.h"
 #include "audio/dynamics/DynamicsMeters.h"

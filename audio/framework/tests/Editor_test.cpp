@@ -4,13 +4,18 @@
 // hostile skins.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <ios>
 #include <random>
 #include <sstream>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "audio/framework/AboutBox.h"

@@ -1,6 +1,11 @@
 // The log knobs: value and position mapping, the scripted mouse in each mode, and the animated strip.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "audio/framework/LogKnob.h"
 #include "audio/framework/tests/ControlFixture.h"

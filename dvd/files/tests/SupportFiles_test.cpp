@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"

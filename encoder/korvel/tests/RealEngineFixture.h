@@ -13,14 +13,22 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <ios>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"

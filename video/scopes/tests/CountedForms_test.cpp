@@ -6,6 +6,9 @@
 // the plain forms: the same pixels again.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
