@@ -931,11 +931,13 @@ void CGlyphRasterizer::FillUnited() {
     for (size_t k = 0; k < s.edgeCount; ++k) {
         const UnitedEdge& e = edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        const bool kept = e.weight != 0 && from < end;
+        // Kept or not by masks rather than branches, which would miss for about every other edge. An
+        // edge kept has rows from 0 on, so one not kept stands in as rows height .. 0.
+        const int64_t kept = int64_t(e.weight != 0) & int64_t(from < end), mask = -kept;
         live[count] = int32_t(k);
-        count += kept ? 1 : 0;
-        firstRow = kept ? std::min(firstRow, from) : firstRow;
-        endRow = kept ? std::max(endRow, end) : endRow;
+        count += size_t(kept);
+        firstRow = std::min(firstRow, (from & mask) | (height & ~mask));
+        endRow = std::max(endRow, end & mask);
     }
     for (const RowEvent& e : s.rowEvents) {
         firstRow = std::min<int64_t>(firstRow, e.row);
