@@ -700,7 +700,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
-    auto begin = [&] {
+    // Inlined, so that the batch's locals it sets stay out of memory (a call would take their
+    // addresses and keep every update of them in the triangle loop a store).
+    auto begin = [&]() __attribute__((always_inline)) {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
         if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
