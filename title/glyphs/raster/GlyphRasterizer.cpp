@@ -626,6 +626,17 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> crossings;
 };
 
+namespace {
+
+// The first n elements of a scratch vector, which only grows: what a draw uses it writes before it
+// reads, so the elements past the last draw's need no clearing (a resize down and up again clears them).
+template <typename T> T* Room(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+} // namespace
+
 // The scratch of the draws that have ended, for the next ones: a scan converter is made for every
 // character, and its draws reuse the memory of those before. Shared by the threads, so guarded; freed
 // with the library.
@@ -680,8 +691,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // Each vertex's fixed-point position as the scan rule rounds it (y half a sample up, x half a
     // sample down) and its first row, once for every triangle and edge that uses it; a vertex that is
     // not finite keeps 0 (its triangles are skipped).
-    s.fixedVertices.resize(size_t(vertices));
-    FixedVertex* fixed = s.fixedVertices.data();
+    FixedVertex* fixed = Room(s.fixedVertices, size_t(vertices));
     for (int32_t k = 0; k < vertices; ++k) {
         const Vertex v = prepared[k];
         if (std::isnan(v.x)) {
@@ -925,8 +935,7 @@ void CGlyphRasterizer::FillUnited() {
     // The edges whose weights did not cancel and that have rows within the grid, by index: every
     // edge's index is written and only those kept are counted (about half of them cancel, in no
     // order). The corrections are crossings of one row whose column stays put.
-    s.liveEdges.resize(s.edgeCount);
-    int32_t* live = s.liveEdges.data();
+    int32_t* live = Room(s.liveEdges, s.edgeCount);
     const UnitedEdge* edges = s.edges.data();
     size_t count = 0;
     int64_t firstRow = height, endRow = 0;
@@ -969,8 +978,7 @@ void CGlyphRasterizer::FillUnited() {
         at[r] = total;
     }
     at[rows] = total;
-    s.crossings.resize(size_t(total));
-    uint64_t* crossings = s.crossings.data();
+    uint64_t* crossings = Room(s.crossings, size_t(total));
     auto column = [width](int64_t x) {
         return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
     };
