@@ -744,7 +744,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // batch ends where adding each part's corrections at once would end it.
     size_t unitedRows = 0, checkEvents = 0, corrections = 0;
     auto full = [&] {
-        if (unitedRows + corrections + checkEvents < kEventBudget) return false;
+        if (unitedRows + corrections + checkEvents < kEventBudget) [[likely]]
+            return false;
         resolve();
         checkEvents = 0;
         corrections = s.rowEvents.size();
@@ -782,7 +783,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     };
     begin();
     for (int32_t t = 0; t < triangles; ++t) {
-        if (batch == kBatch || full()) {
+        if (batch == kBatch || full()) [[unlikely]] {
             resolve();
             FillUnited();
             begin();
