@@ -626,6 +626,17 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> crossings;
 };
 
+namespace {
+
+// The first n elements of a scratch vector, which only grows: what a draw uses it writes before it
+// reads, so the elements past the last draw's need no clearing (a resize down and up again clears them).
+template <typename T> T* Room(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+} // namespace
+
 // The scratch of the draws that have ended, for the next ones: a scan converter is made for every
 // character, and its draws reuse the memory of those before. Shared by the threads, so guarded; freed
 // with the library.
@@ -680,8 +691,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // Each vertex's fixed-point position as the scan rule rounds it (y half a sample up, x half a
     // sample down) and its first row, once for every triangle and edge that uses it; a vertex that is
     // not finite keeps 0 (its triangles are skipped).
-    s.fixedVertices.resize(size_t(vertices));
-    FixedVertex* fixed = s.fixedVertices.data();
+    FixedVertex* fixed = Room(s.fixedVertices, size_t(vertices));
     for (int32_t k = 0; k < vertices; ++k) {
         const Vertex v = prepared[k];
         if (std::isnan(v.x)) {
@@ -700,7 +710,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
-    auto begin = [&] {
+    // Inlined, so that the batch's locals it sets stay out of memory (a call would take their
+    // addresses and keep every update of them in the triangle loop a store).
+    auto begin = [&]() __attribute__((always_inline)) {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
         if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
@@ -732,7 +744,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // batch ends where adding each part's corrections at once would end it.
     size_t unitedRows = 0, checkEvents = 0, corrections = 0;
     auto full = [&] {
-        if (unitedRows + corrections + checkEvents < kEventBudget) return false;
+        if (unitedRows + corrections + checkEvents < kEventBudget) [[likely]]
+            return false;
         resolve();
         checkEvents = 0;
         corrections = s.rowEvents.size();
@@ -770,7 +783,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     };
     begin();
     for (int32_t t = 0; t < triangles; ++t) {
-        if (batch == kBatch || full()) {
+        if (batch == kBatch || full()) [[unlikely]] {
             resolve();
             FillUnited();
             begin();
@@ -923,19 +936,20 @@ void CGlyphRasterizer::FillUnited() {
     // The edges whose weights did not cancel and that have rows within the grid, by index: every
     // edge's index is written and only those kept are counted (about half of them cancel, in no
     // order). The corrections are crossings of one row whose column stays put.
-    s.liveEdges.resize(s.edgeCount);
-    int32_t* live = s.liveEdges.data();
+    int32_t* live = Room(s.liveEdges, s.edgeCount);
     const UnitedEdge* edges = s.edges.data();
     size_t count = 0;
     int64_t firstRow = height, endRow = 0;
     for (size_t k = 0; k < s.edgeCount; ++k) {
         const UnitedEdge& e = edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
-        const bool kept = e.weight != 0 && from < end;
+        // Kept or not by masks rather than branches, which would miss for about every other edge. An
+        // edge kept has rows from 0 on, so one not kept stands in as rows height .. 0.
+        const int64_t kept = int64_t(e.weight != 0) & int64_t(from < end), mask = -kept;
         live[count] = int32_t(k);
-        count += kept ? 1 : 0;
-        firstRow = kept ? std::min(firstRow, from) : firstRow;
-        endRow = kept ? std::max(endRow, end) : endRow;
+        count += size_t(kept);
+        firstRow = std::min(firstRow, (from & mask) | (height & ~mask));
+        endRow = std::max(endRow, end & mask);
     }
     for (const RowEvent& e : s.rowEvents) {
         firstRow = std::min<int64_t>(firstRow, e.row);
@@ -965,8 +979,7 @@ void CGlyphRasterizer::FillUnited() {
         at[r] = total;
     }
     at[rows] = total;
-    s.crossings.resize(size_t(total));
-    uint64_t* crossings = s.crossings.data();
+    uint64_t* crossings = Room(s.crossings, size_t(total));
     auto column = [width](int64_t x) {
         return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
     };
