@@ -7,12 +7,30 @@
 #include <memory>
 #include <new>
 
+#include <sys/mman.h>
+
+namespace {
+
+// Rings of at least a huge page take whole huge pages where the host offers them on request: the
+// first pass over a ring of many megabytes then faults a few times instead of once every 4 KiB.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+void* AllocateRing(size_t bytes) {
+    if (bytes < kHugePage) return std::malloc(bytes);
+    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, whole);
+    if (memory != nullptr) (void)madvise(memory, whole, MADV_HUGEPAGE); // a refusal only costs faults
+    return memory;
+}
+
+} // namespace
+
 ring_rt_stream::ring_rt_stream(int32_t capacity) {
     if (capacity < 1) {
         error_.store(kStreamFailed, std::memory_order_relaxed);
         return;
     }
-    buffer_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+    buffer_ = static_cast<uint8_t*>(AllocateRing(static_cast<size_t>(capacity)));
     if (buffer_ == nullptr) {
         error_.store(kStreamOutOfMemory, std::memory_order_relaxed);
         return;

@@ -134,6 +134,29 @@ TEST(RingTest, DataSurvivesWrapAround) {
     EXPECT_EQ(ring.GetReadPos(), next);
 }
 
+// Rings of a few megabytes (their memory taken in whole huge pages) hold exactly the capacity asked
+// for: a ring filled to the brim wraps at that capacity and gives every byte back in order.
+TEST(RingTest, LargeRingsHoldTheirCapacityExactly) {
+    for (const int32_t capacity : {(2 << 20) - 1, 2 << 20, (3 << 20) + 5}) {
+        ring_rt_stream ring(capacity);
+        ASSERT_EQ(ring.GetError(), kStreamOK) << capacity;
+        EXPECT_EQ(ring.GetCapacity(), capacity);
+        const std::vector<uint8_t> in = Iota(static_cast<size_t>(capacity) + 1000, 7);
+        uint32_t n = 0;
+        ASSERT_EQ(ring.Write(in.data(), 1000, &n), kStreamOK);
+        std::vector<uint8_t> out(in.size());
+        ASSERT_EQ(ring.Read(out.data(), 1000, &n), kStreamOK);
+        ASSERT_EQ(ring.Write(in.data() + 1000, static_cast<uint32_t>(capacity) + 1, &n), kStreamOK);
+        EXPECT_EQ(n, static_cast<uint32_t>(capacity)) << capacity; // full: the last byte waits
+        EXPECT_EQ(ring.GetFreeSpace(), 0);
+        uint32_t got = 0;
+        ASSERT_EQ(ring.Read(out.data() + 1000, static_cast<uint32_t>(capacity), &got), kStreamOK);
+        EXPECT_EQ(got, static_cast<uint32_t>(capacity));
+        out.resize(static_cast<size_t>(capacity) + 1000);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin())) << capacity;
+    }
+}
+
 TEST(RingTest, CopyFromAnExhaustedSourceAnswersNoMoreData) {
     ring_rt_stream ring(16);
     MemoryStream empty;
