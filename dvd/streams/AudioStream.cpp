@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/platform/base/streams/BufferedStream.h"
 #include "dvd/platform/base/system/Timecode.h"
 #include "dvd/platform/io/FileStreams.h"
@@ -33,6 +34,12 @@ constexpr int64_t kAudioSideFileLimit = 64;
 
 [[noreturn]] void ThrowCode(int32_t code, const char* text) {
     ThrowDVDErrMsg(code, text);
+}
+
+// The file stream creates a file it does not find, also to read it: a source that is not there is the
+// open error "file not found" instead, so that a failed import leaves no empty file under its name.
+void RefuseMissingSource(const FileSpec& spec) {
+    if (!spec.Exists()) ThrowCode(kFsFileNotFound, "error from audio raw file stream");
 }
 
 // The texts of the four settings of a linear PCM parser, in the order rate, bits, channels, mode.
@@ -127,6 +134,7 @@ bool AudioStream::ReadRaw(int64_t pos, void* buf, uint32_t n) {
 
 void AudioStream::OpenRawFile(const FileSpec& spec) {
     if (rawFile_ || IsProxy() || !HasSourceFile()) return;
+    RefuseMissingSource(spec);
     FileSpec copy = spec;
     std::unique_ptr<universal_file_rt_stream> file;
     try {
@@ -746,6 +754,7 @@ DVDBaseStream* WaveStream::Clone() const {
 
 void WaveStream::OpenRawFile(const FileSpec& spec) {
     if (rawFile_ || IsProxy() || !HasSourceFile()) return;
+    RefuseMissingSource(spec);
     FileSpec copy = spec;
     try {
         wavFile_ = std::make_unique<universal_file_rt_stream>(&copy, kFileStreamRead);

@@ -662,6 +662,7 @@ TEST_F(AuthorDVD, ErrorsNameTheUsersFileAndReasonAndLeaveNothingPartial) {
               std::string::npos)
         << gone;
     EXPECT_FALSE(fs::exists(missingOut));
+    EXPECT_FALSE(fs::exists(missing)) << "the failed run made a file under the missing source's name";
 
     // A folder closed to writing; root writes anywhere, so the program then runs as nobody.
     const fs::path closed = folder_ / "closed";

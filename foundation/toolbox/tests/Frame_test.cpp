@@ -30,6 +30,9 @@ win32::LResult ParentProc(win32::Hwnd window, uint32_t message, win32::WParam wP
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Other suites of this program register the emulation's classes and keep them: these tests
+        // register them themselves and start without them.
+        UnregisterEmulationClasses();
         g_notifications.clear();
         win32::WndClassA parentClass;
         parentClass.windowProc = ParentProc;
@@ -43,8 +46,7 @@ protected:
     void TearDown() override {
         win32::DestroyWindow(parent_);
         win32::UnregisterClassA("FrameTestParent", nullptr);
-        for (const char* name : {"JM_ComboBox", "JM_Edit", "JM_Static", "JM_Button", "JM_ScrollBar"})
-            win32::UnregisterClassA(name, nullptr);
+        UnregisterEmulationClasses();
         while (EMUL_PopModalHwnd() != 0) {
         }
         hWndMain = 0;
@@ -52,6 +54,10 @@ protected:
         while (win32::PeekMessageA(&drained, 0, 0, 0, win32::kPmRemove) &&
                drained.message != win32::kWmPaint) {
         }
+    }
+    static void UnregisterEmulationClasses() {
+        for (const char* name : {"JM_ComboBox", "JM_Edit", "JM_Static", "JM_Button", "JM_ScrollBar"})
+            win32::UnregisterClassA(name, nullptr);
     }
     win32::Hwnd Child(const char* className, int32_t width = 40, int32_t height = 30) {
         return win32::CreateWindowExA(0, className, nullptr, win32::kWsChild, 5, 6, width, height, parent_, 0,

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace media::dshow {
 namespace {
@@ -66,6 +67,9 @@ std::vector<std::vector<uint8_t>> FfmpegFrames(const DvSystem& system, int frame
         split.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + system.frameBytes));
     EXPECT_EQ(split.size(), size_t(frames));
     fs::remove(file);
+    // The folder too once it is empty: a test of this program that uses nothing else of it may run last.
+    std::error_code notEmpty;
+    fs::remove(file.parent_path(), notEmpty);
     return split;
 }
 

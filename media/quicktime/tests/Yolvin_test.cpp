@@ -1026,7 +1026,7 @@ namespace {
 
 // A movie whose samples lie past 4 GiB of a sparse file: 'co64' offsets and a 64-bit 'mdat' header
 // that ffprobe follows to every frame.
-TEST(YolvinMovieWriting, SamplesPastFourGibibytesTakeSixtyFourBitOffsets) {
+void WriteMoviePastFourGibibytes() {
     const std::string path = (Scratch() / "far.mov").string();
     qt::FSSpec spec;
     spec.path = path;
@@ -1095,6 +1095,14 @@ TEST(YolvinMovieWriting, SamplesPastFourGibibytesTakeSixtyFourBitOffsets) {
                          &pictures));
     EXPECT_TRUE(std::vector<uint8_t>(pictures.begin(), pictures.end()) == expected);
     std::filesystem::remove(path);
+}
+// In a child process: the 64-bit call makes the library cache the version, which this program's
+// parent process never does, so that every child of WithVersion asks its own version first.
+TEST(YolvinMovieWriting, SamplesPastFourGibibytesTakeSixtyFourBitOffsets) {
+    WithVersion(0x06508000, [] {
+        WriteMoviePastFourGibibytes();
+        return testing::Test::HasFailure() ? 1 : 0;
+    });
 }
 
 } // namespace

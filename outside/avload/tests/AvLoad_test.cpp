@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -30,8 +31,8 @@ void Late() {
     ++g_late;
 }
 
-// One test, since the process loads the libraries once: the state before, at and after the first call.
-TEST(AvLoad, LoadsTheLibrariesAtTheFirstCallAndRunsWhatWaitsOnce) {
+// The state before, at and after the first call of a process.
+void LoadOnFirstCall() {
     ASSERT_FALSE(AvLoadLoaded()) << "this program links nothing that loads FFmpeg at start-up";
     AvLoadWhenLoaded(&Settle);
     AvLoadWhenLoaded(&Settle); // waits once however often it is asked
@@ -57,6 +58,17 @@ TEST(AvLoad, LoadsTheLibrariesAtTheFirstCallAndRunsWhatWaitsOnce) {
     // Once loaded, a setting runs at once.
     AvLoadWhenLoaded(&Late);
     EXPECT_EQ(g_late.load(), 1);
+}
+// In a process of its own, started anew (the threadsafe style runs the program again up to here): a
+// process loads the libraries once, and another test of this one may have loaded them already.
+TEST(AvLoad, LoadsTheLibrariesAtTheFirstCallAndRunsWhatWaitsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoadOnFirstCall();
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Threads making the first call of one entry at once all get the right answer.

@@ -191,6 +191,7 @@ TEST_F(SyncReaderTest, DecodedFramesMatchFfmpegsDecode) {
 }
 
 TEST_F(SyncReaderTest, StoredSamplesComeAsTheFileHoldsThem) {
+    ASSERT_FALSE(Wmv().empty());
     ASSERT_EQ(Open("wm.asf"), com::kSOk);
     ASSERT_EQ(reader_->SetReadStreamSamples(1, 1), com::kSOk);
     ASSERT_EQ(reader_->SetRange(0, 0), com::kSOk);
@@ -216,6 +217,7 @@ TEST_F(SyncReaderTest, StoredSamplesComeAsTheFileHoldsThem) {
 }
 
 TEST_F(SyncReaderTest, AudioComesAsPcmLikeFfmpegsDecode) {
+    ASSERT_FALSE(Wmv().empty());
     ASSERT_EQ(Open("wm.asf"), com::kSOk);
     IWMOutputMediaProps* props = nullptr;
     ASSERT_EQ(reader_->GetOutputProps(1, &props), com::kSOk);
@@ -289,6 +291,7 @@ TEST_F(SyncReaderTest, SixChannelsNeedDiscreteOutput) {
 }
 
 TEST_F(SyncReaderTest, HeaderAttributesAndSampleProperties) {
+    ASSERT_FALSE(Wmv().empty());
     ASSERT_EQ(Open("wm.asf"), com::kSOk);
     IWMHeaderInfo* header = nullptr;
     ASSERT_EQ(reader_->QueryInterface(kIidIWMHeaderInfo, reinterpret_cast<void**>(&header)), com::kSOk);
@@ -328,6 +331,7 @@ TEST_F(SyncReaderTest, HeaderAttributesAndSampleProperties) {
 }
 
 TEST_F(SyncReaderTest, RefusesWhatItCannotRead) {
+    ASSERT_FALSE(Wmv().empty());
     std::ofstream(Scratch() / "text.asf") << "not a media file at all";
     EXPECT_EQ(Open("text.asf"), kNsEInvalidInputFormat);
     EXPECT_TRUE(com::Failed(Open("missing.asf")));

@@ -144,6 +144,8 @@ TEST(GlyphKeys, UnusedKeysWaitUntilTheTableHoldsMoreThanAHundred) {
     // The first of the pass's keys went last; the second stays.
     EXPECT_FALSE(restrel::FindGlyphCacheKey(restrel::MakeGlyphCacheKey(graphics[0]), uses, owner));
     EXPECT_TRUE(restrel::FindGlyphCacheKey(restrel::MakeGlyphCacheKey(graphics[1]), uses, owner));
+    // The table is the process's: its keys go, so that the tests after this one find it small.
+    for (const GE_RECORD& g : graphics) restrel::PurgeGlyphCacheKey(restrel::MakeGlyphCacheKey(g));
 }
 
 TEST(LogoImages, ImageKeysByNameAndFlips) {

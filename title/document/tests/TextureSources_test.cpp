@@ -14,6 +14,7 @@
 #include "title/document/model/References.h"
 #include "title/document/rendering/RenderContext.h"
 #include "title/document/rendering/TextureSources.h"
+#include "title/document/tests/DocumentTesting.h"
 #include "title/glyphs/Valdric.h"
 #include "title/glyphs/paint/Painter.h"
 #include "title/imagecache/Lathen.h"
@@ -43,7 +44,9 @@ int32_t LoadPicture(const char*, uint8_t* pixels, int32_t stride, int32_t, int32
     return 0;
 }
 
-class TextureSources : public ::testing::Test {
+// With the module started, as its callers draw: the default logo is made once a process, and made
+// before the start it would stay without its letters for the tests after this one.
+class TextureSources : public document_test::StartedModule {
 protected:
     static void SetUpTestSuite() {
         static_cast<void>(IMComeback());
@@ -53,6 +56,7 @@ protected:
     }
 
     void SetUp() override {
+        StartedModule::SetUp();
         layout.pSCREENAR = 1.25;
         layout.pXPIXELS = 720;
         layout.pYLINES = 576;

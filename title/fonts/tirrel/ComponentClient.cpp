@@ -279,9 +279,16 @@ bool ZVBBindClient(belvin::LookupProc lookup) {
     const auto coreError = ZvbCast<belvin::GetCoreErrorProc>(client.error.procedures[kErrorGetCore]);
     client.coreErrors[0] = ZVB_NT::CZVBError(coreError(0));
     client.coreErrors[1] = ZVB_NT::CZVBError(coreError(1));
-    if (client.coreErrors[0].get() == nullptr) return false;
+    // A binding that fails from here on gives the core errors back: unbinding an unbound client does
+    // nothing, so that they would stay referenced until the next binding.
+    const auto failed = [&client] {
+        client.coreErrors[0] = ZVB_NT::CZVBError();
+        client.coreErrors[1] = ZVB_NT::CZVBError();
+        return false;
+    };
+    if (client.coreErrors[0].get() == nullptr) return failed();
 
-    if (!BindTable(client, client.string) || !BindTable(client, client.memory)) return false;
+    if (!BindTable(client, client.string) || !BindTable(client, client.memory)) return failed();
 
     client.ready = true;
     for (ZVB_NT::LazyTerminate* object = ZVB_NT::TerminatorList().first(); object != nullptr;
@@ -290,7 +297,7 @@ bool ZVBBindClient(belvin::LookupProc lookup) {
         for (ZVB_NT::LazyTerminate* done = ZVB_NT::TerminatorList().first(); done != object;
              done = done->next())
             done->Terminate();
-        return false;
+        return failed();
     }
     CallClientPurge(client, kCacheAddClientPurge);
     client.memoryReady = true;

@@ -3,6 +3,8 @@
 // every nested type or enumeration a key names can be found.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -24,16 +26,22 @@ using namespace structure_testing;
 namespace ValueType = Lumaret::ValueType;
 namespace Tables = Lumaret::Implementation::FrameworkTables;
 
-// Runs first, in a child made before anything is registered.
+// In a process of its own, started anew (the threadsafe style runs the program again up to here), in
+// which nothing is registered yet: the other tests of this one register in theirs.
 TEST(RegistrationOnce, TheFirstCallRegistersAndEveryLaterOneAnswersFalse) {
-    framework_testing::InChild([] {
-        GetLumaretEnvironment();
-        EXPECT_FALSE(GetLumaretEnvironment()->GetStructureManager()->IsRegistered(0x1006E));
-        EXPECT_TRUE(Lumaret::Implementation::RegisterFrameworkStructures());
-        EXPECT_TRUE(GetLumaretEnvironment()->GetStructureManager()->IsRegistered(0x1006E));
-        EXPECT_FALSE(Lumaret::Implementation::RegisterFrameworkStructures());
-        EXPECT_FALSE(Lumaret::Implementation::RegisterFrameworkStructures());
-    });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GetLumaretEnvironment();
+            EXPECT_FALSE(GetLumaretEnvironment()->GetStructureManager()->IsRegistered(0x1006E));
+            EXPECT_TRUE(Lumaret::Implementation::RegisterFrameworkStructures());
+            EXPECT_TRUE(GetLumaretEnvironment()->GetStructureManager()->IsRegistered(0x1006E));
+            EXPECT_FALSE(Lumaret::Implementation::RegisterFrameworkStructures());
+            EXPECT_FALSE(Lumaret::Implementation::RegisterFrameworkStructures());
+            std::fflush(nullptr);
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 class Registered : public ::testing::Test {

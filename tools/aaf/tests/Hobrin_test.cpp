@@ -7,7 +7,9 @@
 
 #include "base/StreamRest.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
 #include "outside/win32/SystemTime.h"
+#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,9 @@ protected:
         std::filesystem::create_directories(folder_);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
+        // The program's own current folder, against which its relative names resolve: it takes the host
+        // folder only at its first file call, which another test may have made before this one.
+        ASSERT_TRUE(win32::SetCurrentDirectoryA(win32::HostPathToDriveC(folder_.string()).c_str()));
         aaf::ResetFailuresForTesting();
         win32::SystemTime clock;
         clock.year = 2003;
@@ -98,6 +103,7 @@ protected:
         win32::SetModuleLoadFailureForTesting("AAFCOAPI.dll", 0);
         aaf::ResetFailuresForTesting();
         std::filesystem::current_path(previous_);
+        win32::SetCurrentDirectoryA(win32::HostPathToDriveC(previous_.string()).c_str());
         std::filesystem::remove_all(folder_);
     }
     struct Outcome {

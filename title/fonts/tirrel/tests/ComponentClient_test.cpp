@@ -134,8 +134,10 @@ TEST_F(ComponentClientTest, AMissingProcedureFailsAtItsStep) {
         SCOPED_TRACE(row.procedure);
         Fresh();
         belvin::DropProcedureForTesting(row.component, row.procedure);
+        const int32_t errors = belvin::ErrorReferencesForTesting();
         EXPECT_FALSE(tirrel::ZVBBindClient(Lookup()));
         EXPECT_FALSE(tirrel::ZVBClientBound());
+        EXPECT_EQ(belvin::ErrorReferencesForTesting(), errors) << "a failed binding keeps no core error";
         // The look-ups stop at the missing one.
         const std::string missing = std::string(row.component) + " " + row.procedure + " " + row.type;
         const auto at = std::find(all.begin(), all.end(), missing);

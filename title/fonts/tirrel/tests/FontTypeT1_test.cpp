@@ -453,11 +453,16 @@ TEST_F(FontTypeT1Test, JapaneseNamesOnlyUnderJapaneseSystemLanguage) {
 }
 
 // The handler over the system's own font configuration (every installed face) for the test's life; the
-// test configuration comes back after it.
+// test configuration comes back after it. The handler takes the system's default face once a process,
+// as GDI gives it: a catalog is built first under the test configuration, whose default face the
+// other tests of this program expect, also when this test runs before them.
 class FontTypeT1SystemTest : public FontTypeT1Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready()); // made before it is replaced
+        FontTypeT1Test::SetUp(); // makes the test configuration before it is replaced
+        if (HasFatalFailure()) return;
+        FontTypeT1Test::TearDown();
+        catalog_ = nullptr;
         previousConfig_ = FcConfigReference(nullptr);
         FcConfig* system = FcInitLoadConfigAndFonts();
         ASSERT_NE(system, nullptr);
