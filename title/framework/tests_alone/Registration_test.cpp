@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <ios>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
