@@ -279,6 +279,12 @@ TEST_F(FrameCacheTest, ClearOfALoadedProjectLeavesTheFolderItNamesAlone) {
     s.baseFolder = FileSpec("T:\\Documents");
     s.referenceFolder = FileSpec("T:\\");
     s.fileExtension = "bmp";
+    // Limits that keep the element: with all of them 0, Add wakes the clean-up thread, whose
+    // passes may write the block out and delete its file again before Flush stops it.
+    s.minDisk = 1000;
+    s.maxDisk = 2000;
+    s.minRam = 100;
+    s.maxRam = 1000000;
     cache_.Initialize(s);
     std::string name;
     cache_.Add(name, Block(10, 1));
