@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -420,6 +423,31 @@ TEST_F(MediaImportTest, CutAndEmptyMediaUnderMPEGNamesAreRefusedAndWAVDataIsNotM
         EXPECT_EQ(static_cast<uint32_t>(streams[0].GetStreamClassType()), 0x30001u);
         EXPECT_EQ(std::to_string(streams[0].GetSampleRate()), ProbeMedia(wave).at(0).at("sample_rate"));
     }
+}
+
+// A refused source leaves no session file beside it: the MPEG audio way, tried first for MPEG names,
+// writes one before it reads the source. A session folder that was there before, with what it holds,
+// stays.
+TEST_F(MediaImportTest, ARefusedSourceLeavesNoSessionFileBesideIt) {
+    WriteBytes(File("empty.mpg"), "");
+    WriteBytes(File("garbage.mpa"), std::string(5000, '\x5A'));
+    WriteBytes(File("kept.mpg"), "");
+    std::filesystem::create_directories(HostOf(File("kept_ses")));
+    WriteBytes(File("kept_ses/note.txt"), "mine");
+    SourceMediaImporter importer;
+    for (const char* source : {"missing.mpg", "empty.mpg", "garbage.mpa", "kept.mpg"}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(Import(importer, File(source)), "FileError -19011 [" + File(source) + "]");
+        const std::string base = std::filesystem::path(source).stem().string();
+        if (base == "kept") {
+            EXPECT_EQ(ReadBytes(File("kept_ses/note.txt")), "mine");
+            EXPECT_FALSE(Exists(File("kept_ses/kept.ses")));
+        } else {
+            EXPECT_FALSE(Exists(File(base + "_ses")));
+        }
+    }
+    EXPECT_TRUE(imported.empty());
+    EXPECT_EQ(root.GetSessionFilesSet().GetChildCount(), 0u);
 }
 
 TEST_F(MediaImportTest, FfmpegMP2AtEveryRateIsTakenAsMPEGAudio) {

@@ -2,7 +2,9 @@
 // palette entries of the imported streams.
 #include "dvd/session/streams/SourceImport.h"
 
+#include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "dvd/files/FileError.h"
@@ -30,6 +32,47 @@ const TesmarMessage& kSessionFileNotFound = StreamSessionMessages::kStreamSessio
 
 // The importers' answer for a file none of them takes.
 constexpr int32_t kNotImported = -19011;
+
+// The session file and its folder as an import attempt found them. A failed attempt for a new
+// entry removes what it made of them (the MPEG audio import opens, and so writes, the session file
+// before it reads the source), so that a refused or missing source leaves nothing beside it. The
+// folder goes only when it is empty again; what was there before the attempt stays.
+class SessionFileBefore {
+public:
+    explicit SessionFileBefore(const FileSpec& sessionFile) {
+        if (!sessionFile.IsSet()) return;
+        path_ = sessionFile.GetPath();
+        fileWasThere_ = sessionFile.Exists();
+        const FileSpec folder = sessionFile.GetParent();
+        folderPath_ = folder.IsSet() ? folder.GetPath() : std::string();
+        folderWasThere_ = folderPath_.empty() || folder.Exists();
+    }
+
+    // Never throws: the import's own error is the one the caller gets.
+    void RemoveWhatWasMade() const noexcept {
+        if (path_.empty()) return;
+        try {
+            FileSpec file(path_);
+            if (!fileWasThere_ && file.Exists() && !file.IsFolder()) (void)file.Remove();
+            if (folderWasThere_) return;
+            FileSpec folder(folderPath_);
+            if (!folder.Exists() || !folder.IsFolder()) return;
+            std::vector<FileSpec> entries;
+            int32_t cursor = 0;
+            int32_t count = 1;
+            folder.GetEntries(entries, cursor, count);
+            if (count == 0) (void)folder.Remove();
+        } catch (...) {
+            // A file that cannot be removed stays; the next import of the source makes it anew.
+        }
+    }
+
+private:
+    std::string path_;
+    std::string folderPath_;
+    bool fileWasThere_ = true;
+    bool folderWasThere_ = true;
+};
 
 bool IsSkippedCompanion(const FileSpec& file) {
     const std::string extension = ToLower(file.GetExtension());
@@ -185,11 +228,14 @@ bool SourceImport::FindImported(DREditor& root, const FileSpec& source, const Fi
 int32_t SourceImport::RunImporters(DREditor& root, const FileSpec& source, const FileSpec& sessionFile,
                                    SourceMediaImporter& importer, SFEditor& entry, uint32_t& firstNewStream,
                                    bool newEntry, const Tickler& tickler) {
-    // A refused file leaves no entry of its own behind, nor an entry emptied by the attempt.
+    // A refused file leaves no entry of its own behind, nor an entry emptied by the attempt, nor a
+    // session file the attempt made for its new entry.
+    const SessionFileBefore before(newEntry ? sessionFile : FileSpec());
     const auto discard = [&] {
         if (newEntry && entry.IsValid()) {
             root.RemoveSessionFile(entry.GetName());
             entry = SFEditor();
+            before.RemoveWhatWasMade();
         } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
             entry.Clear();
         }
