@@ -3,7 +3,6 @@
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -90,43 +89,6 @@ template <typename V> void OrderByY(const V v[3], int order[3]) {
     } else {
         order[0] = 1, order[1] = 2, order[2] = 0;
     }
-}
-
-// OrderByY's orders by the outcomes of the five comparisons it may make (bit 0 y0 <= y1, bit 1
-// y1 <= y2, bit 2 y2 > y0, bit 3 y0 <= y2, bit 4 y2 <= y1), two bits a vertex from the top: the same
-// orders for finite y without a branch on the data.
-constexpr std::array<uint8_t, 32> kOrders = [] {
-    std::array<uint8_t, 32> orders{};
-    for (int bits = 0; bits < 32; ++bits) {
-        const bool yx01 = bits & 1, y12 = bits & 2, y20 = bits & 4, y02 = bits & 8, y21 = bits & 16;
-        int t = 0, m = 0, b = 0;
-        if (yx01) {
-            if (y12)
-                t = 0, m = 1, b = 2;
-            else if (y20)
-                t = 0, m = 2, b = 1;
-            else
-                t = 2, m = 0, b = 1;
-        } else if (y02) {
-            t = 1, m = 0, b = 2;
-        } else if (y21) {
-            t = 2, m = 1, b = 0;
-        } else {
-            t = 1, m = 2, b = 0;
-        }
-        orders[size_t(bits)] = uint8_t(t | m << 2 | b << 4);
-    }
-    return orders;
-}();
-
-template <typename V> void OrderByYFinite(const V v[3], int order[3]) {
-    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
-    const unsigned bits = unsigned(y0 <= y1) | unsigned(y1 <= y2) << 1 | unsigned(y2 > y0) << 2 |
-                          unsigned(y0 <= y2) << 3 | unsigned(y2 <= y1) << 4;
-    const unsigned packed = kOrders[bits];
-    order[0] = int(packed & 3);
-    order[1] = int((packed >> 2) & 3);
-    order[2] = int(packed >> 4);
 }
 
 // The cross product that orients a triangle and, below 0.05 in magnitude, drops it.
