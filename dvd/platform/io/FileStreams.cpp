@@ -567,6 +567,7 @@ buffered_file_stream::buffered_file_stream(universal_file_rt_stream* file)
 buffered_file_stream::~buffered_file_stream() = default;
 
 int32_t buffered_file_stream::Refill(int64_t pos) {
+    endMetAt_ = -1;
     (void)ring_->SetWritePos(pos);
     (void)ring_->SetReadPos(pos);
     (void)file_->SetReadPos(pos);
@@ -600,12 +601,15 @@ int32_t buffered_file_stream::ReadAt(int64_t pos, void* buf, uint32_t n, uint32_
             break;
         }
         uint32_t refilled = 0;
-        if (ring_->GetFreeSpace() >= static_cast<int32_t>(kRefillSize)) {
+        const int64_t fillAt = ring_->GetWritePos();
+        const bool aheadOnly = done == n && fillAt == endMetAt_;
+        if (ring_->GetFreeSpace() >= static_cast<int32_t>(kRefillSize) && !aheadOnly) {
             // The file's read position may have been moved by another user of the file.
-            (void)file_->SetReadPos(ring_->GetWritePos());
+            (void)file_->SetReadPos(fillAt);
             rc = file_->CopyTo(ring_.get(), kRefillSize, &refilled);
             last = rc;
             if (rc != kStreamOK && rc != kStreamNoMoreData) break;
+            endMetAt_ = refilled == 0 ? fillAt : -1;
         }
         if (done == n) break;
         if (delivered == 0 && refilled == 0) break; // end of the file

@@ -232,7 +232,11 @@ public:
     ~buffered_file_stream() override;
 
     // A position outside the window of data held refills the ring from there. Reading past the
-    // end of the file answers 0 with a short count.
+    // end of the file answers 0 with a short count. The read-ahead after a request the ring served
+    // whole is not asked of the file again where the file's end was met with nothing held past
+    // it: a parser reading a file that fits in the ring would otherwise ask the file once per
+    // request. A request that needs bytes past the ring always asks the file, so a file that grew
+    // since is still read.
     int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override;
     int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override;
     int32_t GetSize(int64_t* size) override;
@@ -244,4 +248,7 @@ private:
 
     universal_file_rt_stream* file_;
     std::unique_ptr<ring_rt_stream> ring_;
+    // The ring's write position at which a refill delivered nothing (the file's end then); -1 for
+    // none. Only the ring's own fills move the write position, so a later position is a new fill.
+    int64_t endMetAt_ = -1;
 };

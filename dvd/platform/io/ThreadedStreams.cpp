@@ -115,10 +115,19 @@ int32_t thread_ring_rt_stream::SkipWrite(int64_t n) {
     return rc;
 }
 
+int32_t thread_ring_rt_stream::WriterWakeMark() const noexcept {
+    const int64_t capacity = GetCapacity();
+    // The consumer goes on taking while the ring holds its data threshold and a whole block of its
+    // destination; once it holds less, at least capacity - max(threshold, block) + 1 is free.
+    const int64_t stopsAt = capacity - std::max<int64_t>(dataThreshold_, consumerBlock_) + 1;
+    const int64_t mark = std::min(capacity / 2, std::max<int64_t>(stopsAt, 0));
+    return static_cast<int32_t>(std::max<int64_t>(GetSpaceThreshold(), mark));
+}
+
 int32_t thread_ring_rt_stream::SkipRead(int64_t n) {
     const int32_t rc = ring_rt_stream::SkipRead(n);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (GetFreeSpace() >= GetSpaceThreshold() && writersWaiting_.load(std::memory_order_seq_cst) > 0)
+    if (GetFreeSpace() >= WriterWakeMark() && writersWaiting_.load(std::memory_order_seq_cst) > 0)
         WakeWriter();
     if (GetDataAvailable() == 0) NotifyDrain();
     return rc;
@@ -142,6 +151,7 @@ bool thread_ring_rt_stream::WriterMayLeave() {
 void thread_ring_rt_stream::FitSpaceThresholdToBlock(int64_t block) {
     const int32_t capacity = GetCapacity();
     if (block <= 0 || block > capacity) return;
+    consumerBlock_ = std::max(consumerBlock_, block);
     // A ring holding at most block - 1 bytes has at least capacity - block + 1 free.
     const auto fit = static_cast<int32_t>(capacity - block + 1);
     if (fit >= GetSpaceThreshold()) return;

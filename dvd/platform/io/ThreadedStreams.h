@@ -64,7 +64,11 @@ public:
     // size exceeds the capacity, fails the copy with its error (-1 when it has none), which ends
     // the mover and Drain.
     int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
-    // Consumer: moves the read position and wakes a waiting writer once enough space is free.
+    // Consumer: moves the read position and wakes a waiting writer once half the ring is free, or
+    // sooner where the consumer stops earlier for want of data (less than the data threshold or
+    // than a block of its destination waiting), and never below the space threshold. A writer
+    // woken for another cause still leaves at the space threshold. On one processor a wake-up at
+    // each threshold's worth made writer and consumer take turns for every chunk.
     int32_t SkipRead(int64_t n) override;
     // Producer: waits for space, then writes what fits.
     int32_t Write(const void* buf, uint32_t n, uint32_t* written) override;
@@ -107,6 +111,8 @@ private:
     void FitSpaceThresholdToBlock(int64_t block);
     // Wakes a Drain that waits for the ring to empty or fail.
     void NotifyDrain();
+    // The free space at which the consumer's SkipRead wakes a waiting writer.
+    int32_t WriterWakeMark() const noexcept;
 
     // Lowered by the consumer (CopyTo), read by both sides.
     std::atomic<int32_t> spaceThreshold_;
@@ -116,6 +122,8 @@ private:
     std::unique_ptr<DrainSignal> drainSignal_;
     std::atomic<int32_t> readersWaiting_{0};
     std::atomic<int32_t> writersWaiting_{0};
+    // The largest destination block the consumer has copied to (0 for none); consumer only.
+    int64_t consumerBlock_ = 0;
     std::atomic<bool> draining_{false};
     std::atomic<int32_t> readerRelease_{0};
     std::atomic<int32_t> writeError_{0};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -455,6 +456,42 @@ TEST_F(BufferedFileStream, APositionBeforeTheWindowRefillsFromThere) {
     EXPECT_EQ(stream.ReadAt(5000, buffer, 100, &got), 0);
     EXPECT_EQ(std::string(buffer, got), file.substr(5000, 100));
     EXPECT_EQ(source.GetReadPos(), 10 + buffered_file_stream::kRingSize);
+}
+
+// Counts the fills the read-ahead stream asks of its file.
+class CountingFileStream : public universal_file_rt_stream {
+public:
+    using universal_file_rt_stream::universal_file_rt_stream;
+    int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override {
+        ++fills;
+        return universal_file_rt_stream::CopyTo(dst, n, copied);
+    }
+    int fills = 0;
+};
+
+TEST_F(BufferedFileStream, AFileInsideTheRingIsAskedForItsEndOnceAndStillReadWhenItGrew) {
+    const std::string first = TextPattern(1000);
+    MakeHostFile("small.bin", first);
+    CountingFileStream source("T:\\small.bin", 8);
+    buffered_file_stream stream(&source);
+    ASSERT_EQ(stream.GetError(), 0);
+    std::string all;
+    char buffer[10];
+    uint32_t got = 0;
+    for (int64_t pos = 0; pos < 1000; pos += 10) {
+        ASSERT_EQ(stream.ReadAt(pos, buffer, sizeof buffer, &got), 0);
+        all.append(buffer, got);
+    }
+    EXPECT_EQ(all, first);
+    // The construction's fill, and one refill that met the end; not one per request.
+    EXPECT_EQ(source.fills, 2);
+
+    // Bytes appended since are delivered to the request that needs them.
+    std::ofstream(Host() / "small.bin", std::ios::binary | std::ios::app) << "tail";
+    ASSERT_EQ(stream.ReadAt(998, buffer, sizeof buffer, &got), 0);
+    EXPECT_EQ(std::string(buffer, got), first.substr(998) + "tail");
+    ASSERT_EQ(stream.ReadAt(1004, buffer, sizeof buffer, &got), 0);
+    EXPECT_EQ(got, 0u);
 }
 
 TEST_F(BufferedFileStream, ReadingPastTheEndGivesAShortCount) {

@@ -248,28 +248,64 @@ TEST(ThreadedRingTest, ConsumerCopyToIsReleasedByDrain) {
     EXPECT_FALSE(ring.IsDraining());
 }
 
-TEST(ThreadedRingTest, ProducerWriteWaitsForSpace) {
-    thread_ring_rt_stream ring(4096, 2048, 2048);
-    std::vector<uint8_t> data(4096, 0x11);
+// Fills a ring of capacity bytes (thresholds space and data), lets a writer wait to add 100 bytes,
+// reads stillWaiting bytes and checks that the writer still waits (after giving it time to go
+// wrong), then reads up to letIn bytes and checks that the writer got in.
+void ExpectWriterLetInAfter(int32_t capacity, int32_t space, int32_t data, uint32_t stillWaiting,
+                            uint32_t letIn) {
+    thread_ring_rt_stream ring(capacity, space, data);
+    std::vector<uint8_t> bytes(static_cast<size_t>(capacity), 0x11);
     uint32_t written = 0;
-    ASSERT_EQ(ring.Write(data.data(), 4096, &written), kStreamOK);
-    ASSERT_EQ(written, 4096u);
+    ASSERT_EQ(ring.Write(bytes.data(), uint32_t(capacity), &written), kStreamOK);
+    ASSERT_EQ(written, uint32_t(capacity));
     std::atomic<bool> returned{false};
     std::thread producer([&] {
         uint32_t w = 0;
-        EXPECT_EQ(ring.Write(data.data(), 100, &w), kStreamOK);
+        EXPECT_EQ(ring.Write(bytes.data(), 100, &w), kStreamOK);
         EXPECT_EQ(w, 100u);
         returned = true;
     });
-    std::vector<uint8_t> out(4096);
-    uint32_t got = 0;
-    ASSERT_EQ(ring.Read(out.data(), 1000, &got), kStreamOK);
+    // The writer's first wait ends at once (the semaphore starts signalled) and finds the ring
+    // full; give it time to wait again before the consumer frees space.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(returned); // 1,000 free is below the space threshold
-    ASSERT_EQ(ring.Read(out.data(), 1048, &got), kStreamOK);
+    std::vector<uint8_t> out(static_cast<size_t>(capacity));
+    uint32_t got = 0;
+    ASSERT_EQ(ring.Read(out.data(), stillWaiting, &got), kStreamOK);
+    ASSERT_EQ(got, stillWaiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(returned);
+    ASSERT_EQ(ring.Read(out.data(), letIn - stillWaiting, &got), kStreamOK);
     producer.join();
-    EXPECT_EQ(ring.GetDataAvailable(), 4096 - 2048 + 100);
+    EXPECT_EQ(ring.GetDataAvailable(), capacity - int32_t(letIn) + 100);
 }
+
+TEST(ThreadedRingTest, ProducerWriteWaitsForSpace) {
+    // 1,000 free is below the space threshold.
+    ExpectWriterLetInAfter(4096, 2048, 2048, 1000, 2048);
+}
+
+// A writer waiting on a full ring is let in once half the ring is free, not each time the consumer
+// has freed the space threshold (on one processor every such wake-up was a switch to the writer and
+// back), and never later than the consumer stops for want of data.
+struct WriterWakeCase {
+    int32_t capacity, space, data;
+    uint32_t stillWaiting; // bytes read after which the writer still waits (free space above the
+                           // space threshold)
+    uint32_t letIn;        // bytes read after which it is let in
+};
+
+class ThreadedWriterWakeTest : public ::testing::TestWithParam<WriterWakeCase> {};
+
+TEST_P(ThreadedWriterWakeTest, AFullRingLetsTheWriterInOnceHalfIsFree) {
+    const WriterWakeCase& c = GetParam();
+    ExpectWriterLetInAfter(c.capacity, c.space, c.data, c.stillWaiting, c.letIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, ThreadedWriterWakeTest,
+                         ::testing::Values(WriterWakeCase{16384, 2048, 2048, 6144, 8192},
+                                           // The consumer stops once less than 12,288 bytes wait,
+                                           // with 4,097 free: the writer is in by then.
+                                           WriterWakeCase{16384, 2048, 12288, 4096, 4097}));
 
 // An error of the producer and one of the consumer both present: the producer's comes first.
 TEST(ThreadedRingTest, GetErrorGivesTheProducersErrorPrecedence) {
