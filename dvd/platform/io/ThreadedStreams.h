@@ -52,6 +52,9 @@ public:
     int32_t GetSpaceThreshold() const noexcept { return spaceThreshold_.load(std::memory_order_seq_cst); }
     int32_t GetDataThreshold() const noexcept { return dataThreshold_; }
     bool IsDraining() const noexcept { return draining_.load(std::memory_order_acquire); }
+    // The waits for space registered and not yet taken by a wake-up. A writer blocked on a full
+    // ring has registered twice (its first wait ends without cause and it registers again).
+    int32_t GetWritersWaiting() const noexcept { return writersWaiting_.load(std::memory_order_seq_cst); }
 
     // Write error if not 0, else read error if not 0, else the ring's own error.
     int32_t GetError() override;

@@ -266,7 +266,11 @@ void ExpectWriterLetInAfter(int32_t capacity, int32_t space, int32_t data, uint3
         returned = true;
     });
     // The writer's first wait ends at once (the semaphore starts signalled) and finds the ring
-    // full; give it time to wait again before the consumer frees space.
+    // full; it is asleep once it has registered its second wait. Freeing space above the space
+    // threshold before that would let it leave by its own check, which is not what is tested.
+    while (ring.GetWritersWaiting() < 2 && !returned) std::this_thread::yield();
+    ASSERT_FALSE(returned);
+    // Between its registration and its sleep the writer looks at the ring once more.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::vector<uint8_t> out(static_cast<size_t>(capacity));
     uint32_t got = 0;
