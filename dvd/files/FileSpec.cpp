@@ -151,9 +151,22 @@ bool FileSpec::Exists() const {
         throw KV_X(kDomainFile, rc, FsErrorName(rc));
     }
     if (rc == kFsNoError && exists) return true;
-    // The entry may predate the file: look the path up again.
-    const FileSpec fresh(GetPath());
-    return fresh.IsSet() ? PathExists() : false;
+    // The entry may predate the file: look the path up again. When the entry's path is the stored
+    // text (as after every lookup), one lookup tells both whether the path names an entry (else the
+    // spec stays as it is) and whether that exists, and the spec is rebound to it as PathExists
+    // would; a failing lookup throws what binding a new spec to the path throws.
+    const std::string path = GetPath();
+    if (path != path_) {
+        const FileSpec fresh(path);
+        return fresh.IsSet() ? PathExists() : false;
+    }
+    QSE_SERVER server(kServerTypePlatformLocal);
+    FsHandle found;
+    const int32_t lookedUp = server.lookup(path.c_str(), found, 1);
+    if (lookedUp != kFsNoError && !IsMissing(lookedUp)) ThrowFileError(lookedUp, FileSpec());
+    if (found.empty() || found.checkInit() != kFsNoError) return false;
+    entry_ = found;
+    return lookedUp == kFsNoError;
 }
 
 bool FileSpec::PathExists() const {

@@ -401,6 +401,39 @@ bool DrawPixels(const PixelImage& target, const PixelImage& source, int32_t srcX
         WriteRaw(target.layout, targetRow, tx, value & targetCodec.RawMask());
     };
 
+    // Colour pixels (24 or 32 bits) copied into 8-bit indexes, rows to rows: each index is the entry
+    // nearest the pixel's colour, as the conversion through the colour record gives it (alpha plays no
+    // part), looked up once for each run of one colour, without that record for each pixel.
+    const bool sourceIsColour = source.layout == PixelLayout::Bgr24 || source.layout == PixelLayout::Bgrx32 ||
+                                source.layout == PixelLayout::Bgra32;
+    if (!swap && ropIndex == 0xCC && target.layout == PixelLayout::Index8 && sourceIsColour) {
+        const ptrdiff_t sourceBytes = ptrdiff_t(LayoutBits(source.layout) / 8);
+        const uint32_t colourCount = target.colours ? target.colourCount : 0;
+        bool known = false;
+        uint32_t knownKey = 0;
+        uint8_t knownIndex = 0;
+        for (size_t yi = 0; yi < yTable.size(); ++yi) {
+            const int32_t along = yTable[yi];
+            if (along < 0) continue;
+            uint8_t* targetRow = target.top + ptrdiff_t(yFirst + int32_t(yi)) * target.stride + xFirst;
+            const uint8_t* sourceRow = source.top + ptrdiff_t(along) * source.stride;
+            for (size_t xi = 0; xi < xTable.size(); ++xi) {
+                const int32_t sx = xTable[xi];
+                if (sx < 0) continue;
+                const uint8_t* pixel = sourceRow + ptrdiff_t(sx) * sourceBytes;
+                const uint32_t key = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
+                if (!known || key != knownKey) {
+                    knownKey = key;
+                    knownIndex = uint8_t(
+                        NearestColourIndex(target.colours, colourCount, pixel[2], pixel[1], pixel[0]));
+                    known = true;
+                }
+                targetRow[xi] = knownIndex;
+            }
+        }
+        return true;
+    }
+
     // A plain copy of whole bytes at one scale along x takes each row's run in one move.
     bool runs = byteCopy && !swap;
     for (size_t xi = 0; runs && xi < xTable.size(); ++xi) runs = xTable[xi] == xTable[0] + int32_t(xi);

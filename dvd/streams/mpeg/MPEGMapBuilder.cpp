@@ -727,8 +727,7 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
         r.lastStartCode = id;
         if (id == 0x00) {
             if (r.entryOpen) {
-                Stream::EntryArray entries = r.map.GetEntryPoints();
-                Stream::EntryEditor entry = entries.GetAt(entries.GetCount() - 1);
+                Stream::EntryEditor& entry = r.lastEntry;
                 entry.SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
                 if (entry.GetPTS() == kMapUnset && r.pendingPTS != kNoPTS) {
                     entry.SetPTS(uint32_t(r.pendingPTS - ptsBase));
@@ -758,9 +757,7 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
             limit = kExtensionCapture;
         } else if (id == 0xB7) {
             if (r.entryOpen) {
-                Stream::EntryArray entries = r.map.GetEntryPoints();
-                entries.GetAt(entries.GetCount() - 1)
-                    .SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
+                r.lastEntry.SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
                 r.pictureCount += 1;
             }
             limit = kSequenceEndCapture;
@@ -889,6 +886,7 @@ void MPEGMapBuilder::MakeEntry(StreamKey key) {
         entry.SetCELTM(cellElapsedTime);
     }
     r.entryOpen = true;
+    r.lastEntry = entry;
     lastEntryIndex = entries.GetCount() - 1;
 }
 

@@ -84,6 +84,9 @@ public:
         Stream::StreamFileEditor file;
         Stream::StreamInfoEditor info;
         Stream::MPEGMapEditor map;
+        // The entry the last MakeEntry appended to map: its last entry while entryOpen (entries are
+        // only appended), kept so that each picture of the entry is noted without looking it up.
+        Stream::EntryEditor lastEntry;
         // Headers captured for the current entry.
         std::string headerData;
         // Pictures (and a sequence end) seen in the current entry.

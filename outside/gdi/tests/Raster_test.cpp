@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,89 @@ TEST(RasterTest, TwoBitIndexesAndCustomMasks) {
     ASSERT_TRUE(gdi::DrawPixels(target.image, source.image, 0, 0, 4, 1, corners, gdi::RasterMode()));
     const uint8_t expected[8] = {0xFF, 0x0F, 0xAA, 0x0A, 0x55, 0x05, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(target.bytes.data(), expected, 8), 0);
+}
+
+// Colour pixels of each layout drawn into 8-bit indexes, unchanged, turned half round, doubled and
+// shifted partly off the target: each index is the table entry nearest the colour of the source pixel
+// that lands there (alpha plays no part), in runs of one colour and across them, and pixels no source
+// pixel reaches keep what they held.
+TEST(RasterTest, ColourPixelsBecomeTheNearestIndexes) {
+    std::mt19937 random(11);
+    std::vector<gdi::RgbQuad> table(16);
+    for (gdi::RgbQuad& entry : table) entry = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
+    constexpr int32_t kWidth = 13, kHeight = 7;
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        Point corners[3];
+        int (*sourceX)(int x);
+        int (*sourceY)(int y);
+    };
+    const Case cases[] = {
+        {"unchanged",
+         kWidth,
+         kHeight,
+         {{0, 0}, {kWidth, 0}, {0, kHeight}},
+         [](int x) { return x; },
+         [](int y) { return y; }},
+        {"half turn",
+         kWidth,
+         kHeight,
+         {{kWidth, kHeight}, {0, kHeight}, {kWidth, 0}},
+         [](int x) { return kWidth - 1 - x; },
+         [](int y) { return kHeight - 1 - y; }},
+        {"doubled",
+         2 * kWidth,
+         2 * kHeight,
+         {{0, 0}, {2 * kWidth, 0}, {0, 2 * kHeight}},
+         [](int x) { return x / 2; },
+         [](int y) { return y / 2; }},
+        {"shifted left by three",
+         kWidth,
+         kHeight,
+         {{-3, 0}, {kWidth - 3, 0}, {-3, kHeight}},
+         [](int x) { return x + 3 < kWidth ? x + 3 : -1; },
+         [](int y) { return y; }},
+    };
+    for (const PixelLayout layout : {PixelLayout::Bgr24, PixelLayout::Bgrx32, PixelLayout::Bgra32}) {
+        Picture source(kWidth, kHeight, layout);
+        const int32_t bytes = int32_t(gdi::LayoutBits(layout) / 8);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                uint8_t* pixel = source.Row(y) + bytes * x;
+                if (x > 0 && random() % 3 == 0) {
+                    std::memcpy(pixel, pixel - bytes, size_t(bytes)); // a run of one colour
+                    if (bytes == 4) pixel[3] = uint8_t(random());
+                    continue;
+                }
+                const gdi::RgbQuad& near = table[random() % table.size()];
+                const bool exact = random() % 2 == 0;
+                pixel[0] = uint8_t(near.blue + (exact ? 0 : int(random() % 9) - 4));
+                pixel[1] = uint8_t(near.green + (exact ? 0 : int(random() % 9) - 4));
+                pixel[2] = uint8_t(near.red + (exact ? 0 : int(random() % 9) - 4));
+                if (bytes == 4) pixel[3] = uint8_t(random());
+            }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(gdi::LayoutBits(layout)) + " bits");
+            Picture target(c.width, c.height, PixelLayout::Index8);
+            target.image.colours = table.data();
+            target.image.colourCount = uint32_t(table.size());
+            std::fill(target.bytes.begin(), target.bytes.end(), uint8_t(0xEE));
+            ASSERT_TRUE(gdi::DrawPixels(target.image, source.image, 0, 0, kWidth, kHeight, c.corners,
+                                        gdi::RasterMode()));
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x) {
+                    const int sx = c.sourceX(x), sy = c.sourceY(y);
+                    uint32_t expected = 0xEE;
+                    if (sx >= 0) {
+                        const uint8_t* pixel = source.Row(sy) + bytes * sx;
+                        expected = gdi::NearestColourIndex(table.data(), uint32_t(table.size()), pixel[2],
+                                                           pixel[1], pixel[0]);
+                    }
+                    ASSERT_EQ(target.Row(y)[x], expected) << "at " << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST(RasterTest, NearestColourIndexKeepsTheFirstOfEquals) {

@@ -533,11 +533,16 @@ bool ReadFolderNames(const std::string& folder, std::vector<std::string>& names)
 }
 
 // The host name of the entry of folder that matches name without regard to case, by a scan (of
-// the names kept for the folder while it is unchanged).
-std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name,
-                                        bool nameIsAscii) {
+// the names kept for the folder while it is unchanged). `folderStatus`, when given, is the folder's
+// status just taken by the caller (through links, and a folder); else it is taken here.
+std::optional<std::string> ScanForChild(const std::string& folder, std::u16string_view name, bool nameIsAscii,
+                                        const struct stat* folderStatus = nullptr) {
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (folderStatus != nullptr) {
+        st = *folderStatus;
+    } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
     std::vector<std::string> names;
     if (!KeptFolderNames().Find(st, names)) {
         struct timespec now = {};
@@ -598,7 +603,8 @@ bool ResolveAsGiven(HostPath& host) {
     if (!found) {
         struct stat holder;
         if (errno != ENOENT || stat(folder.c_str(), &holder) != 0 || !S_ISDIR(holder.st_mode)) return false;
-        if (const std::optional<std::string> other = ScanForChild(folder, win.names.back(), IsAscii(exact))) {
+        if (const std::optional<std::string> other =
+                ScanForChild(folder, win.names.back(), IsAscii(exact), &holder)) {
             JoinInto(path, folder, *other);
             found = lstat(path.c_str(), &own) == 0; // else gone meanwhile: missing, under its host name
         }

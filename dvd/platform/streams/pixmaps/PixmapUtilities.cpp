@@ -557,10 +557,18 @@ void WinPIPixmapUtils::ConvertPixmapColorFormat(PIPixmap* source, PIPixmap* dest
     // A plain DIB pixmap's indexes are read straight from each row (the header read once per row);
     // a derived flavour keeps its own accessor.
     const bool plainTarget = typeid(target) == typeid(WinPIPixmap);
+    const bool eightBits = target.GetDepth() == 8;
     bool announced = false;
     for (int32_t row = 0; row < height; ++row) {
         const auto r = static_cast<uint16_t>(row);
         const auto sourceRow = static_cast<uint16_t>(flipped ? height - 1 - row : row);
+        if (plainTarget && eightBits) {
+            // A row whose indexes all lie inside the palette needs nothing: one look at its bytes.
+            const uint8_t* bytes = target.GetRowAddress(r);
+            if (bytes != nullptr &&
+                std::all_of(bytes, bytes + width, [n](uint8_t index) { return index < n; }))
+                continue;
+        }
         std::optional<WinPIPixmap::IndexRow> indexes;
         if (plainTarget) indexes.emplace(target, r);
         for (int32_t column = 0; column < width; ++column) {
