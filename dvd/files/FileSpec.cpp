@@ -152,9 +152,9 @@ bool FileSpec::Exists() const {
     }
     if (rc == kFsNoError && exists) return true;
     // The entry may predate the file: look the path up again. When the entry's path is the stored
-    // text (as after every lookup), one lookup tells both whether the path names an entry (else the
-    // spec stays as it is) and whether that exists, and the spec is rebound to it as PathExists
-    // would; a failing lookup throws what binding a new spec to the path throws.
+    // text (as after every lookup), one lookup tells both whether the path names an entry (else this
+    // object keeps its entry) and whether that exists; the object then takes the entry found, as
+    // PathExists does, and a failing lookup throws what constructing from the path throws.
     const std::string path = GetPath();
     if (path != path_) {
         const FileSpec fresh(path);

@@ -10,7 +10,7 @@ class FileSpec;
 // Paths are narrow Windows paths (PathText.h). Unless stated, failures are those of the FileSpec
 // operations used: FileError, or KV_X in the 'MFer' domain.
 
-// The file specification, or the target of the shortcut it names.
+// The file itself, or the target of the shortcut it names.
 FileSpec ResolvedShortcut(const FileSpec& spec);
 
 // The file `name` beside the host program when it exists there, else `name` in the host

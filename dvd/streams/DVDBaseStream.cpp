@@ -362,7 +362,7 @@ FileSpec DVDBaseStream::ResolveDataFile(int32_t resolveFlags) {
 }
 
 bool DVDBaseStream::IsProxy() {
-    // Readers ask before every read: a data file already resolved answers without a copy of its spec.
+    // Readers ask before every read: a data file already resolved answers without copying its file object.
     if (const DVDBaseStreamData* data = GetBaseData(); data != nullptr && data->dataFile.IsSet())
         return false;
     return !ResolveDataFile(GetDefaultResolveFlags() & ~kResolveInteractive).IsSet();
