@@ -359,6 +359,8 @@ void CCachedOutlineSource::GiveBack() {
     }
     holder_ = {};
     current_ = nullptr;
+    const std::lock_guard<std::mutex> held(edgesGuard_);
+    edges_.clear();
 }
 
 OutlineHolder* CCachedOutlineSource::Request(void* context, uint32_t flags, int32_t scale,
@@ -406,6 +408,19 @@ const uint8_t* CCachedOutlineSource::GetTriangleIndices(int32_t i) {
 
 int32_t CCachedOutlineSource::GetTriangleIndexCount(int32_t i) {
     return outline_record::TriangleIndexCount(outline_record::Shape(holder_.record, i));
+}
+
+const TriangleEdges* CCachedOutlineSource::GetTriangleEdges(int32_t i) {
+    if (holder_.record == nullptr || i < 0 || i >= GetShapeCount()) return nullptr;
+    const std::lock_guard<std::mutex> held(edgesGuard_);
+    if (edges_.empty()) edges_.resize(size_t(GetShapeCount()));
+    ShapeEdges& shape = edges_[size_t(i)];
+    // Numbering a shape's edges costs about what one draw spends finding them: a shape asked for once
+    // gets none.
+    if (shape.edges == nullptr && ++shape.asked >= 2)
+        shape.edges = std::make_unique<TriangleEdges>(FindTriangleEdges(
+            reinterpret_cast<const int32_t*>(GetTriangleIndices(i)), GetTriangleIndexCount(i) / 3));
+    return shape.edges.get();
 }
 
 double CCachedOutlineSource::GetScaleValue() {

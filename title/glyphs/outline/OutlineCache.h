@@ -6,8 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "title/glyphs/GlyphRecords.h"
+#include "title/glyphs/outline/TriangleEdges.h"
 #include "title/imagecache/Cache.h"
 
 namespace imagecache {
@@ -133,6 +137,9 @@ public:
     virtual const uint8_t* GetHolePoints(int32_t i, int32_t j) = 0;
     virtual const uint8_t* GetTriangleIndices(int32_t i) = 0;
     virtual int32_t GetTriangleIndexCount(int32_t i) = 0;
+    // The numbers of shape i's triangle edges (FindTriangleEdges over its indices), kept while the
+    // record is held; null when the source keeps none.
+    virtual const TriangleEdges* GetTriangleEdges(int32_t) { return nullptr; }
     virtual double GetScaleValue() = 0;
     virtual bool IsEmpty() = 0;
     // ORs bits into the outline option word of the next Request.
@@ -157,6 +164,9 @@ public:
     const uint8_t* GetHolePoints(int32_t i, int32_t j) override;
     const uint8_t* GetTriangleIndices(int32_t i) override;
     int32_t GetTriangleIndexCount(int32_t i) override;
+    // Null on the first call for a shape of the record held, worked out on the second (numbering the
+    // edges of one draw costs about what the draw saves); safe from several threads.
+    const TriangleEdges* GetTriangleEdges(int32_t i) override;
     double GetScaleValue() override;
     bool IsEmpty() override;
     void AddFlags(uint32_t bits) override;
@@ -167,6 +177,14 @@ private:
     uint32_t options_ = 0;
     OutlineHolder* current_ = nullptr;
     OutlineHolder holder_;
+    // The edge numbers of the held record's shapes (each made once) and the calls that asked for them,
+    // guarded.
+    struct ShapeEdges {
+        int32_t asked = 0;
+        std::unique_ptr<TriangleEdges> edges;
+    };
+    std::mutex edgesGuard_;
+    std::vector<ShapeEdges> edges_;
 };
 
 // The character flag that keeps a request out of the caches.

@@ -222,6 +222,12 @@ void CGlyphRasterizer::DrawTriangles(int32_t mode, int32_t count, int32_t type, 
 
 void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, const int32_t* indices, double dx,
                                            double dy) {
+    DrawNumberedTriangles(count, indices, nullptr, 0, dx, dy);
+}
+
+void CGlyphRasterizer::DrawNumberedTriangles(int32_t count, const int32_t* indices,
+                                             const int32_t* edgeNumbers, int32_t numbers, double dx,
+                                             double dy) {
     if (indices == nullptr || vertices_ == nullptr || grid_ == nullptr) return;
     const int32_t triangles = count / 3;
     if (triangles <= 0) return;
@@ -297,7 +303,8 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         prepare(k, t.x, t.y);
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
-        UniteTriangles(prepared, first, highest - first + 1, indices, triangles, allNear);
+        UniteTriangles(prepared, first, highest - first + 1, indices, triangles, allNear,
+                       numbers > 0 ? edgeNumbers : nullptr, numbers);
         return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
@@ -574,6 +581,7 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // corrections, the live edges, and their crossings of the rows by row.
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
+    std::vector<uint64_t> numberedEdges; // by edge number, as a slot of the hash
     uint32_t edgeGeneration = 0;
     size_t edgeMask = 0;                    // the slots in use, less 1
     std::vector<FixedVertex> fixedVertices; // by relative index
@@ -636,7 +644,8 @@ void CGlyphRasterizer::GiveScratch(std::unique_ptr<UnionScratch> scratch) noexce
 }
 
 void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices,
-                                      const int32_t* indices, int32_t triangles, bool allNear) {
+                                      const int32_t* indices, int32_t triangles, bool allNear,
+                                      const int32_t* edgeNumbers, int32_t numbers) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
     // kBatch triangles, and a batch ends once its edges and corrections span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
@@ -669,6 +678,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // ResolveEdges and FillUnited.
     UnitedEdge* edges = nullptr;
     uint64_t* slots = nullptr;
+    uint64_t* numbered = nullptr;
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
@@ -679,8 +689,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
         if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
             s.edgeSlots.assign(kEdgeSlots, 0);
+            s.numberedEdges.assign(s.numberedEdges.size(), 0);
             s.edgeGeneration = 1;
         }
+        // Entries added by the growth are 0, of no generation.
+        if (s.numberedEdges.size() < size_t(numbers)) s.numberedEdges.resize(size_t(numbers));
+        numbered = s.numberedEdges.data();
         // A small draw hashes into the table's start only, which stays in a near cache: 16 slots a
         // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
         // edge's slot, each of which costs a mispredicted branch.
@@ -743,8 +757,28 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         unitedRows += found ? 0 : size_t(within);
         return index;
     };
+    // The same for an edge of the given number: its entry holds the batch's generation (bits 12 up)
+    // and the edge's index.
+    auto numberedEdgeOf = [&](int32_t number, int32_t top, int32_t bottom, int64_t within) {
+        const uint64_t entry = numbered[number];
+        const bool found = entry >> 12 == generation;
+        const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
+        numbered[number] = generation << 12 | index;
+        UnitedEdge& e = edges[edgeCount];
+        e.weight = 0;
+        e.top = top;
+        e.bottom = bottom;
+        edgeCount += found ? 0 : 1;
+        unitedRows += found ? 0 : size_t(within);
+        return index;
+    };
+    // The numbers of a triangle's edges from vertex 0 to 1, 1 to 2 and 2 to 0; without numbers, three
+    // read from one place and not used.
+    const int32_t unnumbered[3] = {0, 0, 0};
+    const int32_t* numbers3 = edgeNumbers != nullptr ? edgeNumbers : unnumbered;
+    const ptrdiff_t numbersStep = edgeNumbers != nullptr ? 3 : 0;
     begin();
-    for (int32_t t = 0; t < triangles; ++t) {
+    for (int32_t t = 0; t < triangles; ++t, numbers3 += numbersStep) {
         if (batch == kBatch || full()) [[unlikely]] {
             resolve();
             FillUnited();
@@ -762,22 +796,25 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 continue;
             }
         }
-        // The vertices top, middle and bottom as OrderByY orders them, kept in registers.
+        // The vertices top, middle and bottom as OrderByY orders them, kept in registers, and the
+        // numbers of the edges opposite them (the lower, long and upper edges).
         Vertex top = v0, mid = v1, bottom = v2;
         int32_t kt = k0, km = k1, kb = k2;
+        const int32_t n0 = numbers3[1], n1 = numbers3[2], n2 = numbers3[0];
+        int32_t nt = n0, nm = n1, nb = n2;
         if (v0.y <= v1.y) {
             if (v1.y <= v2.y) {
             } else if (v2.y > v0.y) {
-                mid = v2, bottom = v1, km = k2, kb = k1;
+                mid = v2, bottom = v1, km = k2, kb = k1, nm = n2, nb = n1;
             } else {
-                top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1;
+                top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1, nt = n2, nm = n0, nb = n1;
             }
         } else if (v0.y <= v2.y) {
-            top = v1, mid = v0, kt = k1, km = k0;
+            top = v1, mid = v0, kt = k1, km = k0, nt = n1, nm = n0;
         } else if (v2.y <= v1.y) {
-            top = v2, bottom = v0, kt = k2, kb = k0;
+            top = v2, bottom = v0, kt = k2, kb = k0, nt = n2, nb = n0;
         } else {
-            top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0;
+            top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0, nt = n1, nm = n2, nb = n0;
         }
         const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
         const float w = Orientation(lx, ly, ux, uy);
@@ -789,11 +826,13 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                       bottomWithin = fixed[kb].within;
         if (rowBottom <= rowTop) continue;
-        const size_t longEdge = edgeOf(kt, kb, bottomWithin - topWithin);
+        const size_t longEdge = edgeNumbers != nullptr ? numberedEdgeOf(nm, kt, kb, bottomWithin - topWithin)
+                                                       : edgeOf(kt, kb, bottomWithin - topWithin);
         const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
         edges[longEdge].weight += side;
         if (rowMid > rowTop) {
-            const size_t upper = edgeOf(kt, km, midWithin - topWithin);
+            const size_t upper = edgeNumbers != nullptr ? numberedEdgeOf(nb, kt, km, midWithin - topWithin)
+                                                        : edgeOf(kt, km, midWithin - topWithin);
             edges[upper].weight -= side;
             // The upper part's edges need no corrections: they leave the top vertex from the same
             // row and x, and the cross product's sign orders their slopes (the rounding of its two
@@ -801,7 +840,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             // the steps keep it too), so the left edge's x never passes the right one's.
         }
         if (rowBottom > rowMid) {
-            const size_t lower = edgeOf(km, kb, bottomWithin - midWithin);
+            const size_t lower = edgeNumbers != nullptr ? numberedEdgeOf(nt, km, kb, bottomWithin - midWithin)
+                                                        : edgeOf(km, kb, bottomWithin - midWithin);
             edges[lower].weight -= side;
             check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
                   bottomWithin - midWithin);

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "title/glyphs/outline/TriangleEdges.h"
 #include "title/glyphs/paint/Painter.h"
 #include "title/glyphs/raster/CoverageGrid.h"
 
@@ -40,6 +42,13 @@ struct Grid {
     void Triangles(const std::vector<double>& xy, const std::vector<int32_t>& indices) {
         r.SetVertexArray(2, 0, 16, xy.data());
         r.DrawTriangles(0, int32_t(indices.size()), 0, indices.data());
+    }
+    // The same draw with the triangles' edges numbered.
+    void NumberedTriangles(const std::vector<double>& xy, const std::vector<int32_t>& indices) {
+        const TriangleEdges edges = FindTriangleEdges(indices.data(), int32_t(indices.size() / 3));
+        r.SetVertexArray(2, 0, 16, xy.data());
+        r.DrawNumberedTriangles(int32_t(indices.size()), indices.data(), edges.numbers.data(), edges.count,
+                                0.0, 0.0);
     }
     void Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
         Triangles({ax, ay, bx, by, cx, cy}, {0, 1, 2});
@@ -473,6 +482,10 @@ TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
         g.Triangles(xy, indices);
         ReferenceTriangles(expected, pixels, 4 * rowsOfPixels, ids, xy, indices);
         ASSERT_EQ(g.units, expected) << "run " << run;
+        Grid numbered(pixels, rowsOfPixels);
+        numbered.r.SetPainterIds(ids);
+        numbered.NumberedTriangles(xy, indices);
+        ASSERT_EQ(numbered.units, expected) << "run " << run;
     }
 }
 
@@ -506,6 +519,32 @@ TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
     g.Triangles(xy, indices);
     ReferenceTriangles(expected, kPixels, 4 * kRows, ids, xy, indices);
     ASSERT_EQ(g.units, expected);
+    // With the edges numbered, across the batches the draw is split into.
+    Grid numbered(kPixels, kRows);
+    numbered.r.SetPainterIds(ids);
+    numbered.NumberedTriangles(xy, indices);
+    ASSERT_EQ(numbered.units, expected);
+}
+
+TEST(TriangleEdges, OneNumberForEachPairOfIndicesInEitherDirection) {
+    // Two triangles sharing 1-2 (opposite ways), a copy of the first, one naming 3 twice.
+    const int32_t indices[] = {0, 1, 2, 2, 1, 3, 0, 1, 2, 3, 3, 4};
+    const TriangleEdges edges = FindTriangleEdges(indices, 4);
+    ASSERT_EQ(edges.numbers.size(), 12u);
+    // Pairs: {0,1} {1,2} {0,2} {1,3} {2,3} {3,3} {3,4}.
+    EXPECT_EQ(edges.count, 7);
+    for (size_t a = 0; a < 12; ++a) {
+        ASSERT_GE(edges.numbers[a], 0);
+        ASSERT_LT(edges.numbers[a], edges.count);
+        for (size_t b = 0; b < 12; ++b) {
+            auto pair = [&](size_t e) {
+                const int32_t p = indices[e], q = indices[e - e % 3 + (e + 1) % 3];
+                return std::pair(std::min(p, q), std::max(p, q));
+            };
+            EXPECT_EQ(edges.numbers[a] == edges.numbers[b], pair(a) == pair(b)) << a << " " << b;
+        }
+    }
+    EXPECT_EQ(FindTriangleEdges(indices, 0).count, 0);
 }
 
 } // namespace
@@ -552,5 +591,9 @@ TEST(GlyphRasterizer, FarSliversMatchTheGeneralRule) {
         g.Triangles(xy, indices);
         ReferenceTriangles(expected, 8, 32, ids, xy, indices);
         ASSERT_EQ(g.units, expected) << "run " << run;
+        Grid numbered(8, 8);
+        numbered.r.SetPainterIds(ids);
+        numbered.NumberedTriangles(xy, indices);
+        ASSERT_EQ(numbered.units, expected) << "run " << run;
     }
 }
