@@ -772,83 +772,89 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         unitedRows += found ? 0 : size_t(within);
         return index;
     };
-    // The numbers of a triangle's edges from vertex 0 to 1, 1 to 2 and 2 to 0; without numbers, three
-    // read from one place and not used.
-    const int32_t unnumbered[3] = {0, 0, 0};
-    const int32_t* numbers3 = edgeNumbers != nullptr ? edgeNumbers : unnumbered;
-    const ptrdiff_t numbersStep = edgeNumbers != nullptr ? 3 : 0;
-    begin();
-    for (int32_t t = 0; t < triangles; ++t, numbers3 += numbersStep) {
-        if (batch == kBatch || full()) [[unlikely]] {
-            resolve();
-            FillUnited();
-            begin();
-            unitedRows = checkEvents = corrections = 0;
-        }
-        const int32_t* i = indices + 3 * t;
-        const int32_t k0 = i[0] - first, k1 = i[1] - first, k2 = i[2] - first;
-        const Vertex v0 = prepared[k0], v1 = prepared[k1], v2 = prepared[k2];
-        if (!allNear) {
-            const Vertex v[3] = {v0, v1, v2};
-            if (std::isnan(v0.x) || std::isnan(v1.x) || std::isnan(v2.x)) continue;
-            if (!NearGrid(v)) {
-                FillPrepared(v);
-                continue;
+    // The triangles, with their edges found by number or by the hash (the loop made for each, so that
+    // neither keeps the other's state in registers).
+    auto unite = [&]<bool kNumbered>() __attribute__((always_inline)) {
+        begin();
+        for (int32_t t = 0; t < triangles; ++t) {
+            if (batch == kBatch || full()) [[unlikely]] {
+                resolve();
+                FillUnited();
+                begin();
+                unitedRows = checkEvents = corrections = 0;
             }
-        }
-        // The vertices top, middle and bottom as OrderByY orders them, kept in registers, and the
-        // numbers of the edges opposite them (the lower, long and upper edges).
-        Vertex top = v0, mid = v1, bottom = v2;
-        int32_t kt = k0, km = k1, kb = k2;
-        const int32_t n0 = numbers3[1], n1 = numbers3[2], n2 = numbers3[0];
-        int32_t nt = n0, nm = n1, nb = n2;
-        if (v0.y <= v1.y) {
-            if (v1.y <= v2.y) {
-            } else if (v2.y > v0.y) {
-                mid = v2, bottom = v1, km = k2, kb = k1, nm = n2, nb = n1;
+            const int32_t* i = indices + 3 * t;
+            const int32_t k0 = i[0] - first, k1 = i[1] - first, k2 = i[2] - first;
+            const Vertex v0 = prepared[k0], v1 = prepared[k1], v2 = prepared[k2];
+            if (!allNear) {
+                const Vertex v[3] = {v0, v1, v2};
+                if (std::isnan(v0.x) || std::isnan(v1.x) || std::isnan(v2.x)) continue;
+                if (!NearGrid(v)) {
+                    FillPrepared(v);
+                    continue;
+                }
+            }
+            // The vertices top, middle and bottom as OrderByY orders them, kept in registers, and the
+            // numbers of the edges opposite them (the lower, long and upper edges).
+            Vertex top = v0, mid = v1, bottom = v2;
+            int32_t kt = k0, km = k1, kb = k2;
+            // The numbers of the edges from vertex 0 to 1, 1 to 2 and 2 to 0.
+            const int32_t* numbers3 = kNumbered ? edgeNumbers + 3 * ptrdiff_t(t) : nullptr;
+            const int32_t n0 = kNumbered ? numbers3[1] : 0, n1 = kNumbered ? numbers3[2] : 0,
+                          n2 = kNumbered ? numbers3[0] : 0;
+            int32_t nt = n0, nm = n1, nb = n2;
+            if (v0.y <= v1.y) {
+                if (v1.y <= v2.y) {
+                } else if (v2.y > v0.y) {
+                    mid = v2, bottom = v1, km = k2, kb = k1, nm = n2, nb = n1;
+                } else {
+                    top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1, nt = n2, nm = n0, nb = n1;
+                }
+            } else if (v0.y <= v2.y) {
+                top = v1, mid = v0, kt = k1, km = k0, nt = n1, nm = n0;
+            } else if (v2.y <= v1.y) {
+                top = v2, bottom = v0, kt = k2, kb = k0, nt = n2, nb = n0;
             } else {
-                top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1, nt = n2, nm = n0, nb = n1;
+                top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0, nt = n1, nm = n2, nb = n0;
             }
-        } else if (v0.y <= v2.y) {
-            top = v1, mid = v0, kt = k1, km = k0, nt = n1, nm = n0;
-        } else if (v2.y <= v1.y) {
-            top = v2, bottom = v0, kt = k2, kb = k0, nt = n2, nb = n0;
-        } else {
-            top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0, nt = n1, nm = n2, nb = n0;
+            const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
+            const float w = Orientation(lx, ly, ux, uy);
+            if (w > -0.05f && w < 0.05f) continue;
+            ++batch;
+            // An edge has rows only where its lower vertex's first row is below its upper one's: edges
+            // without rows add nothing and are not looked up.
+            const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
+            const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
+                          bottomWithin = fixed[kb].within;
+            if (rowBottom <= rowTop) continue;
+            const size_t longEdge = kNumbered ? numberedEdgeOf(nm, kt, kb, bottomWithin - topWithin)
+                                              : edgeOf(kt, kb, bottomWithin - topWithin);
+            const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
+            edges[longEdge].weight += side;
+            if (rowMid > rowTop) {
+                const size_t upper = kNumbered ? numberedEdgeOf(nb, kt, km, midWithin - topWithin)
+                                               : edgeOf(kt, km, midWithin - topWithin);
+                edges[upper].weight -= side;
+                // The upper part's edges need no corrections: they leave the top vertex from the same
+                // row and x, and the cross product's sign orders their slopes (the rounding of its two
+                // products keeps the order of the exact ones, those of the quotients, the offsets and
+                // the steps keep it too), so the left edge's x never passes the right one's.
+            }
+            if (rowBottom > rowMid) {
+                const size_t lower = kNumbered ? numberedEdgeOf(nt, km, kb, bottomWithin - midWithin)
+                                               : edgeOf(km, kb, bottomWithin - midWithin);
+                edges[lower].weight -= side;
+                check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
+                      bottomWithin - midWithin);
+            }
         }
-        const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
-        const float w = Orientation(lx, ly, ux, uy);
-        if (w > -0.05f && w < 0.05f) continue;
-        ++batch;
-        // An edge has rows only where its lower vertex's first row is below its upper one's: edges
-        // without rows add nothing and are not looked up.
-        const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
-        const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
-                      bottomWithin = fixed[kb].within;
-        if (rowBottom <= rowTop) continue;
-        const size_t longEdge = edgeNumbers != nullptr ? numberedEdgeOf(nm, kt, kb, bottomWithin - topWithin)
-                                                       : edgeOf(kt, kb, bottomWithin - topWithin);
-        const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
-        edges[longEdge].weight += side;
-        if (rowMid > rowTop) {
-            const size_t upper = edgeNumbers != nullptr ? numberedEdgeOf(nb, kt, km, midWithin - topWithin)
-                                                        : edgeOf(kt, km, midWithin - topWithin);
-            edges[upper].weight -= side;
-            // The upper part's edges need no corrections: they leave the top vertex from the same
-            // row and x, and the cross product's sign orders their slopes (the rounding of its two
-            // products keeps the order of the exact ones, those of the quotients, the offsets and
-            // the steps keep it too), so the left edge's x never passes the right one's.
-        }
-        if (rowBottom > rowMid) {
-            const size_t lower = edgeNumbers != nullptr ? numberedEdgeOf(nt, km, kb, bottomWithin - midWithin)
-                                                        : edgeOf(km, kb, bottomWithin - midWithin);
-            edges[lower].weight -= side;
-            check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
-                  bottomWithin - midWithin);
-        }
-    }
-    resolve();
-    FillUnited();
+        resolve();
+        FillUnited();
+    };
+    if (edgeNumbers != nullptr)
+        unite.template operator()<true>();
+    else
+        unite.template operator()<false>();
 }
 
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
