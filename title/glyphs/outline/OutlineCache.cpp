@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -66,9 +67,14 @@ public:
 
     void Extract(OutlinePair* out, CharacterTicket ticket, OutlineCacheT*) override {
         if (held_.handle == nullptr) held_ = GetSwappedCharacter(ticket);
-        // Only a held record has a holder: a failed swap request is asked again next time.
-        if (held_.handle != nullptr) ++useCount_;
+        // Only a held record has a holder: a failed swap request is asked again next time. The record
+        // held stays the entry's for its life, and so do the edge numbers beside it.
+        if (held_.handle != nullptr) {
+            ++useCount_;
+            if (edges_ == nullptr) edges_.reset(new (std::nothrow) CShapeEdges(true));
+        }
         *out = held_;
+        out->edges = held_.handle != nullptr ? edges_.get() : nullptr;
     }
     bool IsBusy() override { return useCount_ > 0; }
     bool TakeBack(OutlinePair pair, OutlineCacheT*) override {
@@ -86,6 +92,7 @@ public:
 private:
     OutlinePair held_;
     int32_t useCount_ = 0;
+    std::unique_ptr<CShapeEdges> edges_;
 };
 
 // The next swap file name: the set's prefix, "Character_" and the process's file counter, which never
@@ -359,8 +366,7 @@ void CCachedOutlineSource::GiveBack() {
     }
     holder_ = {};
     current_ = nullptr;
-    const std::lock_guard<std::mutex> held(edgesGuard_);
-    edges_.clear();
+    ownEdges_.reset();
 }
 
 OutlineHolder* CCachedOutlineSource::Request(void* context, uint32_t flags, int32_t scale,
@@ -378,6 +384,11 @@ OutlineHolder* CCachedOutlineSource::Request(void* context, uint32_t flags, int3
     }
     holder_.record = pair.handle;
     holder_.size = pair.size;
+    holder_.edges = pair.edges;
+    if (pair.handle != nullptr && holder_.fromCache == 0) {
+        ownEdges_.reset(new (std::nothrow) CShapeEdges(false));
+        holder_.edges = ownEdges_.get();
+    }
     current_ = holder_.record != nullptr ? &holder_ : nullptr;
     return current_;
 }
@@ -411,16 +422,7 @@ int32_t CCachedOutlineSource::GetTriangleIndexCount(int32_t i) {
 }
 
 const TriangleEdges* CCachedOutlineSource::GetTriangleEdges(int32_t i) {
-    if (holder_.record == nullptr || i < 0 || i >= GetShapeCount()) return nullptr;
-    const std::lock_guard<std::mutex> held(edgesGuard_);
-    if (edges_.empty()) edges_.resize(size_t(GetShapeCount()));
-    ShapeEdges& shape = edges_[size_t(i)];
-    // Numbering a shape's edges costs about what one draw spends finding them: a shape asked for once
-    // gets none.
-    if (shape.edges == nullptr && ++shape.asked >= 2)
-        shape.edges = std::make_unique<TriangleEdges>(FindTriangleEdges(
-            reinterpret_cast<const int32_t*>(GetTriangleIndices(i)), GetTriangleIndexCount(i) / 3));
-    return shape.edges.get();
+    return holder_.edges != nullptr ? holder_.edges->Get(holder_.record, i) : nullptr;
 }
 
 double CCachedOutlineSource::GetScaleValue() {

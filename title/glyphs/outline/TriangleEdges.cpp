@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
+
+#include "title/glyphs/outline/OutlineRecord.h"
 
 namespace glyphs {
 
@@ -32,6 +35,24 @@ TriangleEdges FindTriangleEdges(const int32_t* indices, int32_t triangles) {
     }
     result.count = number + 1;
     return result;
+}
+
+const TriangleEdges* CShapeEdges::Get(const uint8_t* record, int32_t shape) {
+    if (record == nullptr || shape < 0) return nullptr;
+    const int32_t shapes = outline_record::ShapeCount(record);
+    if (shape >= shapes) return nullptr;
+    try {
+        const std::lock_guard<std::mutex> held(guard_);
+        if (shapes_.empty()) shapes_.resize(size_t(shapes));
+        Shape& s = shapes_[size_t(shape)];
+        if (s.edges == nullptr && (numberFirst_ || ++s.asked >= 2))
+            s.edges = std::make_unique<TriangleEdges>(FindTriangleEdges(
+                reinterpret_cast<const int32_t*>(outline_record::TriangleIndices(record, shape)),
+                outline_record::TriangleIndexCount(outline_record::Shape(record, shape)) / 3));
+        return s.edges.get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 } // namespace glyphs

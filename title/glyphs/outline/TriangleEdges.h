@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace glyphs {
@@ -17,5 +19,25 @@ struct TriangleEdges {
 
 // Throws std::bad_alloc only; an empty result for no triangles.
 TriangleEdges FindTriangleEdges(const int32_t* indices, int32_t triangles);
+
+// The edge numbers of the shapes of one outline record, each worked out once, by whichever thread asks
+// first: on the first call for the shape, or (numberFirst false, for a record drawn perhaps once) on
+// the second. The numbers handed out stay put while the object lives; every call passes the same
+// record, which outlives the numbers' use.
+class CShapeEdges {
+public:
+    explicit CShapeEdges(bool numberFirst) : numberFirst_(numberFirst) {}
+    // Null for a shape the record does not have, one not numbered yet, or without memory to number it.
+    const TriangleEdges* Get(const uint8_t* record, int32_t shape);
+
+private:
+    struct Shape {
+        int32_t asked = 0;
+        std::unique_ptr<TriangleEdges> edges;
+    };
+    const bool numberFirst_;
+    std::mutex guard_;
+    std::vector<Shape> shapes_;
+};
 
 } // namespace glyphs
