@@ -732,38 +732,30 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of
-    // the hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
-    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
-    // hash (the low ones follow the low index alone). Found or made, the slot and the next edge are
-    // written alike, so that only a collision branches.
-    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t within) {
-        const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
-        const uint64_t tag = generation << 22 | key;
-        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        uint64_t entry = slots[slot];
-        while (entry >> 12 != tag && entry >> 34 == generation) {
-            slot = (slot + 1) & mask;
-            entry = slots[slot];
+    // use without its rows, x and step; within is the count of its rows inside the grid. Found by its
+    // number, whose entry holds the batch's generation (bits 12 up) and the edge's index, or by the
+    // hash: a slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's
+    // index, and a slot of an older generation is free; the slot comes from the high bits of a
+    // multiplicative hash (the low ones follow the low index alone). Found or made, the entry and the
+    // next edge are written alike, so that only a collision branches.
+    auto edgeOf = [&]<bool kNumbered>(int32_t number, int32_t top, int32_t bottom, int64_t within)
+        __attribute__((always_inline)) {
+        uint64_t* at;
+        uint64_t tag;
+        if constexpr (kNumbered) {
+            at = numbered + number;
+            tag = generation;
+        } else {
+            const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+            tag = generation << 22 | key;
+            size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+            while (slots[slot] >> 12 != tag && slots[slot] >> 34 == generation) slot = (slot + 1) & mask;
+            at = slots + slot;
         }
+        const uint64_t entry = *at;
         const bool found = entry >> 12 == tag;
         const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
-        slots[slot] = tag << 12 | index;
-        UnitedEdge& e = edges[edgeCount];
-        e.weight = 0;
-        e.top = top;
-        e.bottom = bottom;
-        edgeCount += found ? 0 : 1;
-        unitedRows += found ? 0 : size_t(within);
-        return index;
-    };
-    // The same for an edge of the given number: its entry holds the batch's generation (bits 12 up)
-    // and the edge's index.
-    auto numberedEdgeOf = [&](int32_t number, int32_t top, int32_t bottom, int64_t within) {
-        const uint64_t entry = numbered[number];
-        const bool found = entry >> 12 == generation;
-        const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
-        numbered[number] = generation << 12 | index;
+        *at = tag << 12 | index;
         UnitedEdge& e = edges[edgeCount];
         e.weight = 0;
         e.top = top;
@@ -775,6 +767,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // The triangles, with their edges found by number or by the hash (the loop made for each, so that
     // neither keeps the other's state in registers).
     auto unite = [&]<bool kNumbered>() __attribute__((always_inline)) {
+        auto find = [&](int32_t number, int32_t top, int32_t bottom, int64_t within)
+            __attribute__((always_inline)) {
+            return edgeOf.template operator()<kNumbered>(number, top, bottom, within);
+        };
         begin();
         for (int32_t t = 0; t < triangles; ++t) {
             if (batch == kBatch || full()) [[unlikely]] {
@@ -827,13 +823,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                           bottomWithin = fixed[kb].within;
             if (rowBottom <= rowTop) continue;
-            const size_t longEdge = kNumbered ? numberedEdgeOf(nm, kt, kb, bottomWithin - topWithin)
-                                              : edgeOf(kt, kb, bottomWithin - topWithin);
+            const size_t longEdge = find(nm, kt, kb, bottomWithin - topWithin);
             const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
             edges[longEdge].weight += side;
             if (rowMid > rowTop) {
-                const size_t upper = kNumbered ? numberedEdgeOf(nb, kt, km, midWithin - topWithin)
-                                               : edgeOf(kt, km, midWithin - topWithin);
+                const size_t upper = find(nb, kt, km, midWithin - topWithin);
                 edges[upper].weight -= side;
                 // The upper part's edges need no corrections: they leave the top vertex from the same
                 // row and x, and the cross product's sign orders their slopes (the rounding of its two
@@ -841,8 +835,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 // the steps keep it too), so the left edge's x never passes the right one's.
             }
             if (rowBottom > rowMid) {
-                const size_t lower = kNumbered ? numberedEdgeOf(nt, km, kb, bottomWithin - midWithin)
-                                               : edgeOf(km, kb, bottomWithin - midWithin);
+                const size_t lower = find(nt, km, kb, bottomWithin - midWithin);
                 edges[lower].weight -= side;
                 check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
                       bottomWithin - midWithin);
