@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace glyphs {
 
@@ -134,6 +137,39 @@ void IndexRange(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_
 #endif
     IndexRangeOf(indices, count, lowest, highest);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// DrawTrianglesOffset's steps of a vertex without perspective, for two vertices at a time from k while
+// both land within ±2^20 sub-samples: vertex j's x and y go to out[2j] and out[2j + 1]. The vertex
+// where it stops (the last one, or the first of a pair beyond) is returned.
+__attribute__((target("avx2"))) int32_t PrepareNearPairs(const double* vertices, ptrdiff_t step, int32_t k,
+                                                         int32_t highest, double dx, double dy,
+                                                         const double* m, const double* p,
+                                                         const float* mapping, float* out) {
+    const __m256d offset = _mm256_set_pd(dy, dx, dy, dx), byX = _mm256_set_pd(m[1], m[0], m[1], m[0]);
+    const __m256d byY = _mm256_set_pd(m[5], m[4], m[5], m[4]),
+                  projectionScale = _mm256_set_pd(p[5], p[0], p[5], p[0]);
+    const __m128 moved = _mm_set_ps(float(m[13]), float(m[12]), float(m[13]), float(m[12]));
+    const __m128 projected = _mm_set_ps(float(p[13]), float(p[12]), float(p[13]), float(p[12]));
+    const __m128 scale = _mm_set_ps(mapping[2], mapping[0], mapping[2], mapping[0]);
+    const __m128 shift = _mm_set_ps(mapping[3], mapping[1], mapping[3], mapping[1]);
+    const __m128 near = _mm_set1_ps(kNearGrid), magnitude = _mm_set1_ps(-0.0f);
+    for (; k < highest; k += 2) {
+        const __m256d at = _mm256_add_pd(_mm256_set_m128d(_mm_loadu_pd(vertices + ptrdiff_t(k + 1) * step),
+                                                          _mm_loadu_pd(vertices + ptrdiff_t(k) * step)),
+                                         offset);
+        const __m128 fromX = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_unpacklo_pd(at, at), byX));
+        const __m128 fromY = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_unpackhi_pd(at, at), byY));
+        const __m128 eye = _mm_add_ps(_mm_add_ps(fromX, fromY), moved);
+        const __m128 clip =
+            _mm_add_ps(_mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(eye), projectionScale)), projected);
+        const __m128 window = _mm_add_ps(_mm_mul_ps(clip, scale), shift);
+        if (_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(magnitude, window), near)) != 15) break;
+        _mm_storeu_ps(out + 2 * ptrdiff_t(k), window);
+    }
+    return k;
+}
+#endif
 
 } // namespace
 
@@ -272,6 +308,12 @@ void CGlyphRasterizer::DrawNumberedTriangles(int32_t count, const int32_t* indic
     if (!distort) {
         const double* m = modelView_;
         const double* p = projection_;
+#if defined(__x86_64__) || defined(__i386__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            k = PrepareNearPairs(vertices_, step, k, highest, dx, dy, m, p, mapping_,
+                                 &prepared[0].x - 2 * ptrdiff_t(first));
+#endif
         const __m128d offset = _mm_set_pd(dy, dx), byX = _mm_set_pd(m[1], m[0]), byY = _mm_set_pd(m[5], m[4]);
         const __m128d projectionScale = _mm_set_pd(p[5], p[0]);
         const __m128 moved = _mm_set_ps(0.0f, 0.0f, float(m[13]), float(m[12]));
