@@ -526,6 +526,73 @@ TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
     ASSERT_EQ(numbered.units, expected);
 }
 
+TEST(GlyphRasterizer, PreparedVerticesMatchTheTransformOfEachTriangle) {
+    // A turned, scaled and moved draw with an offset: the vertices prepared ahead (two or one at a
+    // time) against each triangle drawn alone from vertices 10 apart, which takes every vertex through
+    // the transform on its own. Counting ids and one constant id; some vertices far out.
+    std::mt19937 random(20270104);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int32_t kPixels = 12;
+    for (int run = 0; run < 8; ++run) {
+        uint8_t constantIds[16];
+        std::memset(constantIds, 5, 16);
+        const uint8_t* ids = run % 2 ? kCount : constantIds;
+        const double angle = 6.28 * unit(random), size = 0.6 + unit(random);
+        const double turn[16] = {size * std::cos(angle),
+                                 size * std::sin(angle),
+                                 0,
+                                 0,
+                                 -size * std::sin(angle),
+                                 size * std::cos(angle),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0.3 * unit(random),
+                                 0.2,
+                                 0,
+                                 1};
+        const double ortho[16] = {2.0 / 48, 0, 0, 0, 0, 2.0 / 48, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+        auto setUp = [&](Grid& g) {
+            g.r.SetViewport(0.0f, 0.0f, 48.0f, 48.0f);
+            g.r.SetMatrixMode(kProjectionMode);
+            g.r.MultMatrix(ortho);
+            g.r.SetMatrixMode(kModelViewMode);
+            g.r.Translate(24.0, 24.0, 0.0);
+            g.r.MultMatrix(turn);
+            g.r.SetPainterIds(ids);
+        };
+        std::vector<double> xy;
+        for (int k = 0; k < 61; ++k) {
+            const bool far = random() % 20 == 0;
+            xy.push_back(far ? 3.0e6 : 40.0 * (unit(random) - 0.5));
+            xy.push_back(40.0 * (unit(random) - 0.5));
+        }
+        std::vector<int32_t> indices;
+        for (int t = 0; t < 60; ++t)
+            for (int j = 0; j < 3; ++j) indices.push_back(int32_t(random() % 61));
+        const double dx = 4.0 * (unit(random) - 0.5), dy = 4.0 * (unit(random) - 0.5);
+        Grid whole(kPixels, kPixels), alone(kPixels, kPixels);
+        setUp(whole);
+        setUp(alone);
+        whole.r.SetVertexArray(2, 0, 16, xy.data());
+        whole.r.DrawTrianglesOffset(0, int32_t(indices.size()), 0, indices.data(), dx, dy);
+        for (size_t t = 0; t < indices.size(); t += 3) {
+            std::vector<double> apart(42, 0.0);
+            for (int j = 0; j < 3; ++j) {
+                apart[size_t(20 * j)] = xy[2 * size_t(indices[t + size_t(j)])];
+                apart[size_t(20 * j) + 1] = xy[2 * size_t(indices[t + size_t(j)]) + 1];
+            }
+            const int32_t spread[3] = {0, 10, 20};
+            alone.r.SetVertexArray(2, 0, 16, apart.data());
+            alone.r.DrawTrianglesOffset(0, 3, 0, spread, dx, dy);
+        }
+        ASSERT_EQ(whole.units, alone.units) << "run " << run;
+    }
+}
+
 TEST(TriangleEdges, OneNumberForEachPairOfIndicesInEitherDirection) {
     // Two triangles sharing 1-2 (opposite ways), a copy of the first, one naming 3 twice.
     const int32_t indices[] = {0, 1, 2, 2, 1, 3, 0, 1, 2, 3, 3, 4};
