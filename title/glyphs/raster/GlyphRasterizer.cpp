@@ -589,7 +589,7 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<RowEvent> rowEvents;
     std::vector<int32_t> rowEnds;
     std::vector<uint64_t> crossings;
-    std::vector<uint64_t> spans;      // FillUnited's spans of each row, where the row's crossings are
+    std::vector<uint64_t> spans;     // FillUnited's spans of each row, where the row's crossings are
     std::vector<int32_t> spanCounts; // and how many each row has
 };
 
@@ -948,9 +948,8 @@ __attribute__((target("avx2"))) void FillTileRowsWide(uint16_t* grid, int64_t wi
     const int64_t tiles = width / 4;
     // The high nibble's column of each byte of four tiles (sub-row k's unit at bytes 2k and 2k + 1 of a
     // tile, the leftmost sample in the second byte's high nibble); the low nibble's is one more.
-    const __m256i highColumn =
-        _mm256_setr_epi8(2, 0, 2, 0, 2, 0, 2, 0, 6, 4, 6, 4, 6, 4, 6, 4, 10, 8, 10, 8, 10, 8, 10, 8, 14, 12, 14,
-                         12, 14, 12, 14, 12);
+    const __m256i highColumn = _mm256_setr_epi8(2, 0, 2, 0, 2, 0, 2, 0, 6, 4, 6, 4, 6, 4, 6, 4, 10, 8, 10, 8,
+                                                10, 8, 10, 8, 14, 12, 14, 12, 14, 12, 14, 12);
     const __m256i lowColumn = _mm256_add_epi8(highColumn, _mm256_set1_epi8(1));
     const __m256i highNibbles = _mm256_set1_epi8(char(0xF0)), lowNibbles = _mm256_set1_epi8(0x0F);
     const __m256i wholeUnits = _mm256_set1_epi16(short(whole)), sixteen = _mm256_set1_epi16(16);
@@ -1010,7 +1009,8 @@ __attribute__((target("avx2"))) void FillTileRowsWide(uint16_t* grid, int64_t wi
                     _mm256_or_si256(_mm256_and_si256(high4, highNibbles), _mm256_and_si256(low4, lowNibbles));
                 __m256i* at = reinterpret_cast<__m256i*>(units + 4 * tile);
                 const __m256i old = _mm256_loadu_si256(at);
-                _mm256_storeu_si256(at, _mm256_xor_si256(old, _mm256_and_si256(_mm256_xor_si256(old, wholeUnits), mask)));
+                _mm256_storeu_si256(
+                    at, _mm256_xor_si256(old, _mm256_and_si256(_mm256_xor_si256(old, wholeUnits), mask)));
             }
         }
     }
@@ -1079,7 +1079,8 @@ void CGlyphRasterizer::FillUnited() {
         const uint64_t weight = uint32_t(e.weight);
         int32_t* slot = at.data() + (from - firstRow);
         int64_t x = e.x + (from - e.first) * step;
-        for (int64_t row = from; row < end; ++row, ++slot, x += step) crossings[--*slot] = column(x) << 32 | weight;
+        for (int64_t row = from; row < end; ++row, ++slot, x += step)
+            crossings[--*slot] = column(x) << 32 | weight;
     }
     for (const RowEvent& e : s.rowEvents)
         crossings[--at[size_t(e.row - firstRow)]] = uint64_t(e.column) << 32 | uint32_t(e.weight);
@@ -1087,7 +1088,7 @@ void CGlyphRasterizer::FillUnited() {
     // Each row's spans (from in the low 32 bits, to in the high ones, never empty), at the place of
     // its crossings in spanned: a row has no more spans than crossings.
     uint64_t* spanned = Room(s.spans, size_t(total));
-    auto spansOf = [width](uint64_t* c, size_t n, uint64_t* out) __attribute__((always_inline)) {
+    auto spansOf = [width](uint64_t * c, size_t n, uint64_t * out) __attribute__((always_inline)) {
         SortCrossings(c, n);
         auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
         auto columnOf = [](uint64_t crossing) { return uint32_t(crossing >> 32); };
