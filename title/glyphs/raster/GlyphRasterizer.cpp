@@ -636,6 +636,8 @@ struct CGlyphRasterizer::UnionScratch {
     std::vector<RowEvent> rowEvents;
     std::vector<int32_t> rowEnds;
     std::vector<uint64_t> crossings;
+    std::vector<uint64_t> spans;     // FillUnited's spans of each row, where the row's crossings are
+    std::vector<int32_t> spanCounts; // and how many each row has
 };
 
 namespace {
@@ -973,6 +975,128 @@ void CGlyphRasterizer::CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge&
     }
 }
 
+namespace {
+
+// A row's crossings in column order: up to four by compare-exchanges without branches (a row's
+// crossings come in any order), more by insertion.
+[[gnu::always_inline]] inline void SortCrossings(uint64_t* c, size_t n) {
+    auto exchange = [c](size_t i, size_t j) {
+        const uint64_t a = c[i], b = c[j];
+        c[i] = std::min(a, b);
+        c[j] = std::max(a, b);
+    };
+    if (n == 2) {
+        exchange(0, 1);
+    } else if (n == 3) {
+        exchange(0, 1);
+        exchange(1, 2);
+        exchange(0, 1);
+    } else if (n == 4) {
+        exchange(0, 1);
+        exchange(2, 3);
+        exchange(0, 2);
+        exchange(1, 3);
+        exchange(1, 2);
+    } else {
+        for (size_t a = 1; a < n; ++a) {
+            const uint64_t moved = c[a];
+            size_t b = a;
+            for (; b > 0 && c[b - 1] > moved; --b) c[b] = c[b - 1];
+            c[b] = moved;
+        }
+    }
+}
+
+// The spans of the rows firstRow .. endRow − 1: row r's spans (from in the low 32 bits, to in the
+// high ones, never empty) are at spans + at[r − firstRow], counts[r − firstRow] of them.
+struct RowSpans {
+    const uint64_t* spans;
+    const int32_t* at;
+    const int32_t* counts;
+    int64_t firstRow, endRow;
+};
+
+#if defined(__x86_64__)
+// The rows' spans written with one id (whole, the id in each nibble of a unit) into a grid width
+// sub-samples wide (16 .. 32000): the four sub-rows of a tile row together, span j of each at once, four
+// tiles (32 bytes) at a time. A byte holds two samples of one sub-row; its nibbles are set where the
+// sample's column lies in that sub-row's span j, and kept elsewhere.
+__attribute__((target("avx2"))) void FillTileRowsWide(uint16_t* grid, int64_t width, const RowSpans& rows,
+                                                      uint32_t whole) {
+    const int64_t tiles = width / 4;
+    // The high nibble's column of each byte of four tiles (sub-row k's unit at bytes 2k and 2k + 1 of a
+    // tile, the leftmost sample in the second byte's high nibble); the low nibble's is one more.
+    const __m256i highColumn = _mm256_setr_epi8(2, 0, 2, 0, 2, 0, 2, 0, 6, 4, 6, 4, 6, 4, 6, 4, 10, 8, 10, 8,
+                                                10, 8, 10, 8, 14, 12, 14, 12, 14, 12, 14, 12);
+    const __m256i lowColumn = _mm256_add_epi8(highColumn, _mm256_set1_epi8(1));
+    const __m256i highNibbles = _mm256_set1_epi8(char(0xF0)), lowNibbles = _mm256_set1_epi8(0x0F);
+    const __m256i wholeUnits = _mm256_set1_epi16(short(whole)), sixteen = _mm256_set1_epi16(16);
+    for (int64_t tileRow = rows.firstRow >> 2; tileRow <= (rows.endRow - 1) >> 2; ++tileRow) {
+        const uint64_t* spans[4] = {};
+        int32_t counts[4];
+        for (int k = 0; k < 4; ++k) {
+            const int64_t row = 4 * tileRow + k;
+            const bool within = row >= rows.firstRow && row < rows.endRow;
+            const size_t r = within ? size_t(row - rows.firstRow) : 0;
+            counts[k] = within ? rows.counts[r] : 0;
+            spans[k] = rows.spans + rows.at[r];
+        }
+        const int32_t most = std::max({counts[0], counts[1], counts[2], counts[3]});
+        uint16_t* units = grid + size_t(tileRow) * size_t(width);
+        for (int32_t j = 0; j < most; ++j) {
+            // Span j of each sub-row (empty for a sub-row with fewer) and the tiles they reach.
+            uint64_t froms = 0, tos = 0;
+            int64_t low = width, high = 0;
+            for (int k = 0; k < 4; ++k) {
+                const uint64_t span = j < counts[k] ? spans[k][j] : 0;
+                const int64_t from = int64_t(uint32_t(span)), to = int64_t(span >> 32);
+                froms |= uint64_t(from) << (16 * k);
+                tos |= uint64_t(to) << (16 * k);
+                low = std::min(low, j < counts[k] ? from : width);
+                high = std::max(high, to);
+            }
+            const int64_t first = low >> 2, last = (high - 1) >> 2;
+            // Columns relative to the first of the four tiles, moved on by 16 each time.
+            const __m256i origin = _mm256_set1_epi16(short(4 * first));
+            __m256i from16 = _mm256_sub_epi16(_mm256_set1_epi64x(int64_t(froms)), origin);
+            __m256i to16 = _mm256_sub_epi16(_mm256_set1_epi64x(int64_t(tos)), origin);
+            for (int64_t x = first; x <= last; x += 4) {
+                int64_t tile = x;
+                __m256i f = from16, t = to16;
+                from16 = _mm256_sub_epi16(from16, sixteen);
+                to16 = _mm256_sub_epi16(to16, sixteen);
+                if (x + 3 >= tiles) [[unlikely]] {
+                    // The last four of a tile row end at its last tile (tiles written before are
+                    // harmless: the same id is written again).
+                    tile = tiles - 4;
+                    const __m256i back = _mm256_set1_epi16(short(4 * (x - tile)));
+                    f = _mm256_add_epi16(f, back);
+                    t = _mm256_add_epi16(t, back);
+                }
+                // Held within a byte (−128 .. 127 keeps every comparison with 0 .. 15 as it is), each
+                // in both bytes of its sub-row's unit.
+                f = _mm256_packs_epi16(f, f);
+                t = _mm256_packs_epi16(t, t);
+                f = _mm256_unpacklo_epi8(f, f);
+                t = _mm256_unpacklo_epi8(t, t);
+                const __m256i high4 =
+                    _mm256_andnot_si256(_mm256_cmpgt_epi8(f, highColumn), _mm256_cmpgt_epi8(t, highColumn));
+                const __m256i low4 =
+                    _mm256_andnot_si256(_mm256_cmpgt_epi8(f, lowColumn), _mm256_cmpgt_epi8(t, lowColumn));
+                const __m256i mask =
+                    _mm256_or_si256(_mm256_and_si256(high4, highNibbles), _mm256_and_si256(low4, lowNibbles));
+                __m256i* at = reinterpret_cast<__m256i*>(units + 4 * tile);
+                const __m256i old = _mm256_loadu_si256(at);
+                _mm256_storeu_si256(
+                    at, _mm256_xor_si256(old, _mm256_and_si256(_mm256_xor_si256(old, wholeUnits), mask)));
+            }
+        }
+    }
+}
+#endif
+
+} // namespace
+
 void CGlyphRasterizer::FillUnited() {
     UnionScratch& s = *scratch_;
     const int64_t width = gridWidth_, height = gridHeight_;
@@ -1027,72 +1151,74 @@ void CGlyphRasterizer::FillUnited() {
         return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
     };
     for (size_t k = 0; k < count; ++k) {
+        // The edge's fields in locals: the crossings' stores might otherwise be taken to change them.
         const UnitedEdge& e = edges[live[k]];
-        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height), step = e.step;
         const uint64_t weight = uint32_t(e.weight);
         int32_t* slot = at.data() + (from - firstRow);
-        int64_t x = e.x + (from - e.first) * e.step;
-        for (int64_t row = from; row < end; ++row, ++slot, x += e.step)
+        int64_t x = e.x + (from - e.first) * step;
+        for (int64_t row = from; row < end; ++row, ++slot, x += step)
             crossings[--*slot] = column(x) << 32 | weight;
     }
     for (const RowEvent& e : s.rowEvents)
         crossings[--at[size_t(e.row - firstRow)]] = uint64_t(e.column) << 32 | uint32_t(e.weight);
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
-    auto columnOf = [](uint64_t crossing) { return int32_t(crossing >> 32); };
-    for (size_t r = 0; r < rows; ++r) {
-        uint64_t* c = crossings + at[r];
-        const size_t n = size_t(at[r + 1] - at[r]);
-        if (n == 0) continue;
-        // The crossings in column order: up to four by compare-exchanges without branches (a row's
-        // crossings come in any order), more by insertion.
-        auto exchange = [c](size_t i, size_t j) {
-            const uint64_t a = c[i], b = c[j];
-            c[i] = std::min(a, b);
-            c[j] = std::max(a, b);
-        };
-        if (n == 2) {
-            exchange(0, 1);
-        } else if (n == 3) {
-            exchange(0, 1);
-            exchange(1, 2);
-            exchange(0, 1);
-        } else if (n == 4) {
-            exchange(0, 1);
-            exchange(2, 3);
-            exchange(0, 2);
-            exchange(1, 3);
-            exchange(1, 2);
-        } else {
-            for (size_t a = 1; a < n; ++a) {
-                const uint64_t moved = c[a];
-                size_t b = a;
-                for (; b > 0 && c[b - 1] > moved; --b) c[b] = c[b - 1];
-                c[b] = moved;
-            }
-        }
-        const int64_t row = firstRow + int64_t(r);
-        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
+    // Each row's spans (from in the low 32 bits, to in the high ones, never empty), at the place of
+    // its crossings in spanned: a row has no more spans than crossings.
+    uint64_t* spanned = Room(s.spans, size_t(total));
+    auto spansOf = [width](uint64_t * c, size_t n, uint64_t * out) __attribute__((always_inline)) {
+        SortCrossings(c, n);
+        auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
+        auto columnOf = [](uint64_t crossing) { return uint32_t(crossing >> 32); };
         // Most of a glyph's rows are crossed by edges in and out by turns (+1, −1, +1, ...): the count
-        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans. A row found
-        // otherwise part way is filled again by the general count, which writes the same id there.
-        size_t a = 0;
-        for (; a + 1 < n; a += 2) {
-            if (uint32_t(c[a]) != 1u || uint32_t(c[a + 1]) != 0xFFFFFFFFu) break;
-            const int32_t from = columnOf(c[a]), to = columnOf(c[a + 1]);
-            if (from < to) FillConstant(units, from, to, whole);
+        // is 1 between the columns of each pair and 0 elsewhere, so the pairs are the spans. They are
+        // written as if so; a row found otherwise is counted in full.
+        bool pairs = n % 2 == 0;
+        size_t m = 0;
+        for (size_t a = 0; a + 1 < n; a += 2) {
+            const uint64_t in = c[a], off = c[a + 1];
+            pairs &= (uint32_t(in) == 1u) & (uint32_t(off) == 0xFFFFFFFFu);
+            const uint32_t from = columnOf(in), to = columnOf(off);
+            out[m] = uint64_t(to) << 32 | from;
+            m += from < to ? 1 : 0;
         }
-        if (a == n) continue;
+        if (pairs) [[likely]]
+            return m;
         // Every triangle adds 1 over its covered columns and nothing elsewhere, so the count is never
-        // below 0; where it is above 0 some triangle covers the sample. Spans are never empty.
-        int32_t sum = 0, start = 0;
+        // below 0; where it is above 0 some triangle covers the sample.
+        m = 0;
+        int32_t sum = 0;
+        uint32_t start = 0;
         for (size_t b = 0; b < n;) {
-            const int32_t here = columnOf(c[b]), before = sum;
+            const uint32_t here = columnOf(c[b]);
+            const int32_t before = sum;
             for (; b < n && columnOf(c[b]) == here; ++b) sum += weightOf(c[b]);
             if (before <= 0 && sum > 0) start = here;
-            if (before > 0 && sum <= 0) FillConstant(units, start, here, whole);
+            if (before > 0 && sum <= 0) out[m++] = uint64_t(here) << 32 | start;
         }
-        if (sum > 0 && start < width) FillConstant(units, start, int32_t(width), whole);
+        if (sum > 0 && start < uint32_t(width)) out[m++] = uint64_t(width) << 32 | start;
+        return m;
+    };
+    // Every row's spans first, then the grid.
+    int32_t* spanCounts = Room(s.spanCounts, rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const size_t n = size_t(at[r + 1] - at[r]);
+        spanCounts[r] = n == 0 ? 0 : int32_t(spansOf(crossings + at[r], n, spanned + at[r]));
+    }
+    const RowSpans spans{spanned, at.data(), spanCounts, firstRow, endRow};
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && width >= 16 && width <= 32000) {
+        FillTileRowsWide(grid_, width, spans, whole);
+        return;
+    }
+#endif
+    for (int64_t row = firstRow; row < endRow; ++row) {
+        const size_t r = size_t(row - firstRow);
+        const uint64_t* c = spanned + at[r];
+        uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
+        for (int32_t j = 0; j < spanCounts[r]; ++j)
+            FillConstant(units, int32_t(uint32_t(c[j])), int32_t(c[j] >> 32), whole);
     }
 }
 

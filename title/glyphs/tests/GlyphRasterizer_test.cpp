@@ -614,6 +614,42 @@ TEST(TriangleEdges, OneNumberForEachPairOfIndicesInEitherDirection) {
     EXPECT_EQ(FindTriangleEdges(indices, 0).count, 0);
 }
 
+TEST(GlyphRasterizer, LayeredConstantDrawsMatchTheGeneralRule) {
+    // Draws of different constant ids over each other, so that units shared with an earlier draw keep
+    // its nibbles: combs of narrow triangles (rows crossed by many edges), overlapping large triangles
+    // (rows counted in full) and triangles past the last column and row, on grids whose tile rows have
+    // an even and an odd number of tiles.
+    std::mt19937 random(20270104);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const int32_t pixels : {40, 9, 5}) {
+        const int32_t rowsOfPixels = 12, w = 4 * pixels, h = 4 * rowsOfPixels;
+        Grid g(pixels, rowsOfPixels);
+        std::vector<uint16_t> expected = g.units;
+        for (int draw = 0; draw < 6; ++draw) {
+            uint8_t ids[16];
+            std::memset(ids, 2 + draw, 16);
+            g.r.SetPainterIds(ids);
+            std::vector<double> xy;
+            std::vector<int32_t> indices;
+            auto triangle = [&](double ax, double ay, double bx, double by, double cx, double cy) {
+                const int32_t first = int32_t(xy.size() / 2);
+                xy.insert(xy.end(), {ax, ay, bx, by, cx, cy});
+                indices.insert(indices.end(), {first, first + 1, first + 2});
+            };
+            const double top = h * unit(random), bottom = top + h * unit(random);
+            for (double x = -3.0 + 4.0 * unit(random); x < w + 3.0; x += 1.5 + 3.0 * unit(random))
+                triangle(x, top, x + 1.0 + unit(random), top + 0.3, x + 2.0 * unit(random) - 1.0, bottom);
+            for (int k = 0; k < 3; ++k)
+                triangle(w * (1.2 * unit(random) - 0.1), h * (1.2 * unit(random) - 0.1),
+                         w * (1.2 * unit(random) - 0.1), h * (1.2 * unit(random) - 0.1),
+                         w * (1.2 * unit(random) - 0.1), h * (1.2 * unit(random) - 0.1));
+            g.Triangles(xy, indices);
+            ReferenceTriangles(expected, pixels, h, ids, xy, indices);
+            ASSERT_EQ(g.units, expected) << pixels << " pixels, draw " << draw;
+        }
+    }
+}
+
 } // namespace
 
 TEST(GlyphRasterizer, FarSliversMatchTheGeneralRule) {
