@@ -135,7 +135,26 @@ void IndexRange(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_
     IndexRangeOf(indices, count, lowest, highest);
 }
 
+// Sets 128 bytes to zero in sixteen-byte stores: the compiler's own clear of a 128-byte member is a
+// string instruction, whose start-up costs more than the stores, and an object is made per character.
+void Clear128(void* block) {
+#if defined(__SSE2__)
+    auto* p = static_cast<__m128i*>(block);
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) _mm_storeu_si128(p + k, zero);
+#else
+    std::memset(block, 0, 128);
+#endif
+}
+
 } // namespace
+
+CGlyphRasterizer::CGlyphRasterizer() noexcept {
+    static_assert(sizeof modelView_ == 128 && sizeof projection_ == 128 && sizeof map_ == 128);
+    Clear128(modelView_);
+    Clear128(projection_);
+    Clear128(map_);
+}
 
 bool CGlyphRasterizer::BeginGrid(uint16_t* grid, int32_t, int32_t width, int32_t height, int32_t) {
     constexpr int32_t kMaxSide = kMaxGridPixels * 4;
@@ -381,20 +400,11 @@ int32_t CGlyphRasterizer::Project(double x, double y, double z, const double* mo
         projection = projection_;
         viewport = viewport_;
     }
-    const double in[4] = {x, y, z, 1.0};
-    double v[4], u[4];
-    for (int r = 0; r < 4; ++r) {
-        v[r] = 0.0;
-        for (int k = 0; k < 4; ++k) v[r] += modelView[4 * k + r] * in[k];
-    }
-    for (int r = 0; r < 4; ++r) {
-        u[r] = 0.0;
-        for (int k = 0; k < 4; ++k) u[r] += projection[4 * k + r] * v[k];
-    }
-    if (u[3] == 0.0) return 0;
-    *winX = (u[0] / u[3] + 1.0) * double(viewport[2]) * 0.5 + double(viewport[0]);
-    *winY = (u[1] / u[3] + 1.0) * double(viewport[3]) * 0.5 + double(viewport[1]);
-    *winZ = (u[2] / u[3] + 1.0) * 0.5;
+    double win[3];
+    if (!Projected<true>(x, y, z, modelView, projection, viewport, win)) return 0;
+    *winX = win[0];
+    *winY = win[1];
+    *winZ = win[2];
     return 1;
 }
 
