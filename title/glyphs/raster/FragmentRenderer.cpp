@@ -45,10 +45,11 @@ double Tangent(double a) {
     return a == 0.0 ? a : std::tan(a);
 }
 
-// Rounds halves up.
+// Rounds halves up (−0 may come out as +0). Without a branch: which way a character's origin rounds
+// follows no pattern.
 double RoundHalfUp(double v) {
     const double f = std::floor(v);
-    return v - f >= 0.5 ? f + 1.0 : f;
+    return f + (v - f >= 0.5 ? 1.0 : 0.0);
 }
 
 // Keeps a value just read from memory in a register of its own: two 8-byte answers the table's
