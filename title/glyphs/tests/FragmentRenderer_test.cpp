@@ -349,30 +349,12 @@ struct ReferenceTransform {
             }
         }
     }
-    // The Part's rotation about (0, 0, 1), normalised at run time as the renderer does.
+    // The axis-angle rotation about (0, 0, 1): the terms of the other axes are zeros, which leave +0 for
+    // a sine of −0 and t + c, not 1, on the diagonal.
     void Rotate(double angle) {
-        double x = 0.0, y = 0.0, z = 1.0;
-        const double length = std::sqrt(x * x + y * y + z * z);
-        x /= length;
-        y /= length;
-        z /= length;
-        const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
-        const double m[16] = {t * x * x + c,
-                              t * x * y + z * s,
-                              t * x * z - y * s,
-                              0.0,
-                              t * x * y - z * s,
-                              t * y * y + c,
-                              t * y * z + x * s,
-                              0.0,
-                              t * x * z + y * s,
-                              t * y * z - x * s,
-                              t * z * z + c,
-                              0.0,
-                              0.0,
-                              0.0,
-                              0.0,
-                              1.0};
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double m[16] = {0.0 + c, 0.0 + s, 0.0,           0.0, 0.0 - s, 0.0 + c, 0.0, 0.0,
+                              0.0,     0.0,     (1.0 - c) + c, 0.0, 0.0,     0.0,     0.0, 1.0};
         r.MultMatrix(m);
     }
     void Shear(double a, double b) {
@@ -438,6 +420,13 @@ TEST(FragmentRenderer, CharacterTransformIsItsStepsToTheBit) {
         const Point2 origin = want.Project(0.0, 0.0);
         EXPECT_TRUE(SameBits(face.projectedOriginX, origin.x / 4.0)) << row.rotation;
         EXPECT_TRUE(SameBits(face.projectedOriginY, origin.y / 4.0)) << row.rotation;
+        auto cell = [](double v, double whole) {
+            v -= 4.0 * (whole - std::floor(whole));
+            const double f = std::floor(v);
+            return int32_t(v - f >= 0.5 ? f + 1.0 : f) / 4;
+        };
+        EXPECT_EQ(face.originColumn, cell(origin.x, row.origin[0])) << row.rotation;
+        EXPECT_EQ(face.originRow, cell(origin.y, row.origin[1])) << row.rotation;
         for (int32_t i = 0; i < 4; ++i) {
             // The fragment has no width or offset: the outer box is projected unmoved.
             const Point2 b = want.Project(before.box[2 * i], before.box[2 * i + 1]);
