@@ -2,6 +2,7 @@
 #include "title/glyphs/raster/FragmentRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/ByteOrder.h"
@@ -277,10 +278,14 @@ void CXyR::SetUpCharacterTransform(std::vector<CFragment>& fragments) {
     const double moves[8] = {-left, -low, right, -low, right, high, -left, high};
     for (int32_t i = 0; i < 8; ++i) f.outerBox[i] += moves[i];
     for (int32_t i = 0; i < 4; ++i) {
+        // Without bands or offsets the outer box is the box: a point the same to the bit projects the same.
+        const bool same =
+            std::bit_cast<uint64_t>(f.outerBox[2 * i]) == std::bit_cast<uint64_t>(f.box[2 * i]) &&
+            std::bit_cast<uint64_t>(f.outerBox[2 * i + 1]) == std::bit_cast<uint64_t>(f.box[2 * i + 1]);
         const Point b = Project(f.box[2 * i], f.box[2 * i + 1]);
         f.box[2 * i] = b.x / 4.0;
         f.box[2 * i + 1] = b.y / 4.0;
-        const Point e = Project(f.outerBox[2 * i], f.outerBox[2 * i + 1]);
+        const Point e = same ? b : Project(f.outerBox[2 * i], f.outerBox[2 * i + 1]);
         f.outerBox[2 * i] = e.x / 4.0;
         f.outerBox[2 * i + 1] = e.y / 4.0;
     }
