@@ -201,7 +201,25 @@ void CGlyphRasterizer::SetMatrixMode(int32_t mode) {
 }
 
 void CGlyphRasterizer::LoadIdentity() {
+#if defined(__SSE2__) && defined(__GNUC__)
+    // Sixteen bytes a store: the next operation reads the matrix sixteen bytes at a time, and a load
+    // that spans two smaller stores waits until both have reached the cache. The compiler would store
+    // the constant (1, 0) as two 8-byte halves, so it is kept in a register it cannot see into.
+    __m128d oneZero = _mm_set_sd(1.0);
+    asm("" : "+x"(oneZero));
+    const __m128d zeroOne = _mm_shuffle_pd(oneZero, oneZero, 1), zero = _mm_setzero_pd();
+    double* c = current_;
+    _mm_storeu_pd(c, oneZero);
+    _mm_storeu_pd(c + 2, zero);
+    _mm_storeu_pd(c + 4, zeroOne);
+    _mm_storeu_pd(c + 6, zero);
+    _mm_storeu_pd(c + 8, zero);
+    _mm_storeu_pd(c + 10, oneZero);
+    _mm_storeu_pd(c + 12, zero);
+    _mm_storeu_pd(c + 14, zeroOne);
+#else
     std::memcpy(current_, kIdentity, sizeof kIdentity);
+#endif
 }
 
 void CGlyphRasterizer::Translate(double x, double y, double z) {
