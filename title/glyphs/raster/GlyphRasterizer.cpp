@@ -26,8 +26,6 @@ constexpr float kCoordinateLimit = 1099511627776.0f; // 2^40
 // Vertices within this many sub-samples of the grid's origin are drawn in 64-bit arithmetic.
 constexpr float kNearGrid = 1048576.0f; // 2^20
 
-const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // Truncation toward zero of a float into 64 bits (the values are bounded by kCoordinateLimit × 2048).
 int64_t Trunc(float v) {
     return int64_t(v);
@@ -218,6 +216,7 @@ void CGlyphRasterizer::LoadIdentity() {
     _mm_storeu_pd(c + 12, zero);
     _mm_storeu_pd(c + 14, zeroOne);
 #else
+    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(current_, kIdentity, sizeof kIdentity);
 #endif
 }
