@@ -211,7 +211,8 @@ struct IAAFTypeDefRename : IUnknown {
 // Arrays of integers keep their elements' bytes in order: CreateValueFromCArray takes a whole number
 // of elements (the fixed array exactly its count), GetCArray gives them back.
 struct IAAFTypeDefFixedArray : IUnknown {
-    // com::kEInvalidArg for a count whose elements' bytes pass 32 bits.
+    // com::kEInvalidArg for an element type whose values vary in size, or a count whose elements'
+    // bytes pass 32 bits.
     virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count,
                                const char16_t* name) = 0;
     virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;

@@ -575,13 +575,15 @@ public:
         return own->object_->QueryInterface(com::kIidIUnknown, reinterpret_cast<void**>(base));
     }
 
-    // Arrays: the element type is kept as the base. A value's size is held in 32 bits: a fixed array
-    // whose elements' bytes pass them is a bad argument, and the type stays uninitialised.
+    // Arrays: the element type is kept as the base. A fixed array's value is its elements' bytes one
+    // after another, held in 32 bits: elements whose values vary in size (strings, variable arrays,
+    // references), which would be stored as no bytes at all, and elements whose bytes pass 32 bits
+    // are a bad argument, and the type stays uninitialised.
     HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count,
                        const char16_t* name) override {
-        if (elementType &&
-            uint64_t(count) * static_cast<TypeDefinition*>(elementType)->StoredSize() > UINT32_MAX)
-            return com::kEInvalidArg;
+        const uint32_t elementBytes =
+            elementType ? static_cast<TypeDefinition*>(elementType)->StoredSize() : 1;
+        if (elementBytes == 0 || uint64_t(count) * elementBytes > UINT32_MAX) return com::kEInvalidArg;
         const HRESULT hr = Initialize(id, elementType, name);
         if (hr >= 0) count_ = count;
         return hr;

@@ -226,6 +226,33 @@ TEST_F(AafDictionary, AFixedArrayWhoseBytesPass32BitsIsABadArgument) {
     EXPECT_EQ(got, 0x3FFFFFFFu);
 }
 
+// A fixed array's value is its elements' bytes: elements whose values vary in size (a string, a
+// variable array) are a bad argument to Initialize, which leaves the type uninitialised; a fixed array
+// of a fixed array is taken.
+TEST_F(AafDictionary, AFixedArrayOfElementsWithoutAFixedSizeIsABadArgument) {
+    constexpr AUID kString = {0x01100200, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+    constexpr AUID kUInt8Array = {0x04010100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+    for (const AUID& element : {kString, kUInt8Array}) {
+        aaf_dump::Held<IAAFTypeDef> uint32, varying;
+        aaf_dump::Held<IAAFTypeDefFixedArray> fixed;
+        CreateFixedArray(dictionary_, uint32, fixed);
+        ASSERT_EQ(dictionary_->LookupTypeDef(element, varying.out()), com::kSOk);
+        EXPECT_EQ(fixed->Initialize({0x55555558, 0, 0, {2}}, varying.get(), 3, u"Varying"),
+                  com::kEInvalidArg);
+        uint32_t got = 1;
+        EXPECT_EQ(fixed->GetCount(&got), com::kSOk);
+        EXPECT_EQ(got, 0u);
+        aaf_dump::Held<IAAFTypeDef> type;
+        aaf_dump::Query(fixed.get(), kIidIAAFTypeDef, type, "IAAFTypeDef");
+        EXPECT_EQ(dictionary_->RegisterTypeDef(type.get()), kENotInitialized);
+    }
+    aaf_dump::Held<IAAFTypeDefFixedArray> inner, outer;
+    aaf_dump::Held<IAAFTypeDef> innerType, uint32;
+    RegisterUInt32Array(dictionary_, {0x55555559, 0, 0, {2}}, 2, inner, innerType);
+    CreateFixedArray(dictionary_, uint32, outer);
+    EXPECT_EQ(outer->Initialize({0x5555555A, 0, 0, {2}}, innerType.get(), 3, u"Pairs"), com::kSOk);
+}
+
 // An element of a fixed array is set only inside its count: one past it is a bad index rather than a
 // write past the value.
 TEST_F(AafDictionary, AFixedArraySetsNoElementPastItsCount) {

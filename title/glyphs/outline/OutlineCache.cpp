@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -66,9 +67,14 @@ public:
 
     void Extract(OutlinePair* out, CharacterTicket ticket, OutlineCacheT*) override {
         if (held_.handle == nullptr) held_ = GetSwappedCharacter(ticket);
-        // Only a held record has a holder: a failed swap request is asked again next time.
-        if (held_.handle != nullptr) ++useCount_;
+        // Only a held record has a holder: a failed swap request is asked again next time. The record
+        // held stays the entry's for its life, and so do the edge numbers beside it.
+        if (held_.handle != nullptr) {
+            ++useCount_;
+            if (edges_ == nullptr) edges_.reset(new (std::nothrow) CShapeEdges(true));
+        }
         *out = held_;
+        out->edges = held_.handle != nullptr ? edges_.get() : nullptr;
     }
     bool IsBusy() override { return useCount_ > 0; }
     bool TakeBack(OutlinePair pair, OutlineCacheT*) override {
@@ -86,6 +92,7 @@ public:
 private:
     OutlinePair held_;
     int32_t useCount_ = 0;
+    std::unique_ptr<CShapeEdges> edges_;
 };
 
 // The next swap file name: the set's prefix, "Character_" and the process's file counter, which never
@@ -359,6 +366,7 @@ void CCachedOutlineSource::GiveBack() {
     }
     holder_ = {};
     current_ = nullptr;
+    ownEdges_.reset();
 }
 
 OutlineHolder* CCachedOutlineSource::Request(void* context, uint32_t flags, int32_t scale,
@@ -376,6 +384,11 @@ OutlineHolder* CCachedOutlineSource::Request(void* context, uint32_t flags, int3
     }
     holder_.record = pair.handle;
     holder_.size = pair.size;
+    holder_.edges = pair.edges;
+    if (pair.handle != nullptr && holder_.fromCache == 0) {
+        ownEdges_.reset(new (std::nothrow) CShapeEdges(false));
+        holder_.edges = ownEdges_.get();
+    }
     current_ = holder_.record != nullptr ? &holder_ : nullptr;
     return current_;
 }
@@ -406,6 +419,10 @@ const uint8_t* CCachedOutlineSource::GetTriangleIndices(int32_t i) {
 
 int32_t CCachedOutlineSource::GetTriangleIndexCount(int32_t i) {
     return outline_record::TriangleIndexCount(outline_record::Shape(holder_.record, i));
+}
+
+const TriangleEdges* CCachedOutlineSource::GetTriangleEdges(int32_t i) {
+    return holder_.edges != nullptr ? holder_.edges->Get(holder_.record, i) : nullptr;
 }
 
 double CCachedOutlineSource::GetScaleValue() {

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "title/glyphs/GlyphRecords.h"
+#include "title/glyphs/outline/TriangleEdges.h"
 #include "title/imagecache/Cache.h"
 
 namespace imagecache {
@@ -56,10 +58,13 @@ bool operator<(const CharacterTicket& a, const CharacterTicket& b);
 CharacterTicket MakeCharacterTicket(void* context, uint32_t flags, int32_t scale, GROutlineCallback callback,
                                     uint16_t code, int32_t kind, uint32_t options);
 
-// What the caches hand out: a character outline record and its size; (null, 0) is none.
+// What the caches hand out: a character outline record and its size; (null, 0) is none. The memory
+// cache adds the edge numbers of the record's shapes, kept beside it for the entry's life (null from
+// the swap cache, direct production, or without memory).
 struct OutlinePair {
     uint8_t* handle = nullptr;
     int32_t size = 0;
+    CShapeEdges* edges = nullptr;
 };
 
 using OutlineCacheT = imagecache::CacheT<CharacterTicket, OutlinePair>;
@@ -116,6 +121,8 @@ struct OutlineHolder {
     uint8_t* record = nullptr;
     int32_t size = 0;
     uint8_t fromCache = 0; // 1: from the memory cache; 0: produced directly
+    // The edge numbers of the record's shapes: the memory cache entry's, or the source's own.
+    CShapeEdges* edges = nullptr;
 };
 
 // The interface through which one character's shapes are requested and read. The read operations
@@ -133,6 +140,9 @@ public:
     virtual const uint8_t* GetHolePoints(int32_t i, int32_t j) = 0;
     virtual const uint8_t* GetTriangleIndices(int32_t i) = 0;
     virtual int32_t GetTriangleIndexCount(int32_t i) = 0;
+    // The numbers of shape i's triangle edges (FindTriangleEdges over its indices), kept while the
+    // record is held; null when the source has none for it.
+    virtual const TriangleEdges* GetTriangleEdges(int32_t) { return nullptr; }
     virtual double GetScaleValue() = 0;
     virtual bool IsEmpty() = 0;
     // ORs bits into the outline option word of the next Request.
@@ -157,6 +167,11 @@ public:
     const uint8_t* GetHolePoints(int32_t i, int32_t j) override;
     const uint8_t* GetTriangleIndices(int32_t i) override;
     int32_t GetTriangleIndexCount(int32_t i) override;
+    // A record from the memory cache has the numbers its entry keeps across requests, worked out on
+    // the first call for a shape; a record produced directly has its own, null on the first call for a
+    // shape and worked out on the second (numbering a shape costs more than one draw saves). Safe from
+    // several threads.
+    const TriangleEdges* GetTriangleEdges(int32_t i) override;
     double GetScaleValue() override;
     bool IsEmpty() override;
     void AddFlags(uint32_t bits) override;
@@ -167,6 +182,8 @@ private:
     uint32_t options_ = 0;
     OutlineHolder* current_ = nullptr;
     OutlineHolder holder_;
+    // The edge numbers of a record produced directly.
+    std::unique_ptr<CShapeEdges> ownEdges_;
 };
 
 // The character flag that keeps a request out of the caches.

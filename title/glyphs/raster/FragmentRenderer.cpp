@@ -142,6 +142,9 @@ const RasterizerOps kGlyphRasterizerOps = {
         else
             R(o)->OffsetStripVertex(x, y);
     },
+    [](void* o, int32_t n, const int32_t* i, const int32_t* numbers, int32_t count, double dx, double dy) {
+        R(o)->DrawNumberedTriangles(n, i, numbers, count, dx, dy);
+    },
 };
 
 } // namespace
@@ -343,7 +346,12 @@ void CXyR::FillFace() {
                              reinterpret_cast<const double*>(source->GetOutlinePoints(i)));
         const auto* indices = reinterpret_cast<const int32_t*>(source->GetTriangleIndices(i));
         const int32_t count = source->GetTriangleIndexCount(i);
-        if (offsetX_ != 0.0 || offsetY_ != 0.0)
+        const TriangleEdges* edges =
+            ops_->drawNumberedTriangles != nullptr ? source->GetTriangleEdges(i) : nullptr;
+        if (edges != nullptr)
+            ops_->drawNumberedTriangles(rasterizer, count, indices, edges->numbers.data(), edges->count,
+                                        offsetX_, offsetY_);
+        else if (offsetX_ != 0.0 || offsetY_ != 0.0)
             ops_->drawTrianglesOffset(rasterizer, kTriangleMode, count, kIndexUnsigned, indices, offsetX_,
                                       offsetY_);
         else

@@ -48,6 +48,10 @@ struct RasterizerOps {
     void (*spoke)(void* object, int32_t kind, double x, double y, double angle, double length);
     // strip 0: OffsetPolygonVertex, 1: OffsetStripVertex.
     void (*offsetVertex)(void* object, int32_t strip, double x, double y);
+    // The filled face's triangles with their edges numbered (CGlyphRasterizer::DrawNumberedTriangles), offset
+    // by (dx, dy); a table without it gets drawTriangles or drawTrianglesOffset instead.
+    void (*drawNumberedTriangles)(void* object, int32_t count, const int32_t* indices,
+                                  const int32_t* edgeNumbers, int32_t numbers, double dx, double dy);
 };
 
 // The spoke kinds of RasterizerOps::spoke.

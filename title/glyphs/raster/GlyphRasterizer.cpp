@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace glyphs {
 
@@ -132,6 +135,39 @@ void IndexRange(const int32_t* indices, ptrdiff_t count, int32_t& lowest, int32_
 #endif
     IndexRangeOf(indices, count, lowest, highest);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// DrawTrianglesOffset's steps of a vertex without perspective, for two vertices at a time from k while
+// both land within ±2^20 sub-samples: vertex j's x and y go to out[2j] and out[2j + 1]. The vertex
+// where it stops (the last one, or the first of a pair beyond) is returned.
+__attribute__((target("avx2"))) int32_t PrepareNearPairs(const double* vertices, ptrdiff_t step, int32_t k,
+                                                         int32_t highest, double dx, double dy,
+                                                         const double* m, const double* p,
+                                                         const float* mapping, float* out) {
+    const __m256d offset = _mm256_set_pd(dy, dx, dy, dx), byX = _mm256_set_pd(m[1], m[0], m[1], m[0]);
+    const __m256d byY = _mm256_set_pd(m[5], m[4], m[5], m[4]),
+                  projectionScale = _mm256_set_pd(p[5], p[0], p[5], p[0]);
+    const __m128 moved = _mm_set_ps(float(m[13]), float(m[12]), float(m[13]), float(m[12]));
+    const __m128 projected = _mm_set_ps(float(p[13]), float(p[12]), float(p[13]), float(p[12]));
+    const __m128 scale = _mm_set_ps(mapping[2], mapping[0], mapping[2], mapping[0]);
+    const __m128 shift = _mm_set_ps(mapping[3], mapping[1], mapping[3], mapping[1]);
+    const __m128 near = _mm_set1_ps(kNearGrid), magnitude = _mm_set1_ps(-0.0f);
+    for (; k < highest; k += 2) {
+        const __m256d at = _mm256_add_pd(_mm256_set_m128d(_mm_loadu_pd(vertices + ptrdiff_t(k + 1) * step),
+                                                          _mm_loadu_pd(vertices + ptrdiff_t(k) * step)),
+                                         offset);
+        const __m128 fromX = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_unpacklo_pd(at, at), byX));
+        const __m128 fromY = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_unpackhi_pd(at, at), byY));
+        const __m128 eye = _mm_add_ps(_mm_add_ps(fromX, fromY), moved);
+        const __m128 clip =
+            _mm_add_ps(_mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(eye), projectionScale)), projected);
+        const __m128 window = _mm_add_ps(_mm_mul_ps(clip, scale), shift);
+        if (_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(magnitude, window), near)) != 15) break;
+        _mm_storeu_ps(out + 2 * ptrdiff_t(k), window);
+    }
+    return k;
+}
+#endif
 
 // Sets 128 bytes to zero in sixteen-byte stores: the compiler's own clear of a 128-byte member is a
 // string instruction, whose start-up costs more than the stores, and an object is made per character.
@@ -258,6 +294,12 @@ void CGlyphRasterizer::DrawTriangles(int32_t mode, int32_t count, int32_t type, 
 
 void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, const int32_t* indices, double dx,
                                            double dy) {
+    DrawNumberedTriangles(count, indices, nullptr, 0, dx, dy);
+}
+
+void CGlyphRasterizer::DrawNumberedTriangles(int32_t count, const int32_t* indices,
+                                             const int32_t* edgeNumbers, int32_t numbers, double dx,
+                                             double dy) {
     if (indices == nullptr || vertices_ == nullptr || grid_ == nullptr) return;
     const int32_t triangles = count / 3;
     if (triangles <= 0) return;
@@ -302,6 +344,12 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
     if (!distort) {
         const double* m = modelView_;
         const double* p = projection_;
+#if defined(__x86_64__) || defined(__i386__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            k = PrepareNearPairs(vertices_, step, k, highest, dx, dy, m, p, mapping_,
+                                 &prepared[0].x - 2 * ptrdiff_t(first));
+#endif
         const __m128d offset = _mm_set_pd(dy, dx), byX = _mm_set_pd(m[1], m[0]), byY = _mm_set_pd(m[5], m[4]);
         const __m128d projectionScale = _mm_set_pd(p[5], p[0]);
         const __m128 moved = _mm_set_ps(0.0f, 0.0f, float(m[13]), float(m[12]));
@@ -333,7 +381,8 @@ void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, cons
         prepare(k, t.x, t.y);
     }
     if (constant_ >= 0 && gridWidth_ % 4 == 0 && gridHeight_ % 4 == 0) {
-        UniteTriangles(prepared, first, highest - first + 1, indices, triangles, allNear);
+        UniteTriangles(prepared, first, highest - first + 1, indices, triangles, allNear,
+                       numbers > 0 ? edgeNumbers : nullptr, numbers);
         return;
     }
     for (int32_t t = 0; t < triangles; ++t) {
@@ -601,6 +650,7 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // corrections, the live edges, and their crossings of the rows by row.
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
+    std::vector<uint64_t> numberedEdges; // by edge number, as a slot of the hash
     uint32_t edgeGeneration = 0;
     size_t edgeMask = 0;                    // the slots in use, less 1
     std::vector<FixedVertex> fixedVertices; // by relative index
@@ -663,7 +713,8 @@ void CGlyphRasterizer::GiveScratch(std::unique_ptr<UnionScratch> scratch) noexce
 }
 
 void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices,
-                                      const int32_t* indices, int32_t triangles, bool allNear) {
+                                      const int32_t* indices, int32_t triangles, bool allNear,
+                                      const int32_t* edgeNumbers, int32_t numbers) {
     // Triangles are united in batches of whole triangles, so that the scratch stays small: at most
     // kBatch triangles, and a batch ends once its edges and corrections span kEventBudget rows.
     constexpr int32_t kBatch = 1024;
@@ -696,6 +747,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // ResolveEdges and FillUnited.
     UnitedEdge* edges = nullptr;
     uint64_t* slots = nullptr;
+    uint64_t* numbered = nullptr;
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
@@ -706,8 +758,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
         if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
             s.edgeSlots.assign(kEdgeSlots, 0);
+            s.numberedEdges.assign(s.numberedEdges.size(), 0);
             s.edgeGeneration = 1;
         }
+        // Entries added by the growth are 0, of no generation.
+        if (s.numberedEdges.size() < size_t(numbers)) s.numberedEdges.resize(size_t(numbers));
+        numbered = s.numberedEdges.data();
         // A small draw hashes into the table's start only, which stays in a near cache: 16 slots a
         // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
         // edge's slot, each of which costs a mispredicted branch.
@@ -745,23 +801,30 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(within);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of
-    // the hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
-    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
-    // hash (the low ones follow the low index alone). Found or made, the slot and the next edge are
-    // written alike, so that only a collision branches.
-    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t within) {
-        const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
-        const uint64_t tag = generation << 22 | key;
-        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        uint64_t entry = slots[slot];
-        while (entry >> 12 != tag && entry >> 34 == generation) {
-            slot = (slot + 1) & mask;
-            entry = slots[slot];
+    // use without its rows, x and step; within is the count of its rows inside the grid. Found by its
+    // number, whose entry holds the batch's generation (bits 12 up) and the edge's index, or by the
+    // hash: a slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's
+    // index, and a slot of an older generation is free; the slot comes from the high bits of a
+    // multiplicative hash (the low ones follow the low index alone). Found or made, the entry and the
+    // next edge are written alike, so that only a collision branches.
+    auto edgeOf = [&]<bool kNumbered>(int32_t number, int32_t top, int32_t bottom, int64_t within)
+        __attribute__((always_inline)) {
+        uint64_t* at;
+        uint64_t tag;
+        if constexpr (kNumbered) {
+            at = numbered + number;
+            tag = generation;
+        } else {
+            const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+            tag = generation << 22 | key;
+            size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+            while (slots[slot] >> 12 != tag && slots[slot] >> 34 == generation) slot = (slot + 1) & mask;
+            at = slots + slot;
         }
+        const uint64_t entry = *at;
         const bool found = entry >> 12 == tag;
         const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
-        slots[slot] = tag << 12 | index;
+        *at = tag << 12 | index;
         UnitedEdge& e = edges[edgeCount];
         e.weight = 0;
         e.top = top;
@@ -770,72 +833,90 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         unitedRows += found ? 0 : size_t(within);
         return index;
     };
-    begin();
-    for (int32_t t = 0; t < triangles; ++t) {
-        if (batch == kBatch || full()) [[unlikely]] {
-            resolve();
-            FillUnited();
-            begin();
-            unitedRows = checkEvents = corrections = 0;
-        }
-        const int32_t* i = indices + 3 * t;
-        const int32_t k0 = i[0] - first, k1 = i[1] - first, k2 = i[2] - first;
-        const Vertex v0 = prepared[k0], v1 = prepared[k1], v2 = prepared[k2];
-        if (!allNear) {
-            const Vertex v[3] = {v0, v1, v2};
-            if (std::isnan(v0.x) || std::isnan(v1.x) || std::isnan(v2.x)) continue;
-            if (!NearGrid(v)) {
-                FillPrepared(v);
-                continue;
+    // The triangles, with their edges found by number or by the hash (the loop made for each, so that
+    // neither keeps the other's state in registers).
+    auto unite = [&]<bool kNumbered>() __attribute__((always_inline)) {
+        auto find = [&](int32_t number, int32_t top, int32_t bottom, int64_t within)
+            __attribute__((always_inline)) {
+            return edgeOf.template operator()<kNumbered>(number, top, bottom, within);
+        };
+        begin();
+        for (int32_t t = 0; t < triangles; ++t) {
+            if (batch == kBatch || full()) [[unlikely]] {
+                resolve();
+                FillUnited();
+                begin();
+                unitedRows = checkEvents = corrections = 0;
             }
-        }
-        // The vertices top, middle and bottom as OrderByY orders them, kept in registers.
-        Vertex top = v0, mid = v1, bottom = v2;
-        int32_t kt = k0, km = k1, kb = k2;
-        if (v0.y <= v1.y) {
-            if (v1.y <= v2.y) {
-            } else if (v2.y > v0.y) {
-                mid = v2, bottom = v1, km = k2, kb = k1;
+            const int32_t* i = indices + 3 * t;
+            const int32_t k0 = i[0] - first, k1 = i[1] - first, k2 = i[2] - first;
+            const Vertex v0 = prepared[k0], v1 = prepared[k1], v2 = prepared[k2];
+            if (!allNear) {
+                const Vertex v[3] = {v0, v1, v2};
+                if (std::isnan(v0.x) || std::isnan(v1.x) || std::isnan(v2.x)) continue;
+                if (!NearGrid(v)) {
+                    FillPrepared(v);
+                    continue;
+                }
+            }
+            // The vertices top, middle and bottom as OrderByY orders them, kept in registers, and the
+            // numbers of the edges opposite them (the lower, long and upper edges).
+            Vertex top = v0, mid = v1, bottom = v2;
+            int32_t kt = k0, km = k1, kb = k2;
+            // The numbers of the edges from vertex 0 to 1, 1 to 2 and 2 to 0.
+            const int32_t* numbers3 = kNumbered ? edgeNumbers + 3 * ptrdiff_t(t) : nullptr;
+            const int32_t n0 = kNumbered ? numbers3[1] : 0, n1 = kNumbered ? numbers3[2] : 0,
+                          n2 = kNumbered ? numbers3[0] : 0;
+            int32_t nt = n0, nm = n1, nb = n2;
+            if (v0.y <= v1.y) {
+                if (v1.y <= v2.y) {
+                } else if (v2.y > v0.y) {
+                    mid = v2, bottom = v1, km = k2, kb = k1, nm = n2, nb = n1;
+                } else {
+                    top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1, nt = n2, nm = n0, nb = n1;
+                }
+            } else if (v0.y <= v2.y) {
+                top = v1, mid = v0, kt = k1, km = k0, nt = n1, nm = n0;
+            } else if (v2.y <= v1.y) {
+                top = v2, bottom = v0, kt = k2, kb = k0, nt = n2, nb = n0;
             } else {
-                top = v2, mid = v0, bottom = v1, kt = k2, km = k0, kb = k1;
+                top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0, nt = n1, nm = n2, nb = n0;
             }
-        } else if (v0.y <= v2.y) {
-            top = v1, mid = v0, kt = k1, km = k0;
-        } else if (v2.y <= v1.y) {
-            top = v2, bottom = v0, kt = k2, kb = k0;
-        } else {
-            top = v1, mid = v2, bottom = v0, kt = k1, km = k2, kb = k0;
+            const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
+            const float w = Orientation(lx, ly, ux, uy);
+            if (w > -0.05f && w < 0.05f) continue;
+            ++batch;
+            // An edge has rows only where its lower vertex's first row is below its upper one's: edges
+            // without rows add nothing and are not looked up.
+            const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
+            const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
+                          bottomWithin = fixed[kb].within;
+            if (rowBottom <= rowTop) continue;
+            const size_t longEdge = find(nm, kt, kb, bottomWithin - topWithin);
+            const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
+            edges[longEdge].weight += side;
+            if (rowMid > rowTop) {
+                const size_t upper = find(nb, kt, km, midWithin - topWithin);
+                edges[upper].weight -= side;
+                // The upper part's edges need no corrections: they leave the top vertex from the same
+                // row and x, and the cross product's sign orders their slopes (the rounding of its two
+                // products keeps the order of the exact ones, those of the quotients, the offsets and
+                // the steps keep it too), so the left edge's x never passes the right one's.
+            }
+            if (rowBottom > rowMid) {
+                const size_t lower = find(nt, km, kb, bottomWithin - midWithin);
+                edges[lower].weight -= side;
+                check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
+                      bottomWithin - midWithin);
+            }
         }
-        const float lx = bottom.x - top.x, ly = bottom.y - top.y, ux = mid.x - top.x, uy = mid.y - top.y;
-        const float w = Orientation(lx, ly, ux, uy);
-        if (w > -0.05f && w < 0.05f) continue;
-        ++batch;
-        // An edge has rows only where its lower vertex's first row is below its upper one's: edges
-        // without rows add nothing and are not looked up.
-        const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
-        const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
-                      bottomWithin = fixed[kb].within;
-        if (rowBottom <= rowTop) continue;
-        const size_t longEdge = edgeOf(kt, kb, bottomWithin - topWithin);
-        const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
-        edges[longEdge].weight += side;
-        if (rowMid > rowTop) {
-            const size_t upper = edgeOf(kt, km, midWithin - topWithin);
-            edges[upper].weight -= side;
-            // The upper part's edges need no corrections: they leave the top vertex from the same
-            // row and x, and the cross product's sign orders their slopes (the rounding of its two
-            // products keeps the order of the exact ones, those of the quotients, the offsets and
-            // the steps keep it too), so the left edge's x never passes the right one's.
-        }
-        if (rowBottom > rowMid) {
-            const size_t lower = edgeOf(km, kb, bottomWithin - midWithin);
-            edges[lower].weight -= side;
-            check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
-                  bottomWithin - midWithin);
-        }
-    }
-    resolve();
-    FillUnited();
+        resolve();
+        FillUnited();
+    };
+    if (edgeNumbers != nullptr)
+        unite.template operator()<true>();
+    else
+        unite.template operator()<false>();
 }
 
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {

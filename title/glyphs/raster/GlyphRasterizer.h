@@ -42,6 +42,12 @@ public:
     void DrawTriangles(int32_t mode, int32_t count, int32_t type, const int32_t* indices);
     void DrawTrianglesOffset(int32_t mode, int32_t count, int32_t type, const int32_t* indices, double dx,
                              double dy);
+    // DrawTrianglesOffset with the numbers of the triangles' edges (as FindTriangleEdges gives them for
+    // these indices: entry 3t + j the number, below numbers, of triangle t's edge from its vertex j to
+    // its vertex (j + 1) mod 3, one number for each pair of vertices in either direction), which spare
+    // the constant routine finding each edge; the same samples are drawn. Null or no numbers: none.
+    void DrawNumberedTriangles(int32_t count, const int32_t* indices, const int32_t* edgeNumbers,
+                               int32_t numbers, double dx, double dy);
     void BeginStrip() { stripCount_ = 0; }
     void StripVertex(const double* point) { StripVertex(point[0], point[1]); }
     void StripVertex(double x, double y);
@@ -183,8 +189,10 @@ private:
     static void GiveScratch(std::unique_ptr<UnionScratch> scratch) noexcept;
     // The constant routine's indexed draw over prepared vertices (NaN x: not finite; vertex k of the
     // indices at prepared[k − first]); allNear when every vertex is finite and near the grid.
+    // edgeNumbers, when not null, numbers the triangles' edges (below numbers) as DrawNumberedTriangles
+    // takes them.
     void UniteTriangles(const Vertex* prepared, int32_t first, int32_t vertices, const int32_t* indices,
-                        int32_t triangles, bool allNear);
+                        int32_t triangles, bool allNear, const int32_t* edgeNumbers, int32_t numbers);
     // A vertex in fixed point as the scan rule rounds it: x + 0.5 and y − 0.5 sub-samples, times 2048,
     // and its first row (an edge's rows within the grid are the difference of its vertices' held ones).
     struct FixedVertex {

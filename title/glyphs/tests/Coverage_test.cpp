@@ -62,34 +62,52 @@ struct Coverage {
     }
 };
 
-// Requests the outline through the source (direct production) and scan-converts every shape.
+// Requests the outline through the source (direct production) and scan-converts every shape; the
+// shapes drawn again with the edge numbers the source gives must cover the same samples.
 bool Rasterize(Coverage& c, void* context, GROutlineCallback callback, uint16_t code, double scale,
                double offsetX, double offsetY) {
     CCachedOutlineSource source;
     if (source.Request(context, kFlagDirectOutline, 0, callback, code, kFinishRequestKind) == nullptr)
         return false;
-    c.grid.assign(size_t(c.width) * size_t(c.height) * 4, 0);
+    auto begin = [&](CGlyphRasterizer& r, std::vector<uint16_t>& grid) {
+        grid.assign(size_t(c.width) * size_t(c.height) * 4, 0);
+        EXPECT_TRUE(r.BeginGrid(grid.data(), 0, 4 * c.width, 4 * c.height, 0));
+        r.SetViewport(0.0f, 0.0f, float(4 * c.width), float(4 * c.height));
+        r.SetMatrixMode(kProjectionMode);
+        r.LoadIdentity();
+        const double ortho[16] = {
+            2.0 / (4 * c.width), 0, 0, 0, 0, 2.0 / (4 * c.height), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+        r.MultMatrix(ortho);
+        r.SetMatrixMode(kModelViewMode);
+        r.LoadIdentity();
+        r.Translate(offsetX, offsetY, 0.0);
+        r.Scale(scale, scale, 1.0);
+        const uint8_t ids[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+        r.SetPainterIds(ids);
+    };
     CGlyphRasterizer& r = c.rasterizer;
-    EXPECT_TRUE(r.BeginGrid(c.grid.data(), 0, 4 * c.width, 4 * c.height, 0));
-    r.SetViewport(0.0f, 0.0f, float(4 * c.width), float(4 * c.height));
-    r.SetMatrixMode(kProjectionMode);
-    r.LoadIdentity();
-    const double ortho[16] = {
-        2.0 / (4 * c.width), 0, 0, 0, 0, 2.0 / (4 * c.height), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-    r.MultMatrix(ortho);
-    r.SetMatrixMode(kModelViewMode);
-    r.LoadIdentity();
-    r.Translate(offsetX, offsetY, 0.0);
-    r.Scale(scale, scale, 1.0);
-    const uint8_t ids[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-    r.SetPainterIds(ids);
+    CGlyphRasterizer numbered;
+    std::vector<uint16_t> numberedGrid;
+    begin(r, c.grid);
+    begin(numbered, numberedGrid);
     for (int32_t i = 0; i < source.GetShapeCount(); ++i) {
         // The record's points are doubles x, y, z, 24 bytes apart, in vertex-index order.
-        r.SetVertexArray(3, 0, 24, reinterpret_cast<const double*>(source.GetOutlinePoints(i)));
-        r.DrawTriangles(0, source.GetTriangleIndexCount(i), 0,
-                        reinterpret_cast<const int32_t*>(source.GetTriangleIndices(i)));
+        const auto* points = reinterpret_cast<const double*>(source.GetOutlinePoints(i));
+        const auto* indices = reinterpret_cast<const int32_t*>(source.GetTriangleIndices(i));
+        r.SetVertexArray(3, 0, 24, points);
+        r.DrawTriangles(0, source.GetTriangleIndexCount(i), 0, indices);
+        // Numbers only from the second call for a shape.
+        EXPECT_EQ(source.GetTriangleEdges(i), nullptr);
+        const TriangleEdges* edges = source.GetTriangleEdges(i);
+        EXPECT_NE(edges, nullptr);
+        if (edges == nullptr) continue;
+        EXPECT_EQ(edges, source.GetTriangleEdges(i));
+        numbered.SetVertexArray(3, 0, 24, points);
+        numbered.DrawNumberedTriangles(source.GetTriangleIndexCount(i), indices, edges->numbers.data(),
+                                       edges->count, 0.0, 0.0);
     }
     r.EndGrid();
+    EXPECT_EQ(numberedGrid, c.grid) << code;
     return true;
 }
 

@@ -36,8 +36,10 @@ struct Recorder {
     std::vector<std::string> calls;
     std::vector<std::vector<double>> translations;
     std::vector<std::vector<Point2>> strips;
-    int32_t triangles = 0, offsetTriangles = 0;
+    int32_t triangles = 0, offsetTriangles = 0, numberedTriangles = 0;
     double offset[2] = {};
+    // The numbered draws' edge numbers, one list a draw.
+    std::vector<std::vector<int32_t>> edgeNumbers;
     int32_t gridWidth = 0, gridHeight = 0;
     // Image passes: the spokes (kind, point, angle, length), the begins (kind, length, pass flag), the
     // bands each finish reports left (then 0), the offset ramp's offset and vertices.
@@ -115,7 +117,20 @@ const RasterizerOps kRecording = {
         Rec(o)->spokes.push_back({kind, x, y, angle, length});
     },
     [](void* o, int32_t strip, double, double) { ++Rec(o)->offsetVertices[strip]; },
+    [](void* o, int32_t count, const int32_t*, const int32_t* numbers, int32_t, double dx, double dy) {
+        Rec(o)->numberedTriangles += count / 3;
+        Rec(o)->edgeNumbers.emplace_back(numbers, numbers + count);
+        Rec(o)->offset[0] = dx;
+        Rec(o)->offset[1] = dy;
+    },
 };
+
+// The table without the numbered draw, as a table made before it had one.
+const RasterizerOps kRecordingUnnumbered = [] {
+    RasterizerOps ops = kRecording;
+    ops.drawNumberedTriangles = nullptr;
+    return ops;
+}();
 
 // One character: a face over the source, its fragments and the recording renderer.
 struct Character {
@@ -228,6 +243,40 @@ TEST(FragmentRenderer, KindsOutsideTheTableFillTheFace) {
     EXPECT_EQ(r.triangles, 0);
     EXPECT_EQ(r.offsetTriangles, 2) << "a moved face";
     EXPECT_NEAR(r.offset[0], 8.0, 1e-9);
+}
+
+TEST(FragmentRenderer, NumberedFacesGoThroughTheNumberedDraw) {
+    // The source offers numbers: the face, moved or not, is drawn with them and its offset; a table
+    // without the numbered draw still gets the plain ones.
+    for (const double offset : {0.0, 2.0}) {
+        Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+        c.source.numbered = true;
+        c.Add(kFragmentFace, 0.0, 90.0, offset);
+        Recorder& r = c.Render();
+        EXPECT_EQ(r.triangles + r.offsetTriangles, 0) << offset;
+        EXPECT_EQ(r.numberedTriangles, 2) << offset;
+        ASSERT_EQ(r.edgeNumbers.size(), 1u);
+        EXPECT_EQ(r.edgeNumbers[0], c.source.GetTriangleEdges(0)->numbers) << offset;
+        EXPECT_NEAR(r.offset[0], 4.0 * offset, 1e-9);
+    }
+    RecordSource source({{{0, 0}, {40, 0}, {40, 20}, {0, 20}}}, 4);
+    source.numbered = true;
+    CFace face;
+    CXyR renderer(kRecordingUnnumbered);
+    const double none[2] = {0.0, 0.0};
+    face.aspectRatio = 1.0;
+    face.renderer = &renderer;
+    face.SetFaceFromOutline(&source, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, none, none);
+    std::vector<CFragment> fragments(1);
+    fragments[0].kind = kFragmentFace;
+    fragments[0].face = &face;
+    fragments[0].skip = 0;
+    fragments[0].PrepareFragment();
+    face.ComputeImageSize();
+    uint16_t grid[4] = {};
+    renderer.RenderFragments(grid, fragments);
+    EXPECT_EQ(Rec(renderer.rasterizer)->triangles, 2);
+    EXPECT_EQ(Rec(renderer.rasterizer)->numberedTriangles, 0);
 }
 
 TEST(FragmentRenderer, SkippedFragmentsAreNeitherDrawnNorMeasured) {

@@ -8,6 +8,7 @@
 
 #include "title/glyphs/outline/OutlineCache.h"
 #include "title/glyphs/outline/OutlineRecord.h"
+#include "title/glyphs/outline/TriangleEdges.h"
 #include "title/glyphs/paint/Painter.h"
 #include "title/glyphs/tests/OutlineBlocks.h"
 
@@ -65,9 +66,21 @@ public:
     double GetScaleValue() override { return double(glyphs::outline_record::Scale(block_.record)); }
     bool IsEmpty() override { return block_.record == nullptr; }
     void AddFlags(uint32_t) override {}
+    // With numbered set, each shape's edge numbers (made on the first call).
+    const glyphs::TriangleEdges* GetTriangleEdges(int32_t i) override {
+        if (!numbered) return nullptr;
+        edges_.resize(size_t(GetShapeCount()));
+        glyphs::TriangleEdges& e = edges_[size_t(i)];
+        if (e.numbers.empty())
+            e = glyphs::FindTriangleEdges(reinterpret_cast<const int32_t*>(GetTriangleIndices(i)),
+                                          GetTriangleIndexCount(i) / 3);
+        return &e;
+    }
+    bool numbered = false;
 
 private:
     glyphs::OutlineRecordBlock block_;
+    std::vector<glyphs::TriangleEdges> edges_;
 };
 
 // A painter set over its own grid of width × height pixels (all ids 0) and the pixels of a surface of

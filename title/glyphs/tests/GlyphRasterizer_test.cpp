@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "title/glyphs/outline/TriangleEdges.h"
 #include "title/glyphs/paint/Painter.h"
 #include "title/glyphs/raster/CoverageGrid.h"
 
@@ -40,6 +42,13 @@ struct Grid {
     void Triangles(const std::vector<double>& xy, const std::vector<int32_t>& indices) {
         r.SetVertexArray(2, 0, 16, xy.data());
         r.DrawTriangles(0, int32_t(indices.size()), 0, indices.data());
+    }
+    // The same draw with the triangles' edges numbered.
+    void NumberedTriangles(const std::vector<double>& xy, const std::vector<int32_t>& indices) {
+        const TriangleEdges edges = FindTriangleEdges(indices.data(), int32_t(indices.size() / 3));
+        r.SetVertexArray(2, 0, 16, xy.data());
+        r.DrawNumberedTriangles(int32_t(indices.size()), indices.data(), edges.numbers.data(), edges.count,
+                                0.0, 0.0);
     }
     void Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
         Triangles({ax, ay, bx, by, cx, cy}, {0, 1, 2});
@@ -473,6 +482,10 @@ TEST(GlyphRasterizer, FastRowsMatchTheGeneralRuleOnRandomTriangles) {
         g.Triangles(xy, indices);
         ReferenceTriangles(expected, pixels, 4 * rowsOfPixels, ids, xy, indices);
         ASSERT_EQ(g.units, expected) << "run " << run;
+        Grid numbered(pixels, rowsOfPixels);
+        numbered.r.SetPainterIds(ids);
+        numbered.NumberedTriangles(xy, indices);
+        ASSERT_EQ(numbered.units, expected) << "run " << run;
     }
 }
 
@@ -506,6 +519,99 @@ TEST(GlyphRasterizer, LongDrawsMatchTheGeneralRule) {
     g.Triangles(xy, indices);
     ReferenceTriangles(expected, kPixels, 4 * kRows, ids, xy, indices);
     ASSERT_EQ(g.units, expected);
+    // With the edges numbered, across the batches the draw is split into.
+    Grid numbered(kPixels, kRows);
+    numbered.r.SetPainterIds(ids);
+    numbered.NumberedTriangles(xy, indices);
+    ASSERT_EQ(numbered.units, expected);
+}
+
+TEST(GlyphRasterizer, PreparedVerticesMatchTheTransformOfEachTriangle) {
+    // A turned, scaled and moved draw with an offset: the vertices prepared ahead (two or one at a
+    // time) against each triangle drawn alone from vertices 10 apart, which takes every vertex through
+    // the transform on its own. Counting ids and one constant id; some vertices far out.
+    std::mt19937 random(20270104);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int32_t kPixels = 12;
+    for (int run = 0; run < 8; ++run) {
+        uint8_t constantIds[16];
+        std::memset(constantIds, 5, 16);
+        const uint8_t* ids = run % 2 ? kCount : constantIds;
+        const double angle = 6.28 * unit(random), size = 0.6 + unit(random);
+        const double turn[16] = {size * std::cos(angle),
+                                 size * std::sin(angle),
+                                 0,
+                                 0,
+                                 -size * std::sin(angle),
+                                 size * std::cos(angle),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0.3 * unit(random),
+                                 0.2,
+                                 0,
+                                 1};
+        const double ortho[16] = {2.0 / 48, 0, 0, 0, 0, 2.0 / 48, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+        auto setUp = [&](Grid& g) {
+            g.r.SetViewport(0.0f, 0.0f, 48.0f, 48.0f);
+            g.r.SetMatrixMode(kProjectionMode);
+            g.r.MultMatrix(ortho);
+            g.r.SetMatrixMode(kModelViewMode);
+            g.r.Translate(24.0, 24.0, 0.0);
+            g.r.MultMatrix(turn);
+            g.r.SetPainterIds(ids);
+        };
+        std::vector<double> xy;
+        for (int k = 0; k < 61; ++k) {
+            const bool far = random() % 20 == 0;
+            xy.push_back(far ? 3.0e6 : 40.0 * (unit(random) - 0.5));
+            xy.push_back(40.0 * (unit(random) - 0.5));
+        }
+        std::vector<int32_t> indices;
+        for (int t = 0; t < 60; ++t)
+            for (int j = 0; j < 3; ++j) indices.push_back(int32_t(random() % 61));
+        const double dx = 4.0 * (unit(random) - 0.5), dy = 4.0 * (unit(random) - 0.5);
+        Grid whole(kPixels, kPixels), alone(kPixels, kPixels);
+        setUp(whole);
+        setUp(alone);
+        whole.r.SetVertexArray(2, 0, 16, xy.data());
+        whole.r.DrawTrianglesOffset(0, int32_t(indices.size()), 0, indices.data(), dx, dy);
+        for (size_t t = 0; t < indices.size(); t += 3) {
+            std::vector<double> apart(42, 0.0);
+            for (int j = 0; j < 3; ++j) {
+                apart[size_t(20 * j)] = xy[2 * size_t(indices[t + size_t(j)])];
+                apart[size_t(20 * j) + 1] = xy[2 * size_t(indices[t + size_t(j)]) + 1];
+            }
+            const int32_t spread[3] = {0, 10, 20};
+            alone.r.SetVertexArray(2, 0, 16, apart.data());
+            alone.r.DrawTrianglesOffset(0, 3, 0, spread, dx, dy);
+        }
+        ASSERT_EQ(whole.units, alone.units) << "run " << run;
+    }
+}
+
+TEST(TriangleEdges, OneNumberForEachPairOfIndicesInEitherDirection) {
+    // Two triangles sharing 1-2 (opposite ways), a copy of the first, one naming 3 twice.
+    const int32_t indices[] = {0, 1, 2, 2, 1, 3, 0, 1, 2, 3, 3, 4};
+    const TriangleEdges edges = FindTriangleEdges(indices, 4);
+    ASSERT_EQ(edges.numbers.size(), 12u);
+    // Pairs: {0,1} {1,2} {0,2} {1,3} {2,3} {3,3} {3,4}.
+    EXPECT_EQ(edges.count, 7);
+    for (size_t a = 0; a < 12; ++a) {
+        ASSERT_GE(edges.numbers[a], 0);
+        ASSERT_LT(edges.numbers[a], edges.count);
+        for (size_t b = 0; b < 12; ++b) {
+            auto pair = [&](size_t e) {
+                const int32_t p = indices[e], q = indices[e - e % 3 + (e + 1) % 3];
+                return std::pair(std::min(p, q), std::max(p, q));
+            };
+            EXPECT_EQ(edges.numbers[a] == edges.numbers[b], pair(a) == pair(b)) << a << " " << b;
+        }
+    }
+    EXPECT_EQ(FindTriangleEdges(indices, 0).count, 0);
 }
 
 } // namespace
@@ -552,5 +658,9 @@ TEST(GlyphRasterizer, FarSliversMatchTheGeneralRule) {
         g.Triangles(xy, indices);
         ReferenceTriangles(expected, 8, 32, ids, xy, indices);
         ASSERT_EQ(g.units, expected) << "run " << run;
+        Grid numbered(8, 8);
+        numbered.r.SetPainterIds(ids);
+        numbered.NumberedTriangles(xy, indices);
+        ASSERT_EQ(numbered.units, expected) << "run " << run;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "outside/morlane/Morlane.h"
 #include "title/glyphs/outline/OutlineRecord.h"
+#include "title/glyphs/outline/TriangleEdges.h"
 #include "title/glyphs/tests/OutlineBlocks.h"
 #include "title/glyphs/tests/OutlineCachesFixture.h"
 #include "title/imagecache/ReaderWriterLock.h"
@@ -237,6 +238,49 @@ TEST_F(OutlineCacheTest, DirectFlagCallsTheCallbackEveryTimeAndCachesNothing) {
     }
     EXPECT_EQ(MemoryOutlineCacheEntries(), 0);
     EXPECT_EQ(SwapOutlineCacheEntries(), 0);
+}
+
+TEST_F(OutlineCacheTest, EdgeNumbersAreKeptBesideTheCachedRecord) {
+    // A square: two triangles sharing one edge.
+    served_.block = LinePolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const TriangleEdges* kept = nullptr;
+    {
+        CCachedOutlineSource first;
+        ASSERT_NE(Request(first), nullptr);
+        kept = first.GetTriangleEdges(0);
+        ASSERT_NE(kept, nullptr) << "a cached record's shapes are numbered on the first call";
+        const int32_t count = first.GetTriangleIndexCount(0);
+        ASSERT_EQ(count, 6);
+        const TriangleEdges expected =
+            FindTriangleEdges(reinterpret_cast<const int32_t*>(first.GetTriangleIndices(0)), count / 3);
+        EXPECT_EQ(kept->numbers, expected.numbers);
+        EXPECT_EQ(kept->count, 5);
+        EXPECT_EQ(first.GetTriangleEdges(1), nullptr) << "no second shape";
+        EXPECT_EQ(first.GetTriangleEdges(-1), nullptr);
+    }
+    // Later requests, one thread after another or several at once, get the entry's numbers.
+    auto ask = [&] {
+        for (int i = 0; i < 20; ++i) {
+            CCachedOutlineSource source;
+            ASSERT_NE(Request(source), nullptr);
+            EXPECT_EQ(source.GetTriangleEdges(0), kept);
+        }
+    };
+    std::thread other(ask);
+    ask();
+    other.join();
+    EXPECT_EQ(served_.calls, 2) << "produced once";
+    // A record produced directly has numbers of its own from the second call for a shape, until the
+    // next request.
+    CCachedOutlineSource direct;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(Request(direct, kFlagDirectOutline), nullptr);
+        EXPECT_EQ(direct.GetTriangleEdges(0), nullptr) << round;
+        const TriangleEdges* own = direct.GetTriangleEdges(0);
+        ASSERT_NE(own, nullptr) << round;
+        EXPECT_NE(own, kept);
+        EXPECT_EQ(own->numbers, kept->numbers) << round;
+    }
 }
 
 TEST_F(OutlineCacheTest, NoOutlineLeavesTheEntryAndAsksAgain) {
