@@ -2,6 +2,7 @@
 #include "title/glyphs/raster/FragmentRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/ByteOrder.h"
@@ -39,10 +40,28 @@ double Frac(double v) {
     return v - std::floor(v);
 }
 
-// Rounds halves up.
+// tan of an angle in radians; a zero angle (of either sign) is its own tangent exactly, so the call is
+// skipped for it, as most characters have no shear.
+double Tangent(double a) {
+    return a == 0.0 ? a : std::tan(a);
+}
+
+// Rounds halves up (−0 may come out as +0). Without a branch: which way a character's origin rounds
+// follows no pattern.
 double RoundHalfUp(double v) {
     const double f = std::floor(v);
-    return v - f >= 0.5 ? f + 1.0 : f;
+    return f + (v - f >= 0.5 ? 1.0 : 0.0);
+}
+
+// Keeps a value just read from memory in a register of its own: two 8-byte answers the table's
+// operation has just stored are then never read back as one 16-byte pair, a load that waits until
+// both stores have reached the cache (the compiler pairs them where the caller treats x and y alike).
+inline void Apart(double& v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(v));
+#else
+    static_cast<void>(v);
+#endif
 }
 
 CGlyphRasterizer* R(void* object) {
@@ -62,9 +81,7 @@ const RasterizerOps kGlyphRasterizerOps = {
     [](void* o, double x, double y, double z) { R(o)->Scale(x, y, z); },
     [](void* o, float a, float b) { R(o)->SetPerspective(a, b); },
     [](void* o, double x, double y, double* wx, double* wy) {
-        double wz = 0.0;
-        *wx = *wy = 0.0;
-        static_cast<void>(R(o)->Project(x, y, 0.0, nullptr, nullptr, nullptr, wx, wy, &wz));
+        if (!R(o)->ProjectPoint(x, y, wx, wy)) *wx = *wy = 0.0;
     },
     [](void* o, const uint8_t ids[16]) { R(o)->SetPainterIds(ids); },
     [](void* o, int32_t c, int32_t t, int32_t s, const double* p) { R(o)->SetVertexArray(c, t, s, p); },
@@ -196,9 +213,11 @@ void CXyR::RenderFragments(uint16_t* grid, std::vector<CFragment>& fragments) {
 }
 
 CXyR::Point CXyR::Project(double x, double y) {
-    Point p{};
-    ops_->project(rasterizer, x, y, &p.x, &p.y);
-    return p;
+    double winX = 0.0, winY = 0.0;
+    ops_->project(rasterizer, x, y, &winX, &winY);
+    Apart(winX);
+    Apart(winY);
+    return {winX, winY};
 }
 
 void CXyR::SetUpCharacterTransform(std::vector<CFragment>& fragments) {
@@ -262,16 +281,20 @@ void CXyR::SetUpCharacterTransform(std::vector<CFragment>& fragments) {
     const double moves[8] = {-left, -low, right, -low, right, high, -left, high};
     for (int32_t i = 0; i < 8; ++i) f.outerBox[i] += moves[i];
     for (int32_t i = 0; i < 4; ++i) {
+        // Without bands or offsets the outer box is the box: a point the same to the bit projects the same.
+        const bool same =
+            std::bit_cast<uint64_t>(f.outerBox[2 * i]) == std::bit_cast<uint64_t>(f.box[2 * i]) &&
+            std::bit_cast<uint64_t>(f.outerBox[2 * i + 1]) == std::bit_cast<uint64_t>(f.box[2 * i + 1]);
         const Point b = Project(f.box[2 * i], f.box[2 * i + 1]);
         f.box[2 * i] = b.x / 4.0;
         f.box[2 * i + 1] = b.y / 4.0;
-        const Point e = Project(f.outerBox[2 * i], f.outerBox[2 * i + 1]);
+        const Point e = same ? b : Project(f.outerBox[2 * i], f.outerBox[2 * i + 1]);
         f.outerBox[2 * i] = e.x / 4.0;
         f.outerBox[2 * i + 1] = e.y / 4.0;
     }
-    const Point o = Project(0.0, 0.0);
-    f.projectedOriginX = o.x / 4.0;
-    f.projectedOriginY = o.y / 4.0;
+    // The matrices have not changed since pass 2 projected the origin.
+    f.projectedOriginX = ox / 4.0;
+    f.projectedOriginY = oy / 4.0;
     ops_->setMatrixMode(rasterizer, kModelViewMode);
 }
 
@@ -281,7 +304,9 @@ void CXyR::MultiplyRotation(double angle, double x, double y, double z) {
     x /= length;
     y /= length;
     z /= length;
-    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+    // cos and sin of a zero angle (either sign) are exactly 1 and the angle: most characters are upright.
+    const bool upright = angle == 0.0;
+    const double c = upright ? 1.0 : std::cos(angle), s = upright ? angle : std::sin(angle), t = 1.0 - c;
     const double m[16] = {t * x * x + c,
                           t * x * y + z * s,
                           t * x * z - y * s,
@@ -303,8 +328,8 @@ void CXyR::MultiplyRotation(double angle, double x, double y, double z) {
 
 void CXyR::MultiplyShear(double a, double b) {
     double m[16] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
-    m[1] = std::tan(b);
-    m[4] = std::tan(a);
+    m[1] = Tangent(b);
+    m[4] = Tangent(a);
     ops_->multMatrix(rasterizer, m);
 }
 

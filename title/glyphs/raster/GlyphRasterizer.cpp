@@ -29,8 +29,6 @@ constexpr float kCoordinateLimit = 1099511627776.0f; // 2^40
 // Vertices within this many sub-samples of the grid's origin are drawn in 64-bit arithmetic.
 constexpr float kNearGrid = 1048576.0f; // 2^20
 
-const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // Truncation toward zero of a float into 64 bits (the values are bounded by kCoordinateLimit × 2048).
 int64_t Trunc(float v) {
     return int64_t(v);
@@ -171,7 +169,26 @@ __attribute__((target("avx2"))) int32_t PrepareNearPairs(const double* vertices,
 }
 #endif
 
+// Sets 128 bytes to zero in sixteen-byte stores: the compiler's own clear of a 128-byte member is a
+// string instruction, whose start-up costs more than the stores, and an object is made per character.
+void Clear128(void* block) {
+#if defined(__SSE2__)
+    auto* p = static_cast<__m128i*>(block);
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) _mm_storeu_si128(p + k, zero);
+#else
+    std::memset(block, 0, 128);
+#endif
+}
+
 } // namespace
+
+CGlyphRasterizer::CGlyphRasterizer() noexcept {
+    static_assert(sizeof modelView_ == 128 && sizeof projection_ == 128 && sizeof map_ == 128);
+    Clear128(modelView_);
+    Clear128(projection_);
+    Clear128(map_);
+}
 
 bool CGlyphRasterizer::BeginGrid(uint16_t* grid, int32_t, int32_t width, int32_t height, int32_t) {
     constexpr int32_t kMaxSide = kMaxGridPixels * 4;
@@ -218,7 +235,26 @@ void CGlyphRasterizer::SetMatrixMode(int32_t mode) {
 }
 
 void CGlyphRasterizer::LoadIdentity() {
+#if defined(__SSE2__) && defined(__GNUC__)
+    // Sixteen bytes a store: the next operation reads the matrix sixteen bytes at a time, and a load
+    // that spans two smaller stores waits until both have reached the cache. The compiler would store
+    // the constant (1, 0) as two 8-byte halves, so it is kept in a register it cannot see into.
+    __m128d oneZero = _mm_set_sd(1.0);
+    asm("" : "+x"(oneZero));
+    const __m128d zeroOne = _mm_shuffle_pd(oneZero, oneZero, 1), zero = _mm_setzero_pd();
+    double* c = current_;
+    _mm_storeu_pd(c, oneZero);
+    _mm_storeu_pd(c + 2, zero);
+    _mm_storeu_pd(c + 4, zeroOne);
+    _mm_storeu_pd(c + 6, zero);
+    _mm_storeu_pd(c + 8, zero);
+    _mm_storeu_pd(c + 10, oneZero);
+    _mm_storeu_pd(c + 12, zero);
+    _mm_storeu_pd(c + 14, zeroOne);
+#else
+    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(current_, kIdentity, sizeof kIdentity);
+#endif
 }
 
 void CGlyphRasterizer::Translate(double x, double y, double z) {
@@ -430,20 +466,11 @@ int32_t CGlyphRasterizer::Project(double x, double y, double z, const double* mo
         projection = projection_;
         viewport = viewport_;
     }
-    const double in[4] = {x, y, z, 1.0};
-    double v[4], u[4];
-    for (int r = 0; r < 4; ++r) {
-        v[r] = 0.0;
-        for (int k = 0; k < 4; ++k) v[r] += modelView[4 * k + r] * in[k];
-    }
-    for (int r = 0; r < 4; ++r) {
-        u[r] = 0.0;
-        for (int k = 0; k < 4; ++k) u[r] += projection[4 * k + r] * v[k];
-    }
-    if (u[3] == 0.0) return 0;
-    *winX = (u[0] / u[3] + 1.0) * double(viewport[2]) * 0.5 + double(viewport[0]);
-    *winY = (u[1] / u[3] + 1.0) * double(viewport[3]) * 0.5 + double(viewport[1]);
-    *winZ = (u[2] / u[3] + 1.0) * 0.5;
+    double win[3];
+    if (!Projected<true>(x, y, z, modelView, projection, viewport, win)) return 0;
+    *winX = win[0];
+    *winY = win[1];
+    *winZ = win[2];
     return 1;
 }
 

@@ -21,7 +21,8 @@ inline constexpr int32_t kMaxGridPixels = 8192;
 
 class CGlyphRasterizer {
 public:
-    CGlyphRasterizer() = default;
+    // The matrices and the painter-id map start at zero.
+    CGlyphRasterizer() noexcept;
 
     // Starts drawing into a grid of width × height sub-samples (4 a pixel; the grid holds
     // width × height / 2 bytes, cleared here). False, drawing nothing until the next BeginGrid, for a
@@ -62,6 +63,15 @@ public:
     // model-view uses the object's own matrices and viewport. 0 when the projected w is 0.
     int32_t Project(double x, double y, double z, const double* modelView, const double* projection,
                     const float* viewport, double* winX, double* winY, double* winZ) const;
+    // (x, y, 0) through the object's own matrices and viewport: winX and winY as Project gives them, or
+    // false, nothing written, when the projected w is 0.
+    bool ProjectPoint(double x, double y, double* winX, double* winY) const {
+        double win[3];
+        if (!Projected<false>(x, y, 0.0, modelView_, projection_, viewport_, win)) return false;
+        *winX = win[0];
+        *winY = win[1];
+        return true;
+    }
 
     // Image passes: ramp (one byte a pixel) and lit bevel (shade and height bytes) images of
     // W / 4 × H / 4 pixels drawn over the grid's sub-samples, in horizontal bands when large. A begin
@@ -114,6 +124,26 @@ private:
     enum class RampRule : uint8_t { kFull, kOuter, kInner, kOuterLit, kInnerLit, kOffset };
     enum class PassKind : uint8_t { kNone, kRamp, kLit, kOffset };
 
+    // Project's arithmetic: win gets x, y and, when depth is asked for, z; false when w is 0.
+    template <bool depth>
+    static bool Projected(double x, double y, double z, const double* modelView, const double* projection,
+                          const float* viewport, double win[3]) {
+        const double in[4] = {x, y, z, 1.0};
+        double v[4], u[4];
+        for (int r = 0; r < 4; ++r) {
+            v[r] = 0.0;
+            for (int k = 0; k < 4; ++k) v[r] += modelView[4 * k + r] * in[k];
+        }
+        for (int r = 0; r < 4; ++r) {
+            u[r] = 0.0;
+            for (int k = 0; k < 4; ++k) u[r] += projection[4 * k + r] * v[k];
+        }
+        if (u[3] == 0.0) return false;
+        win[0] = (u[0] / u[3] + 1.0) * double(viewport[2]) * 0.5 + double(viewport[0]);
+        win[1] = (u[1] / u[3] + 1.0) * double(viewport[3]) * 0.5 + double(viewport[1]);
+        if (depth) win[2] = (u[2] / u[3] + 1.0) * 0.5;
+        return true;
+    }
     Vertex Transform(double x, double y) const;
     // Distorts and holds the vertices; false when one is not finite.
     bool PrepareVertices(Vertex v[3]) const;
@@ -202,8 +232,8 @@ private:
 
     // The shades of the last two lit spokes.
     uint8_t previousShade_ = 0, currentShade_ = 0;
-    double modelView_[16] = {};  // column-major: (row r, column c) at 4c + r
-    double projection_[16] = {}; // column-major
+    double modelView_[16];  // column-major: (row r, column c) at 4c + r
+    double projection_[16]; // column-major
     float viewport_[4] = {};
     float mapping_[4] = {}; // width / 2, x + width / 2, height / 2, y + height / 2
     float stripX_[4] = {}, stripY_[4] = {};
@@ -221,7 +251,7 @@ private:
     uint8_t* image_ = nullptr;
     int32_t pixelsPerRow_ = 0;
     int32_t passRowLength_ = 0;
-    uint16_t map_[4][16] = {}; // entry k shifted to bits 12..15, 8..11, 4..7, 0..3
+    uint16_t map_[4][16]; // entry k shifted to bits 12..15, 8..11, 4..7, 0..3
     double* current_ = modelView_;
     int32_t stripCount_ = 0;
     std::vector<uint8_t> shadeBuffer_;

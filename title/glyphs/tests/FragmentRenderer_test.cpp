@@ -15,6 +15,7 @@
 #include "title/glyphs/paint/Image.h"
 #include "title/glyphs/raster/Angles.h"
 #include "title/glyphs/raster/FragmentRenderer.h"
+#include "title/glyphs/raster/GlyphRasterizer.h"
 #include "title/glyphs/render/Character.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
 
@@ -361,6 +362,136 @@ TEST(FragmentRenderer, SweepsAndThickenings) {
         Recorder& r = c.Render();
         ASSERT_EQ(r.strips.size(), row.strips) << row.kind;
         EXPECT_EQ(r.strips[0].size(), 2 * row.pairsInFirst) << row.kind;
+    }
+}
+
+// The character transform worked out step by step on a scan converter of its own, with the library's
+// trigonometry and the general projection: what the set-up must leave, to the bit.
+struct ReferenceTransform {
+    explicit ReferenceTransform(const CFace& f) {
+        const double gw = double(f.gridWidthF), gh = double(f.gridHeightF);
+        double sx = 0.0, sy = 0.0;
+        for (int32_t pass = 1; pass <= 2; ++pass) {
+            r.SetViewport(0.0f, 0.0f, f.gridWidthF, f.gridHeightF);
+            r.SetMatrixMode(kProjectionMode);
+            r.LoadIdentity();
+            if (pass == 2)
+                r.Translate(8.0 * (f.originX - std::floor(f.originX)) / gw,
+                            8.0 * (f.originY - std::floor(f.originY)) / gh, 0.0);
+            r.Translate(2.0 * sx / gw, 2.0 * sy / gh, 0.0);
+            r.Scale(1.0 / f.halfWidth, -1.0 / f.halfHeight, 0.0);
+            r.SetMatrixMode(kModelViewMode);
+            r.LoadIdentity();
+            Rotate(f.rotation);
+            r.Translate(-f.centreX, -f.centreY, 0.0);
+            Shear(f.extraShear[0], f.extraShear[1]);
+            r.Scale(f.horizontalScale, f.verticalScale, 1.0);
+            Shear(f.shear[0], f.shear[1]);
+            r.SetPerspective(float(f.perspective[0]), float(f.perspective[1]));
+            const Point2 o = Project(0.0, 0.0);
+            if (pass == 1) {
+                auto shift = [](double v) {
+                    return (std::ceil(v) - v) + 4.0 - double(int32_t(std::ceil(v)) % 4);
+                };
+                sx = shift(o.x);
+                sy = shift(o.y);
+            }
+        }
+    }
+    // The axis-angle rotation about (0, 0, 1): the terms of the other axes are zeros, which leave +0 for
+    // a sine of −0 and t + c, not 1, on the diagonal.
+    void Rotate(double angle) {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double m[16] = {0.0 + c, 0.0 + s, 0.0,           0.0, 0.0 - s, 0.0 + c, 0.0, 0.0,
+                              0.0,     0.0,     (1.0 - c) + c, 0.0, 0.0,     0.0,     0.0, 1.0};
+        r.MultMatrix(m);
+    }
+    void Shear(double a, double b) {
+        double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        m[1] = std::tan(b);
+        m[4] = std::tan(a);
+        r.MultMatrix(m);
+    }
+    Point2 Project(double x, double y) const {
+        Point2 p{0.0, 0.0};
+        double z = 0.0;
+        static_cast<void>(r.Project(x, y, 0.0, nullptr, nullptr, nullptr, &p.x, &p.y, &z));
+        return p;
+    }
+    CGlyphRasterizer r;
+};
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(FragmentRenderer, CharacterTransformIsItsStepsToTheBit) {
+    // Zero angles of either sign, shears, rotations, perspective and fractional origins.
+    const struct Row {
+        double rotation, shear[2], extraShear[2], perspective[2], origin[2];
+    } rows[] = {
+        {0.0, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}},
+        {-0.0, {-0.0, 0.0}, {0.0, -0.0}, {0.0, 0.0}, {3.37, 1.81}},
+        {0.4, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {-2.6, 0.5}},
+        {0.0, {0.2, -0.1}, {0.0, 0.0}, {15.0, 0.0}, {20.0, 7.25}},
+        {-2.5, {-0.3, 0.0}, {0.1, 0.25}, {0.0, -12.0}, {0.75, 0.0}},
+        {1e-300, {1e-300, -1e-300}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}},
+    };
+    const std::vector<Pt> outline = {{0, 0}, {40, 0}, {40, 20}, {10, 35}, {0, 20}};
+    for (const Row& row : rows) {
+        RecordSource source({outline}, 4);
+        CFace face, before;
+        for (CFace* f : {&face, &before}) {
+            f->aspectRatio = 1.0;
+            f->SetFaceFromOutline(&source, 1.0, 1.5, 1.0, row.shear[0], row.shear[1], row.rotation,
+                                  row.origin[0], row.origin[1], row.perspective, row.extraShear);
+        }
+        std::vector<CFragment> fragments(1);
+        fragments[0].face = &face;
+        fragments[0].kind = kFragmentFace;
+        std::fill(std::begin(fragments[0].ids), std::end(fragments[0].ids), uint8_t(2));
+        fragments[0].PrepareFragment();
+        face.ComputeImageSize();
+        before.ComputeImageSize();
+        ASSERT_GT(face.gridWidth, 0);
+        std::vector<uint16_t> grid(size_t(face.gridWidth) * size_t(face.gridHeight) / 4);
+        CXyR renderer;
+        face.renderer = &renderer;
+        renderer.RenderFragments(grid.data(), fragments);
+        const auto* drawn = static_cast<const CGlyphRasterizer*>(renderer.rasterizer);
+
+        const ReferenceTransform want(before);
+        EXPECT_EQ(std::memcmp(drawn->ModelView(), want.r.ModelView(), 16 * sizeof(double)), 0)
+            << row.rotation;
+        EXPECT_EQ(std::memcmp(drawn->Projection(), want.r.Projection(), 16 * sizeof(double)), 0)
+            << row.rotation;
+        EXPECT_EQ(drawn->CurrentMatrix(), drawn->ModelView());
+        const Point2 origin = want.Project(0.0, 0.0);
+        EXPECT_TRUE(SameBits(face.projectedOriginX, origin.x / 4.0)) << row.rotation;
+        EXPECT_TRUE(SameBits(face.projectedOriginY, origin.y / 4.0)) << row.rotation;
+        auto cell = [](double v, double whole) {
+            v -= 4.0 * (whole - std::floor(whole));
+            const double f = std::floor(v);
+            return int32_t(v - f >= 0.5 ? f + 1.0 : f) / 4;
+        };
+        EXPECT_EQ(face.originColumn, cell(origin.x, row.origin[0])) << row.rotation;
+        EXPECT_EQ(face.originRow, cell(origin.y, row.origin[1])) << row.rotation;
+        for (int32_t i = 0; i < 4; ++i) {
+            // The fragment has no width or offset: the outer box is projected unmoved.
+            const Point2 b = want.Project(before.box[2 * i], before.box[2 * i + 1]);
+            const Point2 e = want.Project(before.outerBox[2 * i], before.outerBox[2 * i + 1]);
+            EXPECT_TRUE(SameBits(face.box[2 * i], b.x / 4.0) && SameBits(face.box[2 * i + 1], b.y / 4.0))
+                << i;
+            EXPECT_TRUE(SameBits(face.outerBox[2 * i], e.x / 4.0) &&
+                        SameBits(face.outerBox[2 * i + 1], e.y / 4.0))
+                << i;
+        }
+        const Point2 p0 = want.Project(before.referenceX, before.referenceY);
+        const Point2 p1 = want.Project(before.referenceX + before.referenceWidth,
+                                       before.referenceY + before.referenceHeight);
+        const Point2 p2 = want.Project(before.referenceX, before.referenceY + before.referenceHeight);
+        EXPECT_TRUE(SameBits(face.referenceX, p0.x / 4.0) && SameBits(face.referenceY, p0.y / 4.0));
+        EXPECT_TRUE(SameBits(face.referenceWidth, std::hypot(p2.x - p1.x, p2.y - p1.y) / 4.0));
     }
 }
 
