@@ -53,17 +53,6 @@ double RoundHalfUp(double v) {
     return f + (v - f >= 0.5 ? 1.0 : 0.0);
 }
 
-// Keeps a value just read from memory in a register of its own: two 8-byte answers the table's
-// operation has just stored are then never read back as one 16-byte pair, a load that waits until
-// both stores have reached the cache (the compiler pairs them where the caller treats x and y alike).
-inline void Apart(double& v) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    asm("" : "+x"(v));
-#else
-    static_cast<void>(v);
-#endif
-}
-
 CGlyphRasterizer* R(void* object) {
     return static_cast<CGlyphRasterizer*>(object);
 }
@@ -213,11 +202,9 @@ void CXyR::RenderFragments(uint16_t* grid, std::vector<CFragment>& fragments) {
 }
 
 CXyR::Point CXyR::Project(double x, double y) {
-    double winX = 0.0, winY = 0.0;
-    ops_->project(rasterizer, x, y, &winX, &winY);
-    Apart(winX);
-    Apart(winY);
-    return {winX, winY};
+    Point p{};
+    ops_->project(rasterizer, x, y, &p.x, &p.y);
+    return p;
 }
 
 void CXyR::SetUpCharacterTransform(std::vector<CFragment>& fragments) {

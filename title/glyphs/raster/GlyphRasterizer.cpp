@@ -169,26 +169,7 @@ __attribute__((target("avx2"))) int32_t PrepareNearPairs(const double* vertices,
 }
 #endif
 
-// Sets 128 bytes to zero in sixteen-byte stores: the compiler's own clear of a 128-byte member is a
-// string instruction, whose start-up costs more than the stores, and an object is made per character.
-void Clear128(void* block) {
-#if defined(__SSE2__)
-    auto* p = static_cast<__m128i*>(block);
-    const __m128i zero = _mm_setzero_si128();
-    for (int k = 0; k < 8; ++k) _mm_storeu_si128(p + k, zero);
-#else
-    std::memset(block, 0, 128);
-#endif
-}
-
 } // namespace
-
-CGlyphRasterizer::CGlyphRasterizer() noexcept {
-    static_assert(sizeof modelView_ == 128 && sizeof projection_ == 128 && sizeof map_ == 128);
-    Clear128(modelView_);
-    Clear128(projection_);
-    Clear128(map_);
-}
 
 bool CGlyphRasterizer::BeginGrid(uint16_t* grid, int32_t, int32_t width, int32_t height, int32_t) {
     constexpr int32_t kMaxSide = kMaxGridPixels * 4;
@@ -235,26 +216,8 @@ void CGlyphRasterizer::SetMatrixMode(int32_t mode) {
 }
 
 void CGlyphRasterizer::LoadIdentity() {
-#if defined(__SSE2__) && defined(__GNUC__)
-    // Sixteen bytes a store: the next operation reads the matrix sixteen bytes at a time, and a load
-    // that spans two smaller stores waits until both have reached the cache. The compiler would store
-    // the constant (1, 0) as two 8-byte halves, so it is kept in a register it cannot see into.
-    __m128d oneZero = _mm_set_sd(1.0);
-    asm("" : "+x"(oneZero));
-    const __m128d zeroOne = _mm_shuffle_pd(oneZero, oneZero, 1), zero = _mm_setzero_pd();
-    double* c = current_;
-    _mm_storeu_pd(c, oneZero);
-    _mm_storeu_pd(c + 2, zero);
-    _mm_storeu_pd(c + 4, zeroOne);
-    _mm_storeu_pd(c + 6, zero);
-    _mm_storeu_pd(c + 8, zero);
-    _mm_storeu_pd(c + 10, oneZero);
-    _mm_storeu_pd(c + 12, zero);
-    _mm_storeu_pd(c + 14, zeroOne);
-#else
     static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(current_, kIdentity, sizeof kIdentity);
-#endif
 }
 
 void CGlyphRasterizer::Translate(double x, double y, double z) {

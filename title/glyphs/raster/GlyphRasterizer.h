@@ -21,8 +21,7 @@ inline constexpr int32_t kMaxGridPixels = 8192;
 
 class CGlyphRasterizer {
 public:
-    // The matrices and the painter-id map start at zero.
-    CGlyphRasterizer() noexcept;
+    CGlyphRasterizer() = default;
 
     // Starts drawing into a grid of width × height sub-samples (4 a pixel; the grid holds
     // width × height / 2 bytes, cleared here). False, drawing nothing until the next BeginGrid, for a
@@ -232,8 +231,8 @@ private:
 
     // The shades of the last two lit spokes.
     uint8_t previousShade_ = 0, currentShade_ = 0;
-    double modelView_[16];  // column-major: (row r, column c) at 4c + r
-    double projection_[16]; // column-major
+    double modelView_[16] = {};  // column-major: (row r, column c) at 4c + r
+    double projection_[16] = {}; // column-major
     float viewport_[4] = {};
     float mapping_[4] = {}; // width / 2, x + width / 2, height / 2, y + height / 2
     float stripX_[4] = {}, stripY_[4] = {};
@@ -251,7 +250,7 @@ private:
     uint8_t* image_ = nullptr;
     int32_t pixelsPerRow_ = 0;
     int32_t passRowLength_ = 0;
-    uint16_t map_[4][16]; // entry k shifted to bits 12..15, 8..11, 4..7, 0..3
+    uint16_t map_[4][16] = {}; // entry k shifted to bits 12..15, 8..11, 4..7, 0..3
     double* current_ = modelView_;
     int32_t stripCount_ = 0;
     std::vector<uint8_t> shadeBuffer_;
