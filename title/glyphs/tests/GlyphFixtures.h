@@ -2,8 +2,11 @@
 // polygons (fan-triangulated), and painter sets over hand-made grids and pixels.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "title/glyphs/outline/OutlineCache.h"
