@@ -68,8 +68,12 @@ int64_t Step(float q) {
     return Trunc(std::clamp(scaled, -kCoordinateLimit, kCoordinateLimit));
 }
 
+// The x an edge of slope q moves over rowsDown fixed-point rows; 0 when that is not a number (only for
+// an edge without rows, whose x is never used).
 int64_t Offset(int64_t rowsDown, float q) {
-    return Trunc(std::clamp(float(rowsDown) * q, -kCoordinateLimit, kCoordinateLimit));
+    const float moved = float(rowsDown) * q;
+    if (!(moved == moved)) return 0;
+    return Trunc(std::clamp(moved, -kCoordinateLimit, kCoordinateLimit));
 }
 
 // The vertices top, middle, bottom by y; ties keep the order the scan rule has always given them.
@@ -697,6 +701,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // sample down) and its first row, once for every triangle and edge that uses it; a vertex that is
     // not finite keeps 0 (its triangles are skipped).
     FixedVertex* fixed = Room(s.fixedVertices, size_t(vertices));
+    // The fewest and most rows within the grid above the vertices: no edge has more rows within than
+    // their difference.
+    int64_t lowestWithin = gridHeight_, highestWithin = 0;
     for (int32_t k = 0; k < vertices; ++k) {
         const Vertex v = prepared[k];
         if (std::isnan(v.x)) {
@@ -705,8 +712,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         }
         const int64_t y = Trunc((v.y - 0.5f) * 2048.0f);
         const int64_t row = FirstRow(y);
-        fixed[k] =
-            FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, row, std::clamp<int64_t>(row, 0, gridHeight_)};
+        const int64_t within = std::clamp<int64_t>(row, 0, gridHeight_);
+        fixed[k] = FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, row, within};
+        lowestWithin = std::min(lowestWithin, within);
+        highestWithin = std::max(highestWithin, within);
     }
     // The batch's state is kept in locals while its triangles are added, and in the scratch for
     // ResolveEdges and FillUnited.
@@ -798,16 +807,41 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         unitedRows += found ? 0 : size_t(within);
         return index;
     };
-    // The triangles, with their edges found by number or by the hash (the loop made for each, so that
-    // neither keeps the other's state in registers).
-    auto unite = [&]<bool kNumbered>() __attribute__((always_inline)) {
+    // A numbered draw whose edges and corrections all fit the scratch's bounds at once is one batch
+    // whose edges are its numbered ones, edge n at index n: every edge starts without weight and at
+    // vertex 0 (so that one no triangle sets has no weight and no rows), each triangle adds its weights
+    // and sets its edges' vertices, and the batch is never full. Each edge has at most
+    // highestWithin − lowestWithin rows within the grid, and each waiting part twice as many
+    // corrections.
+    const bool whole =
+        edgeNumbers != nullptr && numbers <= 3 * kBatch && triangles <= kBatch &&
+        (size_t(numbers) + 2 * size_t(triangles)) * size_t(highestWithin - lowestWithin) < kEventBudget;
+    // The triangles, with their edges found by the hash (kRoad 0), by number (1) or named by number
+    // in a whole batch (2) (the loop made for each, so that none keeps another's state in registers).
+    auto unite = [&]<int kRoad>() __attribute__((always_inline)) {
+        constexpr bool kNumbered = kRoad > 0, kWhole = kRoad == 2;
         auto find = [&](int32_t number, int32_t top, int32_t bottom, int64_t within)
             __attribute__((always_inline)) {
             return edgeOf.template operator()<kNumbered>(number, top, bottom, within);
         };
-        begin();
+        if constexpr (kWhole) {
+            s.edges.resize(size_t(3) * kBatch + 1);
+            s.checks.resize(size_t(2) * kBatch);
+            s.rowEvents.clear();
+            s.resolvedEdges = 0;
+            edges = s.edges.data();
+            checks = s.checks.data();
+            edgeCount = size_t(numbers);
+            checkCount = 0;
+            for (size_t k = 0; k < edgeCount; ++k) {
+                edges[k].weight = 0;
+                edges[k].top = edges[k].bottom = 0;
+            }
+        } else {
+            begin();
+        }
         for (int32_t t = 0; t < triangles; ++t) {
-            if (batch == kBatch || full()) [[unlikely]] {
+            if (!kWhole && (batch == kBatch || full())) [[unlikely]] {
                 resolve();
                 FillUnited();
                 begin();
@@ -851,9 +885,28 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             const float w = Orientation(lx, ly, ux, uy);
             if (w > -0.05f && w < 0.05f) continue;
             ++batch;
-            // An edge has rows only where its lower vertex's first row is below its upper one's: edges
-            // without rows add nothing and are not looked up.
+            // An edge has rows only where its lower vertex's first row is below its upper one's.
             const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
+            if constexpr (kWhole) {
+                // Every edge's weight and vertices, without branches: the weights of edges without rows
+                // stay unused, as FillUnited keeps only edges with rows, and an edge with rows has one
+                // upper vertex in every triangle (the one above). The lower part waits for its edges'
+                // x where it has rows.
+                const int32_t side = w < 0.0f ? 1 : -1;
+                edges[nm].weight += side;
+                edges[nm].top = kt;
+                edges[nm].bottom = kb;
+                edges[nb].weight -= side;
+                edges[nb].top = kt;
+                edges[nb].bottom = km;
+                edges[nt].weight -= side;
+                edges[nt].top = km;
+                edges[nt].bottom = kb;
+                checks[checkCount] = {rowMid, rowBottom, side > 0 ? nm : nt, side > 0 ? nt : nm};
+                checkCount += rowBottom > rowMid ? 1 : 0;
+                continue;
+            }
+            // Edges without rows add nothing and are not looked up.
             const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                           bottomWithin = fixed[kb].within;
             if (rowBottom <= rowTop) continue;
@@ -878,10 +931,12 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         resolve();
         FillUnited();
     };
-    if (edgeNumbers != nullptr)
-        unite.template operator()<true>();
+    if (whole)
+        unite.template operator()<2>();
+    else if (edgeNumbers != nullptr)
+        unite.template operator()<1>();
     else
-        unite.template operator()<false>();
+        unite.template operator()<0>();
 }
 
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
@@ -915,10 +970,12 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         const __m128 rowsDown =
             _mm_cvtepi32_ps(_mm_set_epi32(down(e[3].top), down(e[2].top), down(e[1].top), down(e[0].top)));
         const __m128 scaled = _mm_mul_ps(fixedOne, q);
-        // A step that is not a number is 0.
+        // A step or offset that is not a number is 0 (only that of an edge without rows, in a whole
+        // batch, whose x and step are never used).
         const __m128 steps = _mm_and_ps(HeldFour(scaled), _mm_cmpord_ps(scaled, scaled));
+        const __m128 offsets = _mm_mul_ps(rowsDown, q);
         alignas(16) float offset[4], step[4];
-        _mm_store_ps(offset, HeldFour(_mm_mul_ps(rowsDown, q)));
+        _mm_store_ps(offset, _mm_and_ps(HeldFour(offsets), _mm_cmpord_ps(offsets, offsets)));
         _mm_store_ps(step, steps);
         for (int j = 0; j < 4; ++j) {
             e[j].first = fixed[e[j].top].row;
