@@ -701,9 +701,6 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // sample down) and its first row, once for every triangle and edge that uses it; a vertex that is
     // not finite keeps 0 (its triangles are skipped).
     FixedVertex* fixed = Room(s.fixedVertices, size_t(vertices));
-    // The fewest and most rows within the grid above the vertices: no edge has more rows within than
-    // their difference.
-    int64_t lowestWithin = gridHeight_, highestWithin = 0;
     for (int32_t k = 0; k < vertices; ++k) {
         const Vertex v = prepared[k];
         if (std::isnan(v.x)) {
@@ -712,10 +709,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         }
         const int64_t y = Trunc((v.y - 0.5f) * 2048.0f);
         const int64_t row = FirstRow(y);
-        const int64_t within = std::clamp<int64_t>(row, 0, gridHeight_);
-        fixed[k] = FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, row, within};
-        lowestWithin = std::min(lowestWithin, within);
-        highestWithin = std::max(highestWithin, within);
+        fixed[k] =
+            FixedVertex{Trunc((v.x + 0.5f) * 2048.0f), y, row, std::clamp<int64_t>(row, 0, gridHeight_)};
     }
     // The batch's state is kept in locals while its triangles are added, and in the scratch for
     // ResolveEdges and FillUnited.
@@ -807,17 +802,18 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         unitedRows += found ? 0 : size_t(within);
         return index;
     };
-    // A numbered draw whose edges and corrections all fit the scratch's bounds at once is one batch
-    // whose edges are its numbered ones, edge n at index n: every edge starts without weight and at
-    // vertex 0 (so that one no triangle sets has no weight and no rows), each triangle adds its weights
-    // and sets its edges' vertices, and the batch is never full. Each edge has at most
-    // highestWithin − lowestWithin rows within the grid, and each waiting part twice as many
-    // corrections.
-    const bool whole =
-        edgeNumbers != nullptr && numbers <= 3 * kBatch && triangles <= kBatch &&
-        (size_t(numbers) + 2 * size_t(triangles)) * size_t(highestWithin - lowestWithin) < kEventBudget;
+    // A numbered draw whose edges and parts fit the scratch's room is first taken as one batch whose
+    // edges are its numbered ones, edge n at index n: every edge starts without weight and at vertex 0
+    // (so that one no triangle sets has no weight and no rows), each triangle adds its weights and sets
+    // its edges' vertices, and the batch is never full. Its edges' rows and corrections within the grid
+    // are at most four times the sum of its triangles' long edges' rows within (the upper and lower
+    // edges' rows are the long edge's, and a part's corrections two a row): a draw whose sum reaches a
+    // quarter of the budget is drawn again in batches (the first pass has drawn only the triangles not
+    // near the grid, whose samples the second draws again alike).
+    const bool whole = edgeNumbers != nullptr && numbers <= 3 * kBatch && triangles <= 2 * kBatch;
     // The triangles, with their edges found by the hash (kRoad 0), by number (1) or named by number
     // in a whole batch (2) (the loop made for each, so that none keeps another's state in registers).
+    // False when a whole batch would pass the budget, its edges drawn nothing.
     auto unite = [&]<int kRoad>() __attribute__((always_inline)) {
         constexpr bool kNumbered = kRoad > 0, kWhole = kRoad == 2;
         auto find = [&](int32_t number, int32_t top, int32_t bottom, int64_t within)
@@ -837,6 +833,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 edges[k].weight = 0;
                 edges[k].top = edges[k].bottom = 0;
             }
+            unitedRows = 0;
         } else {
             begin();
         }
@@ -904,6 +901,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 edges[nt].bottom = kb;
                 checks[checkCount] = {rowMid, rowBottom, side > 0 ? nm : nt, side > 0 ? nt : nm};
                 checkCount += rowBottom > rowMid ? 1 : 0;
+                unitedRows += size_t(fixed[kb].within - fixed[kt].within);
                 continue;
             }
             // Edges without rows add nothing and are not looked up.
@@ -928,12 +926,13 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                       bottomWithin - midWithin);
             }
         }
+        if (kWhole && unitedRows >= kEventBudget / 4) return false;
         resolve();
         FillUnited();
+        return true;
     };
-    if (whole)
-        unite.template operator()<2>();
-    else if (edgeNumbers != nullptr)
+    if (whole && unite.template operator()<2>()) return;
+    if (edgeNumbers != nullptr)
         unite.template operator()<1>();
     else
         unite.template operator()<0>();
