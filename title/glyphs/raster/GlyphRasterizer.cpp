@@ -995,9 +995,12 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         e.step = Step(q);
     }
     s.resolvedEdges = s.edgeCount;
-    for (size_t k = 0; k < s.checkCount; ++k) {
-        const PartCheck& c = s.checks[k];
-        CrossedRows(s.edges[size_t(c.left)], s.edges[size_t(c.right)], c.from, c.end);
+    // In locals: the corrections' stores might otherwise be taken to change them.
+    const PartCheck* checks = s.checks.data();
+    const UnitedEdge* edges = s.edges.data();
+    for (size_t k = 0, n = s.checkCount; k < n; ++k) {
+        const PartCheck& c = checks[k];
+        CrossedRows(edges[size_t(c.left)], edges[size_t(c.right)], c.from, c.end);
     }
     s.checkCount = 0;
 }
