@@ -722,6 +722,16 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     uint64_t generation = 0;
     // Inlined, so that the batch's locals it sets stay out of memory (a call would take their
     // addresses and keep every update of them in the triangle loop a store).
+    // The room of a batch's edges and parts, without either yet.
+    auto room = [&]() __attribute__((always_inline)) {
+        s.edges.resize(size_t(3) * kBatch + 1);
+        s.checks.resize(size_t(2) * kBatch);
+        s.rowEvents.clear();
+        s.resolvedEdges = 0;
+        edges = s.edges.data();
+        checks = s.checks.data();
+        checkCount = 0;
+    };
     auto begin = [&]() __attribute__((always_inline)) {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
@@ -737,15 +747,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
         // edge's slot, each of which costs a mispredicted branch.
         mask = std::min(kEdgeSlots, std::bit_ceil(size_t(16) * size_t(std::min(kBatch, triangles)))) - 1;
-        s.edges.resize(size_t(3) * kBatch + 1);
-        s.checks.resize(size_t(2) * kBatch);
-        s.rowEvents.clear();
-        s.resolvedEdges = 0;
-        edges = s.edges.data();
+        room();
         slots = s.edgeSlots.data();
-        checks = s.checks.data();
         generation = s.edgeGeneration;
-        edgeCount = checkCount = 0;
+        edgeCount = 0;
     };
     auto resolve = [&] {
         s.edgeCount = edgeCount;
@@ -821,14 +826,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             return edgeOf.template operator()<kNumbered>(number, top, bottom, within);
         };
         if constexpr (kWhole) {
-            s.edges.resize(size_t(3) * kBatch + 1);
-            s.checks.resize(size_t(2) * kBatch);
-            s.rowEvents.clear();
-            s.resolvedEdges = 0;
-            edges = s.edges.data();
-            checks = s.checks.data();
+            room();
             edgeCount = size_t(numbers);
-            checkCount = 0;
             for (size_t k = 0; k < edgeCount; ++k) {
                 edges[k].weight = 0;
                 edges[k].top = edges[k].bottom = 0;
