@@ -667,7 +667,7 @@ TEST(GlyphRasterizer, NumberedDrawsMatchTheGeneralRule) {
         int32_t pixels, rowsOfPixels, clusters, tall, lattice;
     };
     const Case cases[] = {
-        {6, 5, 9, 0, 0}, {9, 7, 22, 0, 0}, {12, 9, 37, 0, 0}, {8, 512, 5, 40, 0}, {10, 40, 0, 0, 34},
+        {6, 5, 9, 0, 0}, {9, 7, 22, 0, 0}, {12, 9, 37, 0, 0}, {8, 512, 6, 40, 0}, {10, 40, 0, 0, 34},
     };
     for (const Case& c : cases) {
         const double w = 4.0 * c.pixels, h = 4.0 * c.rowsOfPixels;
@@ -679,8 +679,9 @@ TEST(GlyphRasterizer, NumberedDrawsMatchTheGeneralRule) {
         };
         auto add = [&](int32_t a, int32_t b, int32_t d) { indices.insert(indices.end(), {a, b, d}); };
         for (int32_t k = 0; k < c.clusters; ++k) {
-            // Six vertices on two rows of sample centres (y exactly on a row or just off it), one
-            // between them, and one within the lower row's sub-sample.
+            // Vertices on two rows of sample centres (the upper one exactly on its centres or a little
+            // below), one between the rows, one a little below the lower row, one a little below the
+            // upper row's vertices (a triangle without rows where they lie off the centres).
             const double x = -4.0 + (w + 8.0) * unit(random), y = std::floor(-2.0 + (h + 4.0) * unit(random));
             const double off = k % 3 == 0 ? 0.0 : 0.25 * unit(random);
             const int32_t a = vertex(x, y + 0.5 + off), b = vertex(x + 3.0 * unit(random), y + 0.5 + off),
@@ -691,7 +692,8 @@ TEST(GlyphRasterizer, NumberedDrawsMatchTheGeneralRule) {
             add(f, b, e);
             add(f, e, d);
             add(a, f, d);
-            add(d, e, g);                                       // within one sub-sample row
+            add(d, e, g); // one row at most
+            add(a, b, vertex(x + 1.0, y + 0.7 + off));
             add(b, e, b);                                       // a vertex named twice
             add(a, b, f);                                       // a copy
             add(e, b, f);                                       // turned round
