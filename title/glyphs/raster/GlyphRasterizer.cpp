@@ -720,9 +720,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
-    // Inlined, so that the batch's locals it sets stay out of memory (a call would take their
-    // addresses and keep every update of them in the triangle loop a store).
-    // The room of a batch's edges and parts, without either yet.
+    // The room of a batch's edges and parts, without either yet, and the start of a batch. Inlined, so
+    // that the batch's locals they set stay out of memory (a call would take their addresses and keep
+    // every update of them in the triangle loop a store).
     auto room = [&]() __attribute__((always_inline)) {
         s.edges.resize(size_t(3) * kBatch + 1);
         s.checks.resize(size_t(2) * kBatch);
@@ -885,9 +885,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
             if constexpr (kWhole) {
                 // Every edge's weight and vertices, without branches: the weights of edges without rows
-                // stay unused, as FillUnited keeps only edges with rows, and an edge with rows has one
-                // upper vertex in every triangle (the one above). The lower part waits for its edges'
-                // x where it has rows.
+                // stay unused, as FillUnited keeps only edges with rows, and an edge with rows has the
+                // same upper vertex in every triangle (the one of lower y). The lower part waits for its
+                // edges' x where it has rows.
                 const int32_t side = w < 0.0f ? 1 : -1;
                 edges[nm].weight += side;
                 edges[nm].top = kt;
