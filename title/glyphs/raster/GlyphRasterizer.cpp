@@ -68,8 +68,12 @@ int64_t Step(float q) {
     return Trunc(std::clamp(scaled, -kCoordinateLimit, kCoordinateLimit));
 }
 
+// The x an edge of slope q moves over rowsDown fixed-point rows; 0 when that is not a number (only for
+// an edge without rows, whose x is never used).
 int64_t Offset(int64_t rowsDown, float q) {
-    return Trunc(std::clamp(float(rowsDown) * q, -kCoordinateLimit, kCoordinateLimit));
+    const float moved = float(rowsDown) * q;
+    if (!(moved == moved)) return 0;
+    return Trunc(std::clamp(moved, -kCoordinateLimit, kCoordinateLimit));
 }
 
 // The vertices top, middle, bottom by y; ties keep the order the scan rule has always given them.
@@ -716,8 +720,18 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
-    // Inlined, so that the batch's locals it sets stay out of memory (a call would take their
-    // addresses and keep every update of them in the triangle loop a store).
+    // The room of a batch's edges and parts, without either yet, and the start of a batch. Inlined, so
+    // that the batch's locals they set stay out of memory (a call would take their addresses and keep
+    // every update of them in the triangle loop a store).
+    auto room = [&]() __attribute__((always_inline)) {
+        s.edges.resize(size_t(3) * kBatch + 1);
+        s.checks.resize(size_t(2) * kBatch);
+        s.rowEvents.clear();
+        s.resolvedEdges = 0;
+        edges = s.edges.data();
+        checks = s.checks.data();
+        checkCount = 0;
+    };
     auto begin = [&]() __attribute__((always_inline)) {
         batch = 0;
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
@@ -733,15 +747,10 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
         // edge's slot, each of which costs a mispredicted branch.
         mask = std::min(kEdgeSlots, std::bit_ceil(size_t(16) * size_t(std::min(kBatch, triangles)))) - 1;
-        s.edges.resize(size_t(3) * kBatch + 1);
-        s.checks.resize(size_t(2) * kBatch);
-        s.rowEvents.clear();
-        s.resolvedEdges = 0;
-        edges = s.edges.data();
+        room();
         slots = s.edgeSlots.data();
-        checks = s.checks.data();
         generation = s.edgeGeneration;
-        edgeCount = checkCount = 0;
+        edgeCount = 0;
     };
     auto resolve = [&] {
         s.edgeCount = edgeCount;
@@ -798,16 +807,37 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         unitedRows += found ? 0 : size_t(within);
         return index;
     };
-    // The triangles, with their edges found by number or by the hash (the loop made for each, so that
-    // neither keeps the other's state in registers).
-    auto unite = [&]<bool kNumbered>() __attribute__((always_inline)) {
+    // A numbered draw whose edges and parts fit the scratch's room is first taken as one batch whose
+    // edges are its numbered ones, edge n at index n: every edge starts without weight and at vertex 0
+    // (so that one no triangle sets has no weight and no rows), each triangle adds its weights and sets
+    // its edges' vertices, and the batch is never full. Its edges' rows and corrections within the grid
+    // are at most four times the sum of its triangles' long edges' rows within (the upper and lower
+    // edges' rows are the long edge's, and a part's corrections two a row): a draw whose sum reaches a
+    // quarter of the budget is drawn again in batches (the first pass has drawn only the triangles not
+    // near the grid, whose samples the second draws again alike).
+    const bool whole = edgeNumbers != nullptr && numbers <= 3 * kBatch && triangles <= 2 * kBatch;
+    // The triangles, with their edges found by the hash (kRoad 0), by number (1) or named by number
+    // in a whole batch (2) (the loop made for each, so that none keeps another's state in registers).
+    // False when a whole batch would pass the budget, its edges drawn nothing.
+    auto unite = [&]<int kRoad>() __attribute__((always_inline)) {
+        constexpr bool kNumbered = kRoad > 0, kWhole = kRoad == 2;
         auto find = [&](int32_t number, int32_t top, int32_t bottom, int64_t within)
             __attribute__((always_inline)) {
             return edgeOf.template operator()<kNumbered>(number, top, bottom, within);
         };
-        begin();
+        if constexpr (kWhole) {
+            room();
+            edgeCount = size_t(numbers);
+            for (size_t k = 0; k < edgeCount; ++k) {
+                edges[k].weight = 0;
+                edges[k].top = edges[k].bottom = 0;
+            }
+            unitedRows = 0;
+        } else {
+            begin();
+        }
         for (int32_t t = 0; t < triangles; ++t) {
-            if (batch == kBatch || full()) [[unlikely]] {
+            if (!kWhole && (batch == kBatch || full())) [[unlikely]] {
                 resolve();
                 FillUnited();
                 begin();
@@ -851,9 +881,29 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             const float w = Orientation(lx, ly, ux, uy);
             if (w > -0.05f && w < 0.05f) continue;
             ++batch;
-            // An edge has rows only where its lower vertex's first row is below its upper one's: edges
-            // without rows add nothing and are not looked up.
+            // An edge has rows only where its lower vertex's first row is below its upper one's.
             const int64_t rowTop = fixed[kt].row, rowMid = fixed[km].row, rowBottom = fixed[kb].row;
+            if constexpr (kWhole) {
+                // Every edge's weight and vertices, without branches: the weights of edges without rows
+                // stay unused, as FillUnited keeps only edges with rows, and an edge with rows has the
+                // same upper vertex in every triangle (the one of lower y). The lower part waits for its
+                // edges' x where it has rows.
+                const int32_t side = w < 0.0f ? 1 : -1;
+                edges[nm].weight += side;
+                edges[nm].top = kt;
+                edges[nm].bottom = kb;
+                edges[nb].weight -= side;
+                edges[nb].top = kt;
+                edges[nb].bottom = km;
+                edges[nt].weight -= side;
+                edges[nt].top = km;
+                edges[nt].bottom = kb;
+                checks[checkCount] = {rowMid, rowBottom, side > 0 ? nm : nt, side > 0 ? nt : nm};
+                checkCount += rowBottom > rowMid ? 1 : 0;
+                unitedRows += size_t(fixed[kb].within - fixed[kt].within);
+                continue;
+            }
+            // Edges without rows add nothing and are not looked up.
             const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                           bottomWithin = fixed[kb].within;
             if (rowBottom <= rowTop) continue;
@@ -875,13 +925,16 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                       bottomWithin - midWithin);
             }
         }
+        if (kWhole && unitedRows >= kEventBudget / 4) return false;
         resolve();
         FillUnited();
+        return true;
     };
+    if (whole && unite.template operator()<2>()) return;
     if (edgeNumbers != nullptr)
-        unite.template operator()<true>();
+        unite.template operator()<1>();
     else
-        unite.template operator()<false>();
+        unite.template operator()<0>();
 }
 
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
@@ -915,10 +968,12 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         const __m128 rowsDown =
             _mm_cvtepi32_ps(_mm_set_epi32(down(e[3].top), down(e[2].top), down(e[1].top), down(e[0].top)));
         const __m128 scaled = _mm_mul_ps(fixedOne, q);
-        // A step that is not a number is 0.
+        // A step or offset that is not a number is 0 (only that of an edge without rows, in a whole
+        // batch, whose x and step are never used).
         const __m128 steps = _mm_and_ps(HeldFour(scaled), _mm_cmpord_ps(scaled, scaled));
+        const __m128 offsets = _mm_mul_ps(rowsDown, q);
         alignas(16) float offset[4], step[4];
-        _mm_store_ps(offset, HeldFour(_mm_mul_ps(rowsDown, q)));
+        _mm_store_ps(offset, _mm_and_ps(HeldFour(offsets), _mm_cmpord_ps(offsets, offsets)));
         _mm_store_ps(step, steps);
         for (int j = 0; j < 4; ++j) {
             e[j].first = fixed[e[j].top].row;
@@ -939,9 +994,12 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         e.step = Step(q);
     }
     s.resolvedEdges = s.edgeCount;
-    for (size_t k = 0; k < s.checkCount; ++k) {
-        const PartCheck& c = s.checks[k];
-        CrossedRows(s.edges[size_t(c.left)], s.edges[size_t(c.right)], c.from, c.end);
+    // In locals: the corrections' stores might otherwise be taken to change them.
+    const PartCheck* checks = s.checks.data();
+    const UnitedEdge* edges = s.edges.data();
+    for (size_t k = 0, n = s.checkCount; k < n; ++k) {
+        const PartCheck& c = checks[k];
+        CrossedRows(edges[size_t(c.left)], edges[size_t(c.right)], c.from, c.end);
     }
     s.checkCount = 0;
 }

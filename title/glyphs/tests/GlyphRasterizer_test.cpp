@@ -654,6 +654,81 @@ TEST(GlyphRasterizer, LayeredConstantDrawsMatchTheGeneralRule) {
     }
 }
 
+TEST(GlyphRasterizer, NumberedDrawsMatchTheGeneralRule) {
+    // Numbered constant draws taken as one batch, and those too large for it: edges without rows
+    // (sides along a row, triangles within one row, a vertex named twice), triangles copied, turned
+    // round or too thin to draw, edges that only such triangles have, vertices not finite or far out;
+    // then draws whose rows pass the budget of one batch, and one with more triangles than it takes.
+    std::mt19937 random(20270105);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    uint8_t ids[16];
+    std::memset(ids, 11, 16);
+    struct Case {
+        int32_t pixels, rowsOfPixels, clusters, tall, lattice;
+    };
+    const Case cases[] = {
+        {6, 5, 9, 0, 0}, {9, 7, 22, 0, 0}, {12, 9, 37, 0, 0}, {8, 512, 6, 40, 0}, {10, 40, 0, 0, 34},
+    };
+    for (const Case& c : cases) {
+        const double w = 4.0 * c.pixels, h = 4.0 * c.rowsOfPixels;
+        std::vector<double> xy;
+        std::vector<int32_t> indices;
+        auto vertex = [&](double x, double y) {
+            xy.insert(xy.end(), {x, y});
+            return int32_t(xy.size() / 2 - 1);
+        };
+        auto add = [&](int32_t a, int32_t b, int32_t d) { indices.insert(indices.end(), {a, b, d}); };
+        for (int32_t k = 0; k < c.clusters; ++k) {
+            // Vertices on two rows of sample centres (the upper one exactly on its centres or a little
+            // below), one between the rows, one a little below the lower row, one a little below the
+            // upper row's vertices (a triangle without rows where they lie off the centres).
+            const double x = -4.0 + (w + 8.0) * unit(random), y = std::floor(-2.0 + (h + 4.0) * unit(random));
+            const double off = k % 3 == 0 ? 0.0 : 0.25 * unit(random);
+            const int32_t a = vertex(x, y + 0.5 + off), b = vertex(x + 3.0 * unit(random), y + 0.5 + off),
+                          d = vertex(x - 2.0 * unit(random), y + 3.5), e = vertex(x + 2.5, y + 3.5),
+                          f = vertex(x + 1.0, y + 1.5 + unit(random)),
+                          g = vertex(x + 4.0, y + 3.5 + 0.3 * unit(random));
+            add(a, b, f);
+            add(f, b, e);
+            add(f, e, d);
+            add(a, f, d);
+            add(d, e, g); // one row at most
+            add(a, b, vertex(x + 1.0, y + 0.7 + off));
+            add(b, e, b);                                       // a vertex named twice
+            add(a, b, f);                                       // a copy
+            add(e, b, f);                                       // turned round
+            add(a, vertex(x + 5.0, y + 0.5 + off + 1.0e-6), b); // too thin: its edges have no rows
+            if (k % 4 == 1) add(a, vertex(k % 8 == 1 ? NAN : 3.0e6, y), e);
+        }
+        for (int32_t k = 0; k < c.tall; ++k) {
+            const double x = w * unit(random);
+            add(vertex(x, -3.0), vertex(x + 2.0 + 6.0 * unit(random), h + 3.0),
+                vertex(x - 4.0 * unit(random), h * unit(random)));
+        }
+        if (c.lattice > 0) {
+            const int32_t first = int32_t(xy.size() / 2);
+            for (int32_t j = 0; j <= c.lattice; ++j)
+                for (int32_t i = 0; i <= c.lattice; ++i)
+                    vertex(-2.0 + (w + 4.0) * (i + 0.3 * unit(random)) / c.lattice,
+                           -2.0 + (h + 4.0) * j / c.lattice);
+            for (int32_t j = 0; j < c.lattice; ++j) {
+                for (int32_t i = 0; i < c.lattice; ++i) {
+                    const int32_t a = first + j * (c.lattice + 1) + i, b = a + 1, d = a + c.lattice + 1;
+                    add(a, b, d);
+                    add(b, d + 1, d);
+                }
+            }
+        }
+        Grid g(c.pixels, c.rowsOfPixels);
+        std::vector<uint16_t> expected = g.units;
+        ReferenceTriangles(expected, c.pixels, 4 * c.rowsOfPixels, ids, xy, indices);
+        g.r.SetPainterIds(ids);
+        g.NumberedTriangles(xy, indices);
+        ASSERT_EQ(g.units, expected) << c.pixels << " × " << c.rowsOfPixels << " pixels, "
+                                     << indices.size() / 3 << " triangles";
+    }
+}
+
 } // namespace
 
 TEST(GlyphRasterizer, FarSliversMatchTheGeneralRule) {
