@@ -1264,7 +1264,18 @@ void CGlyphRasterizer::FillUnited() {
     int32_t* spanCounts = Room(s.spanCounts, rows);
     for (size_t r = 0; r < rows; ++r) {
         const size_t n = size_t(at[r + 1] - at[r]);
-        spanCounts[r] = n == 0 ? 0 : int32_t(spansOf(crossings + at[r], n, spanned + at[r]));
+        uint64_t* c = crossings + at[r];
+        if (n == 2) [[likely]] {
+            // Most rows: one edge in and one out.
+            const uint64_t in = std::min(c[0], c[1]), off = std::max(c[0], c[1]);
+            if (uint32_t(in) == 1u && uint32_t(off) == 0xFFFFFFFFu) [[likely]] {
+                const uint32_t from = uint32_t(in >> 32), to = uint32_t(off >> 32);
+                spanned[at[r]] = uint64_t(to) << 32 | from;
+                spanCounts[r] = from < to ? 1 : 0;
+                continue;
+            }
+        }
+        spanCounts[r] = n == 0 ? 0 : int32_t(spansOf(c, n, spanned + at[r]));
     }
     const RowSpans spans{spanned, at.data(), spanCounts, firstRow, endRow};
 #if defined(__x86_64__)
