@@ -3,8 +3,10 @@
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -1141,6 +1143,67 @@ __attribute__((target("avx2"))) void FillTileRowsWide(uint16_t* grid, int64_t wi
         }
     }
 }
+
+// The places of the lanes kept of four by their mask (bit j lane j): byte i is the i-th kept lane.
+constexpr std::array<uint32_t, 16> kKeptLanes = [] {
+    std::array<uint32_t, 16> lanes{};
+    for (uint32_t mask = 0; mask < 16; ++mask)
+        for (uint32_t j = 0, i = 0; j < 4; ++j)
+            if ((mask >> j & 1) != 0) lanes[mask] |= j << (8 * i++);
+    return lanes;
+}();
+
+// FillUnited's choice of live edges four at a time, over edges[0 .. n) with n a multiple of 4: the
+// indices of those whose weight is not 0 and that have rows within the grid (0 .. height) are written
+// to live (room for 3 more past the last one kept) and counted; their least first row (held to 0) and
+// greatest end (held to height) are folded into firstRow and endRow. E is the united edge (first, end
+// side by side, then x, step and weight).
+template <typename E>
+__attribute__((target("avx2"))) size_t LiveEdgesWide(const E* edges, size_t n, int64_t height, int32_t* live,
+                                                     int64_t& firstRow, int64_t& endRow) {
+    static_assert(offsetof(E, end) == offsetof(E, first) + sizeof(int64_t));
+    const __m256i zero = _mm256_setzero_si256(), rows = _mm256_set1_epi64x(height);
+    __m256i least = rows, most = zero;
+    size_t count = 0;
+    for (size_t k = 0; k < n; k += 4) {
+        const E* e = edges + k;
+        auto firstEnd = [](const E& edge) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&edge.first));
+        };
+        // Lanes (first, end) of edges 0 and 1, and of 2 and 3, parted into the firsts and the ends.
+        const __m256i low =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(firstEnd(e[0])), firstEnd(e[1]), 1);
+        const __m256i high =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(firstEnd(e[2])), firstEnd(e[3]), 1);
+        const __m256i firsts =
+            _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i ends =
+            _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i from = _mm256_and_si256(firsts, _mm256_cmpgt_epi64(firsts, zero));
+        const __m256i end = _mm256_blendv_epi8(ends, rows, _mm256_cmpgt_epi64(ends, rows));
+        const __m128i weights = _mm_setr_epi32(e[0].weight, e[1].weight, e[2].weight, e[3].weight);
+        const __m256i none = _mm256_cvtepi32_epi64(_mm_cmpeq_epi32(weights, _mm_setzero_si128()));
+        const __m256i kept = _mm256_andnot_si256(none, _mm256_cmpgt_epi64(end, from));
+        // An edge not kept stands in as rows height .. 0.
+        const __m256i keptFrom = _mm256_blendv_epi8(rows, from, kept);
+        least = _mm256_blendv_epi8(least, keptFrom, _mm256_cmpgt_epi64(least, keptFrom));
+        const __m256i keptEnd = _mm256_and_si256(end, kept);
+        most = _mm256_blendv_epi8(most, keptEnd, _mm256_cmpgt_epi64(keptEnd, most));
+        const uint32_t mask = uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(kept)));
+        const __m128i lanes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(kKeptLanes[mask])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(live + count),
+                         _mm_add_epi32(lanes, _mm_set1_epi32(int32_t(k))));
+        count += size_t(std::popcount(mask));
+    }
+    alignas(32) int64_t leastOf[4], mostOf[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(leastOf), least);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(mostOf), most);
+    for (int j = 0; j < 4; ++j) {
+        firstRow = std::min(firstRow, leastOf[j]);
+        endRow = std::max(endRow, mostOf[j]);
+    }
+    return count;
+}
 #endif
 
 } // namespace
@@ -1150,12 +1213,20 @@ void CGlyphRasterizer::FillUnited() {
     const int64_t width = gridWidth_, height = gridHeight_;
     // The edges whose weights did not cancel and that have rows within the grid, by index: every
     // edge's index is written and only those kept are counted (about half of them cancel, in no
-    // order). The corrections are crossings of one row whose column stays put.
-    int32_t* live = Room(s.liveEdges, s.edgeCount);
+    // order), four at a time where the processor has AVX2. The corrections are crossings of one row
+    // whose column stays put.
+    int32_t* live = Room(s.liveEdges, s.edgeCount + 3);
     const UnitedEdge* edges = s.edges.data();
-    size_t count = 0;
+    size_t count = 0, k = 0;
     int64_t firstRow = height, endRow = 0;
-    for (size_t k = 0; k < s.edgeCount; ++k) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        k = s.edgeCount & ~size_t(3);
+        count = LiveEdgesWide(edges, k, height, live, firstRow, endRow);
+    }
+#endif
+    for (; k < s.edgeCount; ++k) {
         const UnitedEdge& e = edges[k];
         const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height);
         // Kept or not by masks rather than branches, which would miss for about every other edge. An
@@ -1251,11 +1322,21 @@ void CGlyphRasterizer::FillUnited() {
     int32_t* spanCounts = Room(s.spanCounts, rows);
     for (size_t r = 0; r < rows; ++r) {
         const size_t n = size_t(at[r + 1] - at[r]);
-        spanCounts[r] = n == 0 ? 0 : int32_t(spansOf(crossings + at[r], n, spanned + at[r]));
+        uint64_t* c = crossings + at[r];
+        if (n == 2) [[likely]] {
+            // Most rows: one edge in and one out.
+            const uint64_t in = std::min(c[0], c[1]), off = std::max(c[0], c[1]);
+            if (uint32_t(in) == 1u && uint32_t(off) == 0xFFFFFFFFu) [[likely]] {
+                const uint32_t from = uint32_t(in >> 32), to = uint32_t(off >> 32);
+                spanned[at[r]] = uint64_t(to) << 32 | from;
+                spanCounts[r] = from < to ? 1 : 0;
+                continue;
+            }
+        }
+        spanCounts[r] = n == 0 ? 0 : int32_t(spansOf(c, n, spanned + at[r]));
     }
     const RowSpans spans{spanned, at.data(), spanCounts, firstRow, endRow};
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
     if (wide && width >= 16 && width <= 32000) {
         FillTileRowsWide(grid_, width, spans, whole);
         return;
