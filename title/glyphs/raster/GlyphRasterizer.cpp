@@ -1287,7 +1287,8 @@ void CGlyphRasterizer::FillUnited() {
     };
     // Every row's spans (from in the low 32 bits, to in the high ones, never empty), at the place of
     // its crossings (row r's at crossings + place(r), n(r) of them) in spanned: a row has no more
-    // spans than crossings. False, and nothing counted, where a row has more than most crossings.
+    // spans than crossings. False at the first row with more than most crossings (the rows before it
+    // then have their spans, the rest none).
     int32_t* spanCounts = Room(s.spanCounts, rows);
     auto spanRows = [&](uint64_t * crossings, uint64_t * spanned, auto place, auto n, size_t most)
         __attribute__((always_inline)) {
