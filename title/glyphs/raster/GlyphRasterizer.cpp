@@ -1061,10 +1061,15 @@ namespace {
 // high ones, never empty) are at spans + at[r − firstRow], counts[r − firstRow] of them.
 struct RowSpans {
     const uint64_t* spans;
-    const int32_t* at;
+    const int32_t* at; // or, where null, row r's at r × room
+    size_t room;
     const int32_t* counts;
     int64_t firstRow, endRow;
+    const uint64_t* Of(size_t r) const { return spans + (at != nullptr ? size_t(at[r]) : r * room); }
 };
+
+// The room for crossings a row that FillUnited tries first (a power of 2).
+constexpr size_t kRowRoom = 8;
 
 #if defined(__x86_64__)
 // The rows' spans written with one id (whole, the id in each nibble of a unit) into a grid width
@@ -1089,7 +1094,7 @@ __attribute__((target("avx2"))) void FillTileRowsWide(uint16_t* grid, int64_t wi
             const bool within = row >= rows.firstRow && row < rows.endRow;
             const size_t r = within ? size_t(row - rows.firstRow) : 0;
             counts[k] = within ? rows.counts[r] : 0;
-            spans[k] = rows.spans + rows.at[r];
+            spans[k] = rows.Of(r);
         }
         const int32_t most = std::max({counts[0], counts[1], counts[2], counts[3]});
         uint16_t* units = grid + size_t(tileRow) * size_t(width);
@@ -1243,48 +1248,10 @@ void CGlyphRasterizer::FillUnited() {
     }
     if (firstRow >= endRow) return;
     const size_t rows = size_t(endRow - firstRow);
-    // Each edge's crossing of each of its rows, bucketed by row: its column in bits 32 up and its
-    // weight in the low 32 bits, so that a row's crossings sort by column as plain numbers. The
-    // buckets are sized by the edges over each row (their starts and ends counted, then summed), and
-    // filled from their ends down, so that s.rowEnds[r] .. s.rowEnds[r + 1] − 1 are row r's at the end.
-    std::vector<int32_t>& at = s.rowEnds;
-    at.assign(rows + 1, 0);
-    for (size_t k = 0; k < count; ++k) {
-        const UnitedEdge& e = edges[live[k]];
-        ++at[size_t(std::max<int64_t>(e.first, 0) - firstRow)];
-        --at[size_t(std::min(e.end, height) - firstRow)];
-    }
-    for (const RowEvent& e : s.rowEvents) {
-        ++at[size_t(e.row - firstRow)];
-        --at[size_t(e.row + 1 - firstRow)];
-    }
-    int32_t over = 0, total = 0;
-    for (size_t r = 0; r < rows; ++r) {
-        over += at[r];
-        total += over;
-        at[r] = total;
-    }
-    at[rows] = total;
-    uint64_t* crossings = Room(s.crossings, size_t(total));
     auto column = [width](int64_t x) {
         return uint64_t(std::clamp<int64_t>((x - 1) >> kFractionBits, 0, width));
     };
-    for (size_t k = 0; k < count; ++k) {
-        // The edge's fields in locals: the crossings' stores might otherwise be taken to change them.
-        const UnitedEdge& e = edges[live[k]];
-        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height), step = e.step;
-        const uint64_t weight = uint32_t(e.weight);
-        int32_t* slot = at.data() + (from - firstRow);
-        int64_t x = e.x + (from - e.first) * step;
-        for (int64_t row = from; row < end; ++row, ++slot, x += step)
-            crossings[--*slot] = column(x) << 32 | weight;
-    }
-    for (const RowEvent& e : s.rowEvents)
-        crossings[--at[size_t(e.row - firstRow)]] = uint64_t(e.column) << 32 | uint32_t(e.weight);
     const uint32_t whole = uint32_t(constant_) * 0x1111u;
-    // Each row's spans (from in the low 32 bits, to in the high ones, never empty), at the place of
-    // its crossings in spanned: a row has no more spans than crossings.
-    uint64_t* spanned = Room(s.spans, size_t(total));
     auto spansOf = [width](uint64_t * c, size_t n, uint64_t * out) __attribute__((always_inline)) {
         SortCrossings(c, n);
         auto weightOf = [](uint64_t crossing) { return int32_t(uint32_t(crossing)); };
@@ -1318,24 +1285,105 @@ void CGlyphRasterizer::FillUnited() {
         if (sum > 0 && start < uint32_t(width)) out[m++] = uint64_t(width) << 32 | start;
         return m;
     };
-    // Every row's spans first, then the grid.
+    // Every row's spans (from in the low 32 bits, to in the high ones, never empty), at the place of
+    // its crossings (row r's at crossings + place(r), n(r) of them) in spanned: a row has no more
+    // spans than crossings. False at the first row with more than most crossings (the rows before it
+    // then have their spans, the rest none).
     int32_t* spanCounts = Room(s.spanCounts, rows);
-    for (size_t r = 0; r < rows; ++r) {
-        const size_t n = size_t(at[r + 1] - at[r]);
-        uint64_t* c = crossings + at[r];
-        if (n == 2) [[likely]] {
-            // Most rows: one edge in and one out.
-            const uint64_t in = std::min(c[0], c[1]), off = std::max(c[0], c[1]);
-            if (uint32_t(in) == 1u && uint32_t(off) == 0xFFFFFFFFu) [[likely]] {
-                const uint32_t from = uint32_t(in >> 32), to = uint32_t(off >> 32);
-                spanned[at[r]] = uint64_t(to) << 32 | from;
-                spanCounts[r] = from < to ? 1 : 0;
-                continue;
+    auto spanRows = [&](uint64_t * crossings, uint64_t * spanned, auto place, auto n, size_t most)
+        __attribute__((always_inline)) {
+        for (size_t r = 0; r < rows; ++r) {
+            const size_t here = n(r), p = place(r);
+            if (here > most) [[unlikely]]
+                return false;
+            uint64_t* c = crossings + p;
+            if (here == 2) [[likely]] {
+                // Most rows: one edge in and one out.
+                const uint64_t in = std::min(c[0], c[1]), off = std::max(c[0], c[1]);
+                if (uint32_t(in) == 1u && uint32_t(off) == 0xFFFFFFFFu) [[likely]] {
+                    const uint32_t from = uint32_t(in >> 32), to = uint32_t(off >> 32);
+                    spanned[p] = uint64_t(to) << 32 | from;
+                    spanCounts[r] = from < to ? 1 : 0;
+                    continue;
+                }
             }
+            spanCounts[r] = here == 0 ? 0 : int32_t(spansOf(c, here, spanned + p));
         }
-        spanCounts[r] = n == 0 ? 0 : int32_t(spansOf(c, n, spanned + at[r]));
+        return true;
+    };
+    // Each edge's crossing of each of its rows, bucketed by row: its column in bits 32 up and its
+    // weight in the low 32 bits, so that a row's crossings sort by column as plain numbers. First in
+    // room for kRowRoom crossings a row, row r's from r × kRowRoom on, filled[r] of them (the rows of
+    // a glyph seldom have more); a row with more is written over within its own room, and then the
+    // crossings are bucketed again, counted.
+    int32_t* filled = Room(s.rowEnds, rows + 1);
+    std::fill_n(filled, rows, 0);
+    uint64_t* crossings = Room(s.crossings, rows * kRowRoom);
+    for (size_t k = 0; k < count; ++k) {
+        // The edge's fields in locals: the crossings' stores might otherwise be taken to change them.
+        const UnitedEdge& e = edges[live[k]];
+        const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height), step = e.step;
+        const uint64_t weight = uint32_t(e.weight);
+        int32_t* n = filled + (from - firstRow);
+        uint64_t* room = crossings + size_t(from - firstRow) * kRowRoom;
+        int64_t x = e.x + (from - e.first) * step;
+        for (int64_t row = from; row < end; ++row, ++n, room += kRowRoom, x += step) {
+            const int32_t i = *n;
+            *n = i + 1;
+            room[i & int32_t(kRowRoom - 1)] = column(x) << 32 | weight;
+        }
     }
-    const RowSpans spans{spanned, at.data(), spanCounts, firstRow, endRow};
+    for (const RowEvent& e : s.rowEvents) {
+        const size_t r = size_t(e.row - firstRow);
+        const int32_t i = filled[r]++;
+        crossings[r * kRowRoom + size_t(i & int32_t(kRowRoom - 1))] =
+            uint64_t(e.column) << 32 | uint32_t(e.weight);
+    }
+    uint64_t* spanned = Room(s.spans, rows * kRowRoom);
+    RowSpans spans{spanned, nullptr, kRowRoom, spanCounts, firstRow, endRow};
+    if (!spanRows(
+            crossings, spanned, [](size_t r) { return r * kRowRoom; },
+            [filled](size_t r) { return size_t(filled[r]); }, kRowRoom)) {
+        // Counted: the buckets are sized by the edges over each row (their starts and ends counted,
+        // then summed), and filled from their ends down, so that s.rowEnds[r] .. s.rowEnds[r + 1] − 1
+        // are row r's at the end.
+        std::vector<int32_t>& at = s.rowEnds;
+        at.assign(rows + 1, 0);
+        for (size_t k = 0; k < count; ++k) {
+            const UnitedEdge& e = edges[live[k]];
+            ++at[size_t(std::max<int64_t>(e.first, 0) - firstRow)];
+            --at[size_t(std::min(e.end, height) - firstRow)];
+        }
+        for (const RowEvent& e : s.rowEvents) {
+            ++at[size_t(e.row - firstRow)];
+            --at[size_t(e.row + 1 - firstRow)];
+        }
+        int32_t over = 0, total = 0;
+        for (size_t r = 0; r < rows; ++r) {
+            over += at[r];
+            total += over;
+            at[r] = total;
+        }
+        at[rows] = total;
+        crossings = Room(s.crossings, size_t(total));
+        for (size_t k = 0; k < count; ++k) {
+            const UnitedEdge& e = edges[live[k]];
+            const int64_t from = std::max<int64_t>(e.first, 0), end = std::min(e.end, height), step = e.step;
+            const uint64_t weight = uint32_t(e.weight);
+            int32_t* slot = at.data() + (from - firstRow);
+            int64_t x = e.x + (from - e.first) * step;
+            for (int64_t row = from; row < end; ++row, ++slot, x += step)
+                crossings[--*slot] = column(x) << 32 | weight;
+        }
+        for (const RowEvent& e : s.rowEvents)
+            crossings[--at[size_t(e.row - firstRow)]] = uint64_t(e.column) << 32 | uint32_t(e.weight);
+        spanned = Room(s.spans, size_t(total));
+        const int32_t* places = at.data();
+        spanRows(
+            crossings, spanned, [places](size_t r) { return size_t(places[r]); },
+            [places](size_t r) { return size_t(places[r + 1] - places[r]); }, SIZE_MAX);
+        spans = RowSpans{spanned, places, 0, spanCounts, firstRow, endRow};
+    }
 #if defined(__x86_64__)
     if (wide && width >= 16 && width <= 32000) {
         FillTileRowsWide(grid_, width, spans, whole);
@@ -1344,13 +1392,12 @@ void CGlyphRasterizer::FillUnited() {
 #endif
     for (int64_t row = firstRow; row < endRow; ++row) {
         const size_t r = size_t(row - firstRow);
-        const uint64_t* c = spanned + at[r];
+        const uint64_t* c = spans.Of(r);
         uint16_t* units = grid_ + size_t(row >> 2) * size_t(width) + size_t(row & 3);
         for (int32_t j = 0; j < spanCounts[r]; ++j)
             FillConstant(units, int32_t(uint32_t(c[j])), int32_t(c[j] >> 32), whole);
     }
 }
-
 void CGlyphRasterizer::MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,
                                   int64_t sr) {
     for (int64_t row = first; row < end; ++row, xl += sl, xr += sr) {
