@@ -772,9 +772,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         corrections = s.rowEvents.size();
         return unitedRows + corrections >= kEventBudget;
     };
-    auto check = [&](size_t left, size_t right, int64_t from, int64_t end, int64_t within) {
-        checks[checkCount++] = {from, end, int32_t(left), int32_t(right)};
-        checkEvents += 2 * size_t(within);
+    // A part's check, with its rows held within the grid's: kept only where some remain.
+    auto check = [&](size_t left, size_t right, int64_t from, int64_t end) {
+        checks[checkCount] = {int32_t(from), int32_t(end), int32_t(left), int32_t(right)};
+        checkCount += end > from ? 1 : 0;
+        checkEvents += 2 * size_t(end - from);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
     // use without its rows, x and step; within is the count of its rows inside the grid. Found by its
@@ -900,9 +902,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 edges[nt].weight -= side;
                 edges[nt].top = km;
                 edges[nt].bottom = kb;
-                checks[checkCount] = {rowMid, rowBottom, side > 0 ? nm : nt, side > 0 ? nt : nm};
-                checkCount += rowBottom > rowMid ? 1 : 0;
-                unitedRows += size_t(fixed[kb].within - fixed[kt].within);
+                const int64_t midWithin = fixed[km].within, bottomWithin = fixed[kb].within;
+                checks[checkCount] = {int32_t(midWithin), int32_t(bottomWithin), side > 0 ? nm : nt,
+                                      side > 0 ? nt : nm};
+                checkCount += bottomWithin > midWithin ? 1 : 0;
+                unitedRows += size_t(bottomWithin - fixed[kt].within);
                 continue;
             }
             // Edges without rows add nothing and are not looked up.
@@ -923,8 +927,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             if (rowBottom > rowMid) {
                 const size_t lower = find(nt, km, kb, bottomWithin - midWithin);
                 edges[lower].weight -= side;
-                check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
-                      bottomWithin - midWithin);
+                check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, midWithin, bottomWithin);
             }
         }
         if (kWhole && unitedRows >= kEventBudget / 4) return false;
