@@ -41,12 +41,11 @@ float Held(float v) {
 }
 
 #if defined(__SSE2__)
-// Held on four floats, as std::clamp holds each (not a number stays so).
-__m128 HeldFour(__m128 v) {
+// Held on four floats, as std::clamp holds each, and 0 where one is not a number (the maximum gives
+// its second operand for that, which the mask then clears).
+__m128 HeldOrZeroFour(__m128 v) {
     const __m128 low = _mm_set1_ps(-kCoordinateLimit), high = _mm_set1_ps(kCoordinateLimit);
-    const __m128 above = _mm_cmplt_ps(high, v), below = _mm_cmplt_ps(v, low);
-    v = _mm_or_ps(_mm_and_ps(above, high), _mm_andnot_ps(above, v));
-    return _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, v));
+    return _mm_and_ps(_mm_min_ps(_mm_max_ps(v, low), high), _mm_cmpord_ps(v, v));
 }
 #endif
 
@@ -975,10 +974,10 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         const __m128 scaled = _mm_mul_ps(fixedOne, q);
         // A step or offset that is not a number is 0 (only that of an edge without rows, in a whole
         // batch, whose x and step are never used).
-        const __m128 steps = _mm_and_ps(HeldFour(scaled), _mm_cmpord_ps(scaled, scaled));
+        const __m128 steps = HeldOrZeroFour(scaled);
         const __m128 offsets = _mm_mul_ps(rowsDown, q);
         alignas(16) float offset[4], step[4];
-        _mm_store_ps(offset, _mm_and_ps(HeldFour(offsets), _mm_cmpord_ps(offsets, offsets)));
+        _mm_store_ps(offset, HeldOrZeroFour(offsets));
         _mm_store_ps(step, steps);
         for (int j = 0; j < 4; ++j) {
             e[j].first = fixed[e[j].top].row;
