@@ -41,12 +41,11 @@ float Held(float v) {
 }
 
 #if defined(__SSE2__)
-// Held on four floats, as std::clamp holds each (not a number stays so).
-__m128 HeldFour(__m128 v) {
+// Held on four floats, as std::clamp holds each, and 0 where one is not a number (the maximum gives
+// its second operand for that, which the mask then clears).
+__m128 HeldOrZeroFour(__m128 v) {
     const __m128 low = _mm_set1_ps(-kCoordinateLimit), high = _mm_set1_ps(kCoordinateLimit);
-    const __m128 above = _mm_cmplt_ps(high, v), below = _mm_cmplt_ps(v, low);
-    v = _mm_or_ps(_mm_and_ps(above, high), _mm_andnot_ps(above, v));
-    return _mm_or_ps(_mm_and_ps(below, low), _mm_andnot_ps(below, v));
+    return _mm_and_ps(_mm_min_ps(_mm_max_ps(v, low), high), _mm_cmpord_ps(v, v));
 }
 #endif
 
@@ -772,9 +771,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         corrections = s.rowEvents.size();
         return unitedRows + corrections >= kEventBudget;
     };
-    auto check = [&](size_t left, size_t right, int64_t from, int64_t end, int64_t within) {
-        checks[checkCount++] = {from, end, int32_t(left), int32_t(right)};
-        checkEvents += 2 * size_t(within);
+    // A part's check, with its rows held within the grid's: kept only where some remain.
+    auto check = [&](size_t left, size_t right, int64_t from, int64_t end) {
+        checks[checkCount] = {int32_t(from), int32_t(end), int32_t(left), int32_t(right)};
+        checkCount += end > from ? 1 : 0;
+        checkEvents += 2 * size_t(end - from);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
     // use without its rows, x and step; within is the count of its rows inside the grid. Found by its
@@ -900,9 +901,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 edges[nt].weight -= side;
                 edges[nt].top = km;
                 edges[nt].bottom = kb;
-                checks[checkCount] = {rowMid, rowBottom, side > 0 ? nm : nt, side > 0 ? nt : nm};
-                checkCount += rowBottom > rowMid ? 1 : 0;
-                unitedRows += size_t(fixed[kb].within - fixed[kt].within);
+                const int64_t midWithin = fixed[km].within, bottomWithin = fixed[kb].within;
+                checks[checkCount] = {int32_t(midWithin), int32_t(bottomWithin), side > 0 ? nm : nt,
+                                      side > 0 ? nt : nm};
+                checkCount += bottomWithin > midWithin ? 1 : 0;
+                unitedRows += size_t(bottomWithin - fixed[kt].within);
                 continue;
             }
             // Edges without rows add nothing and are not looked up.
@@ -923,8 +926,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             if (rowBottom > rowMid) {
                 const size_t lower = find(nt, km, kb, bottomWithin - midWithin);
                 edges[lower].weight -= side;
-                check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, rowMid, rowBottom,
-                      bottomWithin - midWithin);
+                check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, midWithin, bottomWithin);
             }
         }
         if (kWhole && unitedRows >= kEventBudget / 4) return false;
@@ -972,10 +974,10 @@ void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
         const __m128 scaled = _mm_mul_ps(fixedOne, q);
         // A step or offset that is not a number is 0 (only that of an edge without rows, in a whole
         // batch, whose x and step are never used).
-        const __m128 steps = _mm_and_ps(HeldFour(scaled), _mm_cmpord_ps(scaled, scaled));
+        const __m128 steps = HeldOrZeroFour(scaled);
         const __m128 offsets = _mm_mul_ps(rowsDown, q);
         alignas(16) float offset[4], step[4];
-        _mm_store_ps(offset, _mm_and_ps(HeldFour(offsets), _mm_cmpord_ps(offsets, offsets)));
+        _mm_store_ps(offset, HeldOrZeroFour(offsets));
         _mm_store_ps(step, steps);
         for (int j = 0; j < 4; ++j) {
             e[j].first = fixed[e[j].top].row;

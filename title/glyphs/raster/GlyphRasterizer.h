@@ -173,9 +173,10 @@ private:
     struct RowEvent {
         int32_t row, column, weight;
     };
-    // A part of a triangle whose edges (indices into the batch's edges) may cross in rows from .. end − 1.
+    // A part of a triangle whose edges (indices into the batch's edges) may cross in rows from .. end − 1,
+    // its rows held within the grid's (from below end).
     struct PartCheck {
-        int64_t from, end;
+        int32_t from, end;
         int32_t left, right;
     };
     // The united draws' scratch, and the pool that lends it to one draw at a time (one for the library,
@@ -204,17 +205,16 @@ private:
     // Works out the x and step of the batch's edges made since the last call, then adds the corrections
     // of the parts waiting for them.
     void ResolveEdges(const Vertex* prepared);
-    // Adds the corrections of a part (rows from .. end − 1) whose edges cross: rows where its left edge's
-    // column passes its right edge's cover nothing. The edges' distance changes linearly, so edges in
-    // order at both ends of the part's rows within the grid are in order throughout; only others are
-    // walked row by row.
+    // Adds the corrections of a part (rows from .. end − 1, within the grid) whose edges cross: rows
+    // where its left edge's column passes its right edge's cover nothing. The edges' distance changes
+    // linearly (by the difference of their steps a row), so it is least at the part's last row where
+    // that difference is not above 0 and at its first one elsewhere: edges in order there are in order
+    // throughout; only others are walked row by row.
     void CrossedRows(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end) {
-        from = from > 0 ? from : 0;
-        end = end < gridHeight_ ? end : gridHeight_;
-        if (from >= end) return;
         auto at = [](const UnitedEdge& e, int64_t row) { return e.x + (row - e.first) * e.step; };
-        if (at(left, from) <= at(right, from) && at(left, end - 1) <= at(right, end - 1)) return;
-        CrossedRowsFrom(left, right, from, end);
+        if (at(left, end - 1) > at(right, end - 1) ||
+            (right.step > left.step && at(left, from) > at(right, from))) [[unlikely]]
+            CrossedRowsFrom(left, right, from, end);
     }
     void CrossedRowsFrom(const UnitedEdge& left, const UnitedEdge& right, int64_t from, int64_t end);
     // Fills the rows of the united edges' and corrections' counts where they are above 0.
