@@ -1400,6 +1400,7 @@ void CGlyphRasterizer::FillUnited() {
             FillConstant(units, int32_t(uint32_t(c[j])), int32_t(c[j] >> 32), whole);
     }
 }
+
 void CGlyphRasterizer::MappedRows(int64_t first, int64_t end, int64_t xl, int64_t sl, int64_t xr,
                                   int64_t sr) {
     for (int64_t row = first; row < end; ++row, xl += sl, xr += sr) {
