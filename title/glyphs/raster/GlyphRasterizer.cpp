@@ -618,7 +618,6 @@ void CGlyphRasterizer::FillPrepared(const Vertex v[3]) {
 // corrections, the live edges, and their crossings of the rows by row.
 struct CGlyphRasterizer::UnionScratch {
     std::vector<uint64_t> edgeSlots;
-    std::vector<uint64_t> numberedEdges; // by edge number, as a slot of the hash
     uint32_t edgeGeneration = 0;
     size_t edgeMask = 0;                    // the slots in use, less 1
     std::vector<FixedVertex> fixedVertices; // by relative index
@@ -717,7 +716,6 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // ResolveEdges and FillUnited.
     UnitedEdge* edges = nullptr;
     uint64_t* slots = nullptr;
-    uint64_t* numbered = nullptr;
     PartCheck* checks = nullptr;
     size_t mask = 0, edgeCount = 0, checkCount = 0;
     uint64_t generation = 0;
@@ -738,12 +736,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         // The edge hash is emptied by moving to the next generation (30 bits), cleared on a wrap.
         if (s.edgeSlots.size() != kEdgeSlots || ++s.edgeGeneration == uint32_t(1) << 30) {
             s.edgeSlots.assign(kEdgeSlots, 0);
-            s.numberedEdges.assign(s.numberedEdges.size(), 0);
             s.edgeGeneration = 1;
         }
-        // Entries added by the growth are 0, of no generation.
-        if (s.numberedEdges.size() < size_t(numbers)) s.numberedEdges.resize(size_t(numbers));
-        numbered = s.numberedEdges.data();
         // A small draw hashes into the table's start only, which stays in a near cache: 16 slots a
         // triangle, so that few look-ups (a glyph's triangles have about 1.7 edges each) meet another
         // edge's slot, each of which costs a mispredicted branch.
@@ -778,30 +772,20 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         checkEvents += 2 * size_t(end - from);
     };
     // The index of the edge from vertex top down to vertex bottom (relative indices), made on first
-    // use without its rows, x and step; within is the count of its rows inside the grid. Found by its
-    // number, whose entry holds the batch's generation (bits 12 up) and the edge's index, or by the
-    // hash: a slot holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's
-    // index, and a slot of an older generation is free; the slot comes from the high bits of a
-    // multiplicative hash (the low ones follow the low index alone). Found or made, the entry and the
-    // next edge are written alike, so that only a collision branches.
-    auto edgeOf = [&]<bool kNumbered>(int32_t number, int32_t top, int32_t bottom, int64_t within)
-        __attribute__((always_inline)) {
-        uint64_t* at;
-        uint64_t tag;
-        if constexpr (kNumbered) {
-            at = numbered + number;
-            tag = generation;
-        } else {
-            const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
-            tag = generation << 22 | key;
-            size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-            while (slots[slot] >> 12 != tag && slots[slot] >> 34 == generation) slot = (slot + 1) & mask;
-            at = slots + slot;
-        }
-        const uint64_t entry = *at;
+    // use without its rows, x and step; within is the count of its rows inside the grid. A slot of
+    // the hash holds the batch's generation (bits 34 up), the key (bits 12..33) and the edge's index;
+    // a slot of an older generation is free. The slot comes from the high bits of a multiplicative
+    // hash (the low ones follow the low index alone). Found or made, the slot and the next edge are
+    // written alike, so that only a collision branches.
+    auto edgeOf = [&](int32_t top, int32_t bottom, int64_t within) __attribute__((always_inline)) {
+        const uint64_t key = uint64_t(top) * uint64_t(kPreparedVertices) + uint64_t(bottom);
+        const uint64_t tag = generation << 22 | key;
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (slots[slot] >> 12 != tag && slots[slot] >> 34 == generation) slot = (slot + 1) & mask;
+        const uint64_t entry = slots[slot];
         const bool found = entry >> 12 == tag;
         const size_t index = found ? size_t(entry & 0xFFF) : edgeCount;
-        *at = tag << 12 | index;
+        slots[slot] = tag << 12 | index;
         UnitedEdge& e = edges[edgeCount];
         e.weight = 0;
         e.top = top;
@@ -817,17 +801,13 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
     // are at most four times the sum of its triangles' long edges' rows within (the upper and lower
     // edges' rows are the long edge's, and a part's corrections two a row): a draw whose sum reaches a
     // quarter of the budget is drawn again in batches (the first pass has drawn only the triangles not
-    // near the grid, whose samples the second draws again alike).
+    // near the grid, whose samples the second draws again alike). Larger numbered draws find their
+    // edges by the hash, as other draws do.
     const bool whole = edgeNumbers != nullptr && numbers <= 3 * kBatch && triangles <= 2 * kBatch;
-    // The triangles, with their edges found by the hash (kRoad 0), by number (1) or named by number
-    // in a whole batch (2) (the loop made for each, so that none keeps another's state in registers).
+    // The triangles, with their edges found by the hash in batches, or named by number in a whole
+    // batch (kWhole) (the loop made for each, so that neither keeps the other's state in registers).
     // False when a whole batch would pass the budget, its edges drawn nothing.
-    auto unite = [&]<int kRoad>() __attribute__((always_inline)) {
-        constexpr bool kNumbered = kRoad > 0, kWhole = kRoad == 2;
-        auto find = [&](int32_t number, int32_t top, int32_t bottom, int64_t within)
-            __attribute__((always_inline)) {
-            return edgeOf.template operator()<kNumbered>(number, top, bottom, within);
-        };
+    auto unite = [&]<bool kWhole>() __attribute__((always_inline)) {
         if constexpr (kWhole) {
             room();
             edgeCount = size_t(numbers);
@@ -862,9 +842,9 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             Vertex top = v0, mid = v1, bottom = v2;
             int32_t kt = k0, km = k1, kb = k2;
             // The numbers of the edges from vertex 0 to 1, 1 to 2 and 2 to 0.
-            const int32_t* numbers3 = kNumbered ? edgeNumbers + 3 * ptrdiff_t(t) : nullptr;
-            const int32_t n0 = kNumbered ? numbers3[1] : 0, n1 = kNumbered ? numbers3[2] : 0,
-                          n2 = kNumbered ? numbers3[0] : 0;
+            const int32_t* numbers3 = kWhole ? edgeNumbers + 3 * ptrdiff_t(t) : nullptr;
+            const int32_t n0 = kWhole ? numbers3[1] : 0, n1 = kWhole ? numbers3[2] : 0,
+                          n2 = kWhole ? numbers3[0] : 0;
             int32_t nt = n0, nm = n1, nb = n2;
             if (v0.y <= v1.y) {
                 if (v1.y <= v2.y) {
@@ -912,11 +892,11 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
             const int64_t topWithin = fixed[kt].within, midWithin = fixed[km].within,
                           bottomWithin = fixed[kb].within;
             if (rowBottom <= rowTop) continue;
-            const size_t longEdge = find(nm, kt, kb, bottomWithin - topWithin);
+            const size_t longEdge = edgeOf(kt, kb, bottomWithin - topWithin);
             const int32_t side = w < 0.0f ? 1 : -1; // the long edge is the left one for w below 0
             edges[longEdge].weight += side;
             if (rowMid > rowTop) {
-                const size_t upper = find(nb, kt, km, midWithin - topWithin);
+                const size_t upper = edgeOf(kt, km, midWithin - topWithin);
                 edges[upper].weight -= side;
                 // The upper part's edges need no corrections: they leave the top vertex from the same
                 // row and x, and the cross product's sign orders their slopes (the rounding of its two
@@ -924,7 +904,7 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
                 // the steps keep it too), so the left edge's x never passes the right one's.
             }
             if (rowBottom > rowMid) {
-                const size_t lower = find(nt, km, kb, bottomWithin - midWithin);
+                const size_t lower = edgeOf(km, kb, bottomWithin - midWithin);
                 edges[lower].weight -= side;
                 check(side > 0 ? longEdge : lower, side > 0 ? lower : longEdge, midWithin, bottomWithin);
             }
@@ -934,11 +914,8 @@ void CGlyphRasterizer::UniteTriangles(const Vertex* prepared, int32_t first, int
         FillUnited();
         return true;
     };
-    if (whole && unite.template operator()<2>()) return;
-    if (edgeNumbers != nullptr)
-        unite.template operator()<1>();
-    else
-        unite.template operator()<0>();
+    if (whole && unite.template operator()<true>()) return;
+    unite.template operator()<false>();
 }
 
 void CGlyphRasterizer::ResolveEdges(const Vertex* prepared) {
