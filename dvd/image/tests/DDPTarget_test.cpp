@@ -510,7 +510,7 @@ TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
         EXPECT_FALSE(ended);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(win32::MessageBoxCalls().size(), c.prompts);
-        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_EQ(recordertest::ThreadCountOnceAtMost(threads), threads);
         // Every data record on the tape holds the image's bytes at its place.
         const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
         if (c.writeProtected) {

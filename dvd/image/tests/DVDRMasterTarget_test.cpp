@@ -337,7 +337,7 @@ TEST_F(DVDRMasterTargetTest, ACancelAtTheSecondDiscPromptEndsTheWrite) {
         // No answer queued: the prompt is declined; the user cancel (-19012) ends the build.
         EXPECT_EQ(FinishImage(target, image), -19012);
     }
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(recordertest::ThreadCountOnceAtMost(threads), threads);
     std::vector<uint8_t> disc = FileBytes(MediumPath("recorder-0-1.img"));
     EXPECT_EQ(disc, std::vector<uint8_t>(image.begin(), image.begin() + 32 * 2048));
 }
@@ -366,7 +366,7 @@ TEST_F(DVDRMasterTargetTest, APositionedWriteIsRefusedByTheRingAndChangesNoDisc)
         EXPECT_EQ(written, 0u);
         target.Abort();
     }
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(recordertest::ThreadCountOnceAtMost(threads), threads);
     EXPECT_EQ(std::count(status.codes.begin(), status.codes.end(), -1046), 0);
     EXPECT_TRUE(win32::MessageBoxCalls().empty());
     EXPECT_EQ(package->GetCurrentLayer(), 0);
@@ -423,7 +423,7 @@ TEST_F(DVDRMasterTargetTest, RecorderFailuresEndTheBuildWithTheirSense) {
             result = FinishImage(target, std::vector<uint8_t>(image.begin() + half, image.end()));
         }
         EXPECT_EQ(result, c.sense);
-        EXPECT_EQ(ThreadCount(), threads); // no mover or status thread left
+        EXPECT_EQ(recordertest::ThreadCountOnceAtMost(threads), threads); // no mover or status thread left
         std::vector<uint8_t> disc = FileBytes(MediumPath("recorder-0-1.img"));
         ASSERT_GE(disc.size(), half);
         EXPECT_EQ(std::vector<uint8_t>(disc.begin(), disc.begin() + half),

@@ -444,7 +444,7 @@ TEST_F(OstrelCDTargetTest, ANegativeResultOfTheLibraryEndsTheBuildWithTheBurnErr
     const KV_X raised = Raised([&] { target_->EndImage(); });
     EXPECT_EQ(raised.GetDomain(), kDomainDVD);
     EXPECT_EQ(raised.GetError(), 6);
-    EXPECT_LE(recordertest::ThreadCount(), threads);
+    EXPECT_LE(recordertest::ThreadCountOnceAtMost(threads), threads);
     EXPECT_TRUE(Disc().empty());
     target_.reset();
 }

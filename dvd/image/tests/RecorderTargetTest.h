@@ -20,11 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace recordertest {
@@ -33,6 +35,17 @@ namespace recordertest {
 inline size_t ThreadCount() {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// The count once it has fallen to the bound: a thread joined a moment ago may still be listed while the
+// kernel ends it, so the count is taken again (for up to about five seconds) while it is above the bound.
+inline size_t ThreadCountOnceAtMost(size_t bound) {
+    size_t count = ThreadCount();
+    for (int attempt = 0; count > bound && attempt < 5000; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadCount();
+    }
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -350,6 +351,18 @@ int ThreadsNamed(const std::string& name) {
     return count;
 }
 
+// The same count once every thread of the name has gone: a thread joined a moment ago may still be
+// listed while the kernel ends it, so the count is taken again (for up to about five seconds) while any
+// is listed.
+int ThreadsNamedOnceGone(const std::string& name) {
+    int count = ThreadsNamed(name);
+    for (int attempt = 0; count > 0 && attempt < 5000; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadsNamed(name);
+    }
+    return count;
+}
+
 TEST(Morlane, ThreadPriorityIsStoredPerThread) {
     SysHandle go = SysCreateEvent(1, 0, nullptr);
     const SysHandle thread = SysStartThread(&WaitForGo, &go, 0, 0, "prio", 0);
@@ -361,7 +374,7 @@ TEST(Morlane, ThreadPriorityIsStoredPerThread) {
     SysSetEvent(go);
     EXPECT_EQ(SysWaitForObject(thread, kSysNoTimeLimit), kSysWaitSignalled);
     EXPECT_EQ(SysCloseThread(thread), 1);
-    EXPECT_EQ(ThreadsNamed("prio"), 0) << "an ended thread is joined when its handle closes";
+    EXPECT_EQ(ThreadsNamedOnceGone("prio"), 0) << "an ended thread is joined when its handle closes";
     SysDestroyEvent(go);
 }
 

@@ -89,8 +89,8 @@ public:
     }
     void StopWorkers() override {
         Run("stop workers", [this] { LayoutServices::StopWorkers(); });
-        renderWorkerLeft = layout_tests::ThreadsNamed("VexilRender") == 0;
-        taskWorkerLeft = layout_tests::ThreadsNamed("VexilTaskQ") == 0;
+        renderWorkerLeft = layout_tests::ThreadsNamedOnceGone("VexilRender") == 0;
+        taskWorkerLeft = layout_tests::ThreadsNamedOnceGone("VexilTaskQ") == 0;
     }
     void TerminateDocumentLibrary() override {
         Run("terminate document", [this] { LayoutServices::TerminateDocumentLibrary(); });
@@ -195,7 +195,8 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
         all.push_back(step);
     checks.Expect(recorder.steps == all, "stop steps in order");
     checks.Expect(recorder.renderWorkerLeft && recorder.taskWorkerLeft, "both workers joined");
-    checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 0, "no render worker after the last Shutdown");
+    checks.Expect(layout_tests::ThreadsNamedOnceGone("VexilRender") == 0,
+                  "no render worker after the last Shutdown");
     checks.Expect(IMComeback() == 1, "the cache is gone");
     IMGoAway();
     RenderQueue::Dispose(busy); // no worker: destroyed at once
@@ -205,7 +206,7 @@ void EightThreadsOneEnvironmentThenTwoCycles() {
     environment->FlushDeferredTasks();
     RenderQueue::Flush();
     RenderQueue::StartWorker();
-    checks.Expect(layout_tests::ThreadsNamed("VexilRender") == 0,
+    checks.Expect(layout_tests::ThreadsNamedOnceGone("VexilRender") == 0,
                   "no worker while the shutdown event is set");
     bool waited = false;
     environment->QueueDeferredTask([](void* flag) { *static_cast<bool*>(flag) = true; }, &waited);

@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "title/framework/DeferredTasks.h"
 #include "title/framework/ScopedLocks.h"
@@ -69,6 +71,15 @@ int ThreadsNamed(const std::string& name) {
         if (std::getline(comm, line) && line == name) ++count;
     }
     closedir(tasks);
+    return count;
+}
+
+int ThreadsNamedOnceGone(const std::string& name) {
+    int count = ThreadsNamed(name);
+    for (int attempt = 0; count > 0 && attempt < 5000; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadsNamed(name);
+    }
     return count;
 }
 

@@ -90,6 +90,10 @@ void DrainDeferredTasks();
 std::string CurrentThreadName();
 // How many threads of this process the kernel shows under the name.
 int ThreadsNamed(const std::string& name);
+// The same count once every thread of the name has gone: a thread joined a moment ago may still be
+// listed while the kernel ends it, so the count is taken again (for up to about five seconds) while any
+// is listed. A thread that is still running is counted as ThreadsNamed counts it.
+int ThreadsNamedOnceGone(const std::string& name);
 
 // The rows of a tab-separated table below the source folder (comment lines and empty lines skipped),
 // each as its cells; none when the file cannot be opened.
