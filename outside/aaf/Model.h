@@ -440,6 +440,11 @@ public:
     HRESULT GetInteger(IAAFPropertyValue* value, void* integer, uint32_t bytes) override {
         return ReadBytes(value, integer, bytes);
     }
+    HRESULT IsSigned(int32_t* isSigned) override {
+        if (!isSigned) return com::kEPointer;
+        *isSigned = signed_ ? 1 : 0;
+        return com::kSOk;
+    }
 
     // Enumerations, plain and extendible.
     HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const int64_t* values,
