@@ -504,7 +504,10 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 << uint32_t(failure.code) << std::dec << (words.empty() ? "" : ": " + words) << ")."
                 << std::endl;
         } catch (const ParseFailure&) {
-            err << "Not converted: " << input << " could not be parsed, so no " << aafName << " was written."
+            // The SDK's own words, when a call it refused ended the parse.
+            const std::string words = sdk.take();
+            err << "Not converted: " << input << " could not be parsed"
+                << (words.empty() ? "" : " (" + words + ")") << ", so no " << aafName << " was written."
                 << std::endl;
         } catch (const FileFailure& failure) {
             err << "Not converted: " << failure.reason << ", so no " << aafName << " was written."

@@ -996,4 +996,42 @@ TEST_F(HobrinTest, EntitiesThatWouldExpandPastMemoryAreRefusedNamingTheLimit) {
     }
 }
 
+// A fixed array's count names bytes a value cannot hold (AAF stores at most 65,535 a value): the SDK
+// refuses to make its value, before its memory is taken (the program under a 512 MB address-space limit,
+// for a count of 250,000,000), and says so with the type and the limit; exit 1, no output; 32,767
+// elements of 2 bytes are taken and read back by pyaaf2.
+TEST_F(HobrinTest, AFixedArrayPastWhatAValueHoldsIsRefusedBeforeItsMemoryIsTaken) {
+    const auto pairs = [](const char* count) {
+        const std::vector<KindRow> rows = {
+            {"Pair", "{5A5A5A53-0001-0002-0102-030405060708}", "<Int16>-1</Int16>", ""}};
+        return Replaced(HeaderPropertiesDocument(rows), "<ElementCount>2</ElementCount>",
+                        std::string("<ElementCount>") + count + "</ElementCount>");
+    };
+    Write("x.xml", pairs("32767"));
+    const Outcome taken = Main({"x.xml"});
+    ASSERT_EQ(taken.code, 0) << taken.err;
+    const std::string file = aaf_judge::Quoted(folder_ / "x.aaf");
+    const std::string read = aaf_judge::Ask("values " + file + " Pair");
+    EXPECT_EQ(read.rfind("Pair=[-1,0,0,", 0), 0u) << read.substr(0, 100);
+    EXPECT_EQ(std::count(read.begin(), read.end(), ','), 32766) << read.substr(0, 100);
+    std::filesystem::remove(folder_ / "x.aaf");
+    std::filesystem::remove(folder_ / "x.log");
+
+    for (const char* count : {"32768", "250000000"}) {
+        Write("x.xml", pairs(count));
+        ChildLimits limits;
+        limits.addressSpace = rlim_t(512) << 20;
+        const ChildRun run = RunChild({HOBRIN_PROGRAM, "x.xml"}, folder_, limits);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(
+            run.err.find("\nHRESULT: 80aa0015\nNot converted: x.xml could not be parsed (AAF: cannot make a "
+                         "value of Pair: its " +
+                         std::to_string(std::stoull(count) * 2) +
+                         " bytes pass the 65535 a value holds), so no x.aaf was written.\n"),
+            std::string::npos)
+            << run.err;
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"x.xml"}) << count;
+    }
+}
+
 } // namespace hobrin_tests
