@@ -46,7 +46,9 @@ TEST(ValueText, IntegersReadWithAutomaticBaseAndKeepTheirWholeValue) {
         const aafIntegerText number = aafReadInteger(c.text);
         EXPECT_EQ(number.used, c.used) << std::u16string(c.text).size();
         EXPECT_EQ(number.tooLong, c.tooLong);
-        if (!c.tooLong) EXPECT_EQ(number.bits(), c.bits);
+        if (!c.tooLong) {
+            EXPECT_EQ(number.bits(), c.bits);
+        }
     }
 }
 
