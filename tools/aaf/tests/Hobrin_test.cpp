@@ -562,6 +562,7 @@ TEST_F(HobrinTest, TheProgramCountsTheElementsXmllintCountsInTheirOrder) {
     const std::string program = HOBRIN_PROGRAM;
     const Command run = Shell("'" + program + "' x.xml 2>&1");
     EXPECT_EQ(run.status, 0) << run.out;
+    aaf_judge::Listed(folder_ / "x.aaf");
     Command count = Shell("xmllint --xpath 'count(//*)' x.xml");
     ASSERT_EQ(count.status, 0) << "xmllint is needed";
     while (!count.out.empty() && count.out.back() == '\n') count.out.pop_back();
