@@ -737,25 +737,33 @@ struct ChildRun {
     std::string out, err;
 };
 
-// The limits a child runs under (0: none): its address space (under a sanitizer, whose runtime maps
-// far more address space than any limit would let it, the runtime's own limit on the memory it maps)
-// and the size of the files it writes.
+// The limits a child runs under (0: none): its address space, and the size of the files it writes.
+// Under a sanitizer, whose runtime maps far more address space than any such limit lets it, the
+// runtime's own limit stands in for the address space's: AddressSanitizer's on the memory it maps
+// (with a small quarantine of freed blocks, so that what it keeps counts little), ThreadSanitizer's on
+// the resident memory (its own mappings alone pass any limit on what it maps).
 struct ChildLimits {
     rlim_t addressSpace = 0;
     rlim_t fileSize = 0;
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+enum class Sanitizer { kNone, kAddress, kThread };
+#if defined(__SANITIZE_ADDRESS__)
+constexpr Sanitizer kSanitizer = Sanitizer::kAddress;
+#elif defined(__SANITIZE_THREAD__)
+constexpr Sanitizer kSanitizer = Sanitizer::kThread;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
+#if __has_feature(address_sanitizer)
+constexpr Sanitizer kSanitizer = Sanitizer::kAddress;
+#elif __has_feature(thread_sanitizer)
+constexpr Sanitizer kSanitizer = Sanitizer::kThread;
 #else
-constexpr bool kSanitized = false;
+constexpr Sanitizer kSanitizer = Sanitizer::kNone;
 #endif
 #else
-constexpr bool kSanitized = false;
+constexpr Sanitizer kSanitizer = Sanitizer::kNone;
 #endif
+constexpr bool kSanitized = kSanitizer != Sanitizer::kNone;
 
 // Runs the words (a program and its arguments) in a child in `folder`, under the limits, standard
 // output and error kept; the child ignores SIGXFSZ only if the program does.
@@ -766,13 +774,16 @@ ChildRun RunChild(const std::vector<std::string>& words, const std::filesystem::
     std::vector<std::string> environment;
     for (char** at = environ; *at; ++at) environment.emplace_back(*at);
     if (limits.addressSpace != 0 && kSanitized) {
-        // A small quarantine of freed blocks, so that what the runtime keeps counts little against it.
-        const std::string limit =
-            "mmap_limit_mb=" + std::to_string(limits.addressSpace >> 20) + ":quarantine_size_mb=16";
-        for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
-            const char* given = std::getenv(name);
-            environment.push_back(std::string(name) + "=" + (given ? std::string(given) + ":" : "") + limit);
-        }
+        const std::string megabytes = std::to_string(limits.addressSpace >> 20);
+        const bool address = kSanitizer == Sanitizer::kAddress;
+        const std::string name = address ? "ASAN_OPTIONS" : "TSAN_OPTIONS";
+        const char* given = std::getenv(name.c_str());
+        // The runtime's options once, the given ones with the limit after them.
+        std::erase_if(environment,
+                      [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+        environment.push_back(name + "=" + (given ? std::string(given) + ":" : "") +
+                              (address ? "mmap_limit_mb=" + megabytes + ":quarantine_size_mb=16"
+                                       : "hard_rss_limit_mb=" + megabytes));
     }
     std::vector<char*> argv, envp;
     std::vector<std::string> copies = words;
