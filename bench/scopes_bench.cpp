@@ -1,7 +1,10 @@
 // The waveform monitor (luma and RGB parade) and the vectorscope (heat and dots) of a 1920 x 1080
-// frame (colour bars, and a sweep of gradients) into a 1920 x 1080 area, per frame, beside ffmpeg's waveform
-// and vectorscope filters run in this process on the same frame, one frame per iteration through a
-// single-threaded filter graph (libavfilter), so that both sides are timed per frame with no start-up.
+// frame into a 1920 x 1080 area, per frame, beside ffmpeg's waveform and vectorscope filters run in this
+// process on the same frame, one frame per iteration through a single-threaded filter graph
+// (libavfilter), so that both sides are timed per frame with no start-up. The frames: colour bars and a
+// sweep of gradients (the waveform's and the vectorscope's), and for the vectorscope real pictures as
+// well: grain (grey with strong noise in luma and both colour differences), a photograph (ImageMagick's
+// built-in picture of a rose, scaled up by ffmpeg) and ffmpeg's mandelbrot.
 #include "outside/gdi/Gdi.h"
 #include "video/scopes/Vectorscope.h"
 #include "video/scopes/Waveform.h"
@@ -37,29 +40,37 @@ struct Frame {
     const uint32_t* Words() const { return reinterpret_cast<const uint32_t*>(bgra.data()); }
 };
 
-// The two frames, from one ffmpeg run: 0 smptehdbars (long runs of one colour) and 1 a sweep of
-// gradients (neighbouring pixels differ).
+// The frames, made by one ffmpeg run: 0 smptehdbars (long runs of one colour), 1 a sweep of gradients
+// (neighbouring pixels differ), 2 grain, 3 the photograph, 4 mandelbrot.
+constexpr int kFrameCount = 5;
 struct Frames {
-    Frame frames[2];
+    Frame frames[kFrameCount];
     bool ok = false;
     Frames() {
         char folder[] = "/tmp/scopes-bench-XXXXXX";
         if (mkdtemp(folder) == nullptr) return;
         const std::string base = folder;
+        const std::string photo = base + "/rose.png";
+        ok = std::system(("convert rose: '" + photo + "'").c_str()) == 0;
         std::string command = "ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f lavfi -i "
-                              "smptehdbars=size=1920x1080 -f lavfi -i gradients=size=1920x1080:n=8:seed=1";
-        for (const int k : {0, 1})
+                              "smptehdbars=size=1920x1080 -f lavfi -i gradients=size=1920x1080:n=8:seed=1 "
+                              "-f lavfi -i color=c=gray:size=1920x1080,format=yuv444p,noise=alls=60:allf=t+u "
+                              "-i '" +
+                              photo + "' -f lavfi -i mandelbrot=size=1920x1080";
+        for (int k = 0; k < kFrameCount; ++k)
             for (const char* format : {"bgra", "yuv444p", "gbrp"})
-                command += " -map " + std::to_string(k) + ":v -frames:v 1 -pix_fmt " + format +
+                command += " -map " + std::to_string(k) + ":v -frames:v 1" +
+                           (k == 3 ? " -vf scale=1920:1080:flags=bicubic" : "") + " -pix_fmt " + format +
                            " -f rawvideo '" + base + "/" + std::to_string(k) + format + "'";
-        ok = std::system(command.c_str()) == 0;
-        for (const int k : {0, 1}) {
+        ok = ok && std::system(command.c_str()) == 0;
+        for (int k = 0; k < kFrameCount; ++k) {
             Frame& frame = frames[k];
             const std::string name = base + "/" + std::to_string(k);
             ok = ok && Read(name + "bgra", frame.bgra) && Read(name + "yuv444p", frame.yuv) &&
                  Read(name + "gbrp", frame.gbr);
             for (const char* format : {"bgra", "yuv444p", "gbrp"}) std::remove((name + format).c_str());
         }
+        std::remove(photo.c_str());
         rmdir(folder);
     }
     static bool Read(const std::string& path, std::vector<uint8_t>& into) {
@@ -96,9 +107,10 @@ void Rate(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The frame of the benchmark's last argument (0 bars, 1 sweep).
+// The frame of the benchmark's argument (0 bars, 1 sweep, 2 grain, 3 photograph, 4 mandelbrot).
 const Frame& FrameOf(const benchmark::State& state, int argument) {
-    return TheFrames().frames[state.range(argument) != 0 ? 1 : 0];
+    const int64_t k = state.range(argument);
+    return TheFrames().frames[k >= 0 && k < kFrameCount ? k : 0];
 }
 
 // The waveform monitor of the frame of state.range(1) in the mode, with the flags.
@@ -152,7 +164,28 @@ void BM_Vectorscope(benchmark::State& state) {
     }
     Rate(state);
 }
-BENCHMARK(BM_Vectorscope)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vectorscope)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+
+// The vectorscope's frame without its samples: the background, the graticule, the targets and their
+// labels, the part of each frame that does not depend on the picture.
+void BM_VectorscopeWithoutPlot(benchmark::State& state) {
+    if (!TheFrames().ok) return state.SkipWithError("ffmpeg could not make the frames");
+    Target target;
+    VectorscopeParams params;
+    params.bitmap = target.bitmap;
+    params.scopeRect = &target.rect;
+    params.source = FrameOf(state, 0).Words();
+    params.sourceWidth = kWidth;
+    params.sourceHeight = kHeight;
+    params.sourceRowBytes = kWidth * 4;
+    params.flags = 0;
+    for (auto _ : state) {
+        pruvel::DrawVectorscope(params);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_VectorscopeWithoutPlot)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // One filter of ffmpeg between a buffer source of the planar frame and a sink, on one thread.
 class FfmpegFilter {
@@ -259,6 +292,8 @@ void BM_FfmpegVectorscope(benchmark::State& state) {
     RunFfmpegFrom(state, "yuv444p", FrameOf(state, 2).yuv,
                   state.range(0) != 0 ? "vectorscope=mode=color" : "vectorscope=mode=gray");
 }
-BENCHMARK(BM_FfmpegVectorscope)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegVectorscope)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

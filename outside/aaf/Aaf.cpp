@@ -5,9 +5,14 @@
 #include "outside/aaf/Model.h"
 
 #include "outside/win32/DebuggerOutput.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
+#include "outside/win32/files/WinPath.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,17 +59,31 @@ public:
         }
         win32::Handle file = win32::CreateFileW(name_.c_str(), win32::kGenericWrite, 0, nullptr,
                                                 win32::kCreateAlways, 0, nullptr);
-        if (file == win32::kInvalidHandleValue) return kEWriteFailed;
+        if (file == win32::kInvalidHandleValue) return WriteFailed("cannot make ");
         bool ok = true;
         // Written in pieces a 32-bit count can say.
         for (size_t at = 0; ok && at < bytes.size();) {
             const auto piece = uint32_t(std::min<size_t>(bytes.size() - at, size_t(1) << 30));
             uint32_t written = 0;
-            ok = win32::WriteFile(file, bytes.data() + at, piece, &written, nullptr) && written == piece;
-            at += piece;
+            // A short write goes on with the rest, whose write then fails with the reason.
+            ok = win32::WriteFile(file, bytes.data() + at, piece, &written, nullptr) && written > 0;
+            at += written;
         }
+        const HRESULT outcome = ok ? com::kSOk : WriteFailed("cannot write ");
         win32::CloseHandle(file);
-        return ok ? com::kSOk : kEWriteFailed;
+        return outcome;
+    }
+    // kEWriteFailed, after saying on the debugger output what could not be done to the file and the
+    // system's reason (the last error of the failed call).
+    HRESULT WriteFailed(const char* what) const {
+        const uint32_t error = win32::GetLastError();
+        char reason[256] = "";
+        if (win32::FormatMessageA(win32::kFormatMessageFromSystem | win32::kFormatMessageIgnoreInserts,
+                                  nullptr, error, 0, reason, sizeof reason, nullptr) == 0)
+            std::snprintf(reason, sizeof reason, "error %u.", unsigned(error));
+        win32::OutputDebugStringA(
+            ("AAF: " + std::string(what) + win32::detail::Utf16ToUtf8(name_) + ": " + reason).c_str());
+        return kEWriteFailed;
     }
     HRESULT Close() override {
         if (closed_) return kEClosed;

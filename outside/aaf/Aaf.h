@@ -167,6 +167,8 @@ struct IAAFTypeDefInt : IUnknown {
     virtual HRESULT GetSize(uint32_t* bytes) = 0;
     virtual HRESULT CreateValue(const void* integer, uint32_t bytes, IAAFPropertyValue** value) = 0;
     virtual HRESULT GetInteger(IAAFPropertyValue* value, void* integer, uint32_t bytes) = 0;
+    // Non-zero for a signed integer type (two's complement), 0 for an unsigned one.
+    virtual HRESULT IsSigned(int32_t* isSigned) = 0;
 };
 
 // Enumerators by exact name; kEUnknownEnumerator for another name.

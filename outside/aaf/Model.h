@@ -5,6 +5,8 @@
 
 #include "outside/aaf/Aaf.h"
 
+#include "outside/win32/DebuggerOutput.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -439,6 +441,11 @@ public:
     }
     HRESULT GetInteger(IAAFPropertyValue* value, void* integer, uint32_t bytes) override {
         return ReadBytes(value, integer, bytes);
+    }
+    HRESULT IsSigned(int32_t* isSigned) override {
+        if (!isSigned) return com::kEPointer;
+        *isSigned = signed_ ? 1 : 0;
+        return com::kSOk;
     }
 
     // Enumerations, plain and extendible.
@@ -939,7 +946,18 @@ public:
         *value = nullptr;
         auto* definition = static_cast<PropertyDefinition*>(property);
         if (!class_->Has(definition)) return kEForeignProperty;
-        *value = static_cast<TypeDefinition*>(definition->Type())->EmptyValue();
+        auto* type = static_cast<TypeDefinition*>(definition->Type());
+        // A value is stored in at most 65,535 bytes: one of more (a fixed array of a large count, and
+        // so of a count from a description or a file) could never be saved, and its zeros would take
+        // memory the count alone asks for.
+        if (type->StoredSize() > 0xFFFF) {
+            win32::OutputDebugStringA(("AAF: cannot make a value of " + Narrow(type->Name()) + ": its " +
+                                       std::to_string(type->StoredSize()) +
+                                       " bytes pass the 65535 a value holds\n")
+                                          .c_str());
+            return kENotStorable;
+        }
+        *value = type->EmptyValue();
         return com::kSOk;
     }
 

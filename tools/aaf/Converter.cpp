@@ -3,28 +3,37 @@
 
 #include "tools/aaf/SaxHandler.h"
 
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/WinPath.h"
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <cwchar>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <set>
+#include <streambuf>
+#include <vector>
 
 namespace {
 
@@ -34,38 +43,66 @@ aaf::HRESULT LoadFailure() {
     return aaf::HRESULT(error == 0 ? 0x80004005u : (0x80070000u | (error & 0xFFFFu)));
 }
 
-// A narrow text as 16-bit characters by the process locale's multibyte conversion.
-std::u16string Wide(const std::string& text) {
-    std::u16string wide;
-    std::mbstate_t state{};
-    const char* at = text.c_str();
-    const char* end = at + text.size();
-    while (at < end) {
-        wchar_t unit = 0;
-        const size_t used = std::mbrtowc(&unit, at, size_t(end - at), &state);
-        if (used == size_t(-1) || used == size_t(-2)) {
-            wide.push_back(char16_t(static_cast<unsigned char>(*at)));
-            ++at;
-            state = std::mbstate_t{};
-            continue;
+// The program's arguments and the host's names are UTF-8, whatever the process locale: a name as the
+// 16-bit text the platform's paths take, by the platform's own conversion of host names.
+std::u16string FromHost(const std::string& text) {
+    return win32::detail::Utf8ToUtf16(text);
+}
+
+// Reads a host file through its descriptor, which it owns. A read that fails ends the input there
+// (the parser then reports the document cut short).
+class HostFileStream : public xercesc::BinInputStream {
+public:
+    explicit HostFileStream(int file) : file_(file) {}
+    ~HostFileStream() override { ::close(file_); }
+    XMLFilePos curPos() const override { return at_; }
+    XMLSize_t readBytes(XMLByte* const into, const XMLSize_t most) override {
+        for (;;) {
+            const ssize_t got = ::read(file_, into, most);
+            if (got >= 0) {
+                at_ += XMLFilePos(got);
+                return XMLSize_t(got);
+            }
+            if (errno != EINTR) return 0;
         }
-        if (unit >= 0x10000) {
-            const uint32_t v = uint32_t(unit) - 0x10000;
-            wide.push_back(char16_t(0xD800 + (v >> 10)));
-            wide.push_back(char16_t(0xDC00 + (v & 0x3FF)));
-        } else {
-            wide.push_back(char16_t(unit));
-        }
-        at += used == 0 ? 1 : used;
     }
-    return wide;
+    const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+    int file_;
+    XMLFilePos at_ = 0;
+};
+
+// A document or external entity in a host file, opened by its UTF-8 host path (the parser's own file
+// source converts names by the process locale, which is never set); the system id names it in the
+// parser's reports.
+class HostFileSource : public xercesc::InputSource {
+public:
+    explicit HostFileSource(std::string hostPath)
+        : xercesc::InputSource(FromHost(hostPath).c_str()), hostPath_(std::move(hostPath)) {}
+    // A new stream each time; null (the parser reports it) when the file cannot be opened.
+    xercesc::BinInputStream* makeStream() const override {
+        const int file = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC);
+        return file < 0 ? nullptr : new HostFileStream(file);
+    }
+
+private:
+    std::string hostPath_;
+};
+
+// The size of a host file in bytes; 0 when it cannot be read.
+uint64_t HostFileBytes(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
 // Answers only for files in the input's own folder; every other system id (another folder, a URL)
 // is refused, so a document can neither read other local files into the log nor reach the network.
+// Each file read counts its bytes, once, into the handler's input (what bounds the text it takes).
 class LocalEntityResolver : public xercesc::EntityResolver {
 public:
-    explicit LocalEntityResolver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    LocalEntityResolver(std::filesystem::path folder, aafSAXHandler& handler)
+        : folder_(std::move(folder)), handler_(handler) {}
     xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
         std::string id = aafTranscode(systemId);
         if (id.rfind("file://", 0) == 0) id.erase(0, 7);
@@ -78,12 +115,14 @@ public:
             std::filesystem::weakly_canonical(given.is_absolute() ? given : folder_ / given, failed);
         if (failed || wanted.parent_path() != folder_ || !std::filesystem::is_regular_file(wanted, failed))
             return nullptr;
-        const std::u16string path = Wide(wanted.string());
-        return new xercesc::LocalFileInputSource(path.c_str());
+        if (read_.insert(wanted.string()).second) handler_.addInputBytes(HostFileBytes(wanted.string()));
+        return new HostFileSource(wanted.string());
     }
 
 private:
     std::filesystem::path folder_;
+    aafSAXHandler& handler_;
+    std::set<std::string> read_; // the files counted
 };
 
 const aaf::ProductIdentification& ProductIdentification() {
@@ -109,7 +148,7 @@ void usage(std::ostream& stream, const std::string& program) {
 // Removes an output of a failed run; one that is not there is no failure.
 void removeOutput(const std::string& name) {
     std::error_code ignored;
-    std::filesystem::remove(win32::detail::ResolvePath(Wide(name)).path, ignored);
+    std::filesystem::remove(win32::detail::ResolvePath(FromHost(name)).path, ignored);
 }
 
 // An AAF failure of the program's own steps.
@@ -118,6 +157,95 @@ struct AafFailure {
 };
 // A parse that stopped; runConversion has reported why.
 struct ParseFailure {};
+// An input that cannot be read, or a log that cannot be written: the sentence that says so.
+struct FileFailure {
+    std::string reason;
+};
+
+// The log file: written through a descriptor, keeping the first write failure and its reason, so that
+// a log cut short (a full disk, a file-size limit) fails the run instead of passing for a whole one.
+class LogFileBuffer : public std::streambuf {
+public:
+    explicit LogFileBuffer(int file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
+    ~LogFileBuffer() override { close(); }
+    LogFileBuffer(const LogFileBuffer&) = delete;
+    LogFileBuffer& operator=(const LogFileBuffer&) = delete;
+    // Writes what is held and closes the file; false when any write (or the close) failed.
+    bool close() {
+        if (file_ < 0) return error_ == 0;
+        flush();
+        if (::close(file_) != 0 && error_ == 0) error_ = errno;
+        file_ = -1;
+        return error_ == 0;
+    }
+    // errno of the first failure; 0 while every write went through.
+    int error() const { return error_; }
+
+protected:
+    int overflow(int c) override {
+        if (!flush()) return traits_type::eof();
+        if (c != traits_type::eof()) {
+            *pptr() = char(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return flush() ? 0 : -1; }
+
+private:
+    // Writes the held bytes; after a failure every later write is dropped and fails.
+    bool flush() {
+        const char* at = pbase();
+        while (error_ == 0 && at < pptr()) {
+            const ssize_t written = ::write(file_, at, size_t(pptr() - at));
+            if (written > 0) {
+                at += written;
+            } else if (written < 0 && errno == EINTR) {
+                continue;
+            } else {
+                error_ = written < 0 ? errno : ENOSPC;
+            }
+        }
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return error_ == 0;
+    }
+    int file_;
+    int error_ = 0;
+    char buffer_[65536];
+};
+
+// What the AAF SDK's module says on the debugger output while the program runs (why a save failed,
+// say): the program shows it with the failure, as there is no debugger to read it. Installed for the
+// run, removed at its end.
+class SdkWords {
+public:
+    SdkWords() {
+        win32::SetDebugOutputSink([this](const std::string& text) {
+            std::string line = text;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == '.'))
+                line.pop_back();
+            if (!line.empty()) lines_.push_back(line);
+        });
+    }
+    ~SdkWords() { win32::SetDebugOutputSink({}); }
+    SdkWords(const SdkWords&) = delete;
+    SdkWords& operator=(const SdkWords&) = delete;
+    // The texts said since the last call (each without its line end or full stop), joined by "; ".
+    std::string take() {
+        std::string joined;
+        for (const std::string& line : lines_) joined += (joined.empty() ? "" : "; ") + line;
+        lines_.clear();
+        return joined;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// The system's reason for an errno value, without a full stop.
+std::string Reason(int error) {
+    return std::strerror(error);
+}
 void check(aaf::HRESULT hr) {
     if (hr < 0) throw AafFailure{hr};
 }
@@ -221,30 +349,35 @@ bool runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aaf
     reader.setFeature(xercesc::XMLUni::fgXercesSchemaFullChecking, false);
     reader.setFeature(xercesc::XMLUni::fgSAX2CoreValidation, true);
     reader.setFeature(xercesc::XMLUni::fgXercesDynamic, true);
-    // Entities resolve only to files beside the input, and their expansion is bounded.
+    // Entities resolve only to files beside the input, and their expansion is bounded: in number here,
+    // in the text they make by the handler.
     reader.setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(10000);
     reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
 
-    // The input's Windows path as the host path the parser opens.
-    const std::string hostPath = win32::detail::ResolvePath(Wide(input)).path;
-    std::error_code failed;
-    const std::filesystem::path folder =
-        std::filesystem::weakly_canonical(std::filesystem::path(hostPath).parent_path(), failed);
-    LocalEntityResolver resolver(failed ? std::filesystem::path() : folder);
-    reader.setEntityResolver(&resolver);
-
     auto handler = std::make_unique<aafSAXHandler>(std::move(file), log, err);
     reader.setContentHandler(handler.get());
     reader.setErrorHandler(handler.get());
+    reader.setLexicalHandler(handler.get());
+    reader.setDeclarationHandler(handler.get());
     handler->resetErrors();
+
+    // The input's Windows path as the host path the parser reads.
+    const std::string hostPath = win32::detail::ResolvePath(FromHost(input)).path;
+    handler->addInputBytes(HostFileBytes(hostPath));
+    std::error_code failed;
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(std::filesystem::path(hostPath).parent_path(), failed);
+    LocalEntityResolver resolver(failed ? std::filesystem::path() : folder, *handler);
+    reader.setEntityResolver(&resolver);
 
     uint32_t elapsed = 0;
     bool caught = true;
     try {
         const uint32_t start = uint32_t(xercesc::XMLPlatformUtils::getCurrentMillis());
-        reader.parse(hostPath.c_str());
+        const HostFileSource source(hostPath);
+        reader.parse(source);
         elapsed = uint32_t(xercesc::XMLPlatformUtils::getCurrentMillis()) - start;
         caught = false;
     } catch (const xercesc::SAXParseException& exception) {
@@ -264,6 +397,8 @@ bool runConversion(xercesc::SAX2XMLReader& reader, const std::string& input, aaf
             << handler->characterCount() << " chars)" << std::endl;
     reader.setContentHandler(nullptr);
     reader.setErrorHandler(nullptr);
+    reader.setLexicalHandler(nullptr);
+    reader.setDeclarationHandler(nullptr);
     reader.setEntityResolver(nullptr);
     reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, nullptr);
     return converted;
@@ -291,38 +426,70 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         xercesc::XMLPlatformUtils::Terminate();
         return 0;
     }
+    // Names are the host's UTF-8 text; bytes that are not cannot name a file the program can find.
+    if (win32::detail::Utf16ToUtf8(FromHost(input)) != input) {
+        err << "Not converted: the name " << input << " is not UTF-8 text, as the program takes its names."
+            << std::endl;
+        xercesc::XMLPlatformUtils::Terminate();
+        return 1;
+    }
     const std::string logName = replaceExtension(input, ".xml", ".log");
-    const std::string logHost = win32::detail::ResolvePath(Wide(logName)).path;
-    std::ofstream logFile(logHost, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!logFile) {
+    const std::string logHost = win32::detail::ResolvePath(FromHost(logName)).path;
+    const int logDescriptor = ::open(logHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (logDescriptor < 0) {
+        const int error = errno;
         err << "Output file " << logName << " could not be"
             << " opened for write." << std::endl;
+        err << logName << ": " << Reason(error) << std::endl;
         usage(err, program);
         xercesc::XMLPlatformUtils::Terminate();
         return 1;
     }
-    // A run that fails (a parse that stops, an AAF failure) says why on the error stream, keeps no
-    // output and exits with 1.
+    LogFileBuffer logBuffer(logDescriptor);
+    std::ostream logFile(&logBuffer);
+    // A log that could not be written whole ends the run as a failure.
+    const auto checkLog = [&] {
+        if (!logFile.flush() || logBuffer.error() != 0)
+            throw FileFailure{"the log " + logName + " could not be written: " + Reason(logBuffer.error())};
+    };
+    // A run that fails (an input that cannot be read, a parse that stops, an AAF failure, a log cut
+    // short) says why on the error stream, keeps no output and exits with 1.
     bool succeeded = false;
     const std::string aafName = replaceExtension(input, ".xml", ".aaf");
     {
+        SdkWords sdk;
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
         out << "Parsing " << input << std::endl;
-        win32::DeleteFileA(aafName.c_str());
-        const std::u16string wideName = Wide(aafName);
+        const std::u16string wideName = FromHost(aafName);
+        win32::DeleteFileW(wideName.c_str());
         aafHolder<aaf::IAAFFile> file;
+        // What the failing step was doing, for its report.
+        std::string step = "could not be made";
         try {
+            const std::string inputHost = win32::detail::ResolvePath(FromHost(input)).path;
+            const int readable = ::open(inputHost.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            const int error = readable < 0 ? errno : ::fstat(readable, &st) != 0 ? errno : 0;
+            if (readable >= 0) ::close(readable);
+            if (error != 0)
+                throw FileFailure{input +
+                                  (error == ENOENT ? " is missing" : " could not be read: " + Reason(error))};
+            if (S_ISDIR(st.st_mode)) throw FileFailure{input + " could not be read: it is a folder"};
             check(registerSharedPlugins(library, out));
             out << "Creating " << aafName << std::endl;
             check(library.openNewModify(wideName.c_str(), 0, &ProductIdentification(), file.out()));
             if (!file) throw AafFailure{aaf::HRESULT(0x80004003u)};
             if (!runConversion(*reader, input, file, logFile, out, err)) throw ParseFailure{};
+            checkLog();
+            step = "could not be saved";
             check(file->Save());
+            step = "could not be read back after its save";
             aafHolder<aaf::IAAFHeader> header;
             check(file->GetHeader(header.out()));
             if (!header) throw AafFailure{aaf::HRESULT(0x80004003u)};
             aaf::TimeStamp stamp;
             check(header->GetLastModified(&stamp));
+            if (!logBuffer.close()) checkLog();
             out << "Saved " << aafName << " at ";
             printTimeStamp(out, stamp);
             out << std::endl;
@@ -331,14 +498,25 @@ int hobrinMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
             err << std::endl
                 << "***Caught HRESULT 0x" << std::hex << uint32_t(failure.code) << std::dec << "***"
                 << std::endl;
+            // The SDK's own words, when it said why.
+            const std::string words = sdk.take();
+            err << "Not converted: " << aafName << " " << step << " (HRESULT 0x" << std::hex
+                << uint32_t(failure.code) << std::dec << (words.empty() ? "" : ": " + words) << ")."
+                << std::endl;
         } catch (const ParseFailure&) {
-            err << "Not converted: " << input << " could not be parsed, so no " << aafName << " was written."
+            // The SDK's own words, when a call it refused ended the parse.
+            const std::string words = sdk.take();
+            err << "Not converted: " << input << " could not be parsed"
+                << (words.empty() ? "" : " (" + words + ")") << ", so no " << aafName << " was written."
+                << std::endl;
+        } catch (const FileFailure& failure) {
+            err << "Not converted: " << failure.reason << ", so no " << aafName << " was written."
                 << std::endl;
         }
         if (file) file->Close();
     }
     xercesc::XMLPlatformUtils::Terminate();
-    logFile.close();
+    logBuffer.close();
     if (succeeded) return 0;
     removeOutput(aafName);
     removeOutput(logName);

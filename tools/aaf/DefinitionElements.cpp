@@ -52,12 +52,12 @@ std::unique_ptr<char16_t[]> aafReadStringValue(const aafElementFrame& child, aaf
     return text;
 }
 
-int32_t aafReadEnumValue(const aafElementFrame& child, aaf::IAAFPropertyValue* value) {
+int64_t aafReadEnumValue(const aafElementFrame& child, aaf::IAAFPropertyValue* value) {
     aafHolder<aaf::IAAFTypeDefEnum> enumeration;
     aafQuery(child.typeDef.get(), aaf::kIidIAAFTypeDefEnum, enumeration);
     int64_t integer = 0;
     aafCheck(enumeration->GetIntegerValue(value, &integer));
-    return int32_t(uint32_t(uint64_t(integer)));
+    return integer;
 }
 
 aafClassDefinitionElement::aafClassDefinitionElement(aafElementFrame* frame_,
@@ -90,7 +90,7 @@ void aafClassDefinitionElement::newitem(aafElementFrame& child) {
         className = aafReadStringValue(child, got);
     } else if (aafAuidEqual(property, kIsConcrete)) {
         concreteValue.attach(got);
-        concrete = aafReadEnumValue(child, got);
+        concrete = aafReadEnumValue(child, got) != 0;
     }
     if (done || !identificationValue || !parentValue || !nameValue || !concreteValue) return;
     done = true;
@@ -140,10 +140,10 @@ void aafPropertyDefinitionElement::newitem(aafElementFrame& child) {
         propertyName = aafReadStringValue(child, got);
     } else if (aafAuidEqual(property, kIsOptional)) {
         optionalValue.attach(got);
-        optional = aafReadEnumValue(child, got);
+        optional = aafReadEnumValue(child, got) != 0;
     } else if (aafAuidEqual(property, kIsUniqueIdentifier)) {
         uniqueValue.attach(got);
-        uniqueIdentifier = aafReadEnumValue(child, got);
+        uniqueIdentifier = aafReadEnumValue(child, got) != 0;
     } else if (aafAuidEqual(property, kType)) {
         typeValue.attach(got);
         typeId = aafReadAuidValue(child, got);

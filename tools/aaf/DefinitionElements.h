@@ -59,4 +59,5 @@ public:
 aaf::AUID aafChildProperty(const aafElementFrame& child);
 aaf::AUID aafReadAuidValue(const aafElementFrame& child, aaf::IAAFPropertyValue* value);
 std::unique_ptr<char16_t[]> aafReadStringValue(const aafElementFrame& child, aaf::IAAFPropertyValue* value);
-int32_t aafReadEnumValue(const aafElementFrame& child, aaf::IAAFPropertyValue* value);
+// The enumerator's integer, whole (a Boolean's is 0 or 1).
+int64_t aafReadEnumValue(const aafElementFrame& child, aaf::IAAFPropertyValue* value);

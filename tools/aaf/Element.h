@@ -7,11 +7,14 @@
 
 #include <xercesc/sax/Locator.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct aafIntegerText;
 
 // Equal when the first field, both 16-bit fields and all eight last bytes are.
 bool aafAuidEqual(const aaf::AUID& a, const aaf::AUID& b);
@@ -47,6 +50,15 @@ public:
 protected:
     // Throws the parser's parse exception with the message at the locator's position.
     [[noreturn]] void raise(const char16_t* message) const;
+    // The number as a value of the integer type `type` (one the frame's element gives, its rename
+    // when named is the frame's renameTypeDef): `size` bytes, little-endian, two's complement, past 8
+    // bytes the 64 bits sign-extended; the vector holds at least 8 bytes. A number the type cannot hold
+    // raises "<element>: <written> does not fit its type <name> (<range>)"; a position (1 on) says
+    // which number of a list it is.
+    std::vector<uint8_t> integerBytes(const aafElementFrame& own, aaf::IAAFTypeDef* type,
+                                      aaf::IUnknown* renamed, const std::u16string& written,
+                                      const aafIntegerText& number, uint32_t* size,
+                                      size_t position = 0) const;
     // Replaces `value` by a value of the frame's rename type carrying it, when the frame has one.
     void wrapInRename(const aafElementFrame& own);
     // The trace line of one call: a new line indented to the frame's own depth, the class name, "(",

@@ -3,7 +3,10 @@
 
 #include "tools/aaf/ValueText.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,14 +20,12 @@ bool isSeparator(char16_t c) {
 size_t aafListCount(const std::u16string& text) {
     size_t count = 0;
     size_t at = 0;
-    size_t used = 0;
-    (void)aafReadInteger(text.c_str(), &used);
-    at += used;
+    at += aafReadInteger(text.c_str()).used;
     for (;;) {
         if (at >= text.size()) return count + 1;
         if (!isSeparator(text[at])) return count;
         ++count;
-        (void)aafReadInteger(text.c_str() + at, &used);
+        const size_t used = aafReadInteger(text.c_str() + at).used;
         if (used == 0) return count;
         at += used;
     }
@@ -70,12 +71,16 @@ void aafListElement::parse(aafElementFrame& own, int32_t typeCategory, const std
     std::vector<uint8_t> bytes(size_t(total), 0);
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
-        size_t used = 0;
-        const int32_t number = at <= text.size() ? aafReadInteger(text.c_str() + at, &used) : 0;
-        at += used;
-        // Little-endian, the low bytes of the 32-bit number, sign-extended past its four bytes.
-        for (uint32_t b = 0; b < size; ++b)
-            bytes[i * size + b] = b < 4 ? uint8_t(uint32_t(number) >> (8 * b)) : (number < 0 ? 0xFF : 0x00);
+        // Each number whole, in the element type's range: one it cannot hold is refused, never cut.
+        const aafIntegerText number =
+            at <= text.size() ? aafReadInteger(text.c_str() + at) : aafIntegerText{};
+        const std::u16string written =
+            at <= text.size() ? text.substr(at + number.start, number.used - number.start) : u"";
+        at += number.used;
+        uint32_t elementSize = 0;
+        const std::vector<uint8_t> element =
+            integerBytes(own, elementType.get(), nullptr, written, number, &elementSize, i + 1);
+        std::copy(element.begin(), element.begin() + size, bytes.begin() + std::ptrdiff_t(i * size));
     }
     value.clear();
     if (fixed) {

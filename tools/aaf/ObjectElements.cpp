@@ -3,9 +3,13 @@
 
 #include "tools/aaf/Identifiers.h"
 
+#include <string>
 #include <vector>
 
 namespace {
+
+// The most bytes an AAF file stores for one property value (its length is 16 bits).
+constexpr uint64_t kMaxValueBytes = 65535;
 
 constexpr aaf::AUID kDictionaryClass = aafId::metaClass(0x0101, 0x2200);
 constexpr aaf::AUID kContentStorageClass = aafId::metaClass(0x0101, 0x1800);
@@ -168,8 +172,15 @@ void aafUnitPropertyElement::begin(aafElementFrame& own) {
             uint32_t count = 0;
             aafCheck(integer->GetSize(&size));
             aafCheck(fixed->GetCount(&count));
+            // A stored value has at most 65,535 bytes: a larger array could never be saved, and its
+            // zeros would take memory out of all proportion to the description that names its count.
             const uint64_t total = uint64_t(size) * count;
-            if (total > UINT32_MAX) aafCheck(com::kEOutOfMemory);
+            if (total > kMaxValueBytes) {
+                const std::string message = ": a fixed array of " + std::to_string(count) + " elements of " +
+                                            std::to_string(size) + " bytes passes the " +
+                                            std::to_string(kMaxValueBytes) + " bytes a value holds";
+                raise((own.qName + std::u16string(message.begin(), message.end())).c_str());
+            }
             std::vector<uint8_t> zeros(size_t(total), 0);
             aafCheck(fixed->CreateValueFromCArray(zeros.data(), uint32_t(total), value.out()));
         }

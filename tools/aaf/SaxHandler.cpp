@@ -3,6 +3,8 @@
 
 #include "tools/aaf/LogText.h"
 
+#include "outside/win32/files/WinPath.h"
+
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
@@ -36,10 +38,7 @@ bool Trimmed(char16_t unit) {
 
 std::string aafTranscode(const XMLCh* text) {
     if (!text) return std::string();
-    char* narrow = xercesc::XMLString::transcode(text);
-    std::string copy = narrow ? narrow : "";
-    xercesc::XMLString::release(&narrow);
-    return copy;
+    return win32::detail::Utf16ToUtf8(text);
 }
 
 aafSAXHandler::aafSAXHandler(aafHolder<aaf::IAAFFile> file_, std::ostream& logStream,
@@ -62,8 +61,42 @@ void aafSAXHandler::raise(const char16_t* message) const {
     throw xercesc::SAXParseException(message, *locator);
 }
 
+void aafSAXHandler::countText(uint64_t characters) {
+    parsedText += characters;
+    if (parsedText <= textLimit()) return;
+    const std::string message = "Entities expand the description past " + std::to_string(textLimit()) +
+                                " characters, its limit (" + std::to_string(kMaxParsedTextFloor) + ", and " +
+                                std::to_string(kMaxParsedTextPerByte) + " for each of its " +
+                                std::to_string(inputBytes) + " bytes)";
+    raise(Wide(message.c_str()).c_str());
+}
+
+void aafSAXHandler::internalEntityDecl(const XMLCh* name, const XMLCh* value) {
+    const size_t length = value ? xercesc::XMLString::stringLen(value) : 0;
+    if (length > kMaxEntityText) {
+        const std::string message = "Entity " + aafTranscode(name) + " has " + std::to_string(length) +
+                                    " characters of text; an internal entity has at most " +
+                                    std::to_string(kMaxEntityText);
+        raise(Wide(message.c_str()).c_str());
+    }
+    // A name declared again keeps its first text, as the parser does.
+    entityText_.emplace(Text(name), length);
+}
+
+void aafSAXHandler::startEntity(const XMLCh* name) {
+    // The entity's text is about to be handed over: refused before it is, when it would pass the bound.
+    const auto found = entityText_.find(Text(name));
+    if (found != entityText_.end() && parsedText + found->second > textLimit()) countText(found->second);
+}
+
 void aafSAXHandler::startElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName,
                                  const xercesc::Attributes& attributes) {
+    // The tag's text: "<", the name, each attribute as ' name="value"', and ">".
+    uint64_t tag = xercesc::XMLString::stringLen(qName) + 2;
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+        tag += xercesc::XMLString::stringLen(attributes.getQName(i)) +
+               xercesc::XMLString::stringLen(attributes.getValue(i)) + 4;
+    countText(tag);
     ++elements;
     if (current->depth >= kMaxElementDepth) raise(u"Element nested deeper than 10000 levels");
     auto made = std::make_unique<aafElementFrame>();
@@ -105,9 +138,14 @@ void aafSAXHandler::startElement(const XMLCh* uri, const XMLCh* localName, const
 }
 
 void aafSAXHandler::characters(const XMLCh* text, const XMLSize_t length) {
+    countText(length);
     chars += uint32_t(length);
     if (current->ownKind == kIgnore) return;
     current->text.append(text, length);
+}
+
+void aafSAXHandler::ignorableWhitespace(const XMLCh*, const XMLSize_t length) {
+    countText(length);
 }
 
 void aafSAXHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh*) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The namespace of the description's elements, and the converter's own namespace of the g:
@@ -20,13 +21,25 @@
 inline constexpr char16_t kAafElementNamespace[] = u"urn:x-hobrin:aaf-description";
 inline constexpr char16_t kAafAttributeNamespace[] = u"urn:x-hobrin:aaf-annotations";
 
-// A 16-bit text of the parser (a message, a system id) in the narrow form of the parser's transcoder.
+// A 16-bit text of the parser (a message, a system id) as UTF-8, the host's text, whatever the
+// process locale.
 std::string aafTranscode(const XMLCh* text);
 
 // The deepest nesting of elements the handler takes; an element deeper down ends the parse with
 // "Element nested deeper than 10000 levels", so that the frames and the log stay bounded whatever the
 // depth of the input.
 inline constexpr int32_t kMaxElementDepth = 10000;
+
+// Bounds of what the parser may hand the handler, so that memory and work stay in proportion to the
+// input whatever its entities do. The text handed over (characters, and each element's name and
+// attributes, as in the document with its entities expanded) is at most kMaxParsedTextFloor
+// characters plus kMaxParsedTextPerByte for each byte of the input (the document and each external
+// entity file it reads, counted once); and an internal entity's text is at most kMaxEntityText
+// characters, so that what a parser expands inside itself (an attribute value, a default) stays bounded
+// by its expansion limit too. Past either, the parse ends with a message naming the limit.
+inline constexpr uint64_t kMaxParsedTextFloor = 65536;
+inline constexpr uint64_t kMaxParsedTextPerByte = 16;
+inline constexpr size_t kMaxEntityText = 1024;
 
 class aafSAXHandler : public xercesc::DefaultHandler {
 public:
@@ -39,7 +52,16 @@ public:
     void startElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName,
                       const xercesc::Attributes& attributes) override;
     void characters(const XMLCh* chars, const XMLSize_t length) override;
+    void ignorableWhitespace(const XMLCh* chars, const XMLSize_t length) override;
     void endElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName) override;
+    // The text bounds above: an internal entity's declaration, and each entity the content expands.
+    void internalEntityDecl(const XMLCh* name, const XMLCh* value) override;
+    void startEntity(const XMLCh* name) override;
+
+    // Bytes of input the parser reads: the document's size, and each external entity file's once.
+    void addInputBytes(uint64_t bytes) { inputBytes += bytes; }
+    // Characters handed over so far, as the bound counts them.
+    uint64_t parsedTextCount() const { return parsedText; }
 
     void warning(const xercesc::SAXParseException& exception) override;
     void error(const xercesc::SAXParseException& exception) override;
@@ -63,6 +85,9 @@ public:
 
 private:
     [[noreturn]] void raise(const char16_t* message) const;
+    // Counts text handed over and ends the parse past the bound.
+    void countText(uint64_t characters);
+    uint64_t textLimit() const { return kMaxParsedTextFloor + kMaxParsedTextPerByte * inputBytes; }
     void report(const char* kind, const xercesc::SAXParseException& exception);
     template <typename Handler> void makeHandler();
     // The value rule of record members and the kinds of a unit.
@@ -79,6 +104,10 @@ private:
     uint32_t errors = 0;
     uint32_t elements = 0;
     uint32_t chars = 0;
+    uint64_t inputBytes = 0;
+    uint64_t parsedText = 0;
+    // The text length of each internal entity declared, by name (a parameter entity's with its '%').
+    std::unordered_map<std::u16string, size_t> entityText_;
 
     std::vector<std::unique_ptr<aafElementFrame>> frames_; // the stack, the document frame first
     aafElementPool handlers_;

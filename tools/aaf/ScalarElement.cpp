@@ -5,7 +5,6 @@
 #include "tools/aaf/LogText.h"
 #include "tools/aaf/ValueText.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -79,15 +78,14 @@ void aafScalarElement::parse(aafElementFrame& own, int32_t typeCategory, const s
 }
 
 void aafScalarElement::parseInteger(aafElementFrame& own, const std::u16string& text) {
-    const int32_t number = aafReadInteger(text.c_str());
+    // The whole number, kept to the type's range: refused, never cut, when the type cannot hold it.
+    const aafIntegerText number = aafReadInteger(text.c_str());
+    uint32_t size = 0;
+    const std::vector<uint8_t> bytes =
+        integerBytes(own, own.typeDef.get(), own.renameTypeDef.get(),
+                     text.substr(number.start, number.used - number.start), number, &size);
     aafHolder<aaf::IAAFTypeDefInt> type;
     aafQuery(own.typeDef.get(), aaf::kIidIAAFTypeDefInt, type);
-    uint32_t size = 0;
-    aafCheck(type->GetSize(&size));
-    // Sizes 1, 2 and 4 take the low bytes of the number; any other size takes it sign-extended to
-    // 64 bits (the buffer is at least as long as the size handed over).
-    std::vector<uint8_t> bytes(std::max<uint32_t>(size, 8), number < 0 ? 0xFF : 0x00);
-    for (int i = 0; i < 4; ++i) bytes[size_t(i)] = uint8_t(uint32_t(number) >> (8 * i));
     value.clear();
     aafCheck(type->CreateValue(bytes.data(), size, value.out()));
 }
@@ -100,16 +98,21 @@ void aafScalarElement::parseRecord(aafElementFrame& own, const std::u16string& t
         value.clear();
         aafCheck(type->CreateValueFromStruct(packed.data(), uint32_t(packed.size()), value.out()));
     };
-    if (aafAuidEqual(typeId, kAuidType)) {
-        make(aafPackAuid(aafReadAuid(text)));
-    } else if (aafAuidEqual(typeId, kMobIdType)) {
-        make(aafReadMobId(text));
-    } else if (aafAuidEqual(typeId, kRationalType)) {
-        make(aafReadRational(text));
-    } else if (aafAuidEqual(typeId, kTimeStampType)) {
-        make(aafReadTimeStamp(text));
-    } else {
-        raise(u"Internal Error: unknown scalar Record format");
+    // A number too large for its field (or a denominator of 0) is refused with the element's name.
+    try {
+        if (aafAuidEqual(typeId, kAuidType)) {
+            make(aafPackAuid(aafReadAuid(text)));
+        } else if (aafAuidEqual(typeId, kMobIdType)) {
+            make(aafReadMobId(text));
+        } else if (aafAuidEqual(typeId, kRationalType)) {
+            make(aafReadRational(text));
+        } else if (aafAuidEqual(typeId, kTimeStampType)) {
+            make(aafReadTimeStamp(text));
+        } else {
+            raise(u"Internal Error: unknown scalar Record format");
+        }
+    } catch (const aafValueRefused& refused) {
+        raise((own.qName + u": " + refused.reason).c_str());
     }
 }
 

@@ -1,8 +1,9 @@
 // Reading the text forms of scalar values.
 #include "tools/aaf/ValueText.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -17,11 +18,64 @@ int hexValue(char16_t c) {
     return -1;
 }
 
+// The bits of an integer of `size` bytes that carry its value: 8 a byte, at most 64.
+uint32_t ValueBits(uint32_t size) {
+    return std::min<uint32_t>(size, 8) * 8;
+}
+
+// A number as a formatted scan with that base reads it (0: automatic), its magnitude kept whole.
+aafIntegerText readNumber(const char16_t* text, int base) {
+    aafIntegerText number;
+    if (text == nullptr) return number;
+    size_t at = 0;
+    while (isBlank(text[at])) ++at;
+    number.start = at;
+    bool negative = false;
+    if (text[at] == u'-' || text[at] == u'+') negative = text[at++] == u'-';
+    int radix = base == 0 ? 10 : base;
+    // "0x" begins a hexadecimal number only when a digit follows; otherwise the 0 alone is read.
+    if (base == 0 && text[at] == u'0') {
+        const bool hexadecimal =
+            (text[at + 1] == u'x' || text[at + 1] == u'X') && hexValue(text[at + 2]) >= 0;
+        radix = hexadecimal ? 16 : 8;
+        if (hexadecimal) at += 2;
+    }
+    const size_t digits = at;
+    for (int digit; (digit = hexValue(text[at])) >= 0 && digit < radix; ++at) {
+        if (number.magnitude > (UINT64_MAX - uint64_t(digit)) / uint64_t(radix)) number.tooLong = true;
+        number.magnitude = number.magnitude * uint64_t(radix) + uint64_t(digit);
+    }
+    if (at == digits) return aafIntegerText{};
+    number.used = at;
+    number.negative = negative && number.magnitude != 0;
+    return number;
+}
+
+std::u16string Widened(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// The number as the text writes it, without the blanks before it.
+std::u16string Written(const char16_t* text, const aafIntegerText& number) {
+    return std::u16string(text + number.start, number.used - number.start);
+}
+
+// Refuses a number of a field that does not fit the field's integer.
+void CheckField(const char16_t* text, const aafIntegerText& number, const char* field, uint32_t size,
+                bool isSigned) {
+    if (aafIntegerFits(number, size, isSigned)) return;
+    throw aafValueRefused{u"the " + Widened(field) + u" " + Written(text, number) + u" does not fit " +
+                          Widened(isSigned ? "a signed " : "an unsigned ") +
+                          Widened(std::to_string(size * 8)) + u"-bit integer (" +
+                          aafIntegerRange(size, isSigned) + u")"};
+}
+
 // A cursor over the text that reads fields the way a formatted scan does: white space before a
 // number is skipped, literals must match, and the scan stops at the first field that fails.
 class Scanner {
 public:
     explicit Scanner(const std::u16string& text, size_t from = 0) : text_(text), at_(from) {}
+    size_t at() const { return at_; }
     void skipBlanks() {
         while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
     }
@@ -41,12 +95,11 @@ public:
             value = value * 16 + uint64_t(hexValue(text_[at_]));
         return read > 0;
     }
-    // A signed decimal (base 10) or automatic-base integer.
-    bool integer(int base, int64_t& value) {
-        size_t used = 0;
-        value = base == 0 ? aafReadInteger(text_.c_str() + at_, &used) : decimal(used);
-        at_ += used;
-        return used > 0;
+    // A signed decimal (base 10) or automatic-base (0) integer; false when no number stands.
+    bool integer(int base, aafIntegerText& value) {
+        value = readNumber(text_.c_str() + at_, base);
+        at_ += value.used;
+        return value.used > 0;
     }
     // Up to three units that are not white space, at least one.
     bool word(std::u16string& value) {
@@ -57,22 +110,6 @@ public:
     }
 
 private:
-    int64_t decimal(size_t& used) {
-        size_t at = at_;
-        while (at < text_.size() && isBlank(text_[at])) ++at;
-        bool negative = false;
-        if (at < text_.size() && (text_[at] == u'-' || text_[at] == u'+')) negative = text_[at++] == u'-';
-        const size_t digits = at;
-        uint64_t value = 0;
-        for (; at < text_.size() && text_[at] >= u'0' && text_[at] <= u'9'; ++at)
-            value = value * 10 + uint64_t(text_[at] - u'0');
-        if (at == digits) {
-            used = 0;
-            return 0;
-        }
-        used = at - at_;
-        return int64_t(negative ? 0 - value : value);
-    }
     const std::u16string& text_;
     size_t at_;
 };
@@ -87,16 +124,30 @@ void putBe(uint8_t* bytes, uint64_t value, int size) {
 
 } // namespace
 
-int32_t aafReadInteger(const char16_t* text, size_t* used) {
-    // The number is read in a narrow copy; a unit outside ASCII can be neither a digit nor a sign.
-    std::string narrow;
-    size_t length = 0;
-    for (; text && text[length]; ++length) narrow += text[length] < 0x80 ? char(text[length]) : '?';
-    const char* start = narrow.c_str();
-    char* stop = nullptr;
-    const long long value = std::strtoll(start, &stop, 0);
-    if (used) *used = size_t(stop - start);
-    return int32_t(uint32_t(uint64_t(value)));
+aafIntegerText aafReadInteger(const char16_t* text) {
+    return readNumber(text, 0);
+}
+
+bool aafIntegerFits(const aafIntegerText& number, uint32_t size, bool isSigned) {
+    if (number.tooLong) return false;
+    const uint32_t bits = ValueBits(size);
+    if (bits == 0) return number.magnitude == 0;
+    if (isSigned) {
+        const uint64_t half = uint64_t(1) << (bits - 1);
+        return number.negative ? number.magnitude <= half : number.magnitude < half;
+    }
+    return !number.negative && (bits == 64 || number.magnitude < (uint64_t(1) << bits));
+}
+
+std::u16string aafIntegerRange(uint32_t size, bool isSigned) {
+    const uint32_t bits = ValueBits(size);
+    if (bits == 0) return u"0 to 0";
+    if (isSigned) {
+        const uint64_t half = uint64_t(1) << (bits - 1);
+        return u"-" + Widened(std::to_string(half)) + u" to " + Widened(std::to_string(half - 1));
+    }
+    const uint64_t top = bits == 64 ? UINT64_MAX : (uint64_t(1) << bits) - 1;
+    return u"0 to " + Widened(std::to_string(top));
 }
 
 aaf::AUID aafReadAuid(const std::u16string& text) {
@@ -183,16 +234,26 @@ std::array<uint8_t, 32> aafReadMobId(const std::u16string& text) {
 std::array<uint8_t, 8> aafReadRational(const std::u16string& text) {
     std::array<uint8_t, 8> bytes{};
     Scanner scan(text);
-    int64_t numerator = 0;
+    aafIntegerText numerator;
     // A denominator the text does not give is 1, so that the value stays a rational ("25" is 25/1).
-    int64_t denominator = 1;
+    aafIntegerText denominator;
+    denominator.magnitude = 1;
+    size_t denominatorAt = 0;
     if (scan.integer(0, numerator)) {
         scan.skipBlanks();
-        int64_t given = 0;
-        if (scan.literal(u',') && scan.integer(0, given)) denominator = given;
+        aafIntegerText given;
+        if (scan.literal(u',')) {
+            denominatorAt = scan.at();
+            if (scan.integer(0, given)) denominator = given;
+        }
     }
-    putLe(bytes.data(), uint64_t(numerator), 4);
-    putLe(bytes.data() + 4, uint64_t(denominator), 4);
+    CheckField(text.c_str(), numerator, "numerator", 4, true);
+    CheckField(text.c_str() + denominatorAt, denominator, "denominator", 4, true);
+    if (denominator.magnitude == 0 || denominator.negative)
+        throw aafValueRefused{u"the denominator " + Written(text.c_str() + denominatorAt, denominator) +
+                              u" is not above 0"};
+    putLe(bytes.data(), numerator.bits(), 4);
+    putLe(bytes.data() + 4, denominator.bits(), 4);
     return bytes;
 }
 
@@ -208,17 +269,21 @@ std::array<uint8_t, 8> aafReadTimeStamp(const std::u16string& text) {
     // Day, year, hour, minute, second and hundredths, each after its separator; 0 where the text stops.
     const char16_t before[6] = {0, u',', 0, u':', u':', u'.'};
     const int slot[6] = {3, 0, 4, 5, 6, 7};
+    const char* const field[6] = {"day", "year", "hour", "minute", "second", "hundredths"};
     for (int i = 0; i < 6; ++i) {
         if (before[i]) {
             scan.skipBlanks();
             if (!scan.literal(before[i])) break;
         }
-        int64_t value = 0;
+        const size_t from = scan.at();
+        aafIntegerText value;
         if (!scan.integer(10, value)) break;
+        // The year is a signed 16-bit integer, the others unsigned bytes.
+        CheckField(text.c_str() + from, value, field[i], slot[i] == 0 ? 2 : 1, slot[i] == 0);
         if (slot[i] == 0) {
-            putLe(bytes.data(), uint64_t(value), 2);
+            putLe(bytes.data(), value.bits(), 2);
         } else {
-            bytes[size_t(slot[i])] = uint8_t(value);
+            bytes[size_t(slot[i])] = uint8_t(value.bits());
         }
     }
     return bytes;

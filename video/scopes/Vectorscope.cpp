@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "outside/gdi/Pens.h"
@@ -105,6 +106,57 @@ void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect
     dc.RestoreObjects();
 }
 
+// A sample's colour-difference cell: (Cb + 128) in the high byte, (Cr + 128) in the low one.
+inline uint16_t CellOf(int32_t cb, int32_t cr) {
+    return uint16_t((cb + 128) << 8 | (cr + 128));
+}
+
+// How a source word holds its colour: AYUV (Cr, Cb, Y, alpha), alpha-red-green-blue bytes, or blue,
+// green, red, alpha; and which range the RGB levels use.
+enum class WordLayout { kAyuv, kArgb, kBgra };
+
+// The cells of `count` samples of a row, every `step`-th word: the same differences the plain form
+// works out, sample by sample, in a loop the compiler widens over several samples.
+template <WordLayout Layout, bool Studio>
+[[gnu::always_inline]] inline void RowCells(const uint32_t* line, int32_t count, int32_t step,
+                                            uint16_t* cells) {
+    const auto one = [](uint32_t word) {
+        const int32_t b0 = int32_t(word & 0xFF), b1 = int32_t((word >> 8) & 0xFF),
+                      b2 = int32_t((word >> 16) & 0xFF), b3 = int32_t(word >> 24);
+        if constexpr (Layout == WordLayout::kAyuv) return CellOf(b1 - 128, b0 - 128);
+        const int32_t red = Layout == WordLayout::kArgb ? b1 : b2;
+        const int32_t green = Layout == WordLayout::kArgb ? b2 : b1;
+        const int32_t blue = Layout == WordLayout::kArgb ? b3 : b0;
+        int32_t cb, cr;
+        ColourDifferences(red, green, blue, Studio, cb, cr);
+        return CellOf(cb, cr);
+    };
+    if (step == 1) {
+        for (int32_t i = 0; i < count; ++i) cells[i] = one(line[i]);
+    } else {
+        for (int32_t i = 0; i < count; ++i) cells[i] = one(line[int64_t(i) * step]);
+    }
+}
+
+using RowCellsFunction = void (*)(const uint32_t* line, int32_t count, int32_t step, uint16_t* cells);
+
+template <WordLayout Layout, bool Studio>
+void RowCellsPlain(const uint32_t* line, int32_t count, int32_t step, uint16_t* cells) {
+    RowCells<Layout, Studio>(line, count, step, cells);
+}
+
+// The same, widened over AVX2's registers where the processor has them.
+template <WordLayout Layout, bool Studio>
+__attribute__((target("avx2"))) void RowCellsWide(const uint32_t* line, int32_t count, int32_t step,
+                                                  uint16_t* cells) {
+    RowCells<Layout, Studio>(line, count, step, cells);
+}
+
+template <WordLayout Layout, bool Studio> RowCellsFunction RowCellsFor() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? &RowCellsWide<Layout, Studio> : &RowCellsPlain<Layout, Studio>;
+}
+
 class Plot {
 public:
     Plot(const VectorscopeParams& params, const ScopeRect& area, const VectorscopeScale& s,
@@ -123,6 +175,16 @@ public:
         const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, height);
         const int32_t columnStep = std::max(1, (width + s_.width / 2) / s_.width);
         const bool dots = (params_.flags & kVecDots) != 0;
+        // The walk's lines: the k-th reads source row k x step, while the walk's own line (from its
+        // first) and the row stay above the height; in each, every columnStep-th word from the first.
+        int64_t lines = 0;
+        for (int64_t n = walk.first, row = 0; n < height && row < height; n += walk.step, row += walk.step)
+            ++lines;
+        const int32_t columns = (width + columnStep - 1) / columnStep;
+        const auto lineAt = [&](int64_t k) {
+            return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(params_.source) +
+                                                     k * walk.step * params_.sourceRowBytes);
+        };
         // The heat plot counted: every hit of a pixel steps it up the same ladder, so the hits of a
         // pixel give the same pixel in any order, and five or more hits give the top of the ladder
         // whatever the pixel was. A sample's pixel follows from its Cb, Cr and dither pair, so the
@@ -136,45 +198,57 @@ public:
         uint32_t last = 0;
         // Every sample in turn; one loop per way of plotting, so that no choice is made per sample.
         const auto each = [&](auto take) {
-            for (int64_t n = walk.first, row = 0; n < height && row < height;
-                 n += walk.step, row += walk.step) {
-                const auto* line = reinterpret_cast<const uint32_t*>(
-                    reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
+            for (int64_t k = 0; k < lines; ++k) {
+                const uint32_t* line = lineAt(k);
                 for (int32_t column = 0; column < width; column += columnStep) take(line[column]);
             }
         };
         if (dots) {
-            each([&](uint32_t word) {
-                // A dot of the same word as the one just drawn is the same dot again.
-                if (!visited || word != last || bySample_) {
-                    int32_t cb, cr;
-                    Differences(word, cb, cr);
-                    Dot(Across(cb), Down(cr), word);
-                }
-                last = word;
-                visited = true;
-            });
+            if (bySample_ || !DotsOfLastSamples(lines, columns, columnStep, lineAt))
+                each([&](uint32_t word) {
+                    // A dot of the same word as the one just drawn is the same dot again.
+                    if (!visited || word != last || bySample_) {
+                        int32_t cb, cr;
+                        Differences(word, cb, cr);
+                        Dot(Across(cb), Down(cr), word);
+                    }
+                    last = word;
+                    visited = true;
+                });
         } else if (counted) {
+            // The cells of each line at once, then their counts, the k-th sample of the call taking
+            // dither pair k mod 7.
             uint8_t* const count = hits.data();
+            const RowCellsFunction cellsOf = CellsFunction();
+            std::vector<uint16_t> cells(static_cast<size_t>(columns));
+            const auto hit = [count](uint16_t cell, int32_t pair) {
+                uint8_t& counted = count[size_t(cell) * 7 + size_t(pair)];
+                counted = uint8_t(counted + (counted != 255));
+            };
             int32_t dither = 0;
-            each([&](uint32_t word) {
-                int32_t cb, cr;
-                Differences(word, cb, cr);
-                uint8_t& hit = count[(size_t(cb + 128) * 256 + size_t(cr + 128)) * 7 + size_t(dither)];
-                hit = uint8_t(hit + (hit != 255));
-                dither = dither == 6 ? 0 : dither + 1;
-                last = word;
-                visited = true;
-            });
+            for (int64_t k = 0; k < lines; ++k) {
+                cellsOf(lineAt(k), columns, columnStep, cells.data());
+                const uint16_t* const cell = cells.data();
+                int32_t i = 0;
+                // Up to the next sample of pair 0, then seven at a time, each its own pair.
+                for (; i < columns && dither != 0; ++i, dither = dither == 6 ? 0 : dither + 1)
+                    hit(cell[i], dither);
+                for (; i + 7 <= columns; i += 7)
+                    for (int32_t pair = 0; pair < 7; ++pair) hit(cell[i + pair], pair);
+                for (; i < columns; ++i, ++dither) hit(cell[i], dither);
+            }
             StepCounted(hits);
         } else {
             each([&](uint32_t word) {
                 int32_t cb, cr;
                 Differences(word, cb, cr);
                 Heat(cb, cr);
-                last = word;
-                visited = true;
             });
+        }
+        // The marker crosses the last sample visited.
+        if (lines > 0) {
+            visited = true;
+            last = lineAt(lines - 1)[int64_t(columns - 1) * columnStep];
         }
         if (visited && (params_.flags & kVecMarker) != 0) {
             int32_t cb, cr;
@@ -185,6 +259,56 @@ public:
 
 private:
     static int32_t Byte(uint32_t s, int n) { return int32_t((s >> (8 * n)) & 0xFF); }
+
+    // The cells of a line for the call's word layout and range.
+    RowCellsFunction CellsFunction() const {
+        if ((params_.flags & kVecAyuv) != 0) return RowCellsFor<WordLayout::kAyuv, false>();
+        const bool studio = params_.blackLevel == 16;
+        if ((params_.flags & kVecArgbBytes) != 0)
+            return studio ? RowCellsFor<WordLayout::kArgb, true>() : RowCellsFor<WordLayout::kArgb, false>();
+        return studio ? RowCellsFor<WordLayout::kBgra, true>() : RowCellsFor<WordLayout::kBgra, false>();
+    }
+
+    // The dots as drawing every sample in turn leaves them, with a dot drawn once a cell: a pixel
+    // shows the last dot drawn over it, and the dots of a cell (its samples' Cb and Cr) all lie in one
+    // place, so only each cell's last dot can show, in the word of that cell's last sample. So each
+    // cell's last sample is noted (a store a sample, no test), and the cells' dots are drawn in the
+    // order of those samples. False, with nothing drawn, when memory for the notes is short.
+    template <typename LineAt>
+    bool DotsOfLastSamples(int64_t lines, int32_t columns, int32_t columnStep, const LineAt& lineAt) const {
+        // The number (from 1) of each cell's last sample, the k-th line's i-th sample being
+        // k x columns + i + 1: at most 32,767 lines of 32,767 columns.
+        std::vector<uint32_t> lastOf;
+        if (!TakeCountStorage(lastOf, 65536)) return false;
+        const RowCellsFunction cellsOf = CellsFunction();
+        std::vector<uint16_t> cells(static_cast<size_t>(columns));
+        uint32_t* const last = lastOf.data();
+        for (int64_t k = 0; k < lines; ++k) {
+            cellsOf(lineAt(k), columns, columnStep, cells.data());
+            const uint32_t first = uint32_t(k * columns + 1);
+            for (int32_t i = 0; i < columns; ++i) last[cells[size_t(i)]] = first + uint32_t(i);
+        }
+        // The cells met, in the order of their last samples (two passes of a radix sort by 16 bits).
+        std::vector<uint32_t> met, sorted;
+        for (uint32_t cell = 0; cell < 65536; ++cell)
+            if (last[cell] != 0) met.push_back(cell);
+        sorted.resize(met.size());
+        std::vector<uint32_t> starts(65537);
+        for (const int shift : {0, 16}) {
+            std::fill(starts.begin(), starts.end(), 0);
+            for (const uint32_t cell : met) ++starts[((last[cell] >> shift) & 0xFFFF) + 1];
+            for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+            for (const uint32_t cell : met) sorted[starts[(last[cell] >> shift) & 0xFFFF]++] = cell;
+            met.swap(sorted);
+        }
+        for (const uint32_t cell : met) {
+            const uint32_t sample = last[cell] - 1;
+            const uint32_t word =
+                lineAt(int64_t(sample / uint32_t(columns)))[int64_t(sample % uint32_t(columns)) * columnStep];
+            Dot(Across(int32_t(cell >> 8) - 128), Down(int32_t(cell & 0xFF) - 128), word);
+        }
+        return true;
+    }
 
     // The undithered column and row of a sample, relative to the scope area.
     int32_t Across(int32_t cb) const { return int32_t(((cb * s_.xs + 32768) >> 16) + s_.cx); }
@@ -218,19 +342,26 @@ private:
         if (uint32_t* p = At(x, y)) *p = heat_[argb_ ? *p >> 24 : *p & 0xFF];
     }
 
-    // Steps each pixel that counted hits reach up the ladder once per hit (at most five times).
+    // Steps each pixel that counted hits reach up the ladder once per hit (at most five times), in the
+    // order of the counts (by Cb, then Cr, then dither pair); eight counts of nothing are passed at once.
     void StepCounted(const std::vector<uint8_t>& hits) const {
-        for (int32_t cb = -128; cb < 128; ++cb)
-            for (int32_t cr = -128; cr < 128; ++cr)
-                for (int32_t d = 0; d < 7; ++d) {
-                    const uint8_t count = hits[(size_t(cb + 128) * 256 + size_t(cr + 128)) * 7 + size_t(d)];
-                    if (count == 0) continue;
-                    const int64_t x = ((cb * s_.xs + kDither[d][1] + 32768) >> 16) + s_.cx;
-                    const int64_t y = ((-cr * s_.ys + kDither[d][0] + 32768) >> 16) + s_.cy;
-                    if (uint32_t* p = At(x, y))
-                        for (int32_t k = 0; k < std::min<int32_t>(count, 5); ++k)
-                            *p = heat_[argb_ ? *p >> 24 : *p & 0xFF];
-                }
+        const uint8_t* const counts = hits.data();
+        for (size_t block = 0; block < hits.size(); block += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, counts + block, std::min<size_t>(8, hits.size() - block));
+            if (eight == 0) continue;
+            for (size_t at = block; at < std::min(block + 8, hits.size()); ++at) {
+                const uint8_t count = counts[at];
+                if (count == 0) continue;
+                const size_t cell = at / 7, d = at % 7;
+                const int32_t cb = int32_t(cell >> 8) - 128, cr = int32_t(cell & 0xFF) - 128;
+                const int64_t x = ((cb * s_.xs + kDither[d][1] + 32768) >> 16) + s_.cx;
+                const int64_t y = ((-cr * s_.ys + kDither[d][0] + 32768) >> 16) + s_.cy;
+                if (uint32_t* p = At(x, y))
+                    for (int32_t k = 0; k < std::min<int32_t>(count, 5); ++k)
+                        *p = heat_[argb_ ? *p >> 24 : *p & 0xFF];
+            }
+        }
     }
 
     void Dot(int32_t x, int32_t y, uint32_t word) const {

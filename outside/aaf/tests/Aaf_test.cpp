@@ -7,6 +7,7 @@
 #include "outside/aaf/tests/Pyaaf2Judge.h"
 
 #include "base/StreamRest.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/SystemTime.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,19 @@ TEST_F(AafSaved, SaveWritesACompoundFileOf4096ByteSectors) {
     const std::string type = aaf_judge::Run("file -b '" + path.string() + "'", &status);
     EXPECT_EQ(status, 0) << "file is needed";
     EXPECT_EQ(type.rfind("Composite Document File V2 Document", 0), 0u) << type;
+    aaf_judge::Listed(path);
+}
+
+// A file that cannot be made or written fails its save with kEWriteFailed, and says on the debugger
+// output which file and the system's reason, for a program to show.
+TEST_F(AafSaved, ASaveThatCannotWriteItsFileSaysWhichAndWhy) {
+    std::string said;
+    win32::SetDebugOutputSink([&said](const std::string& text) { said += text; });
+    const std::filesystem::path path = Path("missing folder") / "out.aaf";
+    EXPECT_EQ(Save(path), kEWriteFailed);
+    win32::SetDebugOutputSink({});
+    EXPECT_EQ(said, "AAF: cannot make " + path.string() + ": The path could not be found.\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // pyaaf2 reads every object and value of the file, and finds the header's byte order, versions and
@@ -580,6 +594,7 @@ TEST_F(AafSaved, AChainOfObjectsDeeperThanTheStackIsSavedReadAndReleased) {
         }
     }
     ASSERT_EQ(file->Save(), com::kSOk);
+    aaf_judge::Listed(Path("deep.aaf"));
     aaf_dump::Held<IAAFFile> back;
     ASSERT_EQ(AAFFileOpenExistingRead(name.c_str(), 0, back.out()), com::kSOk);
 }
@@ -761,6 +776,7 @@ FileImage SavedWith(const std::filesystem::path& path, const std::function<void(
         EXPECT_EQ(file->Save(), com::kSOk);
         EXPECT_EQ(file->Close(), com::kSOk);
     }
+    aaf_judge::Listed(path);
     std::ifstream in(path, std::ios::binary);
     return FileImage(streamrest::ReadRest(in));
 }

@@ -1,5 +1,6 @@
-// How the AAF tests ask pyaaf2, the independent AAF reader, what it reads: tests/aaf_judge.py run
-// under Debian's python3 with pyaaf2's folder (CORVANE_PYAAF2_DIR) on its path. Header-only, for the
+// How the AAF tests ask pyaaf2, the independent AAF reader, what it reads (and libgsf's gsf whether it
+// lists the file): tests/aaf_judge.py run under Debian's python3 with pyaaf2's folder
+// (CORVANE_PYAAF2_DIR) on its path. Header-only, for the
 // stand-in's and the converter's test programs, which define AAF_JUDGE and PYAAF2_DIR.
 #pragma once
 
@@ -47,6 +48,12 @@ inline std::string Ask(const std::string& commands) {
     const std::string out = Run(std::string(AAF_JUDGE) + " " + commands + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     return out;
+}
+
+// libgsf's gsf lists the file as an AAF compound file (the judge's "list"; every other command of the
+// judge lists the files it reads too).
+inline void Listed(const std::filesystem::path& path) {
+    EXPECT_EQ(Ask("list '" + path.string() + "'"), "") << path;
 }
 
 // A path quoted for the judge's command line.

@@ -9,13 +9,18 @@
 #   aaf_judge.py header FILE               the header's versions, identification and data definitions
 #   aaf_judge.py mobvalues FILE NAME...    each mob's properties of those names
 #   aaf_judge.py write DESCRIPTION FILE    writes with pyaaf2 the mobs an AAF XML description holds
+#   aaf_judge.py list FILE...              nothing of pyaaf2's: only gsf's listing, below
 #
 # Several commands run in one start when separated by "--". A file pyaaf2 cannot read ends the script
-# with its error on standard error and status 1.
+# with its error on standard error and status 1. Every file a command names is also listed by libgsf's
+# `gsf list` (once a run), a second reader of the compound file: one it does not list as a folder
+# holding the header's and the meta-dictionary's storages ends the script the same way, and so does a
+# missing gsf.
 import contextlib
 import datetime
 import fractions
 import io
+import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
@@ -208,7 +213,37 @@ def write(description, path):
                 f.content.mobs.append(mob)
 
 
+listed = set()
+
+
+def gsf_lists(path):
+    """libgsf's listing of the file: the root and the AAF root's two storages, each a folder."""
+    if path in listed:
+        return
+    listed.add(path)
+    try:
+        result = subprocess.run(["gsf", "list", path], capture_output=True, text=True)
+    except FileNotFoundError:
+        sys.exit("gsf (Debian's libgsf-bin) is needed to list " + path)
+    folders = set()
+    for line in result.stdout.splitlines()[1:]:
+        fields = line.split(None, 2)
+        if len(fields) == 3 and fields[0] == "d":
+            folders.add(fields[2])
+    wanted = {"*root*", "Header-2", "MetaDictionary-1"}
+    if result.returncode != 0 or not wanted <= folders:
+        sys.exit("gsf does not list %s as an AAF compound file (status %d):\n%s%s" %
+                 (path, result.returncode, result.stdout, result.stderr))
+
+
 def run(command, args):
+    read(command, args)
+    # After the command: the file "write" names is there only once pyaaf2 has written it.
+    for path in args[1:2] if command == "write" else args if command in ("walk", "list") else args[:1]:
+        gsf_lists(path)
+
+
+def read(command, args):
     if command == "walk":
         walk(args)
     elif command == "content":
@@ -223,6 +258,8 @@ def run(command, args):
         mobvalues(args[0], args[1:])
     elif command == "write":
         write(args[0], args[1])
+    elif command == "list":
+        pass
     else:
         sys.exit("unknown command " + command)
 

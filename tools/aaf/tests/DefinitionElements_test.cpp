@@ -292,3 +292,26 @@ TEST_F(AafTypeDefinitions, AKnownTypeIsTakenAndAFixedArrayWithoutCountIsNeverMad
 }
 
 } // namespace definition_tests
+
+namespace definition_tests {
+
+// An enumerator's integer is read whole: one of 2^32 (of a 64-bit element type) is not 0.
+TEST_F(AafDefinitions, AnEnumeratorsIntegerIsReadWhole) {
+    aafHolder<aaf::IAAFTypeDefEnum> made;
+    aafCheck(dictionary_->CreateMetaInstance(aafId::kEnumerationTypeClass, aaf::kIidIAAFTypeDefEnum,
+                                             reinterpret_cast<aaf::IUnknown**>(made.out())));
+    aafHolder<aaf::IAAFTypeDef> int64;
+    aafCheck(dictionary_->LookupTypeDef(aafId::type(0x01010800), int64.out()));
+    const int64_t values[] = {int64_t(1) << 32, -3000000000LL};
+    const char16_t* const names[] = {u"Far", u"Below"};
+    aafCheck(made->Initialize({0x5A5A5A5E, 1, 2, {3}}, int64.get(), values, names, 2, u"Wide Kind"));
+    aafElementFrame& child = Frame(nullptr, u"p");
+    aafQuery(made.get(), aaf::kIidIAAFTypeDef, child.typeDef);
+    for (int i = 0; i < 2; ++i) {
+        aafHolder<aaf::IAAFPropertyValue> value;
+        aafCheck(made->CreateValueFromName(names[i], value.out()));
+        EXPECT_EQ(aafReadEnumValue(child, value.get()), values[i]) << i;
+    }
+}
+
+} // namespace definition_tests

@@ -13,18 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <ios>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hobrin_tests {
@@ -232,7 +237,9 @@ const KindRow kKinds[] = {
     {"Position", "{01012001-0000-0000-060e-2b3401040101}", "-5", "-5"},
 };
 
-std::string KindsDocument() {
+// A description whose meta-dictionary gives the header an optional property per row (of the row's type)
+// and sets each to the row's value.
+template <typename Rows> std::string HeaderPropertiesDocument(const Rows& rows) {
     std::string document = std::string("<?xml version=\"1.0\"?>\n") + kOpen + R"(
   <MetaDictionary>
     <TypeDefinitions>
@@ -262,7 +269,7 @@ std::string KindsDocument() {
         <Properties>)";
     int n = 0;
     char id[64];
-    for (const KindRow& row : kKinds) {
+    for (const KindRow& row : rows) {
         std::snprintf(id, sizeof id, "{0A0B0C0E-1111-2222-0102-0304050607%02X}", ++n);
         document += std::string("<PropertyDefinition><Identification>") + id + "</Identification><Name>" +
                     row.name + "</Name><Type>" + row.type +
@@ -270,7 +277,7 @@ std::string KindsDocument() {
                     "<IsUniqueIdentifier>False</IsUniqueIdentifier></PropertyDefinition>\n";
     }
     document += "</Properties></ClassDefinition></ClassDefinitions></MetaDictionary>\n";
-    for (const KindRow& row : kKinds)
+    for (const KindRow& row : rows)
         document += std::string("<") + row.name +
                     (std::string(row.name) == "Steps" ? " g:fmt=\"List\"" : "") + ">" + row.value + "</" +
                     row.name + ">\n";
@@ -280,7 +287,7 @@ std::string KindsDocument() {
 // Each kind of value, converted by the program and read back by pyaaf2, which walks the whole file:
 // what the description says.
 TEST_F(HobrinTest, EachKindOfValueReadsBackInPyaaf2AsTheDescriptionGivesIt) {
-    Write("kinds.xml", KindsDocument());
+    Write("kinds.xml", HeaderPropertiesDocument(kKinds));
     const Outcome run = Main({"kinds.xml"});
     ASSERT_EQ(run.code, 0) << run.err;
     std::string names;
@@ -419,18 +426,28 @@ TEST_F(HobrinTest, AParseThatStopsLeavesNoOutputAndExitsWithOne) {
         const char* input;
         const char* reason;
     };
-    for (const Row& row : {Row{"x.xml", "Message: Expected a Property, Rogues NOT YET IMPLEMENTED\n"},
-                           Row{"missing.xml", "Message: unable to open primary document entity"}}) {
+    std::filesystem::create_directories(folder_ / "folder.xml");
+    // An input that cannot be read is named with the reason before any AAF work (no "Creating" line).
+    for (const Row& row :
+         {Row{"x.xml", "Message: Expected a Property, Rogues NOT YET IMPLEMENTED\n"},
+          Row{"missing.xml", "Not converted: missing.xml is missing, so no missing.aaf was written.\n"},
+          Row{"folder.xml", "Not converted: folder.xml could not be read: it is a folder, so no folder.aaf "
+                            "was written.\n"}}) {
         const std::string stem = std::string(row.input).substr(0, std::string(row.input).find('.'));
+        const bool read = stem == "x";
         Write(stem + ".aaf", "old");
         const Outcome run = Main({row.input});
         EXPECT_EQ(run.code, 1) << row.input;
-        EXPECT_EQ(run.out, "Loading the AAF dll...DONE\nParsing " + std::string(row.input) + "\nCreating " +
-                               stem + ".aaf\n");
-        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("Not converted: " + std::string(row.input) + " could not be parsed"),
-                  std::string::npos)
-            << run.err;
+        EXPECT_EQ(run.out, "Loading the AAF dll...DONE\nParsing " + std::string(row.input) + "\n" +
+                               (read ? "Creating " + stem + ".aaf\n" : ""));
+        if (read) {
+            EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("Not converted: " + std::string(row.input) + " could not be parsed"),
+                      std::string::npos)
+                << run.err;
+        } else {
+            EXPECT_EQ(run.err, row.reason);
+        }
         EXPECT_FALSE(std::filesystem::exists(folder_ / (stem + ".aaf"))) << row.input;
         EXPECT_FALSE(std::filesystem::exists(folder_ / (stem + ".log"))) << row.input;
     }
@@ -441,14 +458,18 @@ TEST_F(HobrinTest, AParseThatStopsLeavesNoOutputAndExitsWithOne) {
 TEST_F(HobrinTest, AafFailuresAreCaughtReportedAndEndTheRunWithOne) {
     struct Row {
         aaf::FailingCall call;
-        const char* out; // what follows "Parsing x.xml\n"
+        const char* out;  // what follows "Parsing x.xml\n"
+        const char* step; // what the report says of the file
     };
     const Row rows[] = {
-        {aaf::FailingCall::kGetPluginManager, "Error '80004005' returned at line 82 in Hobrin\n"},
-        {aaf::FailingCall::kRegisterSharedPlugins, "Error '80004005' returned at line 86 in Hobrin\n"},
-        {aaf::FailingCall::kOpenNewModify, "Creating x.aaf\n"},
-        {aaf::FailingCall::kSave, "Creating x.aaf\n\nx.xml: "},
-        {aaf::FailingCall::kGetLastModified, "Creating x.aaf\n\nx.xml: "},
+        {aaf::FailingCall::kGetPluginManager, "Error '80004005' returned at line 82 in Hobrin\n",
+         "could not be made"},
+        {aaf::FailingCall::kRegisterSharedPlugins, "Error '80004005' returned at line 86 in Hobrin\n",
+         "could not be made"},
+        {aaf::FailingCall::kOpenNewModify, "Creating x.aaf\n", "could not be made"},
+        {aaf::FailingCall::kSave, "Creating x.aaf\n\nx.xml: ", "could not be saved"},
+        {aaf::FailingCall::kGetLastModified,
+         "Creating x.aaf\n\nx.xml: ", "could not be read back after its save"},
     };
     Write("x.xml", std::string(kOpen) + "</AAF>");
     for (const Row& row : rows) {
@@ -459,7 +480,8 @@ TEST_F(HobrinTest, AafFailuresAreCaughtReportedAndEndTheRunWithOne) {
         const std::string head = std::string("Loading the AAF dll...DONE\nParsing x.xml\n") + row.out;
         EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
         EXPECT_EQ(run.out.find("Saved"), std::string::npos);
-        EXPECT_EQ(run.err, "\n***Caught HRESULT 0x80004005***\n");
+        EXPECT_EQ(run.err, "\n***Caught HRESULT 0x80004005***\nNot converted: x.aaf " +
+                               std::string(row.step) + " (HRESULT 0x80004005).\n");
         EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aaf")) << int(row.call);
         EXPECT_FALSE(std::filesystem::exists(folder_ / "x.log")) << int(row.call);
     }
@@ -494,7 +516,7 @@ TEST_F(HobrinTest, HostileDescriptionsFailWithTheirReasonAndLeaveNothing) {
     };
     const Row rows[] = {
         {"nested 100,000 deep", deep, "\nMessage: Element nested deeper than 10000 levels\n"},
-        {"an entity bomb", bomb, "\nFatal Error at file "},
+        {"an entity bomb", bomb, "\nMessage: Entities expand the description past "},
         {"an external entity elsewhere", external, "\nFatal Error at file "},
         {"a word where an enumerator stands", wrongType, "\nHRESULT: 80aa0006\n"},
     };
@@ -518,7 +540,9 @@ TEST_F(HobrinTest, AMissingModuleSaysFailedAndItsFirstCallFails) {
     EXPECT_EQ(
         run.out,
         "Loading the AAF dll...FAILED\nParsing x.xml\nError '8007007e' returned at line 82 in Hobrin\n");
-    EXPECT_EQ(run.err, "\n***Caught HRESULT 0x8007007e***\n");
+    EXPECT_EQ(
+        run.err,
+        "\n***Caught HRESULT 0x8007007e***\nNot converted: x.aaf could not be made (HRESULT 0x8007007e).\n");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aaf"));
 }
 
@@ -527,6 +551,7 @@ TEST_F(HobrinTest, AnUnwritableLogEndsTheRunWithTheUsage) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err,
               "Output file no-such-folder\\x.log could not be opened for write.\n"
+              "no-such-folder\\x.log: No such file or directory\n"
               "usage : Hobrin.exe [-h] in.xml [text]\n-h       = help : print this message and exit.\n");
 }
 
@@ -537,6 +562,7 @@ TEST_F(HobrinTest, TheProgramCountsTheElementsXmllintCountsInTheirOrder) {
     const std::string program = HOBRIN_PROGRAM;
     const Command run = Shell("'" + program + "' x.xml 2>&1");
     EXPECT_EQ(run.status, 0) << run.out;
+    aaf_judge::Listed(folder_ / "x.aaf");
     Command count = Shell("xmllint --xpath 'count(//*)' x.xml");
     ASSERT_EQ(count.status, 0) << "xmllint is needed";
     while (!count.out.empty() && count.out.back() == '\n') count.out.pop_back();
@@ -575,6 +601,448 @@ TEST_F(HobrinTest, TheProgramCountsTheElementsXmllintCountsInTheirOrder) {
             << help.out;
         EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(option) + ".log"))) << option;
         EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(option) + ".aaf"))) << option;
+    }
+}
+
+// The document with one piece of text replaced (its first occurrence).
+std::string Replaced(std::string document, const std::string& from, const std::string& to) {
+    const size_t at = document.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) document.replace(at, from.size(), to);
+    return document;
+}
+
+// The line (from 1) of the document on which a text stands.
+int LineOf(const std::string& document, const std::string& text) {
+    const size_t at = document.find(text);
+    return 1 + int(std::count(document.begin(),
+                              document.begin() + std::ptrdiff_t(std::min(at, document.size())), '\n'));
+}
+
+// Integers at each type's limits, and at 2^31, 2^32, 2^33 and -3e9, as header properties.
+const KindRow kLimits[] = {
+    {"U8", "{01010100-0000-0000-060e-2b3401040101}", "255", "255"},
+    {"U16", "{01010200-0000-0000-060e-2b3401040101}", "65535", "65535"},
+    {"U32", "{01010300-0000-0000-060e-2b3401040101}", "4294967295", "4294967295"},
+    {"U64", "{01010400-0000-0000-060e-2b3401040101}", "18446744073709551615", "18446744073709551615"},
+    {"I8Low", "{01010500-0000-0000-060e-2b3401040101}", "-128", "-128"},
+    {"I8High", "{01010500-0000-0000-060e-2b3401040101}", "127", "127"},
+    {"I16Low", "{01010600-0000-0000-060e-2b3401040101}", "-32768", "-32768"},
+    {"I32Low", "{01010700-0000-0000-060e-2b3401040101}", "-2147483648", "-2147483648"},
+    {"I32High", "{01010700-0000-0000-060e-2b3401040101}", "0x7fffffff", "2147483647"},
+    {"I64Low", "{01010800-0000-0000-060e-2b3401040101}", "-9223372036854775808", "-9223372036854775808"},
+    {"I64High", "{01010800-0000-0000-060e-2b3401040101}", "9223372036854775807", "9223372036854775807"},
+    {"At31", "{01010800-0000-0000-060e-2b3401040101}", "2147483648", "2147483648"},
+    {"At32", "{01010800-0000-0000-060e-2b3401040101}", "4294967296", "4294967296"},
+    {"At33", "{01010800-0000-0000-060e-2b3401040101}", "0x200000000", "8589934592"},
+    {"Minus3e9", "{01010800-0000-0000-060e-2b3401040101}", "-3000000000", "-3000000000"},
+    {"Start", "{01012001-0000-0000-060e-2b3401040101}", "2246400000", "2246400000"},
+    {"Long", "{01012002-0000-0000-060e-2b3401040101}", "8589934592", "8589934592"},
+};
+
+// 64-bit values stay whole: positions, lengths and origins past 32 bits (a clip at 13:00:00 of 48 kHz
+// sound starts at 2,246,400,000) and every integer type at its limits read back in pyaaf2 as written;
+// a number past its type, a denominator of 0 or below and a time stamp field past its byte are refused
+// with the file, the element's line, the element and its type, exit 1 and no output.
+TEST_F(HobrinTest, IntegersKeepTheirWholeValueInPyaaf2AndNumbersPastTheirTypesAreRefused) {
+    std::string mobs = kMobsDocument;
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"<Origin>0</Origin>", "<Origin>-3000000000</Origin>"},
+          {"<Length>125</Length>", "<Length>8589934592</Length>"},
+          {"<Length>100</Length>", "<Length>4294967296</Length>"},
+          {"<StartTime>10</StartTime>", "<StartTime>2246400000</StartTime>"},
+          {"<Length>25</Length>", "<Length>2147483648</Length>"},
+          {"<SourceMobSlotID>1</SourceMobSlotID>", "<SourceMobSlotID>4294967295</SourceMobSlotID>"}})
+        mobs = Replaced(mobs, from, to);
+    Write("mobs.xml", mobs);
+    const Outcome made = Main({"mobs.xml"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    std::string expected = kMobsContent;
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"origin=0\n    Sequence", "origin=-3000000000\n    Sequence"},
+          {"length=125", "length=8589934592"},
+          {"length=100 StartTime=10", "length=4294967296 StartTime=2246400000"},
+          {"length=25", "length=2147483648"},
+          {"SourceMobSlotID=1", "SourceMobSlotID=4294967295"}})
+        expected = Replaced(expected, from, to);
+    const std::string mobsFile = aaf_judge::Quoted(folder_ / "mobs.aaf");
+    EXPECT_EQ(aaf_judge::Ask("content " + mobsFile), expected);
+    EXPECT_EQ(ContentReadBack(folder_ / "mobs.aaf"), expected);
+
+    Write("limits.xml", HeaderPropertiesDocument(kLimits));
+    const Outcome limits = Main({"limits.xml"});
+    ASSERT_EQ(limits.code, 0) << limits.err;
+    std::string names, values;
+    for (const KindRow& row : kLimits) {
+        names += std::string(" ") + row.name;
+        values += std::string(row.name) + "=" + row.read + "\n";
+    }
+    const std::string limitsFile = aaf_judge::Quoted(folder_ / "limits.aaf");
+    EXPECT_EQ(aaf_judge::Ask("walk " + limitsFile + " -- values " + limitsFile + names),
+              "walked " + (folder_ / "limits.aaf").string() + "\n" + values);
+
+    const std::string int64Range = "-9223372036854775808 to 9223372036854775807";
+    struct Refused {
+        std::string document;
+        const char* at; // the refused text, whose line the report names
+        std::string message;
+    };
+    const Refused refused[] = {
+        {Replaced(kMobsDocument, "<SlotID>1</SlotID>", "<SlotID>4294967297</SlotID>"), "4294967297",
+         "SlotID: 4294967297 does not fit its type UInt32 (0 to 4294967295)"},
+        {Replaced(kMobsDocument, "<Length>125</Length>", "<Length>9223372036854775808</Length>"),
+         "9223372036854775808",
+         "Length: 9223372036854775808 does not fit its type LengthType (Int64, " + int64Range + ")"},
+        {Replaced(kMobsDocument, "<Origin>0</Origin>", "<Origin>-9223372036854775809</Origin>"),
+         "-9223372036854775809",
+         "Origin: -9223372036854775809 does not fit its type PositionType (Int64, " + int64Range + ")"},
+        {Replaced(kMobsDocument, "<EditRate>25, 1</EditRate>", "<EditRate>25, 0</EditRate>"), "25, 0",
+         "EditRate: the denominator 0 is not above 0"},
+        {Replaced(kMobsDocument, "<EditRate>25, 1</EditRate>", "<EditRate>25, -1</EditRate>"), "25, -1",
+         "EditRate: the denominator -1 is not above 0"},
+        {Replaced(kMobsDocument, "<LastModified>May 2,", "<LastModified>May 300,"), "May 300",
+         "LastModified: the day 300 does not fit an unsigned 8-bit integer (0 to 255)"},
+        {HeaderPropertiesDocument(
+             std::vector<KindRow>{{"Small", "{01010100-0000-0000-060e-2b3401040101}", "300", ""}}),
+         "<Small>", "Small: 300 does not fit its type UInt8 (0 to 255)"},
+        {HeaderPropertiesDocument(
+             std::vector<KindRow>{{"Steps", "{5A5A5A52-0001-0002-0102-030405060708}", "1 70000", ""}}),
+         "<Steps", "Steps: 70000 (number 2 of the list) does not fit its type UInt16 (0 to 65535)"},
+    };
+    for (const Refused& row : refused) {
+        Write("x.xml", row.document);
+        Write("x.aaf", "old");
+        const Outcome run = Main({"x.xml"});
+        EXPECT_EQ(run.code, 1) << row.message;
+        const std::string report = "\nError at file " + (folder_ / "x.xml").string() + ", line " +
+                                   std::to_string(LineOf(row.document, row.at)) + ", char ";
+        EXPECT_NE(run.err.find(report), std::string::npos) << report << "\n" << run.err;
+        EXPECT_NE(run.err.find("\nMessage: " + row.message + "\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Saved"), std::string::npos) << row.message;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aaf")) << row.message;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "x.log")) << row.message;
+    }
+}
+
+// A description of 32 KB whose log passes 200 KB: 4,000 skipped elements, each echoed on its lines.
+std::string LogHeavyDocument() {
+    std::string document = std::string(kOpen) + "<MetaDictionary><TypeDefinitions><TypeDefinitionSet>";
+    for (int i = 0; i < 4000; ++i) document += "<a>t</a>";
+    return document + "</TypeDefinitionSet></TypeDefinitions></MetaDictionary></AAF>";
+}
+
+// What a run of the program in a child left: its exit status (-1 when a signal ended it) and texts.
+struct ChildRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// The limits a child runs under (0: none): its address space, and the size of the files it writes.
+// Under a sanitizer, whose runtime maps far more address space than any such limit lets it, the
+// runtime's own limit stands in for the address space's: AddressSanitizer's on the memory it maps
+// (with a small quarantine of freed blocks, so that what it keeps counts little), ThreadSanitizer's on
+// the resident memory (its own mappings alone pass any limit on what it maps).
+struct ChildLimits {
+    rlim_t addressSpace = 0;
+    rlim_t fileSize = 0;
+};
+
+enum class Sanitizer { kNone, kAddress, kThread };
+#if defined(__SANITIZE_ADDRESS__)
+constexpr Sanitizer kSanitizer = Sanitizer::kAddress;
+#elif defined(__SANITIZE_THREAD__)
+constexpr Sanitizer kSanitizer = Sanitizer::kThread;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr Sanitizer kSanitizer = Sanitizer::kAddress;
+#elif __has_feature(thread_sanitizer)
+constexpr Sanitizer kSanitizer = Sanitizer::kThread;
+#else
+constexpr Sanitizer kSanitizer = Sanitizer::kNone;
+#endif
+#else
+constexpr Sanitizer kSanitizer = Sanitizer::kNone;
+#endif
+constexpr bool kSanitized = kSanitizer != Sanitizer::kNone;
+
+// Runs the words (a program and its arguments) in a child in `folder`, under the limits, standard
+// output and error kept; the child ignores SIGXFSZ only if the program does.
+ChildRun RunChild(const std::vector<std::string>& words, const std::filesystem::path& folder,
+                  const ChildLimits& limits = {}) {
+    ChildRun run;
+    const std::string outPath = (folder / ".child-out").string(), errPath = (folder / ".child-err").string();
+    std::vector<std::string> environment;
+    for (char** at = environ; *at; ++at) environment.emplace_back(*at);
+    if (limits.addressSpace != 0 && kSanitized) {
+        const std::string megabytes = std::to_string(limits.addressSpace >> 20);
+        const bool address = kSanitizer == Sanitizer::kAddress;
+        const std::string name = address ? "ASAN_OPTIONS" : "TSAN_OPTIONS";
+        const char* given = std::getenv(name.c_str());
+        // The runtime's options once, the given ones with the limit after them.
+        std::erase_if(environment,
+                      [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+        environment.push_back(name + "=" + (given ? std::string(given) + ":" : "") +
+                              (address ? "mmap_limit_mb=" + megabytes + ":quarantine_size_mb=16"
+                                       : "hard_rss_limit_mb=" + megabytes));
+    }
+    std::vector<char*> argv, envp;
+    std::vector<std::string> copies = words;
+    for (std::string& word : copies) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string here = folder.string();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only calls a child of a threaded parent may make before exec.
+        if (chdir(here.c_str()) != 0) _exit(120);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+        if (limits.addressSpace != 0 && !kSanitized) {
+            const rlimit space{limits.addressSpace, limits.addressSpace};
+            if (setrlimit(RLIMIT_AS, &space) != 0) _exit(122);
+        }
+        if (limits.fileSize != 0) {
+            const rlimit size{limits.fileSize, limits.fileSize};
+            if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(123);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(124);
+    }
+    if (child < 0) return run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return run;
+}
+
+// The names of a folder's entries, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The program in folders named with accents and with Japanese letters, under the C locale and the
+// environment's own: the description is found and both outputs are made there, and pyaaf2 reads the
+// file; a missing input is named with its letters.
+TEST_F(HobrinTest, ADescriptionInFoldersOfAccentsAndJapaneseLettersIsConvertedThere) {
+    struct Place {
+        const char* folder;
+        const char* stem;
+    };
+    for (const Place& place : {Place{"\xC3\x9C"
+                                     "bung",
+                                     "\xC3\xB6"}, // Übung, ö
+                               Place{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                     "\xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA"}}) { // 日本語, ビデオ
+        for (const char* locale : {"C", ""}) {
+            const std::filesystem::path folder = folder_ / place.folder;
+            std::filesystem::create_directories(folder);
+            const std::filesystem::path input = folder / (std::string(place.stem) + ".xml");
+            std::ofstream(input, std::ios::binary) << kDocument;
+            const std::string environment =
+                *locale ? std::string("LC_ALL=") + locale + " LANG=" + locale + " " : "";
+            const std::string program = environment + "'" + std::string(HOBRIN_PROGRAM) + "' '";
+            const Command run = Shell(program + input.string() + "' 2>&1");
+            EXPECT_EQ(run.status, 0) << place.stem << " " << locale << ": " << run.out;
+            const std::filesystem::path made = folder / (std::string(place.stem) + ".aaf");
+            EXPECT_NE(run.out.find("Saved " + made.string() + " at "), std::string::npos) << run.out;
+            EXPECT_TRUE(std::filesystem::exists(folder / (std::string(place.stem) + ".log")));
+            const std::string file = aaf_judge::Quoted(made);
+            EXPECT_EQ(aaf_judge::Ask("walk " + file + " -- values " + file + " Note"),
+                      "walked " + made.string() + "\nNote=made by the converter\n");
+            const std::filesystem::path missing = folder / "fehlt.xml";
+            const Command refused = Shell(program + missing.string() + "' 2>&1 >/dev/null");
+            EXPECT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.out, "Not converted: " + missing.string() + " is missing, so no " +
+                                       (folder / "fehlt.aaf").string() + " was written.\n");
+            std::filesystem::remove_all(folder);
+        }
+    }
+}
+
+// A log cut short by a file-size limit is no success: the reason, exit 1, neither output left; with
+// a limit the log stays under and the AAF file passes, the SDK's words say what could not be written.
+TEST_F(HobrinTest, OutputsCutShortByAFileSizeLimitFailTheRunWithTheirReason) {
+    const std::string large = LogHeavyDocument();
+    struct Row {
+        std::string document;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {large,
+         "Not converted: the log x.log could not be written: File too large, so no x.aaf was written.\n"},
+        {kDocument,
+         "\n***Caught HRESULT 0x80aa000e***\nNot converted: x.aaf could not be saved (HRESULT 0x80aa000e: "
+         "AAF: cannot write x.aaf: The file is too large).\n"},
+    };
+    for (const Row& row : rows) {
+        Write("x.xml", row.document);
+        Write("x.aaf", "old");
+        ChildLimits limits;
+        limits.fileSize = 65536;
+        const ChildRun run = RunChild({HOBRIN_PROGRAM, "x.xml"}, folder_, limits);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, row.reason);
+        EXPECT_EQ(run.out.find("Saved"), std::string::npos) << run.out;
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"x.xml"});
+    }
+}
+
+// The SDK's refusals of a save are said in its words with the file: a duplicate mob identifier, a value
+// too long to store; and on a full disk (a small file system of its own) the same for the AAF file,
+// and for a log that does not fit; nothing is left on the disk but the input.
+TEST_F(HobrinTest, RefusedSavesAndFullDisksAreSaidInWordsWithTheFile) {
+    const std::string twice = Replaced(kMobsDocument, "{AAAAAAAA-1112-1314-1516-171819202122}</MobID>",
+                                       "{0D0E0F10-1112-1314-1516-171819202122}</MobID>");
+    const std::string longNote = Replaced(kDocument, "made by the converter", std::string(40000, 'n'));
+    struct Row {
+        const std::string& document;
+        const char* reason;
+    };
+    for (const Row& row : {Row{twice, "\n***Caught HRESULT 0x80aa000a***\nNot converted: x.aaf could not be "
+                                      "saved (HRESULT 0x80aa000a: "
+                                      "AAF: cannot save: two objects of one key in the set Mobs).\n"},
+                           Row{longNote, "\n***Caught HRESULT 0x80aa0015***\nNot converted: x.aaf could not "
+                                         "be saved (HRESULT 0x80aa0015: "
+                                         "AAF: cannot save: a value of more than 65535 bytes).\n"}}) {
+        Write("x.xml", row.document);
+        const Outcome run = Main({"x.xml"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, row.reason);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"x.xml"});
+    }
+
+    // A file system of 64 KiB of its own (in a user and mount namespace): the input and the log fit, the
+    // AAF file (about 100 KiB) does not; and one where the log does not fit either.
+    const std::string large = LogHeavyDocument();
+    const std::filesystem::path disk = folder_ / "disk", source = folder_ / "source";
+    std::filesystem::create_directories(disk);
+    std::filesystem::create_directories(source);
+    const std::string script = "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 97; cp \"$2/x.xml\" \"$1/\"; "
+                               "cd \"$1\" && \"$3\" x.xml; status=$?; ls -A \"$1\" >&2; exit $status";
+    for (const Row& row :
+         {Row{kDocument, "\n***Caught HRESULT 0x80aa000e***\nNot converted: x.aaf could not be saved "
+                         "(HRESULT 0x80aa000e: "
+                         "AAF: cannot write x.aaf: There is not enough space on the disk).\nx.xml\n"},
+          Row{large,
+              "Not converted: the log x.log could not be written: No space left on device, so no x.aaf was "
+              "written.\nx.xml\n"}}) {
+        std::ofstream(source / "x.xml", std::ios::binary) << row.document;
+        const ChildRun run = RunChild({"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh",
+                                       "-c", script, "sh", disk.string(), source.string(), HOBRIN_PROGRAM},
+                                      folder_);
+        ASSERT_NE(run.status, 97) << "a small file system could not be mounted: " << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, row.reason);
+        EXPECT_EQ(run.out.find("Saved"), std::string::npos) << run.out;
+    }
+}
+
+// kDocument with a document type of entities before its root and `use` in place of the header's
+// note: an entity a of `text`, b of 99 a's and c of 99 b's, and `more` declarations after them.
+std::string EntityDocument(const std::string& text, const std::string& use, const std::string& more = "") {
+    std::string b, c;
+    for (int i = 0; i < 99; ++i) {
+        b += "&a;";
+        c += "&b;";
+    }
+    const std::string type = "<!DOCTYPE AAF [<!ENTITY a \"" + text + "\"><!ENTITY b \"" + b +
+                             "\"><!ENTITY c \"" + c + "\">" + more + "]>\n";
+    std::string document = Replaced(kDocument, "<Note>made by the converter</Note>", use);
+    return Replaced(document, "<AAF ", type + "<AAF ");
+}
+
+// Entities bounded by what they make: documents of every shape whose entities would expand past
+// memory (48 and 136 KB making hundreds of millions of characters; entities within the text limit of
+// one entity used 9,801 times in text, in an attribute, as elements and in a default) end, under a
+// 512 MB address-space limit, with a refusal that names the limit; exit 1, no output.
+TEST_F(HobrinTest, EntitiesThatWouldExpandPastMemoryAreRefusedNamingTheLimit) {
+    // The longest text an internal entity may have (the README's 1,024 characters).
+    constexpr size_t kEntityText = 1024;
+    std::string elements;
+    while (elements.size() < kEntityText) elements += "<a/>";
+    struct Row {
+        const char* shape;
+        std::string document;
+        std::string message;
+    };
+    const char* const expand = "Entities expand the description past ";
+    const Row rows[] = {
+        {"48 KB", EntityDocument(std::string(40000, 'a'), "<Note>&c;</Note>"),
+         "Entity a has 40000 characters of text; an internal entity has at most 1024"},
+        {"136 KB", EntityDocument(std::string(130000, 'a'), "<Note>&c;</Note>"),
+         "Entity a has 130000 characters of text; an internal entity has at most 1024"},
+        {"text", EntityDocument(std::string(kEntityText, 'a'), "<Note>&c;</Note>"), expand},
+        {"attribute", EntityDocument(std::string(kEntityText, 'a'), "<Note x=\"&c;\">n</Note>"), expand},
+        {"elements",
+         EntityDocument(elements,
+                        "<Note>n</Note>"
+                        "<MetaDictionary><TypeDefinitions><TypeDefinitionSet>&c;</TypeDefinitionSet>"
+                        "</TypeDefinitions></MetaDictionary>"),
+         expand},
+        {"default",
+         EntityDocument(std::string(kEntityText, 'a'), "<Note>n</Note>", "<!ATTLIST Note d CDATA \"&c;\">"),
+         expand},
+    };
+    for (const Row& row : rows) {
+        Write("x.xml", row.document);
+        ChildLimits limits;
+        limits.addressSpace = rlim_t(512) << 20;
+        const ChildRun run = RunChild({HOBRIN_PROGRAM, "x.xml"}, folder_, limits);
+        EXPECT_EQ(run.status, 1) << row.shape << ": " << run.err.substr(0, 2000);
+        EXPECT_NE(run.err.find("\nMessage: " + row.message), std::string::npos)
+            << row.shape << ": " << run.err.substr(0, 2000);
+        EXPECT_NE(run.err.find("Not converted: x.xml could not be parsed, so no x.aaf was written.\n"),
+                  std::string::npos)
+            << row.shape;
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"x.xml"}) << row.shape;
+    }
+}
+
+// A fixed array's count names bytes a value cannot hold (AAF stores at most 65,535 a value): the SDK
+// refuses to make its value, before its memory is taken (the program under a 512 MB address-space limit,
+// for a count of 250,000,000), and says so with the type and the limit; exit 1, no output; 32,767
+// elements of 2 bytes are taken and read back by pyaaf2.
+TEST_F(HobrinTest, AFixedArrayPastWhatAValueHoldsIsRefusedBeforeItsMemoryIsTaken) {
+    const auto pairs = [](const char* count) {
+        const std::vector<KindRow> rows = {
+            {"Pair", "{5A5A5A53-0001-0002-0102-030405060708}", "<Int16>-1</Int16>", ""}};
+        return Replaced(HeaderPropertiesDocument(rows), "<ElementCount>2</ElementCount>",
+                        std::string("<ElementCount>") + count + "</ElementCount>");
+    };
+    Write("x.xml", pairs("32767"));
+    const Outcome taken = Main({"x.xml"});
+    ASSERT_EQ(taken.code, 0) << taken.err;
+    const std::string file = aaf_judge::Quoted(folder_ / "x.aaf");
+    const std::string read = aaf_judge::Ask("values " + file + " Pair");
+    EXPECT_EQ(read.rfind("Pair=[-1,0,0,", 0), 0u) << read.substr(0, 100);
+    EXPECT_EQ(std::count(read.begin(), read.end(), ','), 32766) << read.substr(0, 100);
+    std::filesystem::remove(folder_ / "x.aaf");
+    std::filesystem::remove(folder_ / "x.log");
+
+    for (const char* count : {"32768", "250000000"}) {
+        Write("x.xml", pairs(count));
+        ChildLimits limits;
+        limits.addressSpace = rlim_t(512) << 20;
+        const ChildRun run = RunChild({HOBRIN_PROGRAM, "x.xml"}, folder_, limits);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(
+            run.err.find("\nHRESULT: 80aa0015\nNot converted: x.xml could not be parsed (AAF: cannot make a "
+                         "value of Pair: its " +
+                         std::to_string(std::stoull(count) * 2) +
+                         " bytes pass the 65535 a value holds), so no x.aaf was written.\n"),
+            std::string::npos)
+            << run.err;
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"x.xml"}) << count;
     }
 }
 

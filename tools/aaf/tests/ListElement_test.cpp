@@ -62,6 +62,7 @@ protected:
         frame_ = std::make_unique<aafElementFrame>();
         frame_->depth = 1;
         frame_->name = aafName(u"Values");
+        frame_->qName = u"Values";
         aafCheck(dictionary_->LookupTypeDef(type, frame_->typeDef.out()));
         aafCheck(frame_->typeDef->GetTypeCategory(&frame_->typeCategory));
         handler_ = std::make_unique<aafListElement>(frame_.get(), &locator_, file_, &log_);
@@ -103,11 +104,14 @@ TEST_F(AafList, NumbersUpToTheFirstOtherSeparatorBecomeLittleEndianElements) {
         {kShorts, u"1 x", {1, 0}},
         {kShorts, u"", {0, 0}},
         {kShorts, u"0x10\t010\n  -1", {0x10, 0, 8, 0, 0xFF, 0xFF}},
-        {kShorts, u"70000", {0x70, 0x11}},
+        {kShorts, u"32767 -32768", {0xFF, 0x7F, 0x00, 0x80}},
         {kLongPair,
          u"-2 0xffffffff",
-         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
         {kLongPair, u"5 2147483647", {5, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}},
+        {kLongPair,
+         u"8589934592 -3000000000",
+         {0, 0, 0, 0, 2, 0, 0, 0, 0x00, 0xA2, 0x2F, 0x4D, 0xFF, 0xFF, 0xFF, 0xFF}},
     };
     for (const auto& c : cases) EXPECT_EQ(Parse(c.type, c.text), c.bytes);
     EXPECT_EQ(aafListCount(std::u16string(100000, u' ') + u"1"), 1u);
@@ -127,14 +131,24 @@ TEST_F(AafList, TracesItsCallsAndRefusesWhatItCannotBuild) {
     }
     const struct {
         aaf::AUID type;
+        const char16_t* text;
         const char16_t* message;
     } refused[] = {
-        {kRationals, u"Internal Error: UNIMPLEMENTED List format"},
-        {aafId::kRationalType, u"Internal Error: UNIMPLEMENTED List type"},
+        {kRationals, u"1", u"Internal Error: UNIMPLEMENTED List format"},
+        {aafId::kRationalType, u"1", u"Internal Error: UNIMPLEMENTED List type"},
+        // A number the element type cannot hold is refused, never cut to its low bits.
+        {kShorts, u"1 2 70000",
+         u"Values: 70000 (number 3 of the list) does not fit its type Int16 (-32768 to 32767)"},
+        {kShorts, u"-32769",
+         u"Values: -32769 (number 1 of the list) does not fit its type Int16 (-32768 to 32767)"},
+        {kLongPair, u"1 9223372036854775808",
+         u"Values: 9223372036854775808 (number 2 of the list) does not fit its type Int64 "
+         u"(-9223372036854775808 to "
+         u"9223372036854775807)"},
     };
     for (const auto& c : refused) {
         try {
-            Parse(c.type, u"1");
+            Parse(c.type, c.text);
             FAIL();
         } catch (const xercesc::SAXParseException& error) {
             EXPECT_EQ(std::u16string(error.getMessage()), c.message);

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <xercesc/sax/SAXParseException.hpp>
+
 #include <deque>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace object_tests {
@@ -21,6 +24,7 @@ constexpr aaf::AUID kRoot = aafId::metaClass(0x0101, 0x0100);
 constexpr aaf::AUID kClip = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 constexpr aaf::AUID kShorts = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 constexpr aaf::AUID kPair = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
+constexpr aaf::AUID kHuge = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
 constexpr aaf::AUID kStrong = aaf::kTestObjectReference;
 
 // Properties of the test class, in the order they are registered: name, type.
@@ -37,6 +41,7 @@ const PropertyRow kProperties[] = {
     {u"Rate", aafId::kRationalType},
     {u"Anything", aafId::type(0x04100300)},
     {u"Child", kStrong},
+    {u"Huge", kHuge},
 };
 
 class AafObjects : public ::testing::Test {
@@ -48,6 +53,8 @@ protected:
         aafCheck(aaf::AddTestTypesForTesting(dictionary_.get()));
         Array(kShorts, aafId::type(0x01010600), 0);
         Array(kPair, aafId::type(0x01010800), 2);
+        // 8,192 elements of 8 bytes: one byte more than a value holds.
+        Array(kHuge, aafId::type(0x01010800), 8192);
         aafHolder<aaf::IAAFClassDef> root;
         aafCheck(dictionary_->LookupClassDef(kRoot, root.out()));
         aafCheck(dictionary_->CreateMetaInstance(aafId::kClassDefinition, aaf::kIidIAAFClassDef,
@@ -89,6 +96,7 @@ protected:
         frame.parent = parent;
         frame.depth = parent ? parent->depth + 1 : 1;
         frame.name = aafName(name);
+        frame.qName = name;
         return frame;
     }
     // An object element of the class; a reference value is made when referenceType is given.
@@ -316,6 +324,26 @@ TEST_F(AafObjects, UnitPropertiesRebuildVariableArraysFillFixedOnesAndKeepTheLas
     EXPECT_EQ(log_.str(), "\n   aafUnitPropertyElement(Pair)::begin help!\n");
     Value(orphan, int64, u"Int64", u"9");
     EXPECT_TRUE(orphan.element->value);
+}
+
+// A fixed array of more bytes than a value holds (65,535) has no value made for it, whether the SDK is
+// asked for it (inside an object) or the handler would make its own (without one): refused, with the
+// count and the limit, before its memory is taken.
+TEST_F(AafObjects, AFixedArrayPastWhatAValueHoldsGetsNoValue) {
+    aafObjectElement& clip = ObjectElement(nullptr, kClip, u"Clip_Note");
+    try {
+        PropertyElement<aafUnitPropertyElement>(clip.frame, u"Huge");
+        FAIL();
+    } catch (int32_t status) {
+        EXPECT_EQ(status, aaf::kENotStorable);
+    }
+    try {
+        PropertyElement<aafUnitPropertyElement>(nullptr, u"Huge");
+        FAIL();
+    } catch (const xercesc::SAXParseException& error) {
+        EXPECT_EQ(std::u16string(error.getMessage()),
+                  u"Huge: a fixed array of 8192 elements of 8 bytes passes the 65535 bytes a value holds");
+    }
 }
 
 TEST_F(AafObjects, RecordPropertiesSetMembersByName) {

@@ -379,8 +379,81 @@ TEST_F(AafSax, EntitiesReachOnlyFilesBesideTheInputAndExpandWithinALimit) {
     }
     bomb += "]>\n" + std::string(kOpen) + "<Note>&i;</Note></AAF>";
     const Run run = Convert(bomb);
-    EXPECT_NE(run.err.find("\nFatal Error at file "), std::string::npos) << run.err;
+    // The text it makes passes the input's limit before its expansions reach their count's.
+    EXPECT_NE(run.err.find("\nMessage: Entities expand the description past "), std::string::npos) << run.err;
+    EXPECT_FALSE(run.converted);
     EXPECT_LT(run.log.size(), 100000u);
+}
+
+// The text entities make is bounded: an internal entity's text by its length (1,024 characters taken,
+// 1,025 refused at its declaration), the whole by the input's size (65,536 characters and 16 for each
+// input byte, the document's and each entity file's once), whether the text comes from internal
+// entities or from one file read again and again; each refusal names its limit.
+TEST_F(AafSax, EntitiesMakeAtMostTheTextTheInputsSizeAllows) {
+    // The README's limits: 1,024 characters of an internal entity's text; 65,536 characters and 16 a
+    // byte of input for all the text.
+    constexpr size_t kEntityText = 1024;
+    constexpr uint64_t kTextFloor = 65536, kTextPerByte = 16;
+    const auto declaring = [](const std::string& declarations, const std::string& content) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE AAF [" + declarations + "]>\n" + std::string(kOpen) +
+               "<MetaDictionary><TypeDefinitions><TypeDefinitionSet>" + content +
+               "</TypeDefinitionSet></TypeDefinitions></MetaDictionary></AAF>";
+    };
+    const std::string longest = declaring("<!ENTITY a \"" + std::string(kEntityText, 'a') + "\">", "&a;");
+    EXPECT_EQ(Convert(longest).err.find("an internal entity has at most"), std::string::npos);
+    const Run tooLong =
+        Convert(declaring("<!ENTITY a \"" + std::string(kEntityText + 1, 'a') + "\">", "&a;"));
+    EXPECT_NE(tooLong.err.find(
+                  "\nMessage: Entity a has 1025 characters of text; an internal entity has at most 1024\n"),
+              std::string::npos)
+        << tooLong.err;
+    EXPECT_FALSE(tooLong.converted);
+
+    // 100 uses of 1,000 characters pass the limit of a document of some 1,400 bytes.
+    std::string uses;
+    for (int i = 0; i < 100; ++i) uses += "&a;";
+    const std::string many = declaring("<!ENTITY a \"" + std::string(1000, 'a') + "\">", uses);
+    const Run expanded = Convert(many);
+    const uint64_t limit = kTextFloor + kTextPerByte * many.size();
+    EXPECT_NE(expanded.err.find("\nMessage: Entities expand the description past " + std::to_string(limit) +
+                                " characters, its limit (65536, and 16 for each of its " +
+                                std::to_string(many.size()) + " bytes)\n"),
+              std::string::npos)
+        << expanded.err;
+    EXPECT_FALSE(expanded.converted);
+    // The same text in the document itself (without entities) is taken.
+    const Run plain = Convert(declaring("", std::string(100000, 'a')));
+    EXPECT_EQ(plain.err.find("Entities expand"), std::string::npos) << plain.err.substr(0, 500);
+
+    // A file of 20,000 bytes beside the input, read 100 times: 2,000,000 characters against a limit
+    // of 65,536 and 16 for each of some 20,400 bytes.
+    std::ofstream(folder_ / "part.txt") << std::string(20000, 'p');
+    uses.clear();
+    for (int i = 0; i < 100; ++i) uses += "&p;";
+    const Run repeated = Convert(declaring("<!ENTITY p SYSTEM \"part.txt\">", uses));
+    EXPECT_NE(repeated.err.find("\nMessage: Entities expand the description past "), std::string::npos)
+        << repeated.err.substr(0, 500);
+    EXPECT_LT(repeated.log.size(), 600000u);
+}
+
+// An entity file in a folder of accents and Japanese letters is found and read, whatever the locale.
+TEST_F(AafSax, AnEntityFileInAFolderOfLettersOutsideAsciiIsRead) {
+    const std::filesystem::path folder = folder_ / "\xC3\x9C"
+                                                   "bung \xE6\x97\xA5\xE6\x9C\xAC";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "\xC3\xA4rger.txt") << "42";
+    const std::filesystem::path input = folder / "\xC3\xB6.xml";
+    std::ofstream(input, std::ios::binary) << "<?xml version=\"1.0\"?>\n<!DOCTYPE AAF [<!ENTITY e SYSTEM "
+                                              "\"\xC3\xA4rger.txt\">]>\n"
+                                           << kOpen << "<Count>&e;</Count></AAF>";
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    std::ostringstream log, out, err;
+    (void)runConversion(*reader, win32::HostPathToDriveC(input.string()), file_, log, out, err);
+    EXPECT_NE(log.str().find("\n         42\n"), std::string::npos) << log.str() << err.str();
+    EXPECT_EQ(err.str().find("unable to open"), std::string::npos) << err.str();
+    // The reports name the file in its own letters.
+    EXPECT_NE(err.str().find("\nError at file " + input.string() + ", line "), std::string::npos)
+        << err.str();
 }
 
 // Nesting 8,000 deep (in a skipped subtree, where any names nest) converts with a log under ten times

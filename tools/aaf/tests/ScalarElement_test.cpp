@@ -9,8 +9,10 @@
 
 #include <xercesc/sax/SAXParseException.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace scalar_tests {
@@ -22,7 +24,12 @@ constexpr aaf::AUID TypeId(uint32_t data1) {
 }
 constexpr aaf::AUID kUInt8 = TypeId(0x01010100);
 constexpr aaf::AUID kUInt16 = TypeId(0x01010200);
+constexpr aaf::AUID kUInt32 = TypeId(0x01010300);
+constexpr aaf::AUID kUInt64 = TypeId(0x01010400);
+constexpr aaf::AUID kInt8 = TypeId(0x01010500);
+constexpr aaf::AUID kInt32 = TypeId(0x01010700);
 constexpr aaf::AUID kInt64 = TypeId(0x01010800);
+constexpr aaf::AUID kLength = TypeId(0x01012002);
 constexpr aaf::AUID kCharacter = TypeId(0x01100100);
 constexpr aaf::AUID kAuid = TypeId(0x01030100);
 constexpr aaf::AUID kMobId = TypeId(0x01030200);
@@ -58,6 +65,7 @@ protected:
     aafScalarElement& Parse(const aaf::AUID& typeId, const char16_t* text) {
         frame_ = std::make_unique<aafElementFrame>();
         frame_->depth = 4;
+        frame_->qName = u"Value";
         aafCheck(dictionary_->LookupTypeDef(typeId, frame_->typeDef.out()));
         aafCheck(frame_->typeDef->GetTypeCategory(&frame_->typeCategory));
         if (frame_->typeCategory == aaf::kCategoryRename) {
@@ -136,7 +144,6 @@ TEST_F(AafScalar, TextBecomesTheBytesOfEachCategorysValue) {
         std::vector<uint8_t> bytes;
     } cases[] = {
         {kUInt8, u"0x7f", {0x7F}},
-        {kUInt8, u"300", {44}},
         {kUInt16, u"070000", {0x00, 0x70}},
         {kInt64, u"-1", std::vector<uint8_t>(8, 0xFF)},
         {kUInt8, u"", {0}},
@@ -159,6 +166,93 @@ TEST_F(AafScalar, TextBecomesTheBytesOfEachCategorysValue) {
         EXPECT_EQ(BytesOf(handler.value.get()), c.bytes);
     }
     EXPECT_EQ(log_.str(), "");
+}
+
+std::vector<uint8_t> Le(uint64_t bits, size_t size) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < size; ++i) bytes.push_back(uint8_t(bits >> (8 * i)));
+    return bytes;
+}
+
+// Each integer type keeps the whole number, up to its limits, and refuses one past them (or a
+// negative one for an unsigned type) naming the element, the number and the type with its range.
+TEST_F(AafScalar, IntegersKeepTheirWholeValueOrAreRefusedNamingElementAndType) {
+    const struct {
+        aaf::AUID type;
+        const char16_t* text;
+        std::vector<uint8_t> bytes; // empty: refused
+        const char16_t* type_;      // the type and range the refusal names
+    } cases[] = {
+        {kUInt8, u"255", {0xFF}, nullptr},
+        {kUInt8, u"300", {}, u"UInt8 (0 to 255)"},
+        {kUInt8, u"-1", {}, u"UInt8 (0 to 255)"},
+        {kInt8, u"-128", {0x80}, nullptr},
+        {kInt8, u"128", {}, u"Int8 (-128 to 127)"},
+        {kUInt32, u"4294967295", Le(0xFFFFFFFFu, 4), nullptr},
+        {kUInt32, u"4294967297", {}, u"UInt32 (0 to 4294967295)"},
+        {kInt32, u"2147483647", Le(0x7FFFFFFF, 4), nullptr},
+        {kInt32, u"2147483648", {}, u"Int32 (-2147483648 to 2147483647)"},
+        {kInt32, u"-2147483649", {}, u"Int32 (-2147483648 to 2147483647)"},
+        {kInt64, u"2147483648", Le(uint64_t(1) << 31, 8), nullptr},
+        {kInt64, u"4294967296", Le(uint64_t(1) << 32, 8), nullptr},
+        {kInt64, u"0x200000000", Le(uint64_t(1) << 33, 8), nullptr},
+        {kInt64, u"-3000000000", Le(uint64_t(-3000000000LL), 8), nullptr},
+        {kInt64, u"2246400000", Le(2246400000u, 8), nullptr},
+        {kInt64, u"9223372036854775807", Le(INT64_MAX, 8), nullptr},
+        {kInt64, u"-9223372036854775808", Le(uint64_t(INT64_MIN), 8), nullptr},
+        {kInt64, u"9223372036854775808", {}, u"Int64 (-9223372036854775808 to 9223372036854775807)"},
+        {kUInt64, u"18446744073709551615", Le(UINT64_MAX, 8), nullptr},
+        {kUInt64, u"18446744073709551616", {}, u"UInt64 (0 to 18446744073709551615)"},
+        {kPosition, u"-3000000000", Le(uint64_t(-3000000000LL), 8), nullptr},
+        {kLength, u"8589934592", Le(uint64_t(1) << 33, 8), nullptr},
+        {kLength,
+         u"99999999999999999999",
+         {},
+         u"LengthType (Int64, -9223372036854775808 to 9223372036854775807)"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = c.text;
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        if (!c.bytes.empty()) {
+            aafScalarElement& handler = Parse(c.type, c.text);
+            ASSERT_TRUE(handler.value);
+            EXPECT_EQ(BytesOf(handler.value.get()), c.bytes);
+            continue;
+        }
+        try {
+            Parse(c.type, c.text);
+            ADD_FAILURE() << "not refused";
+        } catch (const xercesc::SAXParseException& error) {
+            EXPECT_EQ(std::u16string(error.getMessage()),
+                      u"Value: " + text + u" does not fit its type " + c.type_ + u"");
+            EXPECT_EQ(error.getLineNumber(), 12u);
+        }
+    }
+}
+
+// A rational or a time stamp whose numbers do not fit their fields, or an edit rate over 0, is
+// refused with the element's name.
+TEST_F(AafScalar, RecordsWhoseNumbersDoNotFitAreRefusedWithTheElement) {
+    const struct {
+        aaf::AUID type;
+        const char16_t* text;
+        const char16_t* message;
+    } cases[] = {
+        {kRational, u"25, 0", u"Value: the denominator 0 is not above 0"},
+        {kRational, u"25, -1", u"Value: the denominator -1 is not above 0"},
+        {kRational, u"4294967297, 1",
+         u"Value: the numerator 4294967297 does not fit a signed 32-bit integer (-2147483648 to 2147483647)"},
+        {kTimeStamp, u"May 300, 2003 19:04:25.00",
+         u"Value: the day 300 does not fit an unsigned 8-bit integer (0 to 255)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Parse(c.type, c.text);
+            ADD_FAILURE() << std::string(c.message, c.message + 12);
+        } catch (const xercesc::SAXParseException& error) {
+            EXPECT_EQ(std::u16string(error.getMessage()), c.message);
+        }
+    }
 }
 
 TEST_F(AafScalar, ARenameWrapsTheValueOfItsBaseType) {

@@ -81,7 +81,8 @@ int LauncherApp::Start(const char* commandLine) {
     reader_.SetSink(boxes_.get());
     file_.value.clear();
     autoStart_.value = false;
-    if (!reader_.parseCommandLine(0, commandLine != nullptr ? commandLine : "")) return 0;
+    commandLineRefused_ = !reader_.parseCommandLine(0, commandLine != nullptr ? commandLine : "");
+    if (commandLineRefused_) return 0;
 
     if (const win32::Hwnd other = win32::FindWindowA(kWindowClassName, nullptr); other != 0) {
         win32::SetForegroundWindow(other);
@@ -548,6 +549,7 @@ int LauncherMain(win32::HInstance instance, const char* commandLine, RefusalOutp
     LauncherApp app(instance);
     app.SetRefusalOutput(std::move(refusals));
     const int started = app.Start(commandLine);
+    if (started == 0 && app.CommandLineRefused()) return kExitRefusedCommandLine;
     if (started != 1) return started;
     return app.Run();
 }

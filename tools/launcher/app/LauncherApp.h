@@ -47,6 +47,8 @@ public:
     // command line was refused or another instance runs, -1 when the page file, Main or the first
     // page could not be used, 1 when the window is ready to be shown and run.
     int Start(const char* commandLine);
+    // Whether the last Start ended because the reader refused its command line.
+    bool CommandLineRefused() const { return commandLineRefused_; }
     // Step 12: shows the window and runs the message loop; answers the quit message's code.
     int Run();
 
@@ -114,6 +116,7 @@ private:
     FlagOption autoStart_;
     bool classRegistered_ = false;
     bool refusedByAutoStart_ = false;
+    bool commandLineRefused_ = false;
     std::string openedPath_; // the page file, for the refusals
     RefusalOutput refusals_;
 };
@@ -134,8 +137,12 @@ std::string WorkingDirectoryOf(const std::string& commandLine);
 // end) followed by ".ZQL": D:\Quiravel.exe reads D:\Quiravel.ZQL, and so does D:\Quiravel.
 std::string DefaultPageFile(const std::string& program);
 
-// The program's entry: builds the launcher, starts it and runs it; answers the exit code. Refusals
-// also go to refusals.
+// The exit code of a run whose command line the reader refused (Start answers 0 for it, as for
+// another instance running): a refusal is no success.
+inline constexpr int kExitRefusedCommandLine = 2;
+
+// The program's entry: builds the launcher, starts it and runs it; answers the exit code (and
+// kExitRefusedCommandLine for a refused command line). Refusals also go to refusals.
 int LauncherMain(win32::HInstance instance, const char* commandLine, RefusalOutput refusals = {});
 
 } // namespace launcher

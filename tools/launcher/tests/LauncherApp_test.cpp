@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -647,19 +648,26 @@ TEST_F(LauncherTest, StartupFadeSoundGripAndPalette) {
     EXPECT_FALSE(win32::IsWindow(main));
 }
 
-// The program itself, with the paths users type: a Linux path, a drive path with its colon and a path
-// with a blank each name the page file; a second start ends with 0 and says on standard error that
-// another instance holds the lock while the first runs (it shows its window and waits in its message
-// loop); a refused command line ends with 0 and a missing page file (named, or the program's own when
-// nothing is given) with -1, each saying why on standard error. An empty argument names nothing: beside
-// a path the path is the page file, alone the program reads and says what it does without arguments.
+// The program itself, with the paths users type: a Linux path, a drive path with its colon, a path
+// with a blank and one in a folder of accented letters each name the page file; a second start ends
+// with 0 and says on standard error that another instance holds the lock while the first runs (it shows
+// its window and waits in its message loop); a refused command line ends with 2 and a missing page file
+// (named, or the program's own when nothing is given) with -1, each saying why on standard error. An
+// empty argument names nothing: beside a path the path is the page file, alone the program reads and
+// says what it does without arguments.
 TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
     std::filesystem::create_directories(top_ / "my disc");
     WritePages("my disc/pages.zql");
     const std::string linuxPath = (top_ / "my disc" / "pages.zql").string();
     const std::string drivePath = win32::HostPathToDriveC(linuxPath);
+    // The same page file in "Vid\u00e9os", a French desktop's videos folder.
+    const std::filesystem::path accented = top_ / "Vid\xC3\xA9os";
+    std::filesystem::create_directories(accented);
+    std::filesystem::copy_file(linuxPath, accented / "pages.zql");
+    const std::string accentedPath = (accented / "pages.zql").string();
     const std::string errors = (top_ / "errors.txt").string();
-    // Started with the arguments, standard error into the file.
+    const std::string output = (top_ / "output.txt").string();
+    // Started with the arguments, standard output and error into files.
     const auto spawn = [&](const std::vector<std::string>& arguments) {
         std::vector<char*> argv;
         std::vector<std::string> copies = arguments;
@@ -667,6 +675,7 @@ TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
@@ -683,8 +692,9 @@ TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     };
     const std::string program = QUIRAVEL_PROGRAM;
-    EXPECT_EQ(exitCode(spawn({program, "/BOGUS"})), 0);
-    EXPECT_EQ(said(), "Quiravel: Error:  > Unknown command: BOGUS\n");
+    const std::string usage = "Usage: Quiravel [[/F:]<page file>] [/A[:ON|OFF]] [/FC:<command file>[,P]]\n";
+    EXPECT_EQ(exitCode(spawn({program, "/BOGUS"})), 2);
+    EXPECT_EQ(said(), "Quiravel: Error:  > Unknown command: BOGUS\n" + usage);
     EXPECT_EQ(exitCode(spawn({program, drivePath + ".missing"})), 255);
     EXPECT_EQ(said(), "Quiravel: Can't open the page file: " + drivePath + ".missing\n");
     EXPECT_EQ(exitCode(spawn({program})), 255); // beside the program there is no Quiravel.ZQL
@@ -694,6 +704,8 @@ TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
     EXPECT_EQ(exitCode(spawn({program, ""})), 255);
     EXPECT_EQ(said(), withoutArguments);
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{program, linuxPath},
+                                                      {program, accentedPath},
+                                                      {program, "/F:" + accentedPath},
                                                       {program, drivePath},
                                                       {program, "/F:" + linuxPath},
                                                       {program, linuxPath, ""},
@@ -715,6 +727,56 @@ TEST_F(LauncherTest, TheProgramTakesUsersPathsKeepsToOneInstanceAndSaysWhy) {
         EXPECT_NE(said().find("Quiravel: Another instance is running"), std::string::npos) << said();
         EXPECT_EQ(kill(first, SIGTERM), 0);
         EXPECT_EQ(exitCode(first), -1) << arguments[1]; // still running until the signal ended it
+    }
+}
+
+// Every word that is a path (a '/' past its first character, or the page file's extension) names the
+// page file whether or not it exists: a missing one, a folder, a relative path, a name in a folder of
+// accents; each answers that the page file cannot be opened, with the path as typed, and -1. The help
+// words print the usage on standard output and end with 0; a letter the code page lacks is refused with
+// the argument and the letter, with 2.
+TEST_F(LauncherTest, PathsNameThePageFileAndHelpAndRefusalsAreSaid) {
+    std::filesystem::create_directories(top_ / "my disc");
+    std::filesystem::create_directories(top_ / "Vid\xC3\xA9os");
+    const std::string errors = (top_ / "errors.txt").string(), output = (top_ / "output.txt").string();
+    const auto run = [&](const std::string& argument) {
+        const std::string command = "cd '" + top_.string() + "' && '" + std::string(QUIRAVEL_PROGRAM) +
+                                    "' '" + argument + "' >'" + output + "' 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto read = [](const std::string& path) {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::string usage = "Usage: Quiravel [[/F:]<page file>] [/A[:ON|OFF]] [/FC:<command file>[,P]]\n";
+    struct Row {
+        std::string argument;
+        int status;
+        std::string out, err;
+    };
+    const std::string missing = (top_ / "Vid\xC3\xA9os" / "missing.zql").string();
+    const Row rows[] = {
+        {(top_ / "missing.zql").string(), 255, "",
+         "Quiravel: Can't open the page file: " + (top_ / "missing.zql").string() + "\n"},
+        {(top_ / "my disc").string(), 255, "",
+         "Quiravel: Can't open the page file: " + (top_ / "my disc").string() + "\n"},
+        {missing, 255, "", "Quiravel: Can't open the page file: " + missing + "\n"},
+        {"/F:" + missing, 255, "", "Quiravel: Can't open the page file: " + missing + "\n"},
+        {"my disc/pages", 255, "", "Quiravel: Can't open the page file: my disc/pages\n"},
+        {"Missing.ZQL", 255, "", "Quiravel: Can't open the page file: Missing.ZQL\n"},
+        {"--help", 0, usage, ""},
+        {"-h", 0, usage, ""},
+        {"/?", 0, usage, ""},
+        {(top_ / "\xE6\x97\xA5\xE6\x9C\xAC" / "pages.zql").string(), 2, "",
+         "Quiravel: the argument " + (top_ / "\xE6\x97\xA5\xE6\x9C\xAC" / "pages.zql").string() +
+             " holds the letter \xE6\x97\xA5, which the code page 1252 the launcher reads has not\n" + usage},
+        {"/TMP", 2, "", "Quiravel: Error:  > Unknown command: TMP\n" + usage},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(run(row.argument), row.status) << row.argument;
+        EXPECT_EQ(read(output), row.out) << row.argument;
+        EXPECT_EQ(read(errors), row.err) << row.argument;
     }
 }
 

@@ -1,5 +1,6 @@
 // The scopes' counted forms (the waveform trace counted per column and level, the vectorscope's heat
-// counted per colour difference and dither pair, repeated dots left out) against their plain forms, every
+// counted per colour difference and dither pair, its dots drawn once a cell in the order of each cell's
+// last sample) against their plain forms, every
 // sample drawn in turn: the same pixels and the same record, over seeded pictures of few colours (so
 // that counts pass 255) drawn onto a bright dimmed copy (so that caps and limits bite), for every mode
 // and the flags that change the counting. The counted forms with no memory for their counts fall back to
@@ -158,6 +159,8 @@ TEST(CountedForms, TheVectorscopeCountedIsTheVectorscopeSampleBySample) {
         int32_t scale;
         int32_t blackLevel;
         int32_t background;
+        int32_t lineCount = 0;
+        int32_t singleLine = 0;
     };
     const Case cases[] = {
         {"heat", kVecMarker, {20, 10, 220, 190}, 0, 16, 0},
@@ -165,17 +168,33 @@ TEST(CountedForms, TheVectorscopeCountedIsTheVectorscopeSampleBySample) {
         {"heat from keys of 0x19 up", 0, {0, 0, 240, 200}, 0, 16, 0x2000}, // five steps to the top
         {"heat keyed by the top byte", kVecArgbBytes, {20, 10, 220, 190}, 0, 0, 0x4000},
         {"heat of AYUV, cut by the bitmap", kVecAyuv | kVecMarker, {-60, -20, 200, 230}, 1, 16, 0x8000},
+        {"heat of every third line", kVecMarker, {20, 10, 220, 190}, 0, 16, 0x8000, 133},
+        {"heat of one line", kVecMarker, {20, 10, 220, 190}, 0, 16, 0, -1, 57},
+        {"heat of a line past the picture", kVecMarker, {20, 10, 220, 190}, 0, 16, 0, -1, 5000},
         {"dots", kVecDots | kVecMarker, {20, 10, 220, 190}, 0, 16, 0x8000},
         {"dots, cut by the bitmap", kVecDots, {100, 60, 400, 330}, 1, 16, 0},
+        {"dots of AYUV", kVecDots | kVecAyuv | kVecMarker, {20, 10, 220, 190}, 1, 16, 0x8000},
+        {"dots of full-range ARGB bytes", kVecDots | kVecArgbBytes, {-40, -30, 230, 190}, 0, 0, 0x4000},
+        {"dots of every third line", kVecDots | kVecMarker, {20, 10, 220, 190}, 0, 16, 0, 133},
+        {"dots of one line", kVecDots | kVecMarker, {20, 10, 220, 190}, 1, 0, 0x8000, -1, 57},
+        {"dots in a small area, overlapping", kVecDots, {30, 40, 90, 85}, 0, 16, 0x8000},
     };
-    // Runs of one colour (dots repeat) and scattered colours, more lines than a count holds.
+    // Runs of one colour (dots repeat) and scattered colours, more lines than a count holds; many
+    // colours (dots of near cells overlap, so their order shows); and a source over twice as wide as
+    // the areas, of which every few columns are read.
     const Picture scattered = PalettePicture(150, 400, 5, 9);
     Picture runs(150, 400, 0);
     for (int32_t y = 0; y < runs.height; ++y)
         for (int32_t x = 0; x < runs.width; ++x)
             runs.At(x, y) = scattered.words[size_t(y) * 150 + size_t(x / 37)];
-    for (const Picture* picture : {&scattered, static_cast<const Picture*>(&runs)})
+    const Picture many = PalettePicture(150, 400, 13, 3000);
+    const Picture wide = PalettePicture(650, 90, 17, 700);
+    for (const Picture* picture : {&scattered, static_cast<const Picture*>(&runs), &many, &wide})
         for (const Case& c : cases) {
+            const char* const which = picture == &runs   ? ", runs"
+                                      : picture == &many ? ", many colours"
+                                      : picture == &wide ? ", wide"
+                                                         : "";
             Canvas plain(240, 200), counted(240, 200), refused(240, 200);
             Brighten(plain, 3);
             Brighten(counted, 3);
@@ -189,15 +208,16 @@ TEST(CountedForms, TheVectorscopeCountedIsTheVectorscopeSampleBySample) {
                 params.scale = c.scale;
                 params.blackLevel = c.blackLevel;
                 params.background = c.background;
+                params.lineCount = c.lineCount;
+                params.singleLine = c.singleLine;
                 scopetest::UsePicture(params, *picture);
                 if (k < 2)
                     pruvel::DrawVectorscope(params, k == 0);
                 else
                     DrawRefused(params, pruvel::DrawVectorscope);
             }
-            EXPECT_EQ(Differences(plain, counted), 0) << c.what << (picture == &runs ? ", runs" : "");
-            EXPECT_EQ(Differences(counted, refused), 0)
-                << c.what << (picture == &runs ? ", runs" : "") << ", counts refused";
+            EXPECT_EQ(Differences(plain, counted), 0) << c.what << which;
+            EXPECT_EQ(Differences(counted, refused), 0) << c.what << which << ", counts refused";
         }
 }
 
