@@ -811,8 +811,46 @@ TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
         ASSERT_EQ(engine.computeCorrection(correction), 0);
         EXPECT_EQ(engine.Geometry().level_x, row.level);
         EXPECT_EQ(engine.Geometry().level_y, row.level);
-        // A working pixel is eight frame pixels: the steps within a quarter of a frame pixel.
+        // A working pixel is eight frame pixels: these steps within a quarter of a frame pixel (steps at
+        // every phase of the reduction's blocks keep to a sixteenth of a working pixel, below).
         ExpectStepsOf(source, engine, offsets, row.width, 0.25);
+    }
+}
+
+TEST(StabiliserEngineMotion, AKnownWalkComesOutWithinASixteenthOfAWorkingPixelAtEverySize) {
+    // What limits the steps is the reduction to the working level: a step that is a whole number of its
+    // blocks (2^level frame pixels) gives working images that are shifted copies of each other, and comes
+    // out exact; any other step samples the picture at another phase of the blocks, so the corners found
+    // in the two working images differ by a little of a working pixel. The walk steps through every
+    // phase from 1 to 7 frame pixels along both axes, at the sizes of levels 1 to 3; 3840 x 2160 has no
+    // partial block at its edges (2160 = 270 x 8), so edge blocks play no part in its bound.
+    struct Row {
+        int32_t width, height, level;
+    };
+    const std::vector<std::pair<int32_t, int32_t>> phases{{1, -7}, {-2, 6}, {3, -5}, {-4, 4},
+                                                          {5, -3}, {-6, 2}, {7, -1}};
+    for (const Row& row :
+         {Row{640, 480, 1}, Row{1280, 720, 2}, Row{1920, 1080, 2}, Row{2560, 1440, 3}, Row{3840, 2160, 3}}) {
+        SCOPED_TRACE(row.width);
+        const int32_t block = 1 << row.level;
+        const std::vector<uint8_t> pixels = LavfiStill("mandelbrot", row.width + 120, row.height + 120);
+        ASSERT_EQ(pixels.size(), size_t(row.width + 120) * (row.height + 120) * 4);
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(whole ? "steps of whole blocks" : "steps at every phase");
+            std::vector<std::pair<int32_t, int32_t>> offsets{{60, 60}};
+            for (const auto& [dx, dy] : phases)
+                offsets.emplace_back(offsets.back().first + dx * (whole ? block : 1),
+                                     offsets.back().second + dy * (whole ? block : 1));
+            if (whole) offsets.resize(4); // three steps of up to 7 blocks stay within the search
+            CroppedSource source(pixels, row.width + 120, offsets, row.width, row.height);
+            source.current = 1;
+            StabiliserEngine engine(source);
+            ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+            zkl_transform correction;
+            ASSERT_EQ(engine.computeCorrection(correction), 0);
+            ASSERT_EQ(engine.Geometry().level_x, row.level);
+            ExpectStepsOf(source, engine, offsets, row.width, whole ? 0.001 : block / 16.0);
+        }
     }
 }
 
