@@ -98,7 +98,7 @@ bool ColourOffsets(const zkl_image_handle& image, int (&offsets)[3]) {
 
 // The most samples of a look along each axis, spread evenly over the frame (a large frame is not read
 // whole for it).
-constexpr int32_t kMostLookSamples = 512;
+constexpr int32_t kMostLookSamples = 256;
 
 // The frame's look (StabiliserThumbnail); nothing for a frame without usable pixels.
 std::optional<StabiliserThumbnail> LookOfFrame(const zkl_image_handle& image) {
