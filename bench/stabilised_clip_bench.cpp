@@ -1,11 +1,13 @@
 // The stabiliser over a whole clip: the 250 frames of a 720 x 576 clip cropped from one testsrc2 still
 // along a shaky path (the still made by ffmpeg, one thread), rendered in order as the host renders them,
 // each with a new engine that loads and saves the stored state (Smoothness 80 for whole frames, Max
-// Correction 7) and warps the frame through its correction as the render does (every pixel written),
-// beside vid.stab's two passes (motion detection, then the smoothed transform at zoom 16.3 %) over the
-// same clip in yuv420p, made by ffmpeg before the timing. Also one robust similarity estimate on 500
-// pairs with 30 % gross outliers, beside vid.stab's robust transform from 500 local motions of the same
-// pairs.
+// Correction 7) and warps the frame through its correction as the render does (every pixel written):
+// cold (from no state, every pair tracked) and warm (the clip rendered again over the state the cold
+// pass left, as a host renders it again after a change downstream), each with the frames it checked out
+// per pass; beside vid.stab's two passes (motion detection, then the smoothed transform at zoom 16.3 %)
+// over the same clip in yuv420p, made by ffmpeg before the timing. Also one robust similarity estimate on
+// 500 pairs with 30 % gross outliers, beside vid.stab's robust transform from 500 local motions of the
+// same pairs.
 #include <dlfcn.h>
 
 #include <cmath>
@@ -79,7 +81,13 @@ public:
         video.pixel_aspect = 1.0f;
         return video;
     }
-    zkl_image_handle GetFrame(int32_t frame, int32_t) override { return Crop(frame, frame_); }
+    // A checkout of another time.
+    zkl_image_handle GetFrame(int32_t frame, int32_t) override {
+        ++checkouts;
+        return Crop(frame, frame_);
+    }
+    // The layer the host hands with the render: the current frame, no checkout.
+    zkl_image_handle CurrentFrame() override { return Crop(current, layer_); }
     bool Progress(int32_t, int32_t) override { return false; }
     uint8_t* BeginState(size_t size) override {
         if (size > state_.size()) return nullptr;
@@ -111,39 +119,51 @@ public:
     void ForgetState() { stored_ = false; }
 
     int32_t current = 0;
+    int64_t checkouts = 0;
 
 private:
     const std::vector<uint8_t>& still_;
     std::vector<uint8_t> frame_;
+    std::vector<uint8_t> layer_ = std::vector<uint8_t>(size_t(kClipWidth) * kClipHeight * 4);
     std::vector<uint8_t> state_;
     bool stored_ = false;
 };
 
+// Renders every frame of the clip in order, as the host does, over the source's stored state.
+void RenderClip(ShakyClipSource& source, std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
+    for (int32_t n = 0; n < kClipFrames; ++n) {
+        source.current = n;
+        stabiliser::StabiliserEngine engine(source);
+        stabiliser::StabiliserSettings settings;
+        settings.smoothness = 80 * 0.005f;
+        settings.zoomToFill = true;
+        settings.maxCrop = 7 * 0.01f;
+        settings.video = source.VideoDescription();
+        settings.range = source.FrameRange();
+        engine.configure(settings);
+        zkl_transform correction;
+        engine.computeCorrection(correction);
+        zkl_warp_affine_clamped(source.Crop(n, input), ShakyClipSource::Handle(output), correction);
+        benchmark::DoNotOptimize(output.data());
+    }
+}
+
+// warm: 0 renders the clip from no state, 1 renders it again over the state a first pass left.
 void BM_StabiliseShakyClip(benchmark::State& state) {
+    const bool warm = state.range(0) != 0;
     const std::vector<uint8_t> still =
         FfmpegOutput(std::string("-f lavfi -i ") + kStill + " -frames:v 1 -f rawvideo -pix_fmt argb -",
                      size_t(kStillWidth) * kStillHeight * 4);
     if (still.empty()) return state.SkipWithError("ffmpeg could not make the still");
     ShakyClipSource source(still);
     std::vector<uint8_t> input(size_t(kClipWidth) * kClipHeight * 4), output(input.size());
-    int64_t constrained = 0;
+    if (warm) RenderClip(source, input, output);
+    int64_t constrained = 0, checkouts = 0;
     for (auto _ : state) {
-        source.ForgetState(); // every pass tracks the whole clip
-        for (int32_t n = 0; n < kClipFrames; ++n) {
-            source.current = n;
-            stabiliser::StabiliserEngine engine(source);
-            stabiliser::StabiliserSettings settings;
-            settings.smoothness = 80 * 0.005f;
-            settings.zoomToFill = true;
-            settings.maxCrop = 7 * 0.01f;
-            settings.video = source.VideoDescription();
-            settings.range = source.FrameRange();
-            engine.configure(settings);
-            zkl_transform correction;
-            engine.computeCorrection(correction);
-            zkl_warp_affine_clamped(source.Crop(n, input), ShakyClipSource::Handle(output), correction);
-            benchmark::DoNotOptimize(output.data());
-        }
+        if (!warm) source.ForgetState(); // every pass tracks the whole clip
+        source.checkouts = 0;
+        RenderClip(source, input, output);
+        checkouts = source.checkouts;
         stabiliser::StabiliserReport report;
         vsl_b_istream is(source.StoredState(), source.StateCapacity());
         stabiliser::ReadReport(is, report);
@@ -151,9 +171,10 @@ void BM_StabiliseShakyClip(benchmark::State& state) {
         state.counters["failures"] = double(report.failures.size());
     }
     state.counters["frames"] = kClipFrames;
+    state.counters["checkouts"] = double(checkouts);
     state.counters["constrained"] = double(constrained);
 }
-BENCHMARK(BM_StabiliseShakyClip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StabiliseShakyClip)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // vid.stab's transform pass may run OpenMP loops: held to one thread through the runtime it loaded.
 void OneOpenMpThread() {

@@ -1,8 +1,9 @@
 // libFuzzer target of the stabiliser's whole stored state: any bytes, lying where an earlier render
 // left its state, are loaded by the engine for a correction over a small clip whose frames move by a
-// few pixels, and by its text report. The correction must be finite (or refused by the engine's own
-// error), the state it saves must read back whole, and every pair motion in it must be one that an
-// analysis can give.
+// few pixels (its current frame handed as a host hands it), and by its text report. The correction must
+// be finite (or refused by the engine's own error), it must read no frame twice and no more frames than
+// its window holds, the state it saves must read back whole with the clip's own pair capacity, and every
+// pair motion in it must be one that an analysis can give.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,15 +39,10 @@ public:
     // Progressive, square pixels.
     StabiliserVideoDescription VideoDescription() override { return {kWidth, kHeight, false, 0, 2, 1.0f}; }
     zkl_image_handle GetFrame(int32_t frame, int32_t) override {
-        const int32_t at = (frame * 3) % 16;
-        for (int32_t y = 0; y < kHeight; ++y)
-            std::memcpy(&frame_[size_t(y) * kWidth * 4], &picture_[(size_t(y + at) * (kWidth + 16) + at) * 4],
-                        size_t(kWidth) * 4);
-        zkl_image_handle image;
-        zkl_image_init_for_packing(image, kWidth, kHeight, zkl_packing_argb);
-        image.data = frame_.data();
-        return image;
+        ++reads_[frame >= 0 && frame < kFrames ? size_t(frame) : size_t(kFrames)];
+        return Picture(frame);
     }
+    zkl_image_handle CurrentFrame() override { return Picture(FrameRange().current); }
     bool Progress(int32_t, int32_t) override { return false; }
     uint8_t* BeginState(size_t size) override {
         if (size > saved_.size()) return nullptr;
@@ -58,9 +54,23 @@ public:
 
     const std::vector<uint8_t>& Saved() const { return saved_; }
     bool Wrote() const { return wrote_; }
+    // Reads of each frame (the last entry counts those outside the clip).
+    const std::vector<int>& Reads() const { return reads_; }
 
 private:
+    zkl_image_handle Picture(int32_t frame) {
+        const int32_t at = ((frame % 16) * 3 % 16 + 16) % 16;
+        for (int32_t y = 0; y < kHeight; ++y)
+            std::memcpy(&frame_[size_t(y) * kWidth * 4], &picture_[(size_t(y + at) * (kWidth + 16) + at) * 4],
+                        size_t(kWidth) * 4);
+        zkl_image_handle image;
+        zkl_image_init_for_packing(image, kWidth, kHeight, zkl_packing_argb);
+        image.data = frame_.data();
+        return image;
+    }
+
     std::vector<uint8_t> picture_, frame_, stored_, saved_;
+    std::vector<int> reads_ = std::vector<int>(kFrames + 1);
     bool wrote_ = false;
 };
 
@@ -91,10 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(zkl_transform_finite(correction));
 
+    // The window holds the six frames: each read once at most (a state found to be another clip's
+    // starts the analysis again, and reads them once more), none outside the clip.
+    for (int32_t frame = 0; frame < kFrames; ++frame) Check(source.Reads()[size_t(frame)] <= 2);
+    Check(source.Reads()[kFrames] == 0);
+    Check(engine.LastWindow().pairs <= kFrames - 1 &&
+          engine.LastWindow().untracked <= engine.LastWindow().pairs);
+
     Check(source.Wrote());
     vsl_b_istream is(source.Saved().data(), source.Saved().size());
     stabiliser::StabiliserReport report;
     Check(stabiliser::ReadReport(is, report));
+    Check(report.pairs.Capacity() == size_t(kFrames));
     report.pairs.ForEachOldestFirst(
         [](int64_t, const stabiliser::PairMotion& motion) { Check(stabiliser::PlausibleMotion(motion)); });
 

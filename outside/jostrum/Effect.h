@@ -193,6 +193,8 @@ inline constexpr int32_t kOutFlagRefreshUi = 0x20000; // redraw the effect's con
 struct OutputRecord {
     uint32_t version = 0;
     int32_t flags = 0;
+    // Text for the user: the about text, or why a command that answered a failure failed (the host
+    // shows it then).
     char message[256] = {};
     Handle globalData = nullptr;
     Handle sequenceData = nullptr;

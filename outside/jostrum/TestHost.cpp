@@ -386,11 +386,13 @@ void TestInstance::ShowFrame(int32_t frame, World* world, std::vector<uint8_t>* 
 }
 
 void TestInstance::EnsureOutput() {
-    if (output_.data != nullptr) return;
     const TestHostConfig& config = host_->config_;
     const int32_t width = std::max(config.outputWidth > 0 ? config.outputWidth : host_->frames_.width, 0);
     const int32_t height = std::max(config.outputHeight > 0 ? config.outputHeight : host_->frames_.height, 0);
+    // The world follows the frames' size, as a host's preview at another resolution does.
+    if (output_.data != nullptr && output_.width == width && output_.height == height) return;
     outputPixels_.assign(size_t(width) * size_t(height) * 4, 0);
+    output_ = World{};
     if (outputPixels_.empty()) return;
     output_ = World{width, height, width * 4, outputPixels_.data()};
     in_.extent = Rect16{0, 0, int16_t(width), int16_t(height)};

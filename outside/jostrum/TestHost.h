@@ -67,7 +67,7 @@ struct TestHostConfig {
     std::optional<int32_t> totalTime;
     int32_t pixelAspectNum = 1;
     uint32_t pixelAspectDen = 1;
-    // The output world's size; 0 takes the frames'.
+    // The output world's size; 0 takes the frames' (the world is made again when they change size).
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
     // The platform data's module instance: the loaded module's (found from the entry's address), none,

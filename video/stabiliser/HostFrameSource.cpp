@@ -14,6 +14,18 @@ constexpr size_t kMarkerBytes = 4;
 
 } // namespace
 
+zkl_image_handle HostFrameSource::ImageOf(const jostrum::World& world) {
+    zkl_image_handle image;
+    image.width = world.width;
+    image.height = world.height;
+    image.stride = world.rowBytes;
+    image.bpp = 32;
+    image.packing = zkl_packing_argb;
+    image.origin = zkl_origin_top_left;
+    image.data = world.data;
+    return image;
+}
+
 HostFrameSource::HostFrameSource(const jostrum::InputRecord& in, const jostrum::OutputRecord& out,
                                  const jostrum::ParamDef& input)
     : in_(in), out_(out), input_(input) {}
@@ -44,6 +56,10 @@ StabiliserVideoDescription HostFrameSource::VideoDescription() {
     return video;
 }
 
+zkl_image_handle HostFrameSource::CurrentFrame() {
+    return HoldsPixels(input_.layer) ? ImageOf(input_.layer) : zkl_image_handle{};
+}
+
 zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     CheckIn();
     const vul_timer timer;
@@ -55,15 +71,7 @@ zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     // frame: an image without pixels (and nothing to give back).
     if (result_ != jostrum::kErrNone || !HoldsPixels(checkout_.layer)) return zkl_image_handle{};
     held_ = true;
-    zkl_image_handle image;
-    image.width = checkout_.layer.width;
-    image.height = checkout_.layer.height;
-    image.stride = checkout_.layer.rowBytes;
-    image.bpp = 32;
-    image.packing = zkl_packing_argb;
-    image.origin = zkl_origin_top_left;
-    image.data = checkout_.layer.data;
-    return image;
+    return ImageOf(checkout_.layer);
 }
 
 StabiliserTimeBase HostFrameSource::TimeBase() {

@@ -29,6 +29,10 @@ public:
                int64_t(world.rowBytes) >= int64_t(world.width) * 4;
     }
 
+    // An image handle over a host picture: its size and rows, 32 bits of packing 1 (alpha, red, green,
+    // blue), rows from the top; the pixels stay the host's.
+    static zkl_image_handle ImageOf(const jostrum::World& world);
+
     StabiliserFrameRange FrameRange() override;
     StabiliserVideoDescription VideoDescription() override;
     // An image without pixels when the checkout fails or gives a layer without whole rows.
@@ -41,6 +45,8 @@ public:
     size_t StateCapacity() override;
     // The input record's time step and time scale.
     StabiliserTimeBase TimeBase() override;
+    // The input layer the render received (the frame at the current time), when it holds pixels.
+    zkl_image_handle CurrentFrame() override;
 
     // Gives the held frame back (the render, after the engine's work).
     void CheckIn();

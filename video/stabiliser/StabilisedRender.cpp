@@ -9,21 +9,6 @@
 #include <new>
 
 namespace stabiliser {
-namespace {
-
-zkl_image_handle HandleOf(const jostrum::World& world) {
-    zkl_image_handle handle;
-    handle.width = world.width;
-    handle.height = world.height;
-    handle.stride = world.rowBytes;
-    handle.bpp = 32;
-    handle.packing = zkl_packing_argb;
-    handle.origin = zkl_origin_top_left;
-    handle.data = world.data;
-    return handle;
-}
-
-} // namespace
 
 jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRecord& out,
                                     jostrum::ParamDef* params[], jostrum::World* output) {
@@ -62,10 +47,22 @@ jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRec
         correction.set_identity();
         result = jostrum::kErrFailed;
     }
+    // Not one pair around the frame gave a motion: the frame is rendered as the correction gives it
+    // (zoomed as its neighbours are), and the host hears that the clip could not be stabilised, with
+    // the count, in the output record's message.
+    const StabiliserWindowOutcome& window = engine.LastWindow();
+    if (result == jostrum::kErrNone && window.NothingTracked()) {
+        result = jostrum::kErrFailed;
+        in.callbacks->print(out.message, sizeof out.message,
+                            "Scalmor could not stabilise the clip: tracking failed at %d of %d frame pairs "
+                            "around frame %d.",
+                            window.untracked, window.pairs, settings.range.current);
+    }
     source.CheckIn();
     // Bilinear, every output pixel written: the last column and row, which a plain bilinear warp
     // leaves, take the input's edge.
-    zkl_warp_affine_clamped(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction);
+    zkl_warp_affine_clamped(HostFrameSource::ImageOf(params[kParamInput]->layer),
+                            HostFrameSource::ImageOf(*output), correction);
     return result;
 }
 

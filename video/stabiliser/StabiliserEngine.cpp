@@ -9,8 +9,10 @@
 #include "video/stabiliser/zkl/Similarity.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace stabiliser {
@@ -76,20 +78,66 @@ bool FrameUsable(const zkl_image_handle& image) {
            int64_t(image.stride) >= int64_t(image.width) * (image.bpp / 8);
 }
 
-// 64-bit FNV-1a over bytes.
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-uint64_t Hash(uint64_t hash, const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
-    return hash;
-}
-uint64_t HashWord(uint64_t hash, uint32_t word) {
-    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-    return Hash(hash, bytes, sizeof bytes);
+// The byte offsets of red, green and blue in a pixel of the frame's packing; false for a packing the
+// look is not taken of.
+bool ColourOffsets(const zkl_image_handle& image, int (&offsets)[3]) {
+    const int32_t packing = image.packing;
+    if (image.bpp == 32 && (packing == zkl_packing_argb || packing == zkl_packing_argb_other)) {
+        offsets[0] = 1, offsets[1] = 2, offsets[2] = 3;
+    } else if (image.bpp == 32 && (packing == zkl_packing_bgra || packing == zkl_packing_bgra_other)) {
+        offsets[0] = 2, offsets[1] = 1, offsets[2] = 0;
+    } else if (image.bpp == 24 && packing == zkl_packing_rgb) {
+        offsets[0] = 0, offsets[1] = 1, offsets[2] = 2;
+    } else if (image.bpp == 8 && packing == zkl_packing_grey) {
+        offsets[0] = offsets[1] = offsets[2] = 0;
+    } else {
+        return false;
+    }
+    return true;
 }
 
-// The fingerprint's samples per frame along each axis.
-constexpr int32_t kFingerprintGrid = 16;
+// The most samples of a look along each axis, spread evenly over the frame (a large frame is not read
+// whole for it).
+constexpr int32_t kMostLookSamples = 256;
+
+// The frame's look (StabiliserThumbnail); nothing for a frame without usable pixels.
+std::optional<StabiliserThumbnail> LookOfFrame(const zkl_image_handle& image) {
+    int offsets[3];
+    if (!FrameUsable(image) || !ColourOffsets(image, offsets)) return std::nullopt;
+    const int32_t columns = std::min(image.width, kMostLookSamples);
+    const int32_t rows = std::min(image.height, kMostLookSamples);
+    const zkl_image_view<zkl_grey_pixel> view(image);
+    const size_t pixelBytes = size_t(image.bpp / 8);
+    std::vector<int32_t> xs(static_cast<size_t>(columns)), cellOfColumn(static_cast<size_t>(columns));
+    for (int32_t s = 0; s < columns; ++s) {
+        xs[size_t(s)] = int32_t((int64_t(2 * s + 1) * image.width) / (2 * int64_t(columns)));
+        cellOfColumn[size_t(s)] = int32_t(int64_t(s) * kThumbnailSide / columns);
+    }
+    std::array<double, size_t(kThumbnailSide) * kThumbnailSide> sums{};
+    std::array<int32_t, size_t(kThumbnailSide) * kThumbnailSide> counts{};
+    for (int32_t t = 0; t < rows; ++t) {
+        const int32_t y = int32_t((int64_t(2 * t + 1) * image.height) / (2 * int64_t(rows)));
+        const size_t cellRow = size_t(int64_t(t) * kThumbnailSide / rows) * kThumbnailSide;
+        const uint8_t* row = view.row(y);
+        for (int32_t s = 0; s < columns; ++s) {
+            const uint8_t* pixel = row + size_t(xs[size_t(s)]) * pixelBytes;
+            const size_t cell = cellRow + size_t(cellOfColumn[size_t(s)]);
+            sums[cell] += 0.299 * pixel[offsets[0]] + 0.587 * pixel[offsets[1]] + 0.114 * pixel[offsets[2]];
+            ++counts[cell];
+        }
+    }
+    StabiliserThumbnail cells{};
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = counts[i] > 0 ? uint8_t(std::lround(sums[i] / counts[i])) : 0;
+    return cells;
+}
+
+// The fewest inliers a motion is fitted on (a similarity has four unknowns, two per pair).
+constexpr int kLeastInliers = 3;
+
+// Thrown inside a correction when a frame read shows that the stored state was made from another clip:
+// the correction starts again from a fresh report.
+struct ClipChanged {};
 
 // (x, y) of M x (x, y, 1), divided by the third coordinate.
 void MapPoint(const zkl_transform& m, double x, double y, float& ox, float& oy) {
@@ -142,6 +190,7 @@ zkl_image_handle StabiliserEngine::ReadFrame(StabiliserFrameId id, bool forTrack
     if (report_) Accumulate(report_->getFrameTime, timer.real());
     // A frame the source could not give is missing: it sets no geometry and gives no image.
     if (!FrameUsable(image)) return zkl_image_handle{};
+    NoteLook(frame, image);
     if (!geometrySet_) {
         const int32_t height = settings_.video.interlaced ? image.height * 2 : image.height;
         const float aspect =
@@ -178,8 +227,13 @@ zkl_image_handle StabiliserEngine::ReadFrame(StabiliserFrameId id, bool forTrack
 
 std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(StabiliserFrameId id) {
     StabiliserReport& report = *report_;
-    if (report.points.Contains(id) && report.patches.Contains(id))
-        return {report.points.Get(id)->get(), report.patches.Get(id)->get()};
+    // Both sets kept, neither absent: a missing one (or one a state left null) is detected again.
+    if (report.points.Contains(id) && report.patches.Contains(id)) {
+        std::unique_ptr<zkl_feature_points>* points = report.points.Get(id);
+        std::unique_ptr<zkl_feature_patches>* patches = report.patches.Get(id);
+        if (points != nullptr && *points != nullptr && patches != nullptr && *patches != nullptr)
+            return {points->get(), patches->get()};
+    }
     zkl_image_handle grey = ReadFrame(id, true);
     if (grey.data == nullptr) return {nullptr, nullptr}; // missing: nothing to detect, nothing kept
     auto points = std::make_unique<zkl_feature_points>(uint32_t(tracking_.maxFeatures));
@@ -203,11 +257,11 @@ zkl_transform StabiliserEngine::PairMotion(StabiliserFrameId id) {
     // missing frame is the identity for this correction, neither kept nor listed: a later one tracks
     // it when the frame is there.
     const auto [pointsA, patchesA] = Features(id);
-    if (pointsA == nullptr) return Identity();
+    if (pointsA == nullptr || patchesA == nullptr) return Identity();
     const zkl_feature_points a = *pointsA;
     const zkl_feature_patches aPatches = *patchesA;
     const auto [pointsB, patchesB] = Features(id + 1);
-    if (pointsB == nullptr) return Identity();
+    if (pointsB == nullptr || patchesB == nullptr) return Identity();
     const double radius = double(tracking_.searchRadius) * geometry_.aspect;
     const double threshold = double(tracking_.inlierThreshold) * geometry_.aspect;
 
@@ -231,7 +285,9 @@ zkl_transform StabiliserEngine::PairMotion(StabiliserFrameId id) {
         zkl_ransac_similarity ransac;
         ransac.threshold = float(pass == 0 ? threshold : 2 * threshold);
         const bool estimated = ransac.estimate(listA, listB, motion, flags);
-        accepted = estimated && !pairs.empty() &&
+        // The estimate answers the identity, with the pairs near it as inliers, when no sample had the
+        // three inliers a fit needs: that is no motion found, however many pairs it counts.
+        accepted = estimated && ransac.inliers >= kLeastInliers &&
                    double(ransac.inliers) / double(pairs.size()) >= tracking_.minInlierRatio;
     }
     if (accepted) {
@@ -241,7 +297,7 @@ zkl_transform StabiliserEngine::PairMotion(StabiliserFrameId id) {
                 inA.push_back(listA[i]);
                 inB.push_back(listB[i]);
             }
-        zkl_fit_similarity(inA, inB, motion); // fewer than 3 inliers keep the robust estimate
+        accepted = zkl_fit_similarity(inA, inB, motion);
     }
     // A fit that no camera between neighbouring frames could give (or that a stored state could not
     // keep) is a tracking failure.
@@ -289,21 +345,38 @@ int32_t StabiliserEngine::HalfWindow() const {
 zkl_transform StabiliserEngine::WindowCorrection(StabiliserFrameId first, StabiliserFrameId last,
                                                  StabiliserFrameId current) {
     std::vector<zkl_transform> motions;
+    std::vector<bool> moved; // per pair: a motion was found for it
     const int32_t pairs = int32_t(std::max<StabiliserFrameId>(last - first, 0));
+    // The pairs listed as failed or cut before this correction: their kept motion is the identity.
+    std::vector<StabiliserFrameId> listed = report_->failures;
+    listed.insert(listed.end(), report_->cuts.begin(), report_->cuts.end());
+    std::sort(listed.begin(), listed.end());
     bool tracked = false;
     for (StabiliserFrameId id = first; id < last; ++id) {
         // Only a pair the cache lacks costs any time: the host hears of those and may stop the work.
-        if (!report_->pairs.Contains(id)) {
+        const bool cached = report_->pairs.Contains(id);
+        if (!cached) {
             if (source_.Progress(int32_t(id - first), pairs)) throw StabiliserAborted("stopped by the user");
             tracked = true;
         }
+        const size_t listedBefore = report_->failures.size() + report_->cuts.size();
         motions.push_back(PairMotion(id));
+        if (clipChanged_) throw ClipChanged();
+        const bool listedNow = report_->failures.size() + report_->cuts.size() > listedBefore;
+        // A pair kept is a motion unless listed as failed or cut; one not kept had a missing frame.
+        moved.push_back(report_->pairs.Contains(id) && !listedNow &&
+                        !std::binary_search(listed.begin(), listed.end(), id));
     }
     if (tracked) source_.Progress(pairs, pairs); // the work is done: a late stop changes nothing
     StabiliserFrameId p = first, q = last;
     for (const StabiliserFrameId c : report_->cuts) {
         if (c < current && c > p) p = c + 1;
         if (c >= current && c < q) q = c;
+    }
+    window_ = {};
+    for (StabiliserFrameId id = p; id < q; ++id) {
+        ++window_.pairs;
+        if (!moved[size_t(id - first)]) ++window_.untracked;
     }
     std::vector<zkl_transform> path{Identity()};
     for (StabiliserFrameId j = 0; j < q - p; ++j)
@@ -363,41 +436,61 @@ zkl_transform StabiliserEngine::CropConstraint(const zkl_transform& q) {
 
 StabiliserClipIdentity StabiliserEngine::ClipIdentity() {
     StabiliserClipIdentity clip;
-    clip.width = settings_.video.width;
-    clip.height = settings_.video.height;
     clip.firstFrame = settings_.range.first;
     clip.lastFrame = settings_.range.last;
     const StabiliserTimeBase time = source_.TimeBase();
     clip.timeStep = time.timeStep;
     clip.timeScale = time.timeScale;
-    uint64_t hash = kFnvOffset;
-    const int64_t first = settings_.range.first, span = int64_t(settings_.range.last) - first;
-    int64_t previous = first - 1;
-    for (int quarter = 1; quarter <= 3; ++quarter) {
-        const int64_t frame = first + std::max<int64_t>(span, 0) * quarter / 4;
-        if (frame == previous) continue; // short clips sample a frame once
-        previous = frame;
-        const zkl_image_handle image = source_.GetFrame(int32_t(frame), 2);
-        if (!FrameUsable(image)) { // a missing frame counts as such
-            hash = HashWord(hash, 0xFFFFFFFFu);
-            continue;
-        }
-        hash = HashWord(HashWord(hash, uint32_t(image.width)), uint32_t(image.height));
-        const zkl_image_view<zkl_grey_pixel> view(image);
-        const size_t pixelBytes = size_t(image.bpp / 8);
-        for (int32_t gy = 0; gy < kFingerprintGrid; ++gy) {
-            const int32_t y = int32_t((int64_t(2 * gy + 1) * image.height) / (2 * kFingerprintGrid));
-            for (int32_t gx = 0; gx < kFingerprintGrid; ++gx) {
-                const int32_t x = int32_t((int64_t(2 * gx + 1) * image.width) / (2 * kFingerprintGrid));
-                hash = Hash(hash, view.row(y) + ptrdiff_t(x) * ptrdiff_t(pixelBytes), pixelBytes);
-            }
-        }
-    }
-    clip.fingerprint = hash;
     return clip;
 }
 
+void StabiliserEngine::NoteLook(int32_t frame, const zkl_image_handle& image) {
+    if (!report_) return;
+    const std::optional<StabiliserThumbnail> look = LookOfFrame(image);
+    if (!look) return;
+    const StabiliserThumbnail* kept = report_->clip.LookOf(frame);
+    if (compareLooks_ && kept != nullptr && !SameLook(*kept, *look)) clipChanged_ = true;
+    report_->clip.Remember(frame, *look);
+}
+
+bool StabiliserEngine::ReportServesClip() const {
+    const StabiliserReport& report = *report_;
+    const StabiliserVideoDescription& now = settings_.video;
+    if (report.video.pixel_aspect != now.pixel_aspect || !report.clip.SameTimeline(clip_)) return false;
+    // The picture's shape (height over width) within 1 %: a preview at another size keeps it, another
+    // picture does not.
+    const double shape = double(now.height) * double(report.video.width),
+                 storedShape = double(report.video.height) * double(now.width);
+    if (!(report.video.width > 0 && report.video.height > 0 && now.width > 0 && now.height > 0) ||
+        std::fabs(shape - storedShape) > 0.01 * storedShape)
+        return false;
+    // The current frame, as the host hands it, looks as the state remembers it.
+    const StabiliserThumbnail* kept = report.clip.LookOf(settings_.range.current);
+    return !currentLook_ || kept == nullptr || SameLook(*kept, *currentLook_);
+}
+
+void StabiliserEngine::FitReportToClip() {
+    StabiliserReport& report = *report_;
+    const StabiliserFrameId first = FrameId(settings_.range.first, 0);
+    const StabiliserFrameId last = FrameId(settings_.range.last, 1);
+    const auto inClip = [&](StabiliserFrameId id) { return id >= first && id < last; };
+    report.pairs.EraseIf([&](StabiliserFrameId id, const stabiliser::PairMotion&) { return !inClip(id); });
+    report.pairs.SetCapacity(size_t(frameCount_));
+    for (std::vector<StabiliserFrameId>* ids : {&report.failures, &report.cuts}) {
+        std::vector<StabiliserFrameId> kept;
+        for (const StabiliserFrameId id : *ids)
+            if (inClip(id) && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+        *ids = std::move(kept);
+    }
+    if (report.video.width != settings_.video.width || report.video.height != settings_.video.height) {
+        report.points.Clear();
+        report.patches.Clear();
+    }
+    report.fresh = false;
+}
+
 void StabiliserEngine::LoadReport() {
+    currentLook_ = LookOfFrame(source_.CurrentFrame());
     const uint8_t* stored = source_.StoredState();
     const size_t length = StateSize(size_t(frameCount_));
     // A state is read only when the storage holds all of its reserved length.
@@ -405,11 +498,13 @@ void StabiliserEngine::LoadReport() {
     vsl_b_istream is(stored, length);
     ReadReport(is, *report_);
     // A state of another pixel aspect, or made from another clip, is not used.
-    if (report_->video.pixel_aspect != settings_.video.pixel_aspect || !(report_->clip == clip_))
-        report_ = std::make_unique<StabiliserReport>();
+    if (!ReportServesClip()) report_ = std::make_unique<StabiliserReport>();
 }
 
 void StabiliserEngine::SaveReport() {
+    // The current frame's look is kept as the most recent: the host renders that time again when the
+    // clip under the effect is replaced, and the next correction then tells the clips apart.
+    if (currentLook_) report_->clip.Remember(settings_.range.current, *currentLook_);
     const size_t size = StateSize(report_->pairs.Capacity());
     uint8_t* destination = source_.BeginState(size); // null without storage, or when it cannot hold size
     if (destination == nullptr) return;
@@ -418,6 +513,7 @@ void StabiliserEngine::SaveReport() {
 }
 
 int StabiliserEngine::computeCorrection(zkl_transform& correction) {
+    window_ = {};
     if (!(settings_.smoothness > 0)) {
         correction = Identity();
         return 0;
@@ -426,10 +522,19 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     clip_ = ClipIdentity();
     report_ = std::make_unique<StabiliserReport>();
     LoadReport();
-    if (report_->fresh) {
-        report_->pairs.SetCapacity(size_t(frameCount_));
-        report_->fresh = false;
-    }
+    // The timeline is this clip's (a state of another was not loaded), the looks the state's; the
+    // capacities and counts come from the clip, whatever the stored state held.
+    const auto prepare = [&] {
+        std::vector<StabiliserSeenFrame> seen = std::move(report_->clip.seen);
+        report_->clip = clip_;
+        report_->clip.seen = std::move(seen);
+        FitReportToClip();
+        // The looks the state kept are checked against each frame seen from here on.
+        compareLooks_ = !report_->clip.seen.empty();
+        clipChanged_ = false;
+        if (currentLook_) report_->clip.Remember(settings_.range.current, *currentLook_);
+    };
+    prepare();
     const StabiliserFrameId h = HalfWindow();
     const StabiliserFrameId first = FrameId(settings_.range.first, 0);
     const StabiliserFrameId last = FrameId(settings_.range.last, 1);
@@ -438,16 +543,25 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     const StabiliserFrameId windowLast = std::min(last, current + h);
     zkl_transform q;
     try {
-        q = WindowCorrection(windowFirst, windowLast, current);
+        try {
+            q = WindowCorrection(windowFirst, windowLast, current);
+        } catch (const ClipChanged&) {
+            // The state was another clip's: the analysis starts again over this one alone.
+            report_ = std::make_unique<StabiliserReport>();
+            geometrySet_ = false;
+            prepare();
+            q = WindowCorrection(windowFirst, windowLast, current);
+        }
     } catch (const StabiliserAborted&) {
         // What was tracked before the stop is kept for the next correction.
-        report_->clip = clip_;
+        compareLooks_ = false;
         report_->video = settings_.video;
         report_->settings = settings_;
         SaveReport();
         report_.reset();
         throw;
     }
+    compareLooks_ = false;
     if (!settings_.zoomSmoothing) {
         const double scale = std::sqrt(q(0, 0) * q(0, 0) + q(0, 1) * q(0, 1));
         for (unsigned r = 0; r < 2; ++r)
@@ -474,7 +588,6 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     Accumulate(report_->framesProcessed, 1);
     report_->video = settings_.video;
     report_->settings = settings_;
-    report_->clip = clip_;
     reportFlag_ = report_->reportFlag;
     SaveReport();
     report_.reset();

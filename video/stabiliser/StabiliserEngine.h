@@ -12,6 +12,7 @@
 #include "video/stabiliser/zkl/WorkingGeometry.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -45,6 +46,16 @@ public:
 // what 32 bits hold once 100000 is added or they are doubled.
 using StabiliserFrameId = int64_t;
 inline constexpr StabiliserFrameId kFrameIdBase = 100000;
+
+// The pairs of the window the last correction smoothed over (after its cuts), and how many of them
+// gave no motion: a tracking failure, a cut-free pair listed as failed in the stored state, or a pair
+// with a frame the source could not give.
+struct StabiliserWindowOutcome {
+    int32_t pairs = 0;
+    int32_t untracked = 0;
+    // Frames to smooth over, and not one pair between them tracked: the clip could not be stabilised.
+    bool NothingTracked() const { return pairs > 0 && untracked == pairs; }
+};
 
 class StabiliserEngine {
 public:
@@ -82,10 +93,13 @@ public:
                                    StabiliserFrameId current);
     // The text report of the stored state.
     void writeReport(std::ostream& out);
-    // What identifies the configured clip: its size, frame range and time base, and a fingerprint of
-    // the pixels of the frames at a quarter, half and three quarters of the range on a grid of 16 x 16
-    // (three frames read). A stored state of another identity is not used.
+    // The configured clip's timeline: its frame range and the source's time base, with no look of any
+    // frame (nothing is read). A stored state of another timeline is not used, nor one whose look of a
+    // frame differs from that frame as the engine sees it now (the current frame the source hands with
+    // every render, and each frame it reads): that state was made from another clip.
     StabiliserClipIdentity ClipIdentity();
+    // What the last computeCorrection smoothed over (nothing before the first, or without smoothing).
+    const StabiliserWindowOutcome& LastWindow() const { return window_; }
 
     int32_t HalfWindow() const;
     float Sigma() const;
@@ -97,6 +111,16 @@ private:
     // The features of an id: from the report's caches, else detected; nulls when the frame is missing.
     std::pair<zkl_feature_points*, zkl_feature_patches*> Features(StabiliserFrameId id);
     void LoadReport();
+    // Whether the loaded report can serve the configured clip: the same pixel aspect, timeline and
+    // picture shape, and no kept look that the current frame contradicts.
+    bool ReportServesClip() const;
+    // Sizes the loaded report's caches and lists from the clip: the pair cache holds the frame count,
+    // pairs and listed ids outside the clip's range go, a listed id is kept once, and feature sets
+    // taken at another frame size go (the pairs, in normalised units, stay).
+    void FitReportToClip();
+    // Notes the look of a frame the engine holds the pixels of; a look that differs from the one kept
+    // for that frame marks the clip as changed while looks are compared.
+    void NoteLook(int32_t frame, const zkl_image_handle& image);
     void SaveReport();
     zkl_transform CropConstraint(const zkl_transform& q);
     bool CropInside(const zkl_transform& q) const;
@@ -110,7 +134,11 @@ private:
     bool geometrySet_ = false;
     bool reportFlag_ = false;
     std::unique_ptr<StabiliserReport> report_;
-    StabiliserClipIdentity clip_; // of the clip the current operation works on
+    StabiliserClipIdentity clip_; // the timeline of the clip the current operation works on
+    std::optional<StabiliserThumbnail> currentLook_; // of the current frame the source handed
+    bool compareLooks_ = false;                      // looks kept by a stored state are being checked
+    bool clipChanged_ = false; // a frame read contradicted the stored state's look of it
+    StabiliserWindowOutcome window_;
 };
 
 } // namespace stabiliser

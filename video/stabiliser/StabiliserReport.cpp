@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace stabiliser {
 namespace {
 
-constexpr int16_t kClipIdentityVersion = 1;
+constexpr int16_t kClipIdentityVersion = 2;
 constexpr int16_t kFixedVectorVersion = 2;
 constexpr int16_t kListVersion = 1;
 constexpr uint32_t kFeatureCacheCapacity = 2;
@@ -77,15 +78,18 @@ bool ReadMotion(vsl_b_istream& is, PairMotion& motion) {
 
 void WriteClip(vsl_b_ostream& os, const StabiliserClipIdentity& clip) {
     vsl_b_write(os, kClipIdentityVersion);
-    for (const int32_t value : {clip.width, clip.height, clip.firstFrame, clip.lastFrame, clip.timeStep})
-        vsl_b_write(os, value);
+    for (const int32_t value : {clip.firstFrame, clip.lastFrame, clip.timeStep}) vsl_b_write(os, value);
     vsl_b_write(os, clip.timeScale);
-    uint8_t bytes[8];
-    for (int b = 0; b < 8; ++b) bytes[b] = uint8_t(clip.fingerprint >> (8 * b));
-    vsl_b_write_block(os, bytes, sizeof bytes);
+    const size_t count = std::min(clip.seen.size(), kMostSeenFrames);
+    vsl_b_write(os, int32_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        vsl_b_write(os, clip.seen[i].frame);
+        vsl_b_write_block(os, clip.seen[i].cells.data(), clip.seen[i].cells.size());
+    }
 }
 
-// False when the stream failed or opened with another version (which fails it).
+// False when the stream failed, or opened with another version or more seen frames than a state keeps
+// (which fails it). A second look of a frame is read and dropped.
 bool ReadClip(vsl_b_istream& is, StabiliserClipIdentity& clip) {
     int16_t version = 0;
     vsl_b_read(is, version);
@@ -94,14 +98,23 @@ bool ReadClip(vsl_b_istream& is, StabiliserClipIdentity& clip) {
         is.set_failed();
         return false;
     }
-    for (int32_t* value : {&clip.width, &clip.height, &clip.firstFrame, &clip.lastFrame, &clip.timeStep})
-        vsl_b_read(is, *value);
+    for (int32_t* value : {&clip.firstFrame, &clip.lastFrame, &clip.timeStep}) vsl_b_read(is, *value);
     vsl_b_read(is, clip.timeScale);
-    uint8_t bytes[8] = {};
-    vsl_b_read_block(is, bytes, sizeof bytes);
+    int32_t count = 0;
+    vsl_b_read(is, count);
     if (!is) return false;
-    clip.fingerprint = 0;
-    for (int b = 0; b < 8; ++b) clip.fingerprint |= uint64_t(bytes[b]) << (8 * b);
+    if (count < 0 || size_t(count) > kMostSeenFrames) {
+        is.set_failed();
+        return false;
+    }
+    clip.seen.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        StabiliserSeenFrame seen;
+        vsl_b_read(is, seen.frame);
+        vsl_b_read_block(is, seen.cells.data(), seen.cells.size());
+        if (!is) return false;
+        if (clip.LookOf(seen.frame) == nullptr) clip.seen.push_back(seen);
+    }
     return true;
 }
 
@@ -128,8 +141,9 @@ Read ReadCache(vsl_b_istream& is, Cache& cache, ReadValue readValue, Accept acce
     return Read::kDone;
 }
 
+// An absent set (a null pointer) is no feature set: the frame is tracked again.
 bool KeepPoints(const std::unique_ptr<zkl_feature_points>& points) {
-    if (points == nullptr) return true;
+    if (points == nullptr) return false;
     if (points->n > kMostStoredFeatures) return false;
     for (const zkl_point& point : points->points)
         if (!std::isfinite(point.x()) || !std::isfinite(point.y())) return false;
@@ -137,10 +151,30 @@ bool KeepPoints(const std::unique_ptr<zkl_feature_points>& points) {
 }
 
 bool KeepPatches(const std::unique_ptr<zkl_feature_patches>& patches) {
-    return patches == nullptr || patches->n <= kMostStoredFeatures;
+    return patches != nullptr && patches->n <= kMostStoredFeatures;
 }
 
 } // namespace
+
+bool SameLook(const StabiliserThumbnail& a, const StabiliserThumbnail& b) {
+    int32_t difference = 0;
+    for (size_t i = 0; i < a.size(); ++i) difference += std::abs(int32_t(a[i]) - int32_t(b[i]));
+    return difference <= kThumbnailTolerance * int32_t(a.size());
+}
+
+const StabiliserThumbnail* StabiliserClipIdentity::LookOf(int32_t frame) const {
+    for (const StabiliserSeenFrame& entry : seen)
+        if (entry.frame == frame) return &entry.cells;
+    return nullptr;
+}
+
+void StabiliserClipIdentity::Remember(int32_t frame, const StabiliserThumbnail& cells) {
+    const auto found = std::find_if(seen.begin(), seen.end(),
+                                    [&](const StabiliserSeenFrame& entry) { return entry.frame == frame; });
+    if (found != seen.end()) seen.erase(found);
+    seen.insert(seen.begin(), StabiliserSeenFrame{frame, cells});
+    if (seen.size() > kMostSeenFrames) seen.resize(kMostSeenFrames);
+}
 
 bool PlausibleMotion(const PairMotion& motion) {
     for (const float value : motion)

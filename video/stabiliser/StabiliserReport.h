@@ -24,7 +24,14 @@ template <class Key, class Value> class StabiliserCache {
 public:
     using Entry = std::pair<Key, Value>;
 
-    void SetCapacity(size_t capacity) { capacity_ = capacity; }
+    // A capacity below the count drops the least recently used entries beyond it.
+    void SetCapacity(size_t capacity) {
+        capacity_ = capacity;
+        while (entries_.size() > capacity_) {
+            index_.erase(entries_.back().first);
+            entries_.pop_back();
+        }
+    }
     size_t Capacity() const { return capacity_; }
     size_t Count() const { return entries_.size(); }
     bool Full() const { return entries_.size() >= capacity_; }
@@ -55,6 +62,17 @@ public:
         entries_.clear();
         index_.clear();
     }
+    // Drops every entry whose key and value drop(key, value) answers true for.
+    template <class Drop> void EraseIf(Drop drop) {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (drop(it->first, it->second)) {
+                index_.erase(it->first);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     // From the least recently used to the most (the order a reader re-inserts them in).
     template <class Visit> void ForEachOldestFirst(Visit visit) const {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) visit(it->first, it->second);
@@ -77,16 +95,43 @@ bool PlausibleMotion(const PairMotion& motion);
 // The most features a stored points or patches set may hold (the engine's features per frame).
 inline constexpr uint32_t kMostStoredFeatures = 500;
 
-// What tells the clip a state was made from: the frame size, the frame range and the time base it
-// counts in, and a fingerprint of sampled frames (StabiliserEngine::ClipIdentity).
+// A frame's look on a grid of 8 x 8 cells: the mean grey (0.299 R + 0.587 G + 0.114 B) of each cell,
+// rows from the top. The cells cut the frame at the same fractions of its width and height whatever its
+// size, so the frame shown at half size (a preview) looks the same within a few levels.
+inline constexpr int32_t kThumbnailSide = 8;
+using StabiliserThumbnail = std::array<uint8_t, size_t(kThumbnailSide) * kThumbnailSide>;
+// Two looks of one frame whose cells differ by no more than this on average (grey levels); another
+// picture differs by far more.
+inline constexpr int32_t kThumbnailTolerance = 8;
+bool SameLook(const StabiliserThumbnail& a, const StabiliserThumbnail& b);
+
+struct StabiliserSeenFrame {
+    int32_t frame = 0;
+    StabiliserThumbnail cells{};
+    bool operator==(const StabiliserSeenFrame&) const = default;
+};
+// The most frames whose look a state keeps.
+inline constexpr size_t kMostSeenFrames = 16;
+
+// What tells the clip a state was made from: the frame range and the time base it counts in, and the
+// look of the frames the engine saw last (the current frames of renders and the frames it tracked).
+// Nothing in it depends on the frame size, so one state serves every preview size of the clip.
 struct StabiliserClipIdentity {
-    int32_t width = 0;
-    int32_t height = 0;
     int32_t firstFrame = 0;
     int32_t lastFrame = 0;
     int32_t timeStep = 0;
     uint32_t timeScale = 0;
-    uint64_t fingerprint = 0;
+    std::vector<StabiliserSeenFrame> seen; // the most recently seen first; frames distinct
+
+    // The same range and time base (the looks aside).
+    bool SameTimeline(const StabiliserClipIdentity& other) const {
+        return firstFrame == other.firstFrame && lastFrame == other.lastFrame && timeStep == other.timeStep &&
+               timeScale == other.timeScale;
+    }
+    // The look kept of the frame, or null.
+    const StabiliserThumbnail* LookOf(int32_t frame) const;
+    // Keeps the frame's look as the most recent, dropping the least recent beyond kMostSeenFrames.
+    void Remember(int32_t frame, const StabiliserThumbnail& cells);
     bool operator==(const StabiliserClipIdentity&) const = default;
 };
 
@@ -117,16 +162,20 @@ inline size_t StateSize(size_t pairs) {
     return 20 * pairs + 64008;
 }
 
-// The stream opens, after its header, with the clip identity: short 1 (version), the width, height,
-// first frame, last frame and time step as ints, the time scale as an unsigned int and the fingerprint
-// as 8 raw bytes, least significant first; the fields of the report follow in their table's order.
+// The stream opens, after its header, with the clip identity: short 2 (version), the first frame, last
+// frame and time step as ints, the time scale as an unsigned int, the count of seen frames as an int,
+// then per seen frame (most recent first) its number as an int and its 64 cells as raw bytes; the fields
+// of the report follow in their table's order.
 void WriteReport(vsl_b_ostream& os, const StabiliserReport& report);
 // Reads into report (its caches emptied first). A stream that runs out keeps what was read; one that
-// opens without a clip identity of version 1, or holds a points or patches capacity other than 2, a pair
-// capacity above kMostStoredPairs or an unknown fixed-vector version fails, and the report is then left as a
-// fresh one. false when the stream failed. Stored values that no analysis gives are read and dropped, as if
-// never stored: a pair motion that is not PlausibleMotion, a points set with a coordinate that is not finite,
-// a points or patches set of more than kMostStoredFeatures, and a negative counter or time (read as 0).
+// opens without a clip identity of version 2 (or with more than kMostSeenFrames seen frames), or holds a
+// points or patches capacity other than 2, a pair capacity above kMostStoredPairs or an unknown
+// fixed-vector version fails, and the report is then left as a fresh one. false when the stream failed.
+// Stored values that no analysis gives are read and dropped, as if never stored: a pair motion that is not
+// PlausibleMotion, an absent points or patches set (a null pointer), a points set with a coordinate that is
+// not finite, a points or patches set of more than kMostStoredFeatures, a second look of one frame, and a
+// negative counter or time (read as 0). The capacities read are the stored ones: the engine sizes its
+// caches from the clip, never from them.
 bool ReadReport(vsl_b_istream& is, StabiliserReport& report);
 
 // The short human-readable report.

@@ -55,6 +55,10 @@ public:
     virtual size_t StateCapacity() = 0;
     // The time base frame numbers count in (part of what tells one clip from another).
     virtual StabiliserTimeBase TimeBase() { return {}; }
+    // The pixels of the current frame (the range's current one) as the host handed them with the work,
+    // at no cost of a checkout; valid until the next GetFrame. An image without pixels when the source
+    // has none to hand.
+    virtual zkl_image_handle CurrentFrame() { return {}; }
 };
 
 } // namespace stabiliser

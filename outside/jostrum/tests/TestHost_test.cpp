@@ -138,6 +138,24 @@ TEST_F(JostrumHost, RendersThroughCheckoutCopyAndProgress) {
     EXPECT_EQ(instance->Input().currentTime, 100);
 }
 
+TEST_F(JostrumHost, TheOutputWorldFollowsTheFramesSizeAsAPreviewDoes) {
+    std::unique_ptr<TestInstance> instance = host_.NewInstance();
+    ASSERT_EQ(instance->Render(1, 1), kErrNone);
+    EXPECT_EQ(instance->OutputWorld().width, 8);
+    // The same clip at half the size: the world and the extent are the smaller frames'.
+    ArgbFrames half{4, 3, {}};
+    for (int32_t n = 0; n < 4; ++n) half.pictures.emplace_back(std::vector<uint8_t>(4 * 3 * 4, uint8_t(n)));
+    host_.SetFrames(half);
+    ASSERT_EQ(instance->Render(1, 1), kErrNone);
+    EXPECT_EQ(instance->OutputWorld().width, 4);
+    EXPECT_EQ(instance->OutputWorld().height, 3);
+    EXPECT_EQ(instance->OutputWorld().rowBytes, 16);
+    EXPECT_EQ(instance->OutputPixels().size(), 4u * 3u * 4u);
+    EXPECT_EQ(instance->Input().extent.right, 4);
+    EXPECT_EQ(instance->Input().extent.bottom, 3);
+    EXPECT_EQ(instance->OutputPixels()[4 * 5 + 3], 2); // the probe shows frame 2, at the smaller size
+}
+
 TEST_F(JostrumHost, TheProgressHookHearsWhatTheEffectReportsAndAnswersForTheHost) {
     std::vector<std::pair<int32_t, int32_t>> heard;
     host_.Config().onProgress = [&heard](int32_t done, int32_t total) {

@@ -339,13 +339,18 @@ TEST_F(ScalmorEntry, AFullRenderWithoutSmoothingWarpsThroughTheIdentity) {
 
 TEST_F(ScalmorEntry, EveryPixelOfTheSmallestFramesIsRendered) {
     // Frames of 1 x 1 up to 3 x 2 at full quality with the defaults: every output pixel written, and a
-    // one-pixel frame is its input.
+    // one-pixel frame is its input. No pair of such frames can be tracked, and the host hears so.
     for (const auto& [width, height] :
          std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {1, 3}, {3, 2}}) {
         LoadWith({}, width, height, 3);
         TestInstance& instance = Instance();
         for (int32_t frame = 0; frame < 3; ++frame) {
-            ASSERT_EQ(instance.Render(frame, 1, 0x5A), kErrNone) << width << "x" << height;
+            ASSERT_EQ(instance.Render(frame, 1, 0x5A), kErrFailed) << width << "x" << height;
+            EXPECT_EQ(
+                std::string(instance.Output().message),
+                "Scalmor could not stabilise the clip: tracking failed at 2 of 2 frame pairs around frame " +
+                    std::to_string(frame) + ".")
+                << width << "x" << height;
             const std::vector<uint8_t>& pixels = instance.OutputPixels();
             for (size_t i = 0; i < pixels.size(); i += 4)
                 EXPECT_NE(pixels[i] == 0x5A && pixels[i + 1] == 0x5A && pixels[i + 2] == 0x5A &&
@@ -490,12 +495,7 @@ TEST_F(ScalmorEntry, FramesOfTheLastMomentsOfA32BitTimeAreNamed) {
     EXPECT_EQ(instance.Command(kCommandSequenceSetup), kErrNoSequenceMemory);
     // The host shows its last picture at every later time: every pair is the identity.
     ASSERT_EQ(instance.Render(2147482990, 1, 0x5A), kErrNone);
-    const std::vector<uint8_t>& pixels = instance.OutputPixels();
-    size_t unwritten = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        unwritten +=
-            pixels[i] == 0x5A && pixels[i + 1] == 0x5A && pixels[i + 2] == 0x5A && pixels[i + 3] == 0x5A;
-    EXPECT_EQ(unwritten, 0u);
+    EXPECT_EQ(UnwrittenPixels(instance.OutputPixels(), 0x5A), 0u);
     EXPECT_GT(host_->Checkouts().size(), 3u);
 }
 

@@ -66,6 +66,15 @@ inline jostrum::ArgbFrames CutFrames(const jostrum::ArgbFrames& still, int32_t w
     return frames;
 }
 
+// The pixels of an output world that still hold the host's fill in all four bytes (never written).
+inline size_t UnwrittenPixels(const std::vector<uint8_t>& pixels, uint8_t fill) {
+    size_t unwritten = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        unwritten +=
+            pixels[i] == fill && pixels[i + 1] == fill && pixels[i + 2] == fill && pixels[i + 3] == fill;
+    return unwritten;
+}
+
 class ScalmorHost : public ::testing::Test {
 protected:
     // Loads the module and runs global and parameter set-up; the frames are ffmpeg's, 64 x 48.

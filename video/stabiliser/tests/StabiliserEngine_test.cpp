@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace stabiliser {
@@ -58,6 +61,13 @@ public:
         image.data = pixels_.data();
         return image;
     }
+    // The current frame as a host hands it with the render: no read counted.
+    zkl_image_handle CurrentFrame() override {
+        const int counted = reads;
+        const zkl_image_handle image = GetFrame(current, 2);
+        reads = counted;
+        return image;
+    }
     // Records what it hears; answers "stop" from the call numbered stopAt (counting from 1) on.
     bool Progress(int32_t done, int32_t total) override {
         progress.emplace_back(done, total);
@@ -87,9 +97,6 @@ private:
     std::vector<uint8_t> state_ = std::vector<uint8_t>(StateSize(1000));
     bool stored_ = false;
 };
-
-// Every correction reads three frames for the clip's fingerprint before it looks at any pair.
-constexpr int kFingerprintReads = 3;
 
 StabiliserSettings SettingsFor(StillSource& source, float smoothness) {
     StabiliserSettings settings;
@@ -172,7 +179,7 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
     next.configure(SettingsFor(source, 0.25f));
     zkl_transform correction;
     ASSERT_EQ(next.computeCorrection(correction), 0);
-    EXPECT_LE(source.reads, kFingerprintReads + 2);
+    EXPECT_LE(source.reads, 2);
     std::ostringstream text;
     next.writeReport(text);
     EXPECT_NE(text.str().find("  2 frames were processed, 0 of which exercised the cropping constraint"),
@@ -265,7 +272,7 @@ TEST(StabiliserEngineCorrection, CutsShortenTheWindowByTheirRules) {
         StoreTranslations(source, engine, steps, row.cuts);
         zkl_transform correction;
         ASSERT_EQ(engine.computeCorrection(correction), 0);
-        EXPECT_EQ(source.reads, kFingerprintReads); // every pair came from the stored state
+        EXPECT_EQ(source.reads, 0); // every pair came from the stored state
         const double expected =
             SmoothedShift(steps, row.p, row.q, 10, engine.Sigma()) / 0.86 * 96; // zoom, normalised to pixels
         EXPECT_NEAR(CentreShift(correction, 96, 64), expected, 1e-6);
@@ -344,7 +351,7 @@ TEST(StabiliserEngineCorrection, StoredValuesNoAnalysisGivesAreAnalysedAgain) {
         EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-5);
         EXPECT_NEAR(correction(0, 1), 0, 1e-6);
         EXPECT_NEAR(CentreShift(correction, 96, 64), 0, 1e-3);
-        EXPECT_EQ(source.reads, kFingerprintReads + 2); // the one pair dropped, tracked again
+        EXPECT_EQ(source.reads, 2); // the one pair dropped, tracked again
         vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
         StabiliserReport report;
         ASSERT_TRUE(ReadReport(is, report));
@@ -398,7 +405,7 @@ TEST(StabiliserEngineCorrection, AMissingFrameIsNeitherTheGeometryNorAFailureKep
     ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
     zkl_transform correction;
     ASSERT_EQ(engine.computeCorrection(correction), 0);
-    EXPECT_EQ(source.reads, kFingerprintReads + 2); // the pair of frames 0 and 1, tracked now
+    EXPECT_EQ(source.reads, 2); // the pair of frames 0 and 1, tracked now
     StabiliserReport report = stored(engine);
     EXPECT_TRUE(report.failures.empty());
     ASSERT_TRUE(report.pairs.Contains(kFrameIdBase));
@@ -439,7 +446,7 @@ TEST(StabiliserEngineCorrection, TheAnalysisReportsProgressAndStopsWhenAskedKeep
     EXPECT_EQ(source.progress.front(), (std::pair<int32_t, int32_t>{5, 23}));
     EXPECT_EQ(source.progress[17], (std::pair<int32_t, int32_t>{22, 23}));
     EXPECT_EQ(source.progress.back(), (std::pair<int32_t, int32_t>{23, 23}));
-    EXPECT_EQ(source.reads, kFingerprintReads + 18); // frames 6 to 23 (frame 5's features were stored)
+    EXPECT_EQ(source.reads, 18); // frames 6 to 23 (frame 5's features were stored)
     // With every pair stored nothing is tracked and the host hears nothing.
     source.progress.clear();
     StabiliserEngine warm(source);
@@ -492,6 +499,141 @@ TEST(StabiliserEngineCorrection, APairAcrossASceneChangeIsACutOnlyWithCutDetecti
         ASSERT_NE(motion, nullptr);
         EXPECT_EQ(*motion, (PairMotion{1, 0, 0, 0}));
     }
+}
+
+TEST(StabiliserEngineCorrection, TheWindowCountsEveryPairThatGaveNoMotion) {
+    // 30 frames, current frame 10, half-window 13: the 23 pairs of frames 0..23, stored as identities
+    // (the frames are alike), some listed as failed or cut; frames the source cannot give.
+    struct Row {
+        const char* name;
+        std::vector<int32_t> failures, cuts;
+        std::set<int32_t> missing;
+        int32_t pairs, untracked;
+    };
+    const Row rows[] = {
+        {"every pair a motion", {}, {}, {}, 23, 0},
+        {"three listed failures inside, one outside", {2, 9, 22, 25}, {}, {}, 23, 3},
+        {"a failure listed twice counts once", {4, 4}, {}, {}, 23, 1},
+        {"a cut at the window's start stays in it, without motion", {}, {0}, {}, 23, 1},
+        {"a cut before the current frame leaves the pairs after it", {12}, {5}, {}, 17, 1},
+        {"every pair failed", {}, {}, {}, 23, 23},
+        {"a frame the source cannot give", {}, {}, {23}, 23, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MissingFramesSource source(96, 64, 30);
+        source.current = 10;
+        source.missing = row.missing;
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        std::vector<PairMotion> motions(29, PairMotion{1, 0, 0, 0});
+        if (!row.missing.empty()) motions.resize(22); // the pair into the missing frame is not stored
+        std::vector<int32_t> failures = row.failures;
+        if (std::string(row.name) == "every pair failed")
+            for (int32_t pair = 0; pair < 29; ++pair) failures.push_back(pair);
+        StoreMotions(source, engine, motions, row.cuts, [&](StabiliserReport& report) {
+            for (const int32_t pair : failures) report.failures.push_back(kFrameIdBase + pair);
+        });
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_EQ(engine.LastWindow().pairs, row.pairs);
+        EXPECT_EQ(engine.LastWindow().untracked, row.untracked);
+        EXPECT_EQ(engine.LastWindow().NothingTracked(), row.untracked == row.pairs);
+    }
+}
+
+// Dots on a flat picture: one that stays where it is and `moving` that each frame scatters afresh,
+// so that no three matches agree on a motion (4 x 4 pixels, one corner each at the working level).
+class DotsSource : public StillSource {
+public:
+    DotsSource(int32_t frames, int32_t moving, uint32_t seed) : StillSource(640, 480, frames) {
+        std::mt19937 random(seed);
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            std::vector<uint8_t> picture(size_t(640) * 480 * 4);
+            for (size_t i = 0; i < picture.size(); i += 4)
+                picture[i] = 255, picture[i + 1] = picture[i + 2] = picture[i + 3] = 100;
+            const auto dot = [&](int32_t left, int32_t top) {
+                for (int32_t y = top; y < top + 4; ++y)
+                    for (int32_t x = left; x < left + 4; ++x)
+                        std::memset(&picture[(size_t(y) * 640 + size_t(x)) * 4 + 1], 230, 3);
+            };
+            dot(200, 150);
+            for (int32_t k = 0; k < moving; ++k)
+                dot(40 + int32_t(random() % 540), 40 + int32_t(random() % 380));
+            pictures_.push_back(std::move(picture));
+        }
+    }
+    zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
+        zkl_image_handle image = StillSource::GetFrame(frame, field);
+        image.data = pictures_[size_t(frame)].data();
+        return image;
+    }
+
+private:
+    std::vector<std::vector<uint8_t>> pictures_;
+};
+
+TEST(StabiliserEngineMotion, APairWithoutThreeInliersIsAFailureNotAnIdentity) {
+    // The matches of each pair: the still dot's, and the moving dots' chance ones, which no similarity
+    // fits in threes. The estimate's identity then holds the still dot alone: no motion was found, and
+    // the pair is listed as failed like any other that gives none.
+    for (const uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        DotsSource source(4, 4, seed);
+        source.current = 1;
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        ASSERT_TRUE(ReadReport(is, report));
+        ASSERT_EQ(report.pairs.Count(), 3u);
+        int32_t identities = 0;
+        report.pairs.ForEachOldestFirst([&](int64_t id, const PairMotion& motion) {
+            if (motion != PairMotion{1, 0, 0, 0}) return;
+            ++identities;
+            EXPECT_NE(std::find(report.failures.begin(), report.failures.end(), id), report.failures.end())
+                << "pair " << id - kFrameIdBase << " is the identity and not listed";
+        });
+        EXPECT_GT(identities, 0);
+        EXPECT_EQ(int32_t(report.failures.size()), identities);
+        EXPECT_EQ(engine.LastWindow().untracked, identities);
+    }
+}
+
+TEST(StabiliserEngineCorrection, AStoredStateIsSizedByTheClip) {
+    // A state for 30 frames holding pairs past the clip's end, ids listed twice or outside the clip, a
+    // pair capacity of 1000 and the features of a frame of another size: loaded, it keeps the clip's
+    // pairs only, in a cache of 30, each listed id once; the features go, the pairs stay.
+    StillSource source(96, 64, 30);
+    source.current = 10;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+    StoreMotions(
+        source, engine, std::vector<PairMotion>(29, PairMotion{1, 0, 0, 0}), {3, 3, 40},
+        [](StabiliserReport& report) {
+            report.pairs.SetCapacity(1000);
+            for (int32_t pair = 29; pair < 60; ++pair) report.pairs.Insert(kFrameIdBase + pair, {1, 0, 0, 0});
+            report.failures = {kFrameIdBase + 5, kFrameIdBase + 5, kFrameIdBase - 1, kFrameIdBase + 29};
+            report.points.Insert(kFrameIdBase + 23, std::make_unique<zkl_feature_points>(500));
+            report.patches.Insert(kFrameIdBase + 23, std::make_unique<zkl_feature_patches>(500, 7));
+            report.video.width = 192; // the same shape at twice the size
+            report.video.height = 128;
+        });
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    EXPECT_EQ(source.reads, 0); // the features were not needed: every pair of the window is stored
+    vsl_b_istream is(source.StoredState(), StateSize(30));
+    StabiliserReport report;
+    ASSERT_TRUE(ReadReport(is, report));
+    EXPECT_EQ(report.pairs.Capacity(), 30u);
+    EXPECT_EQ(report.pairs.Count(), 29u);
+    EXPECT_FALSE(report.pairs.Contains(kFrameIdBase + 29));
+    EXPECT_EQ(report.failures, (std::vector<int64_t>{kFrameIdBase + 5}));
+    EXPECT_EQ(report.cuts, (std::vector<int64_t>{kFrameIdBase + 3}));
+    EXPECT_EQ(report.points.Count(), 0u);
+    EXPECT_EQ(report.patches.Count(), 0u);
 }
 
 // Frames of width x height cropped at integer offsets from one still of stillWidth columns made by ffmpeg
@@ -550,6 +692,14 @@ std::vector<uint8_t> LavfiStill(const std::string& source, int32_t width, int32_
     return pixels;
 }
 
+// One correction of the source's current frame by an engine of its own, as a render makes it.
+void CorrectOnce(StillSource& source, float smoothness) {
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, smoothness)), 0);
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+}
+
 // The pair motions the engine stored for a clip cropped at known offsets, one per pair, checked against
 // the offset steps (negated, in units of the width) within `pixels`.
 void ExpectStepsOf(CroppedSource& source, const StabiliserEngine& engine,
@@ -592,24 +742,53 @@ TEST(StabiliserEngineMotion, AStateMadeForAnotherClipIsNotUsed) {
     const std::vector<std::pair<int32_t, int32_t>> walkB{{20, 50}, {28, 44}, {25, 52}, {30, 47}, {21, 40}};
     CroppedSource clipA(pixels, 800, walkA);
     clipA.current = 2;
-    StabiliserEngine engineA(clipA);
-    ASSERT_EQ(engineA.configure(SettingsFor(clipA, 0.25f)), 0);
-    zkl_transform correction;
-    ASSERT_EQ(engineA.computeCorrection(correction), 0);
+    CorrectOnce(clipA, 0.25f);
     CroppedSource clipB(pixels, 800, walkB);
     clipB.current = 2;
     clipB.TakeStateOf(clipA);
     StabiliserEngine engineB(clipB);
     ASSERT_EQ(engineB.configure(SettingsFor(clipB, 0.25f)), 0);
+    zkl_transform correction;
     ASSERT_EQ(engineB.computeCorrection(correction), 0);
-    EXPECT_EQ(clipB.reads, kFingerprintReads + 5); // every frame of B read
+    EXPECT_EQ(clipB.reads, 5); // every frame of B read, nothing more
     ExpectStepsOf(clipB, engineB, walkB, 720, 0.2);
-    // The same clip again keeps its state: only the fingerprint is read.
+    // The same clip again keeps its state and reads nothing.
     clipB.reads = 0;
-    StabiliserEngine again(clipB);
-    ASSERT_EQ(again.configure(SettingsFor(clipB, 0.25f)), 0);
-    ASSERT_EQ(again.computeCorrection(correction), 0);
-    EXPECT_EQ(clipB.reads, kFingerprintReads);
+    CorrectOnce(clipB, 0.25f);
+    EXPECT_EQ(clipB.reads, 0);
+}
+
+TEST(StabiliserEngineMotion, AStateOfAnotherClipIsFoundByAFrameItTracks) {
+    // Clip A rendered at frame 4 with a half-window of 1 leaves the pairs from frame 3 to 5 and the looks
+    // of frames 3 to 5. Clip B, of the same timeline, rendered at frame 2: its current frame was never
+    // seen, but the pair from 2 to 3 reads frame 3, which A's state remembers otherwise: B is analysed
+    // alone, from its own frames.
+    const std::vector<uint8_t> pixels = LavfiStill("testsrc2", 800, 640);
+    std::vector<std::pair<int32_t, int32_t>> walkA, walkB;
+    for (int32_t i = 0; i < 10; ++i) {
+        walkA.emplace_back(40 + (i * 7) % 11, 32 + (i * 5) % 9);
+        walkB.emplace_back(12 + (i * 3) % 13, 50 + (i * 4) % 7);
+    }
+    CroppedSource clipA(pixels, 800, walkA);
+    clipA.current = 4;
+    CorrectOnce(clipA, 0.01f); // a half-window of 1
+    CroppedSource clipB(pixels, 800, walkB);
+    clipB.current = 2;
+    clipB.TakeStateOf(clipA);
+    CorrectOnce(clipB, 0.01f);
+    EXPECT_EQ(clipB.reads, 3 + 3); // frames 1 to 3, then again from a fresh report
+    vsl_b_istream is(clipB.StoredState(), StateSize(10));
+    StabiliserReport report;
+    ASSERT_TRUE(ReadReport(is, report));
+    EXPECT_EQ(report.pairs.Count(), 2u); // A's pairs are gone
+    for (const int32_t pair : {1, 2}) {
+        const PairMotion* motion = report.pairs.Get(kFrameIdBase + pair);
+        ASSERT_NE(motion, nullptr) << pair;
+        const double dx = walkB[size_t(pair) + 1].first - walkB[size_t(pair)].first;
+        const double dy = walkB[size_t(pair) + 1].second - walkB[size_t(pair)].second;
+        EXPECT_NEAR((*motion)[2] * 720, -dx, 0.2) << pair;
+        EXPECT_NEAR((*motion)[3] * 720, -dy, 0.2) << pair;
+    }
 }
 
 TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
@@ -632,8 +811,46 @@ TEST(StabiliserEngineMotion, FramesWiderThan2048AreTrackedAtTheirWorkingLevel) {
         ASSERT_EQ(engine.computeCorrection(correction), 0);
         EXPECT_EQ(engine.Geometry().level_x, row.level);
         EXPECT_EQ(engine.Geometry().level_y, row.level);
-        // A working pixel is eight frame pixels: the steps within a quarter of a frame pixel.
+        // A working pixel is eight frame pixels: these steps within a quarter of a frame pixel (steps at
+        // every phase of the reduction's blocks keep to a sixteenth of a working pixel, below).
         ExpectStepsOf(source, engine, offsets, row.width, 0.25);
+    }
+}
+
+TEST(StabiliserEngineMotion, AKnownWalkComesOutWithinASixteenthOfAWorkingPixelAtEverySize) {
+    // What limits the steps is the reduction to the working level: a step that is a whole number of its
+    // blocks (2^level frame pixels) gives working images that are shifted copies of each other, and comes
+    // out exact; any other step samples the picture at another phase of the blocks, so the corners found
+    // in the two working images differ by a little of a working pixel. The walk steps through every
+    // phase from 1 to 7 frame pixels along both axes, at the sizes of levels 1 to 3; 3840 x 2160 has no
+    // partial block at its edges (2160 = 270 x 8), so edge blocks play no part in its bound.
+    struct Row {
+        int32_t width, height, level;
+    };
+    const std::vector<std::pair<int32_t, int32_t>> phases{{1, -7}, {-2, 6}, {3, -5}, {-4, 4},
+                                                          {5, -3}, {-6, 2}, {7, -1}};
+    for (const Row& row :
+         {Row{640, 480, 1}, Row{1280, 720, 2}, Row{1920, 1080, 2}, Row{2560, 1440, 3}, Row{3840, 2160, 3}}) {
+        SCOPED_TRACE(row.width);
+        const int32_t block = 1 << row.level;
+        const std::vector<uint8_t> pixels = LavfiStill("mandelbrot", row.width + 120, row.height + 120);
+        ASSERT_EQ(pixels.size(), size_t(row.width + 120) * (row.height + 120) * 4);
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(whole ? "steps of whole blocks" : "steps at every phase");
+            std::vector<std::pair<int32_t, int32_t>> offsets{{60, 60}};
+            for (const auto& [dx, dy] : phases)
+                offsets.emplace_back(offsets.back().first + dx * (whole ? block : 1),
+                                     offsets.back().second + dy * (whole ? block : 1));
+            if (whole) offsets.resize(4); // three steps of up to 7 blocks stay within the search
+            CroppedSource source(pixels, row.width + 120, offsets, row.width, row.height);
+            source.current = 1;
+            StabiliserEngine engine(source);
+            ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+            zkl_transform correction;
+            ASSERT_EQ(engine.computeCorrection(correction), 0);
+            ASSERT_EQ(engine.Geometry().level_x, row.level);
+            ExpectStepsOf(source, engine, offsets, row.width, whole ? 0.001 : block / 16.0);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -15,7 +16,10 @@ using Bytes = std::vector<uint8_t>;
 
 StabiliserReport SmallReport() {
     StabiliserReport report;
-    report.clip = {720, 576, 0, 29, 100, 2500, 0x0123456789ABCDEFull};
+    report.clip = {0, 29, 100, 2500, {}};
+    StabiliserThumbnail cells;
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint8_t(3 * i);
+    report.clip.Remember(12, cells);
     report.fresh = false;
     auto points = std::make_unique<zkl_feature_points>(300);
     points->points.push_back({1.5f, -2.0f});
@@ -64,15 +68,32 @@ TEST(StabiliserCache, KeepsTheMostRecentlyUsedEntries) {
     StabiliserCache<int32_t, int> none; // capacity 0 keeps nothing
     none.Insert(1, 1);
     EXPECT_EQ(none.Count(), 0u);
+    // A smaller capacity keeps the most recent entries; dropping by key takes those asked for.
+    for (int32_t key = 4; key <= 8; ++key) {
+        cache.SetCapacity(8);
+        cache.Insert(key, key * 10);
+    }
+    cache.SetCapacity(4);
+    order.clear();
+    cache.ForEachOldestFirst([&](int32_t key, int) { order.push_back(key); });
+    EXPECT_EQ(order, (std::vector<int32_t>{5, 6, 7, 8}));
+    cache.EraseIf([](int32_t key, int value) { return key % 2 == 0 && value > 0; });
+    order.clear();
+    cache.ForEachOldestFirst([&](int32_t key, int) { order.push_back(key); });
+    EXPECT_EQ(order, (std::vector<int32_t>{5, 7}));
+    EXPECT_FALSE(cache.Contains(6));
 }
 
 TEST(StabiliserReportState, TheStoredBytesFollowTheStreamTables) {
-    const Bytes expected{
-        0x01, 0x00, 0x4E, 0x2C, 0x2B, 0x47,             // stream header
-        0x82,                                           // clip identity: version 1
-        0x20, 0x8B, 0x00, 0x89, 0x80, 0xBA,             // 720 x 576, frames 0 to 29 (folded)
-        0x48, 0x81, 0x44, 0x93,                         // time step 100 (folded), scale 2500
-        0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01, // fingerprint, least significant first
+    Bytes expected{
+        0x01, 0x00, 0x4E, 0x2C, 0x2B, 0x47, // stream header
+        0x84,                               // clip identity: version 2
+        0x80, 0xBA,                         // frames 0 to 29 (folded)
+        0x48, 0x81, 0x44, 0x93,             // time step 100 (folded), scale 2500
+        0x82, 0x98,                         // one seen frame: frame 12 (folded 24)
+    };
+    for (int i = 0; i < 64; ++i) expected.push_back(uint8_t(3 * i)); // its cells, rows from the top
+    const Bytes rest{
         0x00,                                           // fresh: false
         0x84, 0x82,                                     // points cache: capacity 2, one entry
         0x40, 0x1A, 0x8C,                               // id 100000 (folded 200000)
@@ -92,6 +113,7 @@ TEST(StabiliserReportState, TheStoredBytesFollowTheStreamTables) {
         0x82, 0x82, 0x25, 0x0D, 0x86,                         // failures: version 1, one id, 100005
         0x82, 0x80,                                           // cuts: version 1, none
     };
+    expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(Written(SmallReport()), expected);
 }
 
@@ -107,7 +129,7 @@ TEST(StabiliserReportState, AReadReportWritesTheSameBytes) {
 
 TEST(StabiliserReportState, RefusedAndCutStates) {
     Bytes bytes = Written(SmallReport());
-    constexpr size_t kClip = 19; // the clip identity's bytes after the header
+    constexpr size_t kClip = 73; // the clip identity's bytes after the header
     // A state without the clip identity (the fields from "fresh" on right after the header) is refused.
     Bytes bare = bytes;
     bare.erase(bare.begin() + 6, bare.begin() + 6 + kClip);
@@ -123,6 +145,16 @@ TEST(StabiliserReportState, RefusedAndCutStates) {
     EXPECT_FALSE(ReadReport(refused, read));
     EXPECT_TRUE(read.fresh);
     EXPECT_EQ(read.points.Count(), 0u);
+    // More looks than a state keeps (17) are refused.
+    StabiliserReport looks = SmallReport();
+    for (int32_t frame = 0; frame < 17; ++frame) looks.clip.seen.push_back({frame, {}});
+    Bytes lookBytes = Written(looks);
+    ASSERT_EQ(lookBytes[6 + 7], 0xA0); // the count 16 the writer keeps to (folded 32)
+    lookBytes[6 + 7] = 0xA2;           // 17
+    lookBytes.insert(lookBytes.begin() + 6 + 8, 65, 0x80);
+    vsl_b_istream tooManyLooks(lookBytes.data(), lookBytes.size());
+    EXPECT_FALSE(ReadReport(tooManyLooks, read));
+    EXPECT_TRUE(read.fresh);
     // A pair capacity above 1000 (2001 folded: 4002 = A2 9F) is refused too.
     StabiliserReport many = SmallReport();
     many.pairs.SetCapacity(1001);
@@ -176,6 +208,27 @@ TEST(StabiliserReportState, ValuesNoAnalysisGivesAreDroppedOnReading) {
     EXPECT_EQ(read.processingTime, 0);
     EXPECT_EQ(read.minifyTime, 0);
     EXPECT_EQ(read.getFrameTime, 4);
+    // Absent sets (null pointers) are no sets: a frame kept without points or without patches is
+    // detected again.
+    StabiliserReport absent = SmallReport();
+    absent.points.Insert(100001, nullptr);
+    absent.patches.Insert(100000, nullptr);
+    absent.patches.Insert(100001, std::make_unique<zkl_feature_patches>(500, 7));
+    const Bytes absentBytes = Written(absent);
+    vsl_b_istream withAbsent(absentBytes.data(), absentBytes.size());
+    ASSERT_TRUE(ReadReport(withAbsent, read));
+    EXPECT_TRUE(read.points.Contains(100000));
+    EXPECT_FALSE(read.points.Contains(100001));
+    EXPECT_FALSE(read.patches.Contains(100000));
+    EXPECT_TRUE(read.patches.Contains(100001));
+    // A second look of one frame is dropped, the first kept.
+    StabiliserReport twice = SmallReport();
+    twice.clip.seen.push_back({12, {}});
+    const Bytes twiceBytes = Written(twice);
+    vsl_b_istream withTwice(twiceBytes.data(), twiceBytes.size());
+    ASSERT_TRUE(ReadReport(withTwice, read));
+    ASSERT_EQ(read.clip.seen.size(), 1u);
+    EXPECT_EQ(read.clip.seen[0].cells[1], 3);
     // A set of more points than a frame's analysis keeps is dropped too.
     StabiliserReport many;
     auto crowd = std::make_unique<zkl_feature_points>(600);
@@ -186,6 +239,43 @@ TEST(StabiliserReportState, ValuesNoAnalysisGivesAreDroppedOnReading) {
     vsl_b_istream crowded(manyBytes.data(), manyBytes.size());
     ASSERT_TRUE(ReadReport(crowded, read));
     EXPECT_EQ(read.points.Count(), 0u);
+}
+
+TEST(StabiliserReportState, TheFullestStateFitsTheBytesReservedForIt) {
+    // The most a state of the most pairs holds, in a clip of up to 900,000 frames (ten hours at 25 frames
+    // a second): every pair a failure, two full feature sets, every look kept and the largest counters.
+    // It fits StateSize(1000), so it is never cut.
+    constexpr int32_t kLastFrame = 899999;
+    constexpr int64_t kLastId = kLastFrame + 100000;
+    StabiliserReport report;
+    report.clip = {0, kLastFrame, 2147483647, 4294967295u, {}};
+    for (int32_t frame = 0; frame < int32_t(kMostSeenFrames); ++frame)
+        report.clip.Remember(kLastFrame - frame, StabiliserThumbnail{});
+    report.fresh = false;
+    for (const int64_t id : {kLastId - 1, kLastId}) {
+        auto points = std::make_unique<zkl_feature_points>(kMostStoredFeatures);
+        points->points.assign(kMostStoredFeatures, zkl_point(0.5f, 0.25f));
+        points->n = kMostStoredFeatures;
+        report.points.Insert(id, std::move(points));
+        auto patches = std::make_unique<zkl_feature_patches>(kMostStoredFeatures, 7);
+        patches->n = kMostStoredFeatures;
+        std::fill(patches->data.get(), patches->data.get() + kMostStoredFeatures * 49, uint8_t(7));
+        report.patches.Insert(id, std::move(patches));
+    }
+    report.pairs.SetCapacity(kMostStoredPairs);
+    for (uint32_t i = 0; i < kMostStoredPairs; ++i) {
+        const int64_t id = kLastId - int64_t(i);
+        report.pairs.Insert(id, PairMotion{1.5f, -0.5f, 3.5f, -3.5f});
+        report.failures.push_back(id);
+    }
+    for (int32_t* value : {&report.framesProcessed, &report.cropConstraintCount, &report.processingTime,
+                           &report.getFrameTime, &report.minifyTime})
+        *value = std::numeric_limits<int32_t>::max();
+    Bytes buffer(StateSize(kMostStoredPairs));
+    vsl_b_ostream os(buffer.data(), buffer.size());
+    WriteReport(os, report);
+    EXPECT_TRUE(os.good());
+    EXPECT_LE(os.size(), buffer.size());
 }
 
 TEST(StabiliserReportText, LinesAsTheReportPrintsThem) {

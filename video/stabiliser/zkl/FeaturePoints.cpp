@@ -55,14 +55,23 @@ zkl_feature_points::zkl_feature_points(uint32_t max_size_) : max_size(max_size_)
 
 zkl_feature_patches::zkl_feature_patches(uint32_t max_size_, uint32_t patch_size_)
     : max_size(max_size_), patch_size(patch_size_), patch_bytes(patch_size_ * patch_size_),
-      data(new uint8_t[std::size_t(max_size_) * patch_bytes]) {}
+      data(new uint8_t[std::size_t(max_size_) * patch_bytes]), room_(max_size_) {}
 
 zkl_feature_patches::zkl_feature_patches(const zkl_feature_patches& other)
     : max_size(other.max_size), n(other.n), patch_size(other.patch_size), patch_bytes(other.patch_bytes) {
     if (other.data) {
-        data.reset(new uint8_t[std::size_t(max_size) * patch_bytes]);
-        std::memcpy(data.get(), other.data.get(), std::size_t(std::min(n, max_size)) * patch_bytes);
+        data.reset(new uint8_t[std::size_t(other.room_) * patch_bytes]);
+        room_ = other.room_;
+        std::memcpy(data.get(), other.data.get(), std::size_t(std::min({n, max_size, room_})) * patch_bytes);
     }
+}
+
+void zkl_feature_patches::make_room(uint32_t count) {
+    if (data && count <= room_) return;
+    std::unique_ptr<uint8_t[]> wider(new uint8_t[std::size_t(count) * patch_bytes]);
+    if (data) std::memcpy(wider.get(), data.get(), std::size_t(std::min({n, room_, count})) * patch_bytes);
+    data = std::move(wider);
+    room_ = count;
 }
 
 zkl_feature_patches& zkl_feature_patches::operator=(const zkl_feature_patches& other) {
@@ -72,8 +81,8 @@ zkl_feature_patches& zkl_feature_patches::operator=(const zkl_feature_patches& o
 
 zkl_feature_patches::zkl_feature_patches(zkl_feature_patches&& other) noexcept
     : max_size(other.max_size), n(other.n), patch_size(other.patch_size), patch_bytes(other.patch_bytes),
-      data(std::move(other.data)) {
-    other.max_size = other.n = other.patch_size = other.patch_bytes = 0;
+      data(std::move(other.data)), room_(other.room_) {
+    other.max_size = other.n = other.patch_size = other.patch_bytes = other.room_ = 0;
 }
 
 zkl_feature_patches& zkl_feature_patches::operator=(zkl_feature_patches&& other) noexcept {
@@ -83,7 +92,8 @@ zkl_feature_patches& zkl_feature_patches::operator=(zkl_feature_patches&& other)
         patch_size = other.patch_size;
         patch_bytes = other.patch_bytes;
         data = std::move(other.data);
-        other.max_size = other.n = other.patch_size = other.patch_bytes = 0;
+        room_ = other.room_;
+        other.max_size = other.n = other.patch_size = other.patch_bytes = other.room_ = 0;
     }
     return *this;
 }
@@ -127,11 +137,13 @@ void zkl_detect_corners(const zkl_image_handle& grey_view, zkl_feature_points& p
 
 void zkl_extract_patches(const zkl_image_handle& grey_view, const zkl_feature_points& points,
                          zkl_feature_patches& patches) {
-    // Never more patches than the buffer holds or than there are points.
+    // Never more patches than the set's capacity or than there are points; a set read with room for
+    // fewer (its valid patches alone) is given the room first.
     const uint32_t count = std::min(
         {points.n, uint32_t(std::min<std::size_t>(points.points.size(), UINT32_MAX)), patches.max_size});
     patches.n = count;
     if (count == 0 || !patches.data) return;
+    patches.make_room(count);
     const bool readable = ReadableGrey(grey_view);
     const zkl_image_view<zkl_grey_pixel> view(grey_view);
     const int32_t s = int32_t(patches.patch_size);
@@ -228,8 +240,11 @@ void vsl_b_read(vsl_b_istream& is, zkl_feature_patches& patches) {
     read.n = n;
     read.patch_size = patch_size;
     read.patch_bytes = patch_bytes;
+    // Room for the valid patches alone, which the stream holds: the capacity it states is not
+    // allocated (a set stored with n 1 and max_size 100000 of 63 x 63 would take 397 MB).
     if (n > 0) {
-        read.data.reset(new uint8_t[std::size_t(max_size) * patch_bytes]);
+        read.data.reset(new uint8_t[std::size_t(n) * patch_bytes]);
+        read.room_ = n;
         vsl_b_read_block(is, read.data.get(), std::size_t(n) * patch_bytes);
         if (!is) return;
     }

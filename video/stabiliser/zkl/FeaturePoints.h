@@ -34,7 +34,7 @@ public:
     zkl_feature_patches() = default;
     // An uninitialised buffer of max_size patches of patch_size x patch_size bytes, none valid.
     zkl_feature_patches(uint32_t max_size, uint32_t patch_size);
-    // The counts and a buffer of the same size (none when the source has none) holding the valid
+    // The counts and a buffer of the same room (none when the source has none) holding the valid
     // patches.
     zkl_feature_patches(const zkl_feature_patches& other);
     zkl_feature_patches& operator=(const zkl_feature_patches& other);
@@ -44,12 +44,22 @@ public:
 
     uint8_t* patch(uint32_t i) { return data.get() + std::size_t(i) * patch_bytes; }
     const uint8_t* patch(uint32_t i) const { return data.get() + std::size_t(i) * patch_bytes; }
+    // The patches the buffer has room for: max_size for a set made here; for a set read from a stream
+    // only its valid patches, which the stream held (a capacity the stream states sizes nothing), until
+    // patches are extracted into it. A copy has the room of its source.
+    uint32_t room() const { return room_; }
+    // Makes room for count patches (keeping the valid ones), when there is less.
+    void make_room(uint32_t count);
 
     uint32_t max_size = 0;
     uint32_t n = 0; // valid patches, at most max_size
     uint32_t patch_size = 0;
     uint32_t patch_bytes = 0; // patch_size^2
     std::unique_ptr<uint8_t[]> data;
+
+private:
+    friend void vsl_b_read(vsl_b_istream& is, zkl_feature_patches& patches);
+    uint32_t room_ = 0;
 };
 
 // The limits a stored set must keep to be read: larger values come only from damaged streams.

@@ -212,6 +212,12 @@ bool CFxResFile::LoadStrings() {
         error_ = FxFileErrorNotInitialized;
         return false;
     }
+    // The table the header declares must lie in the file before anything is allocated for it: a size
+    // past the end (up to 4 GB, or one that wraps round 32 bits from the data base) is a damaged file.
+    if (!InFile(dataBase_, stringsSize_)) {
+        error_ = FxFileErrorInvalidFile;
+        return false;
+    }
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(stringsSize_);
@@ -441,6 +447,14 @@ int32_t CFxResFile::Close() {
     return saved ? 1 : 0;
 }
 
+bool CFxResFile::InFile(int64_t at, int64_t bytes) const {
+    return at >= 0 && bytes >= 0 && at <= fileSize_ && bytes <= fileSize_ - at;
+}
+
+bool CFxResFile::RecordInFile(const FxIndexRecord& record) const {
+    return InFile(int64_t{dataBase_} + record.offset, record.length);
+}
+
 bool CFxResFile::RefreshLinks() {
     for (FxIndexRecord& record : index_) {
         if (!IsLink(record.id)) continue;
@@ -483,6 +497,19 @@ bool CFxResFile::Save() {
     });
     index_.erase(index_.begin(), std::find_if(index_.begin(), index_.end(),
                                               [](const FxIndexRecord& r) { return KindOf(r.id) != 0xFFFF; }));
+    // What the save reads must be in the file before anything is read, allocated or written: each
+    // entry's data as its record places it, and a link entry's pairs (which must fit the entry; the save
+    // writes the entry's length from them). Anything past the end is a damaged file.
+    for (const FxIndexRecord& record : index_) {
+        const bool inFile = IsLink(record.id)
+                                ? uint64_t{record.extra1} * 8 <= record.length &&
+                                      InFile(int64_t{dataBase_} + record.offset, int64_t{record.extra1} * 8)
+                                : RecordInFile(record);
+        if (!inFile) {
+            error_ = FxFileErrorInvalidFile;
+            return false;
+        }
+    }
     if (!RefreshLinks()) return false;
     // Strings of keys without a record go.
     strings_.erase(std::remove_if(strings_.begin(), strings_.end(),

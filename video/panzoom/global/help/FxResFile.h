@@ -100,7 +100,14 @@ private:
         std::string text;
     };
 
+    // The string table, read on first use: false with error 3 when the header puts it past the end of
+    // the file (checked before anything is allocated for it), 13 when it cannot be held, 5 when it
+    // cannot be read.
     bool LoadStrings();
+    // Whether bytes bytes from file offset at lie within the file as it stands.
+    bool InFile(int64_t at, int64_t bytes) const;
+    // Whether an index record's data lies within the file.
+    bool RecordInFile(const FxIndexRecord& record) const;
     int32_t Drop();
     int32_t Close();
     bool Save();

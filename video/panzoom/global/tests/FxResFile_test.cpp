@@ -277,4 +277,88 @@ TEST_F(FxResFileTest, BadFilesAreRefusedWithTheirErrors) {
     EXPECT_FALSE(fs::exists(folder_ / "links.TMP"));
 }
 
+TEST_F(FxResFileTest, SizesAndOffsetsCountOnlyWhereTheFileHoldsTheirBytes) {
+    // The string table the header declares: one 12-byte record ("abc" of key 0x00010001) right behind
+    // the header, in a file of 36 bytes. A table reaching past the end is a damaged file (error 3),
+    // found before anything is read or allocated for it.
+    Bytes record;
+    Put32(record, 0x00010001);
+    record.insert(record.end(), {12, 0, 0x09, 0x04, 'a', 'b', 'c', 0});
+    struct Row {
+        const char* name;
+        uint32_t stringsSize, dataBase;
+        bool loads;
+    };
+    const Row rows[] = {
+        {"as written: the table ends at the file's end", 12, 24, true},
+        {"one byte past the end", 13, 24, false},
+        {"2 GB", 0x7FFFFFFF, 24, false},
+        {"4 GB", 0xFFFFFFFF, 24, false},
+        {"the 24-byte file's 4,294,967,040 bytes", 0xFFFFFF00, 24, false},
+        {"a data base past the end", 12, 40, false},
+        {"a table that wraps round 32 bits from its base", 0x20, 0xFFFFFFF0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes bytes = Header(24, 28, row.stringsSize, 0, row.dataBase);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        CFxResFile file;
+        ASSERT_EQ(file.Open(Write("sized.RFH", bytes).c_str(), false), 1);
+        char text[8] = {};
+        EXPECT_EQ(file.GetString(0x00010001, text, sizeof text, 0), row.loads ? 4 : 0);
+        EXPECT_EQ(file.GetError(), row.loads ? morvith::FxFileErrorNone : morvith::FxFileErrorInvalidFile);
+        EXPECT_STREQ(text, row.loads ? "abc" : "");
+        EXPECT_EQ(file.Release(), 1);
+    }
+    // The issue's own file: a header alone, claiming a table of 4,294,967,040 bytes.
+    CFxResFile bare;
+    ASSERT_EQ(bare.Open(Write("bare.RFH", Header(24, 28, 0xFFFFFF00, 0, 24)).c_str(), false), 1);
+    EXPECT_EQ(bare.GetString(0x00010001, nullptr, 0, 0), 0);
+    EXPECT_EQ(bare.GetError(), morvith::FxFileErrorInvalidFile);
+    EXPECT_EQ(bare.Release(), 1);
+
+    // An entry's data as its record places it: a save copies every entry and reads every link entry's
+    // pairs into memory; a record whose data, or whose pairs, reach past the end refuses the save (error
+    // 3) and leaves the file as it was.
+    struct Entry {
+        const char* name;
+        uint32_t key, offset, length, extra1;
+        bool saves;
+    };
+    const Entry entries[] = {
+        {"a link as written", 0x80000001, 0, 8, 1, true},
+        {"a link longer than its one pair (which the save writes as its length)", 0x80000001, 0, 0xFFFFFFFF,
+         1, true},
+        {"a link of two pairs, one past the end", 0x80000001, 0, 16, 2, false},
+        {"a link of 2^28 pairs in 2 GB", 0x80000001, 0, 0x80000000, 0x10000000, false},
+        {"a link of 2^29 - 1 pairs in 4 GB", 0x80000001, 0, 0xFFFFFFF8, 0x1FFFFFFF, false},
+        {"a link whose pairs' place wraps round 32 bits", 0x80000001, 0xFFFFFFFC, 8, 1, false},
+        {"an entry as written", 0x00010002, 0, 8, 0, true},
+        {"an entry one byte past the end", 0x00010002, 0, 9, 0, false},
+        {"an entry of 2 GB", 0x00010002, 0, 0x80000000, 0, false},
+        {"an entry of 4 GB", 0x00010002, 0, 0xFFFFFFFF, 0, false},
+        {"an entry whose place wraps round 32 bits", 0x00010002, 0xFFFFFFF8, 16, 0, false},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        // One record behind the header, its data (one pair naming the record itself) behind it.
+        Bytes bytes = Header(24, 28, 0, 1, 52);
+        for (const uint32_t word : {entry.key, entry.offset, entry.length, entry.extra1, 0u, 0u, 0u})
+            Put32(bytes, word);
+        Put32(bytes, entry.key);
+        Put32(bytes, 0);
+        const std::string path = Write("entry.RFH", bytes);
+        {
+            CFxResFile file;
+            ASSERT_EQ(file.Open(path.c_str(), true), 1);
+            EXPECT_EQ(file.SetString(entry.key, "text", 0), 1); // something to save
+            EXPECT_EQ(file.Release(), entry.saves ? 1 : 0);
+            EXPECT_EQ(file.GetError(),
+                      entry.saves ? morvith::FxFileErrorNone : morvith::FxFileErrorInvalidFile);
+        }
+        EXPECT_FALSE(fs::exists(folder_ / "entry.TMP"));
+        if (!entry.saves) EXPECT_EQ(Read("entry.RFH"), bytes);
+    }
+}
+
 } // namespace

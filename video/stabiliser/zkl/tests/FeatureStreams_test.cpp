@@ -233,6 +233,40 @@ TEST(ZklFeatureStreams, PatchesLayoutAndRoundTrip) {
     EXPECT_EQ(read.data, nullptr);
 }
 
+TEST(ZklFeatureStreams, APatchesSetReadHoldsTheValidPatchesAloneWhateverCapacityItStates) {
+    // One 63 x 63 patch in a set that claims room for 100000: a buffer of max_size x patch_bytes would be
+    // 397 MB, where the stream holds 3969 bytes. The set read has room for its one patch, and so has a
+    // copy; patches extracted into it get the room they need.
+    Bytes stream = WithHeader({0x20, 0x0D, 0x86, 0x81, 0xBF, 0x01, 0x9F}); // 100000, 1, 63, 3969
+    for (int i = 0; i < 3969; ++i) stream.push_back(uint8_t(i));
+    vsl_b_istream is(stream.data(), stream.size());
+    zkl_feature_patches read;
+    vsl_b_read(is, read);
+    ASSERT_TRUE(is.good());
+    EXPECT_EQ(read.max_size, 100000u);
+    EXPECT_EQ(read.n, 1u);
+    EXPECT_EQ(read.room(), 1u);
+    ASSERT_NE(read.data, nullptr);
+    EXPECT_EQ(read.patch(0)[3968], uint8_t(3968));
+    const zkl_feature_patches copy = read;
+    EXPECT_EQ(copy.room(), 1u);
+    EXPECT_EQ(copy.patch(0)[3968], uint8_t(3968));
+    // Written again, the set keeps its stated capacity.
+    EXPECT_EQ(Written([&](vsl_b_ostream& os) { vsl_b_write(os, read); }), stream);
+    // Three points extracted into it: room for three, the first patch of the new image.
+    zkl_feature_points points(3);
+    points.points = {{31, 31}, {40, 40}, {50, 50}};
+    points.n = 3;
+    std::vector<uint8_t> grey(100 * 100, 9);
+    zkl_image_handle image;
+    zkl_image_init(image, 100, 100, zkl_packing_grey, 8);
+    image.data = grey.data();
+    zkl_extract_patches(image, points, read);
+    EXPECT_EQ(read.n, 3u);
+    EXPECT_EQ(read.room(), 3u);
+    EXPECT_EQ(read.patch(2)[0], 9);
+}
+
 TEST(ZklFeatureStreams, PointerForms) {
     zkl_feature_points points(300);
     points.points = {{1.5f, -2.0f}, {0.25f, 100.0f}};
