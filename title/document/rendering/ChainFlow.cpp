@@ -9,6 +9,7 @@
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/Boxes.h"
 #include "title/document/rendering/CharacterClasses.h"
 #include "title/document/rendering/GraphicPaths.h"
@@ -103,14 +104,18 @@ void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, s
     uint32_t b = 0;
     bool chosen = false;
     if (line.Alignment == 0 || line.Alignment == 3) {
+        // The first break at or after the fit count, and the list cut from it on; the fit count itself
+        // when there is no break at all. A list whose breaks all lie before the fit count chooses
+        // nothing here: the last of them is taken below.
         const auto it = std::lower_bound(breaks.begin(), breaks.end(), fit);
-        if (it != breaks.end()) {
+        const bool found = it != breaks.end();
+        if (found) {
             b = *it;
             breaks.erase(it, breaks.end());
         } else if (breaks.empty()) {
             b = fit;
         }
-        chosen = (it != breaks.end() || breaks.empty()) && b > 0 && b < n;
+        chosen = (found || breaks.empty()) && b > 0 && b < n;
     }
     if (!chosen && !breaks.empty()) {
         b = breaks.back();
@@ -319,9 +324,11 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
             } else if (!LineHasHardEnd(*line)) {
                 // A line below a fixed box is never found overflowing, so it would pull back the whole
                 // rest of the chain, a word at a time: it keeps its text instead, as it keeps any it has.
-                if (held.Empty() && !BelowFixedBox(layout, chain, *line))
-                    while (PullBack(layout, chain, k)) Relayout(layout, *line);
-                done = true;
+                if (held.Empty()) {
+                    if (!BelowFixedBox(layout, chain, *line))
+                        while (PullBack(layout, chain, k)) Relayout(layout, *line);
+                    done = true;
+                }
             } else {
                 done = true;
             }
@@ -402,9 +409,11 @@ void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t star
     }
 }
 
-bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
-    if (chain.lines.empty() || !chain.lines.front()) return false;
-    FlowWithChangeRecords(layout, chain, chain.lines.front()->GetId(), 0);
+namespace {
+
+// Deletes the empty lines at the chain's end, down to one line, while the line before ends soft; each
+// deletion is recorded as a change of the new last line. True when a line went.
+bool RemoveEmptyTail(LayoutRecord& layout, TextChain& chain) {
     bool removed = false;
     while (chain.lines.size() > 1 && chain.lines.back() && CharacterCount(*chain.lines.back()) == 0 &&
            chain.lines[chain.lines.size() - 2] && !LineHasHardEnd(*chain.lines[chain.lines.size() - 2])) {
@@ -418,6 +427,41 @@ bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
         removed = true;
     }
     return removed;
+}
+
+// A box chain's lines stand on its box before it is flowed again: the first line's alignment point at
+// the box's alignment anchor, lowered onto its first baseline, each other line one step below the one
+// before (as a read of the chain's box places them). Nothing while flows are suspended (a read places
+// the lines itself). True when the first line moved.
+bool StandOnBox(LayoutRecord& layout, TextChain& chain) {
+    if (!layout.state || layout.state->batchNesting != 0) return false;
+    TE_RECORD* first = chain.lines.empty() ? nullptr : chain.lines.front();
+    if (!first || first->enclosingType != kBoxText) return false;
+    const Point2 before = first->GetOrigin();
+    const Point2 anchor = ChainFirstLineOrigin(layout, chain);
+    chain.anchorX = anchor.x;
+    chain.anchorY = anchor.y;
+    StackLines(layout, chain);
+    const Point2 after = first->GetOrigin();
+    return after.x != before.x || after.y != before.y;
+}
+
+} // namespace
+
+bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
+    if (chain.lines.empty() || !chain.lines.front()) return false;
+    static_cast<void>(StandOnBox(layout, chain));
+    FlowWithChangeRecords(layout, chain, chain.lines.front()->GetId(), 0);
+    return RemoveEmptyTail(layout, chain);
+}
+
+bool ReflowChainFrom(LayoutRecord& layout, TextChain& chain, uint16_t startId) {
+    if (!layout.state || layout.state->batchNesting != 0 || layout.state->loading) return false;
+    if (FindObjectInChain(chain, startId) >= chain.lines.size()) return false;
+    // A first line that had to move takes every line after it along: the flow starts there.
+    if (StandOnBox(layout, chain)) startId = chain.lines.front()->GetId();
+    FlowWithChangeRecords(layout, chain, startId, 0);
+    return RemoveEmptyTail(layout, chain);
 }
 
 } // namespace restrel

@@ -112,6 +112,20 @@ TEST_F(ChainFlowTest, BreaksGreedilyAtSpaces) {
         EXPECT_GT(chain_->lines[k]->txBase, chain_->lines[k - 1]->txBase) << "each line a step below";
 }
 
+// A word that begins at the fit count (the character before the first one outside the box) starts the
+// next line: the line keeps every word before it, not one word less.
+TEST_F(ChainFlowTest, AWordStartingAtTheFitCountStartsTheNextLine) {
+    TE_RECORD& line = *AddLine(u"ab cd efgh");
+    // 'e' (6) ends inside the box, 'f' (7) outside it.
+    const double e = restrel::CharacterX(*layout_, line, 6, true),
+                 f = restrel::CharacterX(*layout_, line, 7, true);
+    ASSERT_GT(f - e, 2.0);
+    chain_->sizeX = (e + f) / 2.0;
+    ASSERT_EQ(restrel::FitCount(*layout_, *chain_, line), 6u);
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab cd ", u"efgh"}));
+}
+
 TEST_F(ChainFlowTest, ALongWordBreaksWhereTheLineIsFull) {
     chain_->sizeX = 60.0;
     AddLine(u"abcdefghij");
@@ -137,7 +151,8 @@ TEST_F(ChainFlowTest, LinesBelowAFixedBoxKeepTheirText) {
     chain_->boxCanGrow = 0;
     TE_RECORD& line = *AddLine(u"abcdefghij");
     line.txBase = 200.0; // starts below the box's bottom
-    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    // The flow alone: a re-flow of the whole chain would first stand its lines on the box.
+    restrel::FlowWithChangeRecords(*layout_, *chain_, line.GetId(), 0);
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abcdefghij"}));
 }
 
@@ -152,7 +167,7 @@ TEST_F(ChainFlowTest, LinesBelowAFixedBoxPullNothingBack) {
         line.txBase = 200.0 + 40.0 * double(chain_->lines.size());
     }
     const std::vector<std::u16string> before = Texts();
-    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    restrel::FlowWithChangeRecords(*layout_, *chain_, chain_->lines.front()->GetId(), 0);
     EXPECT_EQ(Texts(), before);
 }
 
