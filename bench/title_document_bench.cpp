@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DejaVuText.h"
 #include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
@@ -73,30 +74,10 @@ void StartLibrary() {
     }
 }
 
-// A DejaVu Sans description of the size in the layout; the default description's font is the module's
-// first, which need not be DejaVu Sans.
-uint32_t DejaVu(LDLayout layout, double size) {
-    uint8_t info[restrel::kFontPartSize] = {};
-    for (int32_t i = 1, n = LDGetFontCount(); i <= n; ++i) {
-        if (!LDGetFontInfo(i, info)) continue;
-        std::u16string family;
-        for (size_t k = 0; k < 32 && (info[136 + 2 * k] | info[137 + 2 * k]); ++k)
-            family.push_back(char16_t(info[136 + 2 * k] | info[137 + 2 * k] << 8));
-        if (family != u"DejaVu Sans") continue;
-        const uint32_t td = restrel::CreateTextDescription(layout, 0);
-        restrel::TextDescriptionRecord* d = layout->tables.textDescriptions.Find(td);
-        d->fontKey = restrel::FontNumberOfIndex(*layout, i - 1);
-        d->txWidth = d->txHeight = size;
-        return td;
-    }
-    std::fprintf(stderr, "DejaVu Sans is not among the module's fonts\n");
-    std::exit(1);
-}
-
 // Ten lines of twenty printable characters, 45 lines apart.
 LDLayout TenLines() {
     LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
-    const uint32_t td = DejaVu(layout, 48.0);
+    const uint32_t td = benchdejavu::DejaVuDescription(layout, 48.0);
     const std::vector<uint32_t> codes = PrintableCodes(200);
     for (int row = 0; row < 10; ++row) {
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
@@ -151,7 +132,7 @@ void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
-        const uint32_t td = DejaVu(layout, 32.0);
+        const uint32_t td = benchdejavu::DejaVuDescription(layout, 32.0);
         const int32_t key = restrel::CreateChain(*layout, 0, 1);
         restrel::TextChain* chain = restrel::FindChainOfObject(*layout, key);
         chain->positionX = 10;
@@ -179,20 +160,8 @@ BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Itera
 
 // A box chain 400 pixels wide of 32-pixel DejaVu Sans at (10, 10) that grows, made through the ordinals.
 uint16_t WideBoxChain(LDLayout layout) {
-    const uint32_t td = DejaVu(layout, 32.0);
-    LDSetDefaultTextDescription(layout, td);
-    const uint16_t id = LDCreateObject(layout, 0, 10.0, 10.0, 100);
-    restrel::ChainProperty properties{};
-    properties.version = restrel::kChainPropertyVersion;
-    const int32_t key = LDGetChainKey(layout, id);
-    LDGetChainProperties(layout, key, &properties);
-    properties.Position[0] = properties.Position[1] = 10.0;
-    properties.Size[0] = 400.0;
-    properties.Size[1] = 100000.0;
-    properties.boxCanGrow = 1;
-    properties.boxGiven = 1;
-    LDSetChainProperties(layout, key, &properties);
-    return id;
+    LDSetDefaultTextDescription(layout, benchdejavu::DejaVuDescription(layout, 32.0));
+    return benchdejavu::MakeBoxChain(layout, 10.0, 10.0, 400.0, 100000.0, true);
 }
 
 std::u16string Paste(size_t units) {

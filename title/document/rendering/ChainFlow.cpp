@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <limits>
 
+#include "title/document/model/Groups.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
@@ -73,18 +74,27 @@ void Relayout(LayoutRecord& layout, TE_RECORD& line) {
     for (CachedBox& box : line.boxes) box.valid = 0;
 }
 
-// Puts the line after the previous one, one line step down its own vertical axis.
-void PlaceAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
-    if (k == 0 || k >= chain.lines.size() || !chain.lines[k] || !chain.lines[k - 1]) return;
+// Puts the line after the previous one, one line step down its own vertical axis; true when it moved.
+bool PlaceAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
+    if (k == 0 || k >= chain.lines.size() || !chain.lines[k] || !chain.lines[k - 1]) return false;
     TE_RECORD& previous = *chain.lines[k - 1];
     TE_RECORD& line = *chain.lines[k];
-    if (line.enclosingType == kSplineText) return;
+    if (line.enclosingType == kSplineText) return false;
     const double step = LineHeight(layout, previous) + chain.leading;
     const double r = -line.GetRotation() * kDegreesToRadians;
     Point2 target{previous.XPos, previous.txBase + step};
     RotatePointAbout(target, Point2{previous.XPos, previous.txBase}, r, layout.pSCREENAR);
+    const bool moved = line.XPos != target.x || line.txBase != target.y;
     line.XPos = target.x;
     line.txBase = target.y;
+    return moved;
+}
+
+// Places the lines after line k, each after the one before, as far as one of them moves: a line left
+// where it was leaves every line after it where it was.
+void PlaceLinesAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
+    for (size_t j = k + 1; j < chain.lines.size(); ++j)
+        if (chain.lines[j] && !PlaceAfter(layout, chain, j)) break;
 }
 
 // Cuts the characters from b to the line's end (a hard line end too) and holds them before the
@@ -297,14 +307,19 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         if (stop && line == stop && held.Empty() && !again) break;
         bool done = false;
         if (!held.Empty()) {
-            done = InsertHeldCharacters(layout, *line, again ? CharacterCount(*line) : 0, held, false, true);
-            for (size_t j = k + 1; j < chain.lines.size(); ++j) PlaceAfter(layout, chain, j);
+            // A line that is never found overflowing (no word wrap, or below a fixed box) would take the
+            // held characters 20 at a time, laid out after each, until it holds them all: it takes them
+            // all at once.
+            const bool all = !chain.wordWrap || BelowFixedBox(layout, chain, *line);
+            done = InsertHeldCharacters(layout, *line, again ? CharacterCount(*line) : 0, held, all, true);
+            PlaceLinesAfter(layout, chain, k);
         }
         Relayout(layout, *line);
-        const auto old = std::find_if(before.begin(), before.end(),
-                                      [&](const LineSnapshot& s) { return s.id == line->GetId(); });
-        const bool moved =
-            old == before.end() || old->first != offset || old->end != offset + GetLineCharCount(*line);
+        // The snapshot is sorted by line id.
+        const auto old = std::lower_bound(before.begin(), before.end(), line->GetId(),
+                                          [](const LineSnapshot& s, uint16_t id) { return s.id < id; });
+        const bool moved = old == before.end() || old->id != line->GetId() || old->first != offset ||
+                           old->end != offset + GetLineCharCount(*line);
         if (moved) line->contentChanged = 1;
         if (line->contentChanged) {
             if (LineOverflows(layout, chain, *line)) {
@@ -341,7 +356,7 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         }
         if ((!held.Empty() || LineHasHardEnd(*line)) && k + 1 == chain.lines.size())
             static_cast<void>(AppendLineAfter(layout, *line));
-        PlaceAfter(layout, chain, k + 1);
+        static_cast<void>(PlaceAfter(layout, chain, k + 1));
         line->contentChanged = 0;
         if (done || held.Empty()) {
             offset += GetLineCharCount(*line);
@@ -418,8 +433,12 @@ bool RemoveEmptyTail(LayoutRecord& layout, TextChain& chain) {
     while (chain.lines.size() > 1 && chain.lines.back() && CharacterCount(*chain.lines.back()) == 0 &&
            chain.lines[chain.lines.size() - 2] && !LineHasHardEnd(*chain.lines[chain.lines.size() - 2])) {
         TE_RECORD* last = chain.lines.back();
-        chain.lines.pop_back();
         const uint16_t id = last->GetId();
+        // Its render group goes with it (or loses it as a member), as when the line is deleted by id:
+        // a group naming no object would be saved and read back.
+        const int32_t layer = GetObjectLayerIndex(layout, id);
+        if (layer >= 0) RemoveObjectFromGroup(layout, uint32_t(layer), id, true);
+        chain.lines.pop_back();
         ClearTextObject(layout, *last, true);
         DeleteObjectRecord(layout, id);
         chain.positionCache.clear();

@@ -180,6 +180,25 @@ TEST_F(ChainFlowTest, EmptyTailLinesGo) {
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab"}));
 }
 
+// The empty lines a re-flow deletes at a chain's end take their render groups with them: no group is
+// left naming a line that is gone (it would be saved and read back).
+TEST_F(ChainFlowTest, DeletedTailLinesLeaveNoGroupBehind) {
+    const uint16_t id = LDCreateObject(layout_, 0, 100, 100, 13);
+    ASSERT_NE(id, 0);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout_, &caret, u"ab", 2, 0), 1);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, LDGetChainKey(layout_, id));
+    const size_t lines = chain.lines.size();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(restrel::AddTextObjectToChain(chain, *layout_, chain.lines.size(), nullptr, 0), nullptr);
+    const uint32_t groups = LDGetGroupCount(layout_, 0);
+    ASSERT_GE(groups, 4u) << "each free line in a group of its own";
+    EXPECT_TRUE(restrel::ReflowChain(*layout_, chain));
+    EXPECT_EQ(chain.lines.size(), lines);
+    EXPECT_EQ(document_test::DanglingGroupMembers(layout_), (std::vector<std::pair<uint32_t, uint32_t>>{}));
+    EXPECT_EQ(LDGetGroupCount(layout_, 0), groups - 3);
+}
+
 // A soft-ended line pulls the words of the next line back, but not past that line's hard end: the
 // paragraph after it stays where it is.
 TEST_F(ChainFlowTest, PullingBackStopsAtAHardEnd) {
