@@ -15,6 +15,8 @@
 #include FT_FREETYPE_H
 #include FT_STROKER_H
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,61 @@ void BM_RenderLayoutWarmPerGlyph(benchmark::State& state) {
     RenderTenLines(state, false);
 }
 BENCHMARK(BM_RenderLayoutWarmPerGlyph)->Unit(benchmark::kMicrosecond);
+
+// Many text lines over one another: n one-line free chains of "one line" in DejaVu Sans 16, made through
+// the ordinals without word wrap, laid one after another on a grid of 40 by 30 places 18 by 16 pixels
+// apart over a 720 x 486 layout (1,000 fill it once; 10,000 stack about eight deep), all drawn into a
+// layer, per glyph, with the rasteriser's caches warm. The region decomposition hands each surface cell
+// the plans over it once, so the time per glyph stays flat from n to 10n. Beside it FreeType rendering
+// the same glyphs at 16 pixels, per glyph (x_freetype: the draw against it).
+void BM_RenderStackedLinesPerGlyph(benchmark::State& state) {
+    StartLibrary();
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    LDSetDefaultTextDescription(layout, benchdejavu::DejaVuDescription(layout, 16.0));
+    restrel::TextChainDefaults row{};
+    LDGetChainDefaults(layout, 0, &row);
+    row.wordWrap = 0;
+    LDSetChainDefaults(layout, 0, &row);
+    const std::u16string text = u"one line";
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        const int64_t place = i % 1200;
+        const uint16_t id =
+            LDCreateObject(layout, 0, 10.0 + 18.0 * double(place % 40), 20.0 + 16.0 * double(place / 40), 13);
+        restrel::TextCaret caret{id, 0, 0, 0};
+        LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
+    }
+    PLLayer layer = PLCreateLayer(720, 486);
+    LDRenderLayoutRect(layout, 0, 0, 720, 486, 2, layer); // the line caches and the glyph cache
+    double drawn = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(LDRenderLayoutRect(layout, 0, 0, 720, 486, 2, layer));
+        drawn += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const int64_t glyphs = state.range(0) * int64_t(text.size() - 1); // the space draws nothing
+    state.SetItemsProcessed(int64_t(state.iterations()) * glyphs);
+    PLReleaseLayer(layer);
+    LDDestroyLayout(layout);
+    LDTerminate();
+    // The reference: FreeType's render of the line's glyphs at 16 pixels, the best of a few rounds.
+    benchfreetype::FreeTypeFace freeType;
+    FT_Set_Pixel_Sizes(freeType.face, 0, 16);
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < 2000; ++k)
+            for (const char16_t c : text) {
+                if (c == u' ') continue;
+                FT_Load_Char(freeType.face, c, FT_LOAD_DEFAULT);
+                benchmark::DoNotOptimize(FT_Render_Glyph(freeType.face->glyph, FT_RENDER_MODE_NORMAL));
+            }
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double perGlyph = best / (2000.0 * double(text.size() - 1));
+    state.counters["x_freetype"] = drawn / double(state.iterations()) / double(glyphs) / perGlyph;
+}
+BENCHMARK(BM_RenderStackedLinesPerGlyph)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Typing into a word-wrapped box 400 pixels wide: each keystroke inserts one character at the end and
 // flows the chain.
