@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,10 +164,29 @@ std::string DenseFile(int64_t kind, size_t bytes) {
     return text + "</Layers></Layout></LumaretLayouts>";
 }
 
+// The process's peak resident set in kilobytes (VmHWM), where the kernel keeps it, else the peak the
+// resource usage reports.
 long PeakKilobytes() {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long peak = -1;
+        while (peak < 0 && std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+        std::fclose(status);
+        if (peak >= 0) return peak;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Lowers the peak to the resident set of now, so that a child forked from a process that grew large
+// counts its own growth only (a child starts with its parent's peak).
+void ResetPeak() {
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 }
 
 // The kilobytes a child's peak resident set grows by while it does the work, which answers that
@@ -176,6 +196,7 @@ template <typename Work> long ChildGrowthKilobytes(Work work) {
     if (pipe(channel) != 0) std::exit(1);
     const pid_t child = fork();
     if (child == 0) {
+        ResetPeak();
         const long growth = work();
         _exit(write(channel[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
     }
