@@ -16,9 +16,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/DejaVuText.h"
+#include "bench/FreeTypeFace.h"
 #include "bench/MemcpyRatio.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
@@ -161,25 +164,40 @@ std::string DenseFile(int64_t kind, size_t bytes) {
     return text + "</Layers></Layout></LumaretLayouts>";
 }
 
+// The process's peak resident set in kilobytes (VmHWM), where the kernel keeps it, else the peak the
+// resource usage reports.
 long PeakKilobytes() {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long peak = -1;
+        while (peak < 0 && std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+        std::fclose(status);
+        if (peak >= 0) return peak;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-// The kilobytes a child's peak resident set grows by while it reads the input.
-long ReadGrowthKilobytes(const std::string& text) {
+// Lowers the peak to the resident set of now, so that a child forked from a process that grew large
+// counts its own growth only (a child starts with its parent's peak).
+void ResetPeak() {
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+// The kilobytes a child's peak resident set grows by while it does the work, which answers that
+// growth (-1 when it failed); exits when the child fails.
+template <typename Work> long ChildGrowthKilobytes(Work work) {
     int channel[2];
     if (pipe(channel) != 0) std::exit(1);
     const pid_t child = fork();
     if (child == 0) {
-        xercesc::XMLPlatformUtils::Initialize();
-        auto* const block = new HeapDataBlock(uint32_t(text.size()));
-        block->Write(text.data(), uint32_t(text.size()));
-        restrel::LayoutRecord* const layout = restrel::ConstructLayout();
-        const long before = PeakKilobytes();
-        const long growth =
-            restrel::xml::ReadLayoutXmlDocument(layout, block) == 0 ? PeakKilobytes() - before : -1;
+        ResetPeak();
+        const long growth = work();
         _exit(write(channel[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
     }
     close(channel[1]);
@@ -188,10 +206,22 @@ long ReadGrowthKilobytes(const std::string& text) {
     close(channel[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !got || growth < 0) {
-        std::fprintf(stderr, "the reading child failed\n");
+        std::fprintf(stderr, "the measuring child failed\n");
         std::exit(1);
     }
     return growth;
+}
+
+// The kilobytes a child's peak resident set grows by while it reads the input.
+long ReadGrowthKilobytes(const std::string& text) {
+    return ChildGrowthKilobytes([&]() -> long {
+        xercesc::XMLPlatformUtils::Initialize();
+        auto* const block = new HeapDataBlock(uint32_t(text.size()));
+        block->Write(text.data(), uint32_t(text.size()));
+        restrel::LayoutRecord* const layout = restrel::ConstructLayout();
+        const long before = PeakKilobytes();
+        return restrel::xml::ReadLayoutXmlDocument(layout, block) == 0 ? PeakKilobytes() - before : -1;
+    });
 }
 
 void BM_ReadPeakMemory(benchmark::State& state) {
@@ -209,12 +239,10 @@ BENCHMARK(BM_ReadPeakMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Loading and saving at n and at 10n (4n for one chain's length), each run in a fresh layout of the
-// library started over the test faces: a 640 x 64 box chain of 4,000 and 16,000 characters read from
-// its layout XML (LDReadLayoutXml, which recalculates), per character; 1,000 and 10,000 one-line chains
-// built through the ordinals, written and read, per chain (build_us, save_us, load_us); and layout XML
-// of 10,000 and 100,000 render groups read, per group. Linear work keeps the per-item time from n to
-// 10n within 1.2x (5x over 4n would be a quadratic chain flow).
+// Loading and saving at n and at 10n, each run in a fresh layout of the library started over the test
+// faces: 1,000 and 10,000 one-line chains built through the ordinals, written and read, per chain
+// (build_us, save_us, load_us); and layout XML of 10,000 and 100,000 render groups read, per group.
+// Linear work keeps the per-item time from n to 10n within 1.2x.
 void StartFaces() {
     if (!ruskade_test::InstallTestFontFolder().Ready() || LDInitialize() != 0) {
         std::fprintf(stderr, "the test faces of scripts/packages.txt are not installed\n");
@@ -235,12 +263,15 @@ std::vector<uint8_t> Saved(LDLayout layout) {
     return bytes;
 }
 
-double LoadSeconds(const std::vector<uint8_t>& bytes) {
+// Seconds of a read into a fresh layout: through the reader's entry (LDReadLayoutXml, which
+// recalculates), or as the layout engine loads (LDLoadLayout: read while loading, then finished).
+double LoadSeconds(const std::vector<uint8_t>& bytes, bool engine = false) {
     LDLayout layout = LDCreateLayout(1);
     auto* const block = new HeapDataBlock(uint32_t(bytes.size()));
     block->Write(bytes.data(), uint32_t(bytes.size()));
     const auto start = std::chrono::steady_clock::now();
-    const int32_t result = LDReadLayoutXml(layout, block);
+    const int32_t result =
+        engine ? (LDLoadLayout(layout, block) == 1 ? 0 : -1) : LDReadLayoutXml(layout, block);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     block->Release();
     LDDestroyLayout(layout);
@@ -256,31 +287,115 @@ void TimedOnce(benchmark::internal::Benchmark* run) {
     run->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
-void BM_LoadBoxChainPerCharacter(benchmark::State& state) {
-    StartFaces();
-    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
-    const uint16_t id = LDCreateObject(layout, 0, 40.0, 40.0, 100);
-    restrel::ChainProperty box{};
-    box.version = restrel::kChainPropertyVersion;
-    const int32_t key = LDGetChainKey(layout, id);
-    LDGetChainProperties(layout, key, &box);
-    box.Size[0] = 640.0;
-    box.Size[1] = 64.0;
-    box.boxGiven = 1;
-    LDSetChainProperties(layout, key, &box);
+// Text in a real face as users load it, at n and 10n characters (10,000 and 100,000), per character:
+// words of "the quick brown fox ..." pasted in one caret call (range 1: 0) into one 640 x 64 box chain
+// of DejaVu Sans 48 at (40, 40) made through the ordinals, of a 720 x 486 still, or (1) into a free
+// line at (100, 60) of a 720 x 486 roll that grows down (its lines wrap within the safe title area's
+// width, as rolling credits do); then written (LDSaveLayout) and read into a fresh layout as the layout
+// engine loads one (LDLoadLayout) and through the reader's own entry (LDReadLayoutXml), each timed alone
+// (build_us, save_us, load_us, read_us). Beside them the outside
+// references of the same run: FreeType filling lines 640 pixels wide with the text's 48-pixel advances
+// (x_freetype: the build against it) and a bare Xerces-C DOM parse of the written bytes (x_parse: the
+// load against it). peak_B is the growth of the peak resident set, per character, of a child that
+// builds, saves and loads once. Linear work keeps every per-character figure from n to 10n within 1.2x
+// (a flow that lays a line out again for every word it pulls back, or a chain searched line by line for
+// each line it flows, grows it tenfold).
+std::u16string QuickBrownFox(size_t units) {
     const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
     std::u16string text;
-    while (text.size() < size_t(state.range(0))) text += words;
-    text.resize(size_t(state.range(0)));
+    text.reserve(units + words.size());
+    while (text.size() < units) text += words;
+    text.resize(units);
+    return text;
+}
+
+// The layout with the text pasted, and the seconds the paste took.
+LDLayout RealFaceText(const std::u16string& text, bool freeLine, double* seconds) {
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    if (!layout || LDSetDefaultTextDescription(layout, benchdejavu::DejaVuDescription(layout, 48.0)) != 1) {
+        std::fprintf(stderr, "the layout could not be made\n");
+        std::exit(1);
+    }
+    if (freeLine) {
+        LDSetEffectType(layout, 1);
+        LDSetGrowthDirection(layout, 1); // its safe title area open at the bottom
+    }
+    const uint16_t id = freeLine ? LDCreateObject(layout, 0, 100.0, 60.0, 13)
+                                 : benchdejavu::MakeBoxChain(layout, 40.0, 40.0, 640.0, 64.0, false);
     restrel::TextCaret caret{id, 0, 0, 0};
-    LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
-    const std::vector<uint8_t> bytes = Saved(layout);
-    LDDestroyLayout(layout);
-    for (auto _ : state) state.SetIterationTime(LoadSeconds(bytes));
-    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    const auto start = std::chrono::steady_clock::now();
+    const uint8_t moved = LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (moved != 1) {
+        std::fprintf(stderr, "the text could not be pasted\n");
+        std::exit(1);
+    }
+    return layout;
+}
+
+// Seconds FreeType takes to break the text into lines of the width by its advances at the size.
+double FreeTypeFillSeconds(const std::u16string& text, int pixels, int width) {
+    benchfreetype::FreeTypeFace freeType;
+    FT_Set_Pixel_Sizes(freeType.face, 0, FT_UInt(pixels));
+    const auto start = std::chrono::steady_clock::now();
+    int lines = 1;
+    FT_Pos x = 0;
+    for (const char16_t c : text) {
+        if (FT_Load_Char(freeType.face, c, FT_LOAD_DEFAULT) != 0) continue;
+        const FT_Pos advance = freeType.face->glyph->advance.x;
+        if (x + advance > FT_Pos(width) * 64) {
+            ++lines;
+            x = 0;
+        }
+        x += advance;
+    }
+    benchmark::DoNotOptimize(lines);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RealFaceTextPerCharacter(benchmark::State& state) {
+    const std::u16string text = QuickBrownFox(size_t(state.range(0)));
+    const bool freeLine = state.range(1) != 0;
+    // The peak in a child first, before this process starts the library.
+    const long peak = ChildGrowthKilobytes([&]() -> long {
+        StartFaces();
+        const long before = PeakKilobytes();
+        double unused = 0.0;
+        LDLayout layout = RealFaceText(text, freeLine, &unused);
+        const std::vector<uint8_t> bytes = Saved(layout);
+        LDDestroyLayout(layout);
+        benchmark::DoNotOptimize(LoadSeconds(bytes, true));
+        return PeakKilobytes() - before;
+    });
+    StartFaces();
+    double build = 0, save = 0, load = 0, read = 0, parse = 0;
+    for (auto _ : state) {
+        LDLayout layout = RealFaceText(text, freeLine, &build);
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<uint8_t> bytes = Saved(layout);
+        save = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        LDDestroyLayout(layout);
+        load = LoadSeconds(bytes, true);
+        read = LoadSeconds(bytes);
+        parse = BareParseSeconds(bytes);
+        state.SetIterationTime(build + save + load);
+    }
+    const double n = double(text.size());
+    state.counters["build_us"] = build / n * 1e6;
+    state.counters["save_us"] = save / n * 1e6;
+    state.counters["load_us"] = load / n * 1e6;
+    state.counters["read_us"] = read / n * 1e6;
+    state.counters["x_freetype"] = build / FreeTypeFillSeconds(text, 48, 640);
+    state.counters["x_parse"] = load / parse;
+    state.counters["peak_B"] = double(peak) * 1024.0 / n;
     LDTerminate();
 }
-BENCHMARK(BM_LoadBoxChainPerCharacter)->Arg(4000)->Arg(16000)->Apply(TimedOnce);
+BENCHMARK(BM_RealFaceTextPerCharacter)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Apply(TimedOnce);
 
 void BM_OneLineChainsPerChain(benchmark::State& state) {
     StartFaces();

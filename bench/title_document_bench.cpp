@@ -15,6 +15,8 @@
 #include FT_FREETYPE_H
 #include FT_STROKER_H
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DejaVuText.h"
 #include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
@@ -73,30 +76,10 @@ void StartLibrary() {
     }
 }
 
-// A DejaVu Sans description of the size in the layout; the default description's font is the module's
-// first, which need not be DejaVu Sans.
-uint32_t DejaVu(LDLayout layout, double size) {
-    uint8_t info[restrel::kFontPartSize] = {};
-    for (int32_t i = 1, n = LDGetFontCount(); i <= n; ++i) {
-        if (!LDGetFontInfo(i, info)) continue;
-        std::u16string family;
-        for (size_t k = 0; k < 32 && (info[136 + 2 * k] | info[137 + 2 * k]); ++k)
-            family.push_back(char16_t(info[136 + 2 * k] | info[137 + 2 * k] << 8));
-        if (family != u"DejaVu Sans") continue;
-        const uint32_t td = restrel::CreateTextDescription(layout, 0);
-        restrel::TextDescriptionRecord* d = layout->tables.textDescriptions.Find(td);
-        d->fontKey = restrel::FontNumberOfIndex(*layout, i - 1);
-        d->txWidth = d->txHeight = size;
-        return td;
-    }
-    std::fprintf(stderr, "DejaVu Sans is not among the module's fonts\n");
-    std::exit(1);
-}
-
 // Ten lines of twenty printable characters, 45 lines apart.
 LDLayout TenLines() {
     LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
-    const uint32_t td = DejaVu(layout, 48.0);
+    const uint32_t td = benchdejavu::DejaVuDescription(layout, 48.0);
     const std::vector<uint32_t> codes = PrintableCodes(200);
     for (int row = 0; row < 10; ++row) {
         const int32_t key = restrel::CreateChain(*layout, 0, 0);
@@ -143,6 +126,61 @@ void BM_RenderLayoutWarmPerGlyph(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLayoutWarmPerGlyph)->Unit(benchmark::kMicrosecond);
 
+// Many text lines over one another: n one-line free chains of "one line" in DejaVu Sans 16, made through
+// the ordinals without word wrap, laid one after another on a grid of 40 by 30 places 18 by 16 pixels
+// apart over a 720 x 486 layout (1,000 fill it once; 10,000 stack about eight deep), all drawn into a
+// layer, per glyph, with the rasteriser's caches warm. The region decomposition hands each surface cell
+// the plans over it once, so the time per glyph stays flat from n to 10n. Beside it FreeType rendering
+// the same glyphs at 16 pixels, per glyph (x_freetype: the draw against it).
+void BM_RenderStackedLinesPerGlyph(benchmark::State& state) {
+    StartLibrary();
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    LDSetDefaultTextDescription(layout, benchdejavu::DejaVuDescription(layout, 16.0));
+    restrel::TextChainDefaults row{};
+    LDGetChainDefaults(layout, 0, &row);
+    row.wordWrap = 0;
+    LDSetChainDefaults(layout, 0, &row);
+    const std::u16string text = u"one line";
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        const int64_t place = i % 1200;
+        const uint16_t id =
+            LDCreateObject(layout, 0, 10.0 + 18.0 * double(place % 40), 20.0 + 16.0 * double(place / 40), 13);
+        restrel::TextCaret caret{id, 0, 0, 0};
+        LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0);
+    }
+    PLLayer layer = PLCreateLayer(720, 486);
+    LDRenderLayoutRect(layout, 0, 0, 720, 486, 2, layer); // the line caches and the glyph cache
+    double drawn = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(LDRenderLayoutRect(layout, 0, 0, 720, 486, 2, layer));
+        drawn += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const int64_t glyphs = state.range(0) * int64_t(text.size() - 1); // the space draws nothing
+    state.SetItemsProcessed(int64_t(state.iterations()) * glyphs);
+    PLReleaseLayer(layer);
+    LDDestroyLayout(layout);
+    LDTerminate();
+    // The reference: FreeType's render of the line's glyphs at 16 pixels, the best of a few rounds.
+    benchfreetype::FreeTypeFace freeType;
+    FT_Set_Pixel_Sizes(freeType.face, 0, 16);
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < 2000; ++k)
+            for (const char16_t c : text) {
+                if (c == u' ') continue;
+                FT_Load_Char(freeType.face, c, FT_LOAD_DEFAULT);
+                benchmark::DoNotOptimize(FT_Render_Glyph(freeType.face->glyph, FT_RENDER_MODE_NORMAL));
+            }
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double perGlyph = best / (2000.0 * double(text.size() - 1));
+    state.counters["x_freetype"] = drawn / double(state.iterations()) / double(glyphs) / perGlyph;
+}
+BENCHMARK(BM_RenderStackedLinesPerGlyph)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Typing into a word-wrapped box 400 pixels wide: each keystroke inserts one character at the end and
 // flows the chain.
 void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
@@ -151,7 +189,7 @@ void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
-        const uint32_t td = DejaVu(layout, 32.0);
+        const uint32_t td = benchdejavu::DejaVuDescription(layout, 32.0);
         const int32_t key = restrel::CreateChain(*layout, 0, 1);
         restrel::TextChain* chain = restrel::FindChainOfObject(*layout, key);
         chain->positionX = 10;
@@ -179,20 +217,8 @@ BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Itera
 
 // A box chain 400 pixels wide of 32-pixel DejaVu Sans at (10, 10) that grows, made through the ordinals.
 uint16_t WideBoxChain(LDLayout layout) {
-    const uint32_t td = DejaVu(layout, 32.0);
-    LDSetDefaultTextDescription(layout, td);
-    const uint16_t id = LDCreateObject(layout, 0, 10.0, 10.0, 100);
-    restrel::ChainProperty properties{};
-    properties.version = restrel::kChainPropertyVersion;
-    const int32_t key = LDGetChainKey(layout, id);
-    LDGetChainProperties(layout, key, &properties);
-    properties.Position[0] = properties.Position[1] = 10.0;
-    properties.Size[0] = 400.0;
-    properties.Size[1] = 100000.0;
-    properties.boxCanGrow = 1;
-    properties.boxGiven = 1;
-    LDSetChainProperties(layout, key, &properties);
-    return id;
+    LDSetDefaultTextDescription(layout, benchdejavu::DejaVuDescription(layout, 32.0));
+    return benchdejavu::MakeBoxChain(layout, 10.0, 10.0, 400.0, 100000.0, true);
 }
 
 std::u16string Paste(size_t units) {

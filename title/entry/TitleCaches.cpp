@@ -21,16 +21,17 @@ ByteKeyCache::~ByteKeyCache() {
     for (Entry& entry : entries_) entry.value->Release();
 }
 
-Lumaret::ReferenceCount* ByteKeyCache::Find(const Key& key) const {
+const ByteKeyCache::Entry* ByteKeyCache::Find(const Key& key) const {
     const auto it = index_.find(key);
-    return it != index_.end() ? it->second->value : nullptr;
+    return it != index_.end() ? &*it->second : nullptr;
 }
 
-void ByteKeyCache::Put(const Key& key, Lumaret::ReferenceCount* value) {
+void ByteKeyCache::Put(const Key& key, Lumaret::ReferenceCount* value, uint64_t content) {
     const auto it = index_.find(key);
     if (it != index_.end()) {
         it->second->value->Release();
         it->second->value = value;
+        it->second->content = content;
         entries_.splice(entries_.begin(), entries_, it->second);
         return;
     }
@@ -40,12 +41,13 @@ void ByteKeyCache::Put(const Key& key, Lumaret::ReferenceCount* value) {
         oldest.value->Release();
         entries_.pop_back();
     }
-    entries_.push_front(Entry{key, value});
+    entries_.push_front(Entry{key, value, content});
     index_.emplace(key, entries_.begin());
 }
 
 Title* ByteKeyCache::FindTitle(const Key& key) {
-    auto* const title = dynamic_cast<Title*>(Find(key));
+    const Entry* const entry = Find(key);
+    auto* const title = entry != nullptr ? dynamic_cast<Title*>(entry->value) : nullptr;
     return title != nullptr ? title->Clone() : nullptr;
 }
 
@@ -56,16 +58,18 @@ void ByteKeyCache::PutTitle(const Key& key, Title* title) {
     Put(key, clone);
 }
 
-Lumaret::SequenceRenderState* ByteKeyCache::FindSequenceState(const Key& key) {
-    auto* const state = dynamic_cast<Lumaret::SequenceRenderState*>(Find(key));
+Lumaret::SequenceRenderState* ByteKeyCache::FindSequenceState(const Key& key, uint64_t content) {
+    const Entry* const entry = Find(key);
+    if (entry == nullptr || entry->content != content) return nullptr;
+    auto* const state = dynamic_cast<Lumaret::SequenceRenderState*>(entry->value);
     if (state != nullptr) state->AddRef();
     return state;
 }
 
-void ByteKeyCache::PutSequenceState(const Key& key, Lumaret::SequenceRenderState* state) {
+void ByteKeyCache::PutSequenceState(const Key& key, Lumaret::SequenceRenderState* state, uint64_t content) {
     if (state == nullptr) return;
     state->AddRef();
-    Put(key, state);
+    Put(key, state, content);
 }
 
 bool CreateCaches() {
@@ -133,19 +137,20 @@ void CacheTitle(int32_t count, const uint8_t* text, Title* title) {
 
 Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const uint8_t* keyBytes,
                                                       int32_t renderMode, int32_t motionLength,
-                                                      const MotionSettings& motion) {
+                                                      const MotionSettings& motion, uint64_t content) {
     ByteKeyCache::Key key;
     if (states == nullptr || !SequenceKey(keyLength, keyBytes, renderMode, motionLength, motion, &key))
         return nullptr;
-    return states->FindSequenceState(key);
+    return states->FindSequenceState(key, content);
 }
 
 void CacheSequenceState(Lumaret::SequenceRenderState* state, int32_t keyLength, const uint8_t* keyBytes,
-                        int32_t renderMode, int32_t motionLength, const MotionSettings& motion) {
+                        int32_t renderMode, int32_t motionLength, const MotionSettings& motion,
+                        uint64_t content) {
     ByteKeyCache::Key key;
     if (states == nullptr || !SequenceKey(keyLength, keyBytes, renderMode, motionLength, motion, &key))
         return;
-    states->PutSequenceState(key, state);
+    states->PutSequenceState(key, state, content);
 }
 
 } // namespace CG

@@ -1,6 +1,7 @@
 // The two caches of the entry: the last 16 envelope texts with the titles read or written for them
 // (keyed by the zlib-compressed text), and the last 2 roll or crawl render states (keyed by the host's
-// sequence key and the render's working motion). Not locked: used from the host's calling thread.
+// sequence key and the render's working motion, and kept for the content of the title that made them).
+// Not locked: every call comes from the host's one calling thread.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,9 @@ namespace CG {
 
 // A cache of fixed capacity from byte strings to reference-counted values; entries in insertion (or
 // replacement) order, newest first; the oldest goes when a new key comes to a full cache. Each entry
-// holds one reference on its value. Lookups do not reorder.
+// holds one reference on its value. Lookups do not reorder. A render state's entry also names the
+// content of the title it was made for (a title's content id): a lookup for other content misses, and
+// storing under the key replaces the state.
 class ByteKeyCache {
 public:
     using Key = std::vector<uint8_t>;
@@ -33,9 +36,9 @@ public:
     Title* FindTitle(const Key& key);
     // A clone of the title is kept (a failed clone changes nothing).
     void PutTitle(const Key& key, Title* title);
-    // The cached state with a reference added for the caller, or null.
-    Lumaret::SequenceRenderState* FindSequenceState(const Key& key);
-    void PutSequenceState(const Key& key, Lumaret::SequenceRenderState* state);
+    // The cached state made for that content, with a reference added for the caller, or null.
+    Lumaret::SequenceRenderState* FindSequenceState(const Key& key, uint64_t content);
+    void PutSequenceState(const Key& key, Lumaret::SequenceRenderState* state, uint64_t content);
 
     size_t Count() const { return entries_.size(); }
 
@@ -43,10 +46,11 @@ private:
     struct Entry {
         Key key;
         Lumaret::ReferenceCount* value;
+        uint64_t content = 0; // render states: the content they were made for
     };
-    Lumaret::ReferenceCount* Find(const Key& key) const;
+    const Entry* Find(const Key& key) const;
     // Stores a value that already holds the reference the entry takes.
-    void Put(const Key& key, Lumaret::ReferenceCount* value);
+    void Put(const Key& key, Lumaret::ReferenceCount* value, uint64_t content = 0);
 
     size_t capacity_;
     std::list<Entry> entries_; // newest first
@@ -76,10 +80,12 @@ bool SequenceKey(int32_t keyLength, const uint8_t* keyBytes, int32_t renderMode,
 
 Title* FindCachedTitle(int32_t count, const uint8_t* text);
 void CacheTitle(int32_t count, const uint8_t* text, Title* title);
+// The render state kept under the key for a title of that content id, or null.
 Lumaret::SequenceRenderState* FindCachedSequenceState(int32_t keyLength, const uint8_t* keyBytes,
                                                       int32_t renderMode, int32_t motionLength,
-                                                      const MotionSettings& motion);
+                                                      const MotionSettings& motion, uint64_t content);
 void CacheSequenceState(Lumaret::SequenceRenderState* state, int32_t keyLength, const uint8_t* keyBytes,
-                        int32_t renderMode, int32_t motionLength, const MotionSettings& motion);
+                        int32_t renderMode, int32_t motionLength, const MotionSettings& motion,
+                        uint64_t content);
 
 } // namespace CG

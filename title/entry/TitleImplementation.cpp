@@ -83,9 +83,25 @@ std::optional<uint64_t> LayoutWrites(Lumaret::Layout* layout) {
 
 } // namespace
 
+namespace {
+// Content ids are counted for the process; ids are never used again.
+std::atomic<uint64_t> contentIds{0};
+} // namespace
+
+void TitleImplementation::NewContent() {
+    contentId_ = contentIds.fetch_add(1) + 1;
+    contentWrites_ = LayoutWrites(layout_);
+}
+
+uint64_t TitleImplementation::ContentId() {
+    const std::optional<uint64_t> writes = LayoutWrites(layout_);
+    if (contentId_ == 0 || writes != contentWrites_) NewContent();
+    return contentId_;
+}
+
 Lumaret::SequenceRenderState* TitleImplementation::KeptFor(int32_t renderMode, const RenderMotion& motion,
-                                                           uint64_t writes) {
-    if (kept_.state == nullptr || kept_.writes != writes || kept_.renderMode != renderMode ||
+                                                           uint64_t content) {
+    if (kept_.state == nullptr || kept_.content != content || kept_.renderMode != renderMode ||
         kept_.motionLength != motion.motionLength || !SameMotion(kept_.motion, motion.settings))
         return nullptr;
     kept_.state->AddRef();
@@ -93,10 +109,14 @@ Lumaret::SequenceRenderState* TitleImplementation::KeptFor(int32_t renderMode, c
 }
 
 void TitleImplementation::Keep(Lumaret::SequenceRenderState* state, int32_t renderMode,
-                               const RenderMotion& motion, uint64_t writes) {
+                               const RenderMotion& motion, uint64_t content) {
     DropKept();
     state->AddRef();
-    kept_ = KeptState{state, renderMode, motion.motionLength, motion.settings, writes};
+    kept_.state = state;
+    kept_.renderMode = renderMode;
+    kept_.motionLength = motion.motionLength;
+    kept_.motion = motion.settings;
+    kept_.content = content;
 }
 
 void TitleImplementation::DropKept() {
@@ -132,6 +152,11 @@ bool TitleImplementation::CopyFrom(Title* other) {
     return Guarded(false, [&] {
         if (other == nullptr) return false;
         Lumaret::LayoutFactory* const factory = GetLayoutFactory();
+        // Whatever the copy did, the title's content is another from now on.
+        const struct Renewed {
+            TitleImplementation& title;
+            ~Renewed() { title.NewContent(); }
+        } renewed{*this};
         if (factory == nullptr || factory->Copy(other->GetLayout(), layout_) != 0) return false;
         MotionSettings settings;
         other->GetMotionSettings(&settings);
@@ -150,6 +175,13 @@ Title* TitleImplementation::Clone() {
         return CreateEmptyTitle(&made, kind, width, height, aspect) == 0 && made != nullptr &&
                made->CopyFrom(this);
     });
+    // A clone of the same kind, size and content shows what this title shows: it shares its content id
+    // (so that render states kept for one serve the other) until either layout is written.
+    if (copied)
+        if (auto* const clone = dynamic_cast<TitleImplementation*>(made)) {
+            clone->contentId_ = ContentId();
+            clone->contentWrites_ = LayoutWrites(clone->layout_);
+        }
     if (copied) return made;
     if (made != nullptr) made->Release();
     return nullptr;
@@ -162,15 +194,20 @@ bool TitleImplementation::Swap(Title* other) {
     std::swap(motion_, peer->motion_);
     DropKept();
     peer->DropKept();
+    NewContent();
+    peer->NewContent();
     return true;
 }
 
 bool TitleImplementation::ApplyTemplate(Title* other, bool keepContent, bool fitAspect) {
     Title* const clone = other != nullptr ? other->Clone() : nullptr;
     if (clone == nullptr) return false;
-    // The clone goes however the template ends.
+    // The clone goes however the template ends; the title's content is another from now on.
     const std::unique_ptr<Title, void (*)(Title*)> held(clone, [](Title* t) { t->Release(); });
-    return Guarded(false, [&] { return ApplyClone(clone, keepContent, fitAspect); });
+    const bool applied = Guarded(false, [&] { return ApplyClone(clone, keepContent, fitAspect); });
+    DropKept();
+    NewContent();
+    return applied;
 }
 
 bool TitleImplementation::ApplyClone(Title* clone, bool keepContent, bool fitAspect) {
@@ -242,16 +279,21 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
                                                                int32_t renderMode, int32_t keyLength,
                                                                const uint8_t* key, int32_t* result) {
     const MotionSettings& copy = motion.settings;
+    // The state kept under the host's key serves only the content it was made for: the key names the
+    // host's sequence and motion, not what the title shows (another title, or this one edited, copied
+    // over, swapped or given a template, draws its own).
+    const uint64_t content = ContentId();
     if (Lumaret::SequenceRenderState* const cached =
-            FindCachedSequenceState(keyLength, key, renderMode, motion.motionLength, copy))
+            FindCachedSequenceState(keyLength, key, renderMode, motion.motionLength, copy, content))
         return cached;
-    // Without a key the cache holds nothing: the title keeps the last state while its layout is
-    // unchanged, so that frame after frame of one sequence does not make it again.
+    // Without a key the cache holds nothing: the title keeps the last state while its content is the
+    // same, so that frame after frame of one sequence does not make it again; a layout that cannot
+    // report its writes keeps none.
     ByteKeyCache::Key unused;
     const bool keyed = SequenceKey(keyLength, key, renderMode, motion.motionLength, copy, &unused);
-    const std::optional<uint64_t> writes = keyed ? std::nullopt : LayoutWrites(layout_);
-    if (writes)
-        if (Lumaret::SequenceRenderState* const kept = KeptFor(renderMode, motion, *writes)) return kept;
+    const bool keeps = !keyed && contentWrites_.has_value();
+    if (keeps)
+        if (Lumaret::SequenceRenderState* const kept = KeptFor(renderMode, motion, content)) return kept;
     if (renderMode == 0) {
         *result = kNotRendered;
         return nullptr;
@@ -274,8 +316,8 @@ Lumaret::SequenceRenderState* TitleImplementation::SequenceFor(int32_t kind, con
         *result = kCreationFailed;
         return nullptr;
     }
-    CacheSequenceState(state, keyLength, key, renderMode, motion.motionLength, copy);
-    if (writes) Keep(state, renderMode, motion, *writes);
+    CacheSequenceState(state, keyLength, key, renderMode, motion.motionLength, copy, content);
+    if (keeps) Keep(state, renderMode, motion, content);
     return state;
 }
 

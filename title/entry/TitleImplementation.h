@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "title/entry/Veskar.h"
 #include "title/framework/NotThreadSafe.h"
@@ -81,23 +82,32 @@ private:
     Lumaret::SequenceRenderState* SequenceFor(int32_t kind, const RenderMotion& motion, int32_t renderMode,
                                               int32_t keyLength, const uint8_t* key, int32_t* result);
 
+    // What the title shows, for the render states kept for it: an id (from one process-wide count,
+    // never 0) that a clone shares with the title it was made from while neither layout is written.
+    // A new one comes with every write the layout reports, and with CopyFrom, Swap and ApplyTemplate.
+    uint64_t ContentId();
+    void NewContent();
+
     // The render state of the last render without a usable host key, one reference held, with what it
-    // was made for; used again while the layout reports no write since and the render asks for the
-    // same motion (a layout that cannot report its writes gets a state made afresh every time).
+    // was made for; used again while the title's content and the render's motion stay the same (a
+    // layout that cannot report its writes gets a state made afresh every time).
     struct KeptState {
         Lumaret::SequenceRenderState* state = nullptr;
         int32_t renderMode = 0, motionLength = 0;
         MotionSettings motion;
-        uint64_t writes = 0;
+        uint64_t content = 0;
     };
-    Lumaret::SequenceRenderState* KeptFor(int32_t renderMode, const RenderMotion& motion, uint64_t writes);
+    Lumaret::SequenceRenderState* KeptFor(int32_t renderMode, const RenderMotion& motion, uint64_t content);
     void Keep(Lumaret::SequenceRenderState* state, int32_t renderMode, const RenderMotion& motion,
-              uint64_t writes);
+              uint64_t content);
     void DropKept();
 
     Lumaret::Layout* layout_;
     MotionSettings motion_;
     KeptState kept_;
+    // The content id and the layout's write count it was given at (none: the layout cannot tell).
+    uint64_t contentId_ = 0;
+    std::optional<uint64_t> contentWrites_;
 };
 
 // CG_CreateTitleFromLayout's body: 0 with the new title, -30 for a null argument (out untouched),

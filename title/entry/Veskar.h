@@ -2,6 +2,12 @@
 // name, hands over its table of host functions, starts the library, creates, renders, saves and
 // restores titles through the exports below and the CG::Title interface, and shuts the library down
 // in two calls. Every export uses the C calling convention and lets no exception out.
+//
+// Threads: the library's caches of parsed titles and of keyed render states are shared by all titles
+// and not locked, so every CG_ call, every Render with a sequence key and every SerializeAndCache
+// come from the host's one calling thread, even for titles of their own (two threads rendering with
+// keys at once corrupt the render-state cache). Beyond that a title is used by one thread at a time.
+// The host's image operations are called on the threads of the engine's image cache.
 #pragma once
 
 #include <cstddef>
@@ -88,7 +94,8 @@ protected:
 };
 
 // A title: one layout of the engine (still, roll or crawl) with its motion settings. Born with one
-// reference; the host drops it with Release. Used by one thread at a time.
+// reference; the host drops it with Release. Used by one thread at a time, and keyed renders and
+// saves only from the host's calling thread (above).
 class Title : public virtual Lumaret::ReferenceCount, public virtual Serializeable {
 public:
     // The layout, no reference added.
@@ -96,9 +103,11 @@ public:
     // Draws the frame (of duration frames, time scale host ticks a frame) into the host's frame of
     // width × height pixels, rows of rowBytes from the top row's address: B, G, R, A bytes, straight
     // alpha, the title's bottom row first. The key bytes name the host's sequence for the render-state
-    // cache. A negative rowBytes walks a frame stored the other way up from its last row. 0, or -10 (no
-    // layers or render state), -50 (no pixel access, an unknown kind), -30 (no pixels, or rows of fewer
-    // than width × 4 bytes either way); nothing is written unless the answer is 0.
+    // cache; a state kept under them serves only the content it was made for (this title, or a clone of
+    // it, with no write, copy, swap or template since). A negative rowBytes walks a frame stored the other
+    // way up from its last row. 0, or -10 (no layers or render state), -50 (no pixel access, an unknown
+    // kind), -30 (no pixels, or rows of fewer than width × 4 bytes either way); nothing is written unless the
+    // answer is 0.
     virtual int32_t Render(int32_t frame, int32_t duration, int32_t timeScale, int32_t width, int32_t height,
                            int32_t rowBytes, uint8_t* pixels, int32_t keyLength, const uint8_t* key) = 0;
     virtual void GetMotionSettings(MotionSettings* settings) = 0;

@@ -82,21 +82,34 @@ TextChain* FindChainOfTextObject(LayoutRecord& layout, uint32_t object, uint32_t
 }
 
 size_t FindObjectInChain(TextChain& chain, uint32_t object) {
-    auto& cache = chain.positionCache;
-    auto entry =
-        std::lower_bound(cache.begin(), cache.end(), object,
-                         [](const std::pair<uint32_t, uint32_t>& e, uint32_t id) { return e.first < id; });
-    const bool cached = entry != cache.end() && entry->first == object;
-    if (cached && entry->second < chain.lines.size() &&
-        chain.lines[entry->second]->GetId() == uint16_t(object))
-        return entry->second;
-    size_t index = 0;
-    while (index < chain.lines.size() && chain.lines[index]->GetId() != uint16_t(object)) ++index;
-    if (cached)
-        entry->second = uint32_t(index);
-    else
-        cache.insert(entry, {object, uint32_t(index)});
-    return index;
+    ChainPositionCache& cache = chain.positionCache;
+    const std::vector<TE_RECORD*>& lines = chain.lines;
+    const auto holds = [&](size_t i) {
+        return i < lines.size() && lines[i] && lines[i]->GetId() == uint16_t(object);
+    };
+    const auto found = cache.at.find(object);
+    if (found != cache.at.end()) {
+        // The hint, or one line either side of it: a line inserted or taken away before this one.
+        const size_t hint = found->second;
+        for (const size_t i : {hint, hint + 1, hint - 1})
+            if (holds(i)) {
+                found->second = uint32_t(i);
+                return i;
+            }
+    } else if (!lines.empty() && holds(lines.size() - 1)) {
+        // A line just added at the end.
+        cache.at.emplace(object, uint32_t(lines.size() - 1));
+        return lines.size() - 1;
+    } else if (cache.wholeFor == lines.size()) {
+        return lines.size(); // not one of the chain's lines
+    }
+    // Made whole again: one pass over the list.
+    cache.at.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i]) cache.at.emplace(lines[i]->GetId(), uint32_t(i));
+    cache.wholeFor = lines.size();
+    const auto again = cache.at.find(object);
+    return again != cache.at.end() ? again->second : lines.size();
 }
 
 TextChain* FindChainHolding(std::list<TextChain>& chains, uint32_t object) {
@@ -193,7 +206,18 @@ TE_RECORD* AddTextObjectToChain(TextChain& chain, LayoutRecord& layout, size_t i
     TE_RECORD* line = id ? CreateTextObjectRecord(layout, id) : nullptr;
     if (!line) return nullptr;
     insertAt = std::min(insertAt, chain.lines.size());
+    // A line added at the end keeps the index whole; one inserted before others shifts their hints by
+    // one, which a look-up finds beside them.
+    const bool atEnd = insertAt == chain.lines.size();
     chain.lines.insert(chain.lines.begin() + ptrdiff_t(insertAt), line);
+    ChainPositionCache& index = chain.positionCache;
+    if (atEnd && index.wholeFor == chain.lines.size() - 1) {
+        index.at[id] = uint32_t(insertAt);
+        index.wholeFor = chain.lines.size();
+    } else {
+        index.at[id] = uint32_t(insertAt);
+        index.wholeFor = ChainPositionCache::kNotWhole;
+    }
     line->baseId =
         IsChained(*chain.lines.front()) && chain.lines.front() != line ? chain.lines.front()->GetId() : id;
     line->chainKey = chain.key;

@@ -99,6 +99,9 @@ uint16_t CreateTextChain(LayoutRecord& layout, uint32_t layer, double x, double 
     chain->anchorX = first.x;
     chain->anchorY = first.y;
     ComputeAnchor(layout, *line, true);
+    // A box chain's line stands on its box from the start, where every re-flow and every read of the
+    // layout puts it: its baseline one first-baseline offset below the box's top.
+    if (kind == kBoxText) StackLines(layout, *chain);
     return uint16_t(id);
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "title/document/model/Fonts.h"
+#include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Propagation.h"
@@ -247,15 +248,18 @@ void NormaliseLoadedLayout(LayoutRecord& layout, const FrameSize* target, uint32
     }
     const FrameSize current{double(layout.pXPIXELS), double(layout.pYLINES), layout.pSCREENAR};
     RescaleLayout(layout, current, target, (options & kKeepCaches) != 0, nullptr, nullptr);
-    for (auto& page : layout.pages) {
-        if (page->drawObjects.size() < 2) continue;
-        std::vector<GE_RECORD*>& objects = page->drawObjects;
+    for (size_t layer = 0; layer < layout.pages.size(); ++layer) {
+        Page& page = *layout.pages[layer];
+        if (page.drawObjects.size() < 2) continue;
+        std::vector<GE_RECORD*>& objects = page.drawObjects;
         std::vector<GE_RECORD*> empty;
         for (GE_RECORD* graphic : objects)
             if (graphic->primitive == 0) empty.push_back(graphic);
         std::erase_if(objects, [](const GE_RECORD* g) { return g->primitive == 0; });
         for (GE_RECORD* graphic : empty) {
             const uint16_t id = graphic->id;
+            // Out of its render group first: a group naming no object would be saved and read back.
+            RemoveObjectFromGroup(layout, uint32_t(layer), id, true);
             static_cast<void>(ReleaseGraphicObjectId(layout, *graphic));
             DeleteObjectRecord(layout, id);
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "title/document/model/Bytes.h"
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/References.h"
@@ -140,8 +141,9 @@ void LineChanged(LayoutRecord& layout, TE_RECORD& line) {
     line.contentChanged = 1;
     if (TextChain* chain = FindChainOfObject(layout, line.chainKey)) {
         chain->boundsStale = 1;
-        for (size_t i = 1; i < chain->lines.size(); ++i)
-            if (chain->lines[i] == &line && chain->lines[i - 1]) chain->lines[i - 1]->contentChanged = 1;
+        const size_t i = FindObjectInChain(*chain, line.GetId());
+        if (i > 0 && i < chain->lines.size() && chain->lines[i] == &line && chain->lines[i - 1])
+            chain->lines[i - 1]->contentChanged = 1;
     }
     RecordObjectChange(layout, MakeChangeRecord(line));
 }

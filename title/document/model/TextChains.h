@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace restrel {
@@ -104,8 +105,22 @@ bool ReadTabRecord(const uint8_t* record, TabStop& stop);
 // Writes the stop as a version-1 record.
 void WriteTabRecord(uint8_t* record, const TabStop& stop);
 
-// (line id, index in lines) sorted by id: a hint, checked against the line at the index.
-using ChainPositionCache = std::vector<std::pair<uint32_t, uint32_t>>;
+// Where each line of a chain stands in its list, by line id: hints, each checked against the line at
+// its index before it is believed, so that lines inserted, appended, taken away or reordered behind the
+// index's back give a slower answer, never a wrong one. Made whole from the list when a hint fails; a
+// whole index also tells an id the chain does not hold while the list keeps its length, so code that
+// puts a line in another's place in the list (rather than inserting or removing it) clears the index.
+struct ChainPositionCache {
+    std::unordered_map<uint32_t, uint32_t> at;
+    size_t wholeFor = kNotWhole; // the line count when the index was last made whole
+    static constexpr size_t kNotWhole = ~size_t(0);
+
+    void clear() {
+        at.clear();
+        wholeFor = kNotWhole;
+    }
+    size_t size() const { return at.size(); }
+};
 
 // A run of lines that share one flow of characters, one box and one set of tab stops. The lines are
 // owned by the layout's object map; the chain only points at them.

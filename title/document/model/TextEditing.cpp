@@ -70,8 +70,18 @@ uint8_t InsertTextAtCaret(LayoutRecord* layout, TextCaret* caret, const char16_t
     if (!layout || !caret) return 0;
     const TextPosition at = Resolve(*layout, *caret);
     if (at.chainKey == 0) return 0;
-    const ObjectOffset after =
-        InsertText(*layout, ObjectOffset{at.objectId, at.objectOffset}, text, text ? length : 0, mode);
+    const ObjectOffset before{at.objectId, at.objectOffset};
+    ObjectOffset after = InsertText(*layout, before, text, text ? length : 0, mode);
+    // The insertion's own flow ends a few lines past the caret once nothing is held; the chain is laid
+    // out again from the caret's line to its end, so that a paste of any length breaks at words as a
+    // reload of the saved layout does (a loading layout is flowed when its read ends). The caret after
+    // the text keeps its chain offset through the lines that re-laying moves, adds or deletes.
+    TextChain* chain = FindChainOfObject(*layout, int32_t(at.chainKey));
+    if (chain && (after.object != before.object || after.offset != before.offset)) {
+        const int32_t reached = ChainOffsetOf(*chain, after.object, after.offset).offset;
+        static_cast<void>(ReflowChainFrom(*layout, *chain, at.objectId));
+        after = ObjectOffsetOf(*chain, reached);
+    }
     const TextPosition result = TextPosition::FromId(*layout, after.object, after.offset, true);
     WriteResult(*caret, result.objectId ? result : at);
     return result.objectId && result.chainOffset != at.chainOffset ? 1 : 0;

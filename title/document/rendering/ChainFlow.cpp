@@ -6,9 +6,11 @@
 #include <cwctype>
 #include <limits>
 
+#include "title/document/model/Groups.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/Boxes.h"
 #include "title/document/rendering/CharacterClasses.h"
 #include "title/document/rendering/GraphicPaths.h"
@@ -72,18 +74,27 @@ void Relayout(LayoutRecord& layout, TE_RECORD& line) {
     for (CachedBox& box : line.boxes) box.valid = 0;
 }
 
-// Puts the line after the previous one, one line step down its own vertical axis.
-void PlaceAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
-    if (k == 0 || k >= chain.lines.size() || !chain.lines[k] || !chain.lines[k - 1]) return;
+// Puts the line after the previous one, one line step down its own vertical axis; true when it moved.
+bool PlaceAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
+    if (k == 0 || k >= chain.lines.size() || !chain.lines[k] || !chain.lines[k - 1]) return false;
     TE_RECORD& previous = *chain.lines[k - 1];
     TE_RECORD& line = *chain.lines[k];
-    if (line.enclosingType == kSplineText) return;
+    if (line.enclosingType == kSplineText) return false;
     const double step = LineHeight(layout, previous) + chain.leading;
     const double r = -line.GetRotation() * kDegreesToRadians;
     Point2 target{previous.XPos, previous.txBase + step};
     RotatePointAbout(target, Point2{previous.XPos, previous.txBase}, r, layout.pSCREENAR);
+    const bool moved = line.XPos != target.x || line.txBase != target.y;
     line.XPos = target.x;
     line.txBase = target.y;
+    return moved;
+}
+
+// Places the lines after line k, each after the one before, as far as one of them moves: a line left
+// where it was leaves every line after it where it was.
+void PlaceLinesAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
+    for (size_t j = k + 1; j < chain.lines.size(); ++j)
+        if (chain.lines[j] && !PlaceAfter(layout, chain, j)) break;
 }
 
 // Cuts the characters from b to the line's end (a hard line end too) and holds them before the
@@ -103,14 +114,18 @@ void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, s
     uint32_t b = 0;
     bool chosen = false;
     if (line.Alignment == 0 || line.Alignment == 3) {
+        // The first break at or after the fit count, and the list cut from it on; the fit count itself
+        // when there is no break at all. A list whose breaks all lie before the fit count chooses
+        // nothing here: the last of them is taken below.
         const auto it = std::lower_bound(breaks.begin(), breaks.end(), fit);
-        if (it != breaks.end()) {
+        const bool found = it != breaks.end();
+        if (found) {
             b = *it;
             breaks.erase(it, breaks.end());
         } else if (breaks.empty()) {
             b = fit;
         }
-        chosen = (it != breaks.end() || breaks.empty()) && b > 0 && b < n;
+        chosen = (found || breaks.empty()) && b > 0 && b < n;
     }
     if (!chosen && !breaks.empty()) {
         b = breaks.back();
@@ -292,14 +307,19 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         if (stop && line == stop && held.Empty() && !again) break;
         bool done = false;
         if (!held.Empty()) {
-            done = InsertHeldCharacters(layout, *line, again ? CharacterCount(*line) : 0, held, false, true);
-            for (size_t j = k + 1; j < chain.lines.size(); ++j) PlaceAfter(layout, chain, j);
+            // A line that is never found overflowing (no word wrap, or below a fixed box) would take the
+            // held characters 20 at a time, laid out after each, until it holds them all: it takes them
+            // all at once.
+            const bool all = !chain.wordWrap || BelowFixedBox(layout, chain, *line);
+            done = InsertHeldCharacters(layout, *line, again ? CharacterCount(*line) : 0, held, all, true);
+            PlaceLinesAfter(layout, chain, k);
         }
         Relayout(layout, *line);
-        const auto old = std::find_if(before.begin(), before.end(),
-                                      [&](const LineSnapshot& s) { return s.id == line->GetId(); });
-        const bool moved =
-            old == before.end() || old->first != offset || old->end != offset + GetLineCharCount(*line);
+        // The snapshot is sorted by line id.
+        const auto old = std::lower_bound(before.begin(), before.end(), line->GetId(),
+                                          [](const LineSnapshot& s, uint16_t id) { return s.id < id; });
+        const bool moved = old == before.end() || old->id != line->GetId() || old->first != offset ||
+                           old->end != offset + GetLineCharCount(*line);
         if (moved) line->contentChanged = 1;
         if (line->contentChanged) {
             if (LineOverflows(layout, chain, *line)) {
@@ -319,9 +339,11 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
             } else if (!LineHasHardEnd(*line)) {
                 // A line below a fixed box is never found overflowing, so it would pull back the whole
                 // rest of the chain, a word at a time: it keeps its text instead, as it keeps any it has.
-                if (held.Empty() && !BelowFixedBox(layout, chain, *line))
-                    while (PullBack(layout, chain, k)) Relayout(layout, *line);
-                done = true;
+                if (held.Empty()) {
+                    if (!BelowFixedBox(layout, chain, *line))
+                        while (PullBack(layout, chain, k)) Relayout(layout, *line);
+                    done = true;
+                }
             } else {
                 done = true;
             }
@@ -334,7 +356,7 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         }
         if ((!held.Empty() || LineHasHardEnd(*line)) && k + 1 == chain.lines.size())
             static_cast<void>(AppendLineAfter(layout, *line));
-        PlaceAfter(layout, chain, k + 1);
+        static_cast<void>(PlaceAfter(layout, chain, k + 1));
         line->contentChanged = 0;
         if (done || held.Empty()) {
             offset += GetLineCharCount(*line);
@@ -402,15 +424,21 @@ void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t star
     }
 }
 
-bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
-    if (chain.lines.empty() || !chain.lines.front()) return false;
-    FlowWithChangeRecords(layout, chain, chain.lines.front()->GetId(), 0);
+namespace {
+
+// Deletes the empty lines at the chain's end, down to one line, while the line before ends soft; each
+// deletion is recorded as a change of the new last line. True when a line went.
+bool RemoveEmptyTail(LayoutRecord& layout, TextChain& chain) {
     bool removed = false;
     while (chain.lines.size() > 1 && chain.lines.back() && CharacterCount(*chain.lines.back()) == 0 &&
            chain.lines[chain.lines.size() - 2] && !LineHasHardEnd(*chain.lines[chain.lines.size() - 2])) {
         TE_RECORD* last = chain.lines.back();
-        chain.lines.pop_back();
         const uint16_t id = last->GetId();
+        // Its render group goes with it (or loses it as a member), as when the line is deleted by id:
+        // a group naming no object would be saved and read back.
+        const int32_t layer = GetObjectLayerIndex(layout, id);
+        if (layer >= 0) RemoveObjectFromGroup(layout, uint32_t(layer), id, true);
+        chain.lines.pop_back();
         ClearTextObject(layout, *last, true);
         DeleteObjectRecord(layout, id);
         chain.positionCache.clear();
@@ -418,6 +446,41 @@ bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
         removed = true;
     }
     return removed;
+}
+
+// A box chain's lines stand on its box before it is flowed again: the first line's alignment point at
+// the box's alignment anchor, lowered onto its first baseline, each other line one step below the one
+// before (as a read of the chain's box places them). Nothing while flows are suspended (a read places
+// the lines itself). True when the first line moved.
+bool StandOnBox(LayoutRecord& layout, TextChain& chain) {
+    if (!layout.state || layout.state->batchNesting != 0) return false;
+    TE_RECORD* first = chain.lines.empty() ? nullptr : chain.lines.front();
+    if (!first || first->enclosingType != kBoxText) return false;
+    const Point2 before = first->GetOrigin();
+    const Point2 anchor = ChainFirstLineOrigin(layout, chain);
+    chain.anchorX = anchor.x;
+    chain.anchorY = anchor.y;
+    StackLines(layout, chain);
+    const Point2 after = first->GetOrigin();
+    return after.x != before.x || after.y != before.y;
+}
+
+} // namespace
+
+bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
+    if (chain.lines.empty() || !chain.lines.front()) return false;
+    static_cast<void>(StandOnBox(layout, chain));
+    FlowWithChangeRecords(layout, chain, chain.lines.front()->GetId(), 0);
+    return RemoveEmptyTail(layout, chain);
+}
+
+bool ReflowChainFrom(LayoutRecord& layout, TextChain& chain, uint16_t startId) {
+    if (!layout.state || layout.state->batchNesting != 0 || layout.state->loading) return false;
+    if (FindObjectInChain(chain, startId) >= chain.lines.size()) return false;
+    // A first line that had to move takes every line after it along: the flow starts there.
+    if (StandOnBox(layout, chain)) startId = chain.lines.front()->GetId();
+    FlowWithChangeRecords(layout, chain, startId, 0);
+    return RemoveEmptyTail(layout, chain);
 }
 
 } // namespace restrel

@@ -36,6 +36,10 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
 void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t startId, uint16_t stopId);
 // Flows the whole chain, then deletes empty lines at its end (unless the line before ends hard).
 bool ReflowChain(LayoutRecord& layout, TextChain& chain);
+// Flows the chain from the line of that id to its end, then deletes the empty lines at its end as a
+// whole re-flow does; nothing while the layout loads or its flows are suspended, or when the line is
+// not one of the chain's. True when a line was deleted.
+bool ReflowChainFrom(LayoutRecord& layout, TextChain& chain, uint16_t startId);
 
 } // namespace restrel
 

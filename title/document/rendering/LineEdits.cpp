@@ -2,6 +2,7 @@
 #include "title/document/rendering/LineEdits.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
@@ -45,6 +46,19 @@ uint32_t PutRecord(TE_RECORD& line, uint32_t index, const TextCharacter& record)
     return at;
 }
 
+// Moves the first n held records, with their holds, into the line at the index as PutRecord would put
+// each in turn; answers the index after them.
+uint32_t PutRecords(TE_RECORD& line, uint32_t index, HeldCharacters& held, size_t n) {
+    if (n == 0) return index;
+    if (line.characters.empty()) line.characters.emplace_back();
+    const uint32_t at = InsertionIndex(line, index);
+    const std::deque<TextCharacter>& queue = held.Characters();
+    line.characters.insert(line.characters.begin() + ptrdiff_t(at), queue.begin(),
+                           queue.begin() + ptrdiff_t(n));
+    held.ForgetFront(n);
+    return at + uint32_t(n);
+}
+
 // The records from the index to the line's end, the terminator too, move to the back of the queue.
 void CutRestOfLine(TE_RECORD& line, uint32_t index, HeldCharacters& held) {
     const size_t before = held.Count();
@@ -77,6 +91,10 @@ TextCharacter HeldCharacters::TakeFront() {
     return front;
 }
 
+void HeldCharacters::ForgetFront(size_t n) {
+    characters_.erase(characters_.begin(), characters_.begin() + ptrdiff_t(std::min(n, characters_.size())));
+}
+
 void HeldCharacters::DropFront() {
     Release(layout_, TakeFront());
 }
@@ -90,19 +108,31 @@ void HeldCharacters::MoveTailToFront(size_t first) {
     }
 }
 
-int32_t ExtractCharacters(const TE_RECORD& line, uint32_t from, std::u16string* text, HeldCharacters* held,
-                          uint32_t flags) {
+namespace {
+
+// The walk of ExtractCharacters, stopping once `limit` records were taken.
+int32_t Extract(const TE_RECORD& line, uint32_t from, std::u16string* text, HeldCharacters* held,
+                uint32_t flags, size_t limit) {
     if (from >= line.characters.size()) return 0;
-    for (size_t i = from; i < line.characters.size(); ++i) {
+    size_t taken = 0;
+    for (size_t i = from; i < line.characters.size() && taken < limit; ++i) {
         const TextCharacter& c = line.characters[i];
         if (c.code == 0 && c.advance != kHardLineEnd && !(flags & kExtractNullRecords)) continue;
         if (c.code == 9 && (flags & kExtractSkipTabs)) continue;
         if (held) held->AppendCopy(c);
         if (text) text->push_back(c.code == 0 ? (c.advance < 0.0 ? u'\n' : u'\0') : char16_t(c.code));
+        ++taken;
     }
     if (text) return int32_t(text->size()) - 1;
     if (held) return int32_t(held->Count());
     return 0;
+}
+
+} // namespace
+
+int32_t ExtractCharacters(const TE_RECORD& line, uint32_t from, std::u16string* text, HeldCharacters* held,
+                          uint32_t flags) {
+    return Extract(line, from, text, held, flags, SIZE_MAX);
 }
 
 void ExtractLines(const std::vector<TE_RECORD*>& lines, HeldCharacters& held) {
@@ -118,8 +148,8 @@ void CodesOfHeld(const HeldCharacters& held, std::vector<uint16_t>& codes) {
 
 bool CopyIntoHeld(const TE_RECORD& line, uint32_t index, uint32_t count, HeldCharacters& held) {
     const size_t before = held.Count();
-    static_cast<void>(ExtractCharacters(line, index, nullptr, &held, 0));
-    held.TrimTo(std::min(held.Count(), before + count));
+    // The walk stops at count records: what a whole extraction trimmed back to count would leave.
+    static_cast<void>(Extract(line, index, nullptr, &held, 0, count));
     return held.Count() - before == count;
 }
 
@@ -152,14 +182,21 @@ bool InsertHeldCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index,
     const bool whole = all || held.Count() <= kHeldInsertionLimit || lineCharacters >= held.Count();
     if (!whole) CutRestOfLine(line, index, held);
     uint32_t at = index;
-    for (size_t inserted = 0; !held.Empty() && (whole || inserted < kHeldInsertionLimit); ++inserted) {
+    size_t room = whole ? SIZE_MAX : kHeldInsertionLimit;
+    while (!held.Empty() && room > 0) {
         if (IsHardLineEnd(held.Characters().front())) {
             if (whole) CutRestOfLine(line, at, held);
             SetLineHardEnd(line);
             held.DropFront();
             break;
         }
-        static_cast<void>(PutRecord(line, at++, held.TakeFront()));
+        // The records up to the next hard line end (or the room left) go in as one run, in the places
+        // one record after another would take: the line's records after them move once, not once each.
+        const std::deque<TextCharacter>& queue = held.Characters();
+        size_t run = 0;
+        while (run < queue.size() && run < room && !IsHardLineEnd(queue[run])) ++run;
+        at = PutRecords(line, at, held, run);
+        room -= run;
     }
     LineEdited(layout, line);
     if (close) MarkLineLayoutStale(line);

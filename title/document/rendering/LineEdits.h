@@ -37,6 +37,8 @@ public:
     TextCharacter TakeFront();
     // Drops the front record and its holds.
     void DropFront();
+    // Forgets the first n records without releasing them: their holds went with copies of them.
+    void ForgetFront(size_t n);
     // Moves the records from index first on to the front, before those held earlier.
     void MoveTailToFront(size_t first);
 

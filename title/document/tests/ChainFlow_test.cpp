@@ -112,6 +112,20 @@ TEST_F(ChainFlowTest, BreaksGreedilyAtSpaces) {
         EXPECT_GT(chain_->lines[k]->txBase, chain_->lines[k - 1]->txBase) << "each line a step below";
 }
 
+// A word that begins at the fit count (the character before the first one outside the box) starts the
+// next line: the line keeps every word before it, not one word less.
+TEST_F(ChainFlowTest, AWordStartingAtTheFitCountStartsTheNextLine) {
+    TE_RECORD& line = *AddLine(u"ab cd efgh");
+    // 'e' (6) ends inside the box, 'f' (7) outside it.
+    const double e = restrel::CharacterX(*layout_, line, 6, true),
+                 f = restrel::CharacterX(*layout_, line, 7, true);
+    ASSERT_GT(f - e, 2.0);
+    chain_->sizeX = (e + f) / 2.0;
+    ASSERT_EQ(restrel::FitCount(*layout_, *chain_, line), 6u);
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab cd ", u"efgh"}));
+}
+
 TEST_F(ChainFlowTest, ALongWordBreaksWhereTheLineIsFull) {
     chain_->sizeX = 60.0;
     AddLine(u"abcdefghij");
@@ -137,7 +151,8 @@ TEST_F(ChainFlowTest, LinesBelowAFixedBoxKeepTheirText) {
     chain_->boxCanGrow = 0;
     TE_RECORD& line = *AddLine(u"abcdefghij");
     line.txBase = 200.0; // starts below the box's bottom
-    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    // The flow alone: a re-flow of the whole chain would first stand its lines on the box.
+    restrel::FlowWithChangeRecords(*layout_, *chain_, line.GetId(), 0);
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abcdefghij"}));
 }
 
@@ -152,7 +167,7 @@ TEST_F(ChainFlowTest, LinesBelowAFixedBoxPullNothingBack) {
         line.txBase = 200.0 + 40.0 * double(chain_->lines.size());
     }
     const std::vector<std::u16string> before = Texts();
-    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    restrel::FlowWithChangeRecords(*layout_, *chain_, chain_->lines.front()->GetId(), 0);
     EXPECT_EQ(Texts(), before);
 }
 
@@ -163,6 +178,25 @@ TEST_F(ChainFlowTest, EmptyTailLinesGo) {
     AddLine(u"");
     EXPECT_TRUE(restrel::ReflowChain(*layout_, *chain_));
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab"}));
+}
+
+// The empty lines a re-flow deletes at a chain's end take their render groups with them: no group is
+// left naming a line that is gone (it would be saved and read back).
+TEST_F(ChainFlowTest, DeletedTailLinesLeaveNoGroupBehind) {
+    const uint16_t id = LDCreateObject(layout_, 0, 100, 100, 13);
+    ASSERT_NE(id, 0);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout_, &caret, u"ab", 2, 0), 1);
+    restrel::TextChain& chain = *restrel::FindChainOfObject(*layout_, LDGetChainKey(layout_, id));
+    const size_t lines = chain.lines.size();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(restrel::AddTextObjectToChain(chain, *layout_, chain.lines.size(), nullptr, 0), nullptr);
+    const uint32_t groups = LDGetGroupCount(layout_, 0);
+    ASSERT_GE(groups, 4u) << "each free line in a group of its own";
+    EXPECT_TRUE(restrel::ReflowChain(*layout_, chain));
+    EXPECT_EQ(chain.lines.size(), lines);
+    EXPECT_EQ(document_test::DanglingGroupMembers(layout_), (std::vector<std::pair<uint32_t, uint32_t>>{}));
+    EXPECT_EQ(LDGetGroupCount(layout_, 0), groups - 3);
 }
 
 // A soft-ended line pulls the words of the next line back, but not past that line's hard end: the

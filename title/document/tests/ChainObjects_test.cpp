@@ -50,12 +50,23 @@ TEST_F(ChainObjectsTest, ThePositionCacheIsCheckedAgainstTheLineAtItsIndex) {
     TextChain& chain = Chain({u"a", u"b", u"c"});
     const uint16_t third = chain.lines[2]->GetId();
     EXPECT_EQ(restrel::FindObjectInChain(chain, third), 2u);
-    ASSERT_EQ(chain.positionCache.size(), 1u);
+    EXPECT_EQ(chain.positionCache.at.at(third), 2u);
     // Two lines before it: the cached index 2 names another line now.
     restrel::AddTextObjectToChain(chain, *layout_, 0, nullptr, 0);
     restrel::AddTextObjectToChain(chain, *layout_, 0, nullptr, 0);
     EXPECT_EQ(restrel::FindObjectInChain(chain, third), 4u);
-    EXPECT_EQ(chain.positionCache.front(), (std::pair<uint32_t, uint32_t>{third, 4}));
+    EXPECT_EQ(chain.positionCache.at.at(third), 4u);
+    EXPECT_EQ(restrel::FindObjectInChain(chain, 999), chain.lines.size());
+    // Lines put into the list directly, and the list reordered: every line is still found where it is,
+    // and an id the chain does not hold is not.
+    TextChain& other = Chain({u"d", u"e"});
+    TE_RECORD* moved = other.lines.back();
+    other.lines.pop_back();
+    chain.lines.insert(chain.lines.begin() + 1, moved);
+    std::reverse(chain.lines.begin(), chain.lines.end());
+    for (size_t i = 0; i < chain.lines.size(); ++i)
+        EXPECT_EQ(restrel::FindObjectInChain(chain, chain.lines[i]->GetId()), i) << i;
+    EXPECT_EQ(restrel::FindObjectInChain(other, moved->GetId()), other.lines.size());
     EXPECT_EQ(restrel::FindObjectInChain(chain, 999), chain.lines.size());
 }
 

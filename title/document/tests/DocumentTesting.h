@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/ruskade/tests/TestFontFolder.h"
@@ -93,6 +94,19 @@ inline restrel::TE_RECORD Line(const std::u16string& text, bool hardEnd) {
     line.characters.emplace_back();
     if (hardEnd) restrel::SetLineHardEnd(line);
     return line;
+}
+
+// The members of the layout's render groups that name no object of the layout, as (layer, id) pairs.
+inline std::vector<std::pair<uint32_t, uint32_t>> DanglingGroupMembers(LDLayout layout) {
+    std::vector<std::pair<uint32_t, uint32_t>> dangling;
+    for (uint32_t layer = 0; layer < LDGetLayerCount(layout); ++layer)
+        for (uint32_t n = 0; n < LDGetGroupCount(layout, layer); ++n)
+            for (uint32_t m = 0; m < LDGetGroupMemberCount(layout, layer, n); ++m) {
+                const uint32_t id = LDGetGroupMember(layout, layer, n, m);
+                if (!LDIsTextObject(layout, id) && !LDIsGraphicObject(layout, id))
+                    dangling.emplace_back(layer, id);
+            }
+    return dangling;
 }
 
 // A box against the one expected, side by side.

@@ -962,4 +962,29 @@ TEST_F(LayoutXmlReadTest, XmllintCountsWhatTheReaderMade) {
     }
 }
 
+// A graphic of no primitive is dropped when a load is finished, and its render group with it: the
+// saved layout names no object that is not there (xmllint counts one graphic and one group).
+TEST_F(LayoutXmlReadTest, AGraphicDroppedAtTheLoadsEndTakesItsGroup) {
+    const std::vector<uint8_t> bytes = File(
+        "<Layers><Layer><DrawPage><DrawObject objectID=\"6\"><GraphicSpec><gPrimitive>1</gPrimitive>"
+        "</GraphicSpec></DrawObject><DrawObject objectID=\"7\"/></DrawPage><MergeGroups><Group><ObjectID "
+        "value=\"6\"/></Group><Group><ObjectID value=\"7\"/></Group></MergeGroups></Layer></Layers>");
+    LDLayout layout = Keep(LDCreateLayout(0));
+    Block block(bytes);
+    ASSERT_EQ(LDLoadLayout(layout, block.get()), 1);
+    EXPECT_TRUE(LDIsGraphicObject(layout, 6));
+    EXPECT_FALSE(LDIsGraphicObject(layout, 7)) << "no primitive";
+    EXPECT_EQ(document_test::DanglingGroupMembers(layout), (std::vector<std::pair<uint32_t, uint32_t>>{}));
+    EXPECT_EQ(LDGetGroupCount(layout, 0), 1u);
+    ToolFolder folder("layout-read-groups");
+    const std::string file = folder.Store(Write(layout), "saved.xml");
+    for (const char* element : {"DrawObject", "Group"}) {
+        int status = 0;
+        const std::string output =
+            RunTool(std::string("xmllint --xpath 'count(//") + element + ")' '" + file + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << "xmllint (libxml2-utils) must count " << element << ": " << output;
+        EXPECT_EQ(std::atoi(output.c_str()), 1) << element;
+    }
+}
+
 } // namespace layout_xml_reader_test

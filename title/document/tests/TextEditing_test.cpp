@@ -10,7 +10,9 @@
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TextEditing.h"
 #include "title/document/rendering/ChainFlow.h"
+#include "title/document/rendering/Measurement.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/LayoutFiles.h"
 
 namespace {
 
@@ -228,26 +230,25 @@ TEST_F(TextEditingTest, ALongPasteAndALoneSurrogate) {
 }
 
 // Text whose first character already lies outside the box has no break to choose: the flow moves the
-// characters on one by one until the line keeps its leading blanks or its first character only, and the
-// lines after it take 20 at a time. The lines, their characters and their baselines are those of that
-// one-by-one flow.
+// characters on one by one until the line keeps its leading blanks or its first character only. The
+// lines after them are filled to the box's width (the word too long for one line broken where the line
+// is full), not left with the 20 characters that a limited insertion hands on at a time; a line below a
+// fixed box is never found overflowing and keeps the rest. The lines' baselines are one step apart. A
+// first line above its box is no layout the caret call leaves (it stands a box chain's lines on its
+// box), so those cases take the insertion's own flow.
 TEST_F(TextEditingTest, TextStartingOutsideTheBoxMovesOnCharacterByCharacter) {
     struct Case {
         const char* name;
         std::u16string text;
         bool throughOrdinal;
-        std::vector<size_t> sizes;
-        double step; // between the baselines of the lines
-    };
-    auto sizes = [&](std::vector<size_t> head, size_t twentyLines, size_t last) {
-        head.insert(head.end(), twentyLines, 20);
-        head.push_back(last);
-        return head;
+        std::vector<size_t> head; // the lines that keep what lies outside the box
+        bool filled;              // the lines after them fill the box; else one line keeps the rest
+        double step;              // between the baselines of the lines
     };
     const Case cases[] = {
-        {"blanks first", u"  " + std::u16string(150, u'a') + u" end", false, sizes({2, 1}, 7, 13), 20.0},
-        {"one word", std::u16string(150, u'a'), false, sizes({1, 1}, 7, 8), 20.0},
-        {"new box chain", std::u16string(300, u'a'), true, sizes({1}, 14, 19), 100.0},
+        {"blanks first", u"  " + std::u16string(150, u'a') + u" end", false, {2, 1}, true, 20.0},
+        {"one word", std::u16string(150, u'a'), false, {1, 1}, true, 20.0},
+        {"new box chain", std::u16string(300, u'a'), true, {1}, false, 100.0},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -259,8 +260,14 @@ TEST_F(TextEditingTest, TextStartingOutsideTheBoxMovesOnCharacterByCharacter) {
         } else {
             chain_->positionY = 80; // below the top of the first line's characters
         }
-        TextCaret caret{first_, 0, 0, 0};
-        ASSERT_EQ(LDInsertText(layout_, &caret, c.text.data(), uint32_t(c.text.size()), 0), 1) << c.name;
+        if (c.throughOrdinal) {
+            TextCaret caret{first_, 0, 0, 0};
+            ASSERT_EQ(LDInsertText(layout_, &caret, c.text.data(), uint32_t(c.text.size()), 0), 1) << c.name;
+        } else {
+            const restrel::ObjectOffset after = restrel::InsertText(
+                *layout_, restrel::ObjectOffset{first_, 0}, c.text.data(), uint32_t(c.text.size()), 0);
+            ASSERT_NE(after.object, 0) << c.name;
+        }
         std::vector<size_t> lineSizes;
         std::u16string joined;
         for (const std::u16string& line : Lines()) {
@@ -268,9 +275,43 @@ TEST_F(TextEditingTest, TextStartingOutsideTheBoxMovesOnCharacterByCharacter) {
             joined += line;
         }
         EXPECT_EQ(joined, c.text) << c.name;
-        EXPECT_EQ(lineSizes, c.sizes) << c.name;
+        ASSERT_GT(lineSizes.size(), c.head.size()) << c.name;
+        EXPECT_EQ(std::vector<size_t>(lineSizes.begin(), lineSizes.begin() + std::ptrdiff_t(c.head.size())),
+                  c.head)
+            << c.name;
+        if (!c.filled) EXPECT_EQ(lineSizes.size(), c.head.size() + 1) << c.name;
+        // A filled line reaches the box's right side: its last character ends inside it, with room for
+        // one character more at most (a word too long for the line breaks before the last character
+        // that would still fit), never for the next line's first two.
+        const double right = chain_->positionX + chain_->sizeX;
+        // The insertion's own flow may leave an empty last line (the caret call deletes it).
+        for (size_t k = c.head.size(); c.filled && k < chain_->lines.size(); ++k) {
+            TE_RECORD& line = *chain_->lines[k];
+            const uint32_t n = uint32_t(lineSizes[k]);
+            const bool last = k + 1 == chain_->lines.size() || lineSizes[k + 1] == 0;
+            if (n == 0) {
+                EXPECT_EQ(k + 1, chain_->lines.size()) << c.name << " line " << k;
+                continue;
+            }
+            const double end = line.XPos + restrel::CharacterX(*layout_, line, n - 1, true);
+            EXPECT_LE(end, right + 1e-4) << c.name << " line " << k;
+            if (!last)
+                EXPECT_GT(end + 2.0 * chain_->lines[k + 1]->characters.front().advance, right + 1e-4)
+                    << c.name << " line " << k;
+        }
+        // The first baseline: where the insertion placed it, or for the box chain the caret call made
+        // where a load of the saved layout stands it, on the box.
+        double first = 60.0;
+        if (c.throughOrdinal) {
+            const LDLayout loaded = Keep(document_test::LoadedLayout(document_test::SavedBytes(layout_)));
+            ASSERT_NE(loaded, nullptr);
+            const TE_RECORD* reloaded = restrel::LookupTextObject(*loaded, first_);
+            ASSERT_NE(reloaded, nullptr);
+            first = reloaded->txBase;
+            EXPECT_GT(first, 60.0) << "below the box's top";
+        }
         for (size_t k = 0; k < chain_->lines.size(); ++k)
-            EXPECT_EQ(chain_->lines[k]->txBase, 60.0 + c.step * double(k)) << c.name << " line " << k;
+            EXPECT_EQ(chain_->lines[k]->txBase, first + c.step * double(k)) << c.name << " line " << k;
     }
 }
 

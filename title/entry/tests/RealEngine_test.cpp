@@ -460,6 +460,82 @@ TEST_F(RealEngine, RollAndCrawlOfTextMoveAlongTheMotionCurve) {
     }
 }
 
+// A 1920 x 1080 roll or crawl of 20 lines of DejaVu Sans 48 in one growing box chain 1,700 pixels wide,
+// each line the word and its number, made as the host makes one from a document's layout XML.
+CG::Title* TwentyLineTitle(const Exports& exports, int16_t kind, const std::u16string& word) {
+    const LDLayout document = LDCreateLayoutSized(1920, 1080, 1.0);
+    EXPECT_NE(document, nullptr);
+    if (document == nullptr) return nullptr;
+    LDSetEffectType(document, kind);
+    EXPECT_TRUE(layout_tests::UseDejaVuByDefault(document, 48.0));
+    const uint16_t id = LDCreateObject(document, 0, 100, 100, 100);
+    restrel::ChainProperty box{};
+    box.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(document, id);
+    EXPECT_EQ(LDGetChainProperties(document, key, &box), 1);
+    box.Position[0] = box.Position[1] = 100.0;
+    box.Size[0] = 1700.0;
+    box.Size[1] = 60.0;
+    box.boxCanGrow = 1;
+    box.boxGiven = 1;
+    EXPECT_EQ(LDSetChainProperties(document, key, &box), 1);
+    std::u16string text;
+    for (int line = 1; line <= 20; ++line) {
+        for (const char c : std::to_string(line)) text.push_back(char16_t(c));
+        text += u" " + word + (line < 20 ? u"\n" : u"");
+    }
+    restrel::TextCaret caret{id, 0, 0, 0};
+    EXPECT_EQ(LDInsertText(document, &caret, text.data(), uint32_t(text.size()), 0), 1);
+    LDUpdateContentExtent(document);
+    return TitleOf(exports, document);
+}
+
+// A state kept under a host's sequence key draws the title it is asked for: frame 150 of a 1920 x 1080
+// roll rendered with an 8-byte key is the frame the title draws without one (its own state, made
+// afresh) after the title was copied over with another's content, for another title under the same
+// key, for a crawl after a roll under it, and after a swap, a template and a change of the layout's
+// kind through the host's layout.
+TEST_F(RealEngine, AKeyedRenderStateDrawsTheTitleItIsAskedFor) {
+    constexpr int32_t kW = 1920, kH = 1080, kDuration = 300, kFrame = 150;
+    const uint8_t key[8] = {8, 7, 6, 5, 4, 3, 2, 1};
+    auto render = [&](CG::Title* title, bool keyed) {
+        Frame frame(kW, kH);
+        EXPECT_EQ(title->Render(kFrame, kDuration, 1, kW, kH, kW * 4, frame.pixels.data(), keyed ? 8 : 0,
+                                keyed ? key : nullptr),
+                  0);
+        return frame.pixels;
+    };
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i] ? 1 : 0;
+        return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+    };
+    CG::Title* const roll = TwentyLineTitle(exports_, 1, u"opening");
+    CG::Title* const edited = TwentyLineTitle(exports_, 1, u"edited and longer");
+    CG::Title* const other = TwentyLineTitle(exports_, 1, u"another roll");
+    CG::Title* const crawl = TwentyLineTitle(exports_, 2, u"crawling");
+    CG::Title* const swapped = TwentyLineTitle(exports_, 1, u"swapped in");
+    ASSERT_TRUE(roll && edited && other && crawl && swapped);
+    const std::vector<uint8_t> first = render(roll, true);
+    // A real picture of text: ink on part of the frame.
+    size_t inked = 0;
+    for (size_t i = 3; i < first.size(); i += 4) inked += first[i] != 0 ? 1 : 0;
+    EXPECT_GT(inked, size_t(kW) * 10);
+    EXPECT_EQ(differing(first, render(roll, false)), 0u) << "the same title, with and without the key";
+    ASSERT_TRUE(roll->CopyFrom(edited));
+    EXPECT_EQ(differing(render(roll, true), render(edited, false)), 0u) << "copied over";
+    EXPECT_GT(differing(render(roll, true), first), 0u);
+    EXPECT_EQ(differing(render(other, true), render(other, false)), 0u) << "another title";
+    EXPECT_EQ(differing(render(crawl, true), render(crawl, false)), 0u) << "a crawl after a roll";
+    ASSERT_TRUE(roll->Swap(swapped));
+    EXPECT_EQ(differing(render(roll, true), render(roll, false)), 0u) << "swapped";
+    ASSERT_TRUE(roll->ApplyTemplate(other, false, false));
+    EXPECT_EQ(differing(render(roll, true), render(roll, false)), 0u) << "a template";
+    ASSERT_EQ(roll->GetLayout()->SetLayoutKind(2), 0);
+    EXPECT_EQ(differing(render(roll, true), render(roll, false)), 0u) << "made a crawl";
+    for (CG::Title* title : {roll, edited, other, crawl, swapped}) title->Release();
+}
+
 // The envelope of a title with the UTF-16 text `from` of its layout XML replaced by `to` (once).
 std::vector<uint8_t> EnvelopeWith(CG::Title* title, const std::u16string& from, const std::u16string& to) {
     uint32_t size = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -490,6 +491,49 @@ TEST_F(TitleObject, ARollWithoutAKeyKeepsItsStateWhileTheLayoutIsUnchanged) {
     // A layout that cannot report its writes: a state each time it is asked, as before.
     ASSERT_EQ(other->Render(0, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 0, nullptr), 0);
     EXPECT_EQ(Fake().sequences.size(), 7u);
+}
+
+// With a host key, the state kept under it follows the title's content: a title rendered again takes
+// it, and so does a clone of it, but another title under the same key, the same title after a write to
+// its layout, and after CopyFrom, Swap and ApplyTemplate each make their own.
+TEST_F(TitleObject, AKeyedStateServesTheContentItWasMadeFor) {
+    const uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    HostFrame frame(8, 6);
+    auto render = [&](CG::Title* title) {
+        return title->Render(0, 60, 1, 8, 6, frame.rowBytes, frame.pixels.data(), 8, key);
+    };
+    auto* const layout = new WriteCountedFakeLayout(1, 8, 6, 1.0);
+    CG::Title* roll = nullptr;
+    ASSERT_EQ(CG_CreateTitleFromLayout(&roll, layout), 0);
+    made_.push_back(roll);
+    CG::Title* other = Make(1, 8, 6);
+    CG::Title* const third = Make(1, 8, 6);
+    CG::Title* clone = nullptr;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        CG::Title** drawn; // the title rendered after the change
+        size_t made;       // the states its render makes
+    };
+    const Step steps[] = {
+        {"the first render", [] {}, &roll, 1},
+        {"the same title again", [] {}, &roll, 0},
+        {"a clone of it", [&] { clone = roll->Clone(); }, &clone, 0},
+        {"another title", [] {}, &other, 1},
+        {"an edit of the layout", [&] { ++layout->writes; }, &roll, 1},
+        {"a copy over it", [&] { ASSERT_TRUE(roll->CopyFrom(other)); }, &roll, 1},
+        {"a swap", [&] { ASSERT_TRUE(roll->Swap(third)); }, &roll, 1},
+        {"a template", [&] { ASSERT_TRUE(roll->ApplyTemplate(other, false, false)); }, &roll, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const size_t before = Fake().sequences.size();
+        ASSERT_NE(*step.drawn, nullptr) << step.name;
+        ASSERT_EQ(render(*step.drawn), 0) << step.name;
+        EXPECT_EQ(Fake().sequences.size() - before, step.made) << step.name;
+    }
+    if (clone != nullptr) clone->Release();
+    layout->Release();
 }
 
 TEST_F(TitleObject, SequencesDrawTheirFrameAfterThePreRollScaledByTheTimeScale) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "title/glyphs/render/Region.h"
@@ -57,7 +58,10 @@ public:
     void ResolveShadowRegion2(int32_t region);
     template <int32_t N> void ResolveShadowRegionN(int32_t region);
 
-    std::vector<CPlan> plans;
+    // A double-ended queue: a plan made behind the others goes in at index 1 in constant time, where a
+    // vector would move every plan made before it (a surface of n characters drawn front to back cost
+    // n squared).
+    std::deque<CPlan> plans;
     std::vector<CRegion> mainRegions, shadowRegions;
     ClipRect clipRect;
     int32_t renderMode = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace glyphs {
 
@@ -19,16 +21,13 @@ int32_t FloorInt(double v) {
 
 namespace {
 
-bool RegionsOverlap(const CRegion& a, const CRegion& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 // The axis the outer loop runs over: x in column-major order, y in row-major order.
 struct Axis {
     bool columns;
     int32_t Lead(const CRegion& r) const { return columns ? r.x : r.y; }
     int32_t Extent(const CRegion& r) const { return columns ? r.width : r.height; }
     int32_t Cross(const CRegion& r) const { return columns ? r.y : r.x; }
+    int32_t CrossExtent(const CRegion& r) const { return columns ? r.height : r.width; }
 };
 
 } // namespace
@@ -60,13 +59,10 @@ void DecomposeRegions(std::vector<CRegion>& regions, const ClipRect& clip) {
     SortUnique(columns);
     SortUnique(rows);
     const Axis axis{columns.size() >= rows.size()};
-    std::sort(regions.begin(), regions.end(), [&](const CRegion& a, const CRegion& b) {
-        return axis.Lead(a) != axis.Lead(b) ? axis.Lead(a) < axis.Lead(b) : axis.Cross(a) < axis.Cross(b);
-    });
     std::vector<CRegion> cells;
-    if (columns.size() >= 2 && rows.size() >= 2) {
-        const std::vector<int32_t>& outer = axis.columns ? columns : rows;
-        const std::vector<int32_t>& inner = axis.columns ? rows : columns;
+    const std::vector<int32_t>& outer = axis.columns ? columns : rows;
+    const std::vector<int32_t>& inner = axis.columns ? rows : columns;
+    if (outer.size() >= 2 && inner.size() >= 2) {
         cells.reserve((outer.size() - 1) * (inner.size() - 1));
         for (size_t i = 0; i + 1 < outer.size(); ++i)
             for (size_t j = 0; j + 1 < inner.size(); ++j) {
@@ -80,22 +76,27 @@ void DecomposeRegions(std::vector<CRegion>& regions, const ClipRect& clip) {
                 }
                 cells.push_back(std::move(c));
             }
-    }
-    // Every region gives its plans to the cells it overlaps; the cells of its lead range lie between
-    // a cursor that only moves forward and the first cell at or beyond its trailing edge.
-    size_t cursor = 0;
-    for (const CRegion& r : regions) {
-        if (r.planIndexes.empty()) continue;
-        while (cursor < cells.size() && axis.Lead(cells[cursor]) + axis.Extent(cells[cursor]) < axis.Lead(r))
-            ++cursor;
-        const int32_t trailing = axis.Lead(r) + axis.Extent(r);
-        const auto endCell = std::partition_point(cells.begin() + std::ptrdiff_t(cursor), cells.end(),
-                                                  [&](const CRegion& c) { return axis.Lead(c) < trailing; });
-        for (auto c = cells.begin() + std::ptrdiff_t(cursor); c != endCell; ++c) {
-            if (!RegionsOverlap(*c, r)) continue;
-            c->planIndexes.insert(c->planIndexes.end(), r.planIndexes.begin(), r.planIndexes.end());
-            SortUnique(c->planIndexes);
+        // Every region gives its plans to the cells it overlaps (each starting before the region ends
+        // and ending after it starts, on both axes): a range of edges found by search on each axis. A
+        // cell's plans are sorted and their repeats dropped once, after the last region, so that a cell
+        // under many regions costs what its plans do.
+        const size_t across = inner.size() - 1;
+        const auto range = [](const std::vector<int32_t>& edges, int32_t start, int32_t end) {
+            const size_t first = size_t(std::upper_bound(edges.begin(), edges.end(), start) - edges.begin());
+            const size_t last = size_t(std::lower_bound(edges.begin(), edges.end(), end) - edges.begin());
+            return std::pair<size_t, size_t>{first > 0 ? first - 1 : 0, std::min(last, edges.size() - 1)};
+        };
+        for (const CRegion& r : regions) {
+            if (r.planIndexes.empty()) continue;
+            const auto [i0, i1] = range(outer, axis.Lead(r), axis.Lead(r) + axis.Extent(r));
+            const auto [j0, j1] = range(inner, axis.Cross(r), axis.Cross(r) + axis.CrossExtent(r));
+            for (size_t i = i0; i < i1; ++i)
+                for (size_t j = j0; j < j1; ++j) {
+                    std::vector<int32_t>& plans = cells[i * across + j].planIndexes;
+                    plans.insert(plans.end(), r.planIndexes.begin(), r.planIndexes.end());
+                }
         }
+        for (CRegion& cell : cells) SortUnique(cell.planIndexes);
     }
     std::vector<CRegion> out;
     CRegion accumulated;

@@ -3,8 +3,10 @@
 // of overlapping, touching, identical, empty and clipped rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "title/glyphs/render/CharacterCache.h"
@@ -92,6 +94,58 @@ TEST(Regions, Decomposition) {
         std::vector<CRegion> regions = row.in;
         DecomposeRegions(regions, row.clip);
         ExpectRegions(regions, row.out, row.name);
+    }
+}
+
+// Seeded random rectangles, many over one another, some of no width or height, some crossing the clip,
+// each naming one to three plans (repeats among them): the regions made cover each pixel of the clip
+// with exactly the plans of the rectangles over it, once each and ascending, and no two overlap.
+TEST(Regions, EveryPixelKeepsThePlansOverItAgainstAPlainReference) {
+    const ClipRect clip{4, 3, 60, 40};
+    std::mt19937 random(246);
+    std::uniform_int_distribution<int32_t> x(-8, 70), y(-8, 50), size(0, 24), plan(1, 12), count(1, 3);
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<CRegion> in;
+        for (int n = 4 + trial * 5; n > 0; --n) {
+            std::vector<int32_t> plans;
+            for (int k = count(random); k > 0; --k) plans.push_back(plan(random));
+            in.push_back(R(x(random), y(random), size(random), size(random), plans));
+        }
+        // The plain reference: pixel by pixel, the sorted set of every rectangle's plans over it.
+        std::vector<std::vector<int32_t>> want(size_t(clip.width) * size_t(clip.height));
+        for (const CRegion& r : in)
+            for (int32_t py = std::max(r.y, clip.y); py < std::min(r.y + r.height, clip.y + clip.height);
+                 ++py)
+                for (int32_t px = std::max(r.x, clip.x); px < std::min(r.x + r.width, clip.x + clip.width);
+                     ++px) {
+                    std::vector<int32_t>& at =
+                        want[size_t(py - clip.y) * size_t(clip.width) + size_t(px - clip.x)];
+                    at.insert(at.end(), r.planIndexes.begin(), r.planIndexes.end());
+                }
+        for (std::vector<int32_t>& at : want) SortUnique(at);
+        std::vector<CRegion> regions = in;
+        DecomposeRegions(regions, clip);
+        std::vector<std::vector<int32_t>> got(want.size());
+        std::vector<int> covered(want.size(), 0);
+        for (const CRegion& r : regions) {
+            ASSERT_TRUE(std::is_sorted(r.planIndexes.begin(), r.planIndexes.end())) << trial;
+            ASSERT_EQ(std::adjacent_find(r.planIndexes.begin(), r.planIndexes.end()), r.planIndexes.end())
+                << trial;
+            ASSERT_GE(r.x, clip.x);
+            ASSERT_GE(r.y, clip.y);
+            ASSERT_LE(r.x + r.width, clip.x + clip.width);
+            ASSERT_LE(r.y + r.height, clip.y + clip.height);
+            for (int32_t py = r.y; py < r.y + r.height; ++py)
+                for (int32_t px = r.x; px < r.x + r.width; ++px) {
+                    const size_t i = size_t(py - clip.y) * size_t(clip.width) + size_t(px - clip.x);
+                    got[i] = r.planIndexes;
+                    ++covered[i];
+                }
+        }
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_LE(covered[i], 1) << "trial " << trial << " pixel " << i;
+            EXPECT_EQ(got[i], want[i]) << "trial " << trial << " pixel " << i;
+        }
     }
 }
 
