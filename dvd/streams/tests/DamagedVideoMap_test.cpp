@@ -23,8 +23,9 @@
 
 namespace {
 
-// An MPEG-1 sequence header of 352x240 at 29.97 Hz, 1,150,000 bit/s, and a GOP header at 0:00:00.
-const std::string kDamageSequenceHeader("\x00\x00\x01\xB3\x16\x00\xF0\x14\x2C\xEC\xE0\x18", 12);
+// An MPEG-1 sequence header of 352x240 4:3 pictures at 29.97 Hz and 1,150,000 bit/s, and a GOP header
+// at 0:00:00.
+const std::string kDamageSequenceHeader("\x00\x00\x01\xB3\x16\x00\xF0\xC4\x02\xCE\xE0\x18", 12);
 const std::string kDamageGOPHeader("\x00\x00\x01\xB8\x00\x08\x00\x00", 8);
 
 std::string Repeated(const std::string& unit, size_t bytes) {
