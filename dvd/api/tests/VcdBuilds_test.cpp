@@ -185,8 +185,7 @@ TEST_F(ApiVcdLimits, AStreamPastTheRateIsRefusedNamingTheRuleAndWhyNoReencodeRun
     if (HasFatalFailure()) return;
     EXPECT_EQ(Build(), -26559);
     const std::string said = apitest::LastErrorText();
-    EXPECT_NE(said.find("Video CD video must not exceed 1,151,600 bit/s, the rate its sequence header "
-                        "declares"),
+    EXPECT_NE(said.find("Video CD video must declare at most 1,152,000 bit/s in its sequence header"),
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("1,856,000"), std::string::npos) << said;

@@ -32,13 +32,16 @@ ParamViolationSet::~ParamViolationSet() = default;
 const TesmarMessage kNTSCSoundRule{-26511, kDomainDVD, "NTSC discs carry LPCM or AC-3 sound."};
 const TesmarMessage kVCDVideoRateRule{
     -26559, kDomainDVD,
-    "Video CD video must not exceed 1,151,600 bit/s, the rate its sequence header declares (a stream "
-    "of variable rate, which declares none, by its measured average)."};
+    "Video CD video must declare at most 1,152,000 bit/s in its sequence header: the 1,151,929 bit/s a "
+    "Video CD re-encode keeps, in the header's units of 400 bit/s."};
+const TesmarMessage kVCDAverageRateRule{
+    -26559, kDomainDVD,
+    "Video CD video that declares no constant rate must not average more than 1,151,600 bit/s."};
 
 std::string ViolationText(const ParamViolation& violation) {
     const TesmarMessage& message = violation.message;
     const char* own = message.GetDefaultText();
-    for (const TesmarMessage* rule : {&kNTSCSoundRule, &kVCDVideoRateRule})
+    for (const TesmarMessage* rule : {&kNTSCSoundRule, &kVCDVideoRateRule, &kVCDAverageRateRule})
         if (message.GetCode() == rule->GetCode() && message.GetDomain() == rule->GetDomain() &&
             own != nullptr && std::strcmp(own, rule->GetDefaultText()) == 0)
             return own;
@@ -198,7 +201,7 @@ void CheckVideoBitRate(uint32_t type, uint32_t compression, uint32_t bitRate, Pa
     if (type == kRuleSVCD) {
         if (bitRate > 2400000) set.Add(-26560);
     } else if (type == kRuleVCD) {
-        if (bitRate > 1151600) set.Add(SourceMedia::kVCDVideoRateRule);
+        if (bitRate > 1151600) set.Add(SourceMedia::kVCDAverageRateRule);
     } else if (compression == kRuleMPEG1) {
         if (bitRate > 1856000) set.Add(-26559);
     } else if (compression == kRuleMPEG2) {
@@ -253,6 +256,10 @@ void CheckAC3Params(uint32_t type, uint32_t bitRate, uint32_t sampleRate, ParamV
     if (sampleRate != 48000) set.Add(-26531);
 }
 
+void CheckVCDDeclaredBitRate(uint32_t declaredBitRate, ParamViolationSet& set) {
+    if (declaredBitRate > kVCDDeclaredBitRateLimit) set.Add(SourceMedia::kVCDVideoRateRule);
+}
+
 uint32_t DeclaredVideoBitRate(const std::string& headers) {
     const size_t at = headers.find(std::string("\0\0\1\xB3", 4));
     if (at == std::string::npos || at + 11 > headers.size()) return 0;
@@ -301,13 +308,16 @@ void CollectParamViolations(DREditor& project, Stream::StreamInfoEditor& info, b
     if (type == kRuleVCD && isVideo && !IsVCDCompliant(project) && compression == kRuleMPEG1)
         aspect = tvSystem == kRuleNTSC ? 11 : 7;
     switch (GroupOf(static_cast<uint32_t>(info.GetStreamClassType()))) {
-    case StreamGroup::MPEGVideo:
-        CheckVideoParams(type, declaredBitRate != 0 ? declaredBitRate : info.GetBitRate(),
-                         info.GetFrameRight(), info.GetFrameBottom(), info.GetFrameRate(), tvSystem,
-                         compression, aspect, info.GetProgSeq(), set);
+    case StreamGroup::MPEGVideo: {
+        // A Video CD's MPEG-1 video that declares its rate is judged by it, not by its measured rate.
+        const bool declared = type == kRuleVCD && compression == kRuleMPEG1 && declaredBitRate != 0;
+        if (declared) CheckVCDDeclaredBitRate(declaredBitRate, set);
+        CheckVideoParams(type, declared ? 0 : info.GetBitRate(), info.GetFrameRight(), info.GetFrameBottom(),
+                         info.GetFrameRate(), tvSystem, compression, aspect, info.GetProgSeq(), set);
         if (info.GetMissingSeqHdr() && type != kRuleVCD) set.Add(-26561);
         if (info.GetMissingSysHdr()) set.AddFlagged(-26562);
         break;
+    }
     case StreamGroup::MPEGStill:
         CheckStillParams(type, info.GetFrameRight(), info.GetFrameBottom(), tvSystem, compression, aspect,
                          info.GetProgSeq(), set);

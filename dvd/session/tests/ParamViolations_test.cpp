@@ -301,24 +301,37 @@ TEST_F(CollectTest, VideoCDAspectOverrideAndHeaders) {
     EXPECT_EQ(Collect(DVD), (std::vector<int32_t>{-26562, -26561, -26557}));
 }
 
-// A Video CD's video is judged by the rate it declares where it declares one: a stream measured a
-// little above the limit passes at the nominal rate, one that declares more is refused with the Video
-// CD rule's own text (not the DVD's MPEG-1 text of the code); without a declared rate the measured
-// one is judged, as before.
+// A Video CD's video is judged by the rate it declares where it declares one, up to what a Video CD
+// re-encode declares (1,151,929 bit/s in units of 400: 1,152,000): a stream measured a little above
+// the limit passes at the nominal rate, one that declares more is refused with the Video CD rule's
+// own text (not the DVD's MPEG-1 text of the code); without a declared rate the measured one is
+// judged at 1,151,600, with a text that says so.
 TEST_F(CollectTest, VideoCDVideoIsJudgedByItsDeclaredRate) {
+    EXPECT_EQ(kVCDDeclaredBitRateLimit, 1152000u);
     Video(0x10001, M1, NTSC, 352, 240, 11, 1165000);
     EXPECT_EQ(Collect(VCD, true, 1150000), std::vector<int32_t>{});
-    EXPECT_EQ(Collect(VCD, true, 0), std::vector<int32_t>{-26559});
+    EXPECT_EQ(Collect(VCD, true, 1152000), std::vector<int32_t>{});
+    const struct {
+        uint32_t declared;
+        const char* text;
+    } refused[] = {
+        {1152400, "Video CD video must declare at most 1,152,000 bit/s in its sequence header: the 1,151,929 "
+                  "bit/s a Video CD re-encode keeps, in the header's units of 400 bit/s."},
+        {0, "Video CD video that declares no constant rate must not average more than 1,151,600 bit/s."},
+    };
+    project_.editor.SetProjectType(static_cast<eProjectType>(VCD));
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.declared);
+        ParamViolationSet set;
+        CollectParamViolations(project_.editor, info_, true, set, row.declared);
+        ASSERT_EQ(Codes(set), std::vector<int32_t>{-26559});
+        EXPECT_EQ(SourceMedia::ViolationText(*set.begin()), row.text);
+    }
+    // A DVD's MPEG-1 video is judged by its measured rate whatever it declares.
+    info_.SetBitRate(1900000);
+    EXPECT_EQ(Collect(DVD, true, 1150000), std::vector<int32_t>{-26559});
     info_.SetBitRate(1150000);
     EXPECT_EQ(Collect(VCD, true, 0), std::vector<int32_t>{});
-    project_.editor.SetProjectType(static_cast<eProjectType>(VCD));
-    ParamViolationSet set;
-    CollectParamViolations(project_.editor, info_, true, set, 1152000);
-    ASSERT_EQ(Codes(set), std::vector<int32_t>{-26559});
-    EXPECT_EQ(
-        SourceMedia::ViolationText(*set.begin()),
-        "Video CD video must not exceed 1,151,600 bit/s, the rate its sequence header declares (a stream "
-        "of variable rate, which declares none, by its measured average).");
 }
 
 TEST_F(CollectTest, StreamGroupsDispatch) {
