@@ -2,6 +2,7 @@
 // settings and the VOB's NAV sync tracker.
 #include "dvd/build/NavPacker.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "dvd/build/PackList.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/ifo/BitEngine.h"
 #include "dvd/operations/compilation/StreamSourceReader.h"
 #include "dvd/planning/PackWriters.h"
 #include "dvd/planning/VobuSearch.h"
@@ -30,10 +32,6 @@ constexpr uint32_t kHighlightOffset = NavPackOffsets::kHighlightStatus;
 constexpr uint32_t kHighlightRecordBytes = 22 + 24 + 36 * 18;
 // The record's button count, within its general part.
 constexpr uint32_t kHighlightButtonCount = 17;
-
-uint8_t ToBCD(int64_t value) {
-    return static_cast<uint8_t>(((value / 10) % 10) << 4 | (value % 10));
-}
 
 // The volume above a VOB (block, block list, domain content, domain node); null where the chain breaks.
 const CVolumeNode* VolumeOf(const CVNode& vob) {
@@ -61,10 +59,13 @@ uint32_t CNavPacker::CellElapsedTime(int64_t ticks, int32_t videoStandard) {
     const int64_t seconds = ticks / kNavTicksPerSecond;
     int64_t frame = (ticks % kNavTicksPerSecond) / framePeriod;
     if (frame >= framesPerSecond) frame = framesPerSecond - 1;
-    const int64_t hours = seconds / 3600;
-    const uint8_t frameByte = static_cast<uint8_t>((pal ? 0x40 : 0xC0) | (ToBCD(frame) & 0x3F));
-    return uint32_t{ToBCD(hours)} << 24 | uint32_t{ToBCD((seconds / 60) % 60)} << 16 |
-           uint32_t{ToBCD(seconds % 60)} << 8 | frameByte;
+    // Hours of 100 or more have no two-digit BCD form: refused, not written as other digits.
+    const int64_t hours = std::min<int64_t>(seconds / 3600, 100);
+    const uint8_t frameByte =
+        static_cast<uint8_t>((pal ? 0x40 : 0xC0) | ToTwoDigitBCD(uint32_t(frame), "A frame"));
+    return uint32_t{ToTwoDigitBCD(uint32_t(hours), "A cell's elapsed hours")} << 24 |
+           uint32_t{ToTwoDigitBCD(uint32_t((seconds / 60) % 60), "A cell's elapsed minutes")} << 16 |
+           uint32_t{ToTwoDigitBCD(uint32_t(seconds % 60), "A cell's elapsed seconds")} << 8 | frameByte;
 }
 
 void CNavPacker::Pack(PackCursor& packEntry, uint8_t /*scramblingControl*/, uint8_t* packBuffer,

@@ -35,7 +35,8 @@ public:
     // to the cell's angle count repeat entry 0, the others stay 0.
     void FillAngleInfo(const CVobuNode& vobu, NavPackWriter& record);
 
-    // C_ELTM in BCD: hours, minutes, seconds, then frames with bits 7-6 = 01 (625 lines) or 11.
+    // C_ELTM in BCD: hours, minutes, seconds, then frames with bits 7-6 = 01 (625 lines) or 11. A
+    // negative time is 0; one of 100 hours or more raises KV_X 'DVer' -1 (no two-digit hours hold it).
     static uint32_t CellElapsedTime(int64_t ticks, int32_t videoStandard);
 
     int32_t APSMode() const { return apsMode_; }

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -204,6 +207,14 @@ uint64_t BSPAtom::Get64() const {
 void BSPAtom::Set64(uint64_t value) {
     BitEngineSet64(ptr_, bitOffset_, static_cast<uint32_t>(width_), static_cast<uint32_t>(value),
                    static_cast<uint32_t>(value >> 32), true);
+}
+
+uint8_t ToTwoDigitBCD(uint32_t value, const char* what) {
+    if (value > 99)
+        throw KV_X(kDomainDVD, -1,
+                   std::string(what) + " of " + std::to_string(value) +
+                       " has no two-digit BCD form (at most 99)");
+    return static_cast<uint8_t>(value / 10 * 16 + value % 10);
 }
 
 uint32_t BSPAtom::GetBCD() const {

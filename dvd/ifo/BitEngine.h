@@ -27,6 +27,11 @@ uint64_t BitEngineGet64(const uint8_t* buffer, uint32_t bitOffset, uint32_t widt
 void BitEngineSet64(uint8_t* buffer, uint32_t bitOffset, uint32_t width, uint32_t low, uint32_t high,
                     bool bigEndian);
 
+// `value` as two BCD digits, tens in the high nibble (59 is 0x59): the form of every disc time and track
+// number the engine writes. A value above 99 has none; it raises KV_X 'DVer' -1 naming `what` and the
+// value, so that no wrapped or non-decimal digits reach a disc.
+uint8_t ToTwoDigitBCD(uint32_t value, const char* what);
+
 // ---- Field binder -----------------------------------------------------------------------------------
 // One field of a record: where it starts (byte and bit within it) and how wide it is. It views bytes it
 // does not own; copying a field copies the view. Every accessor is big-endian. An unbound field (null
@@ -42,7 +47,8 @@ public:
     void Set64(uint64_t value);
 
     // Two BCD digits, tens in the high nibble: raw 0x59 reads 59; 7 is stored as 0x07. A value of 100 or
-    // more keeps only the bits that fit the field.
+    // more keeps only the bits that fit the field (a copy of a record read from a disc keeps its bytes'
+    // digits so); a writer of new values stores ToTwoDigitBCD's checked byte instead.
     uint32_t GetBCD() const;
     void SetBCD(uint32_t value);
     // Six-bit BCD: a 2-bit tens digit above a 4-bit units digit (29 is stored as 0x29).

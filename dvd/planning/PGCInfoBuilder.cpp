@@ -9,6 +9,7 @@
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/ifo/BSPLists.h"
+#include "dvd/ifo/BitEngine.h"
 #include "dvd/ifo/CommandTables.h"
 #include "dvd/ifo/PGCInfo.h"
 #include "dvd/model/PGCEditor.h"
@@ -56,9 +57,10 @@ void PgcInfoFillCell(const CellRef& entry, const CCellNode& cell, uint32_t n, ui
 
     PlaybackTime time;
     CalcPlaybackTime(static_cast<uint64_t>(cell.PlayTime), ntsc ? kVideoType30 : kVideoType25, time);
-    playback.time.hours.SetBCD(time.hours);
-    playback.time.minutes.SetBCD(time.minutes);
-    playback.time.seconds.SetBCD(time.seconds);
+    CheckPlaybackTimeFits(static_cast<uint64_t>(cell.PlayTime), ntsc ? kVideoType30 : kVideoType25);
+    playback.time.hours.Set(ToTwoDigitBCD(time.hours, "A playback time's hours"));
+    playback.time.minutes.Set(ToTwoDigitBCD(time.minutes, "A playback time's minutes"));
+    playback.time.seconds.Set(ToTwoDigitBCD(time.seconds, "A playback time's seconds"));
     playback.time.rate.Set(ntsc ? 3u : 1u);
     playback.time.frames.SetBCD6(time.frames);
 

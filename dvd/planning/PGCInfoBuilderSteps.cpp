@@ -6,6 +6,7 @@
 
 #include "dvd/build/NavNodes.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/ifo/BitEngine.h"
 #include "dvd/ifo/PGCInfo.h"
 #include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/DREditor.h"
@@ -78,9 +79,10 @@ void PGCInfoBuilder::FillGeneralInformation() {
     // 1. Playback time of the planned chain.
     PlaybackTime time;
     CalcPlaybackTime(static_cast<uint64_t>(node_.PlayTime()), ntsc_ ? kVideoType30 : kVideoType25, time);
-    general.time.hours.SetBCD(time.hours);
-    general.time.minutes.SetBCD(time.minutes);
-    general.time.seconds.SetBCD(time.seconds);
+    CheckPlaybackTimeFits(static_cast<uint64_t>(node_.PlayTime()), ntsc_ ? kVideoType30 : kVideoType25);
+    general.time.hours.Set(ToTwoDigitBCD(time.hours, "A playback time's hours"));
+    general.time.minutes.Set(ToTwoDigitBCD(time.minutes, "A playback time's minutes"));
+    general.time.seconds.Set(ToTwoDigitBCD(time.seconds, "A playback time's seconds"));
     general.time.frames.SetBCD6(time.frames);
     general.time.rate.Set(ntsc_ ? 3 : 1);
 

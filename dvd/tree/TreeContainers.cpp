@@ -27,6 +27,12 @@ const char* SpecialText(const AVTreeBase& node) {
     return text != nullptr ? text : "";
 }
 
+// The text a node is looked up by: a search key's text, or its name.
+std::string_view NodeText(const AVTreeBase& node) {
+    const char* special = SpecialText(node);
+    return special != nullptr ? std::string_view(special) : std::string_view(node.GetNameText());
+}
+
 // The search text of a key node, for messages.
 std::string KeyText(const AVTreeBase& key) {
     const char* special = SpecialText(key);
@@ -227,20 +233,13 @@ void AVTreeMultiNode::DynamicContainer::ReserveOneMore() {
     children.reserve(std::min(capacity, kMaxChildren));
 }
 
-void AVTreeMultiNode::DynamicContainer::ReserveIndexOneMore() {
-    if (nameIndex == nullptr || nameIndex->size() < nameIndex->capacity()) return;
-    // Grown by half as the children are, not by one: an index reallocated on every insertion would
-    // copy itself each time.
-    const std::size_t capacity = nameIndex->capacity();
-    nameIndex->reserve(std::max(capacity + capacity / 2, std::max<std::size_t>(nameIndex->size() + 1, 16)));
-}
-
 void AVTreeMultiNode::DynamicContainer::InsertAt(uint32_t position, AVTreeBase* node) {
     ReserveOneMore();
-    ReserveIndexOneMore();
     position = std::min<uint32_t>(position, Size());
-    children.insert(children.begin() + position, NodePtr(node));
+    // The index entry first: it is the step that can fail (an allocation), and the vector's insertion
+    // into reserved room does not.
     if (nameIndex != nullptr && node != nullptr) IndexInsert(node);
+    children.insert(children.begin() + position, NodePtr(node));
 }
 
 NodePtr AVTreeMultiNode::DynamicContainer::TakeAt(uint32_t position) {
@@ -270,51 +269,52 @@ uint32_t AVTreeMultiNode::DynamicContainer::UpperBound(const AVTreeBase& key) co
 }
 
 void AVTreeMultiNode::DynamicContainer::IndexInsert(AVTreeBase* node) {
-    // Before existing entries of an equal name.
-    const auto it = std::lower_bound(
-        nameIndex->begin(), nameIndex->end(), node,
-        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
-    nameIndex->insert(it, node);
+    nameIndex->insert(node);
 }
 
+namespace {
+
+// The index entry of this very node within the run of its text; the end when it is not there.
+ChildNameIndex::iterator IndexEntryOf(ChildNameIndex& index, AVTreeBase* node) {
+    auto [it, end] = index.equal_range(node);
+    while (it != end && *it != node) ++it;
+    return it == end ? index.end() : it;
+}
+
+} // namespace
+
 void AVTreeMultiNode::DynamicContainer::IndexRemove(AVTreeBase* node) {
-    const auto range = std::equal_range(
-        nameIndex->begin(), nameIndex->end(), node,
-        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
-    const auto it = std::find(range.first, range.second, node);
-    if (it == range.second) throw std::runtime_error(KeyText(*node));
+    const auto it = IndexEntryOf(*nameIndex, node);
+    if (it == nameIndex->end()) throw std::runtime_error(KeyText(*node));
     nameIndex->erase(it);
+}
+
+void AVTreeMultiNode::DynamicContainer::IndexRename(AVTreeBase* node, const NameAtom& name) {
+    const auto it = IndexEntryOf(*nameIndex, node);
+    if (it == nameIndex->end()) throw std::runtime_error(KeyText(*node));
+    // Room for the entry again before it is taken out: putting it back then cannot rehash.
+    nameIndex->reserve(nameIndex->size());
+    ChildNameIndex::node_type entry = nameIndex->extract(it);
+    TreeAccess::SetName(*node, name);
+    nameIndex->insert(std::move(entry));
 }
 
 std::size_t AVTreeMultiNode::DynamicContainer::CountNamed(const AVTreeBase& key) {
     if (nameIndex == nullptr) {
-        auto index = std::make_unique<std::vector<AVTreeBase*>>();
-        index->reserve(children.size());
-        nameIndex = index.release();
-        try {
-            for (const NodePtr& child : children) {
-                if (child) IndexInsert(child.Get());
-            }
-        } catch (...) {
-            delete nameIndex;
-            nameIndex = nullptr;
-            throw;
+        auto index = std::make_unique<ChildNameIndex>();
+        for (const NodePtr& child : children) {
+            if (child) index->insert(child.Get());
         }
+        nameIndex = index.release();
     }
-    const auto range = std::equal_range(
-        nameIndex->begin(), nameIndex->end(), &key,
-        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
-    return static_cast<std::size_t>(range.second - range.first);
+    return nameIndex->count(const_cast<AVTreeBase*>(&key));
 }
 
 AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key) {
     const std::size_t count = CountNamed(key);
     if (count == 0) return nullptr;
     if (count > 1) throw std::logic_error("Item " + KeyText(key) + " is not unique.");
-    const auto it = std::lower_bound(
-        nameIndex->begin(), nameIndex->end(), &key,
-        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
-    return *it;
+    return *nameIndex->find(const_cast<AVTreeBase*>(&key));
 }
 
 // ---- TreeMemberCollector ---------------------------------------------------------------------------
@@ -328,10 +328,18 @@ unsigned char FoldByte(char c) noexcept {
 
 } // namespace
 
-std::size_t TreeMemberCollector::NoCaseHash::operator()(std::string_view text) const noexcept {
+std::size_t HashNoCase(std::string_view text) noexcept {
     uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
     for (const char c : text) hash = (hash ^ FoldByte(c)) * 1099511628211ull;
     return static_cast<std::size_t>(hash);
+}
+
+std::size_t HashNodeText(const AVTreeBase& node) noexcept {
+    return HashNoCase(NodeText(node));
+}
+
+std::size_t TreeMemberCollector::NoCaseHash::operator()(std::string_view text) const noexcept {
+    return HashNoCase(text);
 }
 
 bool TreeMemberCollector::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
@@ -692,10 +700,7 @@ void AVTreeMultiNode::RenameChild(AVTreeBase* child, const NameAtom& newName) {
         return;
     }
     if (dynamic.HasNameIndex()) {
-        dynamic.ReserveIndexOneMore();
-        dynamic.IndexRemove(child);
-        TreeAccess::SetName(*child, newName);
-        dynamic.IndexInsert(child);
+        dynamic.IndexRename(child, newName);
     } else {
         TreeAccess::SetName(*child, newName);
     }

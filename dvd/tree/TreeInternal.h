@@ -33,6 +33,22 @@ bool CheckReorder(const AVTreeMultiNode& node, const std::vector<uint32_t>& orde
 int CompareNodeText(const AVTreeBase& a, const AVTreeBase& b);
 int CompareNodeText(const AVTreeBase& node, const char* text);
 
+// A hash of the text with ASCII letters folded, as CompareNoCase compares it: texts equal without
+// regard to letter case hash alike. HashNodeText hashes the text CompareNodeText compares.
+std::size_t HashNoCase(std::string_view text) noexcept;
+std::size_t HashNodeText(const AVTreeBase& node) noexcept;
+
+struct NodeTextHash {
+    std::size_t operator()(const AVTreeBase* node) const noexcept { return HashNodeText(*node); }
+};
+struct NodeTextEqual {
+    bool operator()(const AVTreeBase* a, const AVTreeBase* b) const { return CompareNodeText(*a, *b) == 0; }
+};
+// An array's children by their text, not counted: a hash table, so that an entry goes in, out or is
+// found in constant time whatever its name and however many the array holds (an array gains its
+// children in any name order). Search keys are looked up as the children they stand for.
+using ChildNameIndex = std::unordered_multiset<AVTreeBase*, NodeTextHash, NodeTextEqual>;
+
 class AVTreeMultiNode::ContainerBase {
 public:
     // Virtual operations, in slot order.
@@ -71,8 +87,6 @@ public:
     // Makes room for one more entry: 16 at first, then half as many again as held; more than
     // 0x3FFFFFFF entries raise std::length_error "vector<T> too long".
     void ReserveOneMore();
-    // Makes room for one more entry in the name index, when there is one, growing it by half.
-    void ReserveIndexOneMore();
     // A counted entry before the position, also entered into the name index when it exists.
     void InsertAt(uint32_t position, AVTreeBase* node);
     // Takes the entry out of the vector and the name index and returns its count to the caller.
@@ -93,10 +107,13 @@ public:
     // Removes this very pointer from the run of its name; std::runtime_error (the name) when it is
     // not there.
     void IndexRemove(AVTreeBase* node);
+    // Gives the node the new name and moves its index entry to the run of that name, without
+    // allocating (the entry is moved, not made again); std::runtime_error as IndexRemove.
+    void IndexRename(AVTreeBase* node, const NameAtom& name);
     bool HasNameIndex() const noexcept { return nameIndex != nullptr; }
 
     std::vector<NodePtr> children;
-    std::vector<AVTreeBase*>* nameIndex = nullptr; // same children by name, not counted; owned
+    ChildNameIndex* nameIndex = nullptr; // the children by name, made on first use; owned
 };
 
 class AVTreeMultiNode::StaticContainer final : public ContainerBase {

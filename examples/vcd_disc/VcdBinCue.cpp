@@ -85,12 +85,17 @@ struct IsoEntry {
     bool form2;
 };
 
+// The bytes of a directory record of that name: 33, the name padded to an even length, the XA field.
+std::size_t DirRecordLength(const std::string& name) {
+    return 33 + name.size() + (name.size() % 2 == 0 ? 1 : 0) + 14;
+}
+
 // A directory record with the XA system use field (owner 0, attributes, "XA", file number 1). The
 // names "\0" and "\1" are the folder itself and its parent. Answers the record's length.
 std::size_t PutDirRecord(uint8_t* at, const IsoEntry& entry) {
     const std::size_t nameBytes = entry.name.size();
-    const std::size_t base = 33 + nameBytes + (nameBytes % 2 == 0 ? 1 : 0);
-    const std::size_t length = base + 14;
+    const std::size_t length = DirRecordLength(entry.name);
+    const std::size_t base = length - 14;
     at[0] = static_cast<uint8_t>(length);
     PutBoth32(at + 2, entry.lsn);
     PutBoth32(at + 10, entry.bytes);
@@ -249,8 +254,32 @@ struct IsoFolder {
 
 void PutIsoStructures(Image& image, const std::string& label, uint32_t totalSectors,
                       const std::vector<IsoFolder>& folders) {
-    if (kPathMLsn + 1 + folders.size() > kInfoLsn) throw std::runtime_error("too many folders");
-    const auto folderLsn = [](std::size_t i) { return static_cast<uint32_t>(kPathMLsn + 1 + i); };
+    // A record never crosses a sector: a folder takes as many sectors as its records fill so, one at
+    // the least, and the folders lie one after another from the sector after the path tables.
+    const auto recordsOf = [](const IsoFolder& folder) {
+        std::vector<std::size_t> lengths(2, DirRecordLength(std::string(1, '\0'))); // itself, its parent
+        for (const IsoEntry& entry : folder.files) lengths.push_back(DirRecordLength(entry.name));
+        return lengths;
+    };
+    std::vector<uint32_t> folderSectors;
+    std::vector<uint32_t> folderStarts;
+    uint32_t nextLsn = kPathMLsn + 1;
+    for (const IsoFolder& folder : folders) {
+        uint32_t sectors = 1;
+        std::size_t at = 0;
+        for (const std::size_t length : recordsOf(folder)) {
+            if (at + length > kForm1Bytes) {
+                ++sectors;
+                at = 0;
+            }
+            at += length;
+        }
+        folderStarts.push_back(nextLsn);
+        folderSectors.push_back(sectors);
+        nextLsn += sectors;
+    }
+    if (nextLsn > kInfoLsn) throw std::runtime_error("too many folders or files");
+    const auto folderLsn = [&](std::size_t i) { return folderStarts[i]; };
 
     std::array<uint8_t, kForm1Bytes> pvd{};
     pvd[0] = 1;
@@ -300,25 +329,32 @@ void PutIsoStructures(Image& image, const std::string& label, uint32_t totalSect
     image.PutForm1(kPathLLsn, pathL.data(), pathL.size(), "path table");
     image.PutForm1(kPathMLsn, pathM.data(), pathM.size(), "path table");
 
-    // A folder's sector: itself, its parent, then its entries.
-    const auto putFolder = [&](uint32_t lsn, uint32_t parent, const std::vector<IsoEntry>& entries,
-                               const std::string& owner) {
+    // A folder's sectors: itself, its parent, then its entries, each record in the sector it fits.
+    const auto putFolder = [&](uint32_t lsn, uint32_t sectors, uint32_t parent,
+                               const std::vector<IsoEntry>& entries, const std::string& owner) {
+        std::vector<IsoEntry> records = {{std::string(1, '\0'), lsn, sectors * kForm1Bytes, true, false},
+                                         {std::string(1, '\1'), parent, kForm1Bytes, true, false}};
+        records.insert(records.end(), entries.begin(), entries.end());
         std::array<uint8_t, kForm1Bytes> sector{};
-        std::size_t at = PutDirRecord(&sector[0], {std::string(1, '\0'), lsn, kForm1Bytes, true, false});
-        at += PutDirRecord(&sector[at], {std::string(1, '\1'), parent, kForm1Bytes, true, false});
-        for (const IsoEntry& entry : entries) {
-            if (at + 33 + entry.name.size() + 15 > kForm1Bytes)
-                throw std::runtime_error(owner + " holds too many files");
+        std::size_t at = 0;
+        uint32_t written = 0;
+        for (const IsoEntry& entry : records) {
+            if (at + DirRecordLength(entry.name) > kForm1Bytes) {
+                if (written + 1 >= sectors) throw std::runtime_error(owner + " holds too many files");
+                image.PutForm1(lsn + written++, sector.data(), sector.size(), owner);
+                sector.fill(0);
+                at = 0;
+            }
             at += PutDirRecord(&sector[at], entry);
         }
-        image.PutForm1(lsn, sector.data(), sector.size(), owner);
+        image.PutForm1(lsn + written, sector.data(), sector.size(), owner);
     };
     std::vector<IsoEntry> top;
     for (std::size_t i = 0; i < folders.size(); ++i)
-        top.push_back({folders[i].name, folderLsn(i), kForm1Bytes, true, false});
-    putFolder(kRootLsn, kRootLsn, top, "root folder");
+        top.push_back({folders[i].name, folderLsn(i), folderSectors[i] * kForm1Bytes, true, false});
+    putFolder(kRootLsn, 1, kRootLsn, top, "root folder");
     for (std::size_t i = 0; i < folders.size(); ++i)
-        putFolder(folderLsn(i), kRootLsn, folders[i].files, folders[i].name);
+        putFolder(folderLsn(i), folderSectors[i], kRootLsn, folders[i].files, folders[i].name);
 }
 
 // The file name part of a host path, upper-cased, with the ISO 9660 version ";1".

@@ -103,10 +103,10 @@ bool MakeSampleSource(const std::string& path, bool svcd) {
                                         "1"};
     const std::vector<std::string> coding =
         svcd ? std::vector<std::string>{"-target", "ntsc-svcd", "-slices", "1"}
-             : std::vector<std::string>{"-c:v",  "mpeg1video", "-b:v",   "1150k", "-maxrate",
-                                        "1150k", "-bufsize",   "327680", "-g",    "18",
-                                        "-c:a",  "mp2",        "-b:a",   "224k",  "-ar",
-                                        "44100", "-ac",        "2",      "-f",    "vcd"};
+             : std::vector<std::string>{"-c:v",     "mpeg1video", "-b:v", "1150k", "-maxrate", "1150k",
+                                        "-bufsize", "327680",     "-g",   "18",    "-aspect",  "4:3",
+                                        "-c:a",     "mp2",        "-b:a", "224k",  "-ar",      "44100",
+                                        "-ac",      "2",          "-f",   "vcd"};
     command.insert(command.end(), coding.begin(), coding.end());
     command.push_back(path);
     return RunProgram(command);

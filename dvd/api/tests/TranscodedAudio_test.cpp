@@ -4,7 +4,6 @@
 // decode and lsdvd read; the video reaches the VOB untouched.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -112,16 +111,13 @@ TEST_F(ApiTranscodedAudio, LayerTwoAudioOfAnNtscMovieIsBuiltAsLinearPcm) {
     ASSERT_EQ(built.size() % 4, 0u);
     ASSERT_LE(built.size(), source.size());
     EXPECT_TRUE(source.compare(0, built.size(), built) == 0);
-    // Its length: the movie plays the whole Layer II frames of the source that fit in its pictures'
-    // time, and of those the last one does not reach the title (the decoder's block that ends on the
-    // span's end is not written). The source's audio lasts a little beyond the pictures: the title's
-    // is two frames shorter at most.
+    // Its length: the movie's, to the linear PCM frame of 1/600 s, the decoder's last block cut at the
+    // pictures' end (not dropped, which left the sound up to a Layer II frame short). The source's
+    // audio lasts a little beyond the pictures: the title's is two Layer II frames shorter at most.
     constexpr double kFrameSeconds = 1152.0 / 48000;
     const double builtSeconds = double(built.size()) / (48000.0 * 4);
     const double sourceSeconds = double(source.size()) / (48000.0 * 4);
-    const double span = std::floor(movieSeconds / kFrameSeconds) * kFrameSeconds;
-    EXPECT_LE(builtSeconds, span + 1e-9) << movieSeconds;
-    EXPECT_GE(builtSeconds, span - kFrameSeconds - 1e-9) << movieSeconds;
+    EXPECT_NEAR(builtSeconds, movieSeconds, 1.0 / 600) << movieSeconds;
     EXPECT_NEAR(builtSeconds, sourceSeconds, 2 * kFrameSeconds + 1e-9);
 
     // The pictures are the source's, every one of them, as ffmpeg decodes both files.

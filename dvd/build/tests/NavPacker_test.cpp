@@ -180,6 +180,12 @@ TEST(NavPacker, CellElapsedTimeInBCD) {
         {-5, 2, 0x000000C0},
     };
     for (const auto& c : cases) EXPECT_EQ(CNavPacker::CellElapsedTime(c.ticks, c.standard), c.bcd) << c.ticks;
+    // 99:59:59 and 29 frames is the last time the hours' two BCD digits hold; a cell 100 hours in is
+    // refused rather than written as 00 hours.
+    const int64_t last = ((99LL * 60 + 59) * 60 + 59) * 27000000 + 29 * 900900;
+    EXPECT_EQ(CNavPacker::CellElapsedTime(last, 2), 0x995959E9u);
+    EXPECT_THROW(CNavPacker::CellElapsedTime(100LL * 3600 * 27000000, 2), KV_X);
+    EXPECT_THROW(CNavPacker::CellElapsedTime(100LL * 3600 * 27000000, 1), KV_X);
 }
 
 TEST(NavPacker, HighlightEndsBecomeAbsoluteUnlessOpen) {

@@ -32,6 +32,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vcd/SVCDFormatter.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 
@@ -111,6 +112,21 @@ SVCDVolumePlan& CDFormatter::GetVolumePlan() {
     return *svcdFormatter_->GetVolumePlan();
 }
 
+namespace {
+
+// The movie, segment, control and "EXT" folders the build's plan made (its root and checked volume
+// name, not a path built again from the project), with whatever they hold.
+void RemovePlannedFolders(CDFormatter& formatter) {
+    const SVCDVolumePlan& plan = formatter.GetVolumePlan();
+    for (const std::string& name : {formatter.GetMovieFolderName(), formatter.GetSegmentFolderName(),
+                                    formatter.GetControlFolderName(), formatter.GetExtFolderName()}) {
+        FileSpec written(plan.GetFolderPath(name));
+        if (written.Exists()) (void)written.RemoveTree();
+    }
+}
+
+} // namespace
+
 void CDFormatter::MultiplexAndNavulate(DREditor& project, uint32_t capacity) {
     CdStatusOff off(GetStatus());
     CdLogLine("ENTERING SVCD or VCD Mutiplexing");
@@ -125,20 +141,34 @@ void CDFormatter::MultiplexAndNavulate(DREditor& project, uint32_t capacity) {
         (void)svcdFormatter_->Multiplex(tickler);
     } catch (const std::exception& error) {
         // A source refused, a file that cannot be read or a volume folder that cannot be made: the
-        // build log shows why the job ended before its writing phase; the error passes on.
+        // build log shows why the job ended before its writing phase, the empty folders the plan made
+        // in a folder build go; the error passes on.
         CdLogLine(CdFailureLine(error));
+        if (buildToFolder_ == 1 && svcdFormatter_ && svcdFormatter_->GetVolumePlan() != nullptr)
+            RemovePlannedFolders(*this);
         throw;
     }
 
+    // Every build is held to the addresses a disc time can name (a folder's sink has no capacity of
+    // its own, 0), and to the medium's capacity where the sink has one: nothing is written before.
     const uint32_t sectors = svcdFormatter_->GetTotalSectors();
-    if (capacity != 0 && sectors > capacity) {
+    const bool byMedium = capacity != 0 && capacity < kSVCDAddressableSectors;
+    const uint32_t limit = byMedium ? capacity : kSVCDAddressableSectors;
+    if (sectors > limit) {
         char line[160];
         std::snprintf(
             line, sizeof line,
             "Error: Calculated total numbers of sectors = %d is larger than maximum disc capacity %d",
-            static_cast<int>(sectors), static_cast<int>(capacity));
+            static_cast<int>(sectors), static_cast<int>(limit));
         CdLogLine(line);
-        ThrowTesmarMessage(CdSpaceMessage(kCdInsufficientSpace));
+        if (buildToFolder_ == 1) RemovePlannedFolders(*this);
+        const std::string holds =
+            byMedium ? "the medium holds " + std::to_string(limit)
+                     : "a CD's addresses (00:00:00 to 99:59:74) hold " + std::to_string(limit);
+        const TesmarMessage& space = CdSpaceMessage(kCdInsufficientSpace);
+        throw KV_X(space.GetDomain(), space.GetCode(),
+                   std::string(space.GetDefaultText()) + ": the disc needs " + std::to_string(sectors) +
+                       " sectors; " + holds);
     }
     svcdFormatter_->BuildPlaySequence();
     CdLogLine("LEAVING SVCD or VCD Mutiplexing PHASE");
@@ -228,16 +258,7 @@ void CDFormatter::WriteVolume() {
         // ends early) is not left behind as if it were one: the failure goes to the build log and a
         // folder sink's volume folders go, as they would before a new build; the error passes on.
         CdLogLine(CdFailureLine(error));
-        if (buildToFolder_ == 1) {
-            // The folders the plan made (its root and checked volume name), not a path built again
-            // from the project.
-            const SVCDVolumePlan& plan = GetVolumePlan();
-            for (const std::string& name :
-                 {GetMovieFolderName(), GetSegmentFolderName(), GetControlFolderName(), GetExtFolderName()}) {
-                FileSpec written(plan.GetFolderPath(name));
-                if (written.Exists()) (void)written.RemoveTree();
-            }
-        }
+        if (buildToFolder_ == 1) RemovePlannedFolders(*this);
         throw;
     }
     CdLogLine("LEAVING WRITING PHASE");

@@ -23,8 +23,9 @@ public:
     explicit CDFormatter(TesmarStatus* status);
     ~CDFormatter() override;
 
-    // 2: a new (S)VCD build planned without a capacity limit, its volume described below the
-    // folder's directory entry (nothing cleared first, no dates set).
+    // 2: a new (S)VCD build planned without a medium's capacity (held to the addresses a disc time
+    // names only), its volume described below the folder's directory entry (nothing cleared first, no
+    // dates set).
     void ReplanVolume(DREditor& project, FileDescriptor& folder) override;
     // 3: asks the verifier question, completes the project with its default menu and movie, and, when
     // the sink is a folder, makes that folder ready (created with its parents; a file in its place is
@@ -34,8 +35,9 @@ public:
     // ConfirmOrRaise) its own code) and builds there. A volume name that is not one plain
     // folder name raises KV_X 'DVer' -1 "Volume folder outside the output folder." before anything is
     // asked, removed or made. Then the build log opens, the volume is multiplexed and addressed
-    // against the sink's capacity (sectors, low 32 bits; 0 no limit) and described below the folder's
-    // directory entry, which is emptied first and dated with the formatter's time stamp.
+    // against the sink's capacity (sectors, low 32 bits; 0 for a folder, which has none) and described
+    // below the folder's directory entry, which is emptied first and dated with the formatter's time
+    // stamp.
     void PrepareVolume(DREditor& project, ImageSink& sink, FileDescriptor& folder) override;
     // 5: writes the control files, then the MPEG track and segment files into the volume folder.
     void WriteVolume() override;
@@ -69,9 +71,13 @@ public:
     virtual std::string GetSegmentFolderName();     // 37: "SEGMENT"
     virtual std::string GetExtFolderName();         // 38: "EXT"
     // 39: a new (S)VCD build from the project (the previous one is deleted): track list, multiplex,
-    // size check, play sequence and sector addresses; nothing is written. A volume of more sectors
-    // than a non-zero `capacity` logs "Error: Calculated total numbers of sectors = <n> is larger than
-    // maximum disc capacity <capacity>" and raises -27804 ("Insufficient Space"); the plan is kept.
+    // size check, play sequence and sector addresses; nothing is written. The size limit is the
+    // addresses a disc time names (kSVCDAddressableSectors, to 99:59:74), or a non-zero `capacity`
+    // below that: a volume of more sectors logs "Error: Calculated total numbers of sectors = <n> is
+    // larger than maximum disc capacity <limit>" and raises -27804 ("Insufficient Space: the disc
+    // needs <n> sectors; ..." naming the limit and what sets it); the plan is kept. When the build goes
+    // to a folder, a plan that fails here leaves none of the volume's format folders (they hold
+    // nothing yet).
     virtual void MultiplexAndNavulate(DREditor& project, uint32_t capacity);
 
     SVCDVolumePlan& GetVolumePlan();

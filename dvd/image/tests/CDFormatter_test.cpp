@@ -261,8 +261,9 @@ protected:
     }
 };
 
-// Capacity 0 checks nothing; exactly the volume's sectors pass; one fewer logs both numbers and
-// raises -27804 with the plan kept; a new plan (ReplanVolume) checks no capacity.
+// Capacity 0 checks only the addresses a disc time names; exactly the volume's sectors pass; one fewer
+// logs both numbers and raises -27804 naming them, with the plan kept; a new plan (ReplanVolume) is held
+// to the addresses only.
 TEST_F(CDFormatterBuild, CapacityCheckOfThePlannedVolume) {
     MakeTitle();
     project->editor.SetDirectoryReferencePath("T:\\out");
@@ -277,7 +278,8 @@ TEST_F(CDFormatterBuild, CapacityCheckOfThePlannedVolume) {
 
     formatter.BeginBuildLog("T:\\out", project->editor);
     EXPECT_EQ(imagetest::RaisedText([&] { formatter.MultiplexAndNavulate(project->editor, sectors - 1); }),
-              "-27804 Insufficient Space");
+              "-27804 Insufficient Space: the disc needs " + std::to_string(sectors) +
+                  " sectors; the medium holds " + std::to_string(sectors - 1));
     formatter.EndBuildLog();
     EXPECT_NE(formatter.GetSVCDFormatter(), nullptr);
     std::ifstream log(Host() / "out" / "build.log");

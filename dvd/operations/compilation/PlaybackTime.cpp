@@ -1,6 +1,7 @@
 // Playback time of the 27 MHz clock and its BCD form.
 #include "dvd/operations/compilation/PlaybackTime.h"
 
+#include "dvd/ifo/BitEngine.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 void CalcPlaybackTime(uint64_t ticks, int32_t videoType, PlaybackTime& time) {
@@ -25,12 +26,22 @@ void CalcPlaybackTime(uint64_t ticks, int32_t videoType, PlaybackTime& time) {
     time.frames = uint16_t(n - uint32_t(time.seconds) * rate);
 }
 
+void CheckPlaybackTimeFits(uint64_t ticks, int32_t videoType) {
+    // Whole frames counted as the split counts them (30 numbers a second at 29.97 Hz): 100 hours of
+    // them or more have no two-digit hours, and past 32 bits the split would wrap to a small time.
+    const uint64_t rate = videoType == kVideoType25 ? 25 : 30;
+    const uint64_t frameTicks = videoType == kVideoType25 ? 1080000 : 900900;
+    if (ticks / frameTicks >= 100 * 3600 * rate)
+        ThrowDVDErrMsg(-1, "A playback time of 100 hours or more has no two-digit BCD hours");
+}
+
 uint32_t EncodePlaybackTimeBCD(uint64_t ticks, int32_t videoType) {
     PlaybackTime time;
     CalcPlaybackTime(ticks, videoType, time);
+    CheckPlaybackTimeFits(ticks, videoType);
     const uint32_t rateBits = videoType == kVideoType25 ? 0x1 : 0x3;
-    return (uint32_t(time.hours / 10) << 28) | (uint32_t(time.hours % 10) << 24) |
-           (uint32_t(time.minutes / 10) << 20) | (uint32_t(time.minutes % 10) << 16) |
-           (uint32_t(time.seconds / 10) << 12) | (uint32_t(time.seconds % 10) << 8) | (rateBits << 6) |
+    return uint32_t(ToTwoDigitBCD(time.hours, "A playback time's hours")) << 24 |
+           uint32_t(ToTwoDigitBCD(time.minutes, "A playback time's minutes")) << 16 |
+           uint32_t(ToTwoDigitBCD(time.seconds, "A playback time's seconds")) << 8 | (rateBits << 6) |
            (uint32_t(time.frames / 10) << 4) | uint32_t(time.frames % 10);
 }

@@ -21,7 +21,12 @@ struct PlaybackTime {
 // "Unknown video type in TimeStamp Calculation".
 void CalcPlaybackTime(uint64_t ticks, int32_t videoType, PlaybackTime& time);
 
+// Refuses, before a writer stores its split as BCD digits, a time (ticks of the 27 MHz clock) of 100
+// hours or more as the video type counts them: KV_X 'DVer' -1, as no two-digit hours hold it. Call it
+// after CalcPlaybackTime, which rejects an unknown type.
+void CheckPlaybackTimeFits(uint64_t ticks, int32_t videoType);
+
 // The playback time packed as BCD, most significant first: tens and units of hours, of minutes, of
 // seconds, then the frame-rate bits (01 for type 1, 11 otherwise) in bits 7-6 and tens and units of
-// frames. Hours of 100 or more do not fit and come out wrong; callers keep times below 100 hours.
+// frames. A time of 100 hours or more is refused (CheckPlaybackTimeFits).
 uint32_t EncodePlaybackTimeBCD(uint64_t ticks, int32_t videoType);

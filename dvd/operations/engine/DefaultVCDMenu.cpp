@@ -1,4 +1,5 @@
-// The default menu of an (S)VCD project: picture, import, menu, one button per title, compile.
+// The default menu of an (S)VCD project: picture, import, menu, one button per title up to the buttons a
+// menu holds, compile.
 #include "dvd/operations/engine/DefaultVCDMenu.h"
 
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/session/streams/MenuPGC.h"
 #include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/session/streams/SourceMediaImporter.h"
@@ -91,6 +93,10 @@ void BuildDefaultVCDMenu(DREditor& root) {
         if (!title.IsTitle()) continue;
         TrackEditor video = title.GetVideoTrack();
         if (!video.IsValid() || video.GetSegmentCount() == 0) continue;
+        // The menu stops at the buttons a menu holds, as it stops where the picture has no room: the
+        // titles after them are still tracks of the disc, played by their numbers and from the list of
+        // tracks, and this menu stays the one menu with buttons that a default menu is.
+        if (menu.GetHighestButtonNumber() >= kMenuMostButtons) break;
         AddHighlightButton(root, menu, title, PixelRect{x, y, kButtonSide, kButtonSide});
         MenuCore::MenuItemEditor button = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
         EntryPointEditor first = title.GetEntryPointAt(0);

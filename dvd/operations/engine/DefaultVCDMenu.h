@@ -8,7 +8,8 @@ class DREditor;
 // "Sources\Video" folder (made with its parents when missing), imports it through the decoder set
 // and makes a menu of it placed first; every title chain with video, in project order, gets a 32 x 32
 // button from (16, 16) on, rows of 18 buttons 36 pixels apart, as long as a row fits above the last
-// 32 lines, linked to the title's first entry point; the menu is then compiled and the project's
-// (S)VCD settings say "HasDefaultMenu". An import that yields nothing ends it without a menu. File,
-// import, menu and compile errors pass through (a 37th button raises -37011).
+// 32 lines and up to the 36 buttons a menu holds (kMenuMostButtons: the titles after the 36th get no
+// button and stay tracks of the disc), linked to the title's first entry point; the menu is then
+// compiled and the project's (S)VCD settings say "HasDefaultMenu". An import that yields nothing ends
+// it without a menu. File, import, menu and compile errors pass through.
 void BuildDefaultVCDMenu(DREditor& root);

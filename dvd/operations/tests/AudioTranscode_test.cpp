@@ -178,9 +178,10 @@ TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
 // The pass over a title whose audio segment uses 2.5 s from 0.5 s of the MPEG-1 Layer II audio of an
 // MPEG-2 program stream, re-encoded with the project's raw PCM setting (no WAV header): the segment
 // names stream 1 (class 0x30002) of a new session whose ".bin" file holds ffmpeg's own decode of the
-// source as big-endian 16-bit stereo, from the decoder block that holds the span's start. The imported
-// stream knows its format and so its length: the file's frames at 48 kHz, within one Layer II frame
-// (1,152 samples) of the span, and the segment plays that length.
+// source as big-endian 16-bit stereo, from the span's start to its end, to the sample (the decoder's
+// blocks that cross them are cut there: the file began at the start of the block that held 0.5 s, 20 ms
+// early, and lacked the block that crossed the end). The imported stream knows its format and so its
+// length, and the segment plays that length.
 TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) {
     Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 "
            "-threads 1 -c:v mpeg2video -slices 1 -c:a mp2 -b:a 224k -ac 2 -bitexact -f vob ps.mpg");
@@ -202,8 +203,7 @@ TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) 
     ASSERT_FALSE(pcm.empty());
     ASSERT_EQ(pcm.size() % 4, 0u);
     const double fileSeconds = double(pcm.size()) / (48000.0 * 4);
-    constexpr double kFrameSeconds = 1152.0 / 48000;
-    EXPECT_NEAR(fileSeconds, 2.5, kFrameSeconds + 1e-9);
+    EXPECT_NEAR(fileSeconds, 2.5, 1.0 / 48000 + 1e-9);
 
     BasicSessionFileMgr made(root, segment.GetStreamRef().GetSFRef(), 1);
     Stream::StreamInfoEditor info = made.GetStream().GetStreamInfo();
@@ -216,7 +216,7 @@ TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) 
     // The samples are the source's, in the byte order of DVD linear PCM.
     Ffmpeg("-threads 1 -i ps.mpg -map 0:a -f s16be reference.raw");
     const std::string reference = ReadBytes(File("reference.raw"));
-    const size_t from = size_t(0.5 / kFrameSeconds) * 1152 * 4;
+    const size_t from = size_t(0.5 * 48000) * 4;
     ASSERT_GE(reference.size(), from + pcm.size());
     EXPECT_TRUE(reference.compare(from, pcm.size(), pcm) == 0);
 }

@@ -47,6 +47,33 @@ TEST(PlaybackTimeTest, TicksSplitIntoFieldsAndPackAsBCD) {
     }
 }
 
+// A time of 100 hours or more has no two-digit BCD hours: refused, at either rate, also where its
+// whole frames pass 32 bits (which the split cuts to a small time) and where the ticks are a negative
+// time taken as unsigned; the largest time that fits is in the table above.
+TEST(PlaybackTimeTest, TimesOfAHundredHoursOrMoreAreRefused) {
+    const struct {
+        const char* what;
+        uint64_t ticks;
+        int32_t videoType;
+    } rows[] = {
+        {"100 hours at 30", 100ull * 3600 * 30 * 900900, 2},
+        {"100 hours at 25", 100ull * 3600 * 25 * 1080000, 1},
+        {"2^32 and 5 frames at 30", ((1ull << 32) + 5) * 900900, 2},
+        {"a negative time", uint64_t(-int64_t(900900)), 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            (void)EncodePlaybackTimeBCD(row.ticks, row.videoType);
+            ADD_FAILURE() << "no error";
+        } catch (const KV_X& error) {
+            EXPECT_EQ(error.GetDomain(), kDomainDVD);
+            EXPECT_EQ(error.GetError(), -1);
+        }
+        EXPECT_THROW(CheckPlaybackTimeFits(row.ticks, row.videoType), KV_X);
+    }
+}
+
 TEST(PlaybackTimeTest, UnknownVideoTypeIsAnEngineError) {
     for (int32_t videoType : {0, 3, -1}) {
         SCOPED_TRACE(videoType);

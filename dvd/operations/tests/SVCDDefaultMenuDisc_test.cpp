@@ -32,6 +32,11 @@ std::string SvcdDiscBytes(const std::filesystem::path& path) {
     return std::string(streamrest::ReadRest(in));
 }
 
+// "AVSEQ01.MPG" for track 1.
+std::string SvcdTrackName(uint32_t track) {
+    return std::string("AVSEQ") + (track < 10 ? "0" : "") + std::to_string(track) + ".MPG";
+}
+
 uint32_t SvcdFromBCD(uint8_t value) {
     return uint32_t(value >> 4) * 10 + (value & 0x0F);
 }
@@ -61,8 +66,9 @@ protected:
     }
 
     // The volume folder the build wrote, as a BIN/CUE image beside it: control files, the segment
-    // items from the first segment address INFO.SVD gives, and the one movie track where the
-    // formatter places it (a 150-sector gap after the last segment item's unit).
+    // items from the first segment address INFO.SVD gives, and the movie tracks in their order where
+    // the formatter places them (a 150-sector gap after the last segment item's unit and after each
+    // track of whole 2,324-byte sectors).
     vcddisc::BinCueLayout WriteImage() {
         const std::filesystem::path volume = Host() / "out" / "DISC";
         vcddisc::BinCueLayout layout;
@@ -83,10 +89,30 @@ protected:
             const std::string name = "ITEM" + std::string(i < 10 ? "000" : "00") + std::to_string(i) + ".MPG";
             layout.segments.push_back((volume / "SEGMENT" / name).string());
         }
-        layout.tracks.push_back(
-            {(volume / "MPEG2" / "AVSEQ01.MPG").string(), layout.firstSegmentAddress + 150 * items + 150});
+        uint32_t start = layout.firstSegmentAddress + 150 * items + 150;
+        for (uint32_t t = 1; std::filesystem::exists(volume / "MPEG2" / SvcdTrackName(t)); ++t) {
+            const std::filesystem::path track = volume / "MPEG2" / SvcdTrackName(t);
+            layout.tracks.push_back({track.string(), start});
+            start += uint32_t(std::filesystem::file_size(track) / 2324) + 150;
+        }
         vcddisc::WriteVcdBinCue(layout, (Host() / "disc.bin").string(), (Host() / "disc.cue").string());
         return layout;
+    }
+    // `count` movies of the same "movie.mpg", that many seconds of SVCD video and sound ffmpeg makes.
+    void AddMovies(const std::string& seconds, int count) {
+        Ffmpeg("-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t " +
+               seconds +
+               " -threads 1 -target ntsc-svcd -aspect 4:3 -scan_offset 0 -slices 1 -bitexact movie.mpg");
+        if (HasFailure()) return;
+        MediaActions::AddMediaFile(root, FileSpec(File("movie.mpg")), FileSpec(), Tickler());
+        uint32_t index = 0, streams = 0;
+        const std::string session =
+            MediaActions::FindAddedMediaFile(root, FileSpec(File("movie.mpg")), index, streams);
+        for (int m = 0; m < count; ++m) {
+            PGCEditor movie;
+            MediaActions::CreateMovieFromStream(root, session, index, movie, Tickler());
+            ASSERT_TRUE(movie.IsValid());
+        }
     }
     // vcd-info's report of the image: info, entries, LOT and PSD.
     std::string VcdInfo() {
@@ -119,16 +145,8 @@ std::string SvcdPsdSection(const std::string& info) {
 }
 
 TEST_F(SVCDDefaultMenuDiscTest, OneMovieGetsTheDefaultMenuWhoseButtonPlaysIt) {
-    Ffmpeg("-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 3 "
-           "-threads 1 -target ntsc-svcd -aspect 4:3 -scan_offset 0 -slices 1 -bitexact movie.mpg");
+    AddMovies("3", 1);
     if (HasFailure()) return;
-    MediaActions::AddMediaFile(root, FileSpec(File("movie.mpg")), FileSpec(), Tickler());
-    uint32_t index = 0, count = 0;
-    const std::string session =
-        MediaActions::FindAddedMediaFile(root, FileSpec(File("movie.mpg")), index, count);
-    PGCEditor movie;
-    MediaActions::CreateMovieFromStream(root, session, index, movie, Tickler());
-    ASSERT_TRUE(movie.IsValid());
     const uint32_t chains = root.GetPGCCount();
 
     ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
@@ -159,6 +177,32 @@ TEST_F(SVCDDefaultMenuDiscTest, OneMovieGetsTheDefaultMenuWhoseButtonPlaysIt) {
     // Every picture of the source is on the track.
     EXPECT_EQ(SvcdPictureCount(Host() / "out" / "DISC" / "MPEG2" / "AVSEQ01.MPG"),
               SvcdPictureCount(Host() / "work" / "movie.mpg"));
+}
+
+// 98 movies, as many as a disc has MPEG tracks: the default menu holds the 36 buttons a menu holds,
+// for the first 36 movies, and the disc every movie as a track of its own, which vcd-info lists and
+// whose entries it reads; before, the 37th button refused the build (-37011) and nothing was written.
+TEST_F(SVCDDefaultMenuDiscTest, NinetyEightMoviesBuildWithTheThirtySixButtonsAMenuHolds) {
+    AddMovies("0.5", 98);
+    if (HasFailure()) return;
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+
+    const vcddisc::BinCueLayout layout = WriteImage();
+    if (HasFailure()) return;
+    ASSERT_EQ(layout.segments.size(), 1u); // the menu's still
+    ASSERT_EQ(layout.tracks.size(), 98u);
+    const std::string info = VcdInfo();
+    EXPECT_EQ(UnexpectedWarnings(info), "") << info;
+    // 98 MPEG tracks, each entered once.
+    EXPECT_NE(info.find(" entries: 98\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("ENTRY[97]: track# 98 (SEQUENCE[97])"), std::string::npos) << info;
+    // The menu's selection list offers 36 selections, the first leading to the first movie's list.
+    const std::string psd = SvcdPsdSection(info);
+    EXPECT_NE(psd.find("NOS: 36 | BSN: 1"), std::string::npos) << psd;
+    EXPECT_NE(psd.find("ofs[35]:"), std::string::npos) << psd;
+    EXPECT_EQ(psd.find("ofs[36]:"), std::string::npos) << psd;
+    // Every movie's pictures are on its track: the last's as the first's.
+    EXPECT_EQ(SvcdPictureCount(layout.tracks.back().file), SvcdPictureCount(Host() / "work" / "movie.mpg"));
 }
 
 TEST_F(SVCDDefaultMenuDiscTest, AnEmptyProjectGetsTheDefaultMenuAndTheDummyMovie) {

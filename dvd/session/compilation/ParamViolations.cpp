@@ -7,7 +7,10 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/compilation/VCDDefaults.h"
+#include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/StreamFileSchemas.h"
+#include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -27,13 +30,21 @@ bool ParamViolationLess::operator()(const ParamViolation& a, const ParamViolatio
 ParamViolationSet::~ParamViolationSet() = default;
 
 const TesmarMessage kNTSCSoundRule{-26511, kDomainDVD, "NTSC discs carry LPCM or AC-3 sound."};
+const TesmarMessage kVCDVideoRateRule{
+    -26559, kDomainDVD,
+    "Video CD video must declare at most 1,152,000 bit/s in its sequence header: the 1,151,929 bit/s a "
+    "Video CD re-encode keeps, in the header's units of 400 bit/s."};
+const TesmarMessage kVCDAverageRateRule{
+    -26559, kDomainDVD,
+    "Video CD video that declares no constant rate must not average more than 1,151,600 bit/s."};
 
 std::string ViolationText(const ParamViolation& violation) {
     const TesmarMessage& message = violation.message;
     const char* own = message.GetDefaultText();
-    if (message.GetCode() == kNTSCSoundRule.GetCode() && message.GetDomain() == kNTSCSoundRule.GetDomain() &&
-        own != nullptr && std::strcmp(own, kNTSCSoundRule.GetDefaultText()) == 0)
-        return own;
+    for (const TesmarMessage* rule : {&kNTSCSoundRule, &kVCDVideoRateRule, &kVCDAverageRateRule})
+        if (message.GetCode() == rule->GetCode() && message.GetDomain() == rule->GetDomain() &&
+            own != nullptr && std::strcmp(own, rule->GetDefaultText()) == 0)
+            return own;
     CErrorMessageFinder finder;
     return finder.GetMessage(message);
 }
@@ -190,7 +201,7 @@ void CheckVideoBitRate(uint32_t type, uint32_t compression, uint32_t bitRate, Pa
     if (type == kRuleSVCD) {
         if (bitRate > 2400000) set.Add(-26560);
     } else if (type == kRuleVCD) {
-        if (bitRate > 1151600) set.Add(-26559);
+        if (bitRate > 1151600) set.Add(SourceMedia::kVCDAverageRateRule);
     } else if (compression == kRuleMPEG1) {
         if (bitRate > 1856000) set.Add(-26559);
     } else if (compression == kRuleMPEG2) {
@@ -245,13 +256,50 @@ void CheckAC3Params(uint32_t type, uint32_t bitRate, uint32_t sampleRate, ParamV
     if (sampleRate != 48000) set.Add(-26531);
 }
 
+void CheckVCDDeclaredBitRate(uint32_t declaredBitRate, ParamViolationSet& set) {
+    if (declaredBitRate > kVCDDeclaredBitRateLimit) set.Add(SourceMedia::kVCDVideoRateRule);
+}
+
+uint32_t DeclaredVideoBitRate(const std::string& headers) {
+    const size_t at = headers.find(std::string("\0\0\1\xB3", 4));
+    if (at == std::string::npos || at + 11 > headers.size()) return 0;
+    const auto byte = [&](size_t k) { return uint32_t(uint8_t(headers[at + k])); };
+    // bit_rate_value: 18 bits after the picture size, aspect and frame rate, in units of 400 bit/s;
+    // all ones is MPEG-1's mark of a variable rate.
+    const uint32_t value = byte(8) << 10 | byte(9) << 2 | byte(10) >> 6;
+    return value == 0x3FFFF ? 0 : value * 400;
+}
+
+namespace {
+
+// The declared rate of the stream's first mapped sequence header; 0 for a stream without a map or
+// whose map holds none (the measured rate is then the one judged).
+uint32_t MappedDeclaredBitRate(DVDStream& stream) {
+    if (stream.IsEmpty()) return 0;
+    Stream::StreamFileEditor& file = stream.Get()->GetStreamFile();
+    if (!file.HasChild("MPEGMap")) return 0; // asked, not made
+    Stream::MPEGMapEditor map;
+    file.GetMPEGMap(map);
+    Stream::EntryArray entries = map.GetEntryPoints();
+    if (entries.GetCount() == 0) return 0;
+    return DeclaredVideoBitRate(entries.GetAt(0).GetHeaderData());
+}
+
+} // namespace
+
 void CollectParamViolations(DREditor& project, DVDStream& stream, ParamViolationSet& set) {
     Stream::StreamInfoEditor info = stream.GetStreamInfo();
-    CollectParamViolations(project, info, stream.IsVideo(), set);
+    // A Video CD player reads the disc at its one rate and its decoder keeps to the rate the stream
+    // declares; a constant-rate stream at the nominal rate measures a little above it over a few
+    // seconds. So a Video CD's MPEG-1 video is judged by the rate it declares.
+    const bool declares = static_cast<uint32_t>(project.GetProjectType()) == kRuleVCD && stream.IsVideo() &&
+                          static_cast<uint32_t>(info.GetCompression()) == kRuleMPEG1;
+    CollectParamViolations(project, info, stream.IsVideo(), set,
+                           declares ? MappedDeclaredBitRate(stream) : 0);
 }
 
 void CollectParamViolations(DREditor& project, Stream::StreamInfoEditor& info, bool isVideo,
-                            ParamViolationSet& set) {
+                            ParamViolationSet& set, uint32_t declaredBitRate) {
     const auto type = static_cast<uint32_t>(project.GetProjectType());
     const auto compression = static_cast<uint32_t>(info.GetCompression());
     const auto tvSystem = static_cast<uint32_t>(info.GetTVSystem());
@@ -260,12 +308,16 @@ void CollectParamViolations(DREditor& project, Stream::StreamInfoEditor& info, b
     if (type == kRuleVCD && isVideo && !IsVCDCompliant(project) && compression == kRuleMPEG1)
         aspect = tvSystem == kRuleNTSC ? 11 : 7;
     switch (GroupOf(static_cast<uint32_t>(info.GetStreamClassType()))) {
-    case StreamGroup::MPEGVideo:
-        CheckVideoParams(type, info.GetBitRate(), info.GetFrameRight(), info.GetFrameBottom(),
+    case StreamGroup::MPEGVideo: {
+        // A Video CD's MPEG-1 video that declares its rate is judged by it, not by its measured rate.
+        const bool declared = type == kRuleVCD && compression == kRuleMPEG1 && declaredBitRate != 0;
+        if (declared) CheckVCDDeclaredBitRate(declaredBitRate, set);
+        CheckVideoParams(type, declared ? 0 : info.GetBitRate(), info.GetFrameRight(), info.GetFrameBottom(),
                          info.GetFrameRate(), tvSystem, compression, aspect, info.GetProgSeq(), set);
         if (info.GetMissingSeqHdr() && type != kRuleVCD) set.Add(-26561);
         if (info.GetMissingSysHdr()) set.AddFlagged(-26562);
         break;
+    }
     case StreamGroup::MPEGStill:
         CheckStillParams(type, info.GetFrameRight(), info.GetFrameBottom(), tvSystem, compression, aspect,
                          info.GetProgSeq(), set);

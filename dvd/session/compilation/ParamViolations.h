@@ -69,10 +69,16 @@ private:
 // The rule that MPEG audio of any layer breaks in an NTSC DVD project: it has the code of the layer
 // rule (-26511), so a set holds one of the two, and its own text names what the disc carries.
 extern const TesmarMessage kNTSCSoundRule;
+// The bit-rate rules of Video CD video, with the code of the MPEG-1 rate rule (-26559) and texts of
+// their own, which name the limit and the rate judged (the code's message names the DVD's limit): the
+// rate a stream declares (CheckVCDDeclaredBitRate), and the measured average of one that declares
+// no constant rate (CheckVideoBitRate).
+extern const TesmarMessage kVCDVideoRateRule;
+extern const TesmarMessage kVCDAverageRateRule;
 
 // What the user reads of a violation: for a rule whose record says more than its code's message
-// (kNTSCSoundRule), the record's own text; otherwise the code's message, from the user's message files
-// when they have it.
+// (kNTSCSoundRule, kVCDVideoRateRule), the record's own text; otherwise the code's message, from the
+// user's message files when they have it.
 std::string ViolationText(const ParamViolation& violation);
 
 } // namespace SourceMedia
@@ -101,10 +107,24 @@ void CheckMPEGAudioParams(uint32_t type, uint32_t bitRate, uint32_t sampleRate, 
 void CheckAC3Params(uint32_t type, uint32_t bitRate, uint32_t sampleRate,
                     SourceMedia::ParamViolationSet& set);
 
+// The rate a Video CD re-encode holds its video to, and the most its sequence header then declares (the
+// rate rounded up to the header's units of 400 bit/s): a Video CD takes video of that declared rate.
+inline constexpr uint32_t kVCDReencodeBitRate = 1151929;
+inline constexpr uint32_t kVCDDeclaredBitRateLimit = (kVCDReencodeBitRate + 399) / 400 * 400;
+// Video CD video that declares a rate above kVCDDeclaredBitRateLimit breaks kVCDVideoRateRule.
+void CheckVCDDeclaredBitRate(uint32_t declaredBitRate, SourceMedia::ParamViolationSet& set);
+
+// The video rate (bit/s) a sequence header among `headers` declares: its bit_rate_value x 400; 0 when
+// the bytes hold no whole sequence header or it declares a variable rate (the value 0x3FFFF).
+uint32_t DeclaredVideoBitRate(const std::string& headers);
+
 // Every check that applies to the stream's "StreamInfo" in the project, added to the set (which is
-// not cleared). Only the editors' and the stream's errors are thrown.
+// not cleared). The MPEG-1 video of a Video CD project is judged by the rate its first mapped
+// sequence header declares, where it declares one. Only the editors' and the stream's errors are
+// thrown.
 void CollectParamViolations(DREditor& project, DVDStream& stream, SourceMedia::ParamViolationSet& set);
 // The same over a "StreamInfo" record; `isVideo` says whether the stream is a video stream (for the
-// Video CD aspect override).
+// Video CD aspect override); in a Video CD project a non-zero `declaredBitRate` of MPEG-1 video is
+// judged by CheckVCDDeclaredBitRate in place of the measured "BitRate".
 void CollectParamViolations(DREditor& project, Stream::StreamInfoEditor& info, bool isVideo,
-                            SourceMedia::ParamViolationSet& set);
+                            SourceMedia::ParamViolationSet& set, uint32_t declaredBitRate = 0);

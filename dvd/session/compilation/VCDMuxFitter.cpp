@@ -236,7 +236,7 @@ bool VCDMuxFitter::Simulate(DREditor& project, PGCEditor& pgc, const Tickler& pr
                 video.Begin(unit->size, nextDecode);
                 video.startFlag = unit->codingType == 1;
                 unitDuration = unit->duration;
-                if (video.startFlag) {
+                if (video.startFlag && !sharedIPictures_) {
                     payload = 0;
                     break;
                 }
@@ -287,23 +287,50 @@ void VCDMuxFitter::MarkVideoForTranscoding(DREditor& project, PGCEditor& pgc) {
     Transcode::MarkSegment(project, segment, markedRate_);
 }
 
+bool VCDMuxFitter::SimulateAsWritten(DREditor& project, PGCEditor& pgc, const Tickler& progress) {
+    sharedIPictures_ = false;
+    if (Simulate(project, pgc, progress)) return true;
+    if (svcd_) return false;
+    sharedIPictures_ = true;
+    if (!Prepare(project, pgc)) return true;
+    const bool fits = Simulate(project, pgc, progress);
+    sharedIPictures_ = false;
+    return fits;
+}
+
 void VCDMuxFitter::CheckOrTranscode(DREditor& project, PGCEditor& pgc, const Tickler& progress) {
     allowance_ = FormatOf(IsSVCDProject(project)).largestAllowance;
     markedRate_ = 0;
-    if (Prepare(project, pgc) && !Simulate(project, pgc, progress)) {
+    if (Prepare(project, pgc) && !SimulateAsWritten(project, pgc, progress)) {
         MarkVideoForTranscoding(project, pgc);
         allowance_ = 0;
     }
 }
 
 uint32_t VCDMuxFitter::FindBufferAllowance(DREditor& project, PGCEditor& pgc, const Tickler& progress) {
-    const uint32_t steps = FormatOf(IsSVCDProject(project)).steps;
+    const FitFormat& format = FormatOf(IsSVCDProject(project));
     markedRate_ = 0;
-    for (uint32_t step = 0; step < steps; ++step) {
-        if (!Prepare(project, pgc)) return allowance_;
-        if (Simulate(project, pgc, progress)) return allowance_;
-        allowance_ += kFitAllowanceStep;
+    const uint32_t first = allowance_;
+    // The allowance where every I-picture begins a sector, as the track is planned first; on a Video CD
+    // that nothing fits so, the allowance where I-pictures may begin inside a sector, as the track is
+    // then planned again.
+    for (const bool shared : {false, true}) {
+        sharedIPictures_ = shared;
+        allowance_ = first;
+        for (uint32_t step = 0; step < format.steps; ++step) {
+            if (!Prepare(project, pgc)) {
+                sharedIPictures_ = false;
+                return allowance_;
+            }
+            if (Simulate(project, pgc, progress)) {
+                sharedIPictures_ = false;
+                return allowance_;
+            }
+            allowance_ += kFitAllowanceStep;
+        }
+        if (svcd_) break;
     }
+    sharedIPictures_ = false;
     MarkVideoForTranscoding(project, pgc);
     allowance_ = 0;
     return 0;

@@ -32,12 +32,16 @@ public:
 
     // Runs one check with the largest allowance of the disc kind (64 KB SVCD, 184 KB VCD). When the
     // material does not fit, the chain's first video segment is marked for transcoding at 2,300,000
-    // (SVCD) or 1,100,000 (VCD) bits per second and the allowance drops to 0.
+    // (SVCD) or 1,100,000 (VCD) bits per second and the allowance drops to 0. On a Video CD material
+    // fits when it fits either as the track is planned first (every I-picture begins a sector) or as
+    // it is then planned again (I-pictures may begin inside a sector, SVCDMuxPlanner::Plan).
     void CheckOrTranscode(DREditor& project, PGCEditor& pgc, const Tickler& progress);
     // Searches, from the current allowance upwards in steps of 1,024 bytes (64 steps SVCD, 184 VCD),
-    // the first allowance with which the material fits, and answers it. When a chain's first video
-    // segment is no video stream the search stops at once with the current allowance and marks
-    // nothing. When no step fits, the video is marked as CheckOrTranscode does and 0 is answered.
+    // the first allowance with which the material fits, and answers it; on a Video CD where no step
+    // fits with every I-picture beginning a sector, the search is made again with I-pictures inside
+    // sectors, as the track is then planned. When a chain's first video segment is no video stream
+    // the search stops at once with the current allowance and marks nothing. When no step fits, the
+    // video is marked as CheckOrTranscode does and 0 is answered.
     uint32_t FindBufferAllowance(DREditor& project, PGCEditor& pgc, const Tickler& progress);
 
     // Sets up one simulation: streams, buffer sizes, start delay and clocks. False when the chain has
@@ -45,8 +49,12 @@ public:
     // "ForceToTranscodeForVCD" is cleared (and its session file saved) and the answer is true.
     bool Prepare(DREditor& project, PGCEditor& pgc);
     // Runs the prepared simulation over the whole title: true when every access unit reached its
-    // buffer by its decode time. Progress (time over the video's duration) every 50 sectors.
+    // buffer by its decode time. Progress (time over the video's duration) every 50 sectors. Each
+    // I-picture begins a sector of its own unless I-pictures are shared (SimulateAsWritten).
     bool Simulate(DREditor& project, PGCEditor& pgc, const Tickler& progress);
+    // The prepared simulation as the track is written: with every I-picture beginning a sector, and on
+    // a Video CD that does not fit so, prepared again with I-pictures inside sectors.
+    bool SimulateAsWritten(DREditor& project, PGCEditor& pgc, const Tickler& progress);
     // Bits per second of the chain's first audio stream when it is 44,100 Hz Layer II (class 0x30003
     // or 0x30008); 0 without audio or for any other audio.
     uint32_t GetAudioBitRate(DREditor& project, PGCEditor& pgc);
@@ -75,6 +83,7 @@ private:
 
     bool svcd_ = false;
     bool hasAudio_ = false;
+    bool sharedIPictures_ = false; // I-pictures may begin inside a sector (a Video CD planned again)
     int64_t ticksPerSector_ = 0;
     int64_t startTime_ = 0;    // the clock where the first sector is sent
     int64_t videoDecode_ = 0;  // decode time of the first picture

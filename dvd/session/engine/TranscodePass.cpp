@@ -30,6 +30,7 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -187,6 +188,13 @@ bool NeedsTranscode(DREditor& project, PGCEditor& pgc, DVDStream& stream,
            project.GetOverview().GetConvertAudioToAC3();
 }
 
+std::string NoVideoReencodeReason() {
+    int32_t count = 0;
+    if (GetTranscoderCount(&count) == 0 && count > 0) return std::string();
+    return "no MPEG video transcoder plug-in is installed (the \"TranscoderPlugins\" folder beside the "
+           "program holds none)";
+}
+
 void RefuseSoundNoDecoderOpens(DREditor& project) {
     PGCArray pgcs = project.GetPGCArray();
     for (uint32_t p = 0; p < pgcs.GetCount(); ++p) {
@@ -283,9 +291,12 @@ void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& 
     } catch (const KV_X& error) {
         if (error.GetError() == kPassUserCancel) throw;
         const TesmarMessage& first = violations.begin()->message;
+        // Where no video re-encode can run at all, that is why, before the error it ended with.
+        const std::string missing = source.IsVideo() ? NoVideoReencodeReason() : std::string();
         throw KV_X(first.GetDomain(), first.GetCode(),
                    reasons + " (" + SourceName(source) +
-                       "): the stream breaks this and could not be re-encoded: " + ErrorReason(error));
+                       "): the stream breaks this and could not be re-encoded: " +
+                       (missing.empty() ? std::string() : missing + ": ") + ErrorReason(error));
     }
 }
 

@@ -56,6 +56,10 @@ void RefuseChangedSource(DVDStream& source);
 // cannot be re-encoded, so the build is refused with the rule's code, its text and the source's file,
 // and the decoder's error after them. Other failures to open are left to the re-encode to report.
 void RefuseSoundNoDecoderOpens(DREditor& project);
+// Why no video re-encode can run: no MPEG video transcoder plug-in is installed (the registry holds
+// none, or there is no registry); empty when one is. A failed re-encode of video that breaks a rule
+// says it before the re-encode's own error.
+std::string NoVideoReencodeReason();
 
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into
 // `violations`. Only audio, video and still streams with a source file are considered, and no video

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The highest button number a menu may hand out.
-constexpr uint32_t kCommandLinksMaxButton = 36;
-
 // Writes the jump-anywhere link into components already cleared (or fresh).
 void CommandLinksWriteJump(ComponentsEditor& components, const std::string& pgcName,
                            const std::string& entryPointName) {
@@ -162,8 +159,7 @@ void GetRCKeyCommand(RemoteCommandEditor& remote, uint32_t list, CommandEditor& 
 } // namespace CommandLinks
 
 void RequireFreeButtonNumber(const MenuCore::MenuEditor& menu) {
-    if (menu.GetHighestButtonNumber() >= kCommandLinksMaxButton)
-        ThrowTesmarMessage(InvalidButtonNumberMessage());
+    if (menu.GetHighestButtonNumber() >= kMenuMostButtons) ThrowTesmarMessage(InvalidButtonNumberMessage());
 }
 
 void AssignButtonNumber(MenuCore::MenuEditor& menu, MenuCore::HLILayerEditor& layer) {

@@ -76,6 +76,9 @@ void GetRCKeyCommand(RemoteCommandEditor& remote, uint32_t list, CommandEditor& 
 
 } // namespace CommandLinks
 
+// The numbered buttons a menu holds, and so the highest button number it hands out.
+inline constexpr uint32_t kMenuMostButtons = 36;
+
 // The highest button number of the menu's enabled items plus 1 becomes the layer's "ButtonNumber". A
 // menu already numbering a button above 35 raises -37011 'DVer' "Invalid button number specified"
 // and the layer is left as it is: a menu holds at most 36 numbered buttons.

@@ -228,6 +228,27 @@ TEST(ParamViolationRules, NtscMpegSoundNamesTheRuleOfTheDisc) {
               "MPEG1 Audio files must have layer 1 or layer 2 encoding.");
 }
 
+// The rate a sequence header declares: its 18-bit bit_rate_value (after 12 bits of width, 12 of
+// height, 4 of aspect and 4 of frame rate) in units of 400 bit/s; all ones (a variable rate), no
+// header or a header cut short declare none.
+TEST(ParamViolationRules, TheRateASequenceHeaderDeclares) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint32_t rate;
+    } rows[] = {
+        // 352x240, 4:3 of 525 lines, 29.97 Hz, 2875 x 400 = 1,150,000 bit/s.
+        {"a Video CD's", std::string("\0\0\1\xB3\x16\x00\xF0\xC4\x02\xCE\xE0\x18", 12), 1150000},
+        // 2879 x 400, the largest a Video CD takes.
+        {"1,151,600", std::string("\0\0\1\xB3\x16\x00\xF0\xC4\x02\xCF\xE0\x18", 12), 1151600},
+        {"after other bytes", std::string("\0\0\1\xB8\0\0\1\xB3\x16\x00\xF0\xC4\x00\x00\x40", 15), 400},
+        {"variable", std::string("\0\0\1\xB3\x16\x00\xF0\xC4\xFF\xFF\xE0\x18", 12), 0},
+        {"cut short", std::string("\0\0\1\xB3\x16\x00\xF0\xC4\x02\xCE", 10), 0},
+        {"no header", std::string("\0\0\1\xB8\0\x08\0\0", 8), 0},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DeclaredVideoBitRate(row.bytes), row.rate) << row.what;
+}
+
 // A project of the type and a "StreamInfo" record of its own to collect from.
 class CollectTest : public ::testing::Test {
 protected:
@@ -251,10 +272,10 @@ protected:
         info_.SetAspectRatio(static_cast<eAspectRatioType>(aspect));
         info_.SetBitRate(bitRate);
     }
-    std::vector<int32_t> Collect(uint32_t type, bool isVideo = true) {
+    std::vector<int32_t> Collect(uint32_t type, bool isVideo = true, uint32_t declared = 0) {
         project_.editor.SetProjectType(static_cast<eProjectType>(type));
         ParamViolationSet set;
-        CollectParamViolations(project_.editor, info_, isVideo, set);
+        CollectParamViolations(project_.editor, info_, isVideo, set, declared);
         return Codes(set);
     }
     roottest::Project project_;
@@ -278,6 +299,39 @@ TEST_F(CollectTest, VideoCDAspectOverrideAndHeaders) {
     info_.SetMissingSysHdr(true);
     EXPECT_EQ(Collect(VCD), (std::vector<int32_t>{-26562}));
     EXPECT_EQ(Collect(DVD), (std::vector<int32_t>{-26562, -26561, -26557}));
+}
+
+// A Video CD's video is judged by the rate it declares where it declares one, up to what a Video CD
+// re-encode declares (1,151,929 bit/s in units of 400: 1,152,000): a stream measured a little above
+// the limit passes at the nominal rate, one that declares more is refused with the Video CD rule's
+// own text (not the DVD's MPEG-1 text of the code); without a declared rate the measured one is
+// judged at 1,151,600, with a text that says so.
+TEST_F(CollectTest, VideoCDVideoIsJudgedByItsDeclaredRate) {
+    EXPECT_EQ(kVCDDeclaredBitRateLimit, 1152000u);
+    Video(0x10001, M1, NTSC, 352, 240, 11, 1165000);
+    EXPECT_EQ(Collect(VCD, true, 1150000), std::vector<int32_t>{});
+    EXPECT_EQ(Collect(VCD, true, 1152000), std::vector<int32_t>{});
+    const struct {
+        uint32_t declared;
+        const char* text;
+    } refused[] = {
+        {1152400, "Video CD video must declare at most 1,152,000 bit/s in its sequence header: the 1,151,929 "
+                  "bit/s a Video CD re-encode keeps, in the header's units of 400 bit/s."},
+        {0, "Video CD video that declares no constant rate must not average more than 1,151,600 bit/s."},
+    };
+    project_.editor.SetProjectType(static_cast<eProjectType>(VCD));
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.declared);
+        ParamViolationSet set;
+        CollectParamViolations(project_.editor, info_, true, set, row.declared);
+        ASSERT_EQ(Codes(set), std::vector<int32_t>{-26559});
+        EXPECT_EQ(SourceMedia::ViolationText(*set.begin()), row.text);
+    }
+    // A DVD's MPEG-1 video is judged by its measured rate whatever it declares.
+    info_.SetBitRate(1900000);
+    EXPECT_EQ(Collect(DVD, true, 1150000), std::vector<int32_t>{-26559});
+    info_.SetBitRate(1150000);
+    EXPECT_EQ(Collect(VCD, true, 0), std::vector<int32_t>{});
 }
 
 TEST_F(CollectTest, StreamGroupsDispatch) {

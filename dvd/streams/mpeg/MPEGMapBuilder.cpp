@@ -726,7 +726,7 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
         }
         r.lastStartCode = id;
         if (id == 0x00) {
-            if (r.entryOpen) {
+            if (r.entryOpen && !r.entriesEnded) {
                 Stream::EntryEditor& entry = r.lastEntry;
                 entry.SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
                 if (entry.GetPTS() == kMapUnset && r.pendingPTS != kNoPTS) {
@@ -756,14 +756,14 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
         } else if (id == 0xB5) {
             limit = kExtensionCapture;
         } else if (id == 0xB7) {
-            if (r.entryOpen) {
+            if (r.entryOpen && !r.entriesEnded) {
                 r.lastEntry.SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
                 r.pictureCount += 1;
             }
             limit = kSequenceEndCapture;
         } else if (id == 0xB8) {
             AddEntry(3, pos);
-            if (r.hasFile) {
+            if (r.hasFile && !r.entriesEnded) {
                 Stream::EntryArray entries = r.map.GetEntryPoints();
                 if (entries.GetCount() > 0)
                     entries.GetAt(entries.GetCount() - 1).SetGOPHeaderOffset(uint32_t(pos - r.entryStart));
@@ -774,7 +774,9 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
             return nullptr;
         }
     }
-    // Bytes captured while no entry is open can never reach an entry: keep none of them.
+    // Bytes captured while no entry is open, or after the stream's entries ended, can never reach an
+    // entry: keep none of them.
+    if (r.entriesEnded) return nullptr;
     if (!r.entryOpen) r.headerData.clear();
     if (extensionFollows) r.extensionAt = r.headerData.size();
     r.headerSink.SetLimit(r.headerData.size() + limit);
@@ -819,10 +821,19 @@ void MPEGMapBuilder::AddEntry(uint32_t type, uint64_t pos) {
             return;
         }
         CloseOtherEntries();
-        MakeEntry(type == 1 ? StreamKey{0xE0, 0} : StreamKey{currentStreamId, currentSubstreamId});
+        const StreamKey key = type == 1 ? StreamKey{0xE0, 0} : StreamKey{currentStreamId, currentSubstreamId};
+        if (EndsPicturelessEntry(type, key)) {
+            lastEntryType = type;
+            return;
+        }
+        MakeEntry(key);
     }
     if (type == 2 || (type == 3 && lastEntryType == 3)) {
         StreamRecord& r = CurrentRecord();
+        if (r.entriesEnded) {
+            lastEntryType = type;
+            return;
+        }
         if (r.hasFile) {
             Stream::EntryArray entries = r.map.GetEntryPoints();
             const uint32_t count = entries.GetCount();
@@ -831,6 +842,22 @@ void MPEGMapBuilder::AddEntry(uint32_t type, uint64_t pos) {
         r.entryStart = pos;
     }
     lastEntryType = type;
+}
+
+bool MPEGMapBuilder::EndsPicturelessEntry(uint32_t type, StreamKey key) {
+    if (type == 1) return false;
+    StreamRecord& r = GetStreamRecord(vobId, key);
+    if (r.entriesEnded) return true;
+    if (!r.hasFile || !r.entryOpen || r.pictureCount != 0) return false;
+    // Only an entry of headers (a sequence or GOP header's) is timed by its pictures; a navigation
+    // entry is timed by its own fields and needs none.
+    const uint32_t openType = r.lastEntry.GetEntryType();
+    if (openType != 2 && openType != 3) return false;
+    // The entry keeps the headers it captured, as the next entry's start would have stored them.
+    if (!r.headerData.empty()) r.lastEntry.SetHeaderData(r.headerData);
+    r.headerData.clear();
+    r.entriesEnded = true;
+    return true;
 }
 
 void MPEGMapBuilder::CloseEntry(StreamRecord& r) {

@@ -122,6 +122,10 @@ public:
         uint32_t fileIndex = 0;
         // The stream file was removed at the end of the parse (it had no entry).
         bool removed = false;
+        // A video entry of headers ended before any picture of its own: the map's timing fails at it
+        // and keeps nothing after it, so the stream gets no further entry and its headers are no
+        // longer captured (a stream of nothing but header codes costs one entry, not one per code).
+        bool entriesEnded = false;
     };
 
     struct VOBRecord {
@@ -269,6 +273,10 @@ private:
     void AddEntry(uint32_t type, uint64_t pos);
     void CloseOtherEntries();
     void CloseEntry(StreamRecord& record);
+    // Whether a new entry of the type for the stream of `key` is not made: the stream's open entry of
+    // headers ended before any picture of its own (it then keeps the headers it captured and the
+    // stream's entries end), or its entries ended before. Navigation entries (type 1) always are made.
+    bool EndsPicturelessEntry(uint32_t type, StreamKey key);
     void MakeEntry(StreamKey key);
     StreamRecord& CurrentRecord() { return GetStreamRecord(vobId, {currentStreamId, currentSubstreamId}); }
 

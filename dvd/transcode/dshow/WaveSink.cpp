@@ -7,6 +7,7 @@
 #include "outside/dshow/AcmWrapper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -113,10 +114,20 @@ HRESULT TesmarWaveInputPin::Receive(const dshow::StreamSample& sample) {
         }
     }
     const double duration = inputBytesPerSecond_ > 0.0 ? double(length) / inputBytesPerSecond_ : 0.0;
+    const double blockStart = nextTime_;
     lastDuration_ = duration + gapSeconds;
     nextTime_ += duration + gapSeconds;
-    if (nextTime_ < adapter_->start_ || (adapter_->end_ > 0.0 && nextTime_ >= adapter_->end_))
-        return com::kSOk;
+    const double start = adapter_->start_;
+    const double end = adapter_->end_;
+    // A block wholly before the range or from its end on is not written; one that crosses an edge is
+    // written from the range's start and up to its end, so that the sound is as long as the range
+    // and not cut to the blocks that lie wholly inside it.
+    if (nextTime_ < start || (end > 0.0 && blockStart >= end)) return com::kSOk;
+    const auto bytesAt = [&](double seconds) {
+        return size_t(std::llround((seconds - blockStart) * outputBytesPerSecond)) & ~size_t(3);
+    };
+    const size_t from = start > blockStart ? bytesAt(start) : 0;
+    const size_t to = end > 0.0 && nextTime_ > end ? bytesAt(end) : ~size_t(0);
 
     // To 16-bit stereo: 8-bit bytes b become b, b - 128 (the value (b - 128) x 256 + b).
     std::vector<uint8_t> converted;
@@ -139,10 +150,16 @@ HRESULT TesmarWaveInputPin::Receive(const dshow::StreamSample& sample) {
     } else {
         return com::kSOk; // a format the pin cannot convert is taken and not written
     }
-    HRESULT result = com::kSOk;
-    if (gap > 0) result = Write(converted.data(), std::min(gap, converted.size()));
+    // The gap's bytes, then the block's, each cut to the range's bytes [from, to) of the two together.
+    const size_t gapBytes = std::min(gap, converted.size());
+    const auto writePart = [&](size_t partStart, size_t partBytes) {
+        const size_t first = std::max(from, partStart);
+        const size_t last = std::min(to, partStart + partBytes);
+        return first < last ? Write(converted.data() + (first - partStart), last - first) : com::kSOk;
+    };
+    HRESULT result = gapBytes > 0 ? writePart(0, gapBytes) : com::kSOk;
     if (result == kWaveWriteFailed) return result;
-    if (!converted.empty()) result = Write(converted.data(), converted.size());
+    if (!converted.empty()) result = writePart(gapBytes, converted.size());
     return result;
 }
 

@@ -192,13 +192,20 @@ TEST_F(WaveSinkPin, OverlapsBeyondAnEighthAreDropped) {
     EXPECT_DOUBLE_EQ(adapter->Pin()->GetNextTime(), 1.2);
 }
 
+// The range's own span is written, to the sample: the blocks inside it whole, the ones that cross its
+// start or end from the edge on or up to it (a block that crossed the end was dropped, and the sound
+// ended up to a block short of the range; one that crossed the start was written whole).
 TEST_F(WaveSinkPin, WritesOnlyInsideTheRange) {
-    Want(2, 1000, 16);
+    Want(2, 1000, 16);                  // 4000 bytes a second
     std::vector<uint8_t> block(400, 1); // 0.1 s each
+    for (size_t i = 0; i < block.size(); i += 4) block[i] = uint8_t(i / 4);
     adapter->SetRange(0.25, 0.45);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Deliver(block, 0.1 * i + (i == 0 ? 1e-7 : 0.0)), com::kSOk);
-    // Blocks ending at 0.3 and 0.4 are written; those ending before 0.25 or at/after 0.45 are not.
-    EXPECT_EQ(written.blocks.size(), 2u);
+    // 0.2-0.3 from 0.25, 0.3-0.4 whole, 0.4-0.5 up to 0.45: 0.2 s of 16-bit stereo.
+    ASSERT_EQ(written.blocks.size(), 3u);
+    EXPECT_EQ(written.blocks[0], std::string(block.begin() + 200, block.end()));
+    EXPECT_EQ(written.blocks[1], std::string(block.begin(), block.end()));
+    EXPECT_EQ(written.blocks[2], std::string(block.begin(), block.begin() + 200));
     written.blocks.clear();
     adapter->SetRange(0.0, 0.0); // end 0: no end
     EXPECT_EQ(Deliver(block, 0.6), com::kSOk);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dvd/tree/AVTree.h"
@@ -113,6 +114,23 @@ TEST(Children, EdgeCaseTable) {
              return Found(*a, "c") + "|" + Found(*a, "a") + "|" + Found(*a, "b");
          },
          "c@0|none|b@1"},
+        {"the name index of many elements added out of name order finds each in any letter case",
+         [] {
+             NodePtr a = new AVTreeArray(N("list"));
+             (void)Found(*a, "e1");
+             for (int i = 3000; i >= 1; --i)
+                 a.AsArray()->AddChild(new AVTreeLeaf(N(("e" + std::to_string(i)).c_str()), 1));
+             M(a).Find("e10")->Rename("F10");
+             std::string missing;
+             for (int i = 1; i <= 3000; ++i) {
+                 const std::string name = (i == 10 ? "f" : "E") + std::to_string(i);
+                 if (Found(*a, name.c_str()) !=
+                     (i == 10 ? "F" : "e") + std::to_string(i) + "@" + std::to_string(3000 - i))
+                     missing += name + " ";
+             }
+             return missing + "|" + Found(*a, "e10");
+         },
+         "|none"},
         {"MoveChild(0, 2) moves the first element to the middle",
          [] {
              NodePtr a = ArrayOf({"a", "b", "c"});

@@ -118,5 +118,51 @@ TEST_F(RealEngineTest, AFiveOneTimelineMakesADiscWithStereoPcmSound) {
     EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
+// The seconds of picture and of sound ffmpeg decodes from the title set's VOB (the pictures times the
+// frame rate's period, the samples at 48 kHz).
+std::pair<double, double> DecodedLengths(const fs::path& vob, double frameRate) {
+    const auto [pictures, probedPictures] =
+        RunCommand("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                   "stream=nb_read_frames -of csv=p=0 '" +
+                   vob.string() + "'");
+    const auto [bytes, decoded] = RunCommand("ffmpeg -nostdin -v error -threads 1 -i '" + vob.string() +
+                                             "' -map 0:a:0 -f s16le -ac 1 -ar 48000 - 2>/dev/null | wc -c");
+    if (probedPictures != 0 || decoded != 0) return {-1, -1};
+    return {std::stod("0" + pictures) / frameRate, std::stod("0" + bytes) / 2 / 48000};
+}
+
+// A mono timeline with the preset's MPEG sound, which a disc carries as linear PCM (on PAL the engine
+// re-encodes the preset's mono MPEG sound, whose rate no DVD takes): the disc's sound lasts as long as
+// its picture, to the linear PCM frame of 1/600 s, in both standards. A PAL disc lacked the 400
+// samples of the re-encode's last decoded block, which crossed the end of the picture.
+class MonoSound : public RealEngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MonoSound, TheSoundLastsAsLongAsThePicture) {
+    const bool pal = GetParam();
+    UseTheMpegVideoCodec();
+    if (pal)
+        MakeTimeline(576, 25, 1);
+    else
+        MakeTimeline(480, 30000, 1001);
+    host::SetOutputU32(host_->Compile().output, korvel::kOutChannelLayout, 1);
+    ChooseInOwnDialog(CodecPreset(pal ? "PAL DVD" : "NTSC DVD", pal, Tondrel::kAudioCodecMpeg), {});
+    Export();
+    if (HasFailure()) return;
+    const fs::path files = root_ / "Recorder" / "files";
+    ASSERT_EQ(
+        RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
+        0);
+    const auto [picture, sound] =
+        DecodedLengths(files / "VIDEO_TS" / "VTS_01_1.VOB", pal ? 25.0 : 30000.0 / 1001);
+    EXPECT_NEAR(picture, 125 / (pal ? 25.0 : 30000.0 / 1001), 1e-9);
+    EXPECT_NEAR(sound, picture, 1.0 / 600) << "sound " << sound << " s, picture " << picture << " s";
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(RealEngine, MonoSound, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Pal" : "Ntsc";
+                         });
+
 } // namespace
 } // namespace korvel_test::real_engine
