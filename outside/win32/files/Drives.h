@@ -110,8 +110,10 @@ bool SetCurrentDirectoryA(const char* path);
 // '\', removes "." and ".." (never above the drive root) and the trailing dots and spaces of the
 // last name; a trailing backslash stays. Does not look at the disk. Answers the length written,
 // or the size needed (terminator included) when size is too small; 0 with the last error on a
-// bad path. filePart (may be null) receives the address of the last name in buffer, or null
-// when the path ends with a backslash. Paths with the "\\?\" prefix come back unchanged.
+// bad path, and with kErrorNoUnicodeTranslation for a path whose current folder (from the host) holds a
+// letter the ANSI code page lacks (said on the debug output). filePart (may be null) receives the address of
+// the last name in buffer, or null when the path ends with a backslash. Paths with the "\\?\" prefix come
+// back unchanged.
 uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buffer, char** filePart);
 
 } // namespace win32

@@ -123,7 +123,9 @@ std::vector<std::string> DefaultSearchFolders() {
         const size_t slash = path.find_last_of('\\');
         if (slash != std::string::npos) folders.push_back(path.substr(0, slash + 1));
     }
-    folders.push_back(detail::Utf16ToUtf8(detail::CurrentFolder().Text()));
+    // A current folder the code page cannot name is left out.
+    if (std::string current; detail::WideToAnsiExact(detail::CurrentFolder().Text(), current))
+        folders.push_back(current);
     for (const std::string& folder : SplitList(EnvironmentValue("Path"))) folders.push_back(folder);
     return folders;
 }
@@ -154,16 +156,16 @@ std::optional<std::string> FindProgram(const std::string& program) {
     return std::nullopt;
 }
 
-// The stand-in's environment for a host program: "Path" becomes PATH with host folders.
+// The stand-in's environment for a host program, as host text: "Path" becomes PATH with host folders.
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> entries;
-    for (const auto& [name, value] : EnvironmentEntries()) {
-        if (strcasecmp(name.c_str(), "Path") != 0) {
-            entries.push_back(name + "=" + value);
+    for (const EnvironmentVariable& variable : EnvironmentEntries()) {
+        if (strcasecmp(variable.name.c_str(), "Path") != 0) {
+            entries.push_back(variable.hostName + "=" + variable.hostValue);
             continue;
         }
         std::string hostList;
-        for (const std::string& folder : SplitList(value)) {
+        for (const std::string& folder : SplitList(variable.value)) {
             const std::optional<std::string> host = HostPathOf(folder);
             if (!host) continue;
             if (!hostList.empty()) hostList += ':';
@@ -304,9 +306,9 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
         if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return detail::Fail(kErrorInvalidParameter);
         folder = *host;
-    } else if (const std::optional<std::string> host =
-                   HostPathOf(detail::Utf16ToUtf8(detail::CurrentFolder().Text()))) {
-        folder = *host;
+    } else if (const detail::HostPath host = detail::ResolveHostPath(detail::CurrentFolder());
+               host.error == 0) {
+        folder = host.path;
     }
 
     int streams[3] = {-1, -1, -1};
@@ -333,6 +335,8 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     if ((creationFlags & (kDetachedProcess | kCreateNewProcessGroup)) != 0)
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
+    // The arguments are the caller's code-page text; a host program reads host text.
+    for (std::string& argument : arguments) argument = detail::AnsiToHost(argument.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -48,12 +48,14 @@ struct ProcessInformation {
     uint32_t threadId = 0;
 };
 
-// Starts a program without a shell: its arguments are SplitCommandLine(commandLine); the program is
+// Starts a program without a shell: its arguments are SplitCommandLine(commandLine), given to the host
+// program as host text (UTF-8: the line is in the ANSI code page); the program is
 // applicationName when given, else the first argument. A program named with a folder (a Windows
 // path) is taken there; a bare name is looked for in the folder of the process's program file, the
 // current folder and the folders of "Path", as given and with ".exe" added when it has no extension;
 // a name ending in ".exe" is also found without it (programs here carry no extension). The child
-// gets the stand-in's environment (its "Path" as the host's PATH, folders on mapped drives only),
+// gets the stand-in's environment as host text (its "Path" as the host's PATH, folders on mapped
+// drives only; the host's own variables as they were),
 // currentDirectory (null: the stand-in's current folder) as its working folder, the drive map in
 // kDriveMapVariable, standard streams on
 // /dev/null unless inheritHandles and kStartfUseStdHandles hand it files, and with kDetachedProcess
