@@ -382,6 +382,7 @@ bool MoveEntry(std::u16string_view fromPath, std::u16string_view toPath, uint32_
         }
     }
     if (replacing && !to.isLink && to.st.st_nlink <= 1) RemoveStreamFolder(to.st);
+    MovedHostEntry(from.path, target);
     return true;
 }
 
