@@ -66,6 +66,11 @@ void ResetDrives();
 // mode 0700 when missing and must be a real folder of the user closed to group and others: any
 // other is refused (streams then cannot be opened or made: kErrorAccessDenied).
 void SetStreamStoreFolder(const std::string& hostFolder);
+// Removes a host file, link or folder with everything below it (links are removed, never followed), and
+// the named streams and kept values of its files with them, which a removal by the host leaves in the
+// store for good. For a program's own clean-up of what it made through the file calls. False when
+// something could not be removed (the rest is).
+bool RemoveHostTree(const std::string& hostPath);
 
 // Bit n set for each mapped letter 'A' + n.
 uint32_t GetLogicalDrives();

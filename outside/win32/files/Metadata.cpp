@@ -433,7 +433,6 @@ void MovedHostEntry(const std::string& from, const std::string& to) {
     Made().Moved(from, to);
 }
 
-
 uint64_t BytesBelow(const std::string& folder) {
     struct stat top;
     if (stat(folder.c_str(), &top) != 0) return 0;
@@ -467,6 +466,45 @@ namespace win32 {
 void SetStreamStoreFolder(const std::string& hostFolder) {
     std::lock_guard lock(detail::g_storeMutex);
     detail::g_storeFolder = hostFolder;
+}
+
+bool RemoveHostTree(const std::string& hostPath) {
+    // Depth first without recursion: a folder is removed once everything below it is.
+    struct Pending {
+        std::string path;
+        bool listed = false;
+    };
+    std::vector<Pending> pending{{hostPath}};
+    bool whole = true;
+    while (!pending.empty()) {
+        Pending& top = pending.back();
+        struct stat st {};
+        if (lstat(top.path.c_str(), &st) != 0) {
+            whole = whole && errno == ENOENT;
+            pending.pop_back();
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (S_ISREG(st.st_mode) && st.st_nlink <= 1) detail::RemoveStreamFolder(st);
+            whole = (unlink(top.path.c_str()) == 0 || errno == ENOENT) && whole;
+            pending.pop_back();
+            continue;
+        }
+        if (top.listed) {
+            whole = (rmdir(top.path.c_str()) == 0 || errno == ENOENT) && whole;
+            pending.pop_back();
+            continue;
+        }
+        top.listed = true;
+        const std::string folder = top.path;
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+        if (!dir) continue;
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..") pending.push_back({detail::JoinHost(folder, std::string(name))});
+        }
+    }
+    return whole;
 }
 
 } // namespace win32

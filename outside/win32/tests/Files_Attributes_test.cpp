@@ -298,6 +298,25 @@ TEST_F(FilesStreams, AProcessThatEndsTakesTheStreamsOfItsGoneFilesAway) {
     EXPECT_TRUE(std::filesystem::exists(folder / "host-moved-now.txt"));
 }
 
+// A program's own removal of a tree it made takes the streams of its files with them; a link in the
+// tree goes, its target and the target's streams stay.
+TEST_F(FilesStreams, ATreeRemovedWithItsStreamsLeavesNoneInTheStore) {
+    ASSERT_TRUE(CreateDirectoryA("T:\\tree", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("T:\\tree\\deep", nullptr));
+    for (const char* name : {"T:\\tree\\a.txt", "T:\\tree\\deep\\b.txt", "T:\\outside.txt"}) {
+        MakeFile(name, "data");
+        MakeFile((std::string(name) + ":Afp_AfpInfo").c_str(), "info");
+    }
+    std::filesystem::create_symlink(Host() / "outside.txt", Host() / "tree" / "deep" / "link.txt");
+    EXPECT_TRUE(RemoveHostTree((Host() / "tree").string()));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "tree"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(StreamStore()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(ReadAll("T:\\outside.txt:Afp_AfpInfo"), "info");
+    EXPECT_TRUE(RemoveHostTree((Host() / "nothing-there").string()));
+}
+
 TEST_F(FilesStreams, MissingStreamsAndDrivesWithoutStreams) {
     MakeFile("T:\\f", "");
     EXPECT_EQ(CreateFileA("T:\\f:Afp_Resource", kGenericRead, 0, nullptr, kOpenExisting, 0, nullptr),
