@@ -948,9 +948,23 @@ TEST_F(AuthorDVD, FoldersNamedBeyondASCIIAreBuiltOrRefusedWithTheLetter) {
     }
 }
 
-// The named streams the runs' files had are gone with the files: every key folder left in the store the
-// runs shared belongs to a file that is still there.
+// The named streams the engine gives its files (kept in a store beside them) go with the files: after a
+// run, a second run that replaces it and a run that fails in the same folder, every key folder left in the
+// store the runs share belongs to a file that is still there.
 TEST_F(AuthorDVD, NoNamedStreamOfAGoneFileIsLeftBehind) {
+    const fs::path top = folder_ / "streams-kept";
+    const fs::path store = top / "store", out = top / "dvd";
+    fs::create_directories(store);
+    fs::permissions(store, fs::perms::owner_all);
+    for (const fs::path& source : {folder_ / "sample.mpg", folder_ / "sample.mpg", folder_ / "nothere.mpg"}) {
+        int status = 0;
+        const std::string said =
+            outsidetool::Run("CORVANE_WIN32_STREAMS=" + AuthorQuoted(store) + " " + CORVANE_AUTHOR_DVD + " " +
+                                 AuthorQuoted(source) + " " + AuthorQuoted(out) + " 2>&1",
+                             &status);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), source.filename() == "nothere.mpg" ? 1 : 0) << said;
+    }
     std::map<std::string, fs::path> files; // by device and inode, as the store names its key folders
     for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
         struct stat st {};
@@ -960,8 +974,8 @@ TEST_F(AuthorDVD, NoNamedStreamOfAGoneFileIsLeftBehind) {
                       static_cast<unsigned long long>(st.st_ino));
         files[key] = entry.path();
     }
-    ASSERT_TRUE(fs::is_directory(folder_ / "streams"));
-    for (const auto& entry : fs::directory_iterator(folder_ / "streams"))
+    ASSERT_FALSE(fs::is_empty(store)); // the volume's files have theirs
+    for (const auto& entry : fs::directory_iterator(store))
         EXPECT_EQ(files.count(entry.path().filename().string()), 1u)
             << entry.path().filename() << " holds streams of a file that is gone";
 }
