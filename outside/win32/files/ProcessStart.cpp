@@ -15,6 +15,7 @@
 #include "outside/win32/files/OpenFiles.h"
 #include "outside/win32/files/WinPath.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -113,7 +115,23 @@ std::string JoinWindows(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-// The folders of the default search order: the program file's, the current one, then "Path".
+// The system folder of the search order: the folder this library lies in, where an install keeps the
+// stand-ins' own programs beside the stand-ins (the compiler stand-in among them); "" when its path has no
+// code-page form or cannot be read.
+std::string SystemFolder() {
+    Dl_info info = {};
+    if (dladdr(reinterpret_cast<const void*>(&SplitCommandLine), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved) == nullptr) return {};
+    std::string folder = resolved;
+    folder.resize(folder.rfind('/') + 1);
+    std::string windows;
+    return HostPathOnDriveC(folder, windows, "SearchPathA") ? windows : std::string();
+}
+
+// The folders of the default search order: the program file's, the current one, the system folder,
+// then "Path".
 std::vector<std::string> DefaultSearchFolders() {
     std::vector<std::string> folders;
     char program[1024];
@@ -126,6 +144,7 @@ std::vector<std::string> DefaultSearchFolders() {
     // A current folder the code page cannot name is left out.
     if (std::string current; detail::WideToAnsiExact(detail::CurrentFolder().Text(), current))
         folders.push_back(current);
+    if (std::string system = SystemFolder(); !system.empty()) folders.push_back(system);
     for (const std::string& folder : SplitList(EnvironmentValue("Path"))) folders.push_back(folder);
     return folders;
 }

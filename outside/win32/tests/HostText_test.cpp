@@ -153,6 +153,9 @@ TEST_F(HostText, AProcessSeesItsFoldersInTheCodePageOrRefused) {
             EXPECT_EQ(ProbeLine(output, "path").rfind(windows + ";", 0), 0u) << output;
             EXPECT_EQ(ProbeLine(output, "temp"), windows + "\\tmp\\corvane-tmp-" + uid + "\\|0");
             EXPECT_EQ(ProbeLine(output, "program"), windows + "\\probe|0");
+            // The default search's system folder is the stand-in's own, which the probe's folder is not.
+            const fs::path standIn = fs::canonical(HOST_TEXT_PROBE).parent_path() / "liboutside_win32.so";
+            EXPECT_EQ(ProbeLine(output, "system"), HostPathToDriveC(standIn.string()) + "|0");
             EXPECT_EQ(output.find("said="), std::string::npos) << output;
             continue;
         }

@@ -1,7 +1,8 @@
 // A program the host-text tests start in a folder of their choosing: it makes its first argument the
 // ANSI code page and prints, as the bytes the narrow calls answer, its command line, the variable
-// CORVANE_PROBE_TEXT, "Path", the temporary folder and its own file, each with the call's last error,
-// after every refusal the calls said on the debug output ("said=" lines).
+// CORVANE_PROBE_TEXT, "Path", the temporary folder, its own file and where the default search finds the
+// stand-in's library, each with the call's last error, after every refusal the calls said on the debug
+// output ("said=" lines).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "outside/win32/Environment.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/ProcessStart.h"
 
 namespace {
 
@@ -37,5 +39,10 @@ int main(int argc, char** argv) {
     Print("temp", win32::GetTempPathA(sizeof buffer, buffer), buffer);
     win32::SetLastError(0);
     Print("program", win32::GetModuleFileNameA(nullptr, buffer, sizeof buffer), buffer);
+    // Beside none of the folders above but the system folder, the stand-in's own.
+    win32::SetLastError(0);
+    Print("system",
+          win32::SearchPathA(nullptr, "liboutside_win32.so", nullptr, sizeof buffer, buffer, nullptr),
+          buffer);
     return 0;
 }
