@@ -948,6 +948,28 @@ TEST_F(AuthorDVD, FoldersNamedBeyondASCIIAreBuiltOrRefusedWithTheLetter) {
     }
 }
 
+// The engine's settings (its preferences) go where the host keeps a user's settings: the project's folder in
+// $XDG_CONFIG_HOME, or in ~/.config when that is not set, and nothing into the home folder itself.
+TEST_F(AuthorDVD, SettingsGoToTheHostsSettingsFolder) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "XDG_CONFIG_HOME set" : "XDG_CONFIG_HOME unset");
+        const fs::path top = folder_ / (named ? "settings-named" : "settings-home");
+        const fs::path home = top / "home", config = top / "config";
+        fs::create_directories(home);
+        const std::string environment = "env -u APPDATA -u XDG_CONFIG_HOME HOME=" + AuthorQuoted(home) +
+                                        (named ? " XDG_CONFIG_HOME=" + AuthorQuoted(config) : std::string());
+        int status = 0;
+        const std::string said = outsidetool::Run(environment + " " + CORVANE_AUTHOR_DVD + " " +
+                                                      AuthorQuoted(folder_ / "sample.mpg") + " " +
+                                                      AuthorQuoted(top / "dvd") + " 2>&1",
+                                                  &status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        const fs::path settings = (named ? config : home / ".config") / "corvane";
+        EXPECT_TRUE(fs::is_regular_file(settings / "Tesmar" / "Grenwick" / "GrenwickPrefs.cfg")) << said;
+        EXPECT_EQ(Names(home), named ? std::vector<std::string>{} : std::vector<std::string>{".config"});
+    }
+}
+
 // The named streams the engine gives its files (kept in a store beside them) go with the files: after a
 // run, a second run that replaces it and a run that fails in the same folder, every key folder left in the
 // store the runs share belongs to a file that is still there.
