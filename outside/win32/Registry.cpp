@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -46,6 +47,9 @@ struct Value {
     std::string name;
     uint32_t type = kRegNone;
     std::vector<uint8_t> data;
+    // Data of a string type held as the caller gave it: bytes that are no text of the code page (a
+    // character cut in two), which would not come back whole through host text. Written "<type>r".
+    bool raw = false;
 };
 
 struct Key {
@@ -218,7 +222,11 @@ void ParseValueLine(std::string_view line, Key& key) {
     if (equals == line.npos || colon == line.npos) return;
     Value value;
     if (!Unescape(line.substr(0, equals), value.name)) return;
-    const std::string_view typeText = line.substr(equals + 1, colon - equals - 1);
+    std::string_view typeText = line.substr(equals + 1, colon - equals - 1);
+    if (!typeText.empty() && typeText.back() == 'r') {
+        value.raw = true;
+        typeText.remove_suffix(1);
+    }
     if (typeText.empty() || typeText.size() > 10) return;
     uint64_t type = 0;
     for (const char c : typeText) {
@@ -339,7 +347,8 @@ void MakeKeyText(Key& key) {
     for (const Value& value : key.values) {
         AppendEscaped(out, value.name);
         char number[16] = {'='};
-        char* const typeEnd = std::to_chars(number + 1, number + sizeof number - 1, value.type).ptr;
+        char* typeEnd = std::to_chars(number + 1, number + sizeof number - 2, value.type).ptr;
+        if (value.raw) *typeEnd++ = 'r';
         *typeEnd = ':';
         out.append(number, size_t(typeEnd + 1 - number));
         // The data as hex digits, two a byte, written straight into the text's room.
@@ -639,7 +648,7 @@ uint32_t QueryValue(HKey key, const char* valueNameText, uint32_t* /*reserved*/,
     if (value == nullptr) return kErrorFileNotFound;
     std::vector<uint8_t> text;
     const std::vector<uint8_t>* bytes = &value->data;
-    if (IsTextType(value->type)) {
+    if (IsTextType(value->type) && !value->raw) {
         std::string refused;
         char32_t letter = 0;
         if (!ConvertTextData(value->data.data(), value->data.size(), false, text, refused, letter)) {
@@ -697,7 +706,7 @@ uint32_t EnumValue(HKey key, uint32_t index, char* valueName, uint32_t* valueNam
     }
     std::vector<uint8_t> text;
     const std::vector<uint8_t>* bytes = &value.data;
-    if (IsTextType(value.type)) {
+    if (IsTextType(value.type) && !value.raw) {
         std::string refused;
         if (!ConvertTextData(value.data.data(), value.data.size(), false, text, refused, letter)) {
             refusal.Set("RegEnumValueA", "the value " + value.name, refused, letter);
@@ -726,15 +735,23 @@ uint32_t RegSetValueExA(HKey key, const char* valueNameText, uint32_t /*reserved
     if (ansiData == nullptr && ansiSize != 0) return kErrorInvalidParameter;
     const HostName valueNameHost(valueNameText);
     const char* valueName = valueNameHost.get();
-    std::vector<uint8_t> text;
+    // A string type's text goes to the hive as host text when it comes back whole from there; bytes that
+    // are no text of the code page are kept as given.
+    std::vector<uint8_t> text, back;
     const uint8_t* data = ansiData;
     size_t dataSize = ansiSize;
+    bool raw = false;
     if (IsTextType(type)) {
         std::string unused;
         char32_t none = 0;
         ConvertTextData(ansiData, ansiSize, true, text, unused, none);
-        data = text.data();
-        dataSize = text.size();
+        raw = !ConvertTextData(text.data(), text.size(), false, back, unused, none) ||
+              (ansiSize == 0 ? !back.empty()
+                             : !std::equal(back.begin(), back.end(), ansiData, ansiData + ansiSize));
+        if (!raw) {
+            data = text.data();
+            dataSize = text.size();
+        }
     }
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = nullptr;
@@ -743,13 +760,15 @@ uint32_t RegSetValueExA(HKey key, const char* valueNameText, uint32_t /*reserved
     const std::string_view name = valueName == nullptr ? "" : valueName;
     if (Value* existing = FindValue(*found, name)) {
         // Keeps the spelling it was created with.
-        if (existing->type == type && existing->data.size() == dataSize &&
+        if (existing->type == type && existing->raw == raw && existing->data.size() == dataSize &&
             (dataSize == 0 || std::memcmp(existing->data.data(), data, dataSize) == 0))
             return kErrorSuccess; // the file holds it already
         existing->type = type;
         existing->data.assign(data, data + dataSize);
+        existing->raw = raw;
     } else {
-        found->values.push_back(Value{std::string(name), type, std::vector<uint8_t>(data, data + dataSize)});
+        found->values.push_back(
+            Value{std::string(name), type, std::vector<uint8_t>(data, data + dataSize), raw});
     }
     found->text.clear();
     return SaveHive(handle->hive);

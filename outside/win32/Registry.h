@@ -63,7 +63,9 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 // hand; the calls take and give them in the ANSI code page, converted once at the call. A text of the
 // hive with a letter the code page lacks is refused where a call would give it (RegQueryValueExA,
 // RegEnumValueA, RegEnumKeyExA answer kErrorNoUnicodeTranslation for it and say it on the debug
-// output, as detail::RefuseHostText in files/WinPath.h does). Other types are bytes, kept as given.
+// output, as detail::RefuseHostText in files/WinPath.h does). Data of a string type that is no text of
+// the code page (a double-byte character cut in two) would not come back whole through host text: it is
+// kept as given, and given back so. Other types are bytes, kept as given.
 //
 // Key paths are names separated by single backslashes, each 1 to 255 bytes of host text; an empty name (a
 // leading, doubled or trailing backslash) gives kErrorBadPathname. Key and value names compare

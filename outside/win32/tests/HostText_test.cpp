@@ -375,6 +375,35 @@ TEST_F(HostText, RegistryTextsAreHostTextInTheHive) {
     }
 }
 
+// String data that is no text of the code page (a double-byte character of 932 cut in two) has no host
+// form that comes back whole: it is kept, and given back, as the caller gave it, marked so in the hive.
+TEST_F(HostText, RegistryDataThatIsNoTextOfTheCodePageIsKeptAsGiven) {
+    const win32_test::RegistryFolder registry;
+    ASSERT_FALSE(registry.path().empty());
+    ASSERT_TRUE(SetAnsiCodePage(932));
+    HKey key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(kHKeyCurrentUser, "Probe", &key), kErrorSuccess);
+    const std::string cut("a\x81\0b\0\0", 6), whole("\x83\x72\0\0", 4);
+    for (const std::string& data : {cut, whole})
+        ASSERT_EQ(RegSetValueExA(key, data == cut ? "Cut" : "Whole", 0, kRegMultiSz,
+                                 reinterpret_cast<const uint8_t*>(data.data()), uint32_t(data.size())),
+                  kErrorSuccess);
+    for (const std::string& data : {cut, whole}) {
+        char read[16] = {};
+        uint32_t size = sizeof read;
+        ASSERT_EQ(RegQueryValueExA(key, data == cut ? "Cut" : "Whole", nullptr, nullptr,
+                                   reinterpret_cast<uint8_t*>(read), &size),
+                  kErrorSuccess);
+        EXPECT_EQ(std::string(read, size), data);
+    }
+    std::ifstream file(registry.path() / "HKEY_CURRENT_USER.hive", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(text.find("Cut=7r:" + Hex(cut) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Whole=7:" + Hex("\xE3\x83\x93" + std::string(2, '\0')) + "\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
 // A profile file is host text: a value written in the code page is held in UTF-8, and a value held in
 // UTF-8 reads back in the code page, or is refused.
 TEST_F(HostText, ProfileTextsAreHostTextInTheFile) {
