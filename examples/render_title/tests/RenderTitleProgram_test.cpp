@@ -199,7 +199,8 @@ TEST_F(RenderTitleProgram, FoldersNamedBeyondASCIIHoldTheFramesAndTitles) {
     Succeeds({"--text", "HELLO", "--size", "320x240", "-o", plain.string()});
     const std::vector<Frame> reference = Frames(plain);
     ASSERT_EQ(reference.size(), 1u);
-    for (const std::string name : {"Vid\u00e9os", "\u00dcbung", "\u30d3\u30c7\u30aa"}) {
+    for (const char* const text : {"Vid\u00e9os", "\u00dcbung", "\u30d3\u30c7\u30aa"}) {
+        const std::string name = text;
         SCOPED_TRACE(name);
         const fs::path folder = scratch_.Folder(name);
         const fs::path temporary = scratch_.Folder(name + "/tmp");

@@ -210,7 +210,8 @@ TEST_F(VcdDiscProgram, ARefusedRunKeepsTheEarlierRunAndNamesTheUsersFile) {
 TEST_F(VcdDiscProgram, FoldersNamedBeyondASCIIGetTheirDisc) {
     ASSERT_TRUE(outsidetool::InUsrBin("vcd-info")) << "vcd-info (vcdimager) is missing";
     ASSERT_EQ(scratch_.RunProgram({"-o", scratch_.Path("sample")}).status, 0);
-    for (const std::string name : {"Vid\u00e9os", "\u00dcbung", "\u30d3\u30c7\u30aa"}) {
+    for (const char* const text : {"Vid\u00e9os", "\u00dcbung", "\u30d3\u30c7\u30aa"}) {
+        const std::string name = text;
         SCOPED_TRACE(name);
         const std::filesystem::path folder = scratch_.Folder(name);
         const std::filesystem::path temporary = scratch_.Folder(name + "/tmp");
