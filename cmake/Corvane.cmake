@@ -583,15 +583,12 @@ function(corvane_library_pch)
   endforeach()
 endfunction()
 
-# Gives the libraries that no program of CORVANE_RUN_TARGETS reaches CORVANE_UNRUN_CXX_FLAGS. A program
-# reaches what it links and what it depends on (the modules and programs it loads), and what those reach.
-# Called once, at the end of the top folder's CMakeLists.txt.
-function(corvane_unrun_libraries)
-  if(NOT CORVANE_RUN_TARGETS OR NOT CORVANE_UNRUN_CXX_FLAGS)
-    return()
-  endif()
+# The project's targets that the given ones reach, themselves included, in <out> of the caller's scope: what
+# each links and what it depends on (the modules and programs it loads, add_dependencies), and what those
+# reach; imported targets are left out.
+function(corvane_reached out)
   set(reached "")
-  set(pending ${CORVANE_RUN_TARGETS})
+  set(pending ${ARGN})
   while(pending)
     list(POP_FRONT pending target)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" target "${target}")
@@ -619,6 +616,17 @@ function(corvane_unrun_libraries)
       endif()
     endforeach()
   endwhile()
+  set(${out} ${reached} PARENT_SCOPE)
+endfunction()
+
+# Gives the libraries that no program of CORVANE_RUN_TARGETS reaches CORVANE_UNRUN_CXX_FLAGS. A program
+# reaches what it links and what it depends on (the modules and programs it loads), and what those reach.
+# Called once, at the end of the top folder's CMakeLists.txt.
+function(corvane_unrun_libraries)
+  if(NOT CORVANE_RUN_TARGETS OR NOT CORVANE_UNRUN_CXX_FLAGS)
+    return()
+  endif()
+  corvane_reached(reached ${CORVANE_RUN_TARGETS})
   separate_arguments(flags UNIX_COMMAND "${CORVANE_UNRUN_CXX_FLAGS}")
   corvane_all_targets(targets)
   foreach(target IN LISTS targets)
@@ -747,39 +755,82 @@ function(corvane_gcc12_string_sources)
   endforeach()
 endfunction()
 
-# Install rules: `cmake --install <build> --prefix <prefix>` puts every deliverable library, plug-in
-# and module (and the shared stand-ins they load) in <prefix>/lib/corvane, every program in
-# <prefix>/bin and the C interface's header in <prefix>/include. Each finds the libraries beside it
-# through a RUNPATH relative to its own folder ($ORIGIN, and $ORIGIN/../lib/corvane for the programs),
-# so the prefix can be moved. Test programs, test modules, benchmarks and fuzz targets are not
-# installed. Called once, at the end of the top folder's CMakeLists.txt.
+# The deliverables the README names, by target: the C interface's library, the example programs, the
+# recording module, the exporters and codec, the six audio effects, the stabiliser, the title engine, the
+# media plug-ins and filters, the host libraries and the application stub, the foundation library,
+# pan-and-zoom, the scopes, the launcher, the AAF converter and the GUID module.
+set(CORVANE_DELIVERABLES
+    Parvane author_dvd vcd_disc render_title Ilbrane Cavrel Korvel Sarnel Gildane Solvane Brevane Tavrin Yarnel
+    Clovane Umbrel Scalmor Veskar Quintor Restrel Dunmere Tirrel Valdric Lathen Hesker Mavrel Ulvane Trevane
+    Bostrane Kobrane Lunsk Calvrin Opalen Rosvane Wyndal Yolvin Delvar Jovrin Norbane Plessan Sodrel Virdane
+    Wendrel Nostrel Gorvel CorvaneMarquelPro Elvast Jastel Morvith Zephrel Pruvel Ebrane Quiravel Hobrin
+    AAFCOAPI Ostrane)
+# Modules and programs a deliverable loads or starts by name at run time, "deliverable:loaded": the picture
+# stretcher Bostrane loads from its folder, the encoder library and its settings dialog the codec loads,
+# the engine's MPEG video transcoder plug-in, and the preprocessor the launcher runs for its command files.
+set(CORVANE_LOADED_MODULES Bostrane:Ostvane2 Gildane:mpgvout Gildane:mpg_dlg Parvane:CorvaneMPEGVideo Quiravel:cl)
+# The C interface's library version; its SONAME carries the first number, which changes when a change
+# breaks its callers.
+set(CORVANE_PARVANE_VERSION 1.0.0)
+set(CORVANE_PARVANE_SOVERSION 1)
+
+# Install rules: `cmake --install <build> --prefix <prefix>` puts the deliverables and what they reach (the
+# shared libraries they link, the modules and programs they load) in <prefix>/lib/corvane, the
+# deliverable programs in <prefix>/bin (a loaded program, such as the launcher's preprocessor, in
+# lib/corvane: no program of a generic name goes on the user's search path), the C interface's header in
+# <prefix>/include/corvane, its pkg-config file "parvane.pc" in <prefix>/lib/pkgconfig and its CMake
+# package (the imported target Parvane::Parvane) in <prefix>/lib/cmake/Parvane, and the installed style
+# set in <prefix>/share/corvane/styles. Each library and program finds the libraries beside it through a
+# RUNPATH relative to its own folder ($ORIGIN, and $ORIGIN/../lib/corvane for the programs in bin), and
+# the pkg-config and CMake files find the prefix from their own folder, so the prefix can be moved.
+# Nothing else is installed: no test program, test module, benchmark or fuzz target, and no tool of the
+# build. Called once, at the end of the top folder's CMakeLists.txt.
 function(corvane_install_rules)
-  corvane_all_targets(targets)
-  foreach(target IN LISTS targets)
+  foreach(pair IN LISTS CORVANE_LOADED_MODULES)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 loader)
+    list(GET pair 1 loaded)
+    if(TARGET ${loader} AND TARGET ${loaded})
+      add_dependencies(${loader} ${loaded})
+    endif()
+  endforeach()
+  # A tree without the examples (CORVANE_EXAMPLES off) installs the rest.
+  set(deliverables "")
+  foreach(target IN LISTS CORVANE_DELIVERABLES)
+    if(TARGET ${target})
+      list(APPEND deliverables ${target})
+    endif()
+  endforeach()
+  set_target_properties(Parvane PROPERTIES VERSION ${CORVANE_PARVANE_VERSION}
+                                           SOVERSION ${CORVANE_PARVANE_SOVERSION})
+  corvane_reached(reached ${deliverables})
+  foreach(target IN LISTS reached)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" OR target MATCHES "_tests$")
+    if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    get_target_property(folder ${target} SOURCE_DIR)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${folder})
-    if(rel MATCHES "^(bench|fuzz)(/|$)")
-      continue()
-    endif()
-    # A module or program made of test sources only (a probe plug-in a test loads).
-    get_target_property(sources ${target} SOURCES)
-    set(own ${sources})
-    list(FILTER own EXCLUDE REGEX "(^|/)tests(_alone)?/")
-    list(FILTER own EXCLUDE REGEX "^\\$<")
-    if(NOT own)
-      continue()
-    endif()
-    if(type STREQUAL "EXECUTABLE")
+    if(type STREQUAL "EXECUTABLE" AND target IN_LIST deliverables)
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib/corvane")
       install(TARGETS ${target} RUNTIME DESTINATION bin)
+    elseif(type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      install(TARGETS ${target} RUNTIME DESTINATION lib/corvane)
     else()
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
       install(TARGETS ${target} LIBRARY DESTINATION lib/corvane)
     endif()
   endforeach()
-  install(FILES ${PROJECT_SOURCE_DIR}/dvd/api/DravelAPI.h DESTINATION include)
+  # The C interface for a C caller (its library's link name comes with it, beside the versioned file): the
+  # header, the pkg-config file and the CMake package.
+  install(FILES ${PROJECT_SOURCE_DIR}/dvd/api/DravelAPI.h DESTINATION include/corvane)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/parvane.pc.in ${PROJECT_BINARY_DIR}/parvane.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/parvane.pc DESTINATION lib/pkgconfig)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/ParvaneConfig.cmake.in ${PROJECT_BINARY_DIR}/ParvaneConfig.cmake @ONLY)
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/ParvaneConfigVersion.cmake
+                                   VERSION ${CORVANE_PARVANE_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/ParvaneConfig.cmake ${PROJECT_BINARY_DIR}/ParvaneConfigVersion.cmake
+          DESTINATION lib/cmake/Parvane)
+  # The installed style set, whose folder callers name in DR_LoadStyleSets.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/dvd/api/styles/ DESTINATION share/corvane/styles)
 endfunction()

@@ -13,8 +13,8 @@
 # build log and the project under work/) and the Video CD (vcd/).
 # A second run replaces what the first wrote. Set-up installs only the main job's packages
 # (scripts/packages-example.txt; apt-get, so root or sudo when some are missing). CORVANE_JOBS caps
-# the build's parallel jobs (all cores by default). The build's and the recording's progress show as
-# they come.
+# the build's parallel jobs (all cores by default). author_dvd's progress shows as it comes, on standard
+# error (in place on a terminal).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=$(realpath -m "${1:-build/example}")
@@ -26,8 +26,8 @@ mkdir -p "$out"
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
     -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 "$out/sample.mpg"
-# The program's output shows as it comes (line-buffered through the pipe) and is kept to read its last
-# two lines: the folder and the image.
+# The program's standard output (the folder and the image, line-buffered through the pipe) is shown and
+# kept to read its two lines; its progress goes straight to standard error.
 printed=$(mktemp)
 trap 'rm -f "$printed"' EXIT
 stdbuf -oL build/release/examples/author_dvd "$out/sample.mpg" "$out/dvd" | tee "$printed"
@@ -35,6 +35,7 @@ videots=$(tail -n 2 "$printed" | head -n 1)
 image=$(tail -n 1 "$printed")
 echo "VIDEO_TS folder: $videots"
 echo "Disc image: $image"
-echo "To look at the disc: lsdvd -x '$image' lists its titles, chapters and audio; a DVD player plays the"
-echo "folder or the image with its menu, for example vlc '$image' or mpv dvd:// --dvd-device='$image'."
+echo "To look at the disc: lsdvd -x '$image' lists its titles, chapters and audio. To play it: vlc '$image'"
+echo "shows the menu first; mpv dvd:// --dvd-device='$image' starts the title and reaches the menu only at"
+echo "its end."
 CORVANE_JOBS=$jobs bash scripts/example-vcd.sh -o "$out/vcd"

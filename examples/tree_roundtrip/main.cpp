@@ -6,8 +6,9 @@
 //   tree_roundtrip --help
 //
 // The binary file is sample_project.dvd beside the text file. Each file is written under its name with
-// ".part" added and moved into place when whole, so a write that fails (a full disk, a read-only folder)
-// leaves no part, and the files of an earlier run stay as they were.
+// ".part" added, and both are moved into place once both are whole, so a write of either that fails (a
+// full disk, a read-only folder) leaves neither of this run's files, and the files of an earlier run stay
+// as they were.
 //
 // Exit status 0 when both trees read back equal the tree built; 1 when one differs or on an error
 // (printed with the file and the system's reason); 2 on a wrong command line (the usage is printed).
@@ -103,15 +104,17 @@ bool MoveIntoPlace(const std::string& part, const std::string& path) {
 }
 
 // Writes the project as the engine saves projects (binary, through a 128 KiB write buffer) to
-// P:\sample_project.dvd, reads it back and answers whether it equals the tree built. A failed write
-// leaves no file: its error is printed with the host path.
-bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath) {
+// P:\sample_project.dvd, moves it and the whole text file (written to textPart) into place, reads the
+// binary back and answers whether it equals the tree built. A failed write leaves neither file: its
+// error is printed with the host path, and the text's part goes too.
+bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath, const std::string& textPart) {
     constexpr int32_t kBuffer = 0x20000;
     win32::DriveConfig drive;
     drive.hostFolder = std::filesystem::absolute(textPath).parent_path().string();
     drive.label = "SAMPLE";
     if (!win32::MapDrive('P', drive)) {
         std::cerr << "tree_roundtrip: cannot map drive P: to " << drive.hostFolder << '\n';
+        std::remove(textPart.c_str());
         return false;
     }
     InstallWindowsFileSystems();
@@ -130,6 +133,11 @@ bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath) {
         std::cerr << "tree_roundtrip: cannot write " << host << ": " << error.what() << " "
                   << error.GetError() << (reason != "Unknown error" ? ": " + reason : std::string()) << '\n';
         std::remove(hostPart.c_str());
+        std::remove(textPart.c_str());
+        return false;
+    }
+    if (!MoveIntoPlace(textPart, textPath)) {
+        std::remove(hostPart.c_str());
         return false;
     }
     if (!MoveIntoPlace(hostPart, host)) return false;
@@ -144,10 +152,9 @@ bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath) {
     return equal;
 }
 
-// Writes the tree's text to `path`; false (with the file and the reason printed, and no part left)
-// when it cannot.
-bool WriteText(const NodePtr& built, const std::string& path) {
-    const std::string part = path + ".part";
+// Writes the tree's text to `part`, which stands for `path` until the binary file is whole too; false
+// (with the file and the reason printed, and no part left) when it cannot.
+bool WriteText(const NodePtr& built, const std::string& path, const std::string& part) {
     errno = 0;
     std::ofstream file(part);
     if (file) {
@@ -161,7 +168,7 @@ bool WriteText(const NodePtr& built, const std::string& path) {
         std::remove(part.c_str());
         return false;
     }
-    return MoveIntoPlace(part, path);
+    return true;
 }
 
 const char kUsage[] =
@@ -181,13 +188,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argc > 1 ? argv[1] : "sample_project.txt";
+    const std::string part = path + ".part";
     try {
         const NodePtr built = BuildProject();
-        if (!WriteText(built, path)) return 1;
+        if (!WriteText(built, path, part)) return 1;
 
-        std::ifstream file(path);
+        std::ifstream file(part);
         if (!file) {
             std::cerr << "tree_roundtrip: cannot read " << path << ": " << std::strerror(errno) << '\n';
+            std::remove(part.c_str());
             return 1;
         }
         const NodePtr read(ParseAVTreeText(file));
@@ -196,10 +205,11 @@ int main(int argc, char** argv) {
         const bool equal = SameTree(built, read);
         std::cout << (equal ? "round trip: the tree read equals the tree built\n"
                             : "round trip: the tree read DIFFERS from the tree built\n");
-        const bool binaryEqual = BinaryRoundTrip(built, path);
+        const bool binaryEqual = BinaryRoundTrip(built, path, part);
         return equal && binaryEqual ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "tree_roundtrip: " << error.what() << '\n';
+        std::remove(part.c_str()); // there only when the run stopped before both files were whole
         return 1;
     }
 }

@@ -69,7 +69,12 @@ VResult CCodecLoader::LoadAll() {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string path = win32::detail::WideToAnsi(folder + win32::detail::Utf8ToUtf16(name));
+        // The module is loaded by its code-page name: one with a letter the code page lacks cannot be.
+        std::string path;
+        if (!win32::detail::WideToAnsiExact(folder + win32::detail::Utf8ToUtf16(name), path)) {
+            skipped_.push_back({name, "its name has a letter the code page lacks"});
+            continue;
+        }
         void* module = win32::LoadLibraryA(path.c_str());
         if (module == nullptr) {
             skipped_.push_back({name, "not a module"});

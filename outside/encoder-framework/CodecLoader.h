@@ -40,7 +40,8 @@ public:
 
     // Reads the codecs folder from Host Service slot 5 and loads its "*.jyx" modules in name order
     // (letter case of the extension ignored). A module without a readable property list of kind
-    // 'vCdc', without its 'wx86' entry, or whose entry fails, is freed and listed as skipped.
+    // 'vCdc', without its 'wx86' entry, or whose entry fails, is freed and listed as skipped, and so is
+    // a file whose name has a letter the ANSI code page lacks (modules load by code-page names).
     // kVErrNoCodecsFolder when the host gives no folder text, kVErrNotFound when the folder is
     // missing; 0 otherwise, also when no codec was found.
     VResult LoadAll();

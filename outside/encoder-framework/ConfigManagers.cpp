@@ -143,7 +143,10 @@ VResult CConfigManager::OnLoadPresetData(uint32_t index) {
     if (index >= files.size()) return kVErrNotFound;
     CPresetParser parser;
     CFilePort port;
-    const std::string path = win32::detail::WideToAnsi(folder_ + win32::detail::Utf8ToUtf16(files[index]));
+    // The file is opened by its code-page name, which a name with a letter the code page lacks has not.
+    std::string path;
+    if (!win32::detail::WideToAnsiExact(folder_ + win32::detail::Utf8ToUtf16(files[index]), path))
+        return kVErrNotFound;
     if (const VResult result = port.Open(path.c_str(), false); result != kVOk) return result;
     Preset read;
     if (const VResult result = ReadPreset(port, &read); result != kVOk) return result;
@@ -160,7 +163,8 @@ VResult CConfigManager::OnSavePresetData(const char16_t* name, const Preset& pre
     const std::u16string file(name);
     if (file.empty() || file.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos) return kVErrOutOfRange;
     CFilePort port;
-    const std::string path = win32::detail::WideToAnsi(folder_ + file + u".preset");
+    std::string path;
+    if (!win32::detail::WideToAnsiExact(folder_ + file + u".preset", path)) return kVErrOutOfRange;
     if (const VResult result = port.Open(path.c_str(), true); result != kVOk) return result;
     return WritePreset(port, preset);
 }

@@ -57,9 +57,11 @@ public:
     // Stores the dialog as the manager's dialog reference.
     virtual VResult OnInitEncOptionsDialog(CEncOptionsDialog* dialog);
     virtual VResult OnGetNextPresetName(uint32_t index, std::u16string* name);
-    // Reads preset index of the folder into CurrentPreset().
+    // Reads preset index of the folder into CurrentPreset(); kVErrNotFound for a file whose name has a
+    // letter the ANSI code page lacks (the file calls it is read through take code-page names).
     virtual VResult OnLoadPresetData(uint32_t index);
-    // Writes the preset as "<name>.preset" in the folder, replacing one of that name.
+    // Writes the preset as "<name>.preset" in the folder, replacing one of that name; kVErrOutOfRange
+    // for a name that holds a path character, or whose path has a letter the ANSI code page lacks.
     virtual VResult OnSavePresetData(const char16_t* name, const Preset& preset);
     virtual VResult OnDeletePreset(uint32_t index);
     // The dialog lists the framework's formats one by one: *name holds the listed format on entry

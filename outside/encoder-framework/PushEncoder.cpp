@@ -191,8 +191,12 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
 
 VResult CPushEncoder::SetOutputDestination(const char16_t* windowsPath) {
     if (windowsPath == nullptr) return kVErrNullPointer;
+    // The output is written through the code-page file calls: a path with a letter the code page lacks
+    // could name no file there.
+    std::string path;
+    if (!win32::detail::WideToAnsiExact(windowsPath, path)) return kVErrOutOfRange;
     DiscardUnfinished();
-    output_ = win32::detail::WideToAnsi(windowsPath);
+    output_ = std::move(path);
     // The writer names its output: a new one is made for the new name.
     if (writer_ != nullptr) writer_->Release();
     writer_ = nullptr;

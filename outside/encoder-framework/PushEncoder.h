@@ -68,7 +68,9 @@ public:
     VResult LoadPreset(const char* windowsPath);
     VResult LoadPreset(CPort& port);
     // The output file (a Windows path). The codecs write "<output without extension>.m2v" (video)
-    // and ".mp2" or ".pcm.wav" (audio: MPEG audio, or PCM in a wave file) beside it.
+    // and ".mp2" or ".pcm.wav" (audio: MPEG audio, or PCM in a wave file) beside it. kVErrOutOfRange,
+    // and nothing changed, for a path with a letter the ANSI code page lacks (the files are written
+    // through the code-page file calls).
     VResult SetOutputDestination(const char16_t* windowsPath);
     VResult IsMediaPresent(uint32_t mediaType, bool* present) const;
     // The video codec's own "Encoding Passes" (its settings' key 27) when it has them, else the

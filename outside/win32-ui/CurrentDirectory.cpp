@@ -9,7 +9,15 @@
 namespace win32 {
 
 uint32_t GetCurrentDirectoryA(uint32_t size, char* buffer) {
-    const std::string text = detail::WideToAnsi(detail::CurrentFolder().Text());
+    // The current folder comes from the host and may hold a letter the code page lacks: refused then.
+    const std::u16string folder = detail::CurrentFolder().Text();
+    std::string text;
+    char32_t missing = 0;
+    if (!detail::WideToAnsiExact(folder, text, &missing)) {
+        detail::RefuseHostText("GetCurrentDirectoryA", "the current folder", detail::Utf16ToUtf8(folder),
+                               missing);
+        return 0;
+    }
     const uint32_t length = static_cast<uint32_t>(text.size());
     if (size <= length) return length + 1;
     if (buffer == nullptr) return 0;

@@ -12,8 +12,9 @@
 namespace win32::detail {
 
 // The path the library was loaded by (a bare name found in the caller's folder or on "Path" gives
-// the file found there; one found by the host's search its host path on drive C:); nothing for a
-// handle that LoadLibraryA did not give or an in-process module.
+// the file found there; one found by the host's search its host path on drive C:), in the ANSI code
+// page; nothing for a handle that LoadLibraryA did not give or an in-process module; "" for a host
+// path the code page cannot carry (refused as HostPathOnDriveC in Process.h says).
 std::optional<std::string> LoadedModulePath(HMODULE module);
 
 // The resource section of a module mapped as data (LoadLibraryExA with kLoadLibraryAsDatafile):

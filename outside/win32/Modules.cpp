@@ -166,10 +166,14 @@ std::optional<std::pair<std::string, std::string>> SearchBareName(const std::str
     if (!file.empty()) {
         std::string folder = file;
         folder.resize(folder.rfind('/') + 1);
-        const std::string winFolder = HostPathToDriveC(folder);
-        const std::string host =
-            FindInFolder(detail::ResolvePath(detail::AnsiToWide(winFolder.c_str())), name);
-        if (!host.empty()) return std::pair{host, HostPathToDriveC(host)};
+        // A folder the code page cannot name is left out of the search.
+        std::string winFolder, windowsPath;
+        if (HostPathOnDriveC(folder, winFolder, "LoadLibraryA")) {
+            const std::string host =
+                FindInFolder(detail::ResolvePath(detail::AnsiToWide(winFolder.c_str())), name);
+            if (!host.empty() && HostPathOnDriveC(host, windowsPath, "LoadLibraryA"))
+                return std::pair{host, windowsPath};
+        }
     }
     const std::string list = EnvironmentValue("Path");
     size_t start = 0;
@@ -227,7 +231,8 @@ HMODULE LoadLibraryA(const char* path) {
             return nullptr;
         }
         host = where.path;
-        windowsPath = detail::Utf16ToUtf8(where.win.Text());
+        // The caller's own path, in its code page (it came from there, so it goes back whole).
+        windowsPath = detail::WideToAnsi(where.win.Text());
     }
     void* module = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {

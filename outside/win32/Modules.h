@@ -74,7 +74,9 @@ bool FreeLibrary(HMODULE module);
 // The shared library that holds the code or data at address, as a library finds itself (no
 // reference is taken). ModuleOfAddress answers the handle LoadLibraryA gives for it, null when no
 // shared library holds the address; ModulePathOfAddress its file as a Windows path on drive C:
-// (works while the library is still being loaded, before LoadLibraryA has answered), "" for none.
+// in the ANSI code page (works while the library is still being loaded, before LoadLibraryA has
+// answered), "" for none and for a path with a letter the code page lacks (refused as
+// HostPathOnDriveC in Process.h says).
 HMODULE ModuleOfAddress(const void* address);
 std::string ModulePathOfAddress(const void* address);
 

@@ -12,10 +12,13 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "outside/win32/LastError.h"
 #include "outside/win32/ModulePaths.h"
 #include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/ProcessStart.h"
+#include "outside/win32/files/WinPath.h"
 
 namespace win32 {
 
@@ -39,26 +42,51 @@ uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
 
 } // namespace
 
+bool HostPathOnDriveC(const std::string& hostPath, std::string& windowsPath, std::string_view call) {
+    std::string text;
+    char32_t missing = 0;
+    if (!detail::HostToAnsiExact(hostPath, text, &missing)) {
+        detail::RefuseHostText(call, "the host path", hostPath, missing);
+        return false;
+    }
+    windowsPath = "C:";
+    for (const char c : text) windowsPath += c == '/' ? '\\' : c;
+    if (windowsPath.size() == 2) windowsPath += '\\';
+    return true;
+}
+
 std::string HostPathToDriveC(const std::string& hostPath) {
-    std::string path = "C:";
-    for (const char c : hostPath) path += c == '/' ? '\\' : c;
-    if (path.size() == 2) path += '\\';
-    return path;
+    std::string path;
+    return HostPathOnDriveC(hostPath, path, "HostPathToDriveC") ? path : std::string();
 }
 
 const char* GetCommandLineA() {
-    // Read once: the kernel's copy of the arguments does not change while the process runs.
-    static const std::string line = [] {
-        std::string joined;
+    // Read once: the kernel's copy of the arguments does not change while the process runs. The line
+    // is empty when an argument has no code-page form; the refusal is said again at every call.
+    struct Line {
+        std::string text;
+        std::string refused; // the argument that has no code-page form
+        char32_t letter = 0;
+    };
+    static const Line line = [] {
+        Line made;
+        std::vector<std::string> arguments;
         std::ifstream file("/proc/self/cmdline", std::ios::binary);
         std::string argument;
         while (std::getline(file, argument, '\0')) {
-            if (!joined.empty()) joined += ' ';
-            joined += argument;
+            std::string text;
+            if (!detail::HostToAnsiExact(argument, text, &made.letter)) {
+                made.refused = argument;
+                return made;
+            }
+            arguments.push_back(std::move(text));
         }
-        return joined;
+        made.text = JoinCommandLine(arguments);
+        return made;
     }();
-    return line.c_str();
+    if (!line.refused.empty())
+        detail::RefuseHostText("GetCommandLineA", "the argument", line.refused, line.letter);
+    return line.text.c_str();
 }
 
 uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
@@ -72,6 +100,7 @@ uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
             SetLastError(kErrorInvalidHandle);
             return 0;
         }
+        if (path->empty()) return 0; // refused, the last error set
         return CopyCut(*path, buffer, size);
     }
     std::string path;
@@ -93,7 +122,8 @@ uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
         return 0;
     }
     host.resize(static_cast<size_t>(n));
-    return CopyCut(HostPathToDriveC(host), buffer, size);
+    if (!HostPathOnDriveC(host, path, "GetModuleFileNameA")) return 0;
+    return CopyCut(path, buffer, size);
 }
 
 void SetHostProgramPathForTesting(const std::string& windowsPath) {
@@ -130,7 +160,9 @@ std::string PrivateTempHostFolder() {
 uint32_t GetTempPathA(uint32_t size, char* buffer) {
     const std::string host = PrivateTempHostFolder();
     if (host.empty()) return 0;
-    const std::string path = HostPathToDriveC(host) + '\\';
+    std::string path;
+    if (!HostPathOnDriveC(host, path, "GetTempPathA")) return 0;
+    path += '\\';
     if (buffer == nullptr || size < path.size() + 1) return static_cast<uint32_t>(path.size() + 1);
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return static_cast<uint32_t>(path.size());

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace win32 {
 
@@ -11,12 +12,15 @@ namespace win32 {
 // length. Host paths are given on drive C:, which maps to the host's root ("/usr/bin/x" reads
 // "C:\usr\bin\x"). When size is too small the path is cut to size - 1 characters, the answer is
 // size and the last error kErrorInsufficientBuffer. 0 with the last error set when the path cannot
-// be read, for a null buffer or size 0 (kErrorInvalidParameter), and for a module that
-// LoadLibraryA did not give or an in-process module (kErrorInvalidHandle).
+// be read, for a null buffer or size 0 (kErrorInvalidParameter), for a module that LoadLibraryA did
+// not give or an in-process module (kErrorInvalidHandle), and for a host path with a letter the ANSI
+// code page lacks (refused as HostPathOnDriveC says). The path is in the ANSI code page.
 uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size);
 
-// The process's command line: its arguments as the kernel holds them, joined by single spaces
-// (the program's name first). Empty when it cannot be read.
+// The process's command line: its arguments as the kernel holds them (host text) in the ANSI code
+// page, joined by JoinCommandLine's rules (ProcessStart.h: an argument with a blank or a quote is
+// quoted), the program's name first. Empty when it cannot be read, and when an argument holds a
+// letter the code page lacks: then each call refuses it as detail::RefuseHostText says.
 const char* GetCommandLineA();
 
 // Makes GetModuleFileNameA answer `windowsPath` (a Windows path such as "T:\app\prog.exe")
@@ -32,7 +36,9 @@ void SetHostProgramPathForTesting(const std::string& windowsPath);
 // mode 0700 on first use. A shared temporary folder lets other users plant files and links under
 // predictable names, so an existing entry of that name is taken only when it is a real folder
 // (not a link) owned by the user and closed to group and others; otherwise the call fails with
-// kErrorAccessDenied. The host folder must lie on drive C: (the host root) to be reachable.
+// kErrorAccessDenied. The host folder must lie on drive C: (the host root) to be reachable; it is
+// answered in the ANSI code page, and refused (0, as HostPathOnDriveC says) when the code page lacks
+// one of its letters.
 uint32_t GetTempPathA(uint32_t size, char* buffer);
 
 // The host folder GetTempPathA would answer, made if missing and checked as there; "" with the
@@ -63,7 +69,11 @@ uint32_t GetPriorityClass();
 // An unknown class answers false with the last error kErrorInvalidParameter and changes nothing.
 bool SetPriorityClass(uint32_t priorityClass);
 
-// A host path as a Windows path on drive C: ('/' becomes '\').
+// A host path (UTF-8) as a Windows path on drive C: in the ANSI code page ('/' becomes '\'). False when
+// the code page lacks one of its letters: the path is refused as detail::RefuseHostText says (last error
+// kErrorNoUnicodeTranslation, a line on the debug output naming `call`, the path and the letter).
+bool HostPathOnDriveC(const std::string& hostPath, std::string& windowsPath, std::string_view call);
+// The same, "" when refused.
 std::string HostPathToDriveC(const std::string& hostPath);
 
 } // namespace win32

@@ -4,6 +4,7 @@
 
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/Files.h"
+#include "outside/win32/files/WinPath.h"
 
 #include <cstring>
 
@@ -142,9 +143,27 @@ std::vector<std::string> SectionNames(std::string_view contents) {
     return names;
 }
 
-// Copies names into buffer, each ended by a zero and the list by a second one; names that do not fit
-// are left out whole. Answers the characters without the last zero.
-uint32_t CopyNameList(const std::vector<std::string>& names, char* buffer, uint32_t size) {
+// A text of the caller (code page) as the file's host text; null stays null.
+struct HostText {
+    explicit HostText(const char* ansi) : present(ansi != nullptr), text(detail::AnsiToHost(ansi)) {}
+    const char* get() const { return present ? text.c_str() : nullptr; }
+    bool present;
+    std::string text;
+};
+
+// Copies names (host text) into buffer in the code page, each ended by a zero and the list by a second
+// one; names that do not fit are left out whole, and so are names with a letter the code page lacks
+// (said on the debug output). Answers the characters without the last zero.
+uint32_t CopyNameList(const std::vector<std::string>& hostNames, char* buffer, uint32_t size) {
+    std::vector<std::string> names;
+    for (const std::string& hostName : hostNames) {
+        std::string name;
+        char32_t missing = 0;
+        if (detail::HostToAnsiExact(hostName, name, &missing))
+            names.push_back(std::move(name));
+        else
+            detail::RefuseHostText("GetPrivateProfileStringA", "the name", hostName, missing);
+    }
     size_t used = 0;
     for (const std::string& name : names) {
         if (used + name.size() + 2 > size) break;
@@ -179,13 +198,16 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
     if (section == nullptr || key == nullptr || fileName == nullptr) return fallback;
     std::string contents;
     if (!ReadWholeFile(fileName, contents)) return fallback;
-    const ProfilePlace place = FindProfileKey(contents, section, key);
+    const ProfilePlace place = FindProfileKey(contents, HostText(section).get(), HostText(key).get());
     return place.keyBegin == std::string_view::npos ? fallback : ParseLeadingNumber(place.value);
 }
 
-uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+uint32_t GetPrivateProfileStringA(const char* sectionText, const char* keyText, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName) {
     if (buffer == nullptr || size == 0) return 0;
+    const HostText sectionName(sectionText), keyName(keyText);
+    const char* section = sectionName.get();
+    const char* key = keyName.get();
     std::string contents;
     if (key == nullptr) {
         std::vector<std::string> names;
@@ -193,11 +215,20 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
             names = section != nullptr ? SectionKeys(contents, section) : SectionNames(contents);
         return CopyNameList(names, buffer, size);
     }
+    // The default is the caller's own text; a value found is the file's host text.
     std::string_view text = Trim(defaultValue != nullptr ? defaultValue : "");
-    ProfilePlace place;
+    std::string value;
     if (section != nullptr && key != nullptr && fileName != nullptr && ReadWholeFile(fileName, contents)) {
-        place = FindProfileKey(contents, section, key);
-        if (place.keyBegin != std::string_view::npos) text = place.value;
+        const ProfilePlace place = FindProfileKey(contents, section, key);
+        char32_t missing = 0;
+        if (place.keyBegin != std::string_view::npos &&
+            !detail::HostToAnsiExact(place.value, value, &missing)) {
+            detail::RefuseHostText("GetPrivateProfileStringA", std::string("the value of ") + key,
+                                   place.value, missing);
+            buffer[0] = '\0';
+            return 0;
+        }
+        if (place.keyBegin != std::string_view::npos) text = value;
     }
     const size_t copied = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(buffer, text.data(), copied);
@@ -205,8 +236,12 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
     return uint32_t(copied);
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+bool WritePrivateProfileStringA(const char* sectionText, const char* keyText, const char* valueText,
                                 const char* fileName) {
+    const HostText sectionName(sectionText), keyName(keyText), valueHost(valueText);
+    const char* section = sectionName.get();
+    const char* key = keyName.get();
+    const char* value = valueHost.get();
     if (section == nullptr && key == nullptr && value == nullptr && fileName != nullptr) return true; // flush
     if (section == nullptr || fileName == nullptr) {
         SetLastError(kErrorInvalidParameter);

@@ -8,6 +8,9 @@
 
 namespace win32 {
 
+// A profile file is host text (UTF-8); section names, key names and values are taken and given in the
+// ANSI code page, converted once at the call.
+
 // The integer of key in section of the profile file fileName (a path as the file calls of
 // files/Files.h take it), or defaultValue (as an unsigned number) when the file cannot be read,
 // the section or the key is missing. The file is read on every call and not kept open.
@@ -29,7 +32,9 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
 // zero and the list by a second one (names that do not fit are left out whole; the answer counts
 // the characters without the last zero). A null section with a null key lists the file's section
 // names the same way (each name once, in file order, without the empty name); a null section with a key
-// answers the default. 0 for a null buffer or size 0.
+// answers the default. 0 for a null buffer or size 0. A value of the file with a letter the code page
+// lacks answers 0 with an empty text and kErrorNoUnicodeTranslation, and such a name is left out of a
+// list (each said on the debug output, as detail::RefuseHostText in files/WinPath.h does).
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName);
 
@@ -51,7 +56,6 @@ bool GetPrivateProfileStructA(const char* section, const char* key, void* buffer
                               const char* fileName);
 bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
                                 const char* fileName);
-// The system profile: the file C:\WINDOWS\win.ini (through the drive map), read and written as
 // The system profile: the file "C:\\WINDOWS\\win.ini" (through the drive map), read and written as
 // the private profile calls above do with that file name.
 inline constexpr const char* kSystemProfileFile = "C:\\WINDOWS\\win.ini";

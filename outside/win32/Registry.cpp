@@ -3,6 +3,7 @@
 #include "outside/win32/Registry.h"
 #include "outside/win32/AsciiCase.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/WinPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -45,6 +47,9 @@ struct Value {
     std::string name;
     uint32_t type = kRegNone;
     std::vector<uint8_t> data;
+    // Data of a string type held as the caller gave it: bytes that are no text of the code page (a
+    // character cut in two), which would not come back whole through host text. Written "<type>r".
+    bool raw = false;
 };
 
 struct Key {
@@ -217,7 +222,11 @@ void ParseValueLine(std::string_view line, Key& key) {
     if (equals == line.npos || colon == line.npos) return;
     Value value;
     if (!Unescape(line.substr(0, equals), value.name)) return;
-    const std::string_view typeText = line.substr(equals + 1, colon - equals - 1);
+    std::string_view typeText = line.substr(equals + 1, colon - equals - 1);
+    if (!typeText.empty() && typeText.back() == 'r') {
+        value.raw = true;
+        typeText.remove_suffix(1);
+    }
     if (typeText.empty() || typeText.size() > 10) return;
     uint64_t type = 0;
     for (const char c : typeText) {
@@ -338,7 +347,8 @@ void MakeKeyText(Key& key) {
     for (const Value& value : key.values) {
         AppendEscaped(out, value.name);
         char number[16] = {'='};
-        char* const typeEnd = std::to_chars(number + 1, number + sizeof number - 1, value.type).ptr;
+        char* typeEnd = std::to_chars(number + 1, number + sizeof number - 2, value.type).ptr;
+        if (value.raw) *typeEnd++ = 'r';
         *typeEnd = ':';
         out.append(number, size_t(typeEnd + 1 - number));
         // The data as hex digits, two a byte, written straight into the text's room.
@@ -491,9 +501,80 @@ uint32_t LoadKeyToChange(HKey key, const RegistryKey*& handle, Key*& found) {
     return found == nullptr ? kErrorKeyDeleted : kErrorSuccess;
 }
 
+// ---- Host text: key names, value names and the data of the string types are kept in the hive as
+// host text (UTF-8), so that a hive reads the same in every code page and a person or a script can
+// write it; the calls take and give them in the ANSI code page, converted once at the call.
+
+// A name or path of the caller as host text; null stays null.
+struct HostName {
+    explicit HostName(const char* ansi) : present(ansi != nullptr), text(detail::AnsiToHost(ansi)) {}
+    const char* get() const { return present ? text.c_str() : nullptr; }
+    bool present;
+    std::string text;
+};
+
+bool IsTextType(uint32_t type) {
+    return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
+}
+
+// Converts the runs of a string value's data between its terminating zeros, one way or the other.
+// False (with the run and its letter) when a run held in the hive has no code-page form.
+bool ConvertTextData(const uint8_t* data, size_t size, bool toHost, std::vector<uint8_t>& out,
+                     std::string& refused, char32_t& letter) {
+    out.clear();
+    size_t start = 0;
+    while (start < size) {
+        size_t end = start;
+        while (end < size && data[end] != 0) ++end;
+        const std::string run(reinterpret_cast<const char*>(data) + start, end - start);
+        std::string converted;
+        if (toHost) {
+            converted = detail::AnsiToHost(run.c_str());
+        } else if (!detail::HostToAnsiExact(run, converted, &letter)) {
+            refused = run;
+            return false;
+        }
+        out.insert(out.end(), converted.begin(), converted.end());
+        if (end < size) out.push_back(0);
+        start = end + 1;
+    }
+    return true;
+}
+
+// A refusal found while the registry's lock is held, said on the debug output after it is let go (the
+// output's sink may call back into the registry).
+struct RegistryRefusal {
+    std::string call;
+    std::string what;
+    std::string text;
+    char32_t letter = 0;
+    bool made = false;
+    void Set(std::string_view callName, std::string_view whatName, std::string_view held, char32_t missing) {
+        call = callName;
+        what = whatName;
+        text = held;
+        letter = missing;
+        made = true;
+    }
+    // Says it (setting the last error); answers the call's code.
+    uint32_t Said(uint32_t status) const {
+        if (!made) return status;
+        detail::RefuseHostText(call, what, text, letter);
+        return kErrorNoUnicodeTranslation;
+    }
+};
+
+// The value calls' work under the lock, their refusal said by the caller after it.
+uint32_t QueryValue(HKey key, const char* valueNameText, uint32_t* reserved, uint32_t* type, uint8_t* data,
+                    uint32_t* dataSize, RegistryRefusal& refusal);
+uint32_t EnumValue(HKey key, uint32_t index, char* valueName, uint32_t* valueNameSize, uint32_t* type,
+                   uint8_t* data, uint32_t* dataSize, RegistryRefusal& refusal);
+
 } // namespace
 
-uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
+uint32_t RegCreateKeyA(HKey key, const char* subKeyText, HKey* result) {
+    const HostName subKeyName(subKeyText);
+    const char* subKey = subKeyName.get();
     if (result == nullptr) return kErrorInvalidParameter;
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
@@ -520,8 +601,11 @@ uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
     return NewHandle(parent->hive, std::move(path), true, true, result);
 }
 
-uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint32_t access, HKey* result) {
+uint32_t RegOpenKeyExA(HKey key, const char* subKeyText, uint32_t /*options*/, uint32_t access,
+                       HKey* result) {
     if (result == nullptr) return kErrorInvalidParameter;
+    const HostName subKeyName(subKeyText);
+    const char* subKey = subKeyName.get();
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
     if (parent == nullptr) return kErrorInvalidHandle;
@@ -539,9 +623,20 @@ uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint3
                      (access & kKeyCreateSubKey) != 0, result);
 }
 
-uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*/, uint32_t* type,
+uint32_t RegQueryValueExA(HKey key, const char* valueNameText, uint32_t* reserved, uint32_t* type,
                           uint8_t* data, uint32_t* dataSize) {
+    RegistryRefusal refusal;
+    const uint32_t status = QueryValue(key, valueNameText, reserved, type, data, dataSize, refusal);
+    return refusal.Said(status);
+}
+
+namespace {
+
+uint32_t QueryValue(HKey key, const char* valueNameText, uint32_t* /*reserved*/, uint32_t* type,
+                    uint8_t* data, uint32_t* dataSize, RegistryRefusal& refusal) {
     if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
+    const HostName valueNameHost(valueNameText);
+    const char* valueName = valueNameHost.get();
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = Resolve(key);
     if (handle == nullptr) return kErrorInvalidHandle;
@@ -551,8 +646,19 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*
     if (found == nullptr) return kErrorKeyDeleted;
     const Value* value = FindValue(*found, valueName == nullptr ? "" : valueName);
     if (value == nullptr) return kErrorFileNotFound;
-    if (value->data.size() > UINT32_MAX) return kErrorMoreData;
-    const auto size = uint32_t(value->data.size());
+    std::vector<uint8_t> text;
+    const std::vector<uint8_t>* bytes = &value->data;
+    if (IsTextType(value->type) && !value->raw) {
+        std::string refused;
+        char32_t letter = 0;
+        if (!ConvertTextData(value->data.data(), value->data.size(), false, text, refused, letter)) {
+            refusal.Set("RegQueryValueExA", "the value " + value->name, refused, letter);
+            return kErrorNoUnicodeTranslation;
+        }
+        bytes = &text;
+    }
+    if (bytes->size() > UINT32_MAX) return kErrorMoreData;
+    const auto size = uint32_t(bytes->size());
     if (type != nullptr) *type = value->type;
     if (data == nullptr) {
         if (dataSize != nullptr) *dataSize = size;
@@ -562,13 +668,24 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*
         *dataSize = size;
         return kErrorMoreData;
     }
-    if (size != 0) std::memcpy(data, value->data.data(), size);
+    if (size != 0) std::memcpy(data, bytes->data(), size);
     *dataSize = size;
     return kErrorSuccess;
 }
 
+} // namespace
+
 uint32_t RegEnumValueA(HKey key, uint32_t index, char* valueName, uint32_t* valueNameSize,
                        uint32_t* /*reserved*/, uint32_t* type, uint8_t* data, uint32_t* dataSize) {
+    RegistryRefusal refusal;
+    const uint32_t status = EnumValue(key, index, valueName, valueNameSize, type, data, dataSize, refusal);
+    return refusal.Said(status);
+}
+
+namespace {
+
+uint32_t EnumValue(HKey key, uint32_t index, char* valueName, uint32_t* valueNameSize, uint32_t* type,
+                   uint8_t* data, uint32_t* dataSize, RegistryRefusal& refusal) {
     if (valueName == nullptr || valueNameSize == nullptr || (data != nullptr && dataSize == nullptr))
         return kErrorInvalidParameter;
     std::lock_guard lock(g_registryMutex);
@@ -580,23 +697,62 @@ uint32_t RegEnumValueA(HKey key, uint32_t index, char* valueName, uint32_t* valu
     if (found == nullptr) return kErrorKeyDeleted;
     if (index >= found->values.size()) return kErrorNoMoreItems;
     const Value& value = found->values[index];
-    if (value.name.size() >= *valueNameSize || value.data.size() > UINT32_MAX) return kErrorMoreData;
-    const auto size = uint32_t(value.data.size());
+    // The value's name and its text, as the caller's code page gives them.
+    std::string name;
+    char32_t letter = 0;
+    if (!detail::HostToAnsiExact(value.name, name, &letter)) {
+        refusal.Set("RegEnumValueA", "the value name", value.name, letter);
+        return kErrorNoUnicodeTranslation;
+    }
+    std::vector<uint8_t> text;
+    const std::vector<uint8_t>* bytes = &value.data;
+    if (IsTextType(value.type) && !value.raw) {
+        std::string refused;
+        if (!ConvertTextData(value.data.data(), value.data.size(), false, text, refused, letter)) {
+            refusal.Set("RegEnumValueA", "the value " + value.name, refused, letter);
+            return kErrorNoUnicodeTranslation;
+        }
+        bytes = &text;
+    }
+    if (name.size() >= *valueNameSize || bytes->size() > UINT32_MAX) return kErrorMoreData;
+    const auto size = uint32_t(bytes->size());
     if (data != nullptr && *dataSize < size) {
         *dataSize = size;
         return kErrorMoreData;
     }
-    std::memcpy(valueName, value.name.c_str(), value.name.size() + 1);
-    *valueNameSize = uint32_t(value.name.size());
+    std::memcpy(valueName, name.c_str(), name.size() + 1);
+    *valueNameSize = uint32_t(name.size());
     if (type != nullptr) *type = value.type;
-    if (data != nullptr && size != 0) std::memcpy(data, value.data.data(), size);
+    if (data != nullptr && size != 0) std::memcpy(data, bytes->data(), size);
     if (dataSize != nullptr) *dataSize = size;
     return kErrorSuccess;
 }
 
-uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, uint32_t type,
-                        const uint8_t* data, uint32_t dataSize) {
-    if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;
+} // namespace
+
+uint32_t RegSetValueExA(HKey key, const char* valueNameText, uint32_t /*reserved*/, uint32_t type,
+                        const uint8_t* ansiData, uint32_t ansiSize) {
+    if (ansiData == nullptr && ansiSize != 0) return kErrorInvalidParameter;
+    const HostName valueNameHost(valueNameText);
+    const char* valueName = valueNameHost.get();
+    // A string type's text goes to the hive as host text when it comes back whole from there; bytes that
+    // are no text of the code page are kept as given.
+    std::vector<uint8_t> text, back;
+    const uint8_t* data = ansiData;
+    size_t dataSize = ansiSize;
+    bool raw = false;
+    if (IsTextType(type)) {
+        std::string unused;
+        char32_t none = 0;
+        ConvertTextData(ansiData, ansiSize, true, text, unused, none);
+        raw = !ConvertTextData(text.data(), text.size(), false, back, unused, none) ||
+              (ansiSize == 0 ? !back.empty()
+                             : !std::equal(back.begin(), back.end(), ansiData, ansiData + ansiSize));
+        if (!raw) {
+            data = text.data();
+            dataSize = text.size();
+        }
+    }
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = nullptr;
     Key* found = nullptr;
@@ -604,13 +760,15 @@ uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, 
     const std::string_view name = valueName == nullptr ? "" : valueName;
     if (Value* existing = FindValue(*found, name)) {
         // Keeps the spelling it was created with.
-        if (existing->type == type && existing->data.size() == dataSize &&
+        if (existing->type == type && existing->raw == raw && existing->data.size() == dataSize &&
             (dataSize == 0 || std::memcmp(existing->data.data(), data, dataSize) == 0))
             return kErrorSuccess; // the file holds it already
         existing->type = type;
         existing->data.assign(data, data + dataSize);
+        existing->raw = raw;
     } else {
-        found->values.push_back(Value{std::string(name), type, std::vector<uint8_t>(data, data + dataSize)});
+        found->values.push_back(
+            Value{std::string(name), type, std::vector<uint8_t>(data, data + dataSize), raw});
     }
     found->text.clear();
     return SaveHive(handle->hive);
@@ -628,7 +786,9 @@ uint32_t RegCloseKey(HKey key) {
 
 namespace win32 {
 
-uint32_t RegDeleteTreeA(HKey key, const char* subKey) {
+uint32_t RegDeleteTreeA(HKey key, const char* subKeyText) {
+    const HostName subKeyName(subKeyText);
+    const char* subKey = subKeyName.get();
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
     if (parent == nullptr) return kErrorInvalidHandle;
@@ -655,7 +815,9 @@ uint32_t RegDeleteTreeA(HKey key, const char* subKey) {
 
 namespace win32 {
 
-uint32_t RegDeleteValueA(HKey key, const char* valueName) {
+uint32_t RegDeleteValueA(HKey key, const char* valueNameText) {
+    const HostName valueNameHost(valueNameText);
+    const char* valueName = valueNameHost.get();
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = nullptr;
     Key* found = nullptr;
@@ -673,6 +835,9 @@ namespace win32 {
 
 namespace {
 
+uint32_t EnumKey(HKey key, uint32_t index, char* name, uint32_t* nameSize, char* className,
+                 uint32_t* classSize, RegistryRefusal& refusal);
+
 // The name below `parent` when `path` is a direct sub-key of it, else empty.
 std::string_view ChildName(std::string_view parent, std::string_view path) {
     if (parent.empty()) return path.find('\\') == std::string_view::npos ? path : std::string_view{};
@@ -686,6 +851,15 @@ std::string_view ChildName(std::string_view parent, std::string_view path) {
 
 uint32_t RegEnumKeyExA(HKey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* /*reserved*/,
                        char* className, uint32_t* classSize, void* /*lastWriteTime*/) {
+    RegistryRefusal refusal;
+    const uint32_t status = EnumKey(key, index, name, nameSize, className, classSize, refusal);
+    return refusal.Said(status);
+}
+
+namespace {
+
+uint32_t EnumKey(HKey key, uint32_t index, char* name, uint32_t* nameSize, char* className,
+                 uint32_t* classSize, RegistryRefusal& refusal) {
     if (name == nullptr || nameSize == nullptr) return kErrorInvalidParameter;
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = Resolve(key);
@@ -696,8 +870,14 @@ uint32_t RegEnumKeyExA(HKey key, uint32_t index, char* name, uint32_t* nameSize,
     if (found == nullptr) return kErrorKeyDeleted;
     uint32_t seen = 0;
     for (const std::unique_ptr<Key>& candidate : hive->keys) {
-        const std::string_view child = ChildName(found->path, candidate->path);
-        if (child.empty() || seen++ != index) continue;
+        const std::string_view held = ChildName(found->path, candidate->path);
+        if (held.empty() || seen++ != index) continue;
+        std::string child;
+        char32_t letter = 0;
+        if (!detail::HostToAnsiExact(held, child, &letter)) {
+            refusal.Set("RegEnumKeyExA", "the key name", held, letter);
+            return kErrorNoUnicodeTranslation;
+        }
         if (child.size() >= *nameSize) return kErrorMoreData;
         std::memcpy(name, child.data(), child.size());
         name[child.size()] = '\0';
@@ -709,7 +889,11 @@ uint32_t RegEnumKeyExA(HKey key, uint32_t index, char* name, uint32_t* nameSize,
     return kErrorNoMoreItems;
 }
 
-uint32_t RegDeleteKeyA(HKey key, const char* subKey) {
+} // namespace
+
+uint32_t RegDeleteKeyA(HKey key, const char* subKeyText) {
+    const HostName subKeyName(subKeyText);
+    const char* subKey = subKeyName.get();
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
     if (parent == nullptr) return kErrorInvalidHandle;

@@ -58,7 +58,16 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 // Calls of one process are serialised; two processes changing one hive at the same time may
 // lose one of the changes.
 //
-// Key paths are names separated by single backslashes, each 1 to 255 bytes; an empty name (a
+// Key names, value names and the data of kRegSz, kRegExpandSz and kRegMultiSz values are host text in
+// the hive files (UTF-8), so that a hive reads the same whatever the code page and may be written by
+// hand; the calls take and give them in the ANSI code page, converted once at the call. A text of the
+// hive with a letter the code page lacks is refused where a call would give it (RegQueryValueExA,
+// RegEnumValueA, RegEnumKeyExA answer kErrorNoUnicodeTranslation for it and say it on the debug
+// output, as detail::RefuseHostText in files/WinPath.h does). Data of a string type that is no text of
+// the code page (a double-byte character cut in two) would not come back whole through host text: it is
+// kept as given, and given back so. Other types are bytes, kept as given.
+//
+// Key paths are names separated by single backslashes, each 1 to 255 bytes of host text; an empty name (a
 // leading, doubled or trailing backslash) gives kErrorBadPathname. Key and value names compare
 // without regard to ASCII letter case and keep the case they were created with.
 
@@ -80,7 +89,8 @@ uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t options, uint32_t 
 uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* reserved, uint32_t* type, uint8_t* data,
                           uint32_t* dataSize);
 
-// Creates or replaces a value with dataSize bytes of any type (the bytes are kept as given).
+// Creates or replaces a value with dataSize bytes of any type (the bytes are kept as given, the text of
+// a string type as host text).
 // reserved is not read; data may be null only when dataSize is 0 (else kErrorInvalidParameter).
 uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t reserved, uint32_t type,
                         const uint8_t* data, uint32_t dataSize);

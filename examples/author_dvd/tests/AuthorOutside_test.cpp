@@ -17,13 +17,18 @@
 #include <dvdread/ifo_types.h>
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,9 +100,11 @@ protected:
         ASSERT_EQ(status, 0) << pal;
         for (const char* out : {"first", "second"}) {
             printed_ = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " +
-                                            AuthorQuoted(folder_ / out) + " 2>&1",
+                                            AuthorQuoted(folder_ / out) + " 2>" +
+                                            AuthorQuoted(folder_ / "progress.txt"),
                                         &status);
-            ASSERT_EQ(status, 0) << printed_;
+            progress_ = outsidetool::ReadWhole(folder_ / "progress.txt");
+            ASSERT_EQ(status, 0) << printed_ << progress_;
         }
     }
     static void TearDownTestSuite() {
@@ -120,25 +127,45 @@ protected:
     }
 
     static fs::path folder_;
-    static std::string printed_;
+    static std::string printed_;                   // standard output of the second run
+    static std::string progress_;                  // its standard error
     static std::optional<std::string> savedStore_; // CORVANE_WIN32_STREAMS before the suite
 };
 
 fs::path AuthorDVD::folder_;
 std::optional<std::string> AuthorDVD::savedStore_;
 std::string AuthorDVD::printed_;
+std::string AuthorDVD::progress_;
 
 TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
-    // The last two lines name the folder and the image; the image's progress comes before them.
-    const std::string lastLines = VideoTS("second").string() + "\n" + Image("second").string() + "\n";
-    ASSERT_GE(printed_.size(), lastLines.size());
-    EXPECT_EQ(printed_.substr(printed_.size() - lastLines.size()), lastLines) << printed_;
-    // Every status text of a call reaches the user whole, the later ones too.
-    for (const char* line :
-         {"build: Building Menus...\n", "\nbuild: Reading Authoring Script...\n",
-          "\nbuild: Verifying Authoring Script...\n", "\nimage: Building the disc image map\n",
-          "\nimage: 100 %\n", "\nimage: Build completed successfully. Cleaning up.\n"})
-        EXPECT_NE(printed_.find(line), std::string::npos) << line << printed_;
+    // Standard output names the folder and the image, and nothing else.
+    EXPECT_EQ(printed_, VideoTS("second").string() + "\n" + Image("second").string() + "\n");
+    // The progress, on standard error: every status text of a call reaches the user whole as a step of
+    // its own, numbered in order, the later ones too; the steps that write say how much.
+    const std::regex step("^(import|movie|build|image): step ([0-9]+): (.*)$");
+    std::map<std::string, int> last;
+    std::istringstream lines(progress_);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, step)) << line;
+        const int number = std::stoi(parts[2]);
+        EXPECT_TRUE(number == last[parts[1]] || number == last[parts[1]] + 1) << line << "\n" << progress_;
+        last[parts[1]] = number;
+    }
+    EXPECT_EQ(last.size(), 4u) << progress_;
+    EXPECT_GE(last["build"], 30) << progress_;
+    for (const std::string& line : {"import: step 1: Adding  " + (folder_ / "sample.mpg").string() + "\n",
+                                    std::string("build: step 1: Building Menus...\n"),
+                                    std::string("\nbuild: step 2: Reading Authoring Script...\n"),
+                                    std::string("\nimage: step 1: Building the disc image map\n"),
+                                    std::string("Build completed successfully. Cleaning up.\n")})
+        EXPECT_NE(progress_.find(line), std::string::npos) << line << progress_;
+    // The recording's bytes come as the disc is written, of about the volume's size.
+    const std::regex written(
+        "\nimage: step [0-9]+: Writing files: ([0-9.]+) MB written \\(of about ([0-9.]+) MB\\)\n");
+    std::smatch bytes;
+    ASSERT_TRUE(std::regex_search(progress_, bytes, written)) << progress_;
+    EXPECT_GT(std::stod(bytes[1]), 0.5 * std::stod(bytes[2])) << bytes[0];
     const std::vector<std::string> names = Names(VideoTS());
     EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VIDEO_TS.VOB", "VTS_01_0.BUP",
                                                "VTS_01_0.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB"}));
@@ -618,8 +645,11 @@ TEST_F(AuthorDVD, ASourceNamedWithCharactersBeyondASCIIOpens) {
             EXPECT_EQ(mpegoutside::ReadFile((out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB").string()),
                       mpegoutside::ReadFile((VideoTS() / "VTS_01_1.VOB").string()));
         } else {
-            EXPECT_NE(said.find("has characters the engine's code page lacks"), std::string::npos) << said;
-            EXPECT_FALSE(fs::exists(out / "DVDVolume"));
+            EXPECT_NE(said.find("author_dvd: the file name " + std::string(c.name) +
+                                " holds the letter \u65e5, which the engine's code page lacks\n"),
+                      std::string::npos)
+                << said;
+            EXPECT_FALSE(fs::exists(out)); // the run made the folder, and took it away again
         }
     }
 }
@@ -698,13 +728,59 @@ TEST_F(AuthorDVD, ErrorsNameTheUsersFileAndReasonAndLeaveNothingPartial) {
     EXPECT_FALSE(fs::exists(full)); // the run made the folder, and took it away again
 }
 
-// Every file below `folder` but the build's log, by its path below it, with its bytes.
-std::map<std::string, std::vector<uint8_t>> AuthorFilesBelow(const fs::path& folder) {
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename() != "build.log")
-            files[fs::relative(entry.path(), folder).string()] = mpegoutside::ReadFile(entry.path().string());
-    return files;
+// The progress on a terminal: one line a call, drawn again in place as its steps come (a carriage return
+// before each, the rest of the line cleared after it), and no line of it on standard output.
+TEST_F(AuthorDVD, ProgressOnATerminalIsOneLineACallDrawnInPlace) {
+    ASSERT_TRUE(outsidetool::InUsrBin("script")) << "script (bsdutils) is missing";
+    const fs::path out = folder_ / "terminal";
+    const fs::path printed = folder_ / "terminal-out.txt";
+    int status = 0;
+    // script gives the program a terminal for standard error; standard output goes to a file.
+    const std::string command = std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "sample.mpg") +
+                                " " + AuthorQuoted(out) + " >" + AuthorQuoted(printed);
+    const std::string shown =
+        outsidetool::Run("script -qfec " + AuthorQuoted(fs::path(command)) + " /dev/null", &status);
+    ASSERT_EQ(status, 0) << shown;
+    EXPECT_EQ(outsidetool::ReadWhole(printed),
+              (out / "DVDVolume" / "VIDEO_TS").string() + "\n" + (out / "DVDVolume.iso").string() + "\n");
+    // The terminal turns each line end into a carriage return and a line feed.
+    std::string lines;
+    for (std::size_t at = 0; at < shown.size(); ++at)
+        if (!(shown[at] == '\r' && at + 1 < shown.size() && shown[at + 1] == '\n')) lines += shown[at];
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 4) << lines; // import, movie, build, image
+    EXPECT_GT(std::count(lines.begin(), lines.end(), '\r'), 40) << lines;
+    for (const char* drawn :
+         {"\rbuild: step 1: Building Menus...\x1b[K", "\rbuild: step 2: Reading Authoring Script...\x1b[K",
+          "\rimage: step 1: Building the disc image map\x1b[K"})
+        EXPECT_NE(lines.find(drawn), std::string::npos) << drawn << "\n" << lines;
+}
+
+// Every entry below `folder` (without its build log unless asked for), by its path below it: a folder's
+// as "<path>/", a file's with its bytes.
+std::map<std::string, std::vector<uint8_t>> AuthorTreeBelow(const fs::path& folder, bool withLog) {
+    std::map<std::string, std::vector<uint8_t>> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_directory())
+            entries[name + "/"] = {};
+        else if (withLog || name != "build.log")
+            entries[name] = mpegoutside::ReadFile(entry.path().string());
+    }
+    return entries;
+}
+
+// The folder holds what it held before, byte for byte, and nothing more.
+void AuthorExpectTree(const fs::path& folder, bool withLog,
+                      const std::map<std::string, std::vector<uint8_t>>& before) {
+    const std::map<std::string, std::vector<uint8_t>> after = AuthorTreeBelow(folder, withLog);
+    for (const auto& [name, bytes] : before) {
+        const auto kept = after.find(name);
+        if (kept == after.end())
+            ADD_FAILURE() << name << " is gone";
+        else
+            EXPECT_TRUE(kept->second == bytes) << name << " changed";
+    }
+    for (const auto& [name, bytes] : after) EXPECT_EQ(before.count(name), 1u) << name << " was left";
 }
 
 // A run that fails in a folder an earlier run filled, before the engine starts (a missing source) and
@@ -713,7 +789,7 @@ std::map<std::string, std::vector<uint8_t>> AuthorFilesBelow(const fs::path& fol
 // earlier run set aside) is left.
 TEST_F(AuthorDVD, AFailedRunLeavesTheEarlierRunsImageAndVolumeAsTheyWere) {
     const fs::path out = folder_ / "second";
-    const std::map<std::string, std::vector<uint8_t>> before = AuthorFilesBelow(out);
+    const std::map<std::string, std::vector<uint8_t>> before = AuthorTreeBelow(out, false);
     ASSERT_EQ(before.count("DVDVolume.iso"), 1u);
     ASSERT_EQ(before.count("DVDVolume/VIDEO_TS/VTS_01_1.VOB"), 1u);
     struct Case {
@@ -734,15 +810,196 @@ TEST_F(AuthorDVD, AFailedRunLeavesTheEarlierRunsImageAndVolumeAsTheyWere) {
                                     &status);
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
-        const std::map<std::string, std::vector<uint8_t>> after = AuthorFilesBelow(out);
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto& [name, bytes] : before) {
-            const auto kept = after.find(name);
-            ASSERT_NE(kept, after.end()) << name << " is gone";
-            EXPECT_TRUE(kept->second == bytes) << name << " changed";
-        }
+        AuthorExpectTree(out, false, before);
         EXPECT_EQ(Names(out), (std::vector<std::string>{"DVDVolume", "DVDVolume.iso", "build.log", "work"}));
     }
+}
+
+// Runs author_dvd on the source into the folder and sends it `signal` once its progress (standard error)
+// has shown a line starting with `after`; answers what it printed there and its wait status.
+std::string AuthorSignalledRun(const fs::path& source, const fs::path& out, const std::string& after,
+                               int signal, int* status) {
+    int pipes[2];
+    if (pipe(pipes) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipes[1], 2);
+        close(pipes[0]);
+        close(pipes[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(CORVANE_AUTHOR_DVD, CORVANE_AUTHOR_DVD, source.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipes[1]);
+    std::string said;
+    bool sent = false;
+    char chunk[4096];
+    for (ssize_t n; (n = read(pipes[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        said.append(chunk, static_cast<std::size_t>(n));
+        if (!sent && (said.rfind(after, 0) == 0 || said.find("\n" + after) != std::string::npos)) {
+            kill(pid, signal);
+            sent = true;
+        }
+    }
+    close(pipes[0]);
+    waitpid(pid, status, 0);
+    return said;
+}
+
+// SIGINT or SIGTERM at a point of the run the progress shows (the import, the build, the recording):
+// the engine stops, the run says so and exits with 128 and the signal's number, and the output folder is
+// as it was before, byte for byte, the earlier run and its build log too; a folder the run made is gone.
+TEST_F(AuthorDVD, AnInterruptLeavesTheOutputFolderAsItWas) {
+    const struct {
+        const char* name;
+        int signal;
+        const char* after;
+        bool earlier; // the folder holds an earlier run; else the run makes it
+    } rows[] = {
+        {"SIGINT in the build", SIGINT, "build: step 2:", true},
+        {"SIGTERM in the recording", SIGTERM, "image: step 1:", true},
+        {"SIGINT in the import of a new folder", SIGINT, "import: step 1:", false},
+        {"SIGTERM in the build of a new folder", SIGTERM, "build: step 25:", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path out = folder_ / ("interrupted-" + std::to_string(&row - rows));
+        if (row.earlier) fs::copy(folder_ / "second", out, fs::copy_options::recursive);
+        const std::map<std::string, std::vector<uint8_t>> before =
+            row.earlier ? AuthorTreeBelow(out, true) : std::map<std::string, std::vector<uint8_t>>{};
+        int status = 0;
+        const std::string said =
+            AuthorSignalledRun(folder_ / "sample.mpg", out, row.after, row.signal, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + row.signal) << said;
+        EXPECT_NE(said.find(std::string("author_dvd: stopped by ") +
+                            (row.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                            ": nothing of this run is left in " + out.string() + "\n"),
+                  std::string::npos)
+            << said;
+        if (!row.earlier) {
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        AuthorExpectTree(out, true, before);
+    }
+}
+
+// The output folder, the source and the user's temporary folder under folders named with letters beyond
+// ASCII: a French desktop's "Vidéos", "Übung" and the Japanese "ビデオ". The engine's code page has the
+// first two: the disc is built. Where the output folder has a letter it lacks, the engine's temporary
+// files go to the user's temporary folder instead, and the disc is built too; where that folder has one
+// as well, the run is refused before anything is written, naming both folders and the letters.
+TEST_F(AuthorDVD, FoldersNamedBeyondASCIIAreBuiltOrRefusedWithTheLetter) {
+    const std::string japanese = "\u30d3\u30c7\u30aa";
+    const struct {
+        std::string output;    // folder names below the test's folder
+        std::string source;    // the source's folder
+        std::string temporary; // $TMPDIR
+        const char* refused;   // the letter the refusal names; null: built
+    } rows[] = {
+        {"Vid\u00e9os/dvd", "Vid\u00e9os", "Vid\u00e9os/tmp", nullptr},
+        {"\u00dcbung/dvd", "\u00dcbung", "\u00dcbung/tmp", nullptr},
+        {japanese + "/dvd", japanese, "plain-tmp", nullptr},
+        {"plain/dvd", japanese, japanese + "/tmp", nullptr},
+        {japanese + "/both", "plain-source", japanese + "/tmp", "\u30d3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.output + " " + row.temporary);
+        const fs::path top = folder_ / ("beyond-" + std::to_string(&row - rows));
+        const fs::path out = top / row.output;
+        const fs::path source = top / row.source / "clip.mpg";
+        const fs::path temporary = top / row.temporary;
+        fs::create_directories(source.parent_path());
+        fs::create_directories(temporary);
+        fs::copy_file(folder_ / "sample.mpg", source);
+        int status = 0;
+        const std::string printed = outsidetool::Run(
+            "TMPDIR=" + AuthorQuoted(temporary) + " " + CORVANE_AUTHOR_DVD + " " + AuthorQuoted(source) +
+                " " + AuthorQuoted(out) + " 2>" + AuthorQuoted(top / "said.txt"),
+            &status);
+        const std::string said = outsidetool::ReadWhole(top / "said.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        // Nothing of the run stays in the user's temporary folder.
+        EXPECT_TRUE(fs::is_empty(temporary)) << said;
+        if (row.refused == nullptr) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+            EXPECT_EQ(printed, (out / "DVDVolume" / "VIDEO_TS").string() + "\n" +
+                                   (out / "DVDVolume.iso").string() + "\n");
+            EXPECT_EQ(mpegoutside::ReadFile((out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB").string()),
+                      mpegoutside::ReadFile((VideoTS() / "VTS_01_1.VOB").string()));
+            EXPECT_GT(fs::file_size(out / "DVDVolume.iso"), 0u);
+            EXPECT_EQ(Names(out),
+                      (std::vector<std::string>{"DVDVolume", "DVDVolume.iso", "build.log", "work"}));
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+            EXPECT_EQ(said,
+                      "author_dvd: the output folder " + out.string() + " holds the letter " + row.refused +
+                          ", and the temporary folder " + temporary.string() + " the letter " + row.refused +
+                          ", which the engine's code page lacks: its temporary files can go to neither\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
+// The engine's settings (its preferences) go where the host keeps a user's settings: the project's folder in
+// $XDG_CONFIG_HOME, or in ~/.config when that is not set, and nothing into the home folder itself.
+TEST_F(AuthorDVD, SettingsGoToTheHostsSettingsFolder) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "XDG_CONFIG_HOME set" : "XDG_CONFIG_HOME unset");
+        const fs::path top = folder_ / (named ? "settings-named" : "settings-home");
+        const fs::path home = top / "home", config = top / "config";
+        fs::create_directories(home);
+        const std::string environment = "env -u APPDATA -u XDG_CONFIG_HOME HOME=" + AuthorQuoted(home) +
+                                        (named ? " XDG_CONFIG_HOME=" + AuthorQuoted(config) : std::string());
+        int status = 0;
+        const std::string said = outsidetool::Run(environment + " " + CORVANE_AUTHOR_DVD + " " +
+                                                      AuthorQuoted(folder_ / "sample.mpg") + " " +
+                                                      AuthorQuoted(top / "dvd") + " 2>&1",
+                                                  &status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        const fs::path settings = (named ? config : home / ".config") / "corvane";
+        EXPECT_TRUE(fs::is_regular_file(settings / "Tesmar" / "Grenwick" / "GrenwickPrefs.cfg")) << said;
+        EXPECT_EQ(Names(home), named ? std::vector<std::string>{} : std::vector<std::string>{".config"});
+    }
+}
+
+// The named streams the engine gives its files (kept in a store beside them) go with the files: after a
+// run, a second run that replaces it and a run that fails in the same folder, every key folder left in the
+// store the runs share belongs to a file that is still there.
+TEST_F(AuthorDVD, NoNamedStreamOfAGoneFileIsLeftBehind) {
+    const fs::path top = folder_ / "streams-kept";
+    const fs::path store = top / "store", out = top / "dvd";
+    fs::create_directories(store);
+    fs::permissions(store, fs::perms::owner_all);
+    for (const fs::path& source : {folder_ / "sample.mpg", folder_ / "sample.mpg", folder_ / "nothere.mpg"}) {
+        int status = 0;
+        const std::string said =
+            outsidetool::Run("CORVANE_WIN32_STREAMS=" + AuthorQuoted(store) + " " + CORVANE_AUTHOR_DVD + " " +
+                                 AuthorQuoted(source) + " " + AuthorQuoted(out) + " 2>&1",
+                             &status);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), source.filename() == "nothere.mpg" ? 1 : 0) << said;
+    }
+    std::map<std::string, fs::path> files; // by device and inode, as the store names its key folders
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+        struct stat st {};
+        if (lstat(entry.path().c_str(), &st) != 0) continue;
+        char key[64];
+        std::snprintf(key, sizeof key, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        files[key] = entry.path();
+    }
+    ASSERT_FALSE(fs::is_empty(store)); // the volume's files have theirs
+    for (const auto& entry : fs::directory_iterator(store))
+        EXPECT_EQ(files.count(entry.path().filename().string()), 1u)
+            << entry.path().filename() << " holds streams of a file that is gone";
 }
 
 // libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's

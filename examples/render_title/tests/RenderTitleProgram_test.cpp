@@ -191,6 +191,40 @@ TEST_F(RenderTitleProgram, StillTextLandsWhereTheTitlePutsIt) {
     EXPECT_NEAR(scaled[0].h, 2 * frames[0].h, 3);
 }
 
+// Output folders, title files and the temporary folder under folders named with letters beyond ASCII (a
+// French desktop's "Vidéos", "Übung", the Japanese "ビデオ"): the title is saved and opened again, and
+// its frames are the frames a plain folder gets.
+TEST_F(RenderTitleProgram, FoldersNamedBeyondASCIIHoldTheFramesAndTitles) {
+    const fs::path plain = scratch_.Path("plain");
+    Succeeds({"--text", "HELLO", "--size", "320x240", "-o", plain.string()});
+    const std::vector<Frame> reference = Frames(plain);
+    ASSERT_EQ(reference.size(), 1u);
+    for (const char* const text : {"Vid\u00e9os", "\u00dcbung", "\u30d3\u30c7\u30aa"}) {
+        const std::string name = text;
+        SCOPED_TRACE(name);
+        const fs::path folder = scratch_.Folder(name);
+        const fs::path temporary = scratch_.Folder(name + "/tmp");
+        const fs::path saved = folder / "title.title", out = folder / "frames", again = folder / "again";
+        const std::string before = "TMPDIR=" + programruns::Quoted(temporary.string());
+        const programruns::Run made = scratch_.RunProgram(
+            {"--text", "HELLO", "--size", "320x240", "--save", saved.string(), "-o", out.string()}, before);
+        ASSERT_EQ(made.status, 0) << made.out << made.err;
+        const programruns::Run opened = scratch_.RunProgram(
+            {"--title", saved.string(), "--size", "320x240", "-o", again.string()}, before);
+        ASSERT_EQ(opened.status, 0) << opened.out << opened.err;
+        for (const fs::path& frames : {out, again}) {
+            const std::vector<Frame> got = Frames(frames);
+            ASSERT_EQ(got.size(), 1u) << frames;
+            EXPECT_EQ(got[0].name, "frame-0000.png");
+            EXPECT_EQ(got[0].x, reference[0].x);
+            EXPECT_EQ(got[0].y, reference[0].y);
+            EXPECT_EQ(got[0].w, reference[0].w);
+            EXPECT_EQ(got[0].h, reference[0].h);
+        }
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
+}
+
 // A roll (crawl) enters from beyond the bottom (right) edge and leaves over the top (left) one: it
 // scrolls its content's height (width) and a frame's height (width) at an even speed over the N
 // frames, so at frame f the text stands (content + frame) × f / N above (left of) where the still puts

@@ -78,29 +78,31 @@ TEST_F(TreeRoundTripProgram, FoldersItCannotWriteAreNamedWithTheReason) {
 }
 
 // A disk that fills while the text or the binary file is written: the file and the reason, exit status
-// 1, no part left, and the files of an earlier run as they were.
+// 1, no part left, neither of the run's files, and the files of an earlier run as they were.
 TEST_F(TreeRoundTripProgram, AFullDiskLeavesNoPart) {
     ASSERT_TRUE(outsidetool::InUsrBin("unshare")) << "unshare (util-linux) is missing";
     // The text file and the binary one take one 4 KiB page of the memory file system each: a fill of
-    // every page but `pages` after the earlier files lets the text through (1) or not (0). Where the
-    // text gets through, there is no earlier one, whose page would be free again for the binary.
+    // every page but `pages` after the earlier files lets the text through (1) or not (0).
     const std::string earlier =
-        "[ $PAGES = 1 ] || printf 'earlier text' > \"$M/p.txt\"; "
+        "[ $EARLIER = 0 ] || printf 'earlier text' > \"$M/p.txt\"; "
         "printf 'earlier binary' > \"$M/sample_project.dvd\"; "
         "head -c 1048576 /dev/zero > \"$M/fill\" 2>/dev/null; truncate -s -$((PAGES * 4096)) \"$M/fill\";";
+    const std::string textFull =
+        "tree_roundtrip: cannot write " + scratch_.Path("mount-0/p.txt") + ": No space left on device";
+    const auto binaryFull = [this](int row) {
+        return "tree_roundtrip: cannot write " +
+               scratch_.Path("mount-" + std::to_string(row) + "/sample_project.dvd") +
+               ": Tesmar err -16006: No free blocks";
+    };
     const struct {
         const char* name;
         int pages;
+        bool earlierText;
         std::string said;
-        const char* text; // p.txt afterwards: the earlier one, or (empty) the new one
     } rows[] = {
-        {"the text", 0,
-         "tree_roundtrip: cannot write " + scratch_.Path("mount-0/p.txt") + ": No space left on device",
-         "earlier text"},
-        {"the binary file", 1,
-         "tree_roundtrip: cannot write " + scratch_.Path("mount-1/sample_project.dvd") +
-             ": Tesmar err -16006: No free blocks",
-         ""},
+        {"the text", 0, true, textFull},
+        {"the binary file after an earlier text", 1, true, binaryFull(1)},
+        {"the binary file", 1, false, binaryFull(2)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -110,17 +112,19 @@ TEST_F(TreeRoundTripProgram, AFullDiskLeavesNoPart) {
             scratch_.Folder(std::string("left-") + std::to_string(&row - rows));
         const programruns::Run run = programruns::RunOnSmallDisk(
             {kTreeRoundTrip, (mount / "p.txt").string()}, mount, 64, left, scratch_.Path(""),
-            "PAGES=" + std::to_string(row.pages) + "; " + earlier);
+            "PAGES=" + std::to_string(row.pages) + "; EARLIER=" + (row.earlierText ? "1" : "0") + "; " +
+                earlier);
         ASSERT_NE(run.status, 97) << "no small file system could be made: " << run.err;
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.err.find(row.said), std::string::npos) << run.err;
-        if (*row.text != 0)
-            EXPECT_EQ(outsidetool::ReadWhole(left / "p.txt"), row.text);
-        else
-            EXPECT_NE(outsidetool::ReadWhole(left / "p.txt").find("Summer at the lake"), std::string::npos);
         EXPECT_EQ(outsidetool::ReadWhole(left / "sample_project.dvd"), "earlier binary");
-        EXPECT_EQ(programruns::Entries(left),
-                  (std::vector<std::string>{"fill", "p.txt", "sample_project.dvd"}));
+        if (row.earlierText) {
+            EXPECT_EQ(outsidetool::ReadWhole(left / "p.txt"), "earlier text");
+            EXPECT_EQ(programruns::Entries(left),
+                      (std::vector<std::string>{"fill", "p.txt", "sample_project.dvd"}));
+        } else {
+            EXPECT_EQ(programruns::Entries(left), (std::vector<std::string>{"fill", "sample_project.dvd"}));
+        }
     }
 }
 

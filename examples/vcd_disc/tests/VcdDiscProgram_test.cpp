@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,90 @@ TEST_F(VcdDiscProgram, AFullDiskLeavesNothingOfTheRun) {
         std::vector<std::string> allowed = {"disc.bin", "disc.cue"};
         if (!row.inFolder && row.kib > 128) allowed = {"disc.bin", "disc.cue", "out", "out/build.log"};
         EXPECT_EQ(programruns::Entries(left), allowed);
+    }
+}
+
+// Every entry below `folder` but the build's log (the failed run's, it tells why): a file's size and a
+// hash of its bytes, where a link points.
+std::map<std::string, std::string> VcdTreeBelow(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        if (name == "out/build.log") continue;
+        if (entry.is_symlink())
+            entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name + "/"] = "";
+        else {
+            const std::string bytes = outsidetool::ReadWhole(entry.path());
+            entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                            std::to_string(std::hash<std::string>{}(bytes));
+        }
+    }
+    return entries;
+}
+
+// A source of a kind the disc cannot carry, after an earlier run made its disc in the folder (of the
+// sample, and of a source it linked): the refusal names the user's file, not the engine's drive path,
+// and the earlier run's disc.bin, disc.cue, volume folder and source.mpg are as they were, byte for byte.
+TEST_F(VcdDiscProgram, ARefusedRunKeepsTheEarlierRunAndNamesTheUsersFile) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+    const std::filesystem::path sources = scratch_.Folder("kinds");
+    const std::filesystem::path wide = sources / "wide.mpg", linked = sources / "linked.mpg";
+    int status = 0;
+    outsidetool::Run(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
+        "-i sine=sample_rate=44100 -t 2 -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k "
+        "-bufsize 327680 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f vcd " +
+            programruns::Quoted(wide.string()),
+        &status);
+    ASSERT_EQ(status, 0);
+    for (const bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "after the sample" : "after a linked source");
+        const std::filesystem::path folder = scratch_.Folder(sample ? "kept-sample" : "kept-linked");
+        std::vector<std::string> first = {"-o", folder.string()};
+        if (!sample) {
+            // The sample of a run elsewhere, named as the source.
+            ASSERT_EQ(scratch_.RunProgram({"-o", scratch_.Path("made")}).status, 0);
+            std::filesystem::copy_file(scratch_.Path("made/source.mpg"), linked,
+                                       std::filesystem::copy_options::overwrite_existing);
+            first.push_back(linked.string());
+        }
+        const programruns::Run earlier = scratch_.RunProgram(first);
+        ASSERT_EQ(earlier.status, 0) << earlier.err;
+        const std::map<std::string, std::string> before = VcdTreeBelow(folder);
+        ASSERT_EQ(before.count("out/VCDVolume/MPEGAV/AVSEQ01.DAT"), 1u);
+        const programruns::Run run = scratch_.RunProgram({"-o", folder.string(), wide.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "vcd_disc: engine error -50003: " + wide.string() +
+                               ": a picture of 720x480 cannot go on a Video CD (352x240 or 352x288)\n");
+        EXPECT_EQ(VcdTreeBelow(folder), before);
+    }
+}
+
+// Output folders, sources and the temporary folder under folders named with letters beyond ASCII (a
+// French desktop's "Vidéos", "Übung", the Japanese "ビデオ"): the disc is written, and vcd-info reads its
+// one track.
+TEST_F(VcdDiscProgram, FoldersNamedBeyondASCIIGetTheirDisc) {
+    ASSERT_TRUE(outsidetool::InUsrBin("vcd-info")) << "vcd-info (vcdimager) is missing";
+    ASSERT_EQ(scratch_.RunProgram({"-o", scratch_.Path("sample")}).status, 0);
+    for (const char* const text : {"Vid\u00e9os", "\u00dcbung", "\u30d3\u30c7\u30aa"}) {
+        const std::string name = text;
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = scratch_.Folder(name);
+        const std::filesystem::path temporary = scratch_.Folder(name + "/tmp");
+        const std::filesystem::path source = folder / "clip.mpg";
+        std::filesystem::copy_file(scratch_.Path("sample/source.mpg"), source);
+        const programruns::Run run = scratch_.RunProgram({"-o", (folder / "vcd").string(), source.string()},
+                                                         "TMPDIR=" + programruns::Quoted(temporary.string()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Video CD written: " + (folder / "vcd" / "disc.cue").string() + "\n");
+        const std::string info =
+            outsidetool::Run("vcd-info --no-banner -q -c " +
+                             programruns::Quoted((folder / "vcd/disc.cue").string()) + " 2>&1");
+        EXPECT_NE(info.find("VCD 2.0 detected"), std::string::npos) << info;
+        EXPECT_NE(info.find("AVSEQ01.DAT;1"), std::string::npos) << info;
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
     }
 }
 

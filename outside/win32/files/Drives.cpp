@@ -376,7 +376,12 @@ uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buffer, char** 
             SetLastError(parsed.error != 0 ? parsed.error : kErrorInvalidName);
             return 0;
         }
-        full = WideToAnsi(parsed.Text());
+        // The current folder comes from the host and may hold a letter the code page lacks.
+        char32_t missing = 0;
+        if (!WideToAnsiExact(parsed.Text(), full, &missing)) {
+            RefuseHostText("GetFullPathNameA", "the path", Utf16ToUtf8(parsed.Text()), missing);
+            return 0;
+        }
         if (parsed.trailingSeparator && !parsed.names.empty()) full.push_back('\\');
     }
     if (buffer == nullptr || full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);

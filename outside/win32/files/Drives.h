@@ -66,6 +66,11 @@ void ResetDrives();
 // mode 0700 when missing and must be a real folder of the user closed to group and others: any
 // other is refused (streams then cannot be opened or made: kErrorAccessDenied).
 void SetStreamStoreFolder(const std::string& hostFolder);
+// Removes a host file, link or folder with everything below it (links are removed, never followed), and
+// the named streams and kept values of its files with them, which a removal by the host leaves in the
+// store for good. For a program's own clean-up of what it made through the file calls. False when
+// something could not be removed (the rest is).
+bool RemoveHostTree(const std::string& hostPath);
 
 // Bit n set for each mapped letter 'A' + n.
 uint32_t GetLogicalDrives();
@@ -110,8 +115,10 @@ bool SetCurrentDirectoryA(const char* path);
 // '\', removes "." and ".." (never above the drive root) and the trailing dots and spaces of the
 // last name; a trailing backslash stays. Does not look at the disk. Answers the length written,
 // or the size needed (terminator included) when size is too small; 0 with the last error on a
-// bad path. filePart (may be null) receives the address of the last name in buffer, or null
-// when the path ends with a backslash. Paths with the "\\?\" prefix come back unchanged.
+// bad path, and with kErrorNoUnicodeTranslation for a path whose current folder (from the host) holds a
+// letter the ANSI code page lacks (said on the debug output). filePart (may be null) receives the address of
+// the last name in buffer, or null when the path ends with a backslash. Paths with the "\\?\" prefix come
+// back unchanged.
 uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buffer, char** filePart);
 
 } // namespace win32

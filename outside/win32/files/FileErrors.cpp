@@ -80,6 +80,7 @@ constexpr MessageRow kMessages[] = {
     {kErrorOperationAborted, "The operation was stopped on request.\r\n"},
     {kErrorIoIncomplete, "The overlapped operation has not completed.\r\n"},
     {kErrorIoPending, "The overlapped operation is in progress.\r\n"},
+    {kErrorNoUnicodeTranslation, "A letter of the text has no form in the code page.\r\n"},
     {kErrorIoDevice, "The device reported an input or output error.\r\n"},
     {kErrorCantResolveFilename, "The name of the file cannot be resolved.\r\n"},
 };

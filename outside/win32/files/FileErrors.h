@@ -38,6 +38,8 @@ inline constexpr uint32_t kErrorMrMidNotFound = 317;
 inline constexpr uint32_t kErrorOperationAborted = 995;
 inline constexpr uint32_t kErrorIoIncomplete = 996;
 inline constexpr uint32_t kErrorIoPending = 997;
+// Text a narrow ("A") call would hand over holds a letter the ANSI code page lacks.
+inline constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 inline constexpr uint32_t kErrorIoDevice = 1117;
 inline constexpr uint32_t kErrorCantResolveFilename = 1921;
 

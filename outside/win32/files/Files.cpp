@@ -88,19 +88,26 @@ FindDataW FoundEntry(const std::string& hostPath, const struct stat& st, std::u1
     return data;
 }
 
-FindDataA ToAnsi(const FindDataW& wide) {
-    FindDataA data;
+// The A form of a found entry; false when the code page lacks a letter of its name (said on the debug
+// output): a narrow caller could name no such entry, so the searches leave it out.
+bool ToAnsi(const FindDataW& wide, FindDataA& data, const char* call) {
+    std::string name;
+    char32_t missing = 0;
+    if (!WideToAnsiExact(wide.fileName, name, &missing)) {
+        RefuseHostText(call, "the found name", Utf16ToUtf8(wide.fileName), missing);
+        return false;
+    }
+    data = FindDataA{};
     data.fileAttributes = wide.fileAttributes;
     data.creationTime = wide.creationTime;
     data.lastAccessTime = wide.lastAccessTime;
     data.lastWriteTime = wide.lastWriteTime;
     data.fileSizeHigh = wide.fileSizeHigh;
     data.fileSizeLow = wide.fileSizeLow;
-    const std::string name = WideToAnsi(wide.fileName);
     const size_t bytes = std::min<size_t>(name.size(), kMaxPath - 1);
     std::memcpy(data.fileName, name.data(), bytes);
     data.fileName[bytes] = '\0';
-    return data;
+    return true;
 }
 
 bool HasWildcards(std::u16string_view name) {
@@ -375,6 +382,7 @@ bool MoveEntry(std::u16string_view fromPath, std::u16string_view toPath, uint32_
         }
     }
     if (replacing && !to.isLink && to.st.st_nlink <= 1) RemoveStreamFolder(to.st);
+    MovedHostEntry(from.path, target);
     return true;
 }
 
@@ -510,8 +518,12 @@ Handle FindFirstFileA(const char* pattern, FindDataA* data) {
     if (data == nullptr) return FailHandle(kErrorInvalidParameter);
     FindDataW wide;
     const Handle search = FindFirst(AnsiToWide(pattern), &wide);
-    if (search != kInvalidHandleValue) *data = ToAnsi(wide);
-    return search;
+    if (search == kInvalidHandleValue || ToAnsi(wide, *data, "FindFirstFileA")) return search;
+    while (FindNext(search, &wide))
+        if (ToAnsi(wide, *data, "FindFirstFileA")) return search;
+    // Every match had a name the code page lacks: as if nothing matched.
+    FindClose(search);
+    return FailHandle(kErrorFileNotFound);
 }
 
 Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) {
@@ -521,9 +533,9 @@ Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) {
 bool FindNextFileA(Handle search, FindDataA* data) {
     if (data == nullptr) return Fail(kErrorInvalidParameter);
     FindDataW wide;
-    if (!FindNext(search, &wide)) return false;
-    *data = ToAnsi(wide);
-    return true;
+    while (FindNext(search, &wide))
+        if (ToAnsi(wide, *data, "FindNextFileA")) return true;
+    return false;
 }
 
 bool FindNextFileW(Handle search, FindDataW* data) {

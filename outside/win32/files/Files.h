@@ -149,7 +149,10 @@ bool SetFileAttributesW(const char16_t* path, uint32_t attributes);
 // of their upper-case forms, from a snapshot taken here; named streams are never listed, but a
 // "file:stream" pattern finds the stream itself (its size, the file's times and attributes).
 // kInvalidHandleValue with kErrorFileNotFound when nothing matches, kErrorPathNotFound when the
-// folder is missing. Names that the ANSI code page cannot show come back with '?' in the A form.
+// folder is missing. The A forms give names in the ANSI code page and leave out every entry whose name
+// holds a letter the code page lacks (a narrow caller could not name it), saying it on the debug output
+// (files/WinPath.h, RefuseHostText); when only such entries match, FindFirstFileA fails with
+// kErrorFileNotFound.
 Handle FindFirstFileA(const char* pattern, FindDataA* data);
 Handle FindFirstFileW(const char16_t* pattern, FindDataW* data);
 // The next entry; false with kErrorNoMoreFiles at the end.

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -173,6 +174,72 @@ void DropKeyFolder(const std::string& folder) {
     dir.reset();
     for (const std::string& name : names) unlink(JoinHost(folder, name).c_str());
     rmdir(folder.c_str());
+}
+
+// The key folders this process made, each with the host path of the file it was made for (kept up to
+// date by the stand-in's own moves), so that those whose file has gone when the process ends go too: a
+// file the host deleted, or moved outside the file calls, leaves its key folder otherwise for good.
+struct MadeKeyFolder {
+    std::string hostPath;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::optional<std::string> identity; // as recorded in the folder
+};
+
+class MadeKeyFolders {
+public:
+    MadeKeyFolders() = default;
+    MadeKeyFolders(const MadeKeyFolders&) = delete;
+    MadeKeyFolders& operator=(const MadeKeyFolders&) = delete;
+
+    void Add(const std::string& folder, const std::string& hostPath, const struct stat& st,
+             const std::string& identity) {
+        std::lock_guard lock(mutex_);
+        made_[folder] = {hostPath, st.st_dev, st.st_ino,
+                         identity.empty() ? std::nullopt : std::optional<std::string>(identity)};
+    }
+    void Forget(const std::string& folder) {
+        std::lock_guard lock(mutex_);
+        made_.erase(folder);
+    }
+    // The file or folder at host path `from` is now at `to`: so are the files below a folder.
+    void Moved(const std::string& from, const std::string& to) {
+        std::lock_guard lock(mutex_);
+        for (auto& [folder, made] : made_) {
+            const std::string& path = made.hostPath;
+            if (path.compare(0, from.size(), from) == 0 &&
+                (path.size() == from.size() || path[from.size()] == '/'))
+                made.hostPath = to + path.substr(from.size());
+        }
+    }
+    // Drops each key folder whose file is no longer at its path, unless another process has made the
+    // folder again for a file of its own since (its recorded identity is then another).
+    void Sweep() {
+        std::lock_guard lock(mutex_);
+        for (const auto& [folder, made] : made_) {
+            struct stat st {};
+            if (lstat(made.hostPath.c_str(), &st) == 0 && st.st_dev == made.device && st.st_ino == made.inode)
+                continue;
+            if (KeptIdentity(folder) != made.identity) continue;
+            DropKeyFolder(folder);
+        }
+        made_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, MadeKeyFolder> made_; // by key folder
+};
+
+// Never destroyed: threads the process leaves running may still make folders while it ends. The sweep
+// runs when the process ends (or the stand-in is unloaded).
+MadeKeyFolders& Made() {
+    static MadeKeyFolders* const made = [] {
+        auto* folders = new MadeKeyFolders;
+        std::atexit([] { Made().Sweep(); });
+        return folders;
+    }();
+    return *made;
 }
 
 // A key folder kept for another file that had this device and inode before: its identity is
@@ -333,7 +400,10 @@ uint32_t MakeStreamFolder(const std::string& hostPath, const struct stat& st) {
     if (const uint32_t error = PrivateHostFolder(store, true); error != 0) return error;
     const std::string folder = KeyFolderOf(store, st);
     const std::string identity = IdentityOf(hostPath, st);
-    if (mkdir(folder.c_str(), 0700) == 0) return KeepIdentity(folder, identity);
+    if (mkdir(folder.c_str(), 0700) == 0) {
+        Made().Add(folder, hostPath, st, identity);
+        return KeepIdentity(folder, identity);
+    }
     if (errno != EEXIST) return ErrorFromErrno(errno);
     // Only this user writes below the private store; what is found there must still be a folder
     // of ours (no link) and made for this very file.
@@ -345,6 +415,7 @@ uint32_t MakeStreamFolder(const std::string& hostPath, const struct stat& st) {
     if (*kept == identity) return 0;
     DropKeyFolder(folder);
     if (mkdir(folder.c_str(), 0700) != 0) return ErrorFromErrno(errno);
+    Made().Add(folder, hostPath, st, identity);
     return KeepIdentity(folder, identity);
 }
 
@@ -355,6 +426,11 @@ void RemoveStreamFolder(const struct stat& st) {
     struct stat found {};
     if (lstat(folder.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return;
     DropKeyFolder(folder);
+    Made().Forget(folder);
+}
+
+void MovedHostEntry(const std::string& from, const std::string& to) {
+    Made().Moved(from, to);
 }
 
 uint64_t BytesBelow(const std::string& folder) {
@@ -390,6 +466,45 @@ namespace win32 {
 void SetStreamStoreFolder(const std::string& hostFolder) {
     std::lock_guard lock(detail::g_storeMutex);
     detail::g_storeFolder = hostFolder;
+}
+
+bool RemoveHostTree(const std::string& hostPath) {
+    // Depth first without recursion: a folder is removed once everything below it is.
+    struct Pending {
+        std::string path;
+        bool listed = false;
+    };
+    std::vector<Pending> pending{{hostPath}};
+    bool whole = true;
+    while (!pending.empty()) {
+        Pending& top = pending.back();
+        struct stat st {};
+        if (lstat(top.path.c_str(), &st) != 0) {
+            whole = whole && errno == ENOENT;
+            pending.pop_back();
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (S_ISREG(st.st_mode) && st.st_nlink <= 1) detail::RemoveStreamFolder(st);
+            whole = (unlink(top.path.c_str()) == 0 || errno == ENOENT) && whole;
+            pending.pop_back();
+            continue;
+        }
+        if (top.listed) {
+            whole = (rmdir(top.path.c_str()) == 0 || errno == ENOENT) && whole;
+            pending.pop_back();
+            continue;
+        }
+        top.listed = true;
+        const std::string folder = top.path;
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+        if (!dir) continue;
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..") pending.push_back({detail::JoinHost(folder, std::string(name))});
+        }
+    }
+    return whole;
 }
 
 } // namespace win32

@@ -54,6 +54,11 @@ std::string StreamFolderOf(const std::string& hostPath, const struct stat& st, b
 uint32_t MakeStreamFolder(const std::string& hostPath, const struct stat& st);
 // Drops a file's named streams and kept data; called when the file goes away.
 void RemoveStreamFolder(const struct stat& st);
+// The key folders this process makes are dropped when it ends (or the stand-in is unloaded) where their
+// file is no longer where it was: deleted, or moved by the host outside the file calls (whose own moves
+// are told here, a folder's for every file below it). A folder another process made again meanwhile
+// stays.
+void MovedHostEntry(const std::string& from, const std::string& to);
 
 // Bytes of the files below a host folder (its own device only), for drive capacities.
 uint64_t BytesBelow(const std::string& folder);

@@ -15,6 +15,7 @@
 #include "outside/win32/files/OpenFiles.h"
 #include "outside/win32/files/WinPath.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -113,7 +115,23 @@ std::string JoinWindows(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-// The folders of the default search order: the program file's, the current one, then "Path".
+// The system folder of the search order: the folder this library lies in, where an install keeps the
+// stand-ins' own programs beside the stand-ins (the compiler stand-in among them); "" when its path has no
+// code-page form or cannot be read.
+std::string SystemFolder() {
+    Dl_info info = {};
+    if (dladdr(reinterpret_cast<const void*>(&SplitCommandLine), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved) == nullptr) return {};
+    std::string folder = resolved;
+    folder.resize(folder.rfind('/') + 1);
+    std::string windows;
+    return HostPathOnDriveC(folder, windows, "SearchPathA") ? windows : std::string();
+}
+
+// The folders of the default search order: the program file's, the current one, the system folder,
+// then "Path".
 std::vector<std::string> DefaultSearchFolders() {
     std::vector<std::string> folders;
     char program[1024];
@@ -123,7 +141,10 @@ std::vector<std::string> DefaultSearchFolders() {
         const size_t slash = path.find_last_of('\\');
         if (slash != std::string::npos) folders.push_back(path.substr(0, slash + 1));
     }
-    folders.push_back(detail::Utf16ToUtf8(detail::CurrentFolder().Text()));
+    // A current folder the code page cannot name is left out.
+    if (std::string current; detail::WideToAnsiExact(detail::CurrentFolder().Text(), current))
+        folders.push_back(current);
+    if (std::string system = SystemFolder(); !system.empty()) folders.push_back(system);
     for (const std::string& folder : SplitList(EnvironmentValue("Path"))) folders.push_back(folder);
     return folders;
 }
@@ -154,16 +175,16 @@ std::optional<std::string> FindProgram(const std::string& program) {
     return std::nullopt;
 }
 
-// The stand-in's environment for a host program: "Path" becomes PATH with host folders.
+// The stand-in's environment for a host program, as host text: "Path" becomes PATH with host folders.
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> entries;
-    for (const auto& [name, value] : EnvironmentEntries()) {
-        if (strcasecmp(name.c_str(), "Path") != 0) {
-            entries.push_back(name + "=" + value);
+    for (const EnvironmentVariable& variable : EnvironmentEntries()) {
+        if (strcasecmp(variable.name.c_str(), "Path") != 0) {
+            entries.push_back(variable.hostName + "=" + variable.hostValue);
             continue;
         }
         std::string hostList;
-        for (const std::string& folder : SplitList(value)) {
+        for (const std::string& folder : SplitList(variable.value)) {
             const std::optional<std::string> host = HostPathOf(folder);
             if (!host) continue;
             if (!hostList.empty()) hostList += ':';
@@ -304,9 +325,9 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
         if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return detail::Fail(kErrorInvalidParameter);
         folder = *host;
-    } else if (const std::optional<std::string> host =
-                   HostPathOf(detail::Utf16ToUtf8(detail::CurrentFolder().Text()))) {
-        folder = *host;
+    } else if (const detail::HostPath host = detail::ResolveHostPath(detail::CurrentFolder());
+               host.error == 0) {
+        folder = host.path;
     }
 
     int streams[3] = {-1, -1, -1};
@@ -333,6 +354,8 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     if ((creationFlags & (kDetachedProcess | kCreateNewProcessGroup)) != 0)
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
+    // The arguments are the caller's code-page text; a host program reads host text.
+    for (std::string& argument : arguments) argument = detail::AnsiToHost(argument.c_str());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

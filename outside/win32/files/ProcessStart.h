@@ -48,12 +48,16 @@ struct ProcessInformation {
     uint32_t threadId = 0;
 };
 
-// Starts a program without a shell: its arguments are SplitCommandLine(commandLine); the program is
+// Starts a program without a shell: its arguments are SplitCommandLine(commandLine), given to the host
+// program as host text (UTF-8: the line is in the ANSI code page); the program is
 // applicationName when given, else the first argument. A program named with a folder (a Windows
 // path) is taken there; a bare name is looked for in the folder of the process's program file, the
-// current folder and the folders of "Path", as given and with ".exe" added when it has no extension;
+// current folder, the system folder (the folder the stand-ins' library lies in, where an install keeps
+// the stand-ins' own programs) and the folders of "Path", as given and with ".exe" added when it has no
+// extension;
 // a name ending in ".exe" is also found without it (programs here carry no extension). The child
-// gets the stand-in's environment (its "Path" as the host's PATH, folders on mapped drives only),
+// gets the stand-in's environment as host text (its "Path" as the host's PATH, folders on mapped
+// drives only; the host's own variables as they were),
 // currentDirectory (null: the stand-in's current folder) as its working folder, the drive map in
 // kDriveMapVariable, standard streams on
 // /dev/null unless inheritHandles and kStartfUseStdHandles hand it files, and with kDetachedProcess
@@ -70,11 +74,11 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
 bool GetExitCodeProcess(Handle process, uint32_t* exitCode);
 
 // Looks for fileName (with extension added when the name has none) in the ';'-separated folders of
-// path, or with a null path in the folder of the process's program file, the current folder and
-// "Path"; a name with a drive or a leading backslash is only checked where it stands. Only files are
-// found. Writes the full path and answers its length; answers the size needed (terminator included)
-// without writing when bufferLength is too small; 0 with kErrorFileNotFound when nothing is found.
-// filePart (may be null) receives the address of the name in buffer.
+// path, or with a null path in the folder of the process's program file, the current folder, the system
+// folder (as CreateProcessA searches) and "Path"; a name with a drive or a leading backslash is only checked
+// where it stands. Only files are found. Writes the full path and answers its length; answers the size needed
+// (terminator included) without writing when bufferLength is too small; 0 with kErrorFileNotFound when
+// nothing is found. filePart (may be null) receives the address of the name in buffer.
 uint32_t SearchPathA(const char* path, const char* fileName, const char* extension, uint32_t bufferLength,
                      char* buffer, char** filePart);
 

@@ -2,6 +2,7 @@
 #include "outside/win32/files/WinPath.h"
 
 #include "outside/win32/CodePages.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Metadata.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -318,6 +320,67 @@ std::string WideToAnsi(std::u16string_view text) {
     WideCharToMultiByte(kCodePageAnsi, terminated.c_str(), -1, out.data(), bytes);
     out.resize(static_cast<size_t>(bytes) - 1);
     return out;
+}
+
+bool WideToAnsiExact(std::u16string_view text, std::string& out, char32_t* missing) {
+    out = WideToAnsi(text);
+    if (AnsiToWide(out.c_str()) == text && out.find('\0') == std::string::npos) return true;
+    // Rare: find the first character whose own conversion does not read back (a pair of surrogates is
+    // one character).
+    for (size_t i = 0; i < text.size();) {
+        const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        const std::u16string_view one = text.substr(i, pair ? 2 : 1);
+        if (one[0] == 0 || AnsiToWide(WideToAnsi(one).c_str()) != one) {
+            if (missing != nullptr)
+                *missing = pair ? 0x10000 + ((char32_t(one[0]) - 0xD800) << 10) + (char32_t(one[1]) - 0xDC00)
+                                : char32_t(one[0]);
+            return false;
+        }
+        i += one.size();
+    }
+    // Each character reads back alone but not the whole (a code page that shifts): the first one.
+    if (missing != nullptr) *missing = text.empty() ? 0 : char32_t(text[0]);
+    return false;
+}
+
+bool HostToAnsiExact(std::string_view host, std::string& out, char32_t* missing) {
+    bool ascii = true;
+    for (const char c : host) ascii = ascii && static_cast<unsigned char>(c) < 0x80 && c != '\0';
+    if (ascii) {
+        out.assign(host);
+        return true;
+    }
+    return WideToAnsiExact(Utf8ToUtf16(host), out, missing);
+}
+
+std::string AnsiToHost(const char* text) {
+    return Utf16ToUtf8(AnsiToWide(text));
+}
+
+void RefuseHostText(std::string_view call, std::string_view what, std::string_view text, char32_t letter) {
+    std::string line(call);
+    line += ": ";
+    line += what;
+    line += ' ';
+    line += text;
+    line += " holds the letter ";
+    if (letter >= 0x20 && letter != 0xFFFD) {
+        std::u16string unit;
+        if (letter >= 0x10000) {
+            unit.push_back(static_cast<char16_t>(0xD800 + ((letter - 0x10000) >> 10)));
+            unit.push_back(static_cast<char16_t>(0xDC00 + ((letter - 0x10000) & 0x3FF)));
+        } else {
+            unit.push_back(static_cast<char16_t>(letter));
+        }
+        line += Utf16ToUtf8(unit) + ' ';
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(letter));
+    line += code;
+    line += ", which the ANSI code page " + std::to_string(GetACP()) + " lacks";
+    OutputDebugStringA(line.c_str());
+    SetLastError(kErrorNoUnicodeTranslation);
 }
 
 char16_t UpperUnit(char16_t c) {

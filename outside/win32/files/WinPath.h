@@ -23,6 +23,20 @@ void AppendUtf8(std::u16string_view text, std::string& out);
 std::u16string AnsiToWide(const char* text);
 std::string WideToAnsi(std::u16string_view text);
 
+// Text for a narrow caller, converted once and exactly: true with `out` in the ANSI code page when every
+// character has a form there that reads back as itself; false when one has none (an unpaired surrogate,
+// a byte of the host text that is no UTF-8: U+FFFD, which no code page has), with that character in
+// *missing (may be null) and `out` unspecified. The host form is UTF-8.
+bool WideToAnsiExact(std::u16string_view text, std::string& out, char32_t* missing = nullptr);
+bool HostToAnsiExact(std::string_view host, std::string& out, char32_t* missing = nullptr);
+// Code-page text of a narrow caller as host text (UTF-8); null or empty gives "".
+std::string AnsiToHost(const char* text);
+// The refusal of host text a narrow caller cannot be given: sets the last error
+// kErrorNoUnicodeTranslation and sends one line to the debug output (DebuggerOutput.h), in UTF-8 since
+// the letter has no code-page form: "<call>: <what> <text> holds the letter <letter> (U+XXXX), which
+// the ANSI code page <number> lacks".
+void RefuseHostText(std::string_view call, std::string_view what, std::string_view text, char32_t letter);
+
 // The upper-case form of one unit: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and
 // full-width Latin letters; every other unit is its own upper case.
 char16_t UpperUnit(char16_t unit);

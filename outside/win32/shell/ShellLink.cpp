@@ -113,8 +113,16 @@ HResult ShellLink::SetPath(const char* path) {
 
 HResult ShellLink::GetPath(char* buffer, int32_t size, uint32_t) const {
     if (buffer == nullptr || size < 1) return kEInvalidArg;
-    std::string path = data_.localBasePathUnicode.empty() ? data_.localBasePath
-                                                          : detail::WideToAnsi(data_.localBasePathUnicode);
+    // A link file may hold its path in 16-bit text, which the code page may lack a letter of.
+    std::string path = data_.localBasePath;
+    char32_t missing = 0;
+    if (!data_.localBasePathUnicode.empty() &&
+        !detail::WideToAnsiExact(data_.localBasePathUnicode, path, &missing)) {
+        detail::RefuseHostText("IShellLinkA::GetPath", "the target",
+                               detail::Utf16ToUtf8(data_.localBasePathUnicode), missing);
+        buffer[0] = '\0';
+        return HResultFromWin32(kErrorNoUnicodeTranslation);
+    }
     if (!data_.hasLocalPath || path.empty()) {
         buffer[0] = '\0';
         return kSFalse;
@@ -131,7 +139,15 @@ HResult ShellLink::SetDescription(const char* description) {
 
 HResult ShellLink::GetDescription(char* buffer, int32_t size) const {
     if (buffer == nullptr || size < 1) return kEInvalidArg;
-    CopyTruncated(data_.name ? detail::WideToAnsi(*data_.name) : std::string(), buffer, size);
+    std::string name;
+    char32_t missing = 0;
+    if (data_.name && !detail::WideToAnsiExact(*data_.name, name, &missing)) {
+        detail::RefuseHostText("IShellLinkA::GetDescription", "the description",
+                               detail::Utf16ToUtf8(*data_.name), missing);
+        buffer[0] = '\0';
+        return HResultFromWin32(kErrorNoUnicodeTranslation);
+    }
+    CopyTruncated(name, buffer, size);
     return kSOk;
 }
 

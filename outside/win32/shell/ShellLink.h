@@ -43,9 +43,12 @@ public:
     // exists. kEInvalidArg for null.
     HResult SetPath(const char* path);
     // The target path (8-bit), cut to size - 1 bytes and terminated; kSFalse with an empty text
-    // when the link has none; kEInvalidArg for a null buffer or a size below 1.
+    // when the link has none; kEInvalidArg for a null buffer or a size below 1. The path is in the ANSI
+    // code page: a link file's 16-bit path with a letter the code page lacks answers
+    // HResultFromWin32(kErrorNoUnicodeTranslation) with an empty text (said on the debug output).
     HResult GetPath(char* buffer, int32_t size, uint32_t flags) const;
-    // The description, kept as the link's name string. kEInvalidArg for null.
+    // The description, kept as the link's name string (refused as GetPath's path is). kEInvalidArg for
+    // null.
     HResult SetDescription(const char* description);
     HResult GetDescription(char* buffer, int32_t size) const;
 

@@ -10,7 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <time.h>
 #include <vector>
 
@@ -265,6 +269,52 @@ TEST_F(FilesStreams, StreamsAreKeptOutsideTheFolderAndFollowTheFile) {
     EXPECT_EQ(ReadAll("T:\\g.txt:Afp_AfpInfo"), std::string(32, 'i'));
     ASSERT_TRUE(DeleteFileA("T:\\g.txt"));
     EXPECT_TRUE(std::filesystem::is_empty(StreamStore()));
+}
+
+// A process that ends leaves in the store the streams of its files that are still where they were (and
+// of those it moved through the file calls), and none of those the host deleted or moved behind its back.
+TEST_F(FilesStreams, AProcessThatEndsTakesTheStreamsOfItsGoneFilesAway) {
+    const std::filesystem::path folder = Host() / "run";
+    std::filesystem::create_directory(folder);
+    const std::string command = "CORVANE_WIN32_STREAMS='" + StreamStore().string() + "' '" +
+                                std::string(STREAM_STORE_PROBE) + "' '" + folder.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // The key folders are named by the device and inode of their files, in hexadecimal.
+    const auto key = [](const std::filesystem::path& file) {
+        struct stat st {};
+        EXPECT_EQ(lstat(file.c_str(), &st), 0) << file;
+        char name[64];
+        std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        return std::string(name);
+    };
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(StreamStore()))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected = {key(folder / "kept.txt"), key(folder / "renamed-now.txt")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    EXPECT_TRUE(std::filesystem::exists(folder / "host-moved-now.txt"));
+}
+
+// A program's own removal of a tree it made takes the streams of its files with them; a link in the
+// tree goes, its target and the target's streams stay.
+TEST_F(FilesStreams, ATreeRemovedWithItsStreamsLeavesNoneInTheStore) {
+    ASSERT_TRUE(CreateDirectoryA("T:\\tree", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("T:\\tree\\deep", nullptr));
+    for (const char* name : {"T:\\tree\\a.txt", "T:\\tree\\deep\\b.txt", "T:\\outside.txt"}) {
+        MakeFile(name, "data");
+        MakeFile((std::string(name) + ":Afp_AfpInfo").c_str(), "info");
+    }
+    std::filesystem::create_symlink(Host() / "outside.txt", Host() / "tree" / "deep" / "link.txt");
+    EXPECT_TRUE(RemoveHostTree((Host() / "tree").string()));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "tree"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(StreamStore()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(ReadAll("T:\\outside.txt:Afp_AfpInfo"), "info");
+    EXPECT_TRUE(RemoveHostTree((Host() / "nothing-there").string()));
 }
 
 TEST_F(FilesStreams, MissingStreamsAndDrivesWithoutStreams) {

@@ -257,15 +257,22 @@ TEST_F(FilesPaths, WideAndAnsiNamesMeetOnTheHostAsUtf8) {
     MakeFile("T:\\caf\xE9.txt", "x");
     EXPECT_TRUE(std::filesystem::exists(Host() / "caf\xC3\xA9.txt"));
     EXPECT_EQ(GetFileAttributesW(u"T:\\CAF\u00C9.TXT"), kFileAttributeArchive);
-    // A name the code page cannot show reads back with '?' in the 8-bit form.
+    // A name the code page cannot show is left out of the 8-bit search, which no narrow caller could
+    // name; the 16-bit search lists it.
     MakeHostFile("\xCE\xA9.txt", ""); // Greek capital omega
     FindDataA found;
     const Handle search = FindFirstFileA("T:\\*.txt", &found);
     ASSERT_NE(search, kInvalidHandleValue);
     EXPECT_STREQ(found.fileName, "caf\xE9.txt");
-    ASSERT_TRUE(FindNextFileA(search, &found));
-    EXPECT_STREQ(found.fileName, "?.txt");
+    EXPECT_FALSE(FindNextFileA(search, &found));
+    EXPECT_EQ(GetLastError(), kErrorNoMoreFiles);
     FindClose(search);
+    FindDataW wide;
+    const Handle all = FindFirstFileW(u"T:\\*.txt", &wide);
+    ASSERT_NE(all, kInvalidHandleValue);
+    ASSERT_TRUE(FindNextFileW(all, &wide));
+    EXPECT_EQ(std::u16string(wide.fileName), u"\u03A9.txt");
+    FindClose(all);
 }
 
 TEST_F(FilesPaths, CurrentFolderMustExist) {

@@ -339,7 +339,8 @@ namespace {
 // escaped name, '=', the type in decimal, ':', the data as lower-case hex digits. Paths and names
 // escape as %XX (upper case) every byte outside '!'..'~' and each of % = [ ] ;.
 TEST_F(RegistryTest, TheHiveFileIsWrittenInItsTextForm) {
-    HKey key = Create("Software\\Caf\xC3\xA9 [1]");
+    // Names are held as host text: "é" of the code page 1252 (0xE9) is UTF-8 in the file.
+    HKey key = Create("Software\\Caf\xE9 [1]");
     const uint8_t dword[] = {1, 2, 3, 4};
     const uint8_t high[] = {0xFF};
     ASSERT_EQ(RegSetValueExA(key, "a=b;%", 0, kRegDword, dword, 4), kErrorSuccess);

@@ -588,12 +588,15 @@ TYPED_TEST(WinEntry, AnyBytesInNamesReadFromDisk) {
     int32_t rc = -1;
     const std::vector<std::string> paths = this->Batch(folder, 0, 10, &rc);
     EXPECT_EQ(rc, kFsNoError);
-    ASSERT_EQ(paths.size(), 4u);
-    std::vector<FsHandle> entries(4);
+    // The 8-bit searches leave out a name the code page cannot show (bytes that are no UTF-8 among
+    // them), which no 8-bit path could name; the 16-bit ones list it.
+    const size_t listed = TypeParam::kWindows9x ? 3 : 4;
+    ASSERT_EQ(paths.size(), listed);
+    std::vector<FsHandle> entries(listed);
     int32_t index = 0;
-    int32_t count = 4;
+    int32_t count = int32_t(listed);
     ASSERT_EQ(folder.getEntries(&index, &count, entries.data()), kFsNoError);
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(count, int32_t(listed));
     for (FsHandle& entry : entries) {
         char name[256] = {};
         char16_t wide[256] = {};
@@ -602,8 +605,12 @@ TYPED_TEST(WinEntry, AnyBytesInNamesReadFromDisk) {
         EXPECT_EQ(entry.getNameW(wide, 256), kFsNoError);
         uint64_t size = 0;
         const int32_t sizeResult = entry.getLogicalSize(&size);
-        // A name the 8-bit code page cannot show comes back with '?', which names nothing.
-        EXPECT_TRUE(sizeResult == kFsNoError || sizeResult == kFsFileNotFound) << sizeResult;
+        // Every entry an 8-bit search lists can be named; the 16-bit listing's 8-bit name of one the code
+        // page cannot show comes back with '?', which names nothing.
+        if (TypeParam::kWindows9x)
+            EXPECT_EQ(sizeResult, kFsNoError);
+        else
+            EXPECT_TRUE(sizeResult == kFsNoError || sizeResult == kFsFileNotFound) << sizeResult;
         if (sizeResult == kFsNoError) {
             EXPECT_EQ(size, 2u);
         }
