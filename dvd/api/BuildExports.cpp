@@ -235,7 +235,8 @@ DR_API_EXPORT int32_t DR_BuildVolumeToDisc(DR_Project handle, DR_String* folder,
         handle, label, callback, userValue,
         [&](DREditor& root, Image::ImageScript& script, Image::ImageOptions& options) {
             options.SetProjectType(eProjectType(projectType));
-            const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
+            // A host path fails as every export's path does (-16049); a missing folder -19005.
+            const std::string path = folder != nullptr ? ExportSupport::PathText(folder) : std::string();
             const FileSpec volume(path);
             if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
             Image::ImageSource source;

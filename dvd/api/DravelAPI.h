@@ -92,9 +92,11 @@ void DR_SetApplicationName(DR_String* name);
 typedef void* DR_Project;
 
 /* Projects. Names are read as 8-bit text; an empty one is "project1"; a name must be one plain
-   folder name (no separator, "." or ".."). DR_NewDR makes the project folder inside
-   "<folder>\SS0\0000Tesmar" (the system temporary folder when folder is null or missing), an
-   existing one of that name emptied first; video standard 1 is NTSC, any other PAL; project type
+   folder name (no separator, "." or ".."). Paths are Windows paths (a drive letter or a network
+   share): a host path fails -16049 in every call that takes a path, as DR_AddMediaFile does (DR_DRExist
+   answers false). DR_NewDR makes the project folder inside "<folder>\SS0\0000Tesmar" (the system
+   temporary folder when folder is null; a folder that does not exist fails -16019 and makes nothing),
+   an existing one of that name emptied first; video standard 1 is NTSC, any other PAL; project type
    0 DVD, 1 SVCD, 2 VCD. It answers the handle even when a later step failed (DR_GetLastError is
    then non-zero); dispose of it with DR_DisposeProject. DR_DRExist (no frame) tests for the folder
    of that name inside folder. DR_SaveAsDR saves into "<folder>\<name>", with emptyFirst emptying

@@ -6,9 +6,11 @@
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/ExportSupport.h"
+#include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/operations/engine/NewProject.h"
 #include "dvd/operations/engine/ProjectSave.h"
@@ -92,7 +94,7 @@ void RequireEmptiableFolder(const FileSpec& folder) {
 DR_API_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* name) {
     try {
         if (folder == nullptr) return false;
-        const std::string path = JoinPath(ExportSupport::NarrowText(folder), ProjectName(name));
+        const std::string path = JoinPath(ExportSupport::PathText(folder), ProjectName(name));
         const FileSpec spec(path);
         return spec.IsSet() && spec.PathExists();
     } catch (...) {
@@ -101,6 +103,18 @@ DR_API_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* na
 }
 
 namespace {
+
+// The folder a new project goes into, given by the caller: a path the engine takes (a drive letter or a
+// network share; a host path fails -16049 as the media exports refuse it) of a folder that exists.
+// A folder that is missing, or a file, fails -16019 naming it: the project would otherwise go into the
+// system temporary folder, where the next new project of its name empties it.
+FileSpec ProjectBaseFolder(DR_String* folder) {
+    const FileSpec base = ExportSupport::FileOf(folder);
+    if (!base.Exists() || !base.IsFolder())
+        throw FileError(kFsFileNotFound, "No such folder: a new project goes into a folder that exists",
+                        base.GetPathNoThrow(), 0, 0);
+    return base;
+}
 
 // The project object of DR_NewDR and DR_StyleNewDR inside the frame, in a new handle cell: a new
 // project `name` in `folder` of the type and standard; a style project is marked as one, its palette
@@ -127,7 +141,7 @@ DR** MakeProjectObject(DR_String* name, DR_String* folder, int32_t videoStandard
         const std::string projectName = ProjectName(name);
         RequireSingleComponent(projectName);
         RequireProjectType(projectType);
-        const FileSpec base = folder != nullptr ? FileSpec(ExportSupport::NarrowText(folder)) : FileSpec();
+        const FileSpec base = folder != nullptr ? ProjectBaseFolder(folder) : FileSpec();
         NewProject(*project.projectTree->AsMultiNode(), projectName, base, uint32_t(projectType),
                    AVUndoAccessor());
         project.rootEditor = std::make_unique<DREditor>(project.projectTree->AsMultiNode(), AVUndoAccessor());

@@ -154,7 +154,10 @@ DR_API_EXPORT bool DR_LoadStyleSets(DR_Project handle, DR_String* folder) {
     bool found = false;
     RunFramed([&] {
         DR& project = ExportSupport::ProjectOf(handle);
-        found = StyleSets::ListStyleSets(project.style, ExportSupport::NarrowText(folder));
+        // An empty text asks for the installed folder; any other must be a path the engine takes.
+        const std::string given = ExportSupport::NarrowText(folder);
+        found =
+            StyleSets::ListStyleSets(project.style, given.empty() ? given : ExportSupport::PathText(folder));
     });
     return found;
 }

@@ -182,6 +182,8 @@ void CDataPacker::Pack(PackCursor& packCursor, uint8_t scramblingControl, uint8_
             std::ostringstream text;
             text << "Error reading data from stream " << streamReader->ReaderName() << "."
                  << " Time = " << double(plan.pts) / kDataPackerTicksPerSecond << " seconds.";
+            const std::string why = streamReader->FailureText();
+            if (!why.empty()) text << " " << why;
             throw KV_X(kDomainDVD, result, text.str());
         }
     }

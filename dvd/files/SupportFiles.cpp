@@ -208,6 +208,20 @@ void RemoveTreeOf(FileSpec& spec) {
     (void)spec.RemoveTree();
 }
 
+void RemoveFolderIfEmpty(const std::string& path) noexcept {
+    try {
+        FileSpec folder(path);
+        if (!folder.Exists() || !folder.IsFolder()) return;
+        std::vector<FileSpec> entries;
+        int32_t cursor = 0;
+        int32_t count = 1;
+        folder.GetEntries(entries, cursor, count);
+        if (count == 0) (void)folder.Remove();
+    } catch (...) {
+        // what cannot be looked at or removed stays
+    }
+}
+
 void EmptyFolder(FileSpec& folder) {
     if (!folder.IsFolder() || folder.IsLink()) return;
     // Collect first: removing entries while the layer walks the folder would shift its indexes.

@@ -67,6 +67,9 @@ void CreateFolderIfMissing(const std::string& path);
 void CreateFolderTree(const std::string& path);
 // Removes the entry with everything below it.
 void RemoveTreeOf(FileSpec& spec);
+// Removes the folder at `path` when it is a folder that holds nothing; anything else (a missing entry,
+// a file, a folder with entries, one that cannot be read or removed) stays. Never throws.
+void RemoveFolderIfEmpty(const std::string& path) noexcept;
 // Removes every entry of the folder; the folder itself stays. A link to a folder is left alone,
 // and links inside the folder are removed themselves (FileSpec::RemoveTree).
 void EmptyFolder(FileSpec& folder);

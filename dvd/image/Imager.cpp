@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/BuildLogs.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
@@ -19,6 +20,7 @@
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/FileCache.h"
+#include "dvd/image/ImageCapacity.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/MovedFileList.h"
 #include "dvd/image/TreeScanner.h"
@@ -68,6 +70,7 @@
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
+#include "dvd/vocabulary/SenseTexts.h"
 
 namespace Image {
 
@@ -116,6 +119,8 @@ constexpr std::initializer_list<uint16_t> kImagerCdRProfiles = {0x09, 0x0A};
 constexpr uint32_t kImagerDeviceBusy = 7;
 
 constexpr int32_t kImagerNextCopyPrompt = -27230;
+// "User cancel": no failure to explain.
+constexpr int32_t kImagerUserCancel = -19012;
 // Progress messages ('HLer').
 constexpr int32_t kImagerValidatingMedia = -1001;
 constexpr int32_t kImagerPreroll = -1002;
@@ -408,8 +413,10 @@ void image::Prepare() {
     }
     ImageFolders folders;
     source.GetFolders(folders);
+    FileDescriptor authoring;
     for (FileDescriptor folder : folders) {
         if (!folder.GetIsAuthoringScript()) continue;
+        authoring = folder;
         ImageOptions options;
         script_->GetOptions(options);
         if (plannedFormatter_ && options.GetEditOnDisk() == 0) {
@@ -463,13 +470,9 @@ void image::Prepare() {
         break; // one project per image
     }
     ShowMessage(kImagerBuildingMap);
-    directoryTree_ = NodePtr(new AVTree(InternName("DirEntry")));
+    LayOutImage(folders);
+    if (workingTree_ && formatter_) FitImageToDisc(authoring, folders);
     DirEntry root = GetDirectoryRoot();
-    {
-        TreeScanner scanner(root, status_, 1);
-        scanner.ScanSources(folders);
-    }
-    if (const int32_t error = builder_->layoutImage(root, *script_)) ThrowDVDErr(error);
     if (workingTree_) {
         DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
         VolInfoEditor volume = working.GetVolInfo();
@@ -492,6 +495,54 @@ void image::CreateFileCache() {
     fileCache_ = std::make_unique<FileCache>(status_);
     std::vector<DirEntryInfo> files = builder_->GetPlacedFiles();
     fileCache_->Build(files, folder);
+}
+
+void image::LayOutImage(ImageFolders& folders) {
+    directoryTree_ = NodePtr(new AVTree(InternName("DirEntry")));
+    DirEntry root = GetDirectoryRoot();
+    {
+        TreeScanner scanner(root, status_, 1);
+        scanner.ScanSources(folders);
+    }
+    if (const int32_t error = builder_->layoutImage(root, *script_)) ThrowDVDErr(error);
+}
+
+void image::FitImageToDisc(FileDescriptor& folder, ImageFolders& folders) {
+    DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
+    if (static_cast<uint32_t>(working.GetProjectType()) != 0) return; // a CD formatter checks its own
+    ImageSink sink;
+    script_->GetSink(sink);
+    const uint64_t disc = BuildDiscSectors(working, sink);
+    const auto imageSectors = [this] {
+        const int64_t unit = GetSectorSize();
+        return unit > 0 ? uint64_t(GetTransferBytes() / unit) : 0;
+    };
+    const uint64_t whole = imageSectors();
+    if (whole <= disc) return;
+    const std::string room = "; the disc holds " + GroupedCount(disc);
+    DirEntry root = GetDirectoryRoot();
+    const uint64_t archive = ArchiveSectors(root);
+    if (archive == 0 || !folder.IsValid()) {
+        formatter_->RemoveMadeFolders();
+        RefuseImageTooLarge("the image takes " + GroupedCount(whole) + " sectors of 2048 bytes" + room);
+    }
+    // The archive is what a disc can do without: the disc is made without it, as "dont.add.egg"
+    // leaves it out, when the rest fits.
+    formatter_->RemoveProjectArchive(folder);
+    LayOutImage(folders);
+    const uint64_t without = imageSectors();
+    if (without > disc) {
+        formatter_->RemoveMadeFolders();
+        RefuseImageTooLarge(
+            "the image takes " + GroupedCount(without) +
+            " sectors of 2048 bytes even without the project archive \"Velmarin\" (which would add " +
+            GroupedCount(whole - without) + ")" + room);
+    }
+    DebugLogLevel log(1);
+    log.Write(1, true,
+              "The project archive \"Velmarin\" is left out of the image: with it the image would take " +
+                  GroupedCount(whole) + " sectors of 2048 bytes (" + GroupedCount(whole - without) +
+                  " of them the archive's), without it " + GroupedCount(without) + room + "\n");
 }
 
 void image::Build() {
@@ -596,17 +647,39 @@ void image::Finish() {
             if (movedFiles_) movedFiles_->Forget();
             if (script_->GetProjectType() == 0 || formatter_) {
                 DirEntry root = GetDirectoryRoot();
-                builder_->writeImage(root, target_->GetStream());
+                try {
+                    builder_->writeImage(root, target_->GetStream());
+                } catch (const KV_X& error) {
+                    RaiseWriteFailure(error);
+                }
             }
         }
         CheckCancel();
         ShowMessage(kImagerPostroll);
-        target_->EndImage();
+        try {
+            target_->EndImage();
+        } catch (const KV_X& error) {
+            RaiseWriteFailure(error);
+        }
         CheckCancel();
         ShowMessage(kImagerCompleted);
         device.SetEraseDisk(true);
     }
     device.SetEraseDisk(eraseDisk);
+}
+
+void image::RaiseWriteFailure(const KV_X& error) {
+    if (error.GetError() == kImagerUserCancel) throw;
+    if (formatter_) {
+        if (const std::exception_ptr failure = formatter_->TakeStreamFailure())
+            std::rethrow_exception(failure);
+    }
+    const int32_t code = error.GetError();
+    // The target keeps the failure of its destination; a source's failure leaves it clean.
+    if (!target_ || code == 0 || target_->GetDestinationError() == 0) throw;
+    std::string text = "the image cannot be written to " + target_->DescribeDestination();
+    if (SenseMeansMediumFull(code)) text = "No free blocks: " + text;
+    throw KV_X(error.GetDomain(), code, text);
 }
 
 void image::CopyImageFile(rt_stream* stream) {

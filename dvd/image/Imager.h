@@ -12,6 +12,7 @@
 #include "dvd/tree/AVTree.h"
 
 class DREditor;
+class KV_X;
 class DVD_DDPPackage;
 class FileSpec;
 class ImageTarget;
@@ -33,6 +34,7 @@ class DirEntry;
 class FileCache;
 class FileDescriptor;
 class Formatter;
+class ImageFolders;
 class ImageScript;
 class ImageSink;
 class MovedFileList;
@@ -187,6 +189,19 @@ private:
     // KV_X 'KVer' 1).
     DREditor LoadProject(FileDescriptor& folder);
     void CreateFileCache();
+    // Called in a handler of a failed write of the image (the writing or the target's end): raises the
+    // stream failure the formatter kept (a source that cannot be read, named) when there is one; else,
+    // when the target's destination has failed (ImageTarget::GetDestinationError), the exception's domain and
+    // code with the destination in words ("No free blocks: " first when a recorder says its disc is full);
+    // else rethrows the exception being handled.
+    [[noreturn]] void RaiseWriteFailure(const KV_X& error);
+    // Scans the folders into a new directory tree and lays the image out.
+    void LayOutImage(ImageFolders& folders);
+    // A DVD image that does not fit the disc of the build (BuildDiscSectors): when the project archive
+    // the authoring-script folder added makes the difference, the archive is taken out of the tree
+    // (Formatter::RemoveProjectArchive), the image laid out again and the build log says so with the
+    // sizes; otherwise 'DVer' -27804 naming the sizes, before anything is written.
+    void FitImageToDisc(FileDescriptor& folder, ImageFolders& folders);
     // The target of a device sink (Build): by the device's kind and the project type.
     void CreateDeviceTarget(ImageSink& sink);
     // Lists the files of the source image's "VIDEO_TS" folder (UDF) as entries of a "VIDEO_TS" child

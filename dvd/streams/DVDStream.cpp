@@ -190,7 +190,7 @@ void DVDStream::OpenSystemStreamParts(multi_rt_stream& joined) const {
         reference.ResolveFrom(resolved, folder, GetDefaultResolveFlags() & ~kResolveInteractive, nullptr);
         int64_t to = int64_t(part.GetTo());
         const int32_t result = joined.AddFile(resolved.GetPath().c_str(), int64_t(part.GetFrom()), &to);
-        if (result != 0) ThrowKVErr(result);
+        if (result != 0) throw KV_X(kDomainKV, result, joined.GetOpenFailure());
     }
 }
 void DVDStream::SetAUInfoSize(uint32_t size) {

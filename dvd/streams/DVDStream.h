@@ -83,7 +83,8 @@ public:
     FileSpec GetDataFileSpec(int32_t resolveFlags) const;
     // Appends the stream file's system-stream parts to `joined`, in order, each with its byte range
     // ("To" 0: to the end of the file), resolved against the session folder without asking the
-    // user. A part that cannot be opened raises its stream error; the parts before it stay added.
+    // user. A part that cannot be opened raises its stream error (KV_X 'KVer', naming the file and what
+    // failed); the parts before it stay added.
     void OpenSystemStreamParts(multi_rt_stream& joined) const;
     void SetAUInfoSize(uint32_t size);
     void SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels, uint64_t fileOffset,

@@ -457,7 +457,8 @@ void MPEGVideoStreamAVTree::WriteRange(rt_stream& out, double startSeconds, doub
     }
     if (end <= start) return;
     int64_t last = int64_t(end);
-    if (const int32_t rc = multi->AddFile(path.c_str(), int64_t(start), &last)) ThrowDVDErr(rc);
+    if (const int32_t rc = multi->AddFile(path.c_str(), int64_t(start), &last))
+        throw KV_X(kDomainDVD, rc, multi->GetOpenFailure());
 }
 
 void MPEGVideoStreamAVTree::SaveSession() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "dvd/files/FileRef.h"
 #include "dvd/platform/base/streams/BufferedStream.h"
@@ -24,6 +25,13 @@ constexpr int32_t kMapSourceNoDemux = -20501;
 // Smallest block handed to the demultiplexer, and the largest fill a caller may ask.
 constexpr uint32_t kMapSourceMinBlock = 2048;
 constexpr uint32_t kMapSourceMaxFill = 65536;
+
+// The caller's text of a source that cannot be opened, then why: the file and what failed.
+std::string MapSourceFailure(const char* errorText, const std::string& why) {
+    const std::string own = errorText != nullptr ? errorText : "";
+    if (why.empty()) return own;
+    return own.empty() ? why : own + ": " + why;
+}
 
 } // namespace
 
@@ -72,7 +80,7 @@ void MPEGMapSource::Open(Stream::StreamFileEditor& streamFile, const FileSpec& f
         try {
             vcdStreams_.push_back(std::make_unique<universal_file_rt_stream>(&spec, kFileStreamRead));
         } catch (const KV_X& error) {
-            ThrowDVDErrMsg(error.GetError(), errorText);
+            throw KV_X(kDomainDVD, error.GetError(), MapSourceFailure(errorText, error.what()));
         }
         vcdStreams_.push_back(std::make_unique<offset_rt_stream>(vcdStreams_.back().get(), layout.dataStart));
         vcdStreams_.push_back(std::make_unique<sector_pad_check_rt_stream>(
@@ -89,7 +97,7 @@ void MPEGMapSource::Open(Stream::StreamFileEditor& streamFile, const FileSpec& f
             const std::string path = file.IsSet() ? file.GetPath() : std::string();
             int64_t end = int64_t(part.GetTo());
             const int32_t rc = source->AddFile(path.c_str(), int64_t(part.GetFrom()), &end);
-            if (rc != 0) ThrowDVDErrMsg(rc, errorText);
+            if (rc != 0) throw KV_X(kDomainDVD, rc, MapSourceFailure(errorText, source->GetOpenFailure()));
         }
     }
     if (source->GetError() != 0) ThrowDVDErrMsg(source->GetError(), errorText);

@@ -467,18 +467,23 @@ bool EngineName(const std::string& host, std::string& out, std::string* letter =
 // into the image's place (both lie in the output folder) and cut to that length, so that no byte is
 // written twice; where the rename fails the sectors are copied in large blocks. The empty file that
 // held the image's place goes first: ext4 writes out all of a file renamed over another one at once
-// (146 MB for a minute of video), which a rename to a free name spares. False when the disc file
-// holds fewer sectors, or the image cannot be written; the disc file is gone either way.
-bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
+// (146 MB for a minute of video), which a rename to a free name spares. The answer is why the image
+// cannot be written ("" when it is): the recorder wrote nothing, its disc file is missing or holds fewer
+// sectors than it wrote, or the system's reason; the disc file is gone either way.
+std::string WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
     std::error_code error;
     const uintmax_t bytes = uintmax_t(blocks) * kSector;
     const uintmax_t held = fs::file_size(disc, error);
-    if (error || blocks <= 0 || held < bytes) return false;
+    if (blocks <= 0) return "the recorder wrote no block to its disc";
+    if (error) return "the recorder's disc file " + disc.string() + " cannot be read: " + error.message();
+    if (held < bytes)
+        return "the recorder wrote " + std::to_string(blocks) + " blocks of " + std::to_string(kSector) +
+               " bytes, its disc file " + disc.string() + " holds only " + std::to_string(held) + " bytes";
     fs::remove(image, error);
     fs::rename(disc, image, error);
     if (!error) {
         fs::resize_file(image, bytes, error);
-        return !error;
+        return error ? "its size cannot be set: " + error.message() : std::string();
     }
     std::ifstream in(disc, std::ios::binary);
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
@@ -486,12 +491,14 @@ bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
     for (uintmax_t left = bytes; left > 0 && in && out;) {
         const auto part = static_cast<std::streamsize>(std::min<uintmax_t>(left, chunk.size()));
         in.read(chunk.data(), part);
-        if (in.gcount() != part) return false;
+        if (in.gcount() != part)
+            return "the recorder's disc file " + disc.string() + " cannot be read to its end";
         out.write(chunk.data(), part);
         left -= uintmax_t(part);
     }
     out.close();
-    return in && out;
+    if (!in) return "the recorder's disc file " + disc.string() + " cannot be read";
+    return out ? std::string() : "it cannot be written (the disk may be full)";
 }
 
 // An earlier run's volume and work folders and build log, moved aside into a staging folder in the output
@@ -758,13 +765,13 @@ int main(int argc, char** argv) {
         return stopped();
     }
     if (status == 0) {
-        bool written = WriteImage(disc, blocks, part);
-        if (written) {
+        std::string why = WriteImage(disc, blocks, part);
+        if (why.empty()) {
             fs::rename(part, image, error);
-            written = !error;
+            if (error) why = "it cannot take the place of " + image.string() + ": " + error.message();
         }
-        if (!written) {
-            std::cerr << "author_dvd: cannot write " << image.string() << '\n';
+        if (!why.empty()) {
+            std::cerr << "author_dvd: cannot write " << image.string() << ": " << why << '\n';
             status = 1;
         }
     }

@@ -405,11 +405,11 @@ void LoadMedium(int adapter, int target) {
     if (drive->pendingAttention != 0x29) drive->pendingAttention = 0x28;
 }
 
-void LoadBlankMedium(int adapter, int target, const std::string& imagePath) {
+void LoadBlankMedium(int adapter, int target, const std::string& imagePath, uint32_t capacityBlocks) {
     SimState& state = State();
     std::lock_guard lock(state.mutex);
     Drive* drive = FindDrive(state, adapter, target);
-    if (drive == nullptr || !detail::LoadBlankRecorderMedium(*drive, imagePath)) return;
+    if (drive == nullptr || !detail::LoadBlankRecorderMedium(*drive, imagePath, capacityBlocks)) return;
     if (drive->pendingAttention != 0x29) drive->pendingAttention = 0x28;
 }
 

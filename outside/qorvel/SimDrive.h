@@ -132,13 +132,20 @@ public:
     ~BackingFile();
     bool IsOpen() const { return fd_ >= 0; }
     bool ReadAt(uint64_t offset, uint8_t* out, size_t size) const;
+    // False when the bytes could not all be written; LastError then tells why (an errno value).
     bool WriteAt(uint64_t offset, const uint8_t* data, size_t size);
     bool Truncate(uint64_t size);
     uint64_t Size() const;
+    // The host room the file may take, in bytes from its start (0: the file system's): a write past it
+    // fails with ENOSPC, as one on a full file system does.
+    void SetRoom(uint64_t bytes) { room_ = bytes; }
+    int LastError() const { return lastError_; }
 
 private:
     static constexpr uint64_t kReserveBytes = uint64_t(4) << 20;
     int fd_ = -1;
+    uint64_t room_ = 0;
+    int lastError_ = 0;
     uint64_t reservedEnd_ = 0; // the end of the space reserved by writes; 0 none
     bool reserving_ = true;    // false once the file system refused a reservation
 };
@@ -172,7 +179,8 @@ bool ReadTapeState(const Drive& drive, TapeState& state);
 // Recorder events: a medium load closes the tray; the next SYNCHRONIZE CACHE answers the sense given.
 // Both answer false for a drive of another kind.
 bool LoadRecorderMedium(Drive& drive);
-bool LoadBlankRecorderMedium(Drive& drive, const std::string& path);
+// capacityBlocks 0 keeps the capacity the recorder's discs had.
+bool LoadBlankRecorderMedium(Drive& drive, const std::string& path, uint32_t capacityBlocks);
 bool FailRecorderSync(Drive& drive, const SenseFields& sense);
 
 } // namespace qorvel::detail

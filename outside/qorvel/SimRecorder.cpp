@@ -6,6 +6,7 @@
 #include "outside/qorvel/SimDrive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -52,6 +53,7 @@ class RecorderDrive final : public Drive {
 public:
     explicit RecorderDrive(const RecorderConfig& config)
         : config_(config), image_(std::make_unique<BackingFile>(config.imagePath)) {
+        image_->SetRoom(config.hostRoomBytes);
         BuildInquiry(0x05, config.vendor, config.product, config.revision, inquiry_);
         page05_[0] = 0x05;
         page05_[1] = kWriteParametersPageLength;
@@ -69,9 +71,15 @@ public:
         trayOpen_ = false;
         EndStream();
     }
-    // Another disc, blank, backed by the file at path (emptied); the written one's file stays.
-    void LoadBlankMedium(const std::string& path) {
+    // Another disc, blank, backed by the file at path (emptied); the written one's file stays. A
+    // capacity not 0 is the new disc's (its format capacity too); 0 keeps the one discs had.
+    void LoadBlankMedium(const std::string& path, uint32_t capacityBlocks) {
+        if (capacityBlocks != 0) {
+            config_.capacityBlocks = capacityBlocks;
+            config_.formatCapacities = {capacityBlocks};
+        }
         image_ = std::make_unique<BackingFile>(path);
+        image_->SetRoom(config_.hostRoomBytes);
         (void)image_->Truncate(0);
         discStatus_ = 0;
         nextWritable_ = 0;
@@ -707,8 +715,12 @@ Outcome RecorderDrive::Write10(const CommandIo& io) {
         testBlocksWritten_ += int32_t(blocks);
         testNext_ = lba + blocks;
     } else {
-        if (!image_->IsOpen() ||
-            !image_->WriteAt(uint64_t(lba) * config_.blockLength, io.buffer, size_t(bytes))) {
+        if (!image_->IsOpen()) return Check(0x03, 0x0C, 0x00); // write error
+        if (!image_->WriteAt(uint64_t(lba) * config_.blockLength, io.buffer, size_t(bytes))) {
+            // The disc's file has no more room on the host: the disc takes nothing more, and the
+            // recorder says so as one whose medium is full does (packet does not fit in available space).
+            const int why = image_->LastError();
+            if (why == ENOSPC || why == EDQUOT || why == EFBIG) return Check(0x05, 0x63, 0x01);
             return Check(0x03, 0x0C, 0x00); // write error
         }
         blocksWritten_ += int32_t(blocks);
@@ -761,10 +773,10 @@ bool LoadRecorderMedium(Drive& drive) {
     return true;
 }
 
-bool LoadBlankRecorderMedium(Drive& drive, const std::string& path) {
+bool LoadBlankRecorderMedium(Drive& drive, const std::string& path, uint32_t capacityBlocks) {
     auto* recorder = dynamic_cast<RecorderDrive*>(&drive);
     if (recorder == nullptr) return false;
-    recorder->LoadBlankMedium(path);
+    recorder->LoadBlankMedium(path, capacityBlocks);
     return true;
 }
 

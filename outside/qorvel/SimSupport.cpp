@@ -96,6 +96,10 @@ bool BackingFile::ReadAt(uint64_t offset, uint8_t* out, size_t size) const {
 }
 
 bool BackingFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
+    if (room_ != 0 && offset + size > room_) {
+        lastError_ = ENOSPC;
+        return false;
+    }
     // A recording writes a few blocks at a time, one command after the other: the file system is asked
     // for the space of many commands at once, past the file's end without changing its size, so that
     // each write lands in blocks already given (on ext4 that spares a reservation per written page,
@@ -114,6 +118,7 @@ bool BackingFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
         const ssize_t put = ::pwrite(fd_, data + done, size - done, off_t(offset + done));
         if (put < 0) {
             if (errno == EINTR) continue;
+            lastError_ = errno;
             return false;
         }
         done += size_t(put);

@@ -79,6 +79,11 @@ struct RecorderConfig {
     std::string product = "SIMWRITER 1"; // inquiry bytes 16-31
     std::string revision = "1.00";       // inquiry bytes 32-35
     std::string imagePath;               // sparse backing file of the medium; created when missing
+    // The room the backing file may take on the host, in bytes (0: what the host file system gives).
+    // A write that the host cannot store (its disk full, or this room used up) records nothing and
+    // answers ILLEGAL REQUEST 05/63/01 (packet does not fit in available space): the disc takes no
+    // more; any other failure of the file answers MEDIUM ERROR 03/0C/00 (write error).
+    uint64_t hostRoomBytes = 0;
     uint32_t blockLength = 2048;
     uint32_t capacityBlocks = 2295104; // readable/writable LBAs 0 .. capacityBlocks - 1
     // The loaded medium's profile, GET CONFIGURATION header bytes 6-7. While the tray is open there
@@ -240,8 +245,10 @@ void SetDataOutLogLimit(uint32_t bytes);
 void LoadMedium(int adapter, int target);
 // A disc change: the recorder's disc is replaced by a blank one whose blocks go to the file at
 // imagePath (created, or emptied), and the tray closes as for LoadMedium. The file of the disc taken
-// out keeps what was written on it. Ignored for anything but a recorder.
-void LoadBlankMedium(int adapter, int target, const std::string& imagePath);
+// out keeps what was written on it. A capacity not 0 is the new disc's, in blocks (another size of
+// disc; its format capacity too); 0 keeps the capacity the recorder's discs had. Ignored for anything
+// but a recorder.
+void LoadBlankMedium(int adapter, int target, const std::string& imagePath, uint32_t capacityBlocks = 0);
 // The simulator's clock in milliseconds since Reset. It moves only when advanced (a test, or a sleep
 // function a test installs in the code under test), never with wall time; timed immediate operations
 // and the recorders' write buffers run on it. Advancing saturates at the largest value.

@@ -83,6 +83,59 @@ TEST_F(ApiProjects, NamesThatLeaveTheirFolderAreRefused) {
     EXPECT_FALSE(fs::exists(base_ / "SS0" / "0000Tesmar" / "a"));
 }
 
+// A folder the engine cannot use is refused as the media exports refuse a path: a host path and a
+// relative one (-16049), a Windows path of a folder that does not exist or of a file (-16019); the
+// project is made nowhere, least of all in the system temporary folder, where the next new project of
+// that name would empty it. The other exports that take a folder refuse a host path the same way.
+TEST_F(ApiProjects, AFolderTheEngineCannotUseIsRefused) {
+    std::ofstream(base_ / "file.txt") << "a file";
+    const char* root = getenv("TMPDIR");
+    const fs::path temp = fs::path(root != nullptr && root[0] == '/' ? root : "/tmp") /
+                          ("corvane-tmp-" + std::to_string(getuid())) / "SS0" / "0000Tesmar" / "elsewhere";
+    struct Row {
+        std::string folder;
+        int32_t code;
+        const char* said;
+    };
+    const Row rows[] = {
+        {base_.string(), -16049, "the engine takes Windows paths that begin with a drive letter"},
+        {"relative\\projects", -16049, "the engine takes Windows paths that begin with a drive letter"},
+        {OnDriveC(base_ / "missing"), -16019, "No such folder: a new project goes into a folder that exists"},
+        {OnDriveC(base_ / "file.txt"), -16019,
+         "No such folder: a new project goes into a folder that exists"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder);
+        for (const bool style : {false, true}) {
+            Text name("elsewhere"), folder(row.folder);
+            DR_Project project = style ? DR_StyleNewDR(name.record, folder.record, 1, 0)
+                                       : DR_NewDR(name.record, folder.record, 1, 0);
+            EXPECT_EQ(DR_GetLastError(), row.code);
+            EXPECT_NE(apitest::LastErrorText().find(row.said), std::string::npos) << apitest::LastErrorText();
+            EXPECT_EQ(DR_SaveDR(project), -1); // no project was made
+            DR_DisposeProject(project);
+            EXPECT_FALSE(fs::exists(temp));
+            EXPECT_FALSE(fs::exists(base_ / "missing"));
+        }
+    }
+
+    Text host(base_.string()), name("host");
+    EXPECT_FALSE(DR_DRExist(nullptr, host.record, name.record));
+    Text made("made"), folder(OnDriveC(base_));
+    DR_Project project = DR_NewDR(made.record, folder.record, 1, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(DR_SaveAsDR(project, host.record, name.record, false), -16049);
+    EXPECT_EQ(DR_BuildVolume(project, host.record, nullptr, 0), -16049);
+    EXPECT_EQ(DR_BuildVolumeToDisc(project, host.record, name.record, 0, nullptr, 0), -16049);
+    EXPECT_FALSE(DR_LoadStyleSets(project, host.record));
+    EXPECT_EQ(DR_GetLastError(), -16049);
+    Text file((base_ / "file.txt").string());
+    DR_MediaFileInfo info{};
+    EXPECT_EQ(DR_AddMediaFile(project, file.record, &info, nullptr, 0), -16049);
+    EXPECT_EQ(DR_SetJacketPicture(project, file.record), -16049);
+    DR_DisposeProject(project);
+}
+
 TEST_F(ApiProjects, SaveAsEmptiesTheTargetOnlyWhenAsked) {
     Text name("saved"), folder(OnDriveC(base_));
     DR_Project project = DR_NewDR(name.record, folder.record, 0, 0);

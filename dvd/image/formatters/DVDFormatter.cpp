@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iomanip>
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
@@ -45,6 +47,7 @@
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/EditOnDiscLayout.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/platform/io/FileStreams.h"
 #include "dvd/platform/io/Status.h"
@@ -211,6 +214,38 @@ SessionMapCounts DvdMapCounts(const DomainContent& content) {
     return counts;
 }
 
+// A VOB's writer stream as the image reads it: a read that fails keeps the writer's own exception
+// (a source that cannot be read, naming the file) in the formatter's note, which the imager raises
+// in place of the bare code the read answers. Everything passes through unchanged.
+class DvdNotedStream final : public filter_rt_stream {
+public:
+    DvdNotedStream(CountedPtr<rt_stream> inner, std::shared_ptr<std::exception_ptr> note)
+        : filter_rt_stream(inner.Get()), inner_(std::move(inner)), note_(std::move(note)) {}
+
+    int32_t SetReadPos(int64_t pos) override { return Noted(filter_rt_stream::SetReadPos(pos)); }
+    int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override {
+        return Noted(filter_rt_stream::ReadAt(pos, buf, n, got));
+    }
+    int32_t SkipRead(int64_t n) override { return Noted(filter_rt_stream::SkipRead(n)); }
+    int32_t Read(void* buf, uint32_t n, uint32_t* got) override {
+        return Noted(filter_rt_stream::Read(buf, n, got));
+    }
+    int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override {
+        return Noted(filter_rt_stream::CopyTo(dst, n, copied));
+    }
+
+private:
+    int32_t Noted(int32_t result) {
+        if (result == 0 || *note_) return result;
+        if (const auto* writer = dynamic_cast<const dvd_writer_rt_stream*>(inner_.Get()))
+            *note_ = writer->Failure();
+        return result;
+    }
+
+    CountedPtr<rt_stream> inner_;
+    std::shared_ptr<std::exception_ptr> note_;
+};
+
 // Installed by the engine at start-up; called by every PrepareVolume.
 VHSNavigationStep gDvdVHSNavigationStep = nullptr;
 
@@ -301,6 +336,7 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
     unplannedDiscFiles_.clear();
 
     std::string outputPath = project.GetDirectoryReferencePath();
+    madeFolders_.clear();
     if (sink.GetIsFolder()) {
         buildToFolder_ = 1;
         outputPath = sink.GetPathName();
@@ -308,6 +344,13 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
         outputPath = FileSpec(outputPath).GetPath();
         project.SetDirectoryReferencePath(outputPath);
         PrepareFolderSink(outputPath, ProjectVolumeName(project));
+        // The folders the plan makes below the output folder, innermost first, for a build refused
+        // before its image is written (RemoveMadeFolders).
+        const std::string name = ProjectVolumeName(project);
+        madeFolders_.push_back(VolumeFolderPath(outputPath, name, VolumeLayoutNames::kVideoFolder));
+        madeFolders_.push_back(VolumeFolderPath(outputPath, name, VolumeLayoutNames::kAudioFolder));
+        const std::string volumeFolder = VolumeFolderPath(outputPath, std::string(), name);
+        if (!name.empty() && !FileSpec(volumeFolder).Exists()) madeFolders_.push_back(volumeFolder);
     }
     BeginBuildLog(outputPath, project);
     RunPhases(project, folder, editOnDisk, false);
@@ -571,7 +614,23 @@ void DVDFormatter::GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& ent
         out = OpenWrittenVOB(volume, name, entry.GetSectors());
         if (out.Get() != nullptr) return;
     }
-    out = OpenVIDEOTSStream(volume, name, value != 0);
+    CountedPtr<rt_stream> writer = OpenVIDEOTSStream(volume, name, value != 0);
+    if (dynamic_cast<const dvd_writer_rt_stream*>(writer.Get()) == nullptr) {
+        out = writer;
+        return;
+    }
+    out = CountedPtr<rt_stream>(new DvdNotedStream(writer, streamFailure_));
+}
+
+void DVDFormatter::RemoveMadeFolders() {
+    for (const std::string& path : madeFolders_) RemoveFolderIfEmpty(path);
+    madeFolders_.clear();
+}
+
+std::exception_ptr DVDFormatter::TakeStreamFailure() {
+    std::exception_ptr failure = *streamFailure_;
+    *streamFailure_ = nullptr;
+    return failure;
 }
 
 bool DVDFormatter::IsOnDisc(const FileSpec& file, FileDescriptor& folder) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -146,6 +147,12 @@ public:
     // file (its original folder joined with its name equals the file's full path).
     bool IsOnDisc(const FileSpec& file, FileDescriptor& folder) override;
     std::string GetDiscKindName() override; // "DVD"
+    // The exception of the first VOB writer stream of GetFormatFileStream whose read failed since the
+    // last call (a source of the VOB that cannot be read, naming the file).
+    std::exception_ptr TakeStreamFailure() override;
+    // The volume's VIDEO_TS and AUDIO_TS folders that the last PrepareVolume of a folder sink made, and
+    // the volume folder when it made that too, removed while they are empty.
+    void RemoveMadeFolders() override;
 
     // The phases of PrepareVolume after the folder sink: volume object, analysis, stream planning with
     // the existing disc's files (none when ignoreExistingFolder), navigation. Writes no file.
@@ -163,8 +170,13 @@ private:
     std::unique_ptr<CVolumeNode> volume_;
     // Original paths of the disc's files the last PrepareVolume erased from the image's VIDEO_TS.
     std::vector<std::string> unplannedDiscFiles_;
+    // The folders the last PrepareVolume of a folder sink made, innermost first.
+    std::vector<std::string> madeFolders_;
     // The ADP_ID flag WriteVolume wrote the current volume's folder with; -1 before it wrote one.
     int32_t writtenADPFlag_ = -1;
+    // Where the streams of GetFormatFileStream put the exception of a failed read (shared with them:
+    // a stream may outlive the formatter's call).
+    std::shared_ptr<std::exception_ptr> streamFailure_ = std::make_shared<std::exception_ptr>();
 };
 
 } // namespace Image

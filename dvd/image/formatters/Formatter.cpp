@@ -384,6 +384,35 @@ void Formatter::AddProjectArchive(DREditor& project, const FileSpec& temporaryFo
     (void)project.GetTreeNode(); // the debug dumps "IncludeDR_06" and "FileDescriptor_06" write nothing
 }
 
+void Formatter::RemoveProjectArchive(FileDescriptor& folder) {
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntryArray top = root.GetEntries();
+    ArchiveEraseEntry(top, kArchiveFolder);
+    ArchiveEraseEntry(top, kArchiveSlides);
+    std::set<std::string> formatFolders;
+    GetFormatFolders(formatFolders);
+    std::vector<DirEntry> pending;
+    for (uint32_t i = 0; i < top.GetCount(); ++i) {
+        DirEntry entry = top.GetEntry(i);
+        if (entry.GetIsDirectory() && formatFolders.count(FormatterEntryName(entry)) != 0)
+            pending.push_back(entry);
+    }
+    while (!pending.empty()) {
+        DirEntry entry = pending.back();
+        pending.pop_back();
+        if (!entry.GetMpegMapPath().empty()) entry.SetMpegMapPath(std::string());
+        DirEntryArray entries = entry.GetEntries();
+        for (uint32_t i = 0; i < entries.GetCount(); ++i) pending.push_back(entries.GetEntry(i));
+    }
+}
+
+std::exception_ptr Formatter::TakeStreamFailure() {
+    return nullptr;
+}
+
+void Formatter::RemoveMadeFolders() {}
+
 void Formatter::SetMetaDataStartSector(uint32_t /*sector*/) {}
 
 void Formatter::FinishPreparation() {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -89,6 +90,18 @@ public:
     // into "TempClickMe" and entered (26, 27). The working folder stays: the entries point into it.
     virtual void AddProjectArchive(DREditor& project, const FileSpec& temporaryFolder,
                                    FileDescriptor& folder);
+    // Takes what AddProjectArchive entered out of the folder's directory tree again, as though the
+    // folder's "include_as" had been 0: the root's "Velmarin" and "SlideShow" entries, and the map
+    // paths by which the format folders' media files would fill the archive's session files. The
+    // working files stay; nothing refers to them any more.
+    void RemoveProjectArchive(FileDescriptor& folder);
+    // Why a stream the formatter handed out for a file of the image failed, when the stream kept the
+    // exception (a source that cannot be read, named): taken once, null when there is none. The imager
+    // raises it in place of the bare code the failed read answered. The base keeps none.
+    virtual std::exception_ptr TakeStreamFailure();
+    // A build refused before its image is written: the folders the formatter's preparation made for it
+    // in the output folder are removed again while they are empty. The base made none.
+    virtual void RemoveMadeFolders();
     virtual void WriteVolume() = 0;                       // 5
     virtual void SetMetaDataStartSector(uint32_t sector); // 6: nothing
     virtual void FinishPreparation();                     // 7: nothing

@@ -91,6 +91,10 @@ FolderTarget::~FolderTarget() {
     CloseFiles();
 }
 
+std::string FolderTarget::DescribeDestination() const {
+    return "the folder " + (volumeFolder_.empty() ? folder_->GetPathNoThrow() : volumeFolder_);
+}
+
 void FolderTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) {
     sectorSize_ = sectorSize;
     finished_ = false;

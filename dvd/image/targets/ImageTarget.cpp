@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "dvd/image/targets/TargetMessages.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -94,6 +95,15 @@ void ImageTarget::SetMessageText(const std::string& text) {
 
 std::string ImageTarget::GetMessageText() const {
     return status_ != nullptr ? status_->GetMessageText() : std::string();
+}
+
+int32_t ImageTarget::GetDestinationError() {
+    rt_stream* stream = GetStream();
+    return stream != nullptr ? stream->GetError() : 0;
+}
+
+std::string ImageTarget::DescribeDestination() const {
+    return "the target";
 }
 
 void ImageTarget::CheckCancel() {

@@ -93,6 +93,12 @@ public:
 
     // The status object's current text; "" without a status object.
     std::string GetMessageText() const;
+    // Where the image goes, in words for an error that names it ("the image file C:\\x.iso", "the
+    // disc in drive R: (recorder ...)"); "the target" by default.
+    virtual std::string DescribeDestination() const;
+    // The error with which the destination failed to take the image, 0 while it has not: by default
+    // the error of the target's stream.
+    virtual int32_t GetDestinationError();
 
     // True while a status thread exists.
     bool HasStatusThread() const noexcept { return statusThread_ != nullptr; }

@@ -2,6 +2,7 @@
 #include "dvd/image/targets/MtFujiTarget.h"
 
 #include "dvd/files/SupportFiles.h"
+#include "dvd/image/ImageCapacity.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/targets/OstrelTarget.h"
 #include "dvd/image/targets/Retry.h"
@@ -17,6 +18,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/tree/editors/EditorArray.h"
@@ -195,12 +197,14 @@ void LogText(const std::string& text) {
 
 void ConfirmOrCancel(const TesmarMessage& message) {
     TesmarSimpleAlert alert;
-    if (!alert.Confirm(&message, kAlertKindAlert, 0, 0)) ThrowUserCancel();
+    if (!alert.ConfirmTextOrRaise(alert.FormatMessage(message, 0, 0), kAlertKindAlert, message))
+        ThrowUserCancel();
 }
 
 void ConfirmErrorOrCancel(int32_t code, const TesmarMessage& message) {
     TesmarSimpleAlert alert;
-    if (!alert.Confirm(&message, kAlertKindError, code, kDomainDVD)) ThrowUserCancel();
+    if (!alert.ConfirmTextOrRaise(alert.FormatMessage(message, code, kDomainDVD), kAlertKindError, message))
+        ThrowUserCancel();
 }
 
 MtFujiTarget::MtFujiTarget(const Image::ImageSink& sink, block_device::device& device, TesmarStatus* status,
@@ -834,10 +838,11 @@ void MtFujiTarget::PrepareDisc() {
             if (free < imageBlocks_) {
                 LogText("DiscCapacityTooSmall - block count " + std::to_string(free) + " image_block_count " +
                         std::to_string(imageBlocks_));
-                ConfirmOrCancel(RecorderMessage(2));
-                recorderStream_->SetLimit(uint64_t(free) * 2048);
-                recorderStream_->SetCallback(this);
-                imageBlocks_ = free;
+                // A disc cut short at its end is no disc (its file system ends past the last block):
+                // refused before anything is written, never recorded in part.
+                Image::RefuseImageTooLarge("the image takes " + Image::GroupedCount(imageBlocks_) +
+                                           " sectors of 2048 bytes; " + Image::RecorderDiscName(GetSink()) +
+                                           " holds " + Image::GroupedCount(free));
             }
             if (!formatNeeded) return;
         }
@@ -883,12 +888,14 @@ void MtFujiTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
     if (const int32_t error = discStream_->SetWritePos(discStart)) ThrowOSErr(error);
     imageBlocks_ = uint32_t(totalBytes_ / sectorSize_);
     RealTimeTarget::BeginImage(transferBytes, firstLayerBytes, sectorSize);
+    const TesmarMessage* last = nullptr;
     for (int attempt = 0; attempt < kFujiAttempts; ++attempt) {
         try {
             PrepareDisc();
             return;
         } catch (const retry& again) {
             if (again.GetCode() == -1 && again.GetMessage() == nullptr) continue; // erased
+            last = again.GetMessage() != nullptr ? again.GetMessage() : &PromptMessage(kFujiMediaError);
             LockTray(false);
             EjectIgnoringErrors();
             if (again.GetCode() != 0) {
@@ -901,6 +908,12 @@ void MtFujiTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
             (void)recorder_->CloseTray(false);
         }
     }
+    // The attempts ran out with the disc still not writable: nothing was written, and the build must not
+    // go on as if it could be.
+    ThrowTesmarMessageAbout(RecorderMessage(1), Image::RecorderDiscName(GetSink()) +
+                                                    (last != nullptr && last->GetDefaultText() != nullptr
+                                                         ? std::string(": ") + last->GetDefaultText()
+                                                         : std::string()));
 }
 
 void MtFujiTarget::Preroll(int32_t testMode, uint32_t speed) {
@@ -959,6 +972,10 @@ void MtFujiTarget::break_dance(dvd_break_rt_stream* stream) {
         stream->SetBreak(adpIdStart_ * 2048 + adpIdCount_ * sectorSize_);
         adpIdOn_ = true;
     }
+}
+
+std::string MtFujiTarget::DescribeDestination() const {
+    return Image::RecorderDiscName(GetSink());
 }
 
 void MtFujiTarget::EndOfTransfer() {

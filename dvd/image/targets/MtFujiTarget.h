@@ -24,9 +24,11 @@ namespace Image {
 class ImageSink;
 } // namespace Image
 
-// Shows the record as an OK/Cancel alert; Cancel throws "User cancel" ('DVer' -19012).
+// Asks the record's question (TesmarSimpleAlert::ConfirmTextOrRaise: the thread's question answerer,
+// else an OK/Cancel box); Cancel throws "User cancel" ('DVer' -19012), a question nobody can answer
+// raises the record's code, never a cancel that would read as success.
 void ConfirmOrCancel(const TesmarMessage& message);
-// The same with the error code (domain 'DVer') passed to the alert.
+// The same with the error code (domain 'DVer') in the question's text.
 void ConfirmErrorOrCancel(int32_t code, const TesmarMessage& message);
 
 // One recorder, one disc at a time. Byte path: writer -> (header stripper for 2054-byte sectors)
@@ -49,7 +51,9 @@ public:
     // One step of the identification: device_state 0/1/2/6 test the unit, 8 spins up (20 polls),
     // 3 identifies the medium, 4 explains an unusable disc, 5 watches the identified disc, 7 busy.
     void UpdateTargetInfo() override;
-    // Checks and prepares the disc (up to five attempts with prompts); returns when it is writable.
+    // Checks and prepares the disc (up to five attempts with prompts); returns when it is writable, and
+    // raises "Could not make the disc ready for writing" naming the disc when the attempts run out. A disc
+    // too small for the image is refused at once (-27804 naming both sizes).
     void BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) override;
     // Write mode, time stamp, speed and zone reservation. testMode 1 is a test write.
     void Preroll(int32_t testMode, uint32_t speed) override;
@@ -62,6 +66,8 @@ public:
     // 'DVer' -27207.
     void EndImage() override;
     void Abort() override;
+    // The disc in the recorder's drive (RecorderDiscName).
+    std::string DescribeDestination() const override;
     // Polls TEST UNIT READY while the drive is becoming ready (02/04/xx), sleeping pollMilliseconds;
     // another non-zero answer is thrown as a plain int32_t sense value.
     void WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, int32_t expectedSeconds) override;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr int32_t kOstrelStreamWriteFailed = 13;
@@ -60,11 +61,15 @@ void Ostrel_rt_stream::SendBuffer() {
     address.byref = bufferStart_;
     com::VARIANT_BOOL sent = com::kVariantFalse;
     com::CheckResult(writer_->BufferWrite(address, int32_t(blocks), &sent), writer_, IID_ICdxCDWriter);
-    if (sent == com::kVariantFalse) ThrowDVDErr(kOstrelStreamWriteFailed);
+    if (sent == com::kVariantFalse)
+        throw KV_X(kDomainDVD, kOstrelStreamWriteFailed,
+                   "The recording module could not write " + std::to_string(blocks) + " blocks to the disc");
     com::VARIANT_BOOL released = com::kVariantFalse;
     com::CheckResult(writer_->BufferRelease(&released), writer_, IID_ICdxCDWriter);
     bufferStart_ = bufferPos_ = nullptr;
-    if (released == com::kVariantFalse) ThrowDVDErr(kOstrelStreamWriteFailed);
+    if (released == com::kVariantFalse)
+        throw KV_X(kDomainDVD, kOstrelStreamWriteFailed,
+                   "The recording module could not release its write buffer");
 }
 
 int32_t Ostrel_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {

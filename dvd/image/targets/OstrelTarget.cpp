@@ -3,6 +3,7 @@
 #include "dvd/image/targets/OstrelTarget.h"
 
 #include "dvd/files/SupportFiles.h"
+#include "dvd/image/ImageCapacity.h"
 #include "dvd/image/targets/ModuleObject.h"
 #include "dvd/image/targets/OstrelStream.h"
 #include "dvd/image/targets/Retry.h"
@@ -23,8 +24,10 @@
 #include "recording/DiscInterfaces.h"
 #include "recording/VariantAddress.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +46,11 @@ constexpr int32_t kOstrelEjecting = -1025;
 constexpr int32_t kOstrelMediumError = 6;
 constexpr int32_t kOstrelEraseError = 9;
 constexpr int32_t kOstrelWriteError = 13;
+
+// The numbered errors with the step that failed in words: the recording module answered false.
+[[noreturn]] void ThrowOstrelStep(int32_t code, const char* step) {
+    throw KV_X(kDomainDVD, code, std::string("The recording module could not ") + step);
+}
 
 constexpr int32_t kOstrelNoDriveLetter = -1;
 constexpr int32_t kOstrelReadyMilliseconds = 30000;
@@ -258,7 +266,9 @@ void OstrelTarget::UpdateTargetInfo() {
         ICdxCDWriter* writer = OpenRecorder();
         sink.SetCapacity(kOstrelCapacityWithoutDisc);
         ModuleRef<ICdxMedium> medium;
-        const bool ready = OstrelMediumReady(writer, medium, false, [] { ThrowDVDErr(kOstrelMediumError); });
+        const bool ready = OstrelMediumReady(writer, medium, false, [] {
+            ThrowOstrelStep(kOstrelMediumError, "make the medium object of the recorder's disc");
+        });
         if (!ready) {
             deviceState = kOstrelDeviceNoDisc;
             mediaState = kOstrelMediaUnknown;
@@ -355,21 +365,23 @@ bool OstrelTarget::EraseDisc() {
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, kOstrelErasing));
     ICdxCDWriter* writer = OpenRecorder();
     ModuleRef<ICdxMedium> medium;
-    if (!OstrelMediumReady(writer, medium, true, [] { ThrowDVDErr(kOstrelEraseError); }))
-        ThrowDVDErr(kOstrelEraseError);
+    if (!OstrelMediumReady(writer, medium, true, [] {
+            ThrowOstrelStep(kOstrelEraseError, "make the medium object of the disc to erase");
+        }))
+        ThrowOstrelStep(kOstrelEraseError, "find the disc to erase ready");
     com::VARIANT_BOOL answer = com::kVariantFalse;
     com::VARIANT_BOOL mountAnswer = com::kVariantFalse;
     OstrelCheck(writer->MediumMountAny(medium.p, &mountAnswer), writer, IID_ICdxCDWriter);
-    if (mountAnswer == com::kVariantFalse) ThrowDVDErr(kOstrelEraseError);
+    if (mountAnswer == com::kVariantFalse) ThrowOstrelStep(kOstrelEraseError, "mount the disc to erase");
     OstrelCheck(medium->IsBlank(&answer), medium.p, IID_ICdxMedium);
     if (answer == com::kVariantFalse) {
         ModuleRef<ICdxActiveCluster> cluster;
         cluster.p = CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
-        if (cluster.p == nullptr) ThrowDVDErr(kOstrelEraseError);
+        if (cluster.p == nullptr) ThrowOstrelStep(kOstrelEraseError, "make the unit set of the erase");
         OstrelCheck(medium->IsErasable(&answer), medium.p, IID_ICdxMedium);
-        if (answer == com::kVariantFalse) ThrowDVDErr(kOstrelEraseError);
+        if (answer == com::kVariantFalse) ThrowOstrelStep(kOstrelEraseError, "erase the disc");
         OstrelCheck(writer->MediumErase(1, cluster.p, &answer), writer, IID_ICdxCDWriter);
-        if (answer == com::kVariantFalse) ThrowDVDErr(kOstrelEraseError);
+        if (answer == com::kVariantFalse) ThrowOstrelStep(kOstrelEraseError, "erase the disc");
     }
     if (mountAnswer != com::kVariantFalse)
         OstrelCheck(writer->MediumUnmount(nullptr, &answer), writer, IID_ICdxCDWriter);
@@ -397,6 +409,10 @@ void OstrelTarget::FreeQueue() {
     writeQueue_.lVal = 0;
     com::VARIANT_BOOL freed = com::kVariantFalse;
     OstrelCheck(manager->QueueFree(queue, module.GetLog(), &freed), manager, IID_ICdxDeviceMgr);
+}
+
+std::string OstrelTarget::DescribeDestination() const {
+    return Image::RecorderDiscName(GetSink());
 }
 
 void OstrelTarget::Preroll(int32_t testMode, uint32_t speed) {
@@ -452,8 +468,17 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
         ThrowOstrelMessage(ImageBuilderMessages::kRecordingDeviceErrors, kOstrelInsufficientSpace);
     int32_t freeBlocks = 0, usedBlocks = 0;
     OstrelCheck(toc_->TOCSize(&freeBlocks, &usedBlocks), toc_, IID_ICdxTOC);
-    if (usedBlocks != 0 || freeBlocks < imageBlocks)
+    if (usedBlocks != 0)
         ThrowOstrelMessage(ImageBuilderMessages::kRecordingDeviceErrors, kOstrelInsufficientSpace);
+    // The image and its trailer take the disc's blocks from block 0 (the recorder lays the pregap
+    // before it): all of them must fit, or the last writes would run past the disc's end.
+    const int64_t writtenBlocks = int64_t(imageBlocks) + kOstrelTrailerBlocks;
+    if (freeBlocks < writtenBlocks)
+        Image::RefuseImageTooLarge("the image takes " + Image::GroupedCount(uint64_t(imageBlocks)) +
+                                   " sectors of 2048 bytes and its track's trailer " +
+                                   std::to_string(kOstrelTrailerBlocks) + " more; " +
+                                   Image::RecorderDiscName(GetSink()) + " holds " +
+                                   Image::GroupedCount(uint64_t(std::max(freeBlocks, 0))));
 
     ModuleRef<ICdxTrack> track;
     track.p = CreateModuleObject<ICdxTrack>(CLSID_CdxTrack, IID_ICdxTrack);
@@ -492,7 +517,7 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
                                     cluster.p, &answer),
                 writer, IID_ICdxCDWriter);
     mediumOpen_ = answer != com::kVariantFalse;
-    if (!mediumOpen_) ThrowDVDErr(kOstrelWriteError);
+    if (!mediumOpen_) ThrowOstrelStep(kOstrelWriteError, "start writing the disc");
     int32_t unused = 0;
     OstrelCheck(toc_->TOCSize(&freeBlocks, &usedBlocks), toc_, IID_ICdxTOC);
     OstrelCheck(toc_->SessionTot(&unused), toc_, IID_ICdxTOC);
@@ -500,14 +525,14 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
 
     OstrelCheck(writer->WriteSession(com::kVariantTrue, 0, &answer), writer, IID_ICdxCDWriter);
     sessionOpen_ = answer != com::kVariantFalse;
-    if (!sessionOpen_) ThrowDVDErr(kOstrelWriteError);
+    if (!sessionOpen_) ThrowOstrelStep(kOstrelWriteError, "start the disc's session");
     ModuleRef<ICdxSession> firstSession;
     OstrelCheck(toc_->GetSession(0, &firstSession.p), toc_, IID_ICdxTOC);
     ModuleRef<ICdxTrack> firstTrack;
     OstrelCheck(firstSession->GetTrack(0, &firstTrack.p), firstSession.p, IID_ICdxSession);
     OstrelCheck(writer->WriteTrack(com::kVariantTrue, 0, &blockType_, &answer), writer, IID_ICdxCDWriter);
     trackOpen_ = answer != com::kVariantFalse;
-    if (!trackOpen_) ThrowDVDErr(kOstrelWriteError);
+    if (!trackOpen_) ThrowOstrelStep(kOstrelWriteError, "start the disc's track");
 
     ModuleRef<ICdxHelper> helper;
     helper.p = CreateModuleObject<ICdxHelper>(CLSID_CdxHelper, IID_ICdxHelper);
@@ -584,7 +609,7 @@ void OstrelTarget::CloseRecording(bool quiet) {
         SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, kOstrelEjecting));
     if (writer_ != nullptr) CloseWriter(true);
     if (!quiet) SetMessageText("");
-    if (!closed && !quiet) ThrowDVDErr(kOstrelWriteError);
+    if (!closed && !quiet) ThrowOstrelStep(kOstrelWriteError, "close the disc's track, session and disc");
 }
 
 void OstrelTarget::EndImage() {

@@ -64,6 +64,8 @@ public:
     // The lead-out: everything flushed, track, session and medium closed, the disc ejected.
     void EndImage() override;
     void Abort() override;
+    // The disc in the recorder's drive (RecorderDiscName).
+    std::string DescribeDestination() const override;
     // The recording driver's filter on (true) or off.
     void SetExclusiveAccess(bool exclusive) override;
 

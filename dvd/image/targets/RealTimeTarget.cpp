@@ -71,6 +71,10 @@ rt_stream* RealTimeTarget::GetStream() {
     return writer_.get();
 }
 
+int32_t RealTimeTarget::GetDestinationError() {
+    return ring_->GetError();
+}
+
 void RealTimeTarget::EndImage() {
     RequireMover();
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages,
@@ -92,7 +96,7 @@ void RealTimeTarget::Abort() {
 
 FileTarget::FileTarget(const Image::ImageSink& sink, FileSpec& path, int32_t openOption, TesmarStatus* status,
                        int32_t ringBytes)
-    : RealTimeTarget(sink, status, ringBytes, kTargetChunkBytes) {
+    : RealTimeTarget(sink, status, ringBytes, kTargetChunkBytes), path_(path.GetPathNoThrow()) {
     try {
         file_ = std::make_unique<universal_file_rt_stream>(&path, kFileStreamWrite, false, openOption);
     } catch (const KV_X& error) {
@@ -104,6 +108,10 @@ FileTarget::FileTarget(const Image::ImageSink& sink, FileSpec& path, int32_t ope
 
 FileTarget::~FileTarget() {
     CloseFile();
+}
+
+std::string FileTarget::DescribeDestination() const {
+    return "the image file " + path_;
 }
 
 void FileTarget::CloseFile() {

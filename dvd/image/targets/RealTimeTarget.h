@@ -42,6 +42,8 @@ public:
     void Preroll(int32_t testMode, uint32_t speed) override;
     // Slot 8: the writer.
     rt_stream* GetStream() override;
+    // The ring's error: the mover's failure to move the image into the destination (or the writer's).
+    int32_t GetDestinationError() override;
     // Slot 9: checks the mover; shows 'HLer' -1033 "Flushing internal buffers", lets the mover end
     // once the ring is empty and waits for that, the status object getting what is left as its
     // total and what has gone as its progress. A ring error throws KV_X 'TMer' with its code.
@@ -95,12 +97,15 @@ public:
     // Slots 9 and 10: the real-time operation, then the file is closed.
     void EndImage() override;
     void Abort() override;
+    // "the image file " and its path.
+    std::string DescribeDestination() const override;
 
 private:
     // Ends the mover and closes the file (cut to nothing unless the build ended well); nothing when
     // it is closed already.
     void CloseFile();
 
+    std::string path_;
     std::unique_ptr<universal_file_rt_stream> file_;
     bool began_ = false;
     bool finished_ = false;
@@ -140,6 +145,8 @@ public:
 
     // The folder RemoveVolumeFolder removes ("" before the first file was placed).
     const std::string& GetVolumeFolder() const noexcept { return volumeFolder_; }
+    // "the folder " and the path of the volume's folder (the target's folder before it is known).
+    std::string DescribeDestination() const override;
 
 private:
     struct Placed;

@@ -266,6 +266,27 @@ TEST_F(DVDFormatterBuild, AProjectWithoutTitleSetsPlansTheFoldersAndWritesNoFile
     EXPECT_FALSE(formatter.GetStatus().IsEnabled()); // an exception leaves it disabled
 }
 
+// A build refused after the plan (its image larger than the disc) takes away the empty folders the
+// plan made in the output folder, and only those: a volume folder that was there, or a folder that
+// holds a file, stays.
+TEST_F(DVDFormatterBuild, AFolderBuildRefusedBeforeItsImageLeavesNoFolderOfItsOwn) {
+    SetVolumeName(u"DISC");
+    Image::DVDFormatter formatter;
+    formatter.PrepareVolume(p_.project, p_.sink, p_.folder);
+    ASSERT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+    formatter.RemoveMadeFolders();
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out"));
+
+    std::filesystem::create_directories(Host() / "out" / "DISC" / "Velmarin");
+    formatter.PrepareVolume(p_.project, p_.sink, p_.folder);
+    std::ofstream(Host() / "out" / "DISC" / "AUDIO_TS" / "kept.txt") << "kept";
+    formatter.RemoveMadeFolders();
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC" / "VIDEO_TS"));
+    EXPECT_TRUE(std::filesystem::exists(Host() / "out" / "DISC" / "AUDIO_TS" / "kept.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "Velmarin"));
+}
+
 TEST_F(DVDFormatterBuild, ThePreBuildLinkPassRunsOnTheProjectBeforeThePlan) {
     // Without menus the project's root and title keys lose their commands.
     SetVolumeName(u"DISC");

@@ -605,32 +605,25 @@ TEST_F(MtFujiTargetTest, DvdPlusRwFormatByBackgroundStatusAndMarkers) {
     }
 }
 
-TEST_F(MtFujiTargetTest, ATooSmallDiscAcceptedEndsAtItsLimit) {
+// A disc that cannot hold the whole image is refused before anything is written, naming both sizes:
+// no question, no recording cut short at the disc's end (whose file system would end past its last
+// block), no block written.
+TEST_F(MtFujiTargetTest, ATooSmallDiscIsRefusedBeforeAnythingIsWritten) {
     qorvel::RecorderConfig config = BlankDvdR();
     config.freeBlocks = 100;
     Make(config);
-    win32::QueueMessageBoxAnswer(win32::kIdOk);
-    const std::vector<uint8_t> image = Pattern(150 * 2048, 11);
-    target_->BeginImage(int64_t(image.size()), 0, 2048);
-    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
-    EXPECT_EQ(win32::MessageBoxCalls()[0].text,
-              "Disc capacity is too small. Hit OK if you would like to continue with the record. ");
-    target_->Preroll(0, 0);
-    uint32_t written = 0;
-    // The mover meets the limit while the producer writes or drains: either side may report the
-    // media-full result; the rest of the image is dropped.
-    const int32_t rc = target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written);
-    EXPECT_TRUE(rc == 0 || rc == -27208) << rc;
-    // The media-full result of the recorder stream ends the transfer; the disc was finalized at the limit.
-    const KV_X error = Raised([&] { target_->EndImage(); });
-    if (error.GetDomain() != 0) {
-        EXPECT_EQ(error.GetError(), -27208);
-    }
-    const qorvel::RecorderState state = Recorder();
-    EXPECT_EQ(state.blocksWritten, 100);
-    EXPECT_EQ(state.discStatus, 2);
-    EXPECT_EQ(Hex(FirstOf(qorvel::GetCommandLog(), 0x53)->cdb), "53 00 00 00 00 00 00 00 64 00");
-    EXPECT_EQ(DiscBytes(100 * 2048), std::vector<uint8_t>(image.begin(), image.begin() + 100 * 2048));
+    const KV_X error = Raised([&] { target_->BeginImage(150 * 2048, 0, 2048); });
+    EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    EXPECT_EQ(error.GetError(), -27804);
+    EXPECT_NE(std::string(error.what())
+                  .find("Insufficient Space (DVDErr, -27804): the image takes 150 sectors "
+                        "of 2048 bytes; the disc in "),
+              std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find(" holds 100"), std::string::npos) << error.what();
+    EXPECT_TRUE(win32::MessageBoxCalls().empty());
+    EXPECT_EQ(Recorder().blocksWritten, 0);
+    for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog()) EXPECT_NE(command.cdb[0], 0x2A);
 }
 
 TEST_F(MtFujiTargetTest, AnIncompleteDiscIsAnError) {

@@ -490,6 +490,44 @@ TEST_F(OstrelTargetTest, AnImageLargerThanTheDiscIsRefusedAndTheQueueFreed) {
     EXPECT_EQ(target_->GetStream(), nullptr);
 }
 
+// The image and the track's trailer of 2 blocks take the disc's blocks from block 0 (the pregap lies
+// before it): on a disc of 150 such blocks (a lead-out at 00:04:00) an image of 148 blocks is recorded,
+// one of 149, whose trailer would run past the disc's end, is refused before anything is written,
+// naming the sizes.
+TEST_F(OstrelTargetTest, ATrackThatWouldRunPastTheDiscsEndIsRefusedBeforeAnythingIsWritten) {
+    struct Row {
+        int64_t blocks;
+        bool refused;
+    };
+    for (const Row row : {Row{148, false}, Row{149, true}, Row{150, true}}) {
+        SCOPED_TRACE(row.blocks);
+        Restart();
+        qorvel::RecorderConfig config;
+        config.leadOutMinutes = 0;
+        config.leadOutSeconds = 4; // 300 blocks in all, 150 of them the pregap
+        config.leadOutFrames = 0;
+        MakeTarget(config);
+        target_->BeginImage(row.blocks * kOstrelTestBlock, 0, 2048);
+        if (!row.refused) {
+            target_->Preroll(0, 4);
+            EXPECT_EQ(qorvel::GetLibraryTrace().writerCalls, "medium+ session+ track+");
+            target_->Abort();
+            continue;
+        }
+        const KV_X error = Raised([&] { target_->Preroll(0, 4); });
+        EXPECT_EQ(error.GetError(), -27804);
+        EXPECT_NE(std::string(error.what())
+                      .find("Insufficient Space (DVDErr, -27804): the image takes " +
+                            std::to_string(row.blocks) +
+                            " sectors of 2048 bytes and its track's trailer 2 more; the disc "),
+                  std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find(" holds 150"), std::string::npos) << error.what();
+        EXPECT_EQ(qorvel::GetLibraryTrace().writerCalls, "");
+        EXPECT_EQ(qorvel::GetRecorderState(0, kOstrelTestTarget).blocksWritten, 0);
+    }
+}
+
 TEST_F(OstrelTargetTest, AFailedStartClosesOnlyWhatWasOpened) {
     MakeTarget();
     // The write parameters are refused: the medium is not started.

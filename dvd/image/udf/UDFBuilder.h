@@ -245,7 +245,8 @@ private:
     void writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole);
     void mergeTitleVobParts();
     // Copies in 128 KiB pieces, reporting `progress`'s write position at most once a piece; a source
-    // that ends early throws the file error -16053 naming `path`.
+    // that ends early throws the file error -16053 naming `path`, one that fails KV_X 'DVer' with its
+    // code and "<path> cannot be read" (a stream without a path: the bare code).
     void copyFileData(rt_stream* source, uint64_t bytes, rt_stream* destination, rt_stream* progress,
                       const std::string& path);
     int32_t writeTrailer(rt_stream* stream);

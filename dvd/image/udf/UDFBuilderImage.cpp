@@ -413,7 +413,13 @@ void UDFBuilder::copyFileData(rt_stream* source, uint64_t bytes, rt_stream* dest
     while (remaining > 0) {
         const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(remaining, kCopyPieceBytes));
         uint32_t copied = 0;
-        CheckImageResult(destination->CopyFrom(source, piece, &copied));
+        if (const int32_t result = destination->CopyFrom(source, piece, &copied); result != 0) {
+            // A file of the disk that fails is named; a stream's failure and the destination's are
+            // named by those who know them (the imager).
+            if (!path.empty() && source->GetError() != 0)
+                throw KV_X(kDomainDVD, result, path + " cannot be read");
+            ThrowStreamResult(result);
+        }
         // A source shorter than the size the scan found would leave the rest of the image out of
         // place (and this loop without end).
         if (copied == 0)

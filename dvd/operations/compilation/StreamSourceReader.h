@@ -31,6 +31,9 @@ public:
     virtual LPCMParameters GetLPCMParameters() = 0;
     // The name the read-error message states.
     virtual std::string ReaderName() const = 0;
+    // Why the last ReadPayload that failed could not read, in words (the file and what failed), when
+    // the reader knows; empty otherwise.
+    virtual std::string FailureText() const { return std::string(); }
     // Whether the stream asks for its packs to be marked for scrambling (read by writers in mark mode 2,
     // the audio title sets' mode); none does unless its reader says so.
     virtual bool MarksSectors() { return false; }

@@ -49,6 +49,11 @@ int32_t TrackAccessorCode(const KV_X& error) {
     return error.GetError() != 0 ? error.GetError() : kTrackAccessorStreamFailure;
 }
 
+// The exception's own text; empty when it has none but its domain's name.
+std::string TrackAccessorFailureText(const KV_X& error) {
+    return std::strcmp(error.what(), DomainName(error.GetDomain())) == 0 ? std::string() : error.what();
+}
+
 double TrackAccessorSeconds(int64_t ticks) {
     return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
 }
@@ -192,7 +197,7 @@ int32_t CTrackESAccessor::OpenStream() {
             if (!manager_->SeekToTime(TrackAccessorSeconds(segment.startTime))) return kStreamEndReached;
         }
     } catch (const KV_X& error) {
-        lastOpenError_ = error.what();
+        lastOpenError_ = TrackAccessorFailureText(error);
         return TrackAccessorCode(error);
     } catch (const std::exception& error) {
         lastOpenError_ = error.what();
@@ -306,6 +311,7 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
                     part += chunk;
                 }
             } catch (const KV_X& error) {
+                lastOpenError_ = TrackAccessorFailureText(error);
                 return TrackAccessorCode(error);
             }
         }

@@ -126,6 +126,8 @@ public:
     int32_t FillHighlight(uint8_t* destination, int64_t vobuDuration) override;
     LPCMParameters GetLPCMParameters() override;
     std::string ReaderName() const override;
+    // The text of the exception behind the last failed read or open of a segment's stream.
+    std::string FailureText() const override { return lastOpenError_; }
 
     // The mode's name in the dump: "Unused", "ByteMode", "AUMode", "PEMode".
     static const char* ModeName(Mode mode);

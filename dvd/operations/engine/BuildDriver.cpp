@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/DiscLimits.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
@@ -131,8 +132,10 @@ void LogBuildFailure(const std::exception_ptr& failure) noexcept {
 void Build(DREditor& project, const Tickler& tickler) {
     CompositorContextHold context;
     // What no road can build is refused before anything is written: more MPEG tracks than a CD holds,
-    // sound the disc cannot carry that no decoder can re-encode.
+    // more titles or title sets than a DVD holds, sound the disc cannot carry that no decoder can
+    // re-encode.
     CheckSVCDTrackCount(project);
+    CheckDVDTitleLimits(project);
     TranscodePass::RefuseSoundNoDecoderOpens(project);
     RenderMotionMenus(project, tickler);
     if (!project.IsTemporaryCopy()) RunSaveSequence(project);

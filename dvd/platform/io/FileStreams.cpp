@@ -280,9 +280,10 @@ universal_file_rt_stream::universal_file_rt_stream(const char* path, int32_t fla
 
 universal_file_rt_stream::universal_file_rt_stream(FileSpec* spec, int32_t flags, bool asyncTransfers,
                                                    int32_t extraModeBits) {
-    if (spec == nullptr) Fail(kFsParameterError);
+    if (spec == nullptr) Fail(kFsParameterError, std::string());
     if (!spec->Exists()) {
-        if (const int32_t rc = spec->GetHandle().createFile(0)) Fail(rc);
+        if (const int32_t rc = spec->GetHandle().createFile(0))
+            Fail(rc, spec->GetPathNoThrow() + " cannot be created");
     }
     Open(*spec, flags, asyncTransfers, extraModeBits);
 }
@@ -295,34 +296,39 @@ void universal_file_rt_stream::Open(FileSpec& spec, int32_t flags, bool asyncTra
     // The resource part replaces the data part.
     if ((mode & kModeResourceBit) != 0) mode &= ~kModeDataBit;
 
+    // A failure names the file and what it was opened for.
+    const std::string failed =
+        spec.GetPathNoThrow() +
+        ((flags & kFileStreamWrite) != 0 ? " cannot be opened for writing" : " cannot be opened for reading");
     entry_.reset(new (std::nothrow) FsHandle(spec.GetHandle()));
-    if (!entry_) Fail(kStreamOutOfMemory);
+    if (!entry_) Fail(kStreamOutOfMemory, failed);
     FsChannelHandle* opened = nullptr;
     const int32_t rc = entry_->open(mode, &opened, nullptr);
     channel_.reset(opened);
-    if (rc != kFsNoError) Fail(rc);
-    if (!channel_) Fail(kStreamOutOfMemory);
+    if (rc != kFsNoError) Fail(rc, failed);
+    if (!channel_) Fail(kStreamOutOfMemory, failed);
 
     if (asyncTransfers) {
         inner_.reset(new (std::nothrow) qse_async_file_rt_stream(entry_.get(), channel_.get()));
     } else {
         inner_.reset(new (std::nothrow) qse_file_rt_stream(entry_.get(), channel_.get()));
     }
-    if (!inner_) Fail(kStreamOutOfMemory);
-    if (const int32_t error = inner_->GetError()) Fail(error);
+    if (!inner_) Fail(kStreamOutOfMemory, failed);
+    if (const int32_t error = inner_->GetError()) Fail(error, failed);
 
     if ((flags & kFileStreamTruncate) != 0) {
-        if (const int32_t error = inner_->SetSize(0)) Fail(error);
+        if (const int32_t error = inner_->SetSize(0)) Fail(error, failed);
     }
     int64_t size = 0;
-    if (const int32_t error = inner_->GetSize(&size)) Fail(error);
+    if (const int32_t error = inner_->GetSize(&size)) Fail(error, failed);
     if ((flags & (kFileStreamAppend | kFileStreamAtEnd)) != 0) (void)inner_->SetWritePos(size);
     if ((flags & kFileStreamAtEnd) != 0) (void)inner_->SetReadPos(size);
 }
 
-void universal_file_rt_stream::Fail(int32_t code) {
+void universal_file_rt_stream::Fail(int32_t code, const std::string& what) {
     lastError_ = code;
-    ThrowDVDErr(code);
+    if (what.empty()) ThrowDVDErr(code);
+    throw KV_X(kDomainDVD, code, what);
 }
 
 universal_file_rt_stream::~universal_file_rt_stream() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "dvd/files/api/fsapi/FsAsyncRequest.h"
 #include "dvd/platform/base/streams/rt_stream.h"
@@ -125,7 +126,8 @@ void SetRemoveFileTiming(const RemoveFileTiming* timing);
 // does not exist is created first (whatever the flags). Then the channel is opened, the inner
 // stream made, the file truncated with kFileStreamTruncate, and the positions moved to the end
 // with kFileStreamAppend / kFileStreamAtEnd. Any failure throws KV_X ('DVer', the layer's code,
-// -16033 when memory runs out); the path form throws FileError for a text the layer refuses
+// -16033 when memory runs out) whose text names the file and whether it could not be created or
+// opened for reading or writing; the path form throws FileError for a text the layer refuses
 // (UNC -16074, two backslashes -16071), and ignores a failure to create the file, which then
 // shows as the failure to open it.
 class universal_file_rt_stream : public file_rt_stream {
@@ -184,7 +186,9 @@ public:
 
 private:
     void Open(FileSpec& spec, int32_t flags, bool asyncTransfers, int32_t extraModeBits);
-    [[noreturn]] void Fail(int32_t code);
+    // Keeps the code and throws KV_X ('DVer', the code) with `what` (the file and what failed) as its
+    // text; without a text, the bare code.
+    [[noreturn]] void Fail(int32_t code, const std::string& what);
 
     std::unique_ptr<FsHandle> entry_;
     std::unique_ptr<FsChannelHandle> channel_;

@@ -36,12 +36,16 @@ int32_t multi_rt_stream::AddFile(const char* name, int64_t start, int64_t* end) 
     universal_file_rt_stream* file = nullptr;
     try {
         FileSpec spec(name);
-        if (!spec.Exists()) return kFsFileNotFound;
+        if (!spec.Exists()) {
+            openFailure_ = std::string(name) + " cannot be found";
+            return kFsFileNotFound;
+        }
         file = new universal_file_rt_stream(&spec, kFileStreamRead, false);
         holder = CountedPtr<rt_stream>(file);
     } catch (const std::bad_alloc&) {
         return kStreamOutOfMemory;
     } catch (const KV_X& error) {
+        openFailure_ = error.what();
         return error.GetError() != 0 ? error.GetError() : kStreamFailed;
     }
     if (const int32_t error = file->GetError()) return error;

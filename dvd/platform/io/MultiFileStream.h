@@ -69,6 +69,10 @@ public:
     // A start beyond the end answers -1. Write mode: nothing is opened; the named segment's file
     // is created when the writing reaches it, and *end is taken as given.
     virtual int32_t AddFile(const char* name, int64_t start, int64_t* end);
+    // Why the last read-mode AddFile that failed could not open its file: the file named and what
+    // failed ("<path> cannot be found", "<path> cannot be opened for reading"); empty before any such
+    // failure. The caller raises it with the code.
+    const std::string& GetOpenFailure() const noexcept { return openFailure_; }
     // Appends [start, end) of stream (not owned) as the next segment; name is the file the bytes
     // belong to ("" for none). A null stream is allowed only in write mode with a name (the file
     // is opened when reached). end < start, a negative start, or a null stream otherwise: -1.
@@ -127,5 +131,6 @@ private:
     int64_t totalLength_ = 0;
     int64_t position_ = 0;
     int32_t error_ = 0;
+    std::string openFailure_;
     std::vector<CountedPtr<rt_stream>> holders_;
 };

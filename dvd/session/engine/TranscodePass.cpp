@@ -8,6 +8,7 @@
 
 #include "dvd/build/BuildLogs.h"
 #include "dvd/files/FileError.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
@@ -167,6 +168,16 @@ void RefuseChangedSource(DVDStream& source) {
         kind != kPassPCMMapClass)
         return;
     if (source.Get() == nullptr || !source.HasSourceFile() || !source.Get()->IsSourceModified()) return;
+    // A source that is gone is not a changed one: the file the project was made from, where it was.
+    if (!source.DataFileExists(GetDefaultResolveFlags() & ~kResolveInteractive)) {
+        FileRef reference;
+        source.Get()->GetFileRef(reference);
+        const std::string full = reference.IsEmpty() ? std::string() : reference.GetFullPathName();
+        throw FileError(
+            kFsFileNotFound,
+            "The source cannot be found: it was moved or removed after it was added to the project",
+            full.empty() ? SourceName(source) : full, 0, 0);
+    }
     throw KV_X(
         kDomainDVD, kPassSourceChanged,
         SourceName(source) +

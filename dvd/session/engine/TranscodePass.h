@@ -48,7 +48,8 @@ void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& 
                               const Tickler& tickler);
 // A stream mapped in an imported program stream whose file was replaced since the session was made
 // (DVDBaseStream::IsSourceModified) fails the build before anything is written from it: 'DVer' -19922,
-// naming the file. The project's chapters, menus and play times were made from the old stream.
+// naming the file. The project's chapters, menus and play times were made from the old stream. A
+// source that cannot be found any more is refused as the file error -16019 naming where it was.
 void RefuseChangedSource(DVDStream& source);
 
 // Before a build writes anything: an audio source that breaks a rule of the project's disc and that

@@ -11,6 +11,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/RootLookup.h"
@@ -54,14 +55,7 @@ public:
         try {
             FileSpec file(path_);
             if (!fileWasThere_ && file.Exists() && !file.IsFolder()) (void)file.Remove();
-            if (folderWasThere_) return;
-            FileSpec folder(folderPath_);
-            if (!folder.Exists() || !folder.IsFolder()) return;
-            std::vector<FileSpec> entries;
-            int32_t cursor = 0;
-            int32_t count = 1;
-            folder.GetEntries(entries, cursor, count);
-            if (count == 0) (void)folder.Remove();
+            if (!folderWasThere_) RemoveFolderIfEmpty(folderPath_);
         } catch (...) {
             // A file that cannot be removed stays; the next import of the source makes it anew.
         }

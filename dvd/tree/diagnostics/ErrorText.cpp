@@ -8,13 +8,16 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/NameChars.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/MessageFileTables.h"
+#include "dvd/vocabulary/SenseTexts.h"
 #include "outside/win32/Cursor.h"
 #include "outside/win32/MediaErrors.h"
+#include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
@@ -449,11 +452,46 @@ void CErrorMessageFinder::AppendDomainAndCode(std::string& text, int32_t code, u
     text += ")";
 }
 
+namespace {
+
+// The words the layer that owns a code has for it: the file-system layer's text of its own codes, the
+// sense of a device error, the system's text of a Windows error code in the core and platform
+// domains; empty when there are none.
+std::string ReasonOfCode(int32_t code, uint32_t domain) {
+    if (code < 0) {
+        const std::string name = FsErrorName(code);
+        return name == FsErrorName(1) ? std::string() : name; // the layer has no words for it
+    }
+    if (IsSenseValue(code)) return SenseText(code);
+    if (code == 0 || (domain != kDomainTesmar && domain != kDomainOS)) return std::string();
+    char system[512] = {};
+    win32::FormatMessageA(win32::kFormatMessageFromSystem | win32::kFormatMessageIgnoreInserts, nullptr,
+                          uint32_t(code), 0, system, sizeof system, nullptr);
+    std::string reason = system;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason;
+}
+
+} // namespace
+
 std::string CErrorMessageFinder::GetExceptionMessage(const KV_X& error) {
     if (error.IsFinal()) return error.what();
     const int32_t code = error.GetError();
     const uint32_t domain = error.GetDomain();
-    std::string text = GetMessageOrFallback(code, domain, error.what());
+    std::string text;
+    if (!FindAllMessages(code, domain, text)) {
+        // No message file has the code: the exception's own text, with the reason in words where the
+        // code's layer has them (in place of a bare domain name, or after a text such as a path).
+        const std::string own = error.what();
+        const std::string reason = ReasonOfCode(code, domain);
+        if (reason.empty())
+            text = own.empty() ? GetMessage(kUnknownErrorCode, kDomainHighLevel) : own;
+        else if (own.empty() || own == DomainName(domain))
+            text = reason;
+        else
+            text = own + ": " + reason;
+    }
     text = GetHighLevelMessage(MessageFileTables::kErrorIntro.GetCode(),
                                MessageFileTables::kErrorIntro.GetDefaultText()) +
            text;

@@ -602,6 +602,27 @@ TEST_F(RecorderTest, ADiscChangeLoadsABlankDiscAndKeepsTheWrittenOne) {
 
 // Space the image file takes ahead of a recording goes back when the disc leaves the drive: the file
 // holds what was written, its size that of the written blocks, and blocks past them read as zeros.
+// A disc whose file the host cannot store any more (its room used up, as on a full disk) takes no more:
+// the write answers ILLEGAL REQUEST, packet does not fit in available space, and records nothing; a
+// disc change brings a disc of another size, which READ CAPACITY reports.
+TEST_F(RecorderTest, ADiscWhoseFileHasNoRoomLeftTakesNoMore) {
+    RecorderConfig config = Config();
+    config.hostRoomBytes = 3 * 2048;
+    AddRecorder(0, 2, config);
+    const std::vector<uint8_t> two(2 * 2048, 0x33);
+    ExpectGood(Send({0x2A, 0, 0, 0, 0, 0, 0, 0x00, 0x02, 0}, Dir::Out, two.size(), two));
+    ExpectCheck(Send({0x2A, 0, 0, 0, 0, 2, 0, 0x00, 0x02, 0}, Dir::Out, two.size(), two), 0x05, 0x63, 0x01);
+    EXPECT_EQ(GetRecorderState(0, 2).blocksWritten, 2);
+
+    const std::string smaller = folder_ + "/smaller.img";
+    LoadBlankMedium(0, 2, smaller, 1000);
+    ExpectCheck(Send(kTestUnitReady, Dir::None, 0), 0x06, 0x28, 0x00);
+    const Answer capacity = Send({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::In, 8);
+    ExpectGood(capacity);
+    ExpectBytes(capacity, {{0, {0x00, 0x00, 0x03, 0xE7, 0x00, 0x00, 0x08, 0x00}}});
+    std::remove(smaller.c_str());
+}
+
 TEST_F(RecorderTest, AnImageFileKeepsNoSpaceBeyondItsWrittenBlocks) {
     RecorderConfig config = Config();
     config.sequential = true;

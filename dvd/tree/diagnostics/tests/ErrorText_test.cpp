@@ -181,7 +181,7 @@ TEST_F(ErrorText, ExceptionTexts) {
     Rescan(); // no message folder at all
     CErrorMessageFinder finder;
     EXPECT_EQ(finder.GetExceptionMessage(KV_X(kDomainDVD, -16000)),
-              "Could not complete the last command because:  DVD err (DVDErr, -16000)");
+              "Could not complete the last command because:  Access denied (DVDErr, -16000)");
     KV_X final(kDomainDVD, -16000, "Shown as it is");
     final.SetFinal(true);
     EXPECT_EQ(finder.GetExceptionMessage(final), "Shown as it is");
@@ -202,6 +202,48 @@ TEST_F(ErrorText, ExceptionTexts) {
     EXPECT_EQ(text, "x (OSErr, -3)");
     // A domain without files always falls back.
     EXPECT_EQ(finder.FindMessage(1, kDomainEdit, "none"), "none");
+}
+
+// A code no message file has gets the words of the layer that owns it: the file systems' texts of
+// their codes, the sense words of a recorder's or tape drive's answer (the additional senses in the
+// words of the SCSI tables), none for a code no layer knows. The words take the place of a bare
+// domain name, or follow the exception's own text.
+TEST_F(ErrorText, ACodeWithoutAMessageIsToldInTheWordsOfItsLayer) {
+    Rescan(); // no message folder at all
+    struct Row {
+        uint32_t domain;
+        int32_t code;
+        const char* own; // null: no text of its own
+        const char* text;
+    };
+    const Row rows[] = {
+        {kDomainDVD, -16000, "C:\\x\\clip.mpg cannot be opened for reading",
+         "C:\\x\\clip.mpg cannot be opened for reading: Access denied (DVDErr, -16000)"},
+        {kDomainTesmar, -16006, nullptr, "No free blocks (TesmarErr, -16006)"},
+        {kDomainDVD, -16037, "the image cannot be written to the image file C:\\d.iso",
+         "the image cannot be written to the image file C:\\d.iso: No room on disk (DVDErr, -16037)"},
+        {kDomainTesmar, 0x030C00, nullptr, "medium error, write error (sense 3/0C/00) (TesmarErr, 199680)"},
+        {kDomainDVD, 0x030C00, nullptr, "medium error, write error (sense 3/0C/00) (DVDErr, 199680)"},
+        {kDomainDVD, 0x056301, "No free blocks: the image cannot be written to the disc in drive R:",
+         "No free blocks: the image cannot be written to the disc in drive R:: illegal request, packet does "
+         "not fit in available space (sense 5/63/01) (DVDErr, 353025)"},
+        {kDomainOS, 0x052100, nullptr,
+         "illegal request, logical block address out of range (sense 5/21/00) (OSErr, 336128)"},
+        {kDomainTesmar, 0x0D0002, nullptr,
+         "volume overflow, end of partition or medium detected (sense D/00/02) (TesmarErr, 851970)"},
+        {kDomainDVD, 0x05FF01, nullptr,
+         "illegal request, additional sense FF/01 (sense 5/FF/01) (DVDErr, 392961)"},
+        {kDomainDVD, -19922, "own words", "own words (DVDErr, -19922)"},
+        {kDomainDVD, 7, nullptr, "DVD err (DVDErr, 7)"},
+    };
+    CErrorMessageFinder finder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        const KV_X error =
+            row.own != nullptr ? KV_X(row.domain, row.code, row.own) : KV_X(row.domain, row.code);
+        EXPECT_EQ(finder.GetExceptionMessage(error),
+                  std::string("Could not complete the last command because:  ") + row.text);
+    }
 }
 
 TEST_F(ErrorText, MessagesComeFromTheFilesWhenPresent) {
