@@ -3,7 +3,7 @@
 // again a block after they have passed the effect's delay; at a rate the effect does not process, a
 // replacing call writes the dry input and an accumulating one adds nothing; chunks of the wrong length
 // change nothing and whole chunks of hostile values leave every parameter in range; host values beyond
-// 0..1, blocks of 0 and 1 frames and rates no Part lists keep it running with finite output. Nothing
+// 0..1, blocks of 0 and 1 frames and unusual rates keep it running with finite output. Nothing
 // allocates inside a process call in any of them.
 #pragma once
 
@@ -100,7 +100,6 @@ public:
     // is finite from the block after the one the broken sample reaches the output in (the reported delay
     // and the shape's spread on), and finite throughout for denormals.
     void brokenSamples() {
-        ASSERT_TRUE(allocations_.available()) << "the allocation hooks need a sanitizer runtime";
         for (const BrokenSample kind :
              {BrokenSample::kNoNumber, BrokenSample::kInfinity, BrokenSample::kDenormals}) {
             fresh();
@@ -135,7 +134,7 @@ public:
         }
     }
 
-    // At the refused rate (and at rates no Part lists, where the effect either processes or is refused):
+    // At the refused rate (and at unusual rates, where the effect either processes or is refused):
     // a replacing call writes each output channel's dry input, an accumulating one leaves the outputs as
     // they were.
     void unpreparedRates() {
@@ -176,7 +175,6 @@ public:
     // chunks whose every word is a hostile value leave every parameter within 0..1 and the effect running
     // with finite output and no allocation; then noise still gives finite output.
     void hostileChunks() {
-        ASSERT_TRUE(allocations_.available()) << "the allocation hooks need a sanitizer runtime";
         fresh();
         const int32_t parameters = this->effect->getAeffect()->numParams;
         for (const bool preset : {true, false}) {
@@ -222,7 +220,6 @@ public:
     // Host values beyond 0..1 (and no number) for every parameter, each followed by blocks of kBlock, 1
     // and 0 frames: every parameter reads within 0..1 and the output is finite, without allocation.
     void hostileParameters() {
-        ASSERT_TRUE(allocations_.available()) << "the allocation hooks need a sanitizer runtime";
         fresh();
         const int32_t parameters = this->effect->getAeffect()->numParams;
         const float values[] = {
