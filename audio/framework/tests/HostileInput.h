@@ -3,8 +3,9 @@
 // again a block after they have passed the effect's delay; at a rate the effect does not process, a
 // replacing call writes the dry input and an accumulating one adds nothing; chunks of the wrong length
 // change nothing and whole chunks of hostile values leave every parameter in range; host values beyond
-// 0..1, blocks of 0 and 1 frames and unusual rates keep it running with finite output. Nothing
-// allocates inside a process call in any of them.
+// 0..1, blocks of 0 and 1 frames and unusual rates keep it running with finite output; calls longer than
+// the announced block sound as the announced ones would. Nothing allocates inside a process call in any
+// of them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -243,6 +244,50 @@ public:
             }
     }
 
+    // Announced blocks of 512 frames and host calls of 4096 and 8192 (an offline render with a larger
+    // buffer): three such calls, then 100 ms of 512-frame calls, give exactly the output of the same noise
+    // in 512-frame calls throughout (the effect goes on with its running state, nothing restarts), and
+    // no long call allocates.
+    void longCalls() {
+        constexpr int32_t kAnnounced = 512;
+        const auto tail = static_cast<int32_t>(shape_.rate / 10) / kAnnounced * kAnnounced;
+        for (const int32_t frames : {4096, 8192}) {
+            const int32_t total = 3 * frames + tail;
+            ChannelRows in(static_cast<size_t>(shape_.channels), static_cast<size_t>(total));
+            for (auto& row : in.data)
+                for (float& v : row) {
+                    state_ = state_ * 1664525u + 1013904223u;
+                    v = 0.5f * (static_cast<float>(state_ >> 8) / static_cast<float>(1 << 24) - 0.5f);
+                }
+            std::vector<std::vector<std::vector<float>>> outputs;
+            for (const int32_t call : {kAnnounced, frames}) {
+                if (this->effect != nullptr) this->host.unload();
+                this->make();
+                this->start(kAnnounced, shape_.rate);
+                ASSERT_TRUE(this->effect->isPrepared()) << frames;
+                const int32_t prepared = this->effect->getAeffect()->initialDelay;
+                ChannelRows out(static_cast<size_t>(shape_.channels), static_cast<size_t>(total));
+                for (int32_t done = 0; done < total;) {
+                    const int32_t n = done < 3 * frames ? call : kAnnounced;
+                    std::vector<float*> from = in.at(static_cast<size_t>(done));
+                    std::vector<float*> to = out.at(static_cast<size_t>(done));
+                    allocations_.start();
+                    this->host.processReplacing(from.data(), to.data(), n);
+                    allocations_.stop();
+                    ASSERT_EQ(allocations_.count(), 0) << "a call of " << n << " frames at " << done;
+                    done += n;
+                }
+                EXPECT_EQ(this->effect->getAeffect()->initialDelay, prepared) << "calls of " << call;
+                EXPECT_EQ(this->effect->getBlockSize(), kAnnounced) << "calls of " << call;
+                outputs.push_back(out.data);
+            }
+            for (size_t c = 0; c < outputs[0].size(); ++c)
+                for (size_t i = 0; i < outputs[0][c].size(); ++i)
+                    ASSERT_EQ(outputs[1][c][i], outputs[0][c][i])
+                        << "calls of " << frames << ": channel " << c << ", frame " << i;
+        }
+    }
+
 private:
     EffectShape shape_;
     ChannelRows in_;
@@ -253,7 +298,7 @@ private:
 
 } // namespace audio::testing
 
-// The hostile-input tests of one effect: a suite of four tests, each over a fresh harness.
+// The hostile-input tests of one effect: a suite of five tests, each over a fresh harness.
 #define CORVANE_HOSTILE_INPUT_TESTS(Suite, Effect, shape)                                                    \
     TEST(Suite, BrokenSamplesLeaveTheOutputFiniteABlockAfterTheyPass) {                                      \
         ::audio::testing::HostileInput<Effect>(shape).brokenSamples();                                       \
@@ -266,4 +311,7 @@ private:
     }                                                                                                        \
     TEST(Suite, HostValuesBeyondTheRangeAndTinyBlocksKeepItRunning) {                                        \
         ::audio::testing::HostileInput<Effect>(shape).hostileParameters();                                   \
+    }                                                                                                        \
+    TEST(Suite, CallsLongerThanAnnouncedSoundAsTheAnnouncedOnesAndNeverAllocate) {                           \
+        ::audio::testing::HostileInput<Effect>(shape).longCalls();                                           \
     }
