@@ -106,6 +106,10 @@ CFilterSection::CFilterSection(float sampleRate, int channelCount, int kind)
     glideDirection.assign(n, 1.0f);
     gliding.assign(n, 0);
     glideCounter.assign(n, 0);
+    gainTarget.assign(n, 0.0f);
+    gainGliding.assign(n, 0);
+    bandwidthTarget.assign(n, 0.0f);
+    bandwidthGliding.assign(n, 0);
     changedMark.assign(n, 0);
     numerator.assign(3 * n, 0.0f);
     denominator.assign(3 * n, 0.0f);
@@ -137,22 +141,53 @@ void CFilterSection::setFrequency(int channel, float hertz) {
 
 void CFilterSection::setGain(int channel, float dB) {
     if (!valid(channel)) return;
-    previousGainDb[static_cast<size_t>(channel)] = gainDb[static_cast<size_t>(channel)];
-    gainDb[static_cast<size_t>(channel)] = dB;
+    const auto c = static_cast<size_t>(channel);
+    previousGainDb[c] = gainDb[c];
+    if (glideEnabled && active[c] != 0 && std::fabs(dB - gainDb[c]) > gainGlideStep) {
+        gainTarget[c] = dB;
+        if (gainGliding[c] == 0) glideCounter[c] = 0;
+        gainGliding[c] = 1;
+        return;
+    }
+    gainDb[c] = dB;
+    gainGliding[c] = 0;
     updateCoefficients();
 }
 
 void CFilterSection::setBandwidth(int channel, float octaves) {
     if (!valid(channel)) return;
-    previousBandwidth[static_cast<size_t>(channel)] = bandwidth[static_cast<size_t>(channel)];
-    bandwidth[static_cast<size_t>(channel)] = octaves;
+    const auto c = static_cast<size_t>(channel);
+    previousBandwidth[c] = bandwidth[c];
+    const float ratio = bandwidth[c] > 0.0f && octaves > 0.0f ? octaves / bandwidth[c] : 1.0f;
+    if (glideEnabled && active[c] != 0 && (ratio > 1.0f + glideStep || ratio < 1.0f / (1.0f + glideStep))) {
+        bandwidthTarget[c] = octaves;
+        if (bandwidthGliding[c] == 0) glideCounter[c] = 0;
+        bandwidthGliding[c] = 1;
+        return;
+    }
+    bandwidth[c] = octaves;
+    bandwidthGliding[c] = 0;
     updateCoefficients();
 }
 
 void CFilterSection::setActive(int channel, float value) {
     if (!valid(channel)) return;
-    active[static_cast<size_t>(channel)] = static_cast<int>(value);
+    const auto c = static_cast<size_t>(channel);
+    active[c] = static_cast<int>(value);
     reset();
+    // The states start from zero: a glide has nothing left to protect and ends at once, so that a channel
+    // switched on sounds with the values it was last given (an inactive channel's glide never moves).
+    if (gliding[c] != 0 || gainGliding[c] != 0 || bandwidthGliding[c] != 0) {
+        previousOmega[c] = omega[c];
+        previousGainDb[c] = gainDb[c];
+        previousBandwidth[c] = bandwidth[c];
+        if (gliding[c] != 0) omega[c] = glideTarget[c];
+        if (gainGliding[c] != 0) gainDb[c] = gainTarget[c];
+        if (bandwidthGliding[c] != 0) bandwidth[c] = bandwidthTarget[c];
+        gliding[c] = gainGliding[c] = bandwidthGliding[c] = 0;
+        changedMark[c] = 1;
+        updateCoefficients();
+    }
 }
 
 void CFilterSection::getCoefficients(int channel, float* denominatorOut, float* numeratorOut) const {
@@ -177,16 +212,42 @@ bool CFilterSection::dirty(int channel) const {
 
 bool CFilterSection::glideAfterSample(int channel) {
     const auto c = static_cast<size_t>(channel);
-    if (gliding[c] == 0) return false;
+    if (gliding[c] == 0 && gainGliding[c] == 0 && bandwidthGliding[c] == 0) return false;
     if (static_cast<float>(++glideCounter[c]) < glideInterval) return false;
-    previousOmega[c] = omega[c];
     glideCounter[c] = 0;
-    omega[c] = omega[c] + glideDirection[c] * glideStep * omega[c];
-    if ((glideDirection[c] < 0.0f && glideTarget[c] > omega[c]) ||
-        (glideDirection[c] > 0.0f && glideTarget[c] < omega[c])) {
-        omega[c] = glideTarget[c];
-        gliding[c] = 0;
-        changedMark[c] = 1;
+    if (gliding[c] != 0) {
+        previousOmega[c] = omega[c];
+        omega[c] = omega[c] + glideDirection[c] * glideStep * omega[c];
+        if ((glideDirection[c] < 0.0f && glideTarget[c] > omega[c]) ||
+            (glideDirection[c] > 0.0f && glideTarget[c] < omega[c])) {
+            omega[c] = glideTarget[c];
+            gliding[c] = 0;
+            changedMark[c] = 1;
+        }
+    }
+    if (gainGliding[c] != 0) {
+        previousGainDb[c] = gainDb[c];
+        const float left = gainTarget[c] - gainDb[c];
+        if (std::fabs(left) <= gainGlideStep) {
+            gainDb[c] = gainTarget[c];
+            gainGliding[c] = 0;
+            changedMark[c] = 1;
+        } else {
+            gainDb[c] += left > 0.0f ? gainGlideStep : -gainGlideStep;
+        }
+    }
+    if (bandwidthGliding[c] != 0) {
+        previousBandwidth[c] = bandwidth[c];
+        const float widened = bandwidth[c] * (1.0f + glideStep);
+        const float narrowed = bandwidth[c] / (1.0f + glideStep);
+        if (bandwidthTarget[c] > bandwidth[c] ? widened >= bandwidthTarget[c]
+                                              : narrowed <= bandwidthTarget[c]) {
+            bandwidth[c] = bandwidthTarget[c];
+            bandwidthGliding[c] = 0;
+            changedMark[c] = 1;
+        } else {
+            bandwidth[c] = bandwidthTarget[c] > bandwidth[c] ? widened : narrowed;
+        }
     }
     updateCoefficients();
     return true;
@@ -209,6 +270,12 @@ CShelvingSection::CShelvingSection(float sampleRate, int channelCount, int kind)
     b2.assign(n, 0.0);
     a1.assign(n, 0.0);
     a2.assign(n, 0.0);
+    poleRe.assign(n, 0.0);
+    poleIm.assign(n, 0.0);
+    inputScale.assign(n, 0.0);
+    direct.assign(n, 1.0);
+    residueRe.assign(n, 0.0);
+    residueIm.assign(n, 0.0);
     s0.assign(n, 0.0);
     s1.assign(n, 0.0);
 }
@@ -272,6 +339,36 @@ void CShelvingSection::design(int channel) {
     a1[c] = a[1];
     a2[c] = a[2];
     setDisplay(channel, b, a);
+    // Every shelving design has a pair of complex poles (the prototype's, which a cut moves with its
+    // gain). The 0 dB pass-through keeps the prototype's pole with no residue, so that the state goes on
+    // following the input and a gain leaving 0 dB finds it valid. The transfer function splits into
+    // direct + g r / (1 - p z^-1) + g conj(r) / (1 - conj(p) z^-1), g = 1 - |p|: matching the powers of
+    // z^-1 gives direct = b2 / a2, 2 g Re(r) = b0 - direct and 2 g Re(r conj(p)) = direct a1 - b1.
+    const bool passThrough = a[1] == 0.0 && a[2] == 0.0;
+    const double d1 = 1 + r * k + k2;
+    const double poleA1 = passThrough ? 2 * (k2 - 1) / d1 : a[1];
+    const double poleA2 = passThrough ? (1 - r * k + k2) / d1 : a[2];
+    const double imaginary2 = poleA2 - 0.25 * poleA1 * poleA1;
+    if (!(poleA2 > 0.0 && poleA2 < 1.0) || !(imaginary2 > 0.0)) {
+        // No pole inside the unit circle off the real axis (a frequency held at the rate's edges): the
+        // section is its direct gain and starts its state again.
+        poleRe[c] = poleIm[c] = inputScale[c] = residueRe[c] = residueIm[c] = 0.0;
+        direct[c] = b[0];
+        s0[c] = s1[c] = 0.0;
+        return;
+    }
+    poleRe[c] = -0.5 * poleA1;
+    poleIm[c] = std::sqrt(imaginary2);
+    inputScale[c] = 1.0 - std::sqrt(poleA2);
+    if (passThrough) {
+        direct[c] = b[0];
+        residueRe[c] = residueIm[c] = 0.0;
+        return;
+    }
+    direct[c] = b[2] / a[2];
+    residueRe[c] = (b[0] - direct[c]) / (2.0 * inputScale[c]);
+    const double conjugateProduct = (direct[c] * a[1] - b[1]) / (2.0 * inputScale[c]);
+    residueIm[c] = (conjugateProduct - residueRe[c] * poleRe[c]) / poleIm[c];
 }
 
 void CShelvingSection::process(float** inputs, float** outputs, int frames) {
@@ -281,10 +378,12 @@ void CShelvingSection::process(float** inputs, float** outputs, int frames) {
         const float* in = inputs[ch];
         float* out = outputs[ch];
         for (int i = 0; i < frames; ++i) {
-            const double w = in[i] - a1[c] * s0[c] - a2[c] * s1[c];
-            out[i] = static_cast<float>(b2[c] * s1[c] + b1[c] * s0[c] + b0[c] * w);
-            s1[c] = s0[c];
-            s0[c] = w;
+            const double x = in[i];
+            const double re = poleRe[c] * s0[c] - poleIm[c] * s1[c] + inputScale[c] * x;
+            const double im = poleRe[c] * s1[c] + poleIm[c] * s0[c];
+            s0[c] = re;
+            s1[c] = im;
+            out[i] = static_cast<float>(direct[c] * x + 2.0 * (residueRe[c] * re - residueIm[c] * im));
             glideAfterSample(ch);
         }
         SettleStates({&s0, &s1}, c);
