@@ -106,10 +106,6 @@ CFilterSection::CFilterSection(float sampleRate, int channelCount, int kind)
     glideDirection.assign(n, 1.0f);
     gliding.assign(n, 0);
     glideCounter.assign(n, 0);
-    gainTarget.assign(n, 0.0f);
-    gainGliding.assign(n, 0);
-    bandwidthTarget.assign(n, 0.0f);
-    bandwidthGliding.assign(n, 0);
     changedMark.assign(n, 0);
     numerator.assign(3 * n, 0.0f);
     denominator.assign(3 * n, 0.0f);
@@ -128,8 +124,10 @@ void CFilterSection::setFrequency(int channel, float hertz) {
         glideTarget[c] = angle;
         if (omega[c] != 0.0f) {
             glideDirection[c] = angle >= omega[c] ? 1.0f : -1.0f;
+            // A glide under way keeps its count, so that a target set again at every few samples (a host
+            // automating at small blocks) is still reached, a step every glideInterval samples.
+            if (gliding[c] == 0) glideCounter[c] = 0;
             gliding[c] = 1;
-            glideCounter[c] = 0;
         } else {
             omega[c] = angle;
         }
@@ -141,53 +139,22 @@ void CFilterSection::setFrequency(int channel, float hertz) {
 
 void CFilterSection::setGain(int channel, float dB) {
     if (!valid(channel)) return;
-    const auto c = static_cast<size_t>(channel);
-    previousGainDb[c] = gainDb[c];
-    if (glideEnabled && active[c] != 0 && std::fabs(dB - gainDb[c]) > gainGlideStep) {
-        gainTarget[c] = dB;
-        if (gainGliding[c] == 0) glideCounter[c] = 0;
-        gainGliding[c] = 1;
-        return;
-    }
-    gainDb[c] = dB;
-    gainGliding[c] = 0;
+    previousGainDb[static_cast<size_t>(channel)] = gainDb[static_cast<size_t>(channel)];
+    gainDb[static_cast<size_t>(channel)] = dB;
     updateCoefficients();
 }
 
 void CFilterSection::setBandwidth(int channel, float octaves) {
     if (!valid(channel)) return;
-    const auto c = static_cast<size_t>(channel);
-    previousBandwidth[c] = bandwidth[c];
-    const float ratio = bandwidth[c] > 0.0f && octaves > 0.0f ? octaves / bandwidth[c] : 1.0f;
-    if (glideEnabled && active[c] != 0 && (ratio > 1.0f + glideStep || ratio < 1.0f / (1.0f + glideStep))) {
-        bandwidthTarget[c] = octaves;
-        if (bandwidthGliding[c] == 0) glideCounter[c] = 0;
-        bandwidthGliding[c] = 1;
-        return;
-    }
-    bandwidth[c] = octaves;
-    bandwidthGliding[c] = 0;
+    previousBandwidth[static_cast<size_t>(channel)] = bandwidth[static_cast<size_t>(channel)];
+    bandwidth[static_cast<size_t>(channel)] = octaves;
     updateCoefficients();
 }
 
 void CFilterSection::setActive(int channel, float value) {
     if (!valid(channel)) return;
-    const auto c = static_cast<size_t>(channel);
-    active[c] = static_cast<int>(value);
+    active[static_cast<size_t>(channel)] = static_cast<int>(value);
     reset();
-    // The states start from zero: a glide has nothing left to protect and ends at once, so that a channel
-    // switched on sounds with the values it was last given (an inactive channel's glide never moves).
-    if (gliding[c] != 0 || gainGliding[c] != 0 || bandwidthGliding[c] != 0) {
-        previousOmega[c] = omega[c];
-        previousGainDb[c] = gainDb[c];
-        previousBandwidth[c] = bandwidth[c];
-        if (gliding[c] != 0) omega[c] = glideTarget[c];
-        if (gainGliding[c] != 0) gainDb[c] = gainTarget[c];
-        if (bandwidthGliding[c] != 0) bandwidth[c] = bandwidthTarget[c];
-        gliding[c] = gainGliding[c] = bandwidthGliding[c] = 0;
-        changedMark[c] = 1;
-        updateCoefficients();
-    }
 }
 
 void CFilterSection::getCoefficients(int channel, float* denominatorOut, float* numeratorOut) const {
@@ -212,42 +179,16 @@ bool CFilterSection::dirty(int channel) const {
 
 bool CFilterSection::glideAfterSample(int channel) {
     const auto c = static_cast<size_t>(channel);
-    if (gliding[c] == 0 && gainGliding[c] == 0 && bandwidthGliding[c] == 0) return false;
+    if (gliding[c] == 0) return false;
     if (static_cast<float>(++glideCounter[c]) < glideInterval) return false;
+    previousOmega[c] = omega[c];
     glideCounter[c] = 0;
-    if (gliding[c] != 0) {
-        previousOmega[c] = omega[c];
-        omega[c] = omega[c] + glideDirection[c] * glideStep * omega[c];
-        if ((glideDirection[c] < 0.0f && glideTarget[c] > omega[c]) ||
-            (glideDirection[c] > 0.0f && glideTarget[c] < omega[c])) {
-            omega[c] = glideTarget[c];
-            gliding[c] = 0;
-            changedMark[c] = 1;
-        }
-    }
-    if (gainGliding[c] != 0) {
-        previousGainDb[c] = gainDb[c];
-        const float left = gainTarget[c] - gainDb[c];
-        if (std::fabs(left) <= gainGlideStep) {
-            gainDb[c] = gainTarget[c];
-            gainGliding[c] = 0;
-            changedMark[c] = 1;
-        } else {
-            gainDb[c] += left > 0.0f ? gainGlideStep : -gainGlideStep;
-        }
-    }
-    if (bandwidthGliding[c] != 0) {
-        previousBandwidth[c] = bandwidth[c];
-        const float widened = bandwidth[c] * (1.0f + glideStep);
-        const float narrowed = bandwidth[c] / (1.0f + glideStep);
-        if (bandwidthTarget[c] > bandwidth[c] ? widened >= bandwidthTarget[c]
-                                              : narrowed <= bandwidthTarget[c]) {
-            bandwidth[c] = bandwidthTarget[c];
-            bandwidthGliding[c] = 0;
-            changedMark[c] = 1;
-        } else {
-            bandwidth[c] = bandwidthTarget[c] > bandwidth[c] ? widened : narrowed;
-        }
+    omega[c] = omega[c] + glideDirection[c] * glideStep * omega[c];
+    if ((glideDirection[c] < 0.0f && glideTarget[c] > omega[c]) ||
+        (glideDirection[c] > 0.0f && glideTarget[c] < omega[c])) {
+        omega[c] = glideTarget[c];
+        gliding[c] = 0;
+        changedMark[c] = 1;
     }
     updateCoefficients();
     return true;

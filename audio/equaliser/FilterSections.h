@@ -1,7 +1,7 @@
 // The equaliser's second-order sections: low and high shelves (a complex pole with its residue, double
 // states), the Butterworth low and high cuts (coupled form on the complex pole) and the peaking sections
-// (all-pass lattice with a tap combination). The base holds the per-channel parameters, the glides of
-// frequency, gain and bandwidth, the dirty check and the coefficients the response display reads.
+// (all-pass lattice with a tap combination). The base holds the per-channel parameters, the frequency
+// glide, the dirty check and the coefficients the response display reads.
 #pragma once
 
 #include <cstdint>
@@ -49,16 +49,6 @@ public:
     std::vector<int> glideCounter;
     float glideStep = 0.1f;
     float glideInterval = 20.0f;
-    // While glides are enabled, gain and bandwidth changes glide as well: the gain by at most
-    // gainGlideStep dB, the bandwidth by glideStep of itself, at each glide step. A recursion whose
-    // coefficients jump at every sample (a host automating at blocks of one frame) keeps states that
-    // belong to another filter and can ring up without bound; small steps keep each design close to the
-    // one its states were made by.
-    std::vector<float> gainTarget;
-    std::vector<int> gainGliding;
-    std::vector<float> bandwidthTarget;
-    std::vector<int> bandwidthGliding;
-    float gainGlideStep = 1.0f;
     std::vector<int> changedMark;
     std::vector<float> numerator;   // 3 per channel
     std::vector<float> denominator; // 3 per channel
@@ -77,8 +67,8 @@ private:
 // one complex pole with its residue, in double precision: the state is the input through the pole,
 // scaled by one less the pole's radius, so that it never exceeds the largest input sample whatever the
 // coefficients do between samples. A direct form's states would belong to the old coefficients after a
-// redesign (for a pole near z = 1 they are a thousand times the signal): a gain changed at every sample
-// made them ring up without bound, and a small step clicked.
+// redesign (for a pole near z = 1 they are a thousand times the signal): a frequency and a gain changed
+// at every sample made them ring up without bound, and a small step clicked.
 class CShelvingSection : public CFilterSection {
 public:
     CShelvingSection(float sampleRate, int channelCount, int kind);
@@ -91,7 +81,8 @@ public:
     std::vector<double> b0, b1, b2, a1, a2;
     // Its realisation: the pole p = poleRe + j poleIm (upper half plane), the input scale 1 - |p|, the
     // direct gain and the residue weight r = residueRe + j residueIm; the output is
-    // direct x + 2 Re(r s) with s = p s + (1 - |p|) x. Without a pole (0 dB) s stays 0.
+    // direct x + 2 Re(r s) with s = p s + (1 - |p|) x. At 0 dB the residue is 0 and the state goes on;
+    // a design without such a pole (at the rate's very edges) is its direct gain and clears the state.
     std::vector<double> poleRe, poleIm, inputScale, direct, residueRe, residueIm;
     // The state s: real part s0, imaginary part s1.
     std::vector<double> s0, s1;

@@ -251,73 +251,71 @@ double LoudestGain(const CFilterSection& section) {
     return loudest;
 }
 
-// A section switched on starts from cleared states: the frequency, gain and bandwidth it was last given
-// while off (where glides do not move) take effect at once, and it sounds as a section made with them.
-TEST(FilterSections, ASectionSwitchedOnTakesItsLastValuesAtOnce) {
-    for (int which = 0; which < 5; ++which) {
-        auto section = Make(which);
-        auto made = Make(which);
-        section->setActive(0, 1.0f);
-        section->glideEnabled = true;
-        RunSection(*section, Noise(512, 91));
-        section->setActive(0, 0.0f);
-        for (CFilterSection* s : {section.get(), made.get()}) {
-            s->setFrequency(0, 6000.0f);
-            s->setGain(0, 14.0f);
-            s->setBandwidth(0, 3.0f);
-        }
-        section->setActive(0, 1.0f);
-        made->setActive(0, 1.0f);
-        EXPECT_EQ(section->omega[0], made->omega[0]) << which;
-        EXPECT_EQ(section->gainDb[0], 14.0f) << which;
-        EXPECT_EQ(section->bandwidth[0], 3.0f) << which;
-        const std::vector<float> x = Noise(2048, 92);
-        EXPECT_EQ(RunSection(*section, x), RunSection(*made, x)) << which;
-    }
-}
-
-// A host automating every parameter of a band at every sample, after a resume (changes glide): frequency,
-// gain and bandwidth random at each sample for half a second of noise. No output sample of any section
-// comes to more than twice what the loudest design of the last 50 ms gives the input's peak: the states
-// always fit the design they meet.
+// A host automating every parameter of a band at every sample: frequency, gain and bandwidth random at
+// each sample for half a second of noise, after a resume (frequency changes glide) and without one
+// (every change jumps). No output sample of any section comes to more than a few times what the loudest
+// design of the last 50 ms gives the input's peak: twice with glides, ten times without (a jump of a
+// narrow design's coefficients rings a little before it settles); without glides a direct form's
+// states, made by other coefficients, rang up to no number.
 TEST(FilterSections, EveryParameterJumpingAtEverySampleStaysWithinItsDesignsGain) {
     constexpr size_t kFrames = 22050, kWindow = 2205;
     constexpr float kPeak = 0.1f;
+    for (const bool glides : {true, false})
+        for (int which = 0; which < 5; ++which) {
+            auto section = Make(which);
+            section->setActive(0, 1.0f);
+            section->glideEnabled = glides;
+            std::mt19937 random(40u + static_cast<unsigned>(which));
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            // The loudest gain of each sample's design, and the largest of the window behind it (a queue
+            // of samples whose gains fall).
+            std::vector<double> gains(kFrames);
+            std::vector<size_t> queue;
+            size_t head = 0;
+            float design[6] = {}, previous[6] = {};
+            double gain = 1.0;
+            double worst = 0;
+            for (size_t i = 0; i < kFrames; ++i) {
+                section->setFrequency(0, 20.0f * std::pow(1000.0f, unit(random)));
+                section->setGain(0, -20.0f + 40.0f * unit(random));
+                section->setBandwidth(0, 0.1f + 9.9f * unit(random));
+                float x = kPeak * (2.0f * unit(random) - 1.0f);
+                // The design the sample goes through.
+                section->getCoefficients(0, design, design + 3);
+                if (i == 0 || std::memcmp(design, previous, sizeof design) != 0) gain = LoudestGain(*section);
+                std::memcpy(previous, design, sizeof design);
+                float* rows[] = {&x};
+                section->process(rows, rows, 1);
+                gains[i] = gain;
+                while (queue.size() > head && gains[queue.back()] <= gain) queue.pop_back();
+                queue.push_back(i);
+                if (queue[head] + kWindow <= i) ++head;
+                ASSERT_TRUE(std::isfinite(x)) << which << (glides ? " gliding" : " jumping") << " at " << i;
+                worst = std::max(worst, std::fabs(x) / (kPeak * std::max(gains[queue[head]], 1.0)));
+            }
+            EXPECT_LE(worst, glides ? 2.0 : 10.0)
+                << "section " << which << (glides ? " gliding" : " jumping") << ": the output came to "
+                << worst << " times the loudest design's gain";
+        }
+}
+
+// A frequency set again at every few samples (a host automating it at blocks of 8 frames) still glides
+// to it, a step every 20 samples, rather than each new setting starting the glide's count again.
+TEST(FilterSections, AFrequencySetAtEveryBlockStillGlidesToIt) {
     for (int which = 0; which < 5; ++which) {
         auto section = Make(which);
         section->setActive(0, 1.0f);
+        section->setFrequency(0, 300.0f);
+        section->setGain(0, 6.0f);
+        section->setBandwidth(0, 1.0f);
         section->glideEnabled = true;
-        std::mt19937 random(40u + static_cast<unsigned>(which));
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        // The loudest gain of each sample's design, and the largest of the window behind it (a queue of
-        // samples whose gains fall).
-        std::vector<double> gains(kFrames);
-        std::vector<size_t> queue;
-        size_t head = 0;
-        float design[6] = {}, previous[6] = {};
-        double gain = 1.0;
-        double worst = 0;
-        for (size_t i = 0; i < kFrames; ++i) {
-            section->setFrequency(0, 20.0f * std::pow(1000.0f, unit(random)));
-            section->setGain(0, -20.0f + 40.0f * unit(random));
-            section->setBandwidth(0, 0.1f + 9.9f * unit(random));
-            float x = kPeak * (2.0f * unit(random) - 1.0f);
-            float* rows[] = {&x};
-            section->process(rows, rows, 1);
-            // The design the sample went through (a glide step after it changes the next one's).
-            section->getCoefficients(0, design, design + 3);
-            if (i == 0 || std::memcmp(design, previous, sizeof design) != 0) gain = LoudestGain(*section);
-            std::memcpy(previous, design, sizeof design);
-            gains[i] = gain;
-            while (queue.size() > head && gains[queue.back()] <= gain) queue.pop_back();
-            queue.push_back(i);
-            if (queue[head] + kWindow <= i) ++head;
-            const double allowed = 2.0 * kPeak * std::max(gains[queue[head]], 1.0);
-            ASSERT_TRUE(std::isfinite(x)) << which << " at " << i;
-            worst = std::max(worst, std::fabs(x) / allowed);
+        std::vector<float> block = Noise(8, 93);
+        for (int k = 0; k < 100; ++k) {
+            section->setFrequency(0, 3000.0f);
+            RunSection(*section, block);
         }
-        EXPECT_LE(worst, 1.0) << "section " << which << ": the output came to " << worst
-                              << " times twice the loudest design's gain";
+        // 300 Hz to 3 kHz takes 25 steps of 10 %, 500 samples; 800 have passed.
+        EXPECT_FLOAT_EQ(section->omega[0], section->radiansPerHertz * 3000.0f) << which;
     }
 }
 
@@ -396,7 +394,8 @@ TEST(ShelvingSection, EqualsItsDesignsDirectFormInAnyBlocks) {
     }
 }
 
-// Glides of frequency, gain and bandwidth step by samples: the output is the same whatever the blocks.
+// A frequency glide steps by samples, and gain and bandwidth changes come in at once, wherever the
+// blocks fall: the output is the same whatever the blocks.
 TEST(FilterSections, GlidesGoTheSameWayWhateverTheBlocks) {
     for (int which = 0; which < 5; ++which) {
         std::vector<std::vector<float>> outputs;
