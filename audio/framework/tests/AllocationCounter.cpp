@@ -1,7 +1,8 @@
 // The allocation counter's hooks, compiled once into every test program that counts allocations. Under a
 // sanitizer (AddressSanitizer or ThreadSanitizer), whose runtime owns malloc and operator new, its
-// allocation hooks report every allocation of the process. Elsewhere (the optimised trees users run)
-// the program replaces the C library's malloc family with versions that count and hand over to the C
+// allocation hooks report the allocations of the process (ThreadSanitizer's all but two aligned entries,
+// which the program counts on their way to the runtime). Elsewhere (the optimised trees users run) the
+// program replaces the C library's malloc family with versions that count and hand over to the C
 // library's own allocator; operator new and the C++ library's aligned forms reach them too.
 #include "audio/framework/tests/AllocationCounter.h"
 
@@ -13,6 +14,16 @@
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define CORVANE_COUNT_BY_SANITIZER 1
+#endif
+#endif
+// ThreadSanitizer's hooks miss aligned_alloc and posix_memalign (the C++ library's aligned operator new
+// among their callers): the program takes those two entries itself and hands them to the runtime's own,
+// whose names for them are weak so that a program may.
+#if defined(__SANITIZE_THREAD__)
+#define CORVANE_COUNT_ALIGNED_ITSELF 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_COUNT_ALIGNED_ITSELF 1
 #endif
 #endif
 
@@ -48,6 +59,25 @@ void Install() {
 }
 
 } // namespace
+
+#ifdef CORVANE_COUNT_ALIGNED_ITSELF
+
+extern "C" {
+void* __interceptor_aligned_alloc(size_t alignment, size_t size);
+int __interceptor_posix_memalign(void** block, size_t alignment, size_t size);
+
+void* aligned_alloc(size_t alignment, size_t size) {
+    Note();
+    return __interceptor_aligned_alloc(alignment, size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    Note();
+    return __interceptor_posix_memalign(block, alignment, size);
+}
+} // extern "C"
+
+#endif
 
 #else
 
