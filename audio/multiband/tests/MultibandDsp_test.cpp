@@ -226,12 +226,18 @@ TEST(ZeroPhaseLowpass, ACutoffChangeWarmsUpFromSilenceThenCrossFades) {
             ASSERT_EQ(a[static_cast<size_t>(i)], expected)
                 << "block " << since << " of the change, frame " << i;
         }
-        if (since < 0) ASSERT_EQ(a, b) << block;
-        if (since >= 0) ++since;
-        // The first change ends after 30 blocks and the waiting one begins.
-        if (since == 29) EXPECT_TRUE(stage.changing());
-        if (since == 30) EXPECT_TRUE(stage.changing()) << "the 2000 Hz change follows";
-        if (since == 60) EXPECT_FALSE(stage.changing());
+        if (since < 0) {
+            ASSERT_EQ(a, b) << block;
+        } else {
+            ++since;
+        }
+        // The first change ends after 30 blocks and the waiting one begins; it ends 30 blocks later.
+        if (since == 29 || since == 30) {
+            EXPECT_TRUE(stage.changing()) << since;
+        }
+        if (since == 60) {
+            EXPECT_FALSE(stage.changing());
+        }
     }
     EXPECT_NEAR(stage.designer.record.passEdge1 / kFullTurn, 2000.0, 1e-6);
 }
