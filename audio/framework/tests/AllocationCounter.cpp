@@ -27,6 +27,10 @@
 #endif
 #endif
 
+// The replacements are seen by every library of the process, the C++ library's operator new among them,
+// whatever visibility the build gives the program's own functions.
+#define CORVANE_SEEN_BY_EVERY_LIBRARY __attribute__((visibility("default")))
+
 namespace {
 
 // Per thread, so that another thread's allocations (a host's interface thread in a threaded test) never
@@ -66,12 +70,12 @@ extern "C" {
 void* __interceptor_aligned_alloc(size_t alignment, size_t size);
 int __interceptor_posix_memalign(void** block, size_t alignment, size_t size);
 
-void* aligned_alloc(size_t alignment, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* aligned_alloc(size_t alignment, size_t size) {
     Note();
     return __interceptor_aligned_alloc(alignment, size);
 }
 
-int posix_memalign(void** block, size_t alignment, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY int posix_memalign(void** block, size_t alignment, size_t size) {
     Note();
     return __interceptor_posix_memalign(block, alignment, size);
 }
@@ -102,37 +106,37 @@ void Install() {}
 // may be freed through the other (the C library's own internal allocations included).
 extern "C" {
 
-void* malloc(size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* malloc(size_t size) {
     Note();
     return __libc_malloc(size);
 }
 
-void* calloc(size_t count, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* calloc(size_t count, size_t size) {
     Note();
     return __libc_calloc(count, size);
 }
 
-void* realloc(void* block, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* realloc(void* block, size_t size) {
     Note();
     return __libc_realloc(block, size);
 }
 
-void free(void* block) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void free(void* block) {
     __libc_free(block);
 }
 
-void* memalign(size_t alignment, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* memalign(size_t alignment, size_t size) {
     Note();
     return __libc_memalign(alignment, size);
 }
 
-void* aligned_alloc(size_t alignment, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* aligned_alloc(size_t alignment, size_t size) {
     Note();
     return __libc_memalign(alignment, size);
 }
 
 // An alignment that is no power of two times the size of a pointer is refused, as the C library does.
-int posix_memalign(void** block, size_t alignment, size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY int posix_memalign(void** block, size_t alignment, size_t size) {
     Note();
     if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
     void* made = __libc_memalign(alignment, size);
@@ -141,12 +145,12 @@ int posix_memalign(void** block, size_t alignment, size_t size) {
     return 0;
 }
 
-void* valloc(size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* valloc(size_t size) {
     Note();
     return __libc_valloc(size);
 }
 
-void* pvalloc(size_t size) {
+CORVANE_SEEN_BY_EVERY_LIBRARY void* pvalloc(size_t size) {
     Note();
     return __libc_pvalloc(size);
 }

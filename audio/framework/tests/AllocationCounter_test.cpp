@@ -14,85 +14,45 @@
 
 namespace {
 
-// Where each allocation is kept until it is freed, so that the compiler cannot drop the pair.
-void* volatile gKept = nullptr;
-
 struct alignas(128) Wide {
     char bytes[128];
 };
 
+// Where each kind keeps what it took until its release, which the counting leaves out: memory that
+// outlives the function that took it, and is reachable from outside, is memory an optimising compiler
+// cannot leave untaken.
+void* gBlock = nullptr;
+int* gInt = nullptr;
+float* gFloats = nullptr;
+Wide* gWide = nullptr;
+std::vector<double> gValues;
+std::string gText;
+std::shared_ptr<int> gShared;
+
 struct AllocationKind {
     const char* name;
     void (*allocate)();
+    void (*release)();
 };
 
+void FreeBlock() {
+    std::free(gBlock);
+    gBlock = nullptr;
+}
+
 const AllocationKind kKinds[] = {
-    {"malloc",
-     [] {
-         gKept = std::malloc(24);
-         std::free(gKept);
-     }},
-    {"calloc",
-     [] {
-         gKept = std::calloc(3, 8);
-         std::free(gKept);
-     }},
-    {"realloc",
-     [] {
-         gKept = std::realloc(nullptr, 40);
-         std::free(gKept);
-     }},
-    {"aligned_alloc",
-     [] {
-         gKept = std::aligned_alloc(64, 128);
-         std::free(gKept);
-     }},
-    {"posix_memalign",
-     [] {
-         void* block = nullptr;
-         if (posix_memalign(&block, 32, 96) == 0) gKept = block;
-         std::free(block);
-     }},
-    {"operator new",
-     [] {
-         int* made = new int(5);
-         gKept = made;
-         delete made;
-     }},
-    {"operator new[]",
-     [] {
-         float* made = new float[17];
-         gKept = made;
-         delete[] made;
-     }},
-    {"aligned operator new",
-     [] {
-         Wide* made = new Wide();
-         gKept = made;
-         delete made;
-     }},
-    {"nothrow operator new",
-     [] {
-         int* made = new (std::nothrow) int(3);
-         gKept = made;
-         delete made;
-     }},
-    {"vector growth",
-     [] {
-         std::vector<double> values;
-         values.resize(100);
-         gKept = values.data();
-     }},
-    {"long string",
-     [] {
-         const std::string text(200, 'x');
-         gKept = const_cast<char*>(text.data());
-     }},
-    {"shared pointer",
-     [] {
-         const auto shared = std::make_shared<int>(1);
-         gKept = shared.get();
-     }},
+    {"malloc", [] { gBlock = std::malloc(24); }, FreeBlock},
+    {"calloc", [] { gBlock = std::calloc(3, 8); }, FreeBlock},
+    {"realloc", [] { gBlock = std::realloc(nullptr, 40); }, FreeBlock},
+    {"aligned_alloc", [] { gBlock = std::aligned_alloc(64, 128); }, FreeBlock},
+    {"posix_memalign", [] { (void)posix_memalign(&gBlock, 32, 96); }, FreeBlock},
+    {"operator new", [] { gInt = new int(5); }, [] { delete gInt; }},
+    {"operator new[]", [] { gFloats = new float[17]; }, [] { delete[] gFloats; }},
+    {"aligned operator new", [] { gWide = new Wide(); }, [] { delete gWide; }},
+    {"nothrow operator new", [] { gInt = new (std::nothrow) int(3); }, [] { delete gInt; }},
+    {"vector growth", [] { gValues.resize(100); }, [] { std::vector<double>().swap(gValues); }},
+    {"long string", [] { gText.assign(200, 'x'); }, [] { std::string().swap(gText); }},
+    {"shared pointer", [] { gShared = std::make_shared<int>(1); }, [] { gShared.reset(); }},
 };
 
 TEST(AllocationCounter, EveryWayOfTakingHeapMemoryCountsWhileCounting) {
@@ -101,10 +61,12 @@ TEST(AllocationCounter, EveryWayOfTakingHeapMemoryCountsWhileCounting) {
         allocations.start();
         kind.allocate();
         allocations.stop();
+        kind.release();
         EXPECT_GE(allocations.count(), 1) << kind.name;
         // Stopped, the same call adds nothing, and a new start counts from 0.
         const long before = allocations.count();
         kind.allocate();
+        kind.release();
         EXPECT_EQ(allocations.count(), before) << kind.name << " after stop";
         allocations.start();
         EXPECT_EQ(allocations.count(), 0) << kind.name << " after a new start";
@@ -120,8 +82,8 @@ TEST(AllocationCounter, AnotherThreadsAllocationsDoNotCount) {
     std::thread other([&go] {
         while (!go.load()) std::this_thread::yield();
         for (int i = 0; i < 100; ++i) {
-            auto made = std::make_unique<std::vector<int>>(64);
-            gKept = made->data();
+            gValues.assign(64 + static_cast<size_t>(i), 1.0);
+            std::vector<double>().swap(gValues);
         }
     });
     allocations.start();
