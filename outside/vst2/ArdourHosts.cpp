@@ -448,7 +448,12 @@ AutomationRun RunAutomatedSession(const std::string& module, const std::string& 
                                   const std::string& effect, int seconds, const std::vector<int>& held) {
     AutomationRun result;
     std::string heldList;
-    for (const int index : held) heldList += "[" + std::to_string(index) + "] = true, ";
+    // Piece by piece: g++ 12 warns of an impossible length when a literal starts the sum.
+    for (const int index : held) {
+        heldList += '[';
+        heldList += std::to_string(index);
+        heldList += "] = true, ";
+    }
     std::string copied;
     const ArdourRun ardour = MakeSineHome(module, moduleFile, "220 Hz sine of 0.02",
                                           "a[s] = 0.02 * math.sin (2 * math.pi * 220 * t / 48000)", &copied);
