@@ -318,15 +318,35 @@ void CShelvingSection::process(float** inputs, float** outputs, int frames) {
         if (active[c] == 0) continue;
         const float* in = inputs[ch];
         float* out = outputs[ch];
+        // The design in locals, taken again after a glide step has redesigned it (which may clear the
+        // state, so the state is handed back first).
+        double pr = 0, pim = 0, scale = 0, d = 0, rr = 0, ri = 0;
+        const auto load = [&] {
+            pr = poleRe[c];
+            pim = poleIm[c];
+            scale = inputScale[c];
+            d = direct[c];
+            rr = residueRe[c];
+            ri = residueIm[c];
+        };
+        load();
+        double re = s0[c], im = s1[c];
         for (int i = 0; i < frames; ++i) {
             const double x = in[i];
-            const double re = poleRe[c] * s0[c] - poleIm[c] * s1[c] + inputScale[c] * x;
-            const double im = poleRe[c] * s1[c] + poleIm[c] * s0[c];
+            const double nextRe = pr * re - pim * im + scale * x;
+            im = pr * im + pim * re;
+            re = nextRe;
+            out[i] = static_cast<float>(d * x + 2.0 * (rr * re - ri * im));
+            if (gliding[c] == 0) continue;
             s0[c] = re;
             s1[c] = im;
-            out[i] = static_cast<float>(direct[c] * x + 2.0 * (residueRe[c] * re - residueIm[c] * im));
-            glideAfterSample(ch);
+            if (!glideAfterSample(ch)) continue;
+            load();
+            re = s0[c];
+            im = s1[c];
         }
+        s0[c] = re;
+        s1[c] = im;
         SettleStates({&s0, &s1}, c);
     }
 }
