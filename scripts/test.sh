@@ -86,12 +86,15 @@ tsan_tests() {
 # The threaded and device programs once more in an optimised build by the other compiler (g++ -O2, no
 # sanitizers; the test bodies themselves at -O0, as in CI's build, to keep it cheap): undefined
 # behaviour, a race or an order of evaluation that only optimisation or another compiler shows fails
-# here although the sanitizer build passes.
+# here although the sanitizer build passes. The audio effects' programs too: their hostile-input and
+# allocation checks must hold in the optimised build users run.
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
              foundation_frame_tests dvd_image_tests title_framework_tests author_dvd_tests
              video_bitmap_tests video_stabiliser_tests video_scopes_tests video_cameraview_tests
              media_dshow_tests video_panzoom_global_tests video_panzoom_importer_tests title_layout_tests title_editing_tests title_tools_tests
-             media_player_tests title_editors_tests title_entry_tests)
+             media_player_tests title_editors_tests title_entry_tests audio_framework_tests audio_dynamics_tests
+             audio_equaliser_tests audio_multiband_tests audio_noise_reduction_tests audio_pitch_tests
+             audio_reverb_tests)
 # The programs of that list that are there for their threads are made of their threaded tests only
 # (THREADED in their folders, as under ThreadSanitizer); the others run whole.
 opt_threaded=(dvd_platform_tests dvd_files_tests title_layout_tests title_editing_tests title_tools_tests title_editors_tests)

@@ -124,8 +124,10 @@ void CFilterSection::setFrequency(int channel, float hertz) {
         glideTarget[c] = angle;
         if (omega[c] != 0.0f) {
             glideDirection[c] = angle >= omega[c] ? 1.0f : -1.0f;
+            // A glide under way keeps its count, so that a target set again at every few samples (a host
+            // automating at small blocks) is still reached, a step every glideInterval samples.
+            if (gliding[c] == 0) glideCounter[c] = 0;
             gliding[c] = 1;
-            glideCounter[c] = 0;
         } else {
             omega[c] = angle;
         }
@@ -209,6 +211,12 @@ CShelvingSection::CShelvingSection(float sampleRate, int channelCount, int kind)
     b2.assign(n, 0.0);
     a1.assign(n, 0.0);
     a2.assign(n, 0.0);
+    poleRe.assign(n, 0.0);
+    poleIm.assign(n, 0.0);
+    inputScale.assign(n, 0.0);
+    direct.assign(n, 1.0);
+    residueRe.assign(n, 0.0);
+    residueIm.assign(n, 0.0);
     s0.assign(n, 0.0);
     s1.assign(n, 0.0);
 }
@@ -272,6 +280,36 @@ void CShelvingSection::design(int channel) {
     a1[c] = a[1];
     a2[c] = a[2];
     setDisplay(channel, b, a);
+    // Every shelving design has a pair of complex poles (the prototype's, which a cut moves with its
+    // gain). The 0 dB pass-through keeps the prototype's pole with no residue, so that the state goes on
+    // following the input and a gain leaving 0 dB finds it valid. The transfer function splits into
+    // direct + g r / (1 - p z^-1) + g conj(r) / (1 - conj(p) z^-1), g = 1 - |p|: matching the powers of
+    // z^-1 gives direct = b2 / a2, 2 g Re(r) = b0 - direct and 2 g Re(r conj(p)) = direct a1 - b1.
+    const bool passThrough = a[1] == 0.0 && a[2] == 0.0;
+    const double d1 = 1 + r * k + k2;
+    const double poleA1 = passThrough ? 2 * (k2 - 1) / d1 : a[1];
+    const double poleA2 = passThrough ? (1 - r * k + k2) / d1 : a[2];
+    const double imaginary2 = poleA2 - 0.25 * poleA1 * poleA1;
+    if (!(poleA2 > 0.0 && poleA2 < 1.0) || !(imaginary2 > 0.0)) {
+        // No pole inside the unit circle off the real axis (a frequency held at the rate's edges): the
+        // section is its direct gain and starts its state again.
+        poleRe[c] = poleIm[c] = inputScale[c] = residueRe[c] = residueIm[c] = 0.0;
+        direct[c] = b[0];
+        s0[c] = s1[c] = 0.0;
+        return;
+    }
+    poleRe[c] = -0.5 * poleA1;
+    poleIm[c] = std::sqrt(imaginary2);
+    inputScale[c] = 1.0 - std::sqrt(poleA2);
+    if (passThrough) {
+        direct[c] = b[0];
+        residueRe[c] = residueIm[c] = 0.0;
+        return;
+    }
+    direct[c] = b[2] / a[2];
+    residueRe[c] = (b[0] - direct[c]) / (2.0 * inputScale[c]);
+    const double conjugateProduct = (direct[c] * a[1] - b[1]) / (2.0 * inputScale[c]);
+    residueIm[c] = (conjugateProduct - residueRe[c] * poleRe[c]) / poleIm[c];
 }
 
 void CShelvingSection::process(float** inputs, float** outputs, int frames) {
@@ -280,13 +318,35 @@ void CShelvingSection::process(float** inputs, float** outputs, int frames) {
         if (active[c] == 0) continue;
         const float* in = inputs[ch];
         float* out = outputs[ch];
+        // The design in locals, taken again after a glide step has redesigned it (which may clear the
+        // state, so the state is handed back first).
+        double pr = 0, pim = 0, scale = 0, d = 0, rr = 0, ri = 0;
+        const auto load = [&] {
+            pr = poleRe[c];
+            pim = poleIm[c];
+            scale = inputScale[c];
+            d = direct[c];
+            rr = residueRe[c];
+            ri = residueIm[c];
+        };
+        load();
+        double re = s0[c], im = s1[c];
         for (int i = 0; i < frames; ++i) {
-            const double w = in[i] - a1[c] * s0[c] - a2[c] * s1[c];
-            out[i] = static_cast<float>(b2[c] * s1[c] + b1[c] * s0[c] + b0[c] * w);
-            s1[c] = s0[c];
-            s0[c] = w;
-            glideAfterSample(ch);
+            const double x = in[i];
+            const double nextRe = pr * re - pim * im + scale * x;
+            im = pr * im + pim * re;
+            re = nextRe;
+            out[i] = static_cast<float>(d * x + 2.0 * (rr * re - ri * im));
+            if (gliding[c] == 0) continue;
+            s0[c] = re;
+            s1[c] = im;
+            if (!glideAfterSample(ch)) continue;
+            load();
+            re = s0[c];
+            im = s1[c];
         }
+        s0[c] = re;
+        s1[c] = im;
         SettleStates({&s0, &s1}, c);
     }
 }

@@ -1,7 +1,7 @@
-// The equaliser's second-order sections: low and high shelves (direct form II, double states), the
-// Butterworth low and high cuts (coupled form on the complex pole) and the peaking sections (all-pass
-// lattice with a tap combination). The base holds the per-channel parameters, the frequency glide,
-// the dirty check and the coefficients the response display reads.
+// The equaliser's second-order sections: low and high shelves (a complex pole with its residue, double
+// states), the Butterworth low and high cuts (coupled form on the complex pole) and the peaking sections
+// (all-pass lattice with a tap combination). The base holds the per-channel parameters, the frequency
+// glide, the dirty check and the coefficients the response display reads.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +63,12 @@ private:
     bool valid(int channel) const { return channel >= 0 && channel < channelCount; }
 };
 
-// Low shelf (kind 0) or high shelf (kind 2).
+// Low shelf (kind 0) or high shelf (kind 2). The design's transfer function runs as a direct part and
+// one complex pole with its residue, in double precision: the state is the input through the pole,
+// scaled by one less the pole's radius, so that it never exceeds the largest input sample whatever the
+// coefficients do between samples. A direct form's states would belong to the old coefficients after a
+// redesign (for a pole near z = 1 they are a thousand times the signal): a frequency and a gain changed
+// at every sample made them ring up without bound, and a small step clicked.
 class CShelvingSection : public CFilterSection {
 public:
     CShelvingSection(float sampleRate, int channelCount, int kind);
@@ -72,7 +77,14 @@ public:
     void process(float** inputs, float** outputs, int frames) override;
     void design(int channel);
 
+    // The design: b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2.
     std::vector<double> b0, b1, b2, a1, a2;
+    // Its realisation: the pole p = poleRe + j poleIm (upper half plane), the input scale 1 - |p|, the
+    // direct gain and the residue weight r = residueRe + j residueIm; the output is
+    // direct x + 2 Re(r s) with s = p s + (1 - |p|) x. At 0 dB the residue is 0 and the state goes on;
+    // a design without such a pole (at the rate's very edges) is its direct gain and clears the state.
+    std::vector<double> poleRe, poleIm, inputScale, direct, residueRe, residueIm;
+    // The state s: real part s0, imaginary part s1.
     std::vector<double> s0, s1;
 };
 

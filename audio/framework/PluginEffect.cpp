@@ -87,6 +87,8 @@ CPluginEffect::CPluginEffect(vst2::HostCallback host, int32_t inputs, int32_t ou
       inputsInUse_(inputs), outputsInUse_(outputs), previousSampleRate_(sampleRate) {
     setNumInputs(inputs);
     setNumOutputs(outputs);
+    pieceInputs_.assign(static_cast<size_t>(std::max(inputs, 0)), nullptr);
+    pieceOutputs_.assign(static_cast<size_t>(std::max(outputs, 0)), nullptr);
     setUniqueID(uniqueId);
     canMono();
     canProcessReplacing();
@@ -133,18 +135,40 @@ void CPluginEffect::setParameterAutomated(int32_t index, float value) {
 }
 
 void CPluginEffect::runBlock(float** inputs, float** outputs, int32_t frames, bool accumulate) {
-    if (frames > blockSize) {
-        setBlockSize(frames);
-        prepare();
-    }
     // The in-block flag goes up before the prepared flag is read: a prepare on the other thread either
     // sees it and waits, or has already cleared the prepared flag, which this block then sees.
     inBlock_.store(true);
-    if (prepared_.load())
-        processBlock(inputs, outputs, frames, accumulate);
-    else if (!accumulate)
+    if (prepared_.load()) {
+        const int32_t piece = preparedBlock_.load();
+        if (frames <= piece)
+            processBlock(inputs, outputs, frames, accumulate);
+        else
+            processInPieces(inputs, outputs, frames, piece, accumulate);
+    } else if (!accumulate) {
         writeDryInput(inputs, outputs, frames);
+    }
     inBlock_.store(false);
+}
+
+void CPluginEffect::processInPieces(float** inputs, float** outputs, int32_t frames, int32_t piece,
+                                    bool accumulate) {
+    const auto inputCount = static_cast<size_t>(std::max(cEffect.numInputs, 0));
+    const auto outputCount = static_cast<size_t>(std::max(cEffect.numOutputs, 0));
+    // The tables hold the channels declared at construction; were more declared since, the call goes
+    // whole rather than through a table that misses channels.
+    if (inputCount > pieceInputs_.size() || outputCount > pieceOutputs_.size()) {
+        processBlock(inputs, outputs, frames, accumulate);
+        return;
+    }
+    for (int32_t done = 0; done < frames; done += piece) {
+        const int32_t count = std::min(piece, frames - done);
+        for (size_t c = 0; c < inputCount; ++c)
+            pieceInputs_[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + done : nullptr;
+        for (size_t c = 0; c < outputCount; ++c)
+            pieceOutputs_[c] = outputs != nullptr && outputs[c] != nullptr ? outputs[c] + done : nullptr;
+        processBlock(inputs != nullptr ? pieceInputs_.data() : nullptr,
+                     outputs != nullptr ? pieceOutputs_.data() : nullptr, count, accumulate);
+    }
 }
 
 void CPluginEffect::writeDryInput(float** inputs, float** outputs, int32_t frames) {

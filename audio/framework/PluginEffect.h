@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "audio/framework/ProgramStore.h"
 #include "outside/vst2/AudioEffect.h"
@@ -22,9 +23,9 @@ class CSnapshotBank;
 inline constexpr int32_t kWheelQueryVendor = vst2::FourCC("stCA");
 inline constexpr int32_t kWheelQueryKind = vst2::FourCC("Whee");
 
-// Two host threads come here: the audio thread (process, processReplacing and, from them,
-// setBlockSize and prepare) and the interface thread (the dispatcher, the editor, parameter
-// changes). No lock is taken: the prepared and in-block flags are the only coordination.
+// Two host threads come here: the audio thread (process and processReplacing, which never prepare)
+// and the interface thread (the dispatcher, the editor, parameter changes, prepare). No lock is taken:
+// the prepared and in-block flags are the only coordination.
 class CPluginEffect : public vst2::AudioEffectX {
 public:
     // uniqueId: a four-character code (vst2::FourCC). storedParameters counts at least the VST ones.
@@ -131,7 +132,12 @@ protected:
     // The prepare contract: when prepared, clears the prepared flag and waits until the audio
     // thread has left the block routine.
     void unprepare();
-    void setPrepared(bool state) { prepared_.store(state); }
+    // A prepare that succeeded also records the block size it built for: the audio calls never hand the
+    // effect a longer block than that.
+    void setPrepared(bool state) {
+        if (state) preparedBlock_.store(blockSize > 1 ? blockSize : 1);
+        prepared_.store(state);
+    }
     // The effect's block routine raises the in-block flag on entry and clears it on exit.
     void setInBlock(bool state) { inBlock_.store(state); }
     // An effect's block routine over its DSP: beforeProcess, the DSP with the in-block flag up, and
@@ -173,8 +179,14 @@ protected:
 private:
     // The audio calls' common road. An effect that is not prepared (no DSP for this rate, or one being
     // rebuilt) gives the host its dry input from a replacing call and adds nothing from an
-    // accumulating one, so that the host never plays its own stale buffer.
+    // accumulating one, so that the host never plays its own stale buffer. A call longer than the block
+    // size the effect was prepared for (a host rendering offline with a larger buffer than it announced)
+    // is processed in pieces of that size, one after the other with the running state, rather than by
+    // adopting the longer size and preparing again: a rebuild on the audio thread would allocate there
+    // and restart the effect's sound.
     void runBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    // processBlock over consecutive pieces of at most piece frames of the call's channels.
+    void processInPieces(float** inputs, float** outputs, int32_t frames, int32_t piece, bool accumulate);
     // Output channel c takes input channel c (the last input for c beyond the inputs; silence without
     // inputs).
     void writeDryInput(float** inputs, float** outputs, int32_t frames);
@@ -194,6 +206,12 @@ private:
     float previousSampleRate_;
     bool configurationChanged_ = false;
     std::atomic<bool> prepared_{false};
+    // The block size of the last successful prepare (at least 1); read by the audio thread while prepared.
+    std::atomic<int32_t> preparedBlock_{1};
+    // The channel tables of a piece of a longer call, made with the effect (one entry per declared input
+    // and output), so that cutting a call into pieces allocates nothing.
+    std::vector<float*> pieceInputs_;
+    std::vector<float*> pieceOutputs_;
     std::atomic<bool> inBlock_{false};
     bool snapshotsEnabled_ = false;
     bool wheelForwarding_ = true;

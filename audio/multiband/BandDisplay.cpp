@@ -28,6 +28,36 @@ bool Inside(const CRect& r, const CPoint& p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The height of a ruler's text box.
+constexpr int32_t kLabelHeight = 10;
+// How far a label may move away from its axis, and along it, from its first place, in pixels: further
+// along, it would seem to name another tick.
+constexpr int32_t kLabelSearch = 12;
+constexpr int32_t kLabelShift = 3;
+// The least gap between two texts side by side, in pixels.
+constexpr int32_t kLabelGap = 3;
+
+// True when a pixel of the segment (a step along its longer axis, the end point left out) lies in box.
+bool Crosses(const CScaleAxis::Segment& line, const CRect& box) {
+    const int32_t dx = line.second.x - line.first.x, dy = line.second.y - line.first.y;
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (int32_t k = 0; k < steps; ++k) {
+        const CPoint p{line.first.x + int32_t(std::lround(double(dx) * k / steps)),
+                       line.first.y + int32_t(std::lround(double(dy) * k / steps))};
+        if (Inside(box, p)) return true;
+    }
+    return false;
+}
+
+bool Apart(const CRect& a, const CRect& b) {
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
+// The stretches of a polyline through points.
+void AddPolyline(std::vector<CScaleAxis::Segment>& lines, const CPoint* points, size_t count) {
+    for (size_t i = 1; i < count; ++i) lines.emplace_back(points[i - 1], points[i]);
+}
+
 } // namespace
 
 CScaleAxis::CScaleAxis(const CRect& size, bool horizontal, float min, float max, bool logarithmic,
@@ -130,63 +160,124 @@ float CScaleAxis::position(float value, int32_t length) const {
     return float((v - a) / (b - a) * (length - 1));
 }
 
+std::vector<CScaleAxis::Segment> CScaleAxis::tickSegments() const {
+    const CRect& r = getViewSize();
+    std::vector<Segment> ticks;
+    for (const Tick& t : ticks_) {
+        const int32_t length = t.major ? kMajorTick : kMinorTick;
+        if (horizontal_) {
+            const int32_t x = r.left + int32_t(position(t.value, r.width()));
+            ticks.emplace_back(CPoint{x, r.bottom - 1}, CPoint{x, r.bottom - 1 - length});
+        } else {
+            const int32_t y = r.bottom - 1 - int32_t(position(t.value, r.height()));
+            ticks.emplace_back(CPoint{r.left, y}, CPoint{r.left + length, y});
+        }
+    }
+    return ticks;
+}
+
 void CScaleAxis::draw(vstgui::CDrawContext* context) {
     const CRect& r = getViewSize();
     context->setFrameColor(colour_);
     context->setFontColor(colour_);
     context->setFont(vstgui::kNormalFontVerySmall);
-    // The unit at the end of the axis, and the boxes the labels must keep clear of: the unit's first.
-    const CRect unitRect = horizontal_ ? CRect{r.right - 40, r.top, r.right - 10, r.top + 10}
-                                       : CRect{r.left + 10, r.top, r.left + 40, r.top + 10};
-    const int32_t unitWidth = context->getStringWidth(unit_.c_str());
+    const std::vector<Segment> ticks = tickSegments();
+    for (const Segment& tick : ticks) {
+        context->moveTo(tick.first);
+        context->lineTo(tick.second);
+    }
+    // Texts stay within the frame's lines, clear of every line and of the boxes taken before them.
+    const CRect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     labelBoxes_.clear();
-    if (!unit_.empty())
-        labelBoxes_.push_back(
-            horizontal_ ? CRect{unitRect.right - unitWidth, unitRect.top, unitRect.right, unitRect.bottom}
-                        : CRect{unitRect.left, unitRect.top, unitRect.left + unitWidth, unitRect.bottom});
-    const auto clear = [this](const CRect& box) {
-        const auto apart = [&box](const CRect& other) {
-            return box.right <= other.left || other.right <= box.left || box.bottom <= other.top ||
-                   other.bottom <= box.top;
-        };
+    const auto free = [&](const CRect& box) {
+        if (box.left < inner.left || box.top < inner.top || box.right > inner.right ||
+            box.bottom > inner.bottom)
+            return false;
+        for (const Segment& line : ticks)
+            if (Crosses(line, box)) return false;
+        for (const Segment& line : keepClearLines_)
+            if (Crosses(line, box)) return false;
+        // Texts side by side keep a gap, so that two labels do not read as one.
+        const CRect spaced{box.left - kLabelGap, box.top, box.right + kLabelGap, box.bottom};
         for (const CRect& other : labelBoxes_)
-            if (!apart(other)) return false;
+            if (!Apart(spaced, other)) return false;
         for (const CRect& other : keepClear_)
-            if (!apart(other)) return false;
+            if (!Apart(box, other)) return false;
         return true;
     };
+    // The first free box of the places (left, top) offers, or an empty one.
+    const auto place = [&](int32_t width, auto&& offers) {
+        CRect found{};
+        offers([&](int32_t left, int32_t top) {
+            const CRect box{left, top, left + width, top + kLabelHeight};
+            if (!found.isEmpty() || !free(box)) return;
+            found = box;
+        });
+        return found;
+    };
+    const auto show = [&](const char* text, const CRect& box) {
+        if (box.isEmpty()) return;
+        labelBoxes_.push_back(box);
+        context->drawString(text, box, vstgui::kLeftText);
+    };
+    // The unit in the far corner of the axis's end (the right end along x, the top along y), moving
+    // inwards along the axis, then away from it.
+    if (!unit_.empty()) {
+        const int32_t width = context->getStringWidth(unit_.c_str());
+        show(unit_.c_str(), place(width, [&](auto&& offer) {
+                 for (int32_t across = 0; across <= kLabelSearch; ++across)
+                     for (int32_t along = 0; along <= 4 * kLabelSearch; ++along) {
+                         if (horizontal_)
+                             offer(inner.right - 1 - width - along, inner.top + 1 + across);
+                         else
+                             offer(r.left + kMajorTick + 1 + across, inner.top + 1 + along);
+                     }
+             }));
+    }
     char text[32];
     for (const Tick& t : ticks_) {
-        const int32_t length = t.major ? kMajorTick : kMinorTick;
-        if (horizontal_) {
-            const int32_t x = r.left + int32_t(position(t.value, r.width()));
-            context->moveTo(CPoint{x, r.bottom - 1});
-            context->lineTo(CPoint{x, r.bottom - 1 - length});
-        } else {
-            const int32_t y = r.bottom - 1 - int32_t(position(t.value, r.height()));
-            context->moveTo(CPoint{r.left, y});
-            context->lineTo(CPoint{r.left + length, y});
-        }
         if (!t.major && !labelEveryTick_) continue;
         std::snprintf(text, sizeof text, "%g", double(t.value));
         const int32_t width = context->getStringWidth(text);
-        CRect place, box;
-        if (horizontal_) {
-            const int32_t x = r.left + int32_t(position(t.value, r.width()));
-            place = CRect{x - 15, r.bottom - 22, x + 15, r.bottom - 12};
-            const int32_t left = place.left + (place.width() - width) / 2;
-            box = CRect{left, place.top, left + width, place.bottom};
-        } else {
-            const int32_t y = r.bottom - 1 - int32_t(position(t.value, r.height()));
-            place = CRect{r.left + 10, y - 5, r.left + 40, y + 5};
-            box = CRect{place.left, place.top, place.left + width, place.bottom};
-        }
-        if (!clear(box)) continue;
-        labelBoxes_.push_back(box);
-        context->drawString(text, place, horizontal_ ? vstgui::kCenterText : vstgui::kLeftText);
+        // Along x: just right of the tick above the ticks' row or a few pixels further, then as near left
+        // of it, then a pixel higher, a few at most. Along y: just right of the ticks, above the tick's
+        // line, then below it, then further away.
+        show(text, place(width, [&](auto&& offer) {
+                 if (horizontal_) {
+                     const int32_t x = r.left + int32_t(position(t.value, r.width()));
+                     const int32_t top = r.bottom - 1 - kMajorTick - kLabelHeight;
+                     for (int32_t up = 0; up <= kLabelShift; ++up) {
+                         for (int32_t shift = 0; shift <= kLabelShift; ++shift)
+                             offer(x + 2 + shift, top - up);
+                         for (int32_t shift = 0; shift <= kLabelShift; ++shift)
+                             offer(x - 1 - width - shift, top - up);
+                     }
+                 } else {
+                     const int32_t y = r.bottom - 1 - int32_t(position(t.value, r.height()));
+                     const int32_t left = r.left + kMajorTick + 1;
+                     for (int32_t away = 0; away <= kLabelSearch / 2; ++away) {
+                         offer(left, y - kLabelHeight - away);
+                         offer(left, y + 1 + away);
+                     }
+                 }
+             }));
     }
-    context->drawString(unit_.c_str(), unitRect, horizontal_ ? vstgui::kRightText : vstgui::kLeftText);
     setDirty(false);
+}
+
+std::vector<CScaleAxis::Segment> CGridLines::segments() const {
+    std::vector<CScaleAxis::Segment> lines;
+    for (const int32_t x : xs) lines.emplace_back(CPoint{x, plot.top}, CPoint{x, plot.bottom});
+    for (const int32_t y : ys) lines.emplace_back(CPoint{plot.left, y}, CPoint{plot.right, y});
+    if (!plot.isEmpty()) {
+        const CPoint corners[5] = {{plot.left, plot.top},
+                                   {plot.right - 1, plot.top},
+                                   {plot.right - 1, plot.bottom - 1},
+                                   {plot.left, plot.bottom - 1},
+                                   {plot.left, plot.top}};
+        AddPolyline(lines, corners, 5);
+    }
+    return lines;
 }
 
 void CGridLines::draw(vstgui::CDrawContext* context) const {
@@ -623,7 +714,7 @@ void CBandDisplay::mouse(vstgui::CDrawContext* context, CPoint& where, int32_t b
     draw(context);
 }
 
-void CBandDisplay::drawBandOutline(vstgui::CDrawContext* context, int32_t band, const CColor& colour) const {
+std::vector<CPoint> CBandDisplay::outlinePoints(int32_t band) const {
     const CPoint left = edgePoints_[static_cast<size_t>(band)];
     const CPoint right = edgePoints_[static_cast<size_t>(band) + 1];
     const int32_t level = gainPoints_[static_cast<size_t>(band)].y;
@@ -642,18 +733,31 @@ void CBandDisplay::drawBandOutline(vstgui::CDrawContext* context, int32_t band, 
                                 level + radius - int32_t(std::lround(radius * std::cos(a)))});
     }
     points.push_back(CPoint{right.x, bottom});
+    return points;
+}
+
+void CBandDisplay::drawBandOutline(vstgui::CDrawContext* context, int32_t band, const CColor& colour) const {
+    const std::vector<CPoint> points = outlinePoints(band);
     context->setFrameColor(colour);
     context->polyLine(points.data(), int32_t(points.size()));
 }
 
-void CBandDisplay::drawHandle(vstgui::CDrawContext* context, int32_t handle) const {
-    if (handle < 0 || handle > 2 * bandCount_) return;
+bool CBandDisplay::diamondPoints(int32_t handle, CPoint (&corners)[5]) const {
+    if (handle < 0 || handle > 2 * bandCount_) return false;
     const bool gain = handle < bandCount_;
     const CPoint c = gain ? gainPoints_[static_cast<size_t>(handle)]
                           : edgePoints_[static_cast<size_t>(handle - bandCount_)];
     const int32_t across = gain ? 4 : 6, up = gain ? 6 : 4;
-    const CPoint diamond[5] = {
-        {c.x - across, c.y}, {c.x, c.y - up}, {c.x + across, c.y}, {c.x, c.y + up}, {c.x - across, c.y}};
+    corners[0] = corners[4] = CPoint{c.x - across, c.y};
+    corners[1] = CPoint{c.x, c.y - up};
+    corners[2] = CPoint{c.x + across, c.y};
+    corners[3] = CPoint{c.x, c.y + up};
+    return true;
+}
+
+void CBandDisplay::drawHandle(vstgui::CDrawContext* context, int32_t handle) const {
+    CPoint diamond[5];
+    if (!diamondPoints(handle, diamond)) return;
     context->setFillColor(handleFill_);
     context->fillPolygon(diamond, 4);
     context->setFrameColor(handleFrame_);
@@ -691,24 +795,49 @@ void CBandDisplay::draw(vstgui::CDrawContext* context) {
         offscreen.drawRect(whole);
     }
     grid_.draw(&offscreen);
+    // Every line the rulers' texts keep clear of: the grid, the outlines and handles drawn, both rulers'
+    // ticks; and the handles' boxes.
+    std::vector<CScaleAxis::Segment> lines = grid_.segments();
+    std::vector<CRect> handles;
+    const auto outline = [&](int32_t band, const CColor& colour) {
+        drawBandOutline(&offscreen, band, colour);
+        const std::vector<CPoint> points = outlinePoints(band);
+        AddPolyline(lines, points.data(), points.size());
+    };
+    const auto handleLines = [&](int32_t handle) {
+        CPoint diamond[5];
+        if (!diamondPoints(handle, diamond)) return;
+        AddPolyline(lines, diamond, 5);
+        handles.push_back(CRect{diamond[0].x, diamond[1].y, diamond[2].x + 1, diamond[3].y + 1});
+    };
     if (interactive_) {
         const bool validSelection = selectedBand_ >= 0 && selectedBand_ < bandCount_ &&
                                     enabled_[static_cast<size_t>(selectedBand_)] != 0;
         if (soloSelected_ && validSelection) {
-            drawBandOutline(&offscreen, selectedBand_, selectionColour_);
+            outline(selectedBand_, selectionColour_);
             drawSelectedHandles(&offscreen);
+            handleLines(selectedBand_);
+            for (int32_t j = 1; j <= 2; ++j)
+                if (j < bandCount_ && (selectedBand_ == 1 || j == (selectedBand_ == 2 ? 2 : 1)))
+                    handleLines(bandCount_ + j);
         } else {
             for (int32_t i = 0; i < bandCount_; ++i)
-                drawBandOutline(&offscreen, i,
-                                sameColour_ || enabled_[static_cast<size_t>(i)] == 0 ? disabledColour_
-                                                                                     : enabledColour_);
-            if (showSelection_ && validSelection && !sameColour_)
-                drawBandOutline(&offscreen, selectedBand_, selectionColour_);
+                outline(i, sameColour_ || enabled_[static_cast<size_t>(i)] == 0 ? disabledColour_
+                                                                                : enabledColour_);
+            if (showSelection_ && validSelection && !sameColour_) outline(selectedBand_, selectionColour_);
             drawHandles(&offscreen);
+            for (int32_t i = 0; i < std::min(3, bandCount_); ++i) handleLines(i);
+            for (int32_t j = 1; j <= 2 && j < bandCount_; ++j) handleLines(bandCount_ + j);
         }
     }
+    for (const CScaleAxis* axis : {&frequencyAxis_, &levelAxis_})
+        for (const CScaleAxis::Segment& tick : axis->tickSegments()) lines.push_back(tick);
+    frequencyAxis_.setKeepClearLines(lines);
+    frequencyAxis_.setKeepClear(handles);
     frequencyAxis_.draw(&offscreen);
-    levelAxis_.setKeepClear(frequencyAxis_.labelBoxes());
+    levelAxis_.setKeepClearLines(std::move(lines));
+    for (const CRect& box : frequencyAxis_.labelBoxes()) handles.push_back(box);
+    levelAxis_.setKeepClear(std::move(handles));
     levelAxis_.draw(&offscreen);
     if (labelVisible_ && grabbed_ >= 0) {
         const CPoint at = grabbed_ < bandCount_ ? gainPoints_[static_cast<size_t>(grabbed_)]

@@ -36,11 +36,20 @@ public:
     std::vector<float> majorTicks() const;
     // The tick's place along the axis, in pixels from the axis's start (left or bottom).
     float position(float value, int32_t length) const;
-    // Ticks, then the labels of the labelled ticks and the unit; a label whose box would lie over the
-    // unit's, an earlier label's or one of the boxes to keep clear is left out (its tick stays).
+    // A stretch of line from its start to its end point (not drawn), as the drawing context draws it.
+    using Segment = std::pair<vstgui::CPoint, vstgui::CPoint>;
+    // Ticks, then the unit and the labels of the labelled ticks, each in the first of its places (next
+    // to its tick, then a little further along or across the axis) that lies inside the axis's frame,
+    // is crossed by no line (the axis's own ticks, the lines to keep clear) and lies over neither the
+    // unit's nor an earlier label's box nor one of the boxes to keep clear: a text cut by a line cannot
+    // be read whole. A label with no such place is left out (its tick stays).
     void draw(vstgui::CDrawContext* context) override;
+    // The ticks as draw draws them.
+    std::vector<Segment> tickSegments() const;
     // Boxes (another axis's labels) that this axis's labels keep clear of.
     void setKeepClear(std::vector<vstgui::CRect> boxes) { keepClear_ = std::move(boxes); }
+    // Lines drawn with the axis (grid, curves, handles, another axis's ticks) that its texts keep clear of.
+    void setKeepClearLines(std::vector<Segment> lines) { keepClearLines_ = std::move(lines); }
     // The boxes the unit and the labels took at the last drawing.
     const std::vector<vstgui::CRect>& labelBoxes() const { return labelBoxes_; }
 
@@ -59,6 +68,7 @@ private:
     vstgui::CColor colour_{255, 255, 255, 255};
     std::vector<Tick> ticks_;
     std::vector<vstgui::CRect> keepClear_;
+    std::vector<Segment> keepClearLines_;
     std::vector<vstgui::CRect> labelBoxes_;
 };
 
@@ -69,6 +79,8 @@ struct CGridLines {
     vstgui::CColor lineColour{10, 40, 30, 255};
     vstgui::CColor frameColour{10, 40, 30, 255};
     void draw(vstgui::CDrawContext* context) const;
+    // The lines and the frame as draw draws them.
+    std::vector<CScaleAxis::Segment> segments() const;
 };
 
 // A small text box of up to six lines near a point.
@@ -214,6 +226,10 @@ protected:
     float log2ToX(float value) const;
     float xToLog2(float x) const;
     void drawHandle(vstgui::CDrawContext* context, int32_t handle) const;
+    // The corners of a band's outline, in drawing order.
+    std::vector<vstgui::CPoint> outlinePoints(int32_t band) const;
+    // The closed diamond of a handle (five corners, the first again at the end); false for no handle.
+    bool diamondPoints(int32_t handle, vstgui::CPoint (&corners)[5]) const;
 
     int32_t maxBands_;
     int32_t bandCount_;

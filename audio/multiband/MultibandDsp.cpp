@@ -125,57 +125,119 @@ void CBlockDelay::reset() {
     if (isValid()) line_->reset();
 }
 
-CZeroPhaseLowpass::CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap,
-                                     double cutoff, int maxOrder)
-    : channels(channels), maxOrder(maxOrder), blockLength(blockLength),
-      overlap(overlap == -1 ? blockLength / 2 : std::max(overlap, 0)), sampleRate(sampleRate),
-      reversed(channels, blockLength + this->overlap), filtered(channels, blockLength + this->overlap),
-      tail(channels, std::max(this->overlap, 1)) {
+CLowpassRun::CLowpassRun(int channels, int maxOrder, int overlap) : tail(channels, std::max(overlap, 1)) {
     for (int c = 0; c < channels; ++c) {
         backward.emplace_back(maxOrder);
         forward.emplace_back(maxOrder);
     }
-    design(cutoff);
+}
+
+void CLowpassRun::reset() {
+    tail.fill(0.0f);
+    for (auto& cascade : backward) cascade.reset();
+    for (auto& cascade : forward) cascade.reset();
+}
+
+CZeroPhaseLowpass::CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap,
+                                     double cutoff, int maxOrder)
+    : channels(channels), maxOrder(maxOrder), blockLength(blockLength),
+      overlap(overlap == -1 ? blockLength / 2 : std::max(overlap, 0)), sampleRate(sampleRate),
+      warmUpFrames(std::max(static_cast<int>(kCrossoverFadeSeconds * sampleRate), 1)),
+      fadeFrames(std::max(static_cast<int>(kCrossoverFadeSeconds * sampleRate), 1)),
+      reversed(channels, blockLength + this->overlap), filtered(channels, blockLength + this->overlap),
+      incomingOut(channels, std::max(blockLength, 1)),
+      current(std::make_unique<CLowpassRun>(channels, maxOrder, this->overlap)),
+      incoming(std::make_unique<CLowpassRun>(channels, maxOrder, this->overlap)) {
+    requested_ = currentCutoff_ = static_cast<int>(cutoff);
+    design(cutoff, *current);
     reset();
 }
 
-void CZeroPhaseLowpass::design(double cutoff) {
+void CZeroPhaseLowpass::design(double cutoff, CLowpassRun& run) {
     designer.designEllipticLowpass(sampleRate, kPassRipple, kStopLevel, cutoff, cutoff + kTransition,
                                    maxOrder);
     for (int c = 0; c < channels; ++c) {
-        backward[static_cast<size_t>(c)].load(designer.sections);
-        forward[static_cast<size_t>(c)].load(designer.sections);
+        run.backward[static_cast<size_t>(c)].load(designer.sections);
+        run.forward[static_cast<size_t>(c)].load(designer.sections);
     }
 }
 
 void CZeroPhaseLowpass::setCutoff(int hertz) {
-    design(hertz);
+    requested_ = hertz;
+    if (atRest_) {
+        // Nothing has been filtered since the states were cleared: no state belongs to another design.
+        changing_ = false;
+        if (hertz != currentCutoff_) design(hertz, *current);
+        currentCutoff_ = hertz;
+        return;
+    }
+    // A change under way finishes first; the request waits in requested_.
+    if (!changing_ && hertz != currentCutoff_) beginChange(hertz);
 }
 
-void CZeroPhaseLowpass::process(float** in, float** out) {
+void CZeroPhaseLowpass::beginChange(int hertz) {
+    design(hertz, *incoming);
+    incoming->reset();
+    incomingCutoff_ = hertz;
+    changePosition_ = 0;
+    changing_ = true;
+}
+
+void CZeroPhaseLowpass::run(CLowpassRun& pass, float** in, float** out) {
     const int n = blockLength;
     const int c = overlap;
     for (int ch = 0; ch < channels; ++ch) {
         float* rev = reversed.rows[ch];
         float* fil = filtered.rows[ch];
-        float* tl = tail.rows[ch];
+        float* tl = pass.tail.rows[ch];
         for (int i = 0; i < n; ++i) rev[i] = in[ch][n - 1 - i];
         std::fill(rev + n, rev + n + c, 0.0f);
-        backward[static_cast<size_t>(ch)].process(rev, fil, n + c);
+        pass.backward[static_cast<size_t>(ch)].process(rev, fil, n + c);
         // What the backward pass rang into the zero padding belongs to the previous block's region.
         for (int j = 0; j < c; ++j) fil[n + j] += tl[j];
         std::copy(fil, fil + c, tl);
         std::reverse(fil, fil + n + c);
-        forward[static_cast<size_t>(ch)].process(fil, out[ch], n);
+        pass.forward[static_cast<size_t>(ch)].process(fil, out[ch], n);
     }
+}
+
+void CZeroPhaseLowpass::process(float** in, float** out) {
+    atRest_ = false;
+    // The incoming design reads the input before the running one may overwrite it in place.
+    if (changing_) run(*incoming, in, incomingOut.rows);
+    run(*current, in, out);
+    if (!changing_) return;
+    const int n = blockLength;
+    for (int ch = 0; ch < channels; ++ch) {
+        const float* next = incomingOut.rows[ch];
+        float* heard = out[ch];
+        for (int i = 0; i < n; ++i) {
+            const int faded = changePosition_ + i + 1 - warmUpFrames;
+            if (faded <= 0) continue;
+            const float w =
+                faded >= fadeFrames ? 1.0f : static_cast<float>(faded) / static_cast<float>(fadeFrames);
+            heard[i] += w * (next[i] - heard[i]);
+        }
+    }
+    changePosition_ += n;
+    if (changePosition_ < warmUpFrames + fadeFrames) return;
+    std::swap(current, incoming);
+    currentCutoff_ = incomingCutoff_;
+    changing_ = false;
+    if (requested_ != currentCutoff_) beginChange(requested_);
 }
 
 void CZeroPhaseLowpass::reset() {
     reversed.fill(0.0f);
     filtered.fill(0.0f);
-    tail.fill(0.0f);
-    for (auto& cascade : backward) cascade.reset();
-    for (auto& cascade : forward) cascade.reset();
+    incomingOut.fill(0.0f);
+    // With every state cleared the design last asked for is taken at once.
+    changing_ = false;
+    if (requested_ != currentCutoff_) design(requested_, *current);
+    currentCutoff_ = requested_;
+    current->reset();
+    incoming->reset();
+    atRest_ = true;
 }
 
 CBlockRebuffer::CBlockRebuffer(int channels, int blockLength, int outputChannels)

@@ -17,6 +17,8 @@ namespace audio {
 
 // Output states below this magnitude are flushed to 0 after each call.
 inline constexpr double kSectionFlush = 1.0 / 60000.0;
+// A crossover change's warm-up, and its fade, in seconds.
+inline constexpr double kCrossoverFadeSeconds = 0.02;
 
 // One second-order section in double precision: 1 + n1 z^-1 + n2 z^-2 over 1 + d1 z^-1 + d2 z^-2.
 class CBiquadSection {
@@ -67,8 +69,30 @@ private:
     CChannelPointers to_;
 };
 
+// One design of a crossover stage on states of its own: per channel the backward and forward cascades,
+// and what the backward pass rang into the padding (c frames).
+class CLowpassRun {
+public:
+    CLowpassRun(int channels, int maxOrder, int overlap);
+    void reset();
+
+    std::vector<CBiquadCascade> backward;
+    std::vector<CBiquadCascade> forward;
+    CChannelBuffer tail;
+};
+
 // The crossover stage: a block-wise backward-then-forward elliptic lowpass, c frames late, whose
 // magnitude is the design's squared and whose phase is zero.
+//
+// A new cutoff never reaches states made by another design: a cascade redesigned with its states kept,
+// at every few frames (a host that splits its cycles at a stepped automation line), rang up to no
+// number. The new design starts from cleared states beside the running one, is heard from after a
+// warm-up (its start from silence has faded by then) and cross-fades in, each over kCrossoverFadeSeconds;
+// then it is the running design. Cutoffs asked for meanwhile wait, the last one winning, so that the
+// stage follows a moving control within two such spans and each design it hears is a fixed filter: the
+// output stays within what the designs give, and the split moves without a jump (the bands are formed
+// as differences, so they still add up exactly). A stage at rest (new, or after a reset) takes a
+// cutoff at once.
 class CZeroPhaseLowpass {
 public:
     // overlap -1 means trunc(N / 2).
@@ -78,23 +102,45 @@ public:
     // One block of N frames per channel.
     virtual void process(float** in, float** out);
     virtual void reset();
-    // A new design at f Hz (stopband f + 300 Hz); the section states are kept.
+    // A new design at f Hz (stopband f + 300 Hz), at once at rest, else through a change.
     void setCutoff(int hertz);
+    // True while a new design warms up or fades in.
+    bool changing() const { return changing_; }
+    // The cutoff of the design heard when every change has ended.
+    int requestedCutoff() const { return requested_; }
 
     int channels;
     int maxOrder;
     int blockLength;
     int overlap;
     int sampleRate;
+    // The frames of a change's warm-up, and of its fade.
+    int warmUpFrames;
+    int fadeFrames;
     CChannelBuffer reversed;
     CChannelBuffer filtered;
-    CChannelBuffer tail;
-    std::vector<CBiquadCascade> backward;
-    std::vector<CBiquadCascade> forward;
+    // The incoming design's output block during a change.
+    CChannelBuffer incomingOut;
+    // The design heard, and the one a change brings in.
+    std::unique_ptr<CLowpassRun> current;
+    std::unique_ptr<CLowpassRun> incoming;
     CIirDesigner designer;
 
 private:
-    void design(double cutoff);
+    // Designs f Hz into the run's cascades of every channel.
+    void design(double cutoff, CLowpassRun& run);
+    // Starts bringing in a design at f Hz from cleared states.
+    void beginChange(int hertz);
+    // One block of the run's backward and forward passes.
+    void run(CLowpassRun& run, float** in, float** out);
+
+    bool atRest_ = true;
+    bool changing_ = false;
+    // Frames of the running change so far.
+    int changePosition_ = 0;
+    int requested_ = 0;
+    int incomingCutoff_ = 0;
+    int currentCutoff_ = 0;
 };
 
 // Collects the host's frames into fixed blocks of N, hands each full block to processBlock and gives

@@ -31,6 +31,11 @@ float Flushed(float v) {
     return std::fabs(v) < kPlateFlush ? 0.0f : v;
 }
 
+// False for no number, an infinity and a finite value past the plate's bound.
+bool WithinPlateBound(float v) {
+    return std::fabs(v) <= kPlateStateBound;
+}
+
 } // namespace
 
 void CPlateDelay::allocate(int length) {
@@ -107,14 +112,24 @@ void CShelfFilter::setup(int shelfDesign, float shelfCorner, float rate) {
     corner = shelfCorner;
     sampleRate = rate;
     period = 1.0f / rate;
-    gainDb = 0;
+    gainDb = targetDb = 0;
+    gliding = false;
+    glideCounter = 0;
     designCoefficients();
 }
 
 void CShelfFilter::setGain(float dB) {
-    if (dB == gainDb) return;
-    gainDb = dB;
-    designCoefficients();
+    if (dB == (gliding ? targetDb : gainDb)) return;
+    targetDb = dB;
+    if (atRest() || std::fabs(dB - gainDb) <= kShelfGlideStep) {
+        gliding = false;
+        if (dB == gainDb) return;
+        gainDb = dB;
+        designCoefficients();
+        return;
+    }
+    if (!gliding) glideCounter = 0;
+    gliding = true;
 }
 
 void CShelfFilter::designCoefficients() {
@@ -187,6 +202,28 @@ void CShelfFilter::designCoefficients() {
 }
 
 void CShelfFilter::process(const float* in, float* out, int frames) {
+    for (int done = 0; done < frames;) {
+        const int n = gliding ? std::min(frames - done, kShelfGlideInterval - glideCounter) : frames - done;
+        run(in + done, out + done, n);
+        done += n;
+        if (!gliding) continue;
+        glideCounter += n;
+        if (glideCounter < kShelfGlideInterval) continue;
+        glideCounter = 0;
+        const float left = targetDb - gainDb;
+        if (std::fabs(left) <= kShelfGlideStep) {
+            gainDb = targetDb;
+            gliding = false;
+        } else {
+            gainDb += left > 0.0f ? kShelfGlideStep : -kShelfGlideStep;
+        }
+        designCoefficients();
+    }
+    if (std::fabs(y1) < kShelfFlush) y1 = 0.0f;
+    if (std::fabs(y2) < kShelfFlush) y2 = 0.0f;
+}
+
+void CShelfFilter::run(const float* in, float* out, int frames) {
     for (int i = 0; i < frames; ++i) {
         const float x = in[i];
         const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -196,8 +233,6 @@ void CShelfFilter::process(const float* in, float* out, int frames) {
         y1 = y;
         out[i] = y;
     }
-    if (std::fabs(y1) < kShelfFlush) y1 = 0.0f;
-    if (std::fabs(y2) < kShelfFlush) y2 = 0.0f;
 }
 
 CPlateReverb::CPlateReverb(int rate, int inputs, int outputs, int maxFrames)
@@ -340,6 +375,8 @@ void CPlateReverb::tankStep(float s, float* left, float* right) {
     v = damp(1, v);
     v = allpass[5].step(v, 1.0f);
     feedback[2] = tank[3].tick(v);
+    const float branches = std::fabs(feedback[1]) + std::fabs(feedback[2]);
+    if (!(branches <= loudest_)) loudest_ = branches;
     float sums[2] = {0, 0};
     for (size_t i = 0; i < 10; ++i)
         sums[i / 5] += kTaps[i].sign * tank[static_cast<size_t>(kTaps[i].line)].tap(taps[i]);
@@ -396,12 +433,14 @@ void CPlateReverb::process(float** in, float** out, int frames) {
 }
 
 void CPlateReverb::recoverFromBrokenSamples() {
-    bool broken = !std::isfinite(feedback[1]) || !std::isfinite(feedback[2]) || !std::isfinite(damping[0]) ||
-                  !std::isfinite(damping[1]);
-    for (const auto& unit : allpass) broken = broken || !std::isfinite(unit.feedback);
+    bool broken = !(loudest_ <= kPlateStateBound) || !WithinPlateBound(feedback[1]) ||
+                  !WithinPlateBound(feedback[2]) || !WithinPlateBound(damping[0]) ||
+                  !WithinPlateBound(damping[1]);
+    for (const auto& unit : allpass) broken = broken || !WithinPlateBound(unit.feedback);
     for (const auto& filter : shelf)
-        broken = broken || !std::isfinite(filter.x1) || !std::isfinite(filter.x2) ||
-                 !std::isfinite(filter.y1) || !std::isfinite(filter.y2);
+        broken = broken || !WithinPlateBound(filter.x1) || !WithinPlateBound(filter.x2) ||
+                 !WithinPlateBound(filter.y1) || !WithinPlateBound(filter.y2);
+    loudest_ = 0.0f;
     if (!broken) return;
     clear();
     damping.fill(0.0f);

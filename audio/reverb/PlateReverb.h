@@ -19,6 +19,12 @@ namespace audio {
 inline constexpr float kPlateFlush = 1.666e-5f;
 // Shelving histories below this magnitude are set to 0 after each call.
 inline constexpr float kShelfFlush = 1.0f / 60000.0f;
+// A state beyond this magnitude (100 dB above full scale) comes from no signal a host sends, only from a
+// filter gone wrong: the plate then starts again from silence, as after a sample that is no number.
+inline constexpr float kPlateStateBound = 1.0e5f;
+// A shelf's gain moves towards a new value by at most this many dB every kShelfGlideInterval samples.
+inline constexpr float kShelfGlideStep = 1.0f;
+inline constexpr int kShelfGlideInterval = 20;
 
 // A circular delay line whose read position cross-fades to a new delay.
 class CPlateDelay {
@@ -53,22 +59,38 @@ struct CPlateAllpass {
     CPlateDelay line;
 };
 
-// The input's low (design 1) or high (design 3) shelf.
+// The input's low (design 1) or high (design 3) shelf, in direct form with its input and output history.
+// A new gain reaches the coefficients in steps of at most kShelfGlideStep dB every kShelfGlideInterval
+// samples while the filter holds a history: a recursion redesigned at every sample (a host automating
+// the damping at blocks of one frame) keeps histories that belong to another filter and rings up without
+// bound, while small steps keep each design near the one its history came from. A filter at rest takes
+// the new gain at once.
 class CShelfFilter {
 public:
     void setup(int design, float corner, float sampleRate);
-    // Recomputes the coefficients when the gain differs from the present one.
+    // The gain the filter moves to (at once, or by steps when the change is large and it holds a history).
     void setGain(float dB);
     void designCoefficients();
     void process(const float* in, float* out, int frames);
+    // True when every history is zero.
+    bool atRest() const { return x1 == 0.0f && x2 == 0.0f && y1 == 0.0f && y2 == 0.0f; }
 
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     int design = 1;
     float corner = 0;
+    // The gain of the present coefficients, and the one a running glide moves them to.
     float gainDb = 0;
+    float targetDb = 0;
+    bool gliding = false;
+    // Samples since the last glide step.
+    int glideCounter = 0;
     float period = 0;
     float sampleRate = 0;
+
+private:
+    // The recursion over frames samples with the present coefficients.
+    void run(const float* in, float* out, int frames);
 };
 
 class CPlateReverb {
@@ -120,11 +142,16 @@ private:
     // One sample of tank input through the diffusers and both branches; the left and right taps.
     void tankStep(float s, float* left, float* right);
     float damp(int which, float v);
-    // A state that turned non-finite (a broken sample) clears the plate and the filter histories.
+    // A state that turned non-finite (a broken sample), or one beyond kPlateStateBound, clears the plate
+    // and the filter histories.
     void recoverFromBrokenSamples();
 
     int inputs_;
     int outputs_;
+    // The largest sum of the two branch outputs' magnitudes since the last check: everything the tank
+    // holds passes there, so that a wild value in a line is seen even when it has left the states the
+    // check reads by the end of the call. No number once one came.
+    float loudest_ = 0.0f;
     std::vector<float> filtered1_;
     std::vector<float> filtered2_;
 };

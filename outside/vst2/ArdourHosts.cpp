@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -209,10 +210,12 @@ std::string RunArdourLua(const std::string& script, const ArdourRun& run, const 
     }
 }
 
-std::string LuaSessionStart(const std::string& home) {
+std::string LuaSessionStart(const std::string& home, int blockSize) {
     return "io.stdout:setvbuf (\"no\")\n"
            "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
-           "AudioEngine:set_device_name (\"Silence\")\n"
+           "AudioEngine:set_device_name (\"Silence\")\n" +
+           (blockSize > 0 ? "AudioEngine:set_buffer_size (" + std::to_string(blockSize) + ")\n"
+                          : std::string()) +
            "AudioEngine:start (false)\n"
            "local s = create_session (\"" +
            home +
@@ -390,20 +393,71 @@ std::vector<float> ReadFloatWav(const std::string& path, int* channels) {
     return {};
 }
 
+namespace {
+
+// Lua lines that export the session's samples 0 .. samples-1 as 32-bit float WAV to
+// "<home>/out/<name>.wav" and print "export <name> true" when that succeeded.
+std::string LuaFloatExport(const std::string& home, const std::string& name, long samples) {
+    return "do\n"
+           "  local export = s:simple_export ()\n"
+           "  export:set_folder (\"" +
+           home +
+           "/out\")\n"
+           "  export:set_name (\"" +
+           name +
+           "\")\n"
+           "  export:set_range (0, " +
+           std::to_string(samples) +
+           ")\n"
+           "  print (\"preset\", export:set_preset (\"" +
+           kFloatPresetId +
+           "\"))\n"
+           "  print (\"export " +
+           name +
+           "\", export:run_export ())\n"
+           "end\n";
+}
+
+// A home of MakeLuaHome with the module and a sine source named CorvaneSine of the statement, with the
+// float export preset; the copy's path in copied.
+ArdourRun MakeSineHome(const std::string& module, const std::string& moduleFile,
+                       const std::string& description, const std::string& statement, std::string* copied) {
+    ArdourRun ardour = MakeLuaHome(module, moduleFile, "corvane_automation_sine.lua",
+                                   LuaSourceScript("CorvaneSine", description, statement), copied);
+    if (!ardour.home.empty()) WriteFloatExportPreset(ardour.home);
+    return ardour;
+}
+
+// Writes the session script into the home, scans the copy, runs the script until "done", reads the
+// export "<home>/out/<name>.wav" and the parameter count into result, and removes the home.
+void RunSessionInHome(const ArdourRun& ardour, const std::string& copied, const std::string& session,
+                      const std::string& name, AutomationRun& result) {
+    const std::filesystem::path home = ardour.home;
+    std::ofstream(home / "session.lua") << session;
+    result.scan = ScanWithArdour(copied, ardour);
+    result.output = RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    result.parameters = static_cast<int>(NumberAfter(result.output, "parameters ", -1));
+    result.samples = ReadFloatWav((home / "out" / (name + ".wav")).string(), &result.channels);
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+}
+
+} // namespace
+
 AutomationRun RunAutomatedSession(const std::string& module, const std::string& moduleFile,
                                   const std::string& effect, int seconds, const std::vector<int>& held) {
     AutomationRun result;
     std::string heldList;
-    for (const int index : held) heldList += "[" + std::to_string(index) + "] = true, ";
+    // Piece by piece: g++ 12 warns of an impossible length when a literal starts the sum.
+    for (const int index : held) {
+        heldList += '[';
+        heldList += std::to_string(index);
+        heldList += "] = true, ";
+    }
     std::string copied;
-    const ArdourRun ardour =
-        MakeLuaHome(module, moduleFile, "corvane_automation_sine.lua",
-                    LuaSourceScript("CorvaneSine", "220 Hz sine of 0.02",
-                                    "a[s] = 0.02 * math.sin (2 * math.pi * 220 * t / 48000)"),
-                    &copied);
+    const ArdourRun ardour = MakeSineHome(module, moduleFile, "220 Hz sine of 0.02",
+                                          "a[s] = 0.02 * math.sin (2 * math.pi * 220 * t / 48000)", &copied);
     if (ardour.home.empty()) return result;
-    const std::filesystem::path home = ardour.home;
-    WriteFloatExportPreset(home);
     const long samples = static_cast<long>(seconds) * 48000;
     const std::string session = LuaSessionStart(ardour.home) + LuaSourceAndEffect("CorvaneSine", effect) +
                                 "local function resident ()\n"
@@ -438,32 +492,55 @@ AutomationRun RunAutomatedSession(const std::string& module, const std::string& 
                                 "  ::next::\n"
                                 "end\n"
                                 "print (\"parameters \" .. count)\n"
-                                "print (\"resident before \" .. resident ())\n"
-                                "do\n"
-                                "  local export = s:simple_export ()\n"
-                                "  export:set_folder (\"" +
-                                ardour.home +
-                                "/out\")\n"
-                                "  export:set_name (\"automated\")\n"
-                                "  export:set_range (0, " +
-                                std::to_string(samples) +
-                                ")\n"
-                                "  print (\"preset\", export:set_preset (\"" +
-                                kFloatPresetId +
-                                "\"))\n"
-                                "  print (\"export automated\", export:run_export ())\n"
-                                "end\n"
+                                "print (\"resident before \" .. resident ())\n" +
+                                LuaFloatExport(ardour.home, "automated", samples) +
                                 "print (\"resident after \" .. resident ())\n"
                                 "print (\"done\")\n";
-    std::ofstream(home / "session.lua") << session;
-    result.scan = ScanWithArdour(copied, ardour);
-    result.output = RunArdourLua((home / "session.lua").string(), ardour, "done\n");
-    result.parameters = static_cast<int>(NumberAfter(result.output, "parameters ", -1));
+    RunSessionInHome(ardour, copied, session, "automated", result);
     result.residentBefore = NumberAfter(result.output, "resident before ", -1);
     result.residentAfter = NumberAfter(result.output, "resident after ", -1);
-    result.samples = ReadFloatWav((home / "out/automated.wav").string(), &result.channels);
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
+    return result;
+}
+
+AutomationRun RunSteppedSession(const std::string& module, const std::string& moduleFile,
+                                const std::string& effect, double seconds, const SteppedLines& lines) {
+    AutomationRun result;
+    std::string copied;
+    const ArdourRun ardour = MakeSineHome(module, moduleFile, "220 Hz and 3 kHz sines of 0.25",
+                                          "a[s] = 0.25 * math.sin (2 * math.pi * 220 * t / 48000) + "
+                                          "0.25 * math.sin (2 * math.pi * 3000 * t / 48000)",
+                                          &copied);
+    if (ardour.home.empty()) return result;
+    const auto samples = static_cast<long>(seconds * 48000);
+    const long step = std::max(lines.stepFrames, 1L);
+    std::string session = LuaSessionStart(ardour.home, lines.blockSize) +
+                          LuaSourceAndEffect("CorvaneSine", effect) +
+                          "print (\"parameters \" .. effect:to_insert ():plugin (0):parameter_count ())\n";
+    for (const int index : lines.parameters) {
+        const std::string i = std::to_string(index);
+        session += "do\n"
+                   "  local list, control, range = ARDOUR.LuaAPI.plugin_automation (effect, " +
+                   i +
+                   ")\n"
+                   "  list:set_interpolation (Evoral.InterpolationStyle.Discrete)\n"
+                   "  for k = 0, " +
+                   std::to_string(samples / step) +
+                   " do\n"
+                   "    list:add (Temporal.timepos_t (k * " +
+                   std::to_string(step) +
+                   "), (k % 2 == 0) and range.lower or range.upper, false, false)\n"
+                   "  end\n"
+                   "  effect:to_automatable ():automation_control (Evoral.Parameter "
+                   "(ARDOUR.AutomationType.PluginAutomation, 0, " +
+                   i +
+                   "), false):set_automation_state (ARDOUR.AutoState.Play)\n"
+                   "  print (\"stepped " +
+                   i +
+                   " \" .. list:events ():size ())\n"
+                   "end\n";
+    }
+    session += LuaFloatExport(ardour.home, "stepped", samples) + "print (\"done\")\n";
+    RunSessionInHome(ardour, copied, session, "stepped", result);
     return result;
 }
 

@@ -74,9 +74,10 @@ LuaSessionRun RunLuaSession(const std::string& module, const std::string& module
 // "<home>/session" and "<home>/out"; the answer then starts with a line for each such run.
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
 
-// The start of a Lua session script: the Dummy backend's silent device, a 48 kHz session below the
-// home folder as "s", and a mono track on it as "track".
-std::string LuaSessionStart(const std::string& home);
+// The start of a Lua session script: the Dummy backend's silent device (with a cycle of blockSize
+// frames; 0 keeps the backend's), a 48 kHz session below the home folder as "s", and a mono track on
+// it as "track".
+std::string LuaSessionStart(const std::string& home, int blockSize = 0);
 
 // Lua lines that export the session's samples 0 .. samples-1 to "<home>/out/<name>.wav" with the
 // "WAV @ session-rate" preset and print "export <name> true" when that succeeded.
@@ -103,6 +104,21 @@ struct AutomationRun {
 // of it as 32-bit float WAV. The home is removed after.
 AutomationRun RunAutomatedSession(const std::string& module, const std::string& moduleFile,
                                   const std::string& effect, int seconds, const std::vector<int>& held = {});
+
+// Stepped automation lines: each named parameter jumps between its range's ends every stepFrames
+// samples (discrete lines, no ramp between the points), played in cycles of blockSize frames.
+struct SteppedLines {
+    std::vector<int> parameters;
+    long stepFrames = 3;
+    int blockSize = 8;
+};
+
+// Ardour's Lua interpreter on a 48 kHz session plays a 220 Hz and a 3 kHz sine of 0.25 each through
+// the effect named effect (the module's copy, as MakeLuaHome makes it) while the lines step its
+// parameters, and exports seconds of it as 32-bit float WAV; the output prints "stepped <index>
+// <points>" for each line. The home is removed after.
+AutomationRun RunSteppedSession(const std::string& module, const std::string& moduleFile,
+                                const std::string& effect, double seconds, const SteppedLines& lines);
 
 // The interleaved samples of a 32-bit float WAV file and its channel count; none when the file is no
 // such WAV or its data chunk claims more bytes than the file holds.

@@ -28,7 +28,11 @@ struct TextRecord {
     std::mutex lock;
     std::atomic<bool> on{false};
     std::vector<DrawnText> texts;
+    std::vector<DrawnLine> lines;
 };
+
+// Stands in for "anywhere" as the place a line drawn into a context can be seen.
+constexpr CRect kEverywhere{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
 
 TextRecord& Texts() {
     static TextRecord record;
@@ -47,6 +51,14 @@ void RecordText(const CDrawContext* context, const char* text, const CRect& box)
     if (record.on && !box.isEmpty()) record.texts.push_back(DrawnText{context, text, box});
 }
 
+// Records a stretch of line drawn into context, when a test records and it draws a pixel.
+void RecordLine(const CDrawContext* context, const CPoint& from, const CPoint& to) {
+    TextRecord& record = Texts();
+    if (!record.on || (from.x == to.x && from.y == to.y)) return;
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.lines.push_back(DrawnLine{context, from, to, kEverywhere});
+}
+
 } // namespace
 
 void SetTextRecordForTesting(bool on) {
@@ -54,6 +66,29 @@ void SetTextRecordForTesting(bool on) {
     std::lock_guard<std::mutex> guard(record.lock);
     record.on = on;
     record.texts.clear();
+    record.lines.clear();
+}
+
+std::vector<DrawnLine> LineRecordForTesting(const CDrawContext* context) {
+    TextRecord& record = Texts();
+    std::lock_guard<std::mutex> guard(record.lock);
+    std::vector<DrawnLine> lines;
+    for (const DrawnLine& drawn : record.lines)
+        if (drawn.context == context) lines.push_back(drawn);
+    return lines;
+}
+
+bool LineCrosses(const DrawnLine& line, const CRect& box) {
+    const CRect where = Intersection(box, line.seen);
+    if (where.isEmpty()) return false;
+    const int32_t dx = line.to.x - line.from.x, dy = line.to.y - line.from.y;
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (int32_t k = 0; k < steps; ++k) {
+        const int32_t x = line.from.x + static_cast<int32_t>(std::lround(double(dx) * k / steps));
+        const int32_t y = line.from.y + static_cast<int32_t>(std::lround(double(dy) * k / steps));
+        if (x >= where.left && x < where.right && y >= where.top && y < where.bottom) return true;
+    }
+    return false;
 }
 
 std::vector<DrawnText> TextRecordForTesting(const CDrawContext* context) {
@@ -79,6 +114,7 @@ CDrawContext::~CDrawContext() {
         TextRecord& record = Texts();
         std::lock_guard<std::mutex> guard(record.lock);
         std::erase_if(record.texts, [this](const DrawnText& drawn) { return drawn.context == this; });
+        std::erase_if(record.lines, [this](const DrawnLine& drawn) { return drawn.context == this; });
     }
     if (dc_ == nullptr) return;
     // Puts back what the dc held at first before the context's own objects are deleted.
@@ -144,6 +180,7 @@ void CDrawContext::lineTo(const CPoint& point) {
     if (dc_ == nullptr) return;
     if (lineStyle_ != kLineOnOffDash) {
         gdi::LineTo(dc_, point.x, point.y);
+        RecordLine(this, from, point);
         return;
     }
     // Dashes along the line, one pixel step along its longer axis at a time; the end point is not
@@ -159,6 +196,7 @@ void CDrawContext::lineTo(const CPoint& point) {
         const gdi::Point a = at(start), b = at(end);
         gdi::MoveToEx(dc_, a.x, a.y, nullptr);
         gdi::LineTo(dc_, b.x, b.y);
+        RecordLine(this, CPoint{a.x, a.y}, CPoint{b.x, b.y});
     }
     gdi::MoveToEx(dc_, point.x, point.y, nullptr);
 }
@@ -173,6 +211,7 @@ void CDrawContext::polyLine(const CPoint* points, int32_t count) {
     std::vector<gdi::Point> line(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) line[size_t(i)] = gdi::Point{points[i].x, points[i].y};
     gdi::Polyline(dc_, line.data(), count);
+    for (int32_t i = 1; i < count; ++i) RecordLine(this, points[i - 1], points[i]);
 }
 
 void CDrawContext::fillRect(const CRect& rect) {
@@ -376,6 +415,20 @@ void COffscreenContext::copyFrom(CDrawContext* destination, const CRect& destRec
         moved.offset(destRect.left - source.x, destRect.top - source.y);
         const CRect seen = Intersection(moved, destRect);
         if (!seen.isEmpty()) record.texts.push_back(DrawnText{destination, record.texts[i].text, seen});
+    }
+    const size_t lines = record.lines.size();
+    for (size_t i = 0; i < lines; ++i) {
+        if (record.lines[i].context != this) continue;
+        DrawnLine moved = record.lines[i];
+        const int32_t x = destRect.left - source.x, y = destRect.top - source.y;
+        moved.context = destination;
+        moved.from = CPoint{moved.from.x + x, moved.from.y + y};
+        moved.to = CPoint{moved.to.x + x, moved.to.y + y};
+        // The surface itself ends where its pixels do.
+        CRect seen = Intersection(moved.seen, CRect{0, 0, width_, height_});
+        seen.offset(x, y);
+        moved.seen = Intersection(seen, destRect);
+        if (!moved.seen.isEmpty()) record.lines.push_back(moved);
     }
 }
 

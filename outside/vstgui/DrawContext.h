@@ -141,19 +141,32 @@ private:
     uint32_t* pixels_ = nullptr;
 };
 
-// Texts drawn while a test records them: the context drawn into, the text and the box its line takes
-// (the text's extent placed as drawString places it, cut to the rectangle it was drawn in). Copying an
-// offscreen records its texts again for the destination, moved and cut as the copy moves and cuts its
-// pixels, so that a window's record holds the texts its user sees and where; a context's own record
-// goes with it. Process-wide, for tests: starting clears the record.
+// Texts and lines drawn while a test records them. A text: the context drawn into, the text and the box
+// its line takes (the text's extent placed as drawString places it, cut to the rectangle it was drawn
+// in). A line: each stretch a line, a polyline, a frame or a dash drew, from its start to its end point
+// (not drawn), and the rectangle it can be seen in. Copying an offscreen records its texts and lines
+// again for the destination, moved and cut as the copy moves and cuts its pixels, so that a window's
+// record holds what its user sees and where; a context's own record goes with it. Process-wide, for
+// tests: starting clears the record.
 struct DrawnText {
     const CDrawContext* context = nullptr;
     std::string text;
     CRect box;
 };
+struct DrawnLine {
+    const CDrawContext* context = nullptr;
+    CPoint from;
+    CPoint to;
+    CRect seen;
+};
 void SetTextRecordForTesting(bool on);
 // The texts recorded for the context, in drawing order.
 std::vector<DrawnText> TextRecordForTesting(const CDrawContext* context);
+// The lines recorded for the context, in drawing order.
+std::vector<DrawnLine> LineRecordForTesting(const CDrawContext* context);
+// True when a pixel of the line (one a step along its longer axis, the end point left out) that can be
+// seen lies inside the box.
+bool LineCrosses(const DrawnLine& line, const CRect& box);
 
 // One step of a scripted mouse: the pointer's place on the screen (the frame's window lies at the
 // screen's origin) and the buttons and modifiers held (kLButton ... kAlt).

@@ -233,6 +233,202 @@ INSTANTIATE_TEST_SUITE_P(
                       RecursionCase{4, 200.0f, -15.0f, 0.3f}, RecursionCase{4, 15000.0f, 6.0f, 2.0f},
                       RecursionCase{4, 60.0f, 3.0f, 0.1f, -70.0}));
 
+// The largest magnitude of a section's present design: over a logarithmic grid from 5 Hz to half the
+// rate, its centre frequency and the grid's ends (a peak's or a shelf's largest gain lies there).
+double LoudestGain(const CFilterSection& section) {
+    float a[3], b[3];
+    section.getCoefficients(0, a, b);
+    auto magnitude = [&](double hertz) {
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * hertz / kRate);
+        return std::abs((static_cast<double>(b[0]) + static_cast<double>(b[1]) * z1 +
+                         static_cast<double>(b[2]) * z1 * z1) /
+                        (1.0 + static_cast<double>(a[1]) * z1 + static_cast<double>(a[2]) * z1 * z1));
+    };
+    double loudest = std::max(
+        {magnitude(0.0), magnitude(kRate / 2.0), magnitude(section.omega[0] / section.radiansPerHertz)});
+    for (int i = 0; i <= 200; ++i)
+        loudest = std::max(loudest, magnitude(5.0 * std::pow(kRate / 10.0, i / 200.0)));
+    return loudest;
+}
+
+// A host automating every parameter of a band at every sample: frequency, gain and bandwidth random at
+// each sample for half a second of noise, after a resume (frequency changes glide) and without one
+// (every change jumps). No output sample of any section comes to more than a few times what the loudest
+// design of the last 50 ms gives the input's peak: twice with glides, ten times without (a jump of a
+// narrow design's coefficients rings a little before it settles); without glides a direct form's
+// states, made by other coefficients, rang up to no number.
+TEST(FilterSections, EveryParameterJumpingAtEverySampleStaysWithinItsDesignsGain) {
+    constexpr size_t kFrames = 22050, kWindow = 2205;
+    constexpr float kPeak = 0.1f;
+    for (const bool glides : {true, false})
+        for (int which = 0; which < 5; ++which) {
+            auto section = Make(which);
+            section->setActive(0, 1.0f);
+            section->glideEnabled = glides;
+            std::mt19937 random(40u + static_cast<unsigned>(which));
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            // The loudest gain of each sample's design, and the largest of the window behind it (a queue
+            // of samples whose gains fall).
+            std::vector<double> gains(kFrames);
+            std::vector<size_t> queue;
+            size_t head = 0;
+            float design[6] = {}, previous[6] = {};
+            double gain = 1.0;
+            double worst = 0;
+            for (size_t i = 0; i < kFrames; ++i) {
+                section->setFrequency(0, 20.0f * std::pow(1000.0f, unit(random)));
+                section->setGain(0, -20.0f + 40.0f * unit(random));
+                section->setBandwidth(0, 0.1f + 9.9f * unit(random));
+                float x = kPeak * (2.0f * unit(random) - 1.0f);
+                // The design the sample goes through.
+                section->getCoefficients(0, design, design + 3);
+                if (i == 0 || std::memcmp(design, previous, sizeof design) != 0) gain = LoudestGain(*section);
+                std::memcpy(previous, design, sizeof design);
+                float* rows[] = {&x};
+                section->process(rows, rows, 1);
+                gains[i] = gain;
+                while (queue.size() > head && gains[queue.back()] <= gain) queue.pop_back();
+                queue.push_back(i);
+                if (queue[head] + kWindow <= i) ++head;
+                ASSERT_TRUE(std::isfinite(x)) << which << (glides ? " gliding" : " jumping") << " at " << i;
+                worst = std::max(worst, std::fabs(x) / (kPeak * std::max(gains[queue[head]], 1.0)));
+            }
+            EXPECT_LE(worst, glides ? 2.0 : 10.0)
+                << "section " << which << (glides ? " gliding" : " jumping") << ": the output came to "
+                << worst << " times the loudest design's gain";
+        }
+}
+
+// A frequency set again at every few samples (a host automating it at blocks of 8 frames) still glides
+// to it, a step every 20 samples, rather than each new setting starting the glide's count again.
+TEST(FilterSections, AFrequencySetAtEveryBlockStillGlidesToIt) {
+    for (int which = 0; which < 5; ++which) {
+        auto section = Make(which);
+        section->setActive(0, 1.0f);
+        section->setFrequency(0, 300.0f);
+        section->setGain(0, 6.0f);
+        section->setBandwidth(0, 1.0f);
+        section->glideEnabled = true;
+        std::vector<float> block = Noise(8, 93);
+        for (int k = 0; k < 100; ++k) {
+            section->setFrequency(0, 3000.0f);
+            RunSection(*section, block);
+        }
+        // 300 Hz to 3 kHz takes 25 steps of 10 %, 500 samples; 800 have passed.
+        EXPECT_FLOAT_EQ(section->omega[0], section->radiansPerHertz * 3000.0f) << which;
+    }
+}
+
+// However the gain and the frequency of a shelf jump (glides off, as before a resume), its state never
+// exceeds the largest input sample.
+TEST(ShelvingSection, TheStateNeverExceedsTheLargestInputSample) {
+    for (const int kind : {0, 2}) {
+        CShelvingSection section(kRate, 1, kind);
+        section.setActive(0, 1.0f);
+        std::mt19937 random(61u + static_cast<unsigned>(kind));
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        float largest = 0;
+        for (int i = 0; i < 22050; ++i) {
+            section.setFrequency(0, 20.0f * std::pow(1000.0f, unit(random)));
+            section.setGain(0, -20.0f + 40.0f * unit(random));
+            float x = 2.0f * unit(random) - 1.0f;
+            largest = std::max(largest, std::fabs(x));
+            float* rows[] = {&x};
+            section.process(rows, rows, 1);
+            ASSERT_LE(std::hypot(section.s0[0], section.s1[0]), largest * (1.0 + 1e-9))
+                << kind << " at " << i;
+        }
+    }
+}
+
+// The shelving recursion against a plain direct form of the same double-precision design, over seeded
+// noise in blocks of 1, of 37 and of random lengths, from 20 Hz to near half the rate and at the rates'
+// extremes.
+TEST(ShelvingSection, EqualsItsDesignsDirectFormInAnyBlocks) {
+    const struct {
+        int kind;
+        float rate;
+        float hertz;
+        float gain;
+    } cases[] = {{0, 44100, 20, 12},      {0, 44100, 2000, -20}, {0, 192000, 20, -9},
+                 {0, 8000, 1500, 20},     {2, 44100, 200, 6},    {2, 44100, 20000, -12},
+                 {2, 192000, 20000, 20},  {2, 8000, 3900, -20},  {0, 48000, 300, 0.01f},
+                 {2, 48000, 5000, -0.01f}};
+    for (const auto& c : cases) {
+        const std::vector<float> x = Noise(8192, 71);
+        std::vector<double> reference(x.size());
+        {
+            CShelvingSection design(c.rate, 1, c.kind);
+            design.setFrequency(0, c.hertz);
+            design.setGain(0, c.gain);
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            for (size_t i = 0; i < x.size(); ++i) {
+                const double v = design.b0[0] * x[i] + design.b1[0] * x1 + design.b2[0] * x2 -
+                                 design.a1[0] * y1 - design.a2[0] * y2;
+                x2 = x1;
+                x1 = x[i];
+                y2 = y1;
+                y1 = v;
+                reference[i] = v;
+            }
+        }
+        std::mt19937 lengths(3);
+        for (const int block : {1, 37, 0}) {
+            CShelvingSection section(c.rate, 1, c.kind);
+            section.setActive(0, 1.0f);
+            section.setFrequency(0, c.hertz);
+            section.setGain(0, c.gain);
+            std::vector<float> y = x;
+            for (size_t at = 0; at < y.size();) {
+                const size_t n =
+                    std::min(y.size() - at, static_cast<size_t>(block > 0 ? block : 1 + lengths() % 700));
+                float* rows[] = {y.data() + at};
+                section.process(rows, rows, static_cast<int>(n));
+                at += n;
+            }
+            double worst = 0;
+            for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - reference[i]));
+            EXPECT_LT(worst, 1e-5) << c.kind << " " << c.rate << " Hz " << c.hertz << " Hz " << c.gain
+                                   << " dB, blocks of " << block;
+        }
+    }
+}
+
+// A frequency glide steps by samples, and gain and bandwidth changes come in at once, wherever the
+// blocks fall: the output is the same whatever the blocks.
+TEST(FilterSections, GlidesGoTheSameWayWhateverTheBlocks) {
+    for (int which = 0; which < 5; ++which) {
+        std::vector<std::vector<float>> outputs;
+        std::mt19937 lengths(5);
+        for (const int block : {1, 37, 0}) {
+            auto section = Make(which);
+            section->setActive(0, 1.0f);
+            section->setFrequency(0, 300.0f);
+            section->setGain(0, -12.0f);
+            section->setBandwidth(0, 0.3f);
+            section->glideEnabled = true;
+            std::vector<float> y = Noise(4096, 81);
+            // New targets after sample 1000, where every run ends a block.
+            for (size_t at = 0; at < y.size();) {
+                size_t n =
+                    std::min(y.size() - at, static_cast<size_t>(block > 0 ? block : 1 + lengths() % 300));
+                if (at < 1000) n = std::min(n, 1000 - at);
+                float* rows[] = {y.data() + at};
+                section->process(rows, rows, static_cast<int>(n));
+                at += n;
+                if (at == 1000) {
+                    section->setFrequency(0, 5000.0f);
+                    section->setGain(0, 15.0f);
+                    section->setBandwidth(0, 4.0f);
+                }
+            }
+            outputs.push_back(y);
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << which;
+        EXPECT_EQ(outputs[2], outputs[0]) << which;
+    }
+}
+
 TEST(CutSection, MatchesSoxsTwoPoleFilters) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("cut-sections-" + std::to_string(getpid()));

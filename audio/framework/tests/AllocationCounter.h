@@ -1,56 +1,32 @@
-// Counts the heap allocations the calling thread makes while it counts, through the allocation hooks of
-// the sanitizer runtime that every tree the audio tests run in carries (AddressSanitizer or
-// ThreadSanitizer): what an audio thread must never do, checked around a host's process calls.
+// Counts the heap allocations the calling thread makes while it counts: what an audio thread must never
+// do, checked around a host's process and parameter calls. It works in every build of the test programs
+// (AllocationCounter.cpp, compiled into each program that counts, says how).
 #pragma once
-
-#include <cstddef>
-
-// The sanitizer runtime's hooks, called for every allocation and release of the process (operator new
-// included); weak, so that a tree without a sanitizer links and reports that it cannot count.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocate)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*))
-    __attribute__((weak));
 
 namespace audio::testing {
 
 namespace allocation_counter {
 
-inline thread_local bool counting = false;
-inline thread_local long counted = 0;
-
-inline void OnAllocate(const volatile void*, size_t) {
-    if (counting) ++counted;
-}
-inline void OnFree(const volatile void*) {}
-
-// True once the hooks are in: one pair for the whole program.
-inline bool Installed() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
-    return installed;
-}
+// The calling thread's counting switch and its count since the last start; every malloc, calloc,
+// realloc, aligned allocation and operator new of the thread adds one while the switch is on.
+void Start();
+void Stop();
+long Counted();
 
 } // namespace allocation_counter
 
 // Counts the calling thread's allocations between start() and stop(); count() answers those since the
-// last start(). available() is false in a tree without a sanitizer runtime, where nothing is counted.
+// last start(). Counting stops when the counter goes.
 class AllocationCounter {
 public:
-    AllocationCounter() : available_(allocation_counter::Installed()) {}
+    AllocationCounter() = default;
     ~AllocationCounter() { stop(); }
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
-    bool available() const { return available_; }
-    void start() {
-        allocation_counter::counted = 0;
-        allocation_counter::counting = true;
-    }
-    void stop() { allocation_counter::counting = false; }
-    long count() const { return allocation_counter::counted; }
-
-private:
-    bool available_;
+    void start() { allocation_counter::Start(); }
+    void stop() { allocation_counter::Stop(); }
+    long count() const { return allocation_counter::Counted(); }
 };
 
 } // namespace audio::testing

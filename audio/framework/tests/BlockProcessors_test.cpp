@@ -287,7 +287,7 @@ TEST(RealFft, TablesArePreparedPerOrderAndReleased) {
     EXPECT_EQ(re[0], 3.0f);
 }
 
-// DSPs are rebuilt on the audio thread when the host's block grows, beside other effects' rebuilds:
+// DSPs are rebuilt on a host's thread while other effects rebuild theirs on another:
 // preparing and releasing the tables of one order from several threads keeps the count right (and the
 // thread sanitizer build sees no race in the planner).
 TEST(RealFft, TablesArePreparedFromSeveralThreads) {

@@ -1,6 +1,7 @@
 // An effect's whole editor window as its user sees it, judged two ways: by the rule that every control
-// lies inside the window and no text lies over another, and against the window's stored picture
-// (AUDIO_EDITOR_PICTURES=1 stores the pictures drawn instead: review them before committing).
+// lies inside the window and no text lies over another text or under a line, and against the window's
+// stored picture (AUDIO_EDITOR_PICTURES=1 stores the pictures drawn instead: review them before
+// committing).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,16 +20,18 @@
 
 namespace audio::testing {
 
-// The window's pixels (0x00RRGGBB, rows from the top) and the texts it shows, where it shows them.
+// The window's pixels (0x00RRGGBB, rows from the top) and the texts and lines it shows, where it shows
+// them.
 struct WindowPicture {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;
     std::vector<vstgui::DrawnText> texts;
+    std::vector<vstgui::DrawnLine> lines;
 };
 
-// The frame's whole window drawn redraws times (meters move a step per redraw); the texts are those of
-// the last drawing.
+// The frame's whole window drawn redraws times (meters move a step per redraw); the texts and lines are
+// those of the last drawing.
 inline WindowPicture DrawWindow(vstgui::CFrame* frame, int32_t redraws = 1) {
     WindowPicture picture;
     const vstgui::CRect& size = frame->getViewSize();
@@ -40,6 +43,7 @@ inline WindowPicture DrawWindow(vstgui::CFrame* frame, int32_t redraws = 1) {
         frame->draw(&window);
     }
     picture.texts = vstgui::TextRecordForTesting(&window);
+    picture.lines = vstgui::LineRecordForTesting(&window);
     vstgui::SetTextRecordForTesting(false);
     if (window.pixels() != nullptr)
         picture.pixels.assign(window.pixels(), window.pixels() + picture.width * picture.height);
@@ -52,7 +56,8 @@ inline std::string Describe(const vstgui::CRect& r) {
 }
 
 // A failure for every view and every native child window of the frame that does not lie inside the
-// window, every text that does not, and every two texts whose boxes overlap.
+// window, every text that does not, every two texts whose boxes overlap and every line that crosses a
+// text's box (a text cut by a ruler, a grid or a curve cannot be read whole).
 inline void ExpectEveryControlInsideAndNoTextOverText(vstgui::CFrame* frame, const WindowPicture& picture) {
     const auto inside = [&](const vstgui::CRect& r) {
         return r.isEmpty() ||
@@ -78,6 +83,10 @@ inline void ExpectEveryControlInsideAndNoTextOverText(vstgui::CFrame* frame, con
             EXPECT_TRUE(apart) << "the text \"" << b.text << "\" at " << Describe(b.box) << " over \""
                                << a.text << "\" at " << Describe(a.box);
         }
+        for (const vstgui::DrawnLine& line : picture.lines)
+            EXPECT_FALSE(vstgui::LineCrosses(line, a.box))
+                << "the text \"" << a.text << "\" at " << Describe(a.box) << " crossed by the line from ("
+                << line.from.x << ", " << line.from.y << ") to (" << line.to.x << ", " << line.to.y << ")";
     }
 }
 

@@ -3,8 +3,10 @@
 // again a block after they have passed the effect's delay; at a rate the effect does not process, a
 // replacing call writes the dry input and an accumulating one adds nothing; chunks of the wrong length
 // change nothing and whole chunks of hostile values leave every parameter in range; host values beyond
-// 0..1, blocks of 0 and 1 frames and rates no Part lists keep it running with finite output. Nothing
-// allocates inside a process call in any of them.
+// 0..1, blocks of 0 and 1 frames and unusual rates keep it running with finite output; calls longer than
+// the announced block sound as the announced ones would; every parameter jumping at every call of one or
+// two frames keeps the output bounded, and it dies away once they stop. Nothing allocates inside a
+// process call in any of them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,7 +36,16 @@ struct EffectShape {
     // Samples beyond its reported delay over which one input sample reaches its output (the frame of a
     // block transform); 0 for an effect that works sample by sample.
     int32_t spread = 0;
+    // The most its parameters can raise a signal, in dB (every gain at its top, every boost at one
+    // frequency): the random-parameter check plays its noise that much lower, so that only a filter gone
+    // wrong reaches its ceiling.
+    float loudestGainDb = 0.0f;
 };
+
+// The ceiling of the random-parameter check, +24 dBFS, and how far below it the noise's peak is played
+// before the effect's loudest gain is taken off.
+inline constexpr float kRandomCeiling = 15.848932f;
+inline constexpr float kRandomHeadroomDb = 12.0f;
 
 // The kinds of broken input.
 enum class BrokenSample { kNoNumber, kInfinity, kDenormals };
@@ -100,7 +111,6 @@ public:
     // is finite from the block after the one the broken sample reaches the output in (the reported delay
     // and the shape's spread on), and finite throughout for denormals.
     void brokenSamples() {
-        ASSERT_TRUE(allocations_.available()) << "the allocation hooks need a sanitizer runtime";
         for (const BrokenSample kind :
              {BrokenSample::kNoNumber, BrokenSample::kInfinity, BrokenSample::kDenormals}) {
             fresh();
@@ -135,7 +145,7 @@ public:
         }
     }
 
-    // At the refused rate (and at rates no Part lists, where the effect either processes or is refused):
+    // At the refused rate (and at unusual rates, where the effect either processes or is refused):
     // a replacing call writes each output channel's dry input, an accumulating one leaves the outputs as
     // they were.
     void unpreparedRates() {
@@ -176,7 +186,6 @@ public:
     // chunks whose every word is a hostile value leave every parameter within 0..1 and the effect running
     // with finite output and no allocation; then noise still gives finite output.
     void hostileChunks() {
-        ASSERT_TRUE(allocations_.available()) << "the allocation hooks need a sanitizer runtime";
         fresh();
         const int32_t parameters = this->effect->getAeffect()->numParams;
         for (const bool preset : {true, false}) {
@@ -222,7 +231,6 @@ public:
     // Host values beyond 0..1 (and no number) for every parameter, each followed by blocks of kBlock, 1
     // and 0 frames: every parameter reads within 0..1 and the output is finite, without allocation.
     void hostileParameters() {
-        ASSERT_TRUE(allocations_.available()) << "the allocation hooks need a sanitizer runtime";
         fresh();
         const int32_t parameters = this->effect->getAeffect()->numParams;
         const float values[] = {
@@ -246,6 +254,104 @@ public:
             }
     }
 
+    // Announced blocks of 512 frames and host calls of 4096 and 8192 (an offline render with a larger
+    // buffer): three such calls, then 100 ms of 512-frame calls, give exactly the output of the same noise
+    // in 512-frame calls throughout (the effect goes on with its running state, nothing restarts), and
+    // no long call allocates.
+    void longCalls() {
+        constexpr int32_t kAnnounced = 512;
+        const auto tail = static_cast<int32_t>(shape_.rate / 10) / kAnnounced * kAnnounced;
+        for (const int32_t frames : {4096, 8192}) {
+            const int32_t total = 3 * frames + tail;
+            ChannelRows in(static_cast<size_t>(shape_.channels), static_cast<size_t>(total));
+            for (auto& row : in.data)
+                for (float& v : row) {
+                    state_ = state_ * 1664525u + 1013904223u;
+                    v = 0.5f * (static_cast<float>(state_ >> 8) / static_cast<float>(1 << 24) - 0.5f);
+                }
+            std::vector<std::vector<std::vector<float>>> outputs;
+            for (const int32_t call : {kAnnounced, frames}) {
+                if (this->effect != nullptr) this->host.unload();
+                this->make();
+                this->start(kAnnounced, shape_.rate);
+                ASSERT_TRUE(this->effect->isPrepared()) << frames;
+                const int32_t prepared = this->effect->getAeffect()->initialDelay;
+                ChannelRows out(static_cast<size_t>(shape_.channels), static_cast<size_t>(total));
+                for (int32_t done = 0; done < total;) {
+                    const int32_t n = done < 3 * frames ? call : kAnnounced;
+                    std::vector<float*> from = in.at(static_cast<size_t>(done));
+                    std::vector<float*> to = out.at(static_cast<size_t>(done));
+                    allocations_.start();
+                    this->host.processReplacing(from.data(), to.data(), n);
+                    allocations_.stop();
+                    ASSERT_EQ(allocations_.count(), 0) << "a call of " << n << " frames at " << done;
+                    done += n;
+                }
+                EXPECT_EQ(this->effect->getAeffect()->initialDelay, prepared) << "calls of " << call;
+                EXPECT_EQ(this->effect->getBlockSize(), kAnnounced) << "calls of " << call;
+                outputs.push_back(out.data);
+            }
+            for (size_t c = 0; c < outputs[0].size(); ++c)
+                for (size_t i = 0; i < outputs[0][c].size(); ++i)
+                    ASSERT_EQ(outputs[1][c][i], outputs[0][c][i])
+                        << "calls of " << frames << ": channel " << c << ", frame " << i;
+        }
+    }
+
+    // Every parameter random every call (a tenth of the values 0, a tenth 1, the rest anywhere between)
+    // for a second of noise in calls of 1 and of 2 frames after an announced 512, then the last values
+    // held for two seconds of silence: every output sample is finite and below +24 dBFS, and what sounds
+    // in the last quarter second is at most a tenth of what sounded in the first quarter second of the
+    // silence (or 80 dB below the noise's peak). The noise peaks 12 dB below the ceiling less the
+    // effect's loudest gain. Nothing allocates.
+    void randomParameters() {
+        const auto second = static_cast<int32_t>(shape_.rate);
+        const int32_t quarter = second / 4;
+        const float level =
+            kRandomCeiling * std::pow(10.0f, -(kRandomHeadroomDb + shape_.loudestGainDb) / 20.0f);
+        for (const int32_t call : {1, 2}) {
+            if (this->effect != nullptr) this->host.unload();
+            this->make();
+            this->start(512, shape_.rate);
+            ASSERT_TRUE(this->effect->isPrepared());
+            const int32_t parameters = this->effect->getAeffect()->numParams;
+            uint32_t random = 977u + static_cast<uint32_t>(call);
+            auto next = [&random] {
+                random = random * 1664525u + 1013904223u;
+                return static_cast<float>(random >> 8) / static_cast<float>(1 << 24);
+            };
+            float firstQuarter = 0, lastQuarter = 0;
+            for (int32_t at = 0; at < 3 * second; at += call) {
+                const bool changing = at < second;
+                for (auto& row : in_.data)
+                    for (int32_t i = 0; i < call; ++i)
+                        row[static_cast<size_t>(i)] = changing ? 2.0f * level * (next() - 0.5f) : 0.0f;
+                allocations_.start();
+                if (changing)
+                    for (int32_t p = 0; p < parameters; ++p) {
+                        const float pick = next();
+                        this->host.setParameter(p, pick < 0.1f ? 0.0f : pick < 0.2f ? 1.0f : next());
+                    }
+                this->host.processReplacing(in_.table(), out_.table(), call);
+                allocations_.stop();
+                ASSERT_EQ(allocations_.count(), 0) << "calls of " << call << " at frame " << at;
+                for (size_t c = 0; c < out_.data.size(); ++c)
+                    for (int32_t i = 0; i < call; ++i) {
+                        const float v = out_.data[c][static_cast<size_t>(i)];
+                        ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < kRandomCeiling)
+                            << "calls of " << call << ": frame " << at + i << " of channel " << c << " is "
+                            << v;
+                        if (at >= second && at < second + quarter)
+                            firstQuarter = std::max(firstQuarter, std::fabs(v));
+                        if (at >= 3 * second - quarter) lastQuarter = std::max(lastQuarter, std::fabs(v));
+                    }
+            }
+            EXPECT_TRUE(lastQuarter <= 0.1f * firstQuarter || lastQuarter < 1e-4f * level)
+                << "calls of " << call << ": the held silence ends at " << lastQuarter
+                << " after starting at " << firstQuarter;
+        }
+    }
+
 private:
     EffectShape shape_;
     ChannelRows in_;
@@ -256,7 +362,7 @@ private:
 
 } // namespace audio::testing
 
-// The hostile-input tests of one effect: a suite of four tests, each over a fresh harness.
+// The hostile-input tests of one effect: a suite of six tests, each over a fresh harness.
 #define CORVANE_HOSTILE_INPUT_TESTS(Suite, Effect, shape)                                                    \
     TEST(Suite, BrokenSamplesLeaveTheOutputFiniteABlockAfterTheyPass) {                                      \
         ::audio::testing::HostileInput<Effect>(shape).brokenSamples();                                       \
@@ -269,4 +375,10 @@ private:
     }                                                                                                        \
     TEST(Suite, HostValuesBeyondTheRangeAndTinyBlocksKeepItRunning) {                                        \
         ::audio::testing::HostileInput<Effect>(shape).hostileParameters();                                   \
+    }                                                                                                        \
+    TEST(Suite, CallsLongerThanAnnouncedSoundAsTheAnnouncedOnesAndNeverAllocate) {                           \
+        ::audio::testing::HostileInput<Effect>(shape).longCalls();                                           \
+    }                                                                                                        \
+    TEST(Suite, EveryParameterRandomInCallsOfOneAndTwoFramesStaysBoundedAndDecays) {                         \
+        ::audio::testing::HostileInput<Effect>(shape).randomParameters();                                    \
     }

@@ -79,23 +79,56 @@ TEST_F(PluginEffectTest, ProcessAddsAndProcessReplacingOverwrites) {
     EXPECT_FALSE(effect->isInBlock());
 }
 
-TEST_F(PluginEffectTest, ALargerHostBlockGrowsTheBlockSizeBeforeThatBlock) {
-    TestEffect* effect = make();
-    host.dispatch(vst2::effSetBlockSize, 0, 64);
-    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100);
-    const int32_t prepared = effect->prepares;
-    std::vector<float> in(100, 1.0f);
-    std::vector<float> out(100, 0.0f);
-    float* ins[] = {in.data()};
-    float* outs[] = {out.data()};
-    host.processReplacing(ins, outs, 100);
-    ASSERT_EQ(effect->blocks.size(), 1u);
-    EXPECT_EQ(effect->blocks[0].blockSize, 100);
-    EXPECT_EQ(effect->blocks[0].prepares, prepared + 1) << "re-prepared before the block";
-    EXPECT_EQ(effect->blockAtPrepare, 100);
-    EXPECT_EQ(effect->previousBlockSize(), 64);
-    host.processReplacing(ins, outs, 50);
-    EXPECT_EQ(effect->prepares, prepared + 1) << "a smaller block changes nothing";
+// A host call longer than the block size the effect was prepared for (an offline render with a larger
+// buffer than announced, or a size announced again without a resume) reaches the block routine in
+// consecutive pieces of the prepared size, with nothing prepared again and every frame where it belongs.
+TEST_F(PluginEffectTest, ALongerHostCallIsProcessedInPiecesOfThePreparedBlockSize) {
+    struct Row {
+        int32_t prepared;  // block size when the effect is prepared
+        int32_t announced; // block size the host announces after that, without a resume
+        int32_t frames;    // the call's length
+        std::vector<int32_t> pieces;
+    };
+    const Row rows[] = {
+        {64, 64, 64, {64}},
+        {64, 64, 100, {64, 36}},
+        {64, 64, 192, {64, 64, 64}},
+        {64, 128, 150, {64, 64, 22}},
+        {64, 32, 40, {40}},
+        {1, 1, 3, {1, 1, 1}},
+        {512, 512, 8192, std::vector<int32_t>(16, 512)},
+    };
+    for (const Row& row : rows) {
+        for (const bool accumulate : {false, true}) {
+            TestEffect* effect = make();
+            host.dispatch(vst2::effSetBlockSize, 0, row.prepared);
+            host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100);
+            host.dispatch(vst2::effSetBlockSize, 0, row.announced);
+            const int32_t prepared = effect->prepares;
+            std::vector<float> in(static_cast<size_t>(row.frames));
+            for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(i);
+            std::vector<float> out(in.size(), 10.0f);
+            float* ins[] = {in.data()};
+            float* outs[] = {out.data()};
+            if (accumulate)
+                host.process(ins, outs, row.frames);
+            else
+                host.processReplacing(ins, outs, row.frames);
+            const std::string what = std::to_string(row.frames) + " frames after " +
+                                     std::to_string(row.prepared) + (accumulate ? ", adding" : "");
+            std::vector<int32_t> pieces;
+            for (const auto& block : effect->blocks) {
+                pieces.push_back(block.frames);
+                EXPECT_EQ(block.accumulate, accumulate) << what;
+            }
+            EXPECT_EQ(pieces, row.pieces) << what;
+            EXPECT_EQ(effect->prepares, prepared) << what << ": nothing prepared again";
+            EXPECT_EQ(effect->getBlockSize(), row.announced) << what;
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_EQ(out[i], (accumulate ? 10.0f : 0.0f) + 2.0f * in[i]) << what << ", frame " << i;
+            host.unload();
+        }
+    }
 }
 
 // A host plays whatever its output buffers hold: an unprepared effect writes its dry input there from a

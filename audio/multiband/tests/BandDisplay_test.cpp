@@ -1,6 +1,7 @@
 // The band display by its own rules: the frequency range by rate, the rulers' ticks, the half-octave
-// spacing of the edges, Ctrl and Shift on the handles, the labels' texts and places, the hit test's
-// margin, the change flags and the bands inserted by dragging an outer edge.
+// spacing of the edges, Ctrl and Shift on the handles, the labels' texts and places, ruler texts clear
+// of every line wherever the bands stand, the hit test's margin, the change flags and the bands inserted
+// by dragging an outer edge.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -243,6 +244,49 @@ TEST(ScaleAxisMapping, DecibelsPlaceTicksByAmplitude) {
     EXPECT_NEAR(axis.position(-6.0206f, 101), (0.5 - 0.001) / 0.999 * 100.0, 1e-3);
     EXPECT_NEAR(axis.position(0, 101), 100.0f, 1e-4);
     EXPECT_NEAR(axis.position(-60, 101), 0.0f, 1e-4);
+}
+
+// Wherever the crossovers and the gains stand, at the editor's level range and at the display's own:
+// every ruler text lies within the plot's frame, over no other and under no line the display draws
+// (grid, frame, band outlines, handles, ticks), so that each reads whole.
+TEST_F(BandDisplayTest, EveryRulerTextIsWholeWhereverTheBandsStand) {
+    size_t texts = 0;
+    for (const bool editorRange : {false, true}) {
+        if (editorRange) display.setLevelRange(-12.0f, 24.0f);
+        for (const float crossover : {6.0f, 7.69f, 9.3f, 11.06f, 13.4f})
+            for (const float gain : {-12.0f, 0.0f, 5.0f, 20.0f}) {
+                display.setEdgeLog2(1, crossover);
+                display.setEdgeLog2(2, crossover + 1.5f);
+                for (int32_t band = 0; band < 3; ++band) display.setGain(band, gain + 2.0f * float(band));
+                vstgui::SetTextRecordForTesting(true);
+                display.draw(&context);
+                const std::vector<vstgui::DrawnText> drawn = vstgui::TextRecordForTesting(&context);
+                const std::vector<vstgui::DrawnLine> lines = vstgui::LineRecordForTesting(&context);
+                vstgui::SetTextRecordForTesting(false);
+                const vstgui::CRect& plot = display.plot();
+                const std::string where = std::to_string(crossover) + " " + std::to_string(gain);
+                for (size_t i = 0; i < drawn.size(); ++i) {
+                    const vstgui::CRect& box = drawn[i].box;
+                    EXPECT_TRUE(box.left > plot.left && box.top > plot.top && box.right < plot.right &&
+                                box.bottom < plot.bottom)
+                        << drawn[i].text << " at " << where;
+                    for (size_t j = i + 1; j < drawn.size(); ++j) {
+                        const vstgui::CRect& other = drawn[j].box;
+                        EXPECT_TRUE(box.right <= other.left || other.right <= box.left ||
+                                    box.bottom <= other.top || other.bottom <= box.top)
+                            << drawn[i].text << " and " << drawn[j].text << " at " << where;
+                    }
+                    for (const vstgui::DrawnLine& line : lines)
+                        EXPECT_FALSE(vstgui::LineCrosses(line, box))
+                            << drawn[i].text << " crossed by the line from (" << line.from.x << ", "
+                            << line.from.y << ") to (" << line.to.x << ", " << line.to.y << ") at " << where;
+                }
+                texts += drawn.size();
+            }
+    }
+    // Most texts find a place (the two units and up to nineteen labels a drawing): only those whose
+    // places the bands' lines take are left out.
+    EXPECT_GT(texts, 2u * 5u * 4u * 10u);
 }
 
 // Without a bitmap the ground and the rulers take the background colour; handles their own two.

@@ -1,7 +1,7 @@
 // The multiband crossover and band processing: the exact band sum and its latency for any block size,
-// bit-identical output whatever the host's split, the starting band edges, the band levels against the
-// design, solo, the crossover limits and sweeps, the band compressor's lookahead, flushed states and
-// recovery from a broken sample.
+// bit-identical output whatever the host's split (crossover changes too), a crossover change's warm-up
+// and cross-fade, the starting band edges, the band levels against the design, solo, the crossover
+// limits and sweeps, the band compressor's lookahead, flushed states and recovery from a broken sample.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -155,6 +155,93 @@ TEST(MultibandDsp, HostSplitsGiveBitIdenticalOutput) {
     }
 }
 
+// A crossover moved while sound runs, at the same frames whatever the host's split: the output is
+// the same, bit for bit, for calls of 512, 1, 7 and mixed lengths.
+TEST(MultibandDsp, CrossoverChangesSoundTheSameWhateverTheHostsSplit) {
+    std::vector<std::vector<float>> reference;
+    for (const std::vector<int>& split : {std::vector<int>{512}, {1}, {7}, {100, 3, 512, 77, 1, 300}}) {
+        CMultibandDsp dsp(2, 44100, 2, 512);
+        dsp.setThreshold(-30.0f, 1);
+        dsp.setRatio(4.0f, 1);
+        Channels in = Noise(2, 30000, 0.8f, 6);
+        Channels out(2, 30000);
+        size_t done = 0;
+        for (size_t call = 0; done < 30000; ++call) {
+            // A new crossover every 1000 frames: the calls end there.
+            size_t n = std::min<size_t>(static_cast<size_t>(split[call % split.size()]), 30000 - done);
+            n = std::min(n, 1000 - done % 1000);
+            if (done % 1000 == 0)
+                dsp.setCrossover(std::log2(200.0f + static_cast<float>(done / 1000 % 7) * 700.0f), 1);
+            auto src = in.at(done);
+            auto dst = out.at(done);
+            dsp.CPluginDsp::process(src.data(), dst.data(), static_cast<int>(n), false);
+            done += n;
+        }
+        if (reference.empty())
+            reference = out.data;
+        else
+            EXPECT_EQ(out.data, reference) << split.size();
+    }
+}
+
+// A new cutoff while the stage runs: until the new design has warmed up from cleared states the stage
+// sounds as the old design going on; then it fades to the new one over as long, and from there on it
+// is a stage made with the new cutoff and started from silence at the change. Cutoffs asked for during a
+// change wait, and the last of them comes next.
+TEST(ZeroPhaseLowpass, ACutoffChangeWarmsUpFromSilenceThenCrossFades) {
+    constexpr int kBlock = 64;
+    CZeroPhaseLowpass stage(1, 48000, kBlock, -1, 500.0, 4);
+    CZeroPhaseLowpass old(1, 48000, kBlock, -1, 500.0, 4);
+    CZeroPhaseLowpass next(1, 48000, kBlock, -1, 3000.0, 4);
+    ASSERT_EQ(stage.warmUpFrames, 960);
+    ASSERT_EQ(stage.fadeFrames, 960);
+    Channels in = Noise(1, 200 * kBlock, 0.5f, 21);
+    std::vector<float> a(kBlock), b(kBlock), c(kBlock);
+    float* rows[] = {a.data()};
+    float* oldRows[] = {b.data()};
+    float* nextRows[] = {c.data()};
+    int since = -1;
+    for (int block = 0; block < 200; ++block) {
+        auto src = in.at(static_cast<size_t>(block * kBlock));
+        if (block == 20) {
+            stage.setCutoff(3000);
+            EXPECT_TRUE(stage.changing());
+            since = 0;
+        }
+        stage.process(src.data(), rows);
+        old.process(src.data(), oldRows);
+        if (since >= 0) next.process(src.data(), nextRows);
+        if (since == 3) {
+            stage.setCutoff(1000);
+            stage.setCutoff(2000);
+            EXPECT_EQ(stage.requestedCutoff(), 2000);
+        }
+        for (int i = 0; i < kBlock && since >= 0 && since < 30; ++i) {
+            const int faded = since * kBlock + i + 1 - 960;
+            float expected = b[static_cast<size_t>(i)];
+            if (faded > 0) {
+                const float w = faded >= 960 ? 1.0f : static_cast<float>(faded) / 960.0f;
+                expected += w * (c[static_cast<size_t>(i)] - expected);
+            }
+            ASSERT_EQ(a[static_cast<size_t>(i)], expected)
+                << "block " << since << " of the change, frame " << i;
+        }
+        if (since < 0) {
+            ASSERT_EQ(a, b) << block;
+        } else {
+            ++since;
+        }
+        // The first change ends after 30 blocks and the waiting one begins; it ends 30 blocks later.
+        if (since == 29 || since == 30) {
+            EXPECT_TRUE(stage.changing()) << since;
+        }
+        if (since == 60) {
+            EXPECT_FALSE(stage.changing());
+        }
+    }
+    EXPECT_NEAR(stage.designer.record.passEdge1 / kFullTurn, 2000.0, 1e-6);
+}
+
 TEST(MultibandCore, StartingBandEdges) {
     const struct {
         int rate;
@@ -269,7 +356,7 @@ TEST(MultibandDsp, CrossoverSetterTakesTheBaseTwoLogarithm) {
     EXPECT_FLOAT_EQ(dsp.core->outputGain, static_cast<float>(std::pow(10.0, -0.3)));
 }
 
-TEST(MultibandCore, CrossoverSweepUnderAToneKeepsTheStates) {
+TEST(MultibandCore, CrossoverSweepUnderAToneMovesWithoutAGap) {
     CMultibandCore core(44100, 1, 512, 3, 4);
     CMultibandCore sum(44100, 1, 512, 3, 4);
     Transparent(core);
@@ -304,7 +391,8 @@ TEST(MultibandCore, CrossoverSweepUnderAToneKeepsTheStates) {
         quiet = std::fabs(out.data[0][i]) < 1e-4f ? quiet + 1 : 0;
         longestQuiet = std::max(longestQuiet, quiet);
     }
-    // A redesign with kept states overshoots a little (about 13 %), never by a jump.
+    // Each new design comes in by a cross-fade from the running one: the band may overshoot a little,
+    // never by a jump.
     EXPECT_LE(peak, 0.5f * 1.15f);
     // A 150 Hz sine crosses zero in a few samples; a gap or a reset would be hundreds of frames.
     EXPECT_LT(longestQuiet, 4u);
@@ -358,7 +446,8 @@ TEST(MultibandCore, SectionStatesFlushAfterABurst) {
     Channels zeros(2, 441000);
     Channels tailOut = RunCore(core, zeros);
     for (auto& stage : core.crossovers)
-        for (auto* cascades : {&stage->backward, &stage->forward})
+        for (auto* cascades : {&stage->current->backward, &stage->current->forward,
+                               &stage->incoming->backward, &stage->incoming->forward})
             for (auto& cascade : *cascades)
                 for (auto& section : cascade.sectionFilters)
                     for (const auto* state : {&section.y1, &section.y2, &section.x1, &section.x2})

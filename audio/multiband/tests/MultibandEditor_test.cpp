@@ -301,8 +301,8 @@ TEST_F(MultibandEditorTest, TheWholeWindowShowsTheSkinAtItsPlaces) {
         EXPECT_GT(filled, 10) << "a handle at " << h.x << "," << h.y;
         mask += box(h.x - 7, h.y - 7, h.x + 7, h.y + 7, "black");
     }
-    // Ruler labels and units.
-    mask += box(0, 92, 299, 101, "black") + box(15, 0, 44, 119, "black") + box(255, 6, 284, 15, "black");
+    // Ruler labels (right of their ticks, clear of every line) and units (inside the frame's corners).
+    mask += box(0, 90, 299, 104, "black") + box(15, 0, 44, 119, "black") + box(250, 7, 293, 18, "black");
     // The curve plot: its ground, and the diagonal masked; its start (0, 100) in the selected white.
     golden += place(1009, 101, 101, 0, 320, 10);
     mask += " -stroke black -strokewidth 7 -draw 'line 320,110 420,10' -stroke none";

@@ -1,6 +1,7 @@
 // Tavrin in a real host: Ardour's scanner reads the module, and Ardour's Lua interpreter plays a 1 kHz
 // sine through it with every band compressor transparent (threshold 0 dB, ratio 1) and exports it;
-// sox's stat reads the export at the sine's level, and Ardour learns the effect's latency.
+// sox's stat reads the export at the sine's level, and Ardour learns the effect's latency. Automated,
+// and with its crossovers stepped in small cycles, it exports clean sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +81,14 @@ TEST(TavrinArdour, IdentitySettingsLeaveTheSineAtItsLevel) {
 // stays put.
 TEST(TavrinArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
     audio::testing::ExpectAutomatedSessionClean(TAVRIN_FOR_LUA, "Tavrin.so", "Multiband", 20);
+}
+
+// Both crossovers on stepped lines jumping between their ends every 16 samples (Ardour keeps no points
+// closer than about 12), for a second in Ardour's cycles of 8 frames (its Dummy backend takes cycles down
+// to one frame, but exports a second of them in minutes): the export is finite and bounded.
+TEST(TavrinArdour, SteppedCrossoversInSmallCyclesExportFiniteSound) {
+    audio::testing::ExpectSteppedSessionFinite(TAVRIN_FOR_LUA, "Tavrin.so", "Multiband",
+                                               vst2::SteppedLines{{3, 4}, 16, 8}, 1.0);
 }
 
 } // namespace

@@ -405,7 +405,7 @@ TEST(SolvaneBlocks, HostBlockSizesAgreeUntilLearningEnds) {
     for (int block : {4096, 64, 1, -1}) {
         EffectHarness run;
         run.make();
-        // The largest block first: a growing block would prepare again and restart the DSP.
+        // The largest block announced first: the DSP is built for the longest call.
         run.host.dispatch(vst2::effSetBlockSize, 0, 4096);
         run.host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
         run.host.dispatch(vst2::effMainsChanged, 0, 1);

@@ -1,6 +1,7 @@
 // Clovane in a real host: Ardour's scanner reads the module, and Ardour's Lua interpreter plays a
 // 200 ms noise burst through it and exports the tail; sox's stat, read in 100 ms windows, finds the
-// tail falling steadily at the rate of the plate's own impulse response (Schroeder integral).
+// tail falling steadily at the rate of the plate's own impulse response (Schroeder integral). Automated,
+// and with its dampings stepped in small cycles, it exports clean sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,6 +129,13 @@ TEST(ClovaneArdour, ArdoursExportedTailFallsAtTheImpulseResponsesRate) {
 // stays put.
 TEST(ClovaneArdour, EveryParameterAutomatedForTenSecondsExportsCleanly) {
     audio::testing::ExpectAutomatedSessionClean(CLOVANE_FOR_LUA, "Clovane.so", "Reverb", 7);
+}
+
+// Both dampings on stepped lines jumping between their ends every 16 samples (Ardour keeps no points
+// closer than about 12), for a second in Ardour's cycles of 8 frames: the export is finite and bounded.
+TEST(ClovaneArdour, SteppedDampingsInSmallCyclesExportFiniteSound) {
+    audio::testing::ExpectSteppedSessionFinite(CLOVANE_FOR_LUA, "Clovane.so", "Reverb",
+                                               vst2::SteppedLines{{4, 5}, 16, 8}, 1.0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The plate reverberator: the dry path at mix 0, the pre-delay's least delay, the decay rule, the
-// input shelves' transparency and inverse pairs, lines kept at the capacity the largest size needs, the
-// lengths at another rate, the impulse response at every parameter corner, flushed states after a
-// burst and recovery from a broken sample.
+// input shelves' transparency and inverse pairs, their gains changed at every sample, lines kept at the
+// capacity the largest size needs, the lengths at another rate, the impulse response at every parameter
+// corner, flushed states after a burst and recovery from a broken sample or a state gone wild.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,6 +186,88 @@ TEST(ShelfFilter, SmallGainsAreTransparentAndACutUndoesTheBoost) {
     }
 }
 
+// The largest magnitude of a shelf's present design over a logarithmic grid from 5 Hz to half the rate
+// and at its ends.
+double LoudestShelfGain(const CShelfFilter& filter) {
+    auto magnitude = [&](double hertz) {
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * hertz / filter.sampleRate);
+        return std::abs(
+            (static_cast<double>(filter.b0) + static_cast<double>(filter.b1) * z1 +
+             static_cast<double>(filter.b2) * z1 * z1) /
+            (1.0 + static_cast<double>(filter.a1) * z1 + static_cast<double>(filter.a2) * z1 * z1));
+    };
+    double loudest = std::max(magnitude(0.0), magnitude(filter.sampleRate / 2.0));
+    for (int i = 0; i <= 200; ++i)
+        loudest = std::max(loudest, magnitude(5.0 * std::pow(filter.sampleRate / 10.0, i / 200.0)));
+    return loudest;
+}
+
+// A host automating a damping at every sample: the shelf's gain random over the effect's range (-24 to 0
+// dB, and boosts as far) at each sample of half a second of noise. No output sample comes to more than
+// twice what the loudest design of the last 50 ms gives the input's peak, and the gain ends where it was
+// last sent.
+TEST(ShelfFilter, AGainChangedAtEverySampleStaysWithinItsDesignsGain) {
+    constexpr size_t kFrames = 22050, kWindow = 2205;
+    constexpr float kPeak = 0.1f;
+    for (const int design : {1, 3}) {
+        CShelfFilter filter;
+        filter.setup(design, design == 1 ? 800.0f : 1000.0f, 44100.0f);
+        std::mt19937 random(90u + static_cast<unsigned>(design));
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<double> gains(kFrames);
+        std::vector<size_t> queue;
+        size_t head = 0;
+        double worst = 0;
+        float last = 0;
+        for (size_t i = 0; i < kFrames; ++i) {
+            last = -24.0f + 48.0f * unit(random);
+            filter.setGain(last);
+            float x = kPeak * (2.0f * unit(random) - 1.0f);
+            const double gain = LoudestShelfGain(filter);
+            filter.process(&x, &x, 1);
+            gains[i] = gain;
+            while (queue.size() > head && gains[queue.back()] <= gain) queue.pop_back();
+            queue.push_back(i);
+            if (queue[head] + kWindow <= i) ++head;
+            ASSERT_TRUE(std::isfinite(x)) << design << " at " << i;
+            worst = std::max(worst, std::fabs(x) / (2.0 * kPeak * std::max(gains[queue[head]], 1.0)));
+        }
+        EXPECT_LE(worst, 1.0) << "design " << design << ": the output came to " << worst
+                              << " times twice the loudest design's gain";
+        std::vector<float> quiet(2048, 0.01f);
+        filter.process(quiet.data(), quiet.data(), 2048);
+        EXPECT_EQ(filter.gainDb, last) << design;
+    }
+}
+
+// A gain glide steps by samples: the output is the same whatever the blocks, and a filter at rest takes
+// a new gain at once.
+TEST(ShelfFilter, AGlideGoesTheSameWayWhateverTheBlocks) {
+    for (const int design : {1, 3}) {
+        std::vector<std::vector<float>> outputs;
+        std::mt19937 lengths(7);
+        for (const int block : {1, 37, 0}) {
+            CShelfFilter filter;
+            filter.setup(design, design == 1 ? 800.0f : 1000.0f, 44100.0f);
+            filter.setGain(-18.0f);
+            EXPECT_EQ(filter.gainDb, -18.0f) << "at rest";
+            std::vector<float> y = Noise(4096, 12);
+            for (size_t at = 0; at < y.size();) {
+                size_t n =
+                    std::min(y.size() - at, static_cast<size_t>(block > 0 ? block : 1 + lengths() % 300));
+                if (at < 1000) n = std::min(n, 1000 - at);
+                filter.process(y.data() + at, y.data() + at, static_cast<int>(n));
+                at += n;
+                if (at == 1000) filter.setGain(-3.0f);
+            }
+            EXPECT_EQ(filter.gainDb, -3.0f) << design;
+            outputs.push_back(y);
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << design;
+        EXPECT_EQ(outputs[2], outputs[0]) << design;
+    }
+}
+
 TEST(PlateReverb, LengthsAt48000AreThe44100OnesScaled) {
     CPlateReverb at44(44100, 2, 2, 512);
     CPlateReverb at48(48000, 2, 2, 512);
@@ -281,6 +363,36 @@ TEST(PlateReverb, ABrokenSampleDoesNotSilenceItForEver) {
     double energy = 0;
     for (size_t i = 22050; i < 44100; ++i) energy += out[0][i] * out[0][i];
     EXPECT_GT(energy, 1.0);
+}
+
+// A finite state far beyond any signal a host sends (a filter gone wrong) starts the plate again from
+// silence, as a sample that is no number does: once it has gone round the tank's lines, the plate
+// answers noise as loudly as a fresh one does, not with the state ringing on.
+TEST(PlateReverb, AStateBeyondTheBoundStartsItAgain) {
+    const std::vector<std::vector<float>> next = {Noise(4096, 15), Noise(4096, 16)};
+    auto peak = [](const std::vector<std::vector<float>>& rows) {
+        float largest = 0;
+        for (const auto& row : rows)
+            for (const float v : row) largest = std::max(largest, std::fabs(v));
+        return largest;
+    };
+    CPlateReverb fresh(44100, 2, 2, 512);
+    fresh.setMix(100.0f);
+    const float expected = peak(RunPlate(fresh, next));
+    for (int which = 0; which < 4; ++which) {
+        CPlateReverb plate(44100, 2, 2, 512);
+        plate.setMix(100.0f);
+        RunPlate(plate, {Noise(512, 13), Noise(512, 14)});
+        const float wild = 1000.0f * kPlateStateBound;
+        if (which == 0) plate.damping[1] = wild;
+        if (which == 1) plate.feedback[2] = -wild;
+        if (which == 2) plate.allpass[3].feedback = wild;
+        if (which == 3) plate.shelf[2].y1 = wild;
+        // The check runs at the end of each call and sees what leaves the tank's lines: until the state
+        // has gone round them once, the taps may still sound it.
+        RunPlate(plate, {std::vector<float>(16384, 0.0f), std::vector<float>(16384, 0.0f)});
+        EXPECT_LT(peak(RunPlate(plate, next)), 2.0f * expected) << which;
+    }
 }
 
 TEST(ReverbDsp, SuspendStartsTheTankFromSilence) {

@@ -6,8 +6,9 @@
 
 namespace {
 
+// The dry signal and the ten taps of the wet one.
 constexpr audio::testing::EffectShape kShape{
-    .channels = 2, .rate = 44100.0f, .refusedRate = 1e6f, .spread = 0};
+    .channels = 2, .rate = 44100.0f, .refusedRate = 1e6f, .spread = 0, .loudestGainDb = 12.0f};
 
 CORVANE_HOSTILE_INPUT_TESTS(ReverbHostileInput, audio::CReverbEffect, kShape)
 

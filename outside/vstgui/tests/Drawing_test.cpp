@@ -377,4 +377,48 @@ TEST(VstGuiDrawing, TheTextRecordFollowsOffscreenCopies) {
     EXPECT_EQ(seen[1].box.right, 80) << "cut to the copy's rectangle";
 }
 
+// Lines, polylines, frames and dashes are recorded as the stretches they draw; a copy records them
+// again moved, seen only within its rectangle and the surface it copies from; LineCrosses finds a box
+// any seen pixel of a line lies in, and none it only touches past its end point.
+TEST(VstGuiDrawing, TheLineRecordFollowsDrawingAndCopies) {
+    COffscreenContext window(nullptr, 100, 50);
+    SetTextRecordForTesting(true);
+    {
+        COffscreenContext part(nullptr, 40, 20);
+        part.moveTo(CPoint{0, 5});
+        part.lineTo(CPoint{39, 5});
+        const CPoint corner[3] = {{2, 0}, {2, 19}, {10, 19}};
+        part.polyLine(corner, 3);
+        part.drawRect(CRect{20, 8, 30, 12});
+        part.setLineStyle(kLineOnOffDash);
+        part.moveTo(CPoint{0, 15});
+        part.lineTo(CPoint{12, 15});
+        const std::vector<DrawnLine> own = LineRecordForTesting(&part);
+        // One line, two stretches of the polyline, four of the frame, two dashes.
+        ASSERT_EQ(own.size(), 9u);
+        EXPECT_EQ(own[0].from.x, 0);
+        EXPECT_EQ(own[0].to.x, 39);
+        EXPECT_EQ(own[7].from.x, 0);
+        EXPECT_EQ(own[7].to.x, 3) << "a dash of three pixels";
+        EXPECT_EQ(own[8].from.x, 6);
+        part.copyFrom(&window, CRect{50, 10, 70, 30}, CPoint{0, 0});
+    }
+    const std::vector<DrawnLine> seen = LineRecordForTesting(&window);
+    SetTextRecordForTesting(false);
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[0].from.x, 50);
+    EXPECT_EQ(seen[0].from.y, 15);
+    EXPECT_EQ(seen[0].seen.right, 70) << "the copy's width of the line is seen";
+    EXPECT_TRUE(LineCrosses(seen[0], CRect{60, 14, 65, 16}));
+    EXPECT_FALSE(LineCrosses(seen[0], CRect{75, 14, 80, 16})) << "drawn, but beyond the copy";
+    EXPECT_FALSE(LineCrosses(seen[0], CRect{60, 16, 65, 18})) << "below the line";
+    // The polyline's first stretch ends at its corner, which the second draws.
+    EXPECT_FALSE(LineCrosses(seen[1], CRect{52, 29, 53, 30}));
+    EXPECT_TRUE(LineCrosses(seen[2], CRect{52, 29, 53, 30}));
+    // Between the dashes nothing is drawn.
+    EXPECT_FALSE(LineCrosses(seen[7], CRect{53, 25, 56, 26}));
+    EXPECT_FALSE(LineCrosses(seen[8], CRect{53, 25, 56, 26}));
+    EXPECT_TRUE(LineCrosses(seen[8], CRect{56, 25, 57, 26}));
+}
+
 } // namespace
