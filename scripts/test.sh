@@ -99,8 +99,18 @@ opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platfo
 # (THREADED in their folders, as under ThreadSanitizer); the others run whole.
 opt_threaded=(dvd_platform_tests dvd_files_tests title_layout_tests title_editing_tests title_tools_tests title_editors_tests)
 
+# Tests that run in the optimised tree only: a DVD as large as the disc holds (a stream of 4.4 GB through the
+# C interface to a disc image) takes about eight minutes in the ci tree's unoptimised sanitizer build and
+# under one optimised, so the ci step leaves it out and this tree runs it, with its program built here.
+opt_only_tests=(dvd_api_tests.full_disc)
+opt_only_programs=(dvd_api_tests)
+opt_only_pattern() {
+    echo "^($(IFS='|'; echo "${opt_only_tests[*]}" | sed 's/[.]/[.]/g'))\$"
+}
+
 opt_tests() {
-    ctest --test-dir "$root/opt" -j "$test_jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
+    ctest --test-dir "$root/opt" -j "$test_jobs" --output-on-failure --timeout 900 \
+        -R "$(program_pattern "${opt_targets[@]}")|$(opt_only_pattern)"
 }
 
 # One program of each family in the dev preset, the g++ AddressSanitizer build the README gives
@@ -178,7 +188,7 @@ step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
-step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900
+step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900 -E "$(opt_only_pattern)"
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
 step "disk (ci)" prune_tree ci
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
@@ -188,9 +198,9 @@ step "disk (tsan)" prune_tree tsan
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
-    -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0 \
+    -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]} ${opt_only_programs[*]}" | tr ' ' ';')" -DCORVANE_UNRUN_CXX_FLAGS=-O0 \
     -DCORVANE_THREADED_SUBSETS="$(IFS=';'; echo "${opt_threaded[*]}")"
-step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
+step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}" "${opt_only_programs[@]}"
 step "tests (opt)" opt_tests
 step "disk (opt)" prune_tree opt
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
