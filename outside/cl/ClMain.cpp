@@ -2,8 +2,11 @@
 // preprocessed text of path to standard output, through the system's GNU cpp. The path is a Windows
 // path, read through the drive map its starter hands down (CORVANE_DRIVE_MAP: one "X=host folder"
 // line per letter; C: is the host root when the map leaves it out). cpp's line markers
-// ('# N "file" flags') become "#line N "file"" with the file as a Windows path again; its markers of
-// built-in and command-line text are dropped. Exits with cpp's status, 2 for a bad command line.
+// ('# N "file" flags') become "#line N "file"" with the file as a Windows path again, in the ANSI code
+// page of its starter (CORVANE_ANSI_CODE_PAGE, 1252 when not handed down), as the starter reads the
+// text a Windows program writes; its markers of built-in and command-line text are dropped. Exits with
+// cpp's status, 2 for a bad command line.
+#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +82,25 @@ std::string WindowsPathOf(const std::string& host, const std::map<char, std::str
     return path;
 }
 
+// A name given as host text (UTF-8) in the starter's ANSI code page; as it stands where a letter has no
+// form there (the starter could not have named such a file itself).
+std::string InAnsiCodePage(const std::string& text) {
+    const char* number = std::getenv("CORVANE_ANSI_CODE_PAGE");
+    const std::string codePage = std::string("CP") + (number != nullptr && *number != '\0' ? number : "1252");
+    iconv_t convert = iconv_open(codePage.c_str(), "UTF-8");
+    if (convert == iconv_t(-1)) return text;
+    std::string out(text.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* at = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(convert, &in, &inLeft, &at, &outLeft);
+    iconv_close(convert);
+    if (done == size_t(-1) || inLeft != 0) return text;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 // '# 12 "file" 1 3' -> '#line 12 "windows file"'; false for any other line.
 bool RewriteMarker(const std::string& line, const std::string& given, const std::string& hostGiven,
                    const std::map<char, std::string>& drives, std::string* out) {
@@ -96,7 +118,7 @@ bool RewriteMarker(const std::string& line, const std::string& given, const std:
         out->clear(); // built-in and command-line text
         return true;
     }
-    const std::string windows = file == hostGiven ? given : WindowsPathOf(file, drives);
+    const std::string windows = InAnsiCodePage(file == hostGiven ? given : WindowsPathOf(file, drives));
     *out = "#line " + number + " \"" + windows + "\"";
     return true;
 }

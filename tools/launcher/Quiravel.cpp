@@ -31,6 +31,20 @@ bool IsPath(const std::string& word) {
     return word.find('/', 1) != std::string::npos || EndsInPageExtension(word);
 }
 
+// An option's value as the reader should see it: a list of arguments whose first is a name, the rest
+// after the reader's ',' (/FC:<command file>,P). A value the caller quoted stands as typed; otherwise a
+// first argument that is a path, or holds a drive's colon or a backslash, is one quoted word, and what
+// follows its first ',' stays outside the quotes, where the reader takes it as the option's further
+// arguments (a name holding a ',' is quoted by its caller).
+std::string ReaderValue(const std::string& given) {
+    if (!given.empty() && given[0] == '"') return given;
+    const size_t comma = given.find(',');
+    const std::string name = given.substr(0, comma);
+    const std::string rest = comma == std::string::npos ? std::string() : given.substr(comma);
+    return IsPath(name) || name.find_first_of(":\\") != std::string::npos ? launcher::QuoteWord(name) + rest
+                                                                          : given;
+}
+
 // An argument as the reader should see it. A path is one quoted word, as typed (a Linux path begins
 // with '/', which the reader would take for an option, and a drive's colon or a slash would split it);
 // so is a path after an option's ':' or '=' (/F:/media/disc/pages.zql: an option is a prefix and a name
@@ -41,12 +55,8 @@ std::string ReaderWord(const std::string& argument) {
     if (prefixed) {
         const size_t mark = argument.find_first_of(":=");
         const size_t slash = argument.find('/', 1);
-        if (mark != std::string::npos && (slash == std::string::npos || slash > mark)) {
-            const std::string given = argument.substr(mark + 1);
-            return IsPath(given) || given.find_first_of(":\\") != std::string::npos
-                       ? argument.substr(0, mark + 1) + launcher::QuoteWord(given)
-                       : argument;
-        }
+        if (mark != std::string::npos && (slash == std::string::npos || slash > mark))
+            return argument.substr(0, mark + 1) + ReaderValue(argument.substr(mark + 1));
         if (!IsPath(argument)) return argument;
     }
     if (IsPath(argument) || argument.find_first_of(" \t:,@=\r\n/-\"") != std::string::npos)

@@ -2,6 +2,7 @@
 // environment and streams, and a reaper thread per child that records its exit status.
 #include "outside/win32/files/ProcessStart.h"
 
+#include "outside/win32/CodePages.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
@@ -203,6 +204,7 @@ std::vector<std::string> ChildEnvironment() {
         drives += '=' + config.hostFolder + '\n';
     }
     entries.push_back(std::string(kDriveMapVariable) + "=" + drives);
+    entries.push_back(std::string(kAnsiCodePageVariable) + "=" + std::to_string(GetACP()));
     return entries;
 }
 

@@ -32,6 +32,10 @@ inline constexpr uint32_t kStartfUseStdHandles = 0x00000100u;
 // The variable of a child's environment that carries the drive map, one "X=host folder" line per
 // mapped letter, so that the stand-in's own programs can read the Windows paths they are given.
 inline constexpr const char* kDriveMapVariable = "CORVANE_DRIVE_MAP";
+// The variable of a child's environment that carries the ANSI code page (its number) of the starting
+// process, so that the stand-in's own programs write the Windows text they hand back (a preprocessor's
+// line markers) in the code page their starter reads.
+inline constexpr const char* kAnsiCodePageVariable = "CORVANE_ANSI_CODE_PAGE";
 
 struct StartupInfoA {
     uint32_t cb = sizeof(StartupInfoA);
@@ -59,7 +63,7 @@ struct ProcessInformation {
 // gets the stand-in's environment as host text (its "Path" as the host's PATH, folders on mapped
 // drives only; the host's own variables as they were),
 // currentDirectory (null: the stand-in's current folder) as its working folder, the drive map in
-// kDriveMapVariable, standard streams on
+// kDriveMapVariable and the ANSI code page in kAnsiCodePageVariable, standard streams on
 // /dev/null unless inheritHandles and kStartfUseStdHandles hand it files, and with kDetachedProcess
 // or kCreateNewProcessGroup a session of its own. Every child is reaped when it ends; its handle
 // waits with WaitForSingleObject and reads its exit code. False with the last error

@@ -448,7 +448,9 @@ TEST_F(AafSax, AnEntityFileInAFolderOfLettersOutsideAsciiIsRead) {
                                            << kOpen << "<Count>&e;</Count></AAF>";
     std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
     std::ostringstream log, out, err;
-    (void)runConversion(*reader, win32::HostPathToDriveC(input.string()), file_, log, out, err);
+    // The name as the program is given it: the host's own UTF-8 path (a drive path holds only what the
+    // code page names, and the Japanese letters have no form there).
+    (void)runConversion(*reader, input.string(), file_, log, out, err);
     EXPECT_NE(log.str().find("\n         42\n"), std::string::npos) << log.str() << err.str();
     EXPECT_EQ(err.str().find("unable to open"), std::string::npos) << err.str();
     // The reports name the file in its own letters.

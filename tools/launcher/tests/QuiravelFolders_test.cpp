@@ -64,4 +64,39 @@ TEST(QuiravelFolders, APreprocessedCommandFileGoesThroughTheTemporaryFolder) {
     fs::remove_all(top);
 }
 
+// A command file in a folder of such letters, given as the Linux path a user types (its ",P" outside
+// the quotes the program puts around the path) or as a quoted drive path, is preprocessed and read;
+// the reader's report names it in its own letters, through the preprocessor's line markers.
+TEST(QuiravelFolders, ACommandFileInAFolderOfLettersIsPreprocessedAndNamedInItsLetters) {
+    char pattern[] = "/tmp/quiravel-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path top = pattern;
+    for (const char* name : {"Vid\u00e9os", "\u00dcbung"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = top / name;
+        fs::create_directories(folder / "tmp");
+        const fs::path file = folder / "commands.txt";
+        std::ofstream(file) << "#define WORD BOGUS\n/WORD\n";
+        std::string drive = "C:" + file.string();
+        std::replace(drive.begin(), drive.end(), '/', '\\');
+        for (const std::string& given : {"/FC:" + file.string() + ",P", "/FC:\"" + drive + "\",P"}) {
+            SCOPED_TRACE(given);
+            const std::string command =
+                "TMPDIR=" + QuiravelQuoted((folder / "tmp").string()) +
+                " PATH=" + QuiravelQuoted(std::string(CORVANE_CL_FOLDER) + ":/usr/bin:/bin") + " " +
+                QuiravelQuoted(QUIRAVEL_PROGRAM) + " " + QuiravelQuoted(given) + " 2>&1 >/dev/null";
+            FILE* pipe = popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string said;
+            char chunk[512];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
+            pclose(pipe);
+            EXPECT_NE(said.find("Quiravel: " + drive + "(2) : Error: FC > Unknown command: BOGUS\n"),
+                      std::string::npos)
+                << said;
+        }
+    }
+    fs::remove_all(top);
+}
+
 } // namespace
