@@ -1256,10 +1256,13 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         Make("tables.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p");
     ASSERT_FALSE(made.empty());
     const std::vector<uint8_t> source = Bytes(made);
-    const size_t stco = AtomOf(source, "stco"), stsz = AtomOf(source, "stsz"), stts = AtomOf(source, "stts");
+    const size_t stco = AtomOf(source, "stco"), stsz = AtomOf(source, "stsz"), stts = AtomOf(source, "stts"),
+                 mdhd = AtomOf(source, "mdhd"), edts = AtomOf(source, "edts");
     ASSERT_GT(stco, 0);
     ASSERT_GT(stsz, 0);
     ASSERT_GT(stts, 0);
+    ASSERT_GT(mdhd, 0);
+    ASSERT_GT(edts, 0);
     struct Row {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -1277,6 +1280,15 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
          false},
         {"durations-past-32-bits.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stts + 20, 0x7FFFFFF0); },
          true},
+        // The second sample starts within 32 bits and ends past them (the media as long as 32 bits
+        // allow, its edit list gone).
+        {"durations-reaching-32-bits.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stts + 20, 0x40000001);
+             PutBe32(b, mdhd + 24, 0x7FFFFFFF);
+             std::memcpy(b.data() + edts + 4, "free", 4);
+         },
+         true},
         {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
     };
     for (const Row& row : rows) {
@@ -1290,8 +1302,18 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         if (opened == host::kImportOk) {
             (void)Describe(file);
             ReadFirstRawFrame(file);
+            // The stored frames' sizes, counted and then listed, stop where the movie's time does.
+            host::ImportFrameSizeRec sizes{};
+            sizes.privateData = file.privateCell;
+            EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+            std::vector<uint8_t> list(size_t(std::max(sizes.listBytes, 0)));
+            sizes.list = list.data();
+            EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+            EXPECT_EQ(sizes.listBytes, int32_t(list.size()));
         }
         EXPECT_EQ(Close(file), host::kImportOk);
+        if (opened == host::kImportOk)
+            EXPECT_EQ(Report(*testHost_, row.name).rfind("answer", 0), std::string::npos);
     }
 }
 

@@ -648,6 +648,32 @@ TEST_F(TrevaneTest, AnalysisIsWordedByTheStringTable) {
     EXPECT_NE(words.find(u"15 关键帧。"), std::u16string::npos);
 }
 
+// A sound header at the ends of its fields' ranges (length and sample size 0xFFFFFFFF, the largest
+// scale over a rate of 1): the report gives the size and the length those fields make, the length held
+// at the longest time 64 bits of milliseconds give.
+TEST_F(TrevaneTest, AnalysisOfASoundHeaderAtItsLargestTellsWhatItsFieldsMake) {
+    std::vector<uint8_t> bytes = Bytes(RawAvi());
+    const long audioStrh = ChunkAt(bytes, "strh", 1);
+    ASSERT_GT(audioStrh, 0);
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 20, 0xFFFFFFFF); // scale
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 24, 1);          // rate
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 32, 0xFFFFFFFF); // length
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 44, 0xFFFFFFFF); // sample size
+    WriteFile("largest-sound.avi", bytes);
+    auto file = Open(*testHost_, 0, "largest-sound.avi", kAviv);
+    ASSERT_EQ(file->opened, host::kImportOk);
+    std::vector<char> text(host::kAnalysisTextBytes, 'x');
+    host::ImportAnalysisRec request{};
+    request.privateData = file->info.privateData;
+    request.text = text.data();
+    ASSERT_EQ(Call(host::ImportSel_FileAnalysis, reinterpret_cast<void*>(file->cell), &request),
+              host::kImportOk);
+    const std::string report(text.data());
+    EXPECT_NE(report.find("17592186036224.0 "), std::string::npos) << report;
+    EXPECT_NE(report.find("5124095576030:25:51.615"), std::string::npos) << report;
+    Close(*testHost_, 0, *file);
+}
+
 TEST_F(TrevaneTest, ReleaseClosesTheFilesAndTheNextRequestReopens) {
     OpenFile& file = Described("raw.avi");
     host::ImportFileInfoRec info = file.info;
