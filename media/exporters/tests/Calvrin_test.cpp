@@ -3,6 +3,7 @@
 // sound formats it lists (a sound compressor the host's profile excludes is not offered), the answers
 // of the other selectors and Cinepak's options block.
 #include "base/ByteOrder.h"
+#include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/PluginDrives.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
@@ -1227,6 +1228,52 @@ TEST_F(CalvrinTest, ATighterDataRateLimitNeverMakesALargerMovieOfRealCinepakPict
     }
     // The tightest two were not kept.
     EXPECT_EQ(host_->Journal().errors.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The host's pictures at widths and heights that are no multiple of 16, through the world the exporter
+// converts them into: stored ('raw ') every pixel of every column is the host's, and as JPEG every pixel
+// is what FFmpeg's own encode of them at the same quantiser and conversion decodes to.
+TEST_F(CalvrinTest, PicturesOfEveryWidthAreWrittenPixelForPixel) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {{318, 242}, {322, 242}, {324, 244}, {426, 250}, {854, 470}};
+    for (const Size& size : sizes) {
+        Unload();
+        Load("", 0, 0, size.width, size.height);
+        StartUp();
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string pictures = exporters::testing::HostPictures(2, size.width, size.height);
+        const std::string raw = exporters::testing::WriteRaw(
+            (Scratch() / ("calvrin-width-" + dimensions + ".bgr")).string(), pictures);
+        for (const char* type : {"raw ", "jpeg"}) {
+            const std::string name = std::string("calvrin-width-") + type[0] + "-" + dimensions + ".mov";
+            SCOPED_TRACE(name);
+            std::vector<uint8_t> record = CompileRecord(name, type, 2, 1, size.width, size.height);
+            ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+            int status = -1;
+            const std::string decoded = ReadAndDecode((Scratch() / name).string(),
+                                                      {"-map 0:v -pix_fmt bgr24 -f rawvideo"}, &status)[0];
+            EXPECT_EQ(status, 0);
+            std::string expected = pictures;
+            if (type[0] == 'j') {
+                const std::string reference = vfw::testing::Make(
+                    "reference-" + name, "-f rawvideo -pix_fmt bgr24 -s " + dimensions + " -r 25 -i '" + raw +
+                                             "' -sws_flags bicubic+accurate_rnd+full_chroma_int "
+                                             "-c:v mjpeg -q:v 1 -pix_fmt yuvj420p");
+                ASSERT_FALSE(reference.empty());
+                expected = vfw::testing::Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+            }
+            ASSERT_EQ(decoded.size(), expected.size());
+            size_t differing = 0;
+            for (size_t n = 0; n < decoded.size(); ++n) differing += decoded[n] != expected[n];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
 }
 
 } // namespace

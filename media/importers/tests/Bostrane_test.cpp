@@ -296,6 +296,29 @@ TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
     host::vrpixDispose(pixels);
 }
 
+// WMV 2 pictures of widths and heights that are no multiple of 16: every pixel of every column is what
+// ffmpeg decodes.
+TEST_F(BostraneTest, PicturesOfEveryWidthAreFfmpegsDecodePixelForPixel) {
+    for (const PictureSize& size : kOddPictureSizes) {
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string name = "width-" + dimensions + ".asf";
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(
+            Make(name, "-f lavfi -i testsrc2=size=" + dimensions + ":rate=25 -frames:v 3 -c:v wmv2").empty());
+        const std::string reference =
+            Decode((Scratch() / name).string(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+        const size_t pixels = size_t(size.width) * size_t(size.height);
+        ASSERT_EQ(reference.size(), 3 * pixels * 4);
+        OpenFile& file = Described(name);
+        host::Vrpix* buffer = host::vrpixNew(size.width, size.height);
+        ASSERT_EQ(Frame(file, buffer, 1), host::kImportOk);
+        EXPECT_EQ(FirstDifference(BgrOfBox(buffer, {0, 0, size.width, size.height}),
+                                  BgrOfBgra(reference.data() + pixels * 4, pixels), size.width),
+                  "");
+        host::vrpixDispose(buffer);
+    }
+}
+
 // A frame asked far past the last sample (a file's length may lie) shows the last sample after a few
 // reads, as many as the distance has bits, not one read for every frame stepped back.
 TEST_F(BostraneTest, AFrameFarPastTheEndCostsFewReads) {

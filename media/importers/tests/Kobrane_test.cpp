@@ -906,6 +906,36 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
     }
 }
 
+// Movies of widths and heights that are no multiple of 16, decoded (MJPEG) or stored (RGB): every pixel
+// of every column the host draws is what ffmpeg decodes.
+TEST_F(KobraneTest, PicturesOfEveryWidthAreFfmpegsDecodePixelForPixel) {
+    for (const PictureSize& size : kOddPictureSizes) {
+        for (const char* codec : {"mjpeg", "rawvideo -pix_fmt rgb24"}) {
+            const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+            const std::string name = std::string("width-") + codec[0] + "-" + dimensions + ".mov";
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(
+                Make(name, "-f lavfi -i testsrc2=size=" + dimensions + ":rate=25 -frames:v 2 -c:v " + codec)
+                    .empty());
+            const std::string reference =
+                Decode((Scratch() / name).string(), "-map 0:v -pix_fmt bgra -f rawvideo");
+            const size_t pixels = size_t(size.width) * size_t(size.height);
+            ASSERT_EQ(reference.size(), 2 * pixels * 4);
+            QtFile file;
+            ASSERT_EQ(Open(file, "M:\\" + name), host::kImportOk);
+            ASSERT_EQ(Describe(file), host::kImportOk);
+            host::Vrpix* buffer = host::vrpixNew(size.width, size.height);
+            ASSERT_EQ(DrawnFrame(*testHost_, file, buffer, 1, {0, 0, size.width, size.height}),
+                      host::kImportOk);
+            EXPECT_EQ(FirstDifference(BgrOfBox(buffer, {0, 0, size.width, size.height}),
+                                      BgrOfBgra(reference.data() + pixels * 4, pixels), size.width),
+                      "");
+            host::vrpixDispose(buffer);
+            EXPECT_EQ(Close(file), host::kImportOk);
+        }
+    }
+}
+
 // Movies of today's cameras and editors: H.264 with B pictures and AAC sound, ProRes 422, and a copy
 // of the H.264 movie cut 0.3 s in, whose edit lists start each track inside its media (at a picture
 // that is no key frame, and past the AAC encoder's priming). The frames the host draws and the sound it
