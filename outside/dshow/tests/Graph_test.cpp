@@ -638,21 +638,6 @@ TEST_F(GraphStandIn, TheDvSplitterReadsThePalStandardFromTheFrameWhenTheTypeHasN
 
 namespace {
 
-// What a grabber was handed, a picture a sample.
-struct Pictures : dshow::ISampleGrabberCB {
-    dshow::HRESULT QueryInterface(const com::GUID&, void**) override { return com::kENoInterface; }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    dshow::HRESULT SampleCB(double, dshow::MediaSample*) override { return com::kSOk; }
-    dshow::HRESULT BufferCB(double, uint8_t* bytes, int32_t length) override {
-        std::lock_guard lock(mutex);
-        pictures.emplace_back(reinterpret_cast<const char*>(bytes), size_t(length));
-        return com::kSOk;
-    }
-    std::mutex mutex;
-    std::vector<std::string> pictures;
-};
-
 // Pictures of widths and heights that are no multiple of 16 (MJPEG), and DV: the video decoder's
 // bottom-up 24-bit rows hold, in every column, what ffmpeg decodes through the same bilinear conversion.
 TEST_F(GraphStandIn, DecodedPicturesOfEveryWidthAreFfmpegsPixelForPixel) {
@@ -687,22 +672,22 @@ TEST_F(GraphStandIn, DecodedPicturesOfEveryWidthAreFfmpegsPixelForPixel) {
         std::u16string path = u"C:";
         for (char ch : host) path.push_back(ch == '/' ? u'\\' : char16_t(ch));
         ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), com::kSOk);
-        Pictures pictures;
+        Kept pictures;
         GrabPicturesInstead(&pictures, nullptr);
         Ref<dshow::IMediaFilter> timing;
         ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
         ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
         ASSERT_GE(RunToCompletion(), 0.0);
-        ASSERT_EQ(pictures.pictures.size(), 3u);
+        ASSERT_EQ(pictures.samples.size(), 3u);
         // The grabber's rows run bottom-up, each padded to 4 bytes.
         const size_t stride = (rowBytes + 3) & ~size_t(3);
-        const std::string& ours = pictures.pictures[1];
+        const std::vector<uint8_t>& ours = pictures.samples[1];
         ASSERT_EQ(ours.size(), stride * size_t(c.height));
         size_t differing = 0;
         std::string first;
         for (int32_t y = 0; y < c.height; ++y)
             for (size_t x = 0; x < rowBytes; ++x) {
-                const char mine = ours[size_t(c.height - 1 - y) * stride + x];
+                const auto mine = char(ours[size_t(c.height - 1 - y) * stride + x]);
                 const char reference = theirs[rowBytes * size_t(c.height) + size_t(y) * rowBytes + x];
                 if (mine == reference) continue;
                 if (differing++ == 0) first = std::to_string(x / 3) + "," + std::to_string(y);
