@@ -473,68 +473,77 @@ bool Failed(delvar::DvDeviceGraph& graph) {
     return graph.State() == delvar::kGraphFailed;
 }
 
-// A capture of the deck's pictures and sound onto a drive of 2 MiB, which fills after some 16 frames:
-// the writer's refusal reaches the graph as an abort for a full disk, which leaves the failed state,
-// the access-or-disk-full error kind and the graph stopped; stopping and dismantling answer 0. The file
-// ends at its last whole chunk, within the drive, its header telling the pictures and sound it holds:
-// ffprobe counts as many as it reads, and ffmpeg decodes every packet strictly.
+// Captures of the deck's pictures and sound, of the pictures alone and of the sound alone onto a drive
+// of 2 MiB, which fills (after some 16 frames with pictures): the writer's refusal reaches the graph as
+// an abort for a full disk, which leaves the failed state, the access-or-disk-full error kind and the
+// graph stopped; stopping and dismantling answer 0. The file ends at its last whole chunk, within the
+// drive, its header telling the pictures and sound it holds: as many as ffprobe reads and ffmpeg
+// decodes, strictly, of every packet.
 TEST_F(DvCaptureGraph, ACaptureOntoADiskThatFillsStopsAndSaysSo) {
     const std::filesystem::path folder = playertest::ScratchPath("small-drive");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    win32::DriveConfig drive;
-    drive.hostFolder = folder.string();
-    drive.capacityBytes = 2 * 1024 * 1024;
-    ASSERT_TRUE(win32::MapDrive('S', drive));
-    graph_->SetFileName("S:\\capture.avi");
-    ASSERT_EQ(graph_->Build(0x3), com::kSOk);
-    ASSERT_EQ(graph_->StartDeviceControl(1, -1, 0, 0), com::kSOk);
-    ASSERT_TRUE(Failed(*graph_));
-    EXPECT_EQ(graph_->ErrorKind(), delvar::kErrorAccessOrDiskFull);
-    EXPECT_FALSE(playertest::GraphRuns(*graph_));
-    EXPECT_EQ(graph_->StopAll(), com::kSOk);
-    EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
-    win32::UnmapDrive('S');
+    for (const int32_t bits : {0x3, 0x1, 0x2}) {
+        SCOPED_TRACE(bits);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        win32::DriveConfig drive;
+        drive.hostFolder = folder.string();
+        drive.capacityBytes = 2 * 1024 * 1024;
+        ASSERT_TRUE(win32::MapDrive('S', drive));
+        graph_->SetFileName("S:\\capture.avi");
+        ASSERT_EQ(graph_->Build(bits), com::kSOk);
+        ASSERT_EQ(graph_->StartDeviceControl(1, -1, 0, 0), com::kSOk);
+        ASSERT_TRUE(Failed(*graph_));
+        EXPECT_EQ(graph_->ErrorKind(), delvar::kErrorAccessOrDiskFull);
+        EXPECT_FALSE(playertest::GraphRuns(*graph_));
+        EXPECT_EQ(graph_->StopAll(), com::kSOk);
+        EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
+        win32::UnmapDrive('S');
 
-    const std::string avi = (folder / "capture.avi").string();
-    const auto size = std::filesystem::file_size(avi);
-    EXPECT_LE(size, drive.capacityBytes);
-    EXPECT_GT(size, drive.capacityBytes / 2) << "the disk was filled";
-    bool ok = false;
-    // Per stream: what the header tells (pictures, and sample frames of the sound) and what is read.
-    const std::string counted =
-        playertest::RunTool("ffprobe -v error -count_frames -count_packets -show_entries "
-                            "stream=codec_name,nb_frames,duration_ts,nb_read_packets -of csv=p=0 '" +
-                                avi + "' 2>&1",
-                            &ok);
-    EXPECT_TRUE(ok) << counted;
-    // "dvvideo,<pictures told>,<pictures told>,<pictures read>" and "pcm_s16le,N/A,<sample frames told>,
-    // <chunks read>".
-    std::istringstream lines(counted);
-    std::string picture, sound;
-    std::getline(lines, picture);
-    std::getline(lines, sound);
-    const auto field = [](const std::string& line, int n) {
-        size_t at = 0;
-        for (int i = 0; i < n && at != std::string::npos; ++i) at = line.find(',', at) + 1;
-        return std::atoll(line.c_str() + at);
-    };
-    EXPECT_EQ(picture.substr(0, 8), "dvvideo,") << counted;
-    const long long pictures = field(picture, 3);
-    EXPECT_GE(pictures, 8) << counted;
-    EXPECT_EQ(field(picture, 1), pictures) << "the header's pictures: " << counted;
-    EXPECT_EQ(sound.substr(0, 10), "pcm_s16le,") << counted;
-    // The strict read of every packet, and the sound it decodes against the header's length.
-    const std::string pcm = (folder / "sound.pcm").string();
-    const std::string strict =
-        playertest::RunTool("ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi +
-                                "' -map 0:v -f null - -map 0:a -f s16le -y '" + pcm + "' 2>&1",
-                            &ok);
-    EXPECT_TRUE(ok) << strict;
-    const auto samples = static_cast<long long>(std::filesystem::file_size(pcm) / 4);
-    EXPECT_EQ(field(sound, 2), samples) << "the header's sound: " << counted;
-    EXPECT_NEAR(double(samples), double(pictures) * 48000 * 1001 / 30000, 1602)
-        << "the sound beside the pictures";
+        const std::string avi = (folder / "capture.avi").string();
+        const auto size = std::filesystem::file_size(avi);
+        EXPECT_LE(size, drive.capacityBytes);
+        EXPECT_GT(size, drive.capacityBytes / 2) << "the disk was filled";
+        bool ok = false;
+        // A line a stream: "dvvideo,<pictures told>,<pictures told>,<pictures read>" and
+        // "pcm_s16le,N/A,<sample frames told>,<chunks read>".
+        const std::string counted =
+            playertest::RunTool("ffprobe -v error -count_frames -count_packets -show_entries "
+                                "stream=codec_name,nb_frames,duration_ts,nb_read_packets -of csv=p=0 '" +
+                                    avi + "' 2>&1",
+                                &ok);
+        EXPECT_TRUE(ok) << counted;
+        const auto field = [](const std::string& line, int n) {
+            size_t at = 0;
+            for (int i = 0; i < n && at != std::string::npos; ++i) at = line.find(',', at) + 1;
+            return std::atoll(line.c_str() + at);
+        };
+        std::istringstream lines(counted);
+        std::string picture, sound;
+        if ((bits & 0x1) != 0) std::getline(lines, picture);
+        if ((bits & 0x2) != 0) std::getline(lines, sound);
+        const long long pictures = field(picture, 3);
+        if ((bits & 0x1) != 0) {
+            EXPECT_EQ(picture.substr(0, 8), "dvvideo,") << counted;
+            EXPECT_GE(pictures, 8) << counted;
+            EXPECT_EQ(field(picture, 1), pictures) << "the header's pictures: " << counted;
+        }
+        // The strict read of every packet, with the sound it decodes to judge the header's length by.
+        const std::string pcm = (folder / "sound.pcm").string();
+        const std::string strict = playertest::RunTool(
+            "ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi + "' " +
+                ((bits & 0x2) != 0 ? "-map 0:a -f s16le -y '" + pcm + "'" : "-f null -") + " 2>&1",
+            &ok);
+        EXPECT_TRUE(ok) << strict;
+        if ((bits & 0x2) == 0) continue;
+        EXPECT_EQ(sound.substr(0, 10), "pcm_s16le,") << counted;
+        const auto samples = static_cast<long long>(std::filesystem::file_size(pcm) / 4);
+        EXPECT_EQ(field(sound, 2), samples) << "the header's sound: " << counted;
+        if ((bits & 0x1) != 0)
+            EXPECT_NEAR(double(samples), double(pictures) * 48000 * 1001 / 30000, 1602)
+                << "the sound beside the pictures";
+        else
+            EXPECT_GT(samples, 48000) << "the disk filled with sound";
+    }
     std::filesystem::remove_all(folder);
 }
 
