@@ -579,8 +579,9 @@ TEST_F(BostraneTest, DamagedFilesGetTheirAnswers) {
     ASSERT_GT(wave, 0);
     ASSERT_EQ(vfw::Le16(good.data() + wave + 2), 1u); // one channel of 8 bits, as made
     ASSERT_EQ(vfw::Le16(good.data() + wave + 14), 8u);
-    // Cut files lose the end's duration and wave formats the decoder cannot take are refused (2); a
-    // channel count of 0, an extra size beyond the block or a wrong tag are read as the decoder finds them.
+    // Cut files lose the end's duration and wave formats the decoder cannot take, or whose block does
+    // not fit a wave format, are refused (2); a channel count of 0, an extra size beyond the block or a
+    // wrong tag are read as the decoder finds them.
     struct Row {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -601,6 +602,13 @@ TEST_F(BostraneTest, DamagedFilesGetTheirAnswers) {
          host::kImportOk},
         {"extensible", [&](std::vector<uint8_t>& b) { vfw::PutLe16(b.data() + wave, 0xFFFE); },
          host::kImportOk},
+        // A block of 34,513 channels of 63,048 bits, past the 16 bits a wave format gives it.
+        {"hugeblock",
+         [&](std::vector<uint8_t>& b) {
+             vfw::PutLe16(b.data() + wave + 2, 34513);
+             vfw::PutLe16(b.data() + wave + 14, 63048);
+         },
+         host::kImportLibraryError},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
