@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -28,6 +31,18 @@ inline constexpr int32_t kBoxWidth = 32;
 inline constexpr int32_t kBoxHeight = 24;
 inline constexpr int32_t kAudioFrames = 4096;
 
+// The folder of the process's input, removed with the input when the process exits (a target's run
+// ends through exit); a crash ends the process without it and leaves the folder (the fuzzer keeps the
+// input that did it).
+inline std::string& InputFolder() {
+    static std::string folder;
+    return folder;
+}
+inline void RemoveInputFolder() {
+    std::error_code ignored;
+    if (!InputFolder().empty()) std::filesystem::remove_all(InputFolder(), ignored);
+}
+
 // The host of every input: its records, and drive "F:" over a folder in memory (tmpfs where the
 // machine has one) named by the process, which holds the one input file.
 class Host {
@@ -37,6 +52,8 @@ public:
         const char* base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
         folder_ = std::string(base) + "/import_fuzz-" + std::to_string(getpid());
         ::mkdir(folder_.c_str(), 0700);
+        InputFolder() = folder_;
+        std::atexit(&RemoveInputFolder);
         win32::DriveConfig drive;
         drive.hostFolder = folder_;
         win32::MapDrive('F', drive);

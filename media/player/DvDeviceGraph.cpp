@@ -885,17 +885,24 @@ HRESULT DvDeviceGraph::StartDeviceControl(int32_t flag, int32_t startFrame, int3
     } else {
         startTime_ = win32::timeGetTime();
     }
+    // An abort the event thread takes while the graph starts (a file that cannot be written) says
+    // more than the start: its failed state is not overwritten.
+    uint32_t aborts = AbortsSoFar();
     HRESULT ran = Run(mode_);
     if (com::Failed(ran)) {
         win32::Sleep(1000);
+        aborts = AbortsSoFar();
         ran = Run(mode_);
         if (com::Failed(ran)) {
             Stop(0x0F);
             return ran;
         }
     }
-    state_ = kGraphBuilt;
-    errorKind_ = kErrorNone;
+    std::lock_guard hold(stateMutex_);
+    if (abortEvents_ == aborts) {
+        state_ = kGraphBuilt;
+        errorKind_ = kErrorNone;
+    }
     return com::kSOk;
 }
 
@@ -1035,6 +1042,9 @@ HRESULT DvDeviceGraph::Run(int32_t bits) {
         if (com::Failed(answer)) {
             ready_ = false;
             control_->Stop();
+            // A start refused for want of access or room (a capture file that cannot be made), or by a
+            // device that is gone, fails the graph with that error's kind, as its abort would.
+            if (const int32_t kind = ErrorKindOf(uint32_t(answer)); kind != kErrorGraph) Fail(kind);
             return answer;
         }
         if (deviceEvents_.load() == events) ready_ = true;
@@ -1066,11 +1076,28 @@ HRESULT DvDeviceGraph::StopAll() {
     return Stop(0xFFFF);
 }
 
+int32_t DvDeviceGraph::ErrorKindOf(uint32_t result) {
+    if (result == 317 || result == 0x80070651u) return kErrorDeviceRemoved;
+    if (result == 0x80070005u || result == 0x80070070u) return kErrorAccessOrDiskFull;
+    return kErrorGraph;
+}
+
+void DvDeviceGraph::Fail(int32_t kind) {
+    std::lock_guard hold(stateMutex_);
+    state_ = kGraphFailed;
+    errorKind_ = kind;
+    ++abortEvents_;
+}
+
+uint32_t DvDeviceGraph::AbortsSoFar() {
+    std::lock_guard hold(stateMutex_);
+    return abortEvents_;
+}
+
 void DvDeviceGraph::OnGraphEvent(int32_t code, intptr_t first, intptr_t second) {
     const auto fail = [this](int32_t kind) {
         Stop(0xFFFF);
-        state_ = kGraphFailed;
-        errorKind_ = kind;
+        Fail(kind);
     };
     switch (code) {
     case kEcComplete:
@@ -1079,16 +1106,9 @@ void DvDeviceGraph::OnGraphEvent(int32_t code, intptr_t first, intptr_t second) 
     case kEcUserAbort:
         fail(kErrorUserAbort);
         return;
-    case kEcErrorAbort: {
-        const auto result = uint32_t(first);
-        if (result == 317 || result == 0x80070651u)
-            fail(kErrorDeviceRemoved);
-        else if (result == 0x80070005u || result == 0x80070070u)
-            fail(kErrorAccessOrDiskFull);
-        else
-            fail(kErrorGraph);
+    case kEcErrorAbort:
+        fail(ErrorKindOf(uint32_t(first)));
         return;
-    }
     case kEcShuttingDown:
         fail(kErrorShuttingDown);
         return;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -170,6 +171,12 @@ public:
     dshow::IGraphBuilder* FilterGraph() const { return graph_; }
 
 private:
+    // The error kind of a failure's result: the device gone (317, 0x80070651), access denied or the
+    // disk full (0x80070005, 0x80070070), a graph error otherwise.
+    static int32_t ErrorKindOf(uint32_t result);
+    // The failed state with the error kind (from the event thread or the caller's).
+    void Fail(int32_t kind);
+    uint32_t AbortsSoFar();
     // Makes the filter graph and starts its event thread, once.
     bool MakeFilterGraph();
     // The event thread: waits on its stop event and the graph's event handle and hands each graph
@@ -247,6 +254,11 @@ private:
     bool preempted_ = false;
     std::atomic<bool> ready_{true};
     std::atomic<uint32_t> deviceEvents_{0}; // EC_DEVICE_LOST events taken so far
+    // Failures taken so far (abort events and refused starts), and the lock under which one sets the
+    // failed state or a start its built state, so that a start never overwrites a failure that came
+    // while it ran.
+    uint32_t abortEvents_ = 0;
+    std::mutex stateMutex_;
     std::thread eventThread_;
     void* stopEvent_ = nullptr; // the kernel stand-in's event
     int32_t requiredStandard_ = 0;

@@ -3,6 +3,7 @@
 // decoders turn compressed video into bottom-up BGR24 pictures with rows padded to 4 bytes.
 #include "outside/dshow/Decoding.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
@@ -625,8 +626,7 @@ private:
     void Close() {
         if (codec_) avcodec_free_context(&codec_);
         if (frame_) av_frame_free(&frame_);
-        if (scaler_) sws_freeContext(scaler_);
-        scaler_ = nullptr;
+        rows_.reset();
         picture_.clear();
         lastTime_ = AV_NOPTS_VALUE;
     }
@@ -656,14 +656,13 @@ private:
         const int32_t width = frame_->width;
         const int32_t height = frame_->height;
         const int32_t stride = Stride(width);
-        scaler_ = sws_getCachedContext(scaler_, width, height, AVPixelFormat(frame_->format), width, height,
-                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler_) return com::kEFail;
+        if (!rows_) rows_ = std::make_unique<avload::PictureRows>();
         picture_.assign(size_t(stride) * size_t(height), 0);
         // Bottom-up: the top source row goes to the last memory row.
-        uint8_t* rows[4] = {picture_.data() + size_t(stride) * size_t(height - 1), nullptr, nullptr, nullptr};
-        int strides[4] = {-stride, 0, 0, 0};
-        sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, rows, strides);
+        if (!rows_->Convert(*frame_, width, height, AV_PIX_FMT_BGR24,
+                            {picture_.data() + size_t(stride) * size_t(height - 1), -ptrdiff_t(stride)},
+                            SWS_BILINEAR))
+            return com::kEFail;
         StreamSample sample;
         sample.data = picture_.data();
         sample.size = int32_t(picture_.size());
@@ -674,7 +673,7 @@ private:
     StreamContext* context_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;
-    SwsContext* scaler_ = nullptr;
+    std::unique_ptr<avload::PictureRows> rows_; // made with the first picture
     std::vector<uint8_t> picture_;
     int64_t lastTime_ = AV_NOPTS_VALUE;
 };

@@ -2,6 +2,7 @@
 // libswscale.
 #include "outside/dshow/VideoCompressors.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/DvEncoder.h"
 #include "outside/dshow/FilterBase.h"
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -103,29 +105,34 @@ MediaType VideoType(const Guid& subtype, int32_t width, int32_t height, uint16_t
     return copy;
 }
 
-// Converts pictures of one layout into another.
+// Converts pictures of one layout into another, or into an encoder's picture; false when there is no
+// such conversion.
 class PictureConverter {
 public:
-    ~PictureConverter() { Reset(); }
-    void Reset() {
-        if (scaler_ != nullptr) sws_freeContext(scaler_);
-        scaler_ = nullptr;
+    void Reset() { rows_.reset(); }
+    bool Convert(const PictureLayout& from, const uint8_t* bytes, const PictureLayout& to, uint8_t* out) {
+        return Rows().Convert(Top(from, bytes), Step(from), from.width, from.height, from.format, to.width,
+                              to.height, to.format, {const_cast<uint8_t*>(Top(to, out)), Step(to)},
+                              SWS_BILINEAR);
     }
-    // Into planes given by rows and strides (top row first); false when the converter cannot be made.
-    bool Convert(const PictureLayout& from, const uint8_t* bytes, AVPixelFormat to, int32_t width,
-                 int32_t height, uint8_t* const rows[4], const int strides[4]) {
-        scaler_ = sws_getCachedContext(scaler_, from.width, from.height, from.format, width, height, to,
-                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (scaler_ == nullptr) return false;
-        const uint8_t* top = from.bottomUp ? bytes + size_t(from.stride) * size_t(from.height - 1) : bytes;
-        const uint8_t* source[4] = {top, nullptr, nullptr, nullptr};
-        const int sourceStrides[4] = {from.bottomUp ? -from.stride : from.stride, 0, 0, 0};
-        sws_scale(scaler_, source, sourceStrides, 0, from.height, rows, strides);
-        return true;
+    bool Convert(const PictureLayout& from, const uint8_t* bytes, AVFrame& to) {
+        return Rows().Convert(Top(from, bytes), Step(from), from.width, from.height, from.format, to,
+                              SWS_BILINEAR);
     }
 
 private:
-    SwsContext* scaler_ = nullptr;
+    // A layout's top row and the step to the next row down.
+    static const uint8_t* Top(const PictureLayout& layout, const uint8_t* bytes) {
+        return layout.bottomUp ? bytes + size_t(layout.stride) * size_t(layout.height - 1) : bytes;
+    }
+    static ptrdiff_t Step(const PictureLayout& layout) {
+        return layout.bottomUp ? -ptrdiff_t(layout.stride) : ptrdiff_t(layout.stride);
+    }
+    avload::PictureRows& Rows() {
+        if (rows_ == nullptr) rows_ = std::make_unique<avload::PictureRows>();
+        return *rows_;
+    }
+    std::unique_ptr<avload::PictureRows> rows_;
 };
 
 // The system colour converter: "Input" takes RGB24, RGB32 or YUY2 video; "Output" gives the same
@@ -169,12 +176,7 @@ public:
         if (!LayoutOf(Pins()[0]->Type(), from) || !LayoutOf(Pins()[1]->Type(), to)) return com::kEFail;
         if (sample.data == nullptr || sample.size < from.imageBytes) return com::kEInvalidArg;
         picture_.assign(size_t(to.imageBytes), 0);
-        uint8_t* top =
-            to.bottomUp ? picture_.data() + size_t(to.stride) * size_t(to.height - 1) : picture_.data();
-        uint8_t* rows[4] = {top, nullptr, nullptr, nullptr};
-        const int strides[4] = {to.bottomUp ? -to.stride : to.stride, 0, 0, 0};
-        if (!converter_.Convert(from, sample.data, to.format, to.width, to.height, rows, strides))
-            return com::kEFail;
+        if (!converter_.Convert(from, sample.data, to, picture_.data())) return com::kEFail;
         StreamSample out = sample;
         out.data = picture_.data();
         out.size = to.imageBytes;
@@ -347,9 +349,7 @@ public:
         const int32_t width = out.header.width;
         const int32_t height = out.header.height < 0 ? -out.header.height : out.header.height;
         if (codec_ == nullptr && !Open(width, height)) return com::kEFail;
-        if (av_frame_make_writable(frame_) < 0 ||
-            !converter_.Convert(from, sample.data, AV_PIX_FMT_YUVJ422P, width, height, frame_->data,
-                                frame_->linesize))
+        if (av_frame_make_writable(frame_) < 0 || !converter_.Convert(from, sample.data, *frame_))
             return com::kEFail;
         frame_->quality = Lambda();
         frame_->pts = frames_++;

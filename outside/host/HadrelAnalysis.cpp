@@ -78,7 +78,7 @@ std::string Number(int64_t value) {
     return std::to_string(value);
 }
 
-std::string Size(void* module, int64_t bytes) {
+std::string Size(void* module, uint64_t bytes) {
     char text[64];
     if (bytes >= 1 << 20) {
         std::snprintf(text, sizeof text, "%.1f ", double(bytes) / double(1 << 20));
@@ -88,13 +88,16 @@ std::string Size(void* module, int64_t bytes) {
         std::snprintf(text, sizeof text, "%.1f ", double(bytes) / double(1 << 10));
         return text + Text(module, kKilo);
     }
-    return Number(bytes);
+    return Number(int64_t(bytes));
 }
 
 // Seconds as h:mm:ss.mmm.
 std::string Duration(uint64_t units, uint32_t scale, uint32_t rate) {
     if (rate == 0) return "0:00:00.000";
-    const uint64_t millis = uint64_t((long double)units * scale * 1000 / rate);
+    // 32-bit scale and rate over units of up to 64 bits: the product is taken in 128 bits and a time
+    // past 64 bits of milliseconds is shown as the longest.
+    const unsigned __int128 exact = static_cast<unsigned __int128>(units) * scale * 1000 / rate;
+    const uint64_t millis = exact > UINT64_MAX ? UINT64_MAX : uint64_t(exact);
     char text[48];
     std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%03llu", (unsigned long long)(millis / 3600000),
                   (unsigned long long)(millis / 60000 % 60), (unsigned long long)(millis / 1000 % 60),
@@ -152,8 +155,8 @@ int32_t Analyze(AviHandle avi, intptr_t /*fileRef*/, int32_t /*flags*/, ImportAn
                     empty += size == 0;
                 }
             }
-            line(Fill(Text(module, kVideoSize),
-                      {Size(module, total), Size(module, frames > 0 ? total / frames : 0)}));
+            line(Fill(Text(module, kVideoSize), {Size(module, uint64_t(total)),
+                                                 Size(module, uint64_t(frames > 0 ? total / frames : 0))}));
             if (empty > 0) line(Text(module, kDropped));
             line(keys == frames - empty
                      ? Fill(Text(module, kAllKeys), {Number(keys)})
@@ -176,8 +179,9 @@ int32_t Analyze(AviHandle avi, intptr_t /*fileRef*/, int32_t /*flags*/, ImportAn
             vfw::WaveFormat wave;
             const bool known = vfw::UnpackWaveFormat(record->format, size_t(record->formatLength), wave);
             line(Fill(Text(module, kDuration), {Duration(record->length, record->scale, record->rate)}));
-            int64_t bytes = 0;
-            if (known && record->sampleSize > 0) bytes = int64_t(record->length) * record->sampleSize;
+            // Both 32-bit header fields: their product fits in 64 unsigned bits.
+            uint64_t bytes = 0;
+            if (known && record->sampleSize > 0) bytes = uint64_t(record->length) * record->sampleSize;
             line(Fill(Text(module, kAudioSize), {Size(module, bytes)}) +
                  Fill(Text(module, wave.channels == 2 ? kRateStereo : kRateMono),
                       {Number(wave.samplesPerSecond)}) +

@@ -2,6 +2,7 @@
 // the sound compression table.
 #include "outside/quicktime/Compression.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/quicktime/ComponentInstance.h"
 #include "outside/quicktime/GWorldRecord.h"
 
@@ -363,7 +364,7 @@ struct SequenceRecord {
     int32_t maxSize = 0;
     int64_t sinceKey = -1; // frames since the last key frame, -1 before the first
     AVCodecContext* encoder = nullptr;
-    SwsContext* scaler = nullptr;
+    avload::PictureRows rows; // the source world's rows into the compressor's pixels
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
 
@@ -371,7 +372,6 @@ struct SequenceRecord {
     SequenceRecord(const SequenceRecord&) = delete;
     SequenceRecord& operator=(const SequenceRecord&) = delete;
     ~SequenceRecord() {
-        sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&encoder);
@@ -563,8 +563,8 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
     if (world->width < seq->width || world->height < seq->height) return paramErr;
     const bool key = seq->sinceKey < 0 || (flags & codecFlagForceKeyFrame) != 0 ||
                      (seq->keyFrameRate > 0 && seq->sinceKey + 1 >= seq->keyFrameRate);
-    const uint8_t* source[1] = {world->Base()};
-    const int sourceStride[1] = {world->rowBytes};
+    const uint8_t* source = world->Base();
+    const ptrdiff_t sourceStep = world->rowBytes;
     bool madeKey = true;
     if (gScriptedCinepak && seq->type == kCinepakCodecType) {
         // Sizes that follow the quality (the spatial one for key frames, the temporal one else).
@@ -577,14 +577,11 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
     } else if (seq->encoder == nullptr && seq->depth == 8) {
         // 8-bit 'raw ': each pixel the index of the table's nearest colour, rows unpadded.
         if (int64_t(seq->width) * seq->height > seq->maxSize) return codecErr;
-        seq->scaler =
-            sws_getCachedContext(seq->scaler, seq->width, seq->height, PixelsOf(*world), seq->width,
-                                 seq->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-        if (seq->scaler == nullptr) return codecErr;
         seq->rgb.resize(size_t(seq->width) * size_t(seq->height) * 3);
-        uint8_t* planes[1] = {seq->rgb.data()};
-        const int strides[1] = {seq->width * 3};
-        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, planes, strides);
+        if (!seq->rows.Convert(source, sourceStep, seq->width, seq->height, PixelsOf(*world), seq->width,
+                               seq->height, AV_PIX_FMT_RGB24, {seq->rgb.data(), ptrdiff_t(seq->width) * 3},
+                               SWS_POINT))
+            return codecErr;
         auto* out = reinterpret_cast<uint8_t*>(data);
         for (size_t i = 0; i < size_t(seq->width) * size_t(seq->height); ++i) {
             const uint8_t* p = seq->rgb.data() + 3 * i;
@@ -608,26 +605,24 @@ OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const R
         // 'raw ': rows as QuickTime's 24- or 32-bit pixels, unpadded.
         const int bytes = seq->depth / 8;
         if (int64_t(seq->width) * seq->height * bytes > seq->maxSize) return codecErr;
-        seq->scaler = sws_getCachedContext(seq->scaler, seq->width, seq->height, PixelsOf(*world), seq->width,
-                                           seq->height, bytes == 4 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_RGB24,
-                                           SWS_POINT, nullptr, nullptr, nullptr);
-        if (seq->scaler == nullptr) return codecErr;
-        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(data)};
-        const int strides[1] = {seq->width * bytes};
-        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, planes, strides);
+        if (!seq->rows.Convert(source, sourceStep, seq->width, seq->height, PixelsOf(*world), seq->width,
+                               seq->height, bytes == 4 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_RGB24,
+                               {reinterpret_cast<uint8_t*>(data), ptrdiff_t(seq->width) * bytes}, SWS_POINT))
+            return codecErr;
         *dataSize = seq->width * seq->height * bytes;
     } else {
         AVCodecContext* c = seq->encoder;
-        seq->scaler = sws_getCachedContext(
-            seq->scaler, seq->width, seq->height, PixelsOf(*world), c->width, c->height, c->pix_fmt,
-            SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-        if (seq->scaler == nullptr || av_frame_make_writable(seq->frame) < 0) return codecErr;
-        if (c->color_range == AVCOL_RANGE_JPEG) {
+        if (av_frame_make_writable(seq->frame) < 0) return codecErr;
+        const bool wholeRange = c->color_range == AVCOL_RANGE_JPEG;
+        const auto range = [wholeRange](SwsContext* scaler) {
             // JPEG's luma and chroma span the whole byte.
+            if (!wholeRange) return;
             const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-            sws_setColorspaceDetails(seq->scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
-        }
-        sws_scale(seq->scaler, source, sourceStride, 0, seq->height, seq->frame->data, seq->frame->linesize);
+            sws_setColorspaceDetails(scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+        };
+        if (!seq->rows.Convert(source, sourceStep, seq->width, seq->height, PixelsOf(*world), *seq->frame,
+                               SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, range))
+            return codecErr;
         seq->frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         // Cinepak trades size for fidelity by the frame's lambda: the spatial quality for a key frame,
         // the temporal one for the others, so that a lower quality makes fewer bytes.

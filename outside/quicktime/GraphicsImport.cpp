@@ -2,6 +2,7 @@
 // of layered Dapplor files.
 #include "outside/quicktime/GraphicsImport.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/quicktime/GWorldRecord.h"
 
 #include <algorithm>
@@ -67,14 +68,10 @@ OSErr DecodeTarga(const std::vector<uint8_t>& file, GraphicsImporterRecord& reco
         if (avcodec_send_packet(context, packet) == 0 && avcodec_receive_frame(context, frame) == 0 &&
             frame->width == width && frame->height == height) {
             const AVPixelFormat format = AVPixelFormat(frame->format);
-            SwsContext* scaler = sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA,
-                                                SWS_POINT, nullptr, nullptr, nullptr);
-            if (scaler) {
-                record.bgra.assign(size_t(width) * size_t(height) * 4, 0);
-                uint8_t* planes[1] = {record.bgra.data()};
-                const int strides[1] = {width * 4};
-                sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides);
-                sws_freeContext(scaler);
+            record.bgra.assign(size_t(width) * size_t(height) * 4, 0);
+            avload::PictureRows rows;
+            if (rows.Convert(*frame, width, height, AV_PIX_FMT_BGRA,
+                             {record.bgra.data(), ptrdiff_t(width) * 4}, SWS_POINT)) {
                 record.description.cType = kTargaType;
                 record.description.width = int16_t(width);
                 record.description.height = int16_t(height);
@@ -241,16 +238,12 @@ OSErr GraphicsImportDraw(GraphicsImportComponent importer) {
     std::vector<uint8_t> scaled;
     const uint8_t* pixels = importer->bgra.data();
     if (width != sourceWidth || height != sourceHeight) {
-        SwsContext* scaler = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, width, height,
-                                            AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler) return badImageDescription;
         scaled.assign(size_t(width) * size_t(height) * 4, 0);
-        const uint8_t* from[1] = {importer->bgra.data()};
-        const int fromStrides[1] = {sourceWidth * 4};
-        uint8_t* to[1] = {scaled.data()};
-        const int toStrides[1] = {width * 4};
-        sws_scale(scaler, from, fromStrides, 0, sourceHeight, to, toStrides);
-        sws_freeContext(scaler);
+        avload::PictureRows rows;
+        if (!rows.Convert(importer->bgra.data(), ptrdiff_t(sourceWidth) * 4, sourceWidth, sourceHeight,
+                          AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_BGRA,
+                          {scaled.data(), ptrdiff_t(width) * 4}, SWS_BICUBIC))
+            return badImageDescription;
         pixels = scaled.data();
     }
     for (int32_t y = 0; y < height; ++y) {

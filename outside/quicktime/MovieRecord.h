@@ -1,6 +1,7 @@
 // The record behind a Movie, shared by the stand-in's movie, picture and sound code.
 #pragma once
 
+#include "outside/avload/PictureRows.h"
 #include "outside/quicktime/MovieModel.h"
 #include "outside/quicktime/Movies.h"
 
@@ -56,7 +57,8 @@ struct MovieEdits {
 struct MovieRecord {
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
-    SwsContext* scaler = nullptr;
+    avload::PictureRows drawn; // converts the decoded picture into drawn rows
+    std::vector<uint8_t> bgra; // a 32-bit drawing before its bytes are reordered
     AVFrame* frame = nullptr;
     AVFrame* pending = nullptr; // a decoded frame not shown yet (it starts after the time asked)
     AVPacket* packet = nullptr;
@@ -103,7 +105,6 @@ struct MovieRecord {
     std::vector<std::shared_ptr<MediaHandlerRecord>> handlers;
 
     ~MovieRecord() {
-        sws_freeContext(scaler);
         av_frame_free(&frame);
         av_frame_free(&pending);
         av_packet_free(&packet);
@@ -171,18 +172,33 @@ struct MovieRecord {
         return frameTime >= 0.0 ? noErr : badImageDescription;
     }
 
-    // Draws the frame shown at the movie time into 24-bit rows (top first) of the given size.
+    // Draws the frame shown at the movie time into rows (top first) of the given size: 24-bit B, G, R, or
+    // 32-bit A, R, G, B. The 32-bit pixels are the B, G, R, A conversion reordered: libswscale's vector
+    // code rounds its A, R, G, B conversion otherwise, and the drawn picture is then what FFmpeg's own
+    // tools decode, pixel for pixel.
     OSErr Draw(TimeValue at, uint8_t* rows, int32_t rowBytes, int32_t width, int32_t height,
                AVPixelFormat pixels = AV_PIX_FMT_BGR24) {
         if (decoder == nullptr) return invalidMovie;
         const OSErr rc = FrameAt(double(at) / scale);
         if (rc != noErr) return rc;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                      width, height, pixels, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (scaler == nullptr) return badImageDescription;
-        uint8_t* planes[1] = {rows};
-        const int strides[1] = {rowBytes};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        if (pixels != AV_PIX_FMT_ARGB)
+            return drawn.Convert(*frame, width, height, pixels, {rows, rowBytes}, SWS_BICUBIC)
+                       ? noErr
+                       : badImageDescription;
+        bgra.resize(size_t(width) * size_t(height) * 4);
+        if (!drawn.Convert(*frame, width, height, AV_PIX_FMT_BGRA, {bgra.data(), ptrdiff_t(width) * 4},
+                           SWS_BICUBIC))
+            return badImageDescription;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* from = bgra.data() + size_t(y) * size_t(width) * 4;
+            uint8_t* to = rows + ptrdiff_t(y) * rowBytes;
+            for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+                to[0] = from[3];
+                to[1] = from[2];
+                to[2] = from[1];
+                to[3] = from[0];
+            }
+        }
         return noErr;
     }
 };

@@ -10,10 +10,12 @@
 // holds after the frames written.
 #include "outside/vfw/CinepakCompressor.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/vfw/WaveFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -76,7 +78,7 @@ struct CinepakState {
     int32_t width = 0;
     int32_t height = 0;
     uint16_t depth = 0;
-    SwsContext* toRgb = nullptr;
+    std::unique_ptr<avload::PictureRows> toRgb; // the bitmap's rows into packed RGB, while compressing
     AVCodecContext* encoder = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
@@ -88,13 +90,12 @@ struct CinepakState {
     bool encoderAtKept = false; // the encoder's reference is the last kept frame
 
     AVCodecContext* decoder = nullptr;
-    SwsContext* toBgr = nullptr;
+    avload::PictureRows toBgr; // the decoded picture into the bitmap's rows
     AVFrame* decoded = nullptr;
     AVPacket* compressed = nullptr;
 
     void EndCompress() {
-        sws_freeContext(toRgb);
-        toRgb = nullptr;
+        toRgb.reset();
         avcodec_free_context(&encoder);
         av_frame_free(&picture);
         av_packet_free(&packet);
@@ -105,8 +106,6 @@ struct CinepakState {
     }
     void EndDecompress() {
         avcodec_free_context(&decoder);
-        sws_freeContext(toBgr);
-        toBgr = nullptr;
         av_frame_free(&decoded);
         av_packet_free(&compressed);
     }
@@ -151,10 +150,7 @@ intptr_t BeginCompress(CinepakState& state, const uint8_t* input) {
     state.picture->width = state.width;
     state.picture->height = state.height;
     if (av_frame_get_buffer(state.picture, 0) < 0) return kIcErrMemory;
-    state.toRgb =
-        sws_getContext(state.width, state.height, state.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
-                       state.width, state.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-    if (state.toRgb == nullptr) return kIcErrMemory;
+    state.toRgb = std::make_unique<avload::PictureRows>();
     return NewEncoder(state) ? kIcErrOk : kIcErrBadFormat;
 }
 
@@ -177,14 +173,14 @@ intptr_t Compress(CinepakState& state, const IcCompress& request) {
     KeptFrame frame;
     frame.key = key;
     frame.rgb.resize(size_t(state.width) * 3 * size_t(state.height));
-    // The bitmap's rows run bottom-up: the scaler starts at the top row and steps back.
+    // The bitmap's rows run bottom-up: from the top row, stepping back.
     const auto rowBytes = int32_t(CinepakRowBytes(state.width, state.depth));
     const uint8_t* top = static_cast<const uint8_t*>(request.input) + int64_t(state.height - 1) * rowBytes;
-    const uint8_t* planes[1] = {top};
-    const int strides[1] = {-rowBytes};
-    uint8_t* out[1] = {frame.rgb.data()};
-    const int outStrides[1] = {state.width * 3};
-    sws_scale(state.toRgb, planes, strides, 0, state.height, out, outStrides);
+    if (!state.toRgb->Convert(top, -ptrdiff_t(rowBytes), state.width, state.height,
+                              state.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, state.width,
+                              state.height, AV_PIX_FMT_RGB24, {frame.rgb.data(), ptrdiff_t(state.width) * 3},
+                              SWS_POINT))
+        return kIcErrMemory;
     // Quality 10,000 is the finest quantiser (1), 0 the coarsest (100).
     const int32_t quality = int32_t(std::min<uint32_t>(request.quality, 10000));
     frame.quality = (1 + (10000 - quality) * 99 / 10000) * FF_QP2LAMBDA;
@@ -254,17 +250,13 @@ intptr_t Decompress(CinepakState& state, const IcDecompress& request) {
                          avcodec_receive_frame(state.decoder, state.decoded) >= 0;
     av_packet_unref(state.compressed);
     if (!decoded) return kIcErrBadFormat;
-    state.toBgr = sws_getCachedContext(state.toBgr, width, height, AVPixelFormat(state.decoded->format),
-                                       width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
-    if (state.toBgr == nullptr) return kIcErrMemory;
     // Into the bottom-up bitmap: from its top row, stepping back.
     const auto rowBytes = int32_t(CinepakRowBytes(width, 24));
     uint8_t* top = static_cast<uint8_t*>(request.output) + int64_t(height - 1) * rowBytes;
-    uint8_t* planes[1] = {top};
-    const int strides[1] = {-rowBytes};
-    sws_scale(state.toBgr, state.decoded->data, state.decoded->linesize, 0, height, planes, strides);
+    const bool converted = state.toBgr.Convert(*state.decoded, width, height, AV_PIX_FMT_BGR24,
+                                               {top, -ptrdiff_t(rowBytes)}, SWS_POINT);
     av_frame_unref(state.decoded);
-    return kIcErrOk;
+    return converted ? kIcErrOk : kIcErrMemory;
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // by libswscale and encoded by libavcodec's JPEG encoder at a fixed quantiser taken from the quality.
 #include "outside/vfw/MjpegCompressor.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/vfw/WaveFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,7 +24,7 @@ constexpr uint32_t kMostJpegDimension = 8192;
 
 struct MjpegState {
     AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
+    std::unique_ptr<avload::PictureRows> rows; // the bitmap's rows into the encoder's picture
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     int32_t width = 0;
@@ -31,8 +33,7 @@ struct MjpegState {
 
     void End() {
         avcodec_free_context(&codec);
-        sws_freeContext(scaler);
-        scaler = nullptr;
+        rows.reset();
         av_frame_free(&frame);
         av_packet_free(&packet);
     }
@@ -63,10 +64,8 @@ intptr_t Begin(MjpegState& state, const uint8_t* input) {
     state.frame->width = state.width;
     state.frame->height = state.height;
     if (av_frame_get_buffer(state.frame, 0) < 0) return kIcErrMemory;
-    state.scaler = sws_getContext(state.width, state.height,
-                                  state.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, state.width,
-                                  state.height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    return state.scaler != nullptr ? kIcErrOk : kIcErrMemory;
+    state.rows = std::make_unique<avload::PictureRows>();
+    return kIcErrOk;
 }
 
 intptr_t Compress(MjpegState& state, const IcCompress& request) {
@@ -74,12 +73,13 @@ intptr_t Compress(MjpegState& state, const IcCompress& request) {
         request.outputFormat == nullptr)
         return kIcErrBadFormat;
     if (av_frame_make_writable(state.frame) < 0) return kIcErrMemory;
-    // The bitmap's rows run bottom-up: the scaler starts at the top row and steps back.
+    // The bitmap's rows run bottom-up: from the top row, stepping back.
     const int32_t rowBytes = (state.width * state.depth / 8 + 3) & ~3;
     const uint8_t* top = static_cast<const uint8_t*>(request.input) + int64_t(state.height - 1) * rowBytes;
-    const uint8_t* planes[1] = {top};
-    const int strides[1] = {-rowBytes};
-    sws_scale(state.scaler, planes, strides, 0, state.height, state.frame->data, state.frame->linesize);
+    if (!state.rows->Convert(top, -ptrdiff_t(rowBytes), state.width, state.height,
+                             state.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, *state.frame,
+                             SWS_BICUBIC))
+        return kIcErrMemory;
     // Quality 10,000 is the finest quantiser (2), 0 the coarsest (31).
     const int32_t quality = int32_t(std::min<uint32_t>(request.quality, 10000));
     const int32_t quantiser = 2 + (10000 - quality) * 29 / 10000;

@@ -2,6 +2,7 @@
 // and converted to BGR by libswscale.
 #include "outside/vfw/VideoDecoder.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/vfw/AviFile.h"
 #include "outside/vfw/WaveFormat.h"
 
@@ -76,7 +77,7 @@ struct VideoDecoder::State {
     std::vector<uint8_t> palette; // 256 entries of 4 bytes for stored pictures of 8 bits and below
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
-    SwsContext* scaler = nullptr;
+    avload::PictureRows rows;
     int64_t nextFeed = -1; // the sample the decoder takes next; -1: it must start from a key frame
     int64_t cachedFrame = -1;
     std::vector<uint8_t> cachedHeader;
@@ -85,7 +86,6 @@ struct VideoDecoder::State {
     ~State() {
         avcodec_free_context(&codec);
         av_frame_free(&frame);
-        sws_freeContext(scaler);
     }
 
     std::vector<uint8_t> Header(int32_t depth) const {
@@ -157,15 +157,12 @@ bool VideoDecoder::State::Feed(int64_t sample) {
 bool VideoDecoder::State::Picture(std::vector<uint8_t>& out) {
     if (frame->width != width || frame->height != height) return false;
     const AVPixelFormat to = outBits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-    scaler = sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width, height, to,
-                                  SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (scaler == nullptr) return false;
     const int32_t rowBytes = RowBytes(width, outBits);
     out.assign(size_t(rowBytes) * size_t(height), 0);
-    // The last row first with a negative step: the rows come out bottom-up.
-    uint8_t* planes[4] = {out.data() + size_t(height - 1) * size_t(rowBytes)};
-    int steps[4] = {-rowBytes};
-    return sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, steps) == height;
+    // The top row last with a negative step: the rows come out bottom-up.
+    return rows.Convert(*frame, width, height, to,
+                        {out.data() + size_t(height - 1) * size_t(rowBytes), -ptrdiff_t(rowBytes)},
+                        SWS_BICUBIC);
 }
 
 bool VideoDecoder::State::Decoded(int64_t sample, std::vector<uint8_t>& out) {

@@ -2,6 +2,7 @@
 // their media types, samples stored or decoded, ranges, header attributes and sample properties.
 #include "outside/wmformat/WmFormat.h"
 
+#include "outside/avload/PictureRows.h"
 #include "outside/com/CountedObject.h"
 #include "outside/vfw/WaveFormat.h"
 #include "outside/win32/files/WinPath.h"
@@ -271,7 +272,7 @@ struct Stream {
     Type output;
     // Decoding state.
     AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
+    std::unique_ptr<avload::PictureRows> rows; // made with the first picture
     SwrContext* resampler = nullptr;
     std::deque<Sample> pending;
     bool ended = false;
@@ -282,8 +283,7 @@ struct Stream {
     ~Stream() { Reset(); }
     void Reset() {
         avcodec_free_context(&codec);
-        sws_freeContext(scaler);
-        scaler = nullptr;
+        rows.reset();
         swr_free(&resampler);
         pending.clear();
         held.reset();
@@ -682,15 +682,15 @@ void SyncReader::Decoded(Stream& stream, AVFrame* frame) {
         const int32_t width = int32_t(vfw::Le32(header + 4));
         const int32_t height = int32_t(vfw::Le32(header + 8));
         const int32_t bits = vfw::Le16(header + 14);
-        stream.scaler = sws_getCachedContext(
-            stream.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-            bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (stream.scaler == nullptr) return;
+        if (stream.rows == nullptr) stream.rows = std::make_unique<avload::PictureRows>();
         const int32_t rowBytes = int32_t(VideoRowBytes(width, bits)); // every output's sides are 1 to 16384
         sample.bytes.assign(size_t(rowBytes) * size_t(height), 0);
-        uint8_t* planes[4] = {sample.bytes.data() + size_t(height - 1) * size_t(rowBytes)};
-        int steps[4] = {-rowBytes};
-        sws_scale(stream.scaler, frame->data, frame->linesize, 0, frame->height, planes, steps);
+        // Bottom-up rows: the top row last.
+        if (!stream.rows->Convert(
+                *frame, width, height, bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
+                {sample.bytes.data() + size_t(height - 1) * size_t(rowBytes), -ptrdiff_t(rowBytes)},
+                SWS_BICUBIC))
+            return;
         sample.duration = stream.frameDuration;
     } else {
         vfw::WaveFormat wave;

@@ -9,6 +9,8 @@
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/win32/Clock.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Resources.h"
 
 #include <sys/stat.h>
 
@@ -77,11 +79,18 @@ constexpr size_t kHistoryLength = 120;
 constexpr uint32_t kCinepakType = host::FourCC('c', 'v', 'i', 'd');
 constexpr size_t kVideoStateField = 44;
 constexpr int32_t kQualityStep = 256, kRateStep = 10240, kOverrunStep = 128, kMostOverrun = 300000;
+// The codec is never asked for fewer bytes a second than one step of the rate parameter (the sound alone
+// may take the whole limit, which leaves the pictures a target of nothing or less).
+constexpr int32_t kLeastRateParameter = kRateStep;
 constexpr int32_t kOverBudget = -100, kUnderBudget = -99, kRollback = -200;
 // Key-frame states of queued pictures: a difference frame, a key frame the codec chose, one the host
 // asked for, one of the key-frame rate or an interval's start.
 constexpr int32_t kDifference = -1, kChosenKey = 0, kAskedKey = 1, kRateKey = 3;
 constexpr qt::CodecQ kBestQuality = 1023;
+// What the host's error suite is told when a limit cannot be met: the exporter's name and the string
+// table's text, whose "%d" stands for the limit in kilobytes a second.
+constexpr char kExporterTitle[] = "QuickTime";
+constexpr uint32_t kTextLimitMissed = 1000;
 // Progress at most every 10 ticks (1/60 s).
 constexpr uint32_t kProgressTicks = 10;
 // The host answers that stop an export: with the file kept and answer 2, or kept and complete (0).
@@ -249,7 +258,9 @@ private:
         int32_t answer = kDone;
         soundAt_ = first;
         for (int32_t frame = first; frame < end && answer == kDone;) {
-            if (sound && frame >= soundAt_) {
+            // Sound up to a chunk past the frame: more than one chunk when the last picture stood for
+            // more frames than a chunk holds (a lowered frame rate), so that none is skipped.
+            while (sound && frame >= soundAt_ && answer == kDone) {
                 answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
                 host::PurgeTypeFrames(kSoundFrames);
             }
@@ -276,6 +287,11 @@ private:
             }
         }
         if (answer == kCompleteStopAnswer) answer = kDone;
+        // The remaining sound, when the last picture stood for frames past the sound written.
+        while (answer == kDone && sound && soundAt_ < end) {
+            answer = WriteSound(std::min(end, soundAt_ + chunkFrames_));
+            host::PurgeTypeFrames(kSoundFrames);
+        }
         if (answer == kDone && !control_.queue.empty()) answer = CheckInterval(true, end);
         if (answer != kDone && answer != kStopped) return answer;
         if (video) {
@@ -626,8 +642,12 @@ private:
         bool active = false;
         bool overrunAdjust = false;
         bool improveLowRates = false, lowerFrameRateOption = false, lowerFrameRate = false;
+        bool increaseCompression = false;
         bool redo = false, retry = false, qualitiesExhausted = false;
         bool frameRateExhausted = false, frameRateLowered = false;
+        // The limit cannot be met: the lowest frame rate and qualities reached stay for the rest of the
+        // export and every interval is written as it comes (the user told once).
+        bool settled = false;
         int64_t target = 0, best = 0;
         int32_t rateParameter = 0, overrun = 0;
         qt::CodecQ spatial = kBestQuality, temporal = kBestQuality;
@@ -760,7 +780,7 @@ private:
     }
 
     // Control is on for Cinepak with a data-rate limit and its options block: the target and the rate
-    // parameter are the limit less the audio bytes of a chunk.
+    // parameter are the limit less the sound's bytes a second.
     void StartRateControl(bool sound, int32_t first) {
         const host::MemoryFunctions* memory =
             parms_ != nullptr && parms_->callbacks != nullptr ? parms_->callbacks->memory : nullptr;
@@ -775,15 +795,22 @@ private:
         control_.active = true;
         control_.improveLowRates = chosen.improveLowDataRates;
         control_.lowerFrameRateOption = chosen.lowerFrameRate;
+        control_.increaseCompression = chosen.increaseCompression;
         // The mode starts as lower-frame-rate when increase compression is off.
         control_.lowerFrameRate = !chosen.increaseCompression;
         control_.keyFrameRate = control_.configuredKeyFrameRate = int32_t(U32(kKeyFrameRate));
-        const int64_t chunkAudio =
-            sound ? int64_t(chunkFrames_) * scale_ * audioRate_ / rate_ * channels_ * (sixteen_ ? 2 : 1) : 0;
-        control_.target = limit * 1024 - chunkAudio;
-        control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
+        // The limit is bytes a second: the sound's share is its chunk's bytes over the chunk's length,
+        // a second's bytes whatever the chunk (a chunk of a third of a second once left the pictures the
+        // limit less a third of the sound, and the movie past its limit by the rest).
+        const int64_t soundPerSecond = sound ? int64_t(audioRate_) * channels_ * (sixteen_ ? 2 : 1) : 0;
+        control_.target = limit * 1024 - soundPerSecond;
+        control_.rateParameter = RateParameterOf(control_.target);
         control_.overrunAdjust = true;
         control_.intervalStart = first;
+    }
+
+    static int32_t RateParameterOf(int64_t target) {
+        return int32_t(std::clamp<int64_t>(target, kLeastRateParameter, INT32_MAX));
     }
 
     void AdjustOverrun(int32_t size) {
@@ -804,10 +831,18 @@ private:
         }
         const int64_t rate = duration > 0 ? bytes * rate_ / duration : 0;
         int32_t answer = kDone;
-        if (control_.active && !final && rate > control_.target && control_.queue.size() > 1) {
+        // One picture alone is no measure of an interval at the full frame rate (a key frame takes more
+        // than its share); at a lowered one it stands for its frames, and its rate is the interval's.
+        const bool measured = control_.queue.size() > 1 || control_.step > 1;
+        const bool over = control_.active && !final && rate > control_.target && measured;
+        // Over the target at the lowest settings there are: the limit cannot be met, and the interval
+        // is written as it is.
+        if (over && !control_.settled && !LowerSettingsLeft()) Settle();
+        const bool trying = control_.active && !control_.settled && !final;
+        if (trying && over) {
             answer = kOverBudget;
-        } else if (control_.active && !final && rate < control_.target - kRateStep &&
-                   control_.improveLowRates && bytes > control_.best) {
+        } else if (trying && rate < control_.target - kRateStep && control_.improveLowRates &&
+                   bytes > control_.best) {
             control_.best = bytes;
             answer = kUnderBudget;
         } else {
@@ -822,20 +857,21 @@ private:
                 if (added != qt::noErr) return CompileAnswer(added);
                 Remember(int32_t(q.bytes.size()));
             }
-            if (control_.retry) {
-                // Committed after a retry: the full frame rate or the best qualities again for the next
-                // interval.
+            if (control_.retry && !control_.settled) {
+                // Committed after a retry: the full frame rate and the best qualities again for the next
+                // interval (unless the limit cannot be met, when the settings reached stay).
                 if (control_.frameRateLowered) {
                     control_.step = 1;
                     control_.frameRateLowered = false;
-                } else {
-                    control_.spatial = control_.temporal = kBestQuality;
+                    control_.frameRateExhausted = false;
                 }
-                control_.rateParameter = int32_t(std::clamp<int64_t>(control_.target, INT32_MIN, INT32_MAX));
+                control_.spatial = control_.temporal = kBestQuality;
+                control_.qualitiesExhausted = false;
+                control_.rateParameter = RateParameterOf(control_.target);
                 control_.best = 0;
-                control_.retry = false;
                 if (control_.lowerFrameRateOption) control_.lowerFrameRate = true;
             }
+            control_.retry = false;
             control_.intervalStart = next;
             control_.rolledBack = false;
         }
@@ -844,39 +880,73 @@ private:
         return answer;
     }
 
-    // Another try of the interval: lower settings over budget (control off once they are used up), a
-    // higher rate parameter under it; answers the frame to go on from (the interval's start).
+    // The next lower whole frame rate that divides the current one; 0 when the lowest is in use.
+    int32_t LowerFrameRate() const {
+        const int32_t current = std::max(1, rate_ / scale_ / control_.step);
+        int32_t lower = current - 1;
+        while (lower > 0 && current % lower != 0) --lower;
+        return lower;
+    }
+    // Whether an interval over the target can be tried again at lower settings: a lower frame rate in
+    // lower-frame-rate mode, else lower qualities where increasing compression is chosen.
+    bool LowerSettingsLeft() const {
+        if (control_.lowerFrameRate && LowerFrameRate() > 0) return true;
+        return control_.increaseCompression && !control_.qualitiesExhausted;
+    }
+
+    // Another try of the interval, at lower settings over budget (CheckInterval has settled when none
+    // are left) or at a higher rate parameter under it; answers the frame to go on from (the interval's
+    // start). A frame rate used up hands on to the qualities.
     int32_t React(int32_t checked) {
         if (checked == kUnderBudget) {
             control_.rateParameter += kRateStep;
-        } else if (control_.lowerFrameRate) {
-            // The next lower whole frame rate that divides the current one; after the lowest the frame
-            // rate is used up and control goes off.
-            const int32_t current = std::max(1, rate_ / scale_ / control_.step);
-            int32_t lower = current - 1;
-            while (lower > 0 && current % lower != 0) --lower;
-            if (lower > 0) {
-                control_.step *= current / lower;
-                control_.frameRateLowered = true;
-            } else {
-                control_.frameRateExhausted = true;
-                control_.active = false;
-                control_.step = 1;
-            }
-        } else if (control_.qualitiesExhausted) {
-            control_.active = false;
+        } else if (const int32_t lower = control_.lowerFrameRate ? LowerFrameRate() : 0; lower > 0) {
+            control_.step *= std::max(1, rate_ / scale_ / control_.step) / lower;
+            control_.frameRateLowered = true;
         } else {
+            if (control_.lowerFrameRate) {
+                control_.frameRateExhausted = true;
+                control_.lowerFrameRate = false;
+            }
             if (control_.lowerFrameRateOption && !control_.frameRateExhausted) control_.lowerFrameRate = true;
             qt::CodecQ& lowered =
                 control_.spatial >= control_.temporal ? control_.spatial : control_.temporal;
             lowered = lowered > qt::CodecQ(kQualityStep) ? lowered - kQualityStep : 0;
-            control_.rateParameter -= kRateStep; // Cinepak keeps to its own data rate
-            if ((control_.spatial == 0 && control_.temporal == 0) || control_.rateParameter <= kRateStep)
-                control_.qualitiesExhausted = true;
+            // Cinepak keeps to its own data rate, which goes no lower than the least the codec is asked.
+            control_.rateParameter = std::max(control_.rateParameter - kRateStep, kLeastRateParameter);
+            if (control_.spatial == 0 && control_.temporal == 0) control_.qualitiesExhausted = true;
         }
         control_.retry = true;
         control_.redo = true;
         return control_.intervalStart;
+    }
+
+    // The limit cannot be met: the settings reached stay, and the host's error suite tells the user
+    // (the export goes on; a host without the suite is not told).
+    void Settle() {
+        if (control_.settled) return;
+        control_.settled = true;
+        const host::HostUtilityFuncs* utilities =
+            parms_ != nullptr && parms_->suites != nullptr ? parms_->suites->utilities : nullptr;
+        const host::SuiteAcquirer* acquirer = utilities != nullptr ? utilities->suiteAcquirer : nullptr;
+        const void* suite = nullptr;
+        if (acquirer == nullptr || acquirer->acquireSuiteByName == nullptr ||
+            acquirer->acquireSuiteByName(host::kErrorSuiteName, host::kSuiteVersion, &suite) !=
+                host::kSuiteErrNone ||
+            suite == nullptr)
+            return;
+        const auto* errors = static_cast<const host::ErrorSuite*>(suite);
+        char text[256] = {};
+        const int32_t length =
+            win32::LoadStringA(win32::ModuleOfAddress(reinterpret_cast<const void*>(&IsDv)), kTextLimitMissed,
+                               text, int32_t(sizeof text));
+        std::string message(text, size_t(std::max(length, 0)));
+        // The limit takes the place of "%d" (the text is never a format handed to printf).
+        if (const size_t at = message.find("%d"); at != std::string::npos)
+            message.replace(at, 2, std::to_string(U32(kRateLimit)));
+        if (errors->showError != nullptr) errors->showError(kExporterTitle, message.c_str(), hostValue_);
+        if (acquirer->releaseSuite != nullptr)
+            acquirer->releaseSuite(host::kErrorSuiteName, host::kSuiteVersion);
     }
 
     void Remember(int32_t size) {

@@ -3,6 +3,7 @@
 // sound formats it lists (a sound compressor the host's profile excludes is not offered), the answers
 // of the other selectors and Cinepak's options block.
 #include "base/ByteOrder.h"
+#include "media/exporters/tests/HostPictures.h"
 #include "media/exporters/tests/PluginDrives.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/HostRecords.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -910,11 +912,12 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
         size_t compressed;
         bool allBest;
     };
-    // 2,000 KB/s holds every interval at quality 1023, written once; 1 KB/s holds none: the quality is
-    // lowered once, the settings are then used up and control ends, each interval written as it comes.
-    // Improving low data rates, an interval well under 2,000 KB/s is tried again at a rate parameter
-    // 10,240 higher, and kept when that try makes no more bytes.
-    const Case cases[] = {{2000, 0, 10, true}, {1, 0, 20, false}, {2000, 1, 20, true}};
+    // 2,000 KB/s holds every interval at quality 1023, written once; 1 KB/s holds none: the first
+    // interval is tried nine times, a quality 256 lower each time down to both at 0, where the limit
+    // cannot be met; it is written at those qualities, and so is the second, as it comes, and the user is
+    // told once. Improving low data rates, an interval well under 2,000 KB/s is tried again at a rate
+    // parameter 10,240 higher, and kept when that try makes no more bytes.
+    const Case cases[] = {{2000, 0, 10, true}, {1, 0, 50, false}, {2000, 1, 20, true}};
     for (const Case& c : cases) {
         const std::string name =
             "calvrin-cvid-" + std::to_string(c.limit) + "-" + std::to_string(c.improve) + ".mov";
@@ -927,6 +930,7 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
         PutLE32(record.data() + 44, options);
         PutLE32(record.data() + 609, 5);
         qt::ResetCompressedFramesForTesting();
+        const size_t told = host_->Journal().errors.size();
         ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0) << name;
         host::MqDisposeRef(options);
         const std::vector<qt::CompressedFrameForTesting> frames = qt::CompressedFramesForTesting();
@@ -935,6 +939,11 @@ TEST_F(CalvrinTest, CinepakIntervalsAreRedoneUntilTheyFitOrControlEnds) {
             return f.spatialQuality == 1023 && f.temporalQuality == 1023;
         });
         EXPECT_EQ(allBest, c.allBest) << name;
+        if (!c.allBest) {
+            for (size_t f = frames.size() - 10; f < frames.size(); ++f)
+                EXPECT_EQ(frames[f].spatialQuality | frames[f].temporalQuality, 0u) << f;
+        }
+        EXPECT_EQ(host_->Journal().errors.size() - told, c.allBest ? 0u : 1u) << name;
         if (c.improve != 0 && frames.size() == 20) {
             // Each interval's second try asks the codec for 10,240 bytes a second more.
             EXPECT_EQ(frames[5].dataRate, frames[0].dataRate + 10240);
@@ -1071,22 +1080,26 @@ TEST_F(CalvrinTest, AKeyFrameRightAfterTheRatesOneRollsTheIntervalBack) {
 }
 
 // In lower-frame-rate mode (increase compression off) an interval over the limit is redone at the next
-// lower frame rate that divides 25, 5 a second: one picture for five frames, which is kept.
+// lower frame rates that divide 25: 5 a second (one picture for five frames, still over), then 1, where
+// the frame rate is used up and the limit cannot be met: the one picture for the ten frames is kept, the
+// sound is whole, and the user is told.
 TEST_F(CalvrinTest, LowerFrameRatesWriteOnePictureForSeveralFrames) {
     Unload();
     Load("", 0, 0, 128, 96);
     StartUp();
     qt::SetScriptedCinepakForTesting(true);
     const CinepakRun run = CompileCinepak(*host_, "calvrin-cvid-lower.mov", 1, 1, 0, 5);
-    EXPECT_EQ(run.frames.size(), 12u);
-    EXPECT_EQ(run.packets, "0.200000,K_\n0.200000,K_\n=ok\n");
+    EXPECT_EQ(run.frames.size(), 7u);
+    EXPECT_EQ(run.packets, "0.400000,K_\n=ok\n");
+    EXPECT_EQ(run.sound, "sowt,19200\n=ok\n");
+    EXPECT_EQ(host_->Journal().errors.size(), 1u);
     qt::SetScriptedCinepakForTesting(false);
 }
 
 // At 29.97 frames a second an interval of ten scripted pictures (110,846 bytes at the best quality)
-// times the time scale of 30,000 passes 2^31: its rate (332,205 bytes a second) is over a 300 KB/s
-// target less the audio (243,136), and the interval is tried four times, at lower qualities, before it
-// fits.
+// times the time scale of 30,000 passes 2^31: its rate (332,205 bytes a second) is over a 425 KB/s
+// target less the sound's 192,000 bytes a second (243,200), and the interval is tried four times, at
+// lower qualities, before it fits.
 TEST_F(CalvrinTest, CinepakRatesOfLongIntervalsInFineTimeScalesAreWhole) {
     Unload();
     Load("", 0, 0, 128, 96);
@@ -1096,7 +1109,7 @@ TEST_F(CalvrinTest, CinepakRatesOfLongIntervalsInFineTimeScalesAreWhole) {
     PutLE32(record.data() + 581, 30000);
     const uint32_t options = host::MqNewRef(3);
     static_cast<uint8_t*>(host::MqRefAddress(options))[2] = 1;
-    PutLE32(record.data() + 32, 300);
+    PutLE32(record.data() + 32, 425);
     PutLE32(record.data() + 40, 10);
     PutLE32(record.data() + 44, options);
     PutLE32(record.data() + 609, 10);
@@ -1108,6 +1121,159 @@ TEST_F(CalvrinTest, CinepakRatesOfLongIntervalsInFineTimeScalesAreWhole) {
     EXPECT_EQ(frames[30].spatialQuality, 511u);
     EXPECT_EQ(frames[30].temporalQuality, 767u);
     qt::SetScriptedCinepakForTesting(false);
+}
+
+} // namespace
+
+namespace {
+
+// One Cinepak compile of `frames` frames at 25 a second with 48 kHz stereo sound (187.5 KiB a second)
+// under the limit (KiB a second, 0 for none) and options block, intervals and audio chunks of `interval`
+// frames: the movie's rate in KiB a second (its packets' bytes, as ffprobe reads them, over its length),
+// its sound's bytes, and (with decode) FFmpeg's strict read of every packet.
+struct LimitedMovie {
+    double rate = 0;
+    int64_t soundBytes = 0;
+    int status = -1;
+};
+LimitedMovie CompileUnderLimit(host::TestHost& host, const std::string& name, int32_t frames, int32_t width,
+                               int32_t height, uint32_t limit, const std::array<uint8_t, 3>& chosen,
+                               int32_t interval, bool decode) {
+    std::vector<uint8_t> record = CompileRecord(name, "cvid", frames, 1, width, height);
+    const uint32_t options = host::MqNewRef(3);
+    std::memcpy(host::MqRefAddress(options), chosen.data(), 3);
+    PutLE32(record.data() + 32, limit);
+    PutLE32(record.data() + 40, uint32_t(interval));
+    PutLE32(record.data() + 44, options);
+    PutLE32(record.data() + 609, uint32_t(interval));
+    const int32_t answer = host.CallExporter(0, 8, record.data(), nullptr);
+    host::MqDisposeRef(options);
+    EXPECT_EQ(answer, 0) << name;
+    const std::string path = (Scratch() / name).string();
+    LimitedMovie movie;
+    if (decode) ReadAndDecode(path, {"-map 0:v -f null"}, &movie.status);
+    const std::string packets =
+        Tool("ffprobe -v error -show_entries packet=codec_type,size -of csv=p=0 '" + path + "'");
+    int64_t bytes = 0;
+    for (size_t at = 0; at < packets.size() && packets.compare(at, 3, "=ok") != 0;) {
+        const size_t comma = packets.find(',', at), end = packets.find('\n', at);
+        const int64_t size = std::stoll(packets.substr(comma + 1, end - comma - 1));
+        bytes += size;
+        if (packets.compare(at, comma - at, "audio") == 0) movie.soundBytes += size;
+        at = end + 1;
+    }
+    movie.rate = double(bytes) / 1024.0 * 25.0 / frames;
+    return movie;
+}
+
+// A movie made under a limit, after one made under the next looser limit at `previous` KiB a second: its
+// rate is no higher; the host's error suite was told at most once (of the errors from `told` on), in
+// the string table's words, and only of a limit the movie does not keep.
+void ExpectKeptOrTold(const LimitedMovie& movie, uint32_t limit, const std::vector<std::string>& errors,
+                      size_t told, double& previous) {
+    EXPECT_LE(movie.rate, previous);
+    previous = movie.rate;
+    ASSERT_LE(errors.size() - told, 1u);
+    if (errors.size() == told) {
+        if (limit != 0) EXPECT_LE(movie.rate, double(limit));
+        return;
+    }
+    EXPECT_GT(movie.rate, double(limit));
+    EXPECT_EQ(errors.back(), "QuickTime: The movie could not be kept to " + std::to_string(limit) +
+                                 " KB a second: it was written at the lowest settings reached.");
+}
+
+// Limits from none down past the sound's rate, over the stand-in's scripted Cinepak sizes (pictures of
+// 330 KiB a second at the best quality), for each choice of options (increase compression; with a lower
+// frame rate too; a lower frame rate alone; none, which lowers the frame rate): the movie's rate never
+// rises as the limit falls, a limit the user is not told of is kept, and the whole timeline's sound is
+// in every movie (a lowered frame rate once skipped the chunks a picture stood over).
+TEST_F(CalvrinTest, ATighterDataRateLimitNeverMakesALargerMovie) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    qt::SetScriptedCinepakForTesting(true);
+    const std::array<uint8_t, 3> choices[] = {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}};
+    const uint32_t limits[] = {0, 600, 500, 400, 350, 300, 250, 220, 210, 200, 190, 150, 1};
+    for (const auto& chosen : choices) {
+        double previous = 1e30;
+        for (const uint32_t limit : limits) {
+            const std::string name = "calvrin-cvid-limit-" + std::to_string(chosen[1]) +
+                                     std::to_string(chosen[2]) + "-" + std::to_string(limit) + ".mov";
+            SCOPED_TRACE(name);
+            const size_t told = host_->Journal().errors.size();
+            const LimitedMovie movie = CompileUnderLimit(*host_, name, 20, 128, 96, limit, chosen, 5, false);
+            EXPECT_EQ(movie.soundBytes, 48000 * 4 * 20 / 25);
+            ExpectKeptOrTold(movie, limit, host_->Journal().errors, told, previous);
+        }
+    }
+    qt::SetScriptedCinepakForTesting(false);
+}
+
+// The same over the real Cinepak encoder's pictures (about 95 KiB a second at the best quality), at
+// limits it keeps, keeps at a lower quality, and cannot keep: FFmpeg reads every movie.
+TEST_F(CalvrinTest, ATighterDataRateLimitNeverMakesALargerMovieOfRealCinepakPictures) {
+    Unload();
+    Load("", 0, 0, 128, 96);
+    StartUp();
+    double previous = 1e30;
+    for (const uint32_t limit : {0u, 260u, 200u, 100u}) {
+        const std::string name = "calvrin-cvid-real-limit-" + std::to_string(limit) + ".mov";
+        SCOPED_TRACE(name);
+        const size_t told = host_->Journal().errors.size();
+        const LimitedMovie movie = CompileUnderLimit(*host_, name, 10, 128, 96, limit, {0, 0, 1}, 5, true);
+        EXPECT_EQ(movie.status, 0);
+        EXPECT_EQ(movie.soundBytes, 48000 * 4 * 10 / 25);
+        ExpectKeptOrTold(movie, limit, host_->Journal().errors, told, previous);
+    }
+    // The tightest two were not kept.
+    EXPECT_EQ(host_->Journal().errors.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The host's pictures at widths and heights that are no multiple of 16, through the world the exporter
+// converts them into: stored ('raw ') every pixel of every column is the host's, and as JPEG every pixel
+// is what FFmpeg's own encode of them at the same quantiser and conversion decodes to.
+TEST_F(CalvrinTest, PicturesOfEveryWidthAreWrittenPixelForPixel) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {{318, 242}, {322, 242}, {324, 244}, {426, 250}, {854, 470}};
+    for (const Size& size : sizes) {
+        Unload();
+        Load("", 0, 0, size.width, size.height);
+        StartUp();
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string pictures = exporters::testing::HostPictures(2, size.width, size.height);
+        const std::string raw = exporters::testing::WriteRaw(
+            (Scratch() / ("calvrin-width-" + dimensions + ".bgr")).string(), pictures);
+        for (const char* type : {"raw ", "jpeg"}) {
+            const std::string name = std::string("calvrin-width-") + type[0] + "-" + dimensions + ".mov";
+            SCOPED_TRACE(name);
+            std::vector<uint8_t> record = CompileRecord(name, type, 2, 1, size.width, size.height);
+            ASSERT_EQ(host_->CallExporter(0, 8, record.data(), nullptr), 0);
+            int status = -1;
+            const std::string decoded = ReadAndDecode((Scratch() / name).string(),
+                                                      {"-map 0:v -pix_fmt bgr24 -f rawvideo"}, &status)[0];
+            EXPECT_EQ(status, 0);
+            std::string expected = pictures;
+            if (type[0] == 'j') {
+                const std::string reference = vfw::testing::Make(
+                    "reference-" + name, "-f rawvideo -pix_fmt bgr24 -s " + dimensions + " -r 25 -i '" + raw +
+                                             "' -sws_flags bicubic+accurate_rnd+full_chroma_int "
+                                             "-c:v mjpeg -q:v 1 -pix_fmt yuvj420p");
+                ASSERT_FALSE(reference.empty());
+                expected = vfw::testing::Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+            }
+            ASSERT_EQ(decoded.size(), expected.size());
+            size_t differing = 0;
+            for (size_t n = 0; n < decoded.size(); ++n) differing += decoded[n] != expected[n];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
 }
 
 } // namespace

@@ -473,6 +473,63 @@ TEST_F(LunskTest, InstalledCompressorsDecodeCloseToTheHostsPictures) {
     EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
 }
 
+// The host's pictures at widths and heights that are no multiple of 16, stored ('DIB ') and through the
+// installed MJPEG and Cinepak compressors (a key frame and a delta frame; Cinepak takes sides of multiples
+// of 4 alone):
+// every pixel of every column decodes as the host's picture (stored) or as FFmpeg's own encode of it at
+// the same quantiser decodes.
+TEST_F(LunskTest, PicturesOfEveryWidthAreWrittenPixelForPixel) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {{318, 242}, {322, 242}, {324, 244}, {426, 250}, {854, 470}};
+    for (const Size& size : sizes) {
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string pictures = HostPictures(2, size.width, size.height);
+        const std::string raw = WriteRaw((Scratch() / ("width-" + dimensions + ".bgr")).string(), pictures);
+        struct Codec {
+            const char* name;
+            uint32_t code, quality;
+            const char* reference; // FFmpeg's encoder at the same quantiser; null: the pictures themselves
+        };
+        const Codec codecs[] = {
+            {"dib", kDib, 100, nullptr},
+            {"mjpg", host::FourCC('M', 'J', 'P', 'G'), 90, "-c:v mjpeg -q:v 4 -pix_fmt yuvj420p"},
+            {"cvid", host::FourCC('c', 'v', 'i', 'd'), 75, "-c:v cinepak -g 2 -q:v 25"}};
+        for (const Codec& codec : codecs) {
+            if (codec.code == host::FourCC('c', 'v', 'i', 'd') &&
+                (size.width % 4 != 0 || size.height % 4 != 0))
+                continue;
+            const std::string name = std::string("width-") + codec.name + "-" + dimensions + ".avi";
+            SCOPED_TRACE(name);
+            SetCompile(name, 2);
+            uint8_t* output = host_->Compile().output;
+            host::SetOutputU32(output, 573 - 8, uint32_t(size.width));
+            host::SetOutputU32(output, 577 - 8, uint32_t(size.height));
+            host::SetOutputU32(output, 16 - 8, codec.code);
+            host::SetOutputU32(output, 24 - 8, codec.quality);
+            host::SetOutputU32(output, 40 - 8, 2); // a key frame every other frame
+            ASSERT_EQ(host_->CompileWithSuites(0), 0);
+            int strict = -1;
+            const std::string decoded = vfw::testing::StrictDecodeWith(
+                (Scratch() / name).string(), {"-map 0:v -pix_fmt bgr24 -f rawvideo"}, &strict)[0];
+            EXPECT_EQ(strict, 0);
+            std::string expected = pictures;
+            if (codec.reference != nullptr) {
+                const std::string reference =
+                    vfw::testing::Make("reference-" + name, "-f rawvideo -pix_fmt bgr24 -s " + dimensions +
+                                                                " -r 25 -i '" + raw + "' " + codec.reference);
+                ASSERT_FALSE(reference.empty());
+                expected = Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+            }
+            ASSERT_EQ(decoded.size(), expected.size());
+            size_t differing = 0;
+            for (size_t n = 0; n < decoded.size(); ++n) differing += decoded[n] != expected[n];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 // DV goes through the host's queue of frames rendered ahead: the workers give every frame back, a
 // still's repeats are neither rendered nor written, and a queued render that fails fails the compile.
 TEST_F(LunskTest, DvRendersAheadThroughTheHostsQueue) {

@@ -86,11 +86,11 @@ int32_t HostAudio(intptr_t, ZPIAudioRecord*) {
     return 1;
 }
 
-ZPIOutputRecord Description(int32_t frames) {
+ZPIOutputRecord Description(int32_t frames, int32_t width = kWidth, int32_t height = kHeight) {
     ZPIOutputRecord record;
     record.size = sizeof record;
-    record.desc.width = kWidth;
-    record.desc.height = kHeight;
+    record.desc.width = width;
+    record.desc.height = height;
     record.desc.frameCount = frames;
     record.desc.timeScale = 30000;
     record.desc.frameDuration = 1001;
@@ -156,8 +156,9 @@ protected:
         EXPECT_EQ(win32::SendMessageA(page, kZpiPageMessage, kZpiValidateAndStore, 0), 1);
         return page;
     }
-    int32_t Export(HostExport& host, int32_t frames = kFrames) {
-        ZPIOutputRecord output = Description(frames);
+    int32_t Export(HostExport& host, int32_t frames = kFrames, int32_t width = kWidth,
+                   int32_t height = kHeight) {
+        ZPIOutputRecord output = Description(frames, width, height);
         EXPECT_EQ(execute_(object_, ZPICmd_SetOutput, 0, &output), kZpiOk);
         ZPIExportRequest request{sizeof(ZPIExportRequest), 0, reinterpret_cast<intptr_t>(&host), &HostVideo,
                                  &HostAudio};
@@ -257,6 +258,57 @@ TEST_F(OpalenExportTest, CompressorsWriteMotionJpegThatDecodesStrictly) {
         EXPECT_GT(
             exporters::testing::Psnr(decoded, exporters::testing::HostPictures(kFrames, kWidth, kHeight)),
             28.0);
+    }
+}
+
+// The peak signal-to-noise ratio of the columns [first, end) of B, G, R pictures of the width.
+double ColumnsPsnr(const std::string& decoded, const std::string& pictures, int32_t width, int32_t first,
+                   int32_t end) {
+    std::string ours, theirs;
+    const size_t rows = pictures.size() / (size_t(width) * 3);
+    for (size_t y = 0; y < rows; ++y) {
+        const size_t at = (y * size_t(width) + size_t(first)) * 3;
+        ours.append(decoded, at, size_t(end - first) * 3);
+        theirs.append(pictures, at, size_t(end - first) * 3);
+    }
+    return exporters::testing::Psnr(ours, theirs);
+}
+
+// The host's pictures at widths and heights that are no multiple of 16: uncompressed every pixel of
+// every column is the host's; through the graph's MJPEG compressor, from RGB and through the colour
+// converter's YUY2, the columns past the last multiple of 16 decode as close to the host's as the rest.
+TEST_F(OpalenExportTest, PicturesOfEveryWidthAreWrittenInEveryColumn) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {{318, 242}, {322, 242}, {324, 238}, {426, 250}, {854, 470}};
+    for (const int32_t entry : {0, 1, 2}) {
+        for (const Size& size : sizes) {
+            // An exporter object for each export.
+            EXPECT_EQ(execute_(object_, ZPICmd_Release, 0, nullptr), kZpiOk);
+            ASSERT_EQ(execute_(1, ZPICmd_CreateExporter, 0, &object_), kZpiOk);
+            const std::string name = "opalen-width-" + std::to_string(entry) + "-" +
+                                     std::to_string(size.width) + "x" + std::to_string(size.height) + ".avi";
+            SCOPED_TRACE(name);
+            const win32::Hwnd page = Configure("M:\\" + name, entry);
+            HostExport host;
+            ASSERT_EQ(Export(host, 2, size.width, size.height), kZpiOk) << Texts();
+            win32::DestroyWindow(page);
+            int status = -1;
+            const std::string decoded = vfw::testing::CheckedDecodeWith(
+                "-xerror", (Scratch() / name).string(), {kDecoded}, &status)[0];
+            EXPECT_EQ(status, 0);
+            const std::string pictures = exporters::testing::HostPictures(2, size.width, size.height);
+            ASSERT_EQ(decoded.size(), pictures.size());
+            if (entry == 0) {
+                EXPECT_TRUE(decoded == pictures) << "the decoded pictures differ from the host's";
+                continue;
+            }
+            const double whole = ColumnsPsnr(decoded, pictures, size.width, 0, size.width);
+            const double edge = ColumnsPsnr(decoded, pictures, size.width, size.width & ~15, size.width);
+            EXPECT_GT(whole, 28.0);
+            EXPECT_GT(edge, whole - 3.0) << "the right edge, against " << whole << " dB";
+        }
     }
 }
 

@@ -686,6 +686,44 @@ TEST_F(WyndalExporterTest, TheSoundEndsWithThePictures) {
     }
 }
 
+// NTSC at 44.1 kHz gives 1,471.47 sample frames a picture: each 30-frame block carries the fraction the
+// one before left, so that the file's sound is the timeline's floor(44,100 × 1001 × frames / 30,000)
+// sample frames at every length, as the stream's header tells ffprobe and as ffmpeg decodes it.
+TEST_F(WyndalExporterTest, NtscSoundAt44100CarriesTheFractionOfEachBlock) {
+    struct Row {
+        int32_t frames;
+        int64_t samples;
+    };
+    const Row rows[] = {{1, 1471}, {30, 44144}, {299, 439969}, {300, 441441}, {301, 442912}, {600, 882882}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frames);
+        g_encoder = EncoderCalls{};
+        g_encoder.frame = EncodedFrame(480);
+        wyndal::WyndalExporter exporter(*module_, SystemAviOutputs(), &RecordingEncode);
+        const std::string file = (folder_ / "ntsc44.avi").string();
+        ZPIOutputRecord description = Description(720, 480, 30000, 1001, row.frames, true);
+        description.desc.audio.sampleRate = 44100;
+        HostSide host;
+        host.draw = false;
+        ASSERT_EQ(Export(exporter, description, file, host), kZpiOk);
+        int64_t asked = 0;
+        for (const ZPIAudioRecord& block : host.audioBlocks) {
+            EXPECT_EQ(block.firstSampleFrame, asked);
+            EXPECT_LE(block.sampleFrames, 44145);
+            asked += block.sampleFrames;
+        }
+        EXPECT_EQ(asked, row.samples);
+        EXPECT_EQ(Shell("ffprobe -v error -select_streams a:0 -show_entries stream=nb_frames -of csv=p=0 '" +
+                        file + "'"),
+                  std::to_string(row.samples) + "\n");
+        int status = -1;
+        const std::vector<std::string> decoded = vfw::testing::DecodeOutputs(
+            "-xerror -c:v dvvideo", file, {"-map 0:v -f null", "-map 0:a -f s16le"}, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(decoded[1].size(), size_t(row.samples) * 4);
+    }
+}
+
 TEST_F(WyndalExporterTest, AFrameTheEncoderRefusesEndsTheExportAsAWriteFailure) {
     wyndal::WyndalExporter exporter(*module_, SystemAviOutputs(), &RecordingEncode);
     g_encoder.failAt = 2;

@@ -115,19 +115,24 @@ int32_t WyndalExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
         return Abandon(zpi::kZpiCannotCreate, kTextCannotCreate);
 
     // Audio blocks of 30 frames' worth of sample frames, sized by the block alignment the writer
-    // writes (the description's, or channels × bits / 8 where it gives none).
-    uint64_t blockFrames = 0;
-    // The sample frames of the whole timeline: the last block holds only what is left of them, so that
-    // the sound ends with the pictures (a block of 30 frames would run past the end when the frame count
-    // is not a multiple of 30).
-    uint64_t timelineSamples = 0;
+    // writes (the description's, or channels × bits / 8 where it gives none). A block ends where the
+    // sound of its last frame ends, counted from the start of the timeline, so that the fraction of a
+    // sample frame one block leaves (44,144.1 at 44.1 kHz NTSC) is carried into the next and the sound
+    // stays as long as the pictures; the last block holds only what is left of the timeline's sound.
+    const auto samplesBefore = [&](uint64_t frame) -> uint64_t {
+        return uint64_t(static_cast<unsigned __int128>(audio.sampleRate) * video.frameDuration * frame /
+                        video.timeScale);
+    };
+    // The buffer takes the largest block: a whole block's share rounded up.
+    uint64_t blockCapacity = 0;
     if (withAudio) {
-        blockFrames = uint64_t(audio.sampleRate) * video.frameDuration * kAudioBlockFrames / video.timeScale;
-        timelineSamples = uint64_t(audio.sampleRate) * video.frameDuration * frames / video.timeScale;
+        const auto share =
+            static_cast<unsigned __int128>(audio.sampleRate) * video.frameDuration * kAudioBlockFrames;
+        blockCapacity = uint64_t((share + video.timeScale - 1) / video.timeScale);
     }
-    const uint64_t blockBytes = blockFrames * audio.blockAlign;
+    const uint64_t blockBytes = blockCapacity * audio.blockAlign;
     try {
-        if (blockFrames > INT32_MAX || blockBytes > UINT32_MAX) throw std::bad_alloc();
+        if (blockCapacity > INT32_MAX || blockBytes > UINT32_MAX) throw std::bad_alloc();
         dvFrame_.assign(video.frameSize, 0);
         samples_.assign(size_t(blockBytes), 0);
     } catch (const std::bad_alloc&) {
@@ -137,7 +142,7 @@ int32_t WyndalExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     if (withAudio) {
         audio_.audio = desc.audio;
         audio_.audio.word1 = 1;
-        audio_.sampleFrames = int32_t(blockFrames);
+        audio_.sampleFrames = int32_t(samplesBefore(std::min<uint64_t>(kAudioBlockFrames, frames)));
         audio_.buffer = samples_.data();
         audio_.firstSampleFrame = 0;
     }
@@ -150,16 +155,18 @@ int32_t WyndalExporter::WriteOutput(const zpi::ZPIExportRequest& request) {
     encoderHeader_.compression = sathrel::kCompressionYuy2;
 
     for (uint32_t n = 0; n < frames; ++n) {
-        const uint64_t samplesLeft =
-            timelineSamples - std::min(timelineSamples, uint64_t(audio_.firstSampleFrame));
-        if (withAudio && n % kAudioBlockFrames == 0 && samplesLeft > 0) {
-            const uint32_t count = uint32_t(std::min(blockFrames, samplesLeft));
-            audio_.sampleFrames = int32_t(count);
-            if (request.audio(request.hostValue, &audio_) != 0)
-                return Abandon(zpi::kZpiCancelled, kTextCancelled);
-            if (!writer_.WriteAudio(samples_.data(), uint32_t(audio_.firstSampleFrame), count))
-                return Abandon(zpi::kZpiFailed, kTextWritingFailed);
-            audio_.firstSampleFrame += int64_t(count);
+        if (withAudio && n % kAudioBlockFrames == 0) {
+            const uint64_t blockEnd =
+                samplesBefore(std::min<uint64_t>(uint64_t(n) + kAudioBlockFrames, frames));
+            const uint64_t count = blockEnd - std::min(blockEnd, uint64_t(audio_.firstSampleFrame));
+            if (count > 0) {
+                audio_.sampleFrames = int32_t(count);
+                if (request.audio(request.hostValue, &audio_) != 0)
+                    return Abandon(zpi::kZpiCancelled, kTextCancelled);
+                if (!writer_.WriteAudio(samples_.data(), uint32_t(audio_.firstSampleFrame), uint32_t(count)))
+                    return Abandon(zpi::kZpiFailed, kTextWritingFailed);
+                audio_.firstSampleFrame += int64_t(count);
+            }
         }
         frame_.frame = int32_t(n);
         if (request.video(request.hostValue, &frame_) != 0)

@@ -354,8 +354,13 @@ int32_t WmvImportReader::SetUpAudio() {
     pcm.channels = source.channels;
     pcm.samplesPerSecond = source.samplesPerSecond;
     pcm.bitsPerSample = source.bitsPerSample;
-    pcm.blockAlign = uint16_t(pcm.channels * pcm.bitsPerSample / 8);
-    pcm.averageBytesPerSecond = pcm.blockAlign * pcm.samplesPerSecond;
+    // The PCM block of a frame, which a wave format keeps in 16 bits: a stream's channels and bits
+    // that make more are refused.
+    const uint32_t block = uint32_t(pcm.channels) * pcm.bitsPerSample / 8;
+    if (block == 0 || block > UINT16_MAX) return host::kImportLibraryError;
+    pcm.blockAlign = uint16_t(block);
+    pcm.averageBytesPerSecond =
+        uint32_t(std::min<uint64_t>(uint64_t(block) * pcm.samplesPerSecond, UINT32_MAX));
     Held<IWMOutputMediaProps> props;
     if (pcm.channels <= 2) {
         pcm.formatTag = vfw::kWaveFormatPcm;

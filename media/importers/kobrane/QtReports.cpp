@@ -107,7 +107,10 @@ std::vector<std::string> FrameRateLines(qt::Movie movie, int32_t scale, const Ex
         qtGetMovieNextInterestingTime(movie, kNextSampleWithEdge, 1, &video, at, 0x10000, &found, &duration);
         if (found < 0 || duration <= 0) break;
         durations.push_back(duration);
-        at = found + duration - (duration == 1 ? 0 : 1);
+        // The next sample starts within this one's last unit; none starts past 32 bits of movie time.
+        const int64_t next = int64_t(found) + duration - (duration == 1 ? 0 : 1);
+        if (next > INT32_MAX) break;
+        at = qt::TimeValue(next);
     }
     const std::vector<media::QtDurationCount> groups = media::GroupQtDurations(durations, scale);
     frames = int64_t(durations.size());
@@ -310,6 +313,8 @@ int32_t FrameSizeAnalysis(host::ImportFrameSizeRec* request) {
             byteorder::PutLE32(entry + 4, uint32_t(size));
         }
         ++entries;
+        // A movie's times end at 32 bits: a sample reaching past them is the last one listed.
+        if (int64_t(start) + duration > INT32_MAX) break;
         at = start + duration;
     }
     request->listBytes = request->list == nullptr && !anyFrames ? 0 : entries * 8;

@@ -296,6 +296,29 @@ TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
     host::vrpixDispose(pixels);
 }
 
+// WMV 2 pictures of widths and heights that are no multiple of 16: every pixel of every column is what
+// ffmpeg decodes.
+TEST_F(BostraneTest, PicturesOfEveryWidthAreFfmpegsDecodePixelForPixel) {
+    for (const PictureSize& size : kOddPictureSizes) {
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string name = "width-" + dimensions + ".asf";
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(
+            Make(name, "-f lavfi -i testsrc2=size=" + dimensions + ":rate=25 -frames:v 3 -c:v wmv2").empty());
+        const std::string reference =
+            Decode((Scratch() / name).string(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+        const size_t pixels = size_t(size.width) * size_t(size.height);
+        ASSERT_EQ(reference.size(), 3 * pixels * 4);
+        OpenFile& file = Described(name);
+        host::Vrpix* buffer = host::vrpixNew(size.width, size.height);
+        ASSERT_EQ(Frame(file, buffer, 1), host::kImportOk);
+        EXPECT_EQ(FirstDifference(BgrOfBox(buffer, {0, 0, size.width, size.height}),
+                                  BgrOfBgra(reference.data() + pixels * 4, pixels), size.width),
+                  "");
+        host::vrpixDispose(buffer);
+    }
+}
+
 // A frame asked far past the last sample (a file's length may lie) shows the last sample after a few
 // reads, as many as the distance has bits, not one read for every frame stepped back.
 TEST_F(BostraneTest, AFrameFarPastTheEndCostsFewReads) {
@@ -556,8 +579,9 @@ TEST_F(BostraneTest, DamagedFilesGetTheirAnswers) {
     ASSERT_GT(wave, 0);
     ASSERT_EQ(vfw::Le16(good.data() + wave + 2), 1u); // one channel of 8 bits, as made
     ASSERT_EQ(vfw::Le16(good.data() + wave + 14), 8u);
-    // Cut files lose the end's duration and wave formats the decoder cannot take are refused (2); a
-    // channel count of 0, an extra size beyond the block or a wrong tag are read as the decoder finds them.
+    // Cut files lose the end's duration and wave formats the decoder cannot take, or whose block does
+    // not fit a wave format, are refused (2); a channel count of 0, an extra size beyond the block or a
+    // wrong tag are read as the decoder finds them.
     struct Row {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -578,6 +602,13 @@ TEST_F(BostraneTest, DamagedFilesGetTheirAnswers) {
          host::kImportOk},
         {"extensible", [&](std::vector<uint8_t>& b) { vfw::PutLe16(b.data() + wave, 0xFFFE); },
          host::kImportOk},
+        // A block of 34,513 channels of 63,048 bits, past the 16 bits a wave format gives it.
+        {"hugeblock",
+         [&](std::vector<uint8_t>& b) {
+             vfw::PutLe16(b.data() + wave + 2, 34513);
+             vfw::PutLe16(b.data() + wave + 14, 63048);
+         },
+         host::kImportLibraryError},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -155,4 +155,48 @@ inline std::vector<long> DataChunks(const std::vector<uint8_t>& bytes, const cha
     return chunks;
 }
 
+// Picture sizes of widths that are no multiple of 16 (among them 854 and 426, the 16:9 SD widths) and of
+// heights that are none either: where a picture's rows leave libswscale's vector code no room for a
+// whole block, it once left the columns past the last multiple of 16 black.
+struct PictureSize {
+    int32_t width, height;
+};
+inline constexpr PictureSize kOddPictureSizes[] = {
+    {318, 242}, {322, 242}, {324, 238}, {426, 250}, {854, 470}};
+
+// The B, G, R bytes of the box's rows of a host buffer, top row first.
+inline std::string BgrOfBox(host::Vrpix* pixels, const host::Rect& box) {
+    std::string bgr;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x)
+            bgr.append(reinterpret_cast<const char*>(PixelRow(pixels, y) + 4 * x), 3);
+    return bgr;
+}
+// The B, G, R bytes of B, G, R, A pixels.
+inline std::string BgrOfBgra(const char* bgra, size_t pixels) {
+    std::string bgr;
+    for (size_t n = 0; n < pixels; ++n) bgr.append(bgra + 4 * n, 3);
+    return bgr;
+}
+// Where two pictures of B, G, R rows of the width first differ ("x,y ours B G R, theirs B G R"), and how
+// many pixels differ; "" when every pixel is equal.
+inline std::string FirstDifference(const std::string& ours, const std::string& theirs, int32_t width) {
+    if (ours.size() != theirs.size())
+        return "sizes " + std::to_string(ours.size()) + " and " + std::to_string(theirs.size());
+    size_t differing = 0, first = ours.size();
+    for (size_t n = 0; n + 3 <= ours.size(); n += 3) {
+        if (ours.compare(n, 3, theirs, n, 3) == 0) continue;
+        if (differing++ == 0) first = n;
+    }
+    if (differing == 0) return "";
+    const auto value = [](const std::string& bgr, size_t n) {
+        return std::to_string(uint8_t(bgr[n])) + " " + std::to_string(uint8_t(bgr[n + 1])) + " " +
+               std::to_string(uint8_t(bgr[n + 2]));
+    };
+    const size_t pixel = first / 3;
+    return std::to_string(pixel % size_t(width)) + "," + std::to_string(pixel / size_t(width)) + " ours " +
+           value(ours, first) + ", theirs " + value(theirs, first) + "; " + std::to_string(differing) +
+           " pixels differ";
+}
+
 } // namespace importers::testing

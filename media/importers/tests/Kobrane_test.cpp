@@ -906,6 +906,36 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
     }
 }
 
+// Movies of widths and heights that are no multiple of 16, decoded (MJPEG) or stored (RGB): every pixel
+// of every column the host draws is what ffmpeg decodes.
+TEST_F(KobraneTest, PicturesOfEveryWidthAreFfmpegsDecodePixelForPixel) {
+    for (const PictureSize& size : kOddPictureSizes) {
+        for (const char* codec : {"mjpeg", "rawvideo -pix_fmt rgb24"}) {
+            const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+            const std::string name = std::string("width-") + codec[0] + "-" + dimensions + ".mov";
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(
+                Make(name, "-f lavfi -i testsrc2=size=" + dimensions + ":rate=25 -frames:v 2 -c:v " + codec)
+                    .empty());
+            const std::string reference =
+                Decode((Scratch() / name).string(), "-map 0:v -pix_fmt bgra -f rawvideo");
+            const size_t pixels = size_t(size.width) * size_t(size.height);
+            ASSERT_EQ(reference.size(), 2 * pixels * 4);
+            QtFile file;
+            ASSERT_EQ(Open(file, "M:\\" + name), host::kImportOk);
+            ASSERT_EQ(Describe(file), host::kImportOk);
+            host::Vrpix* buffer = host::vrpixNew(size.width, size.height);
+            ASSERT_EQ(DrawnFrame(*testHost_, file, buffer, 1, {0, 0, size.width, size.height}),
+                      host::kImportOk);
+            EXPECT_EQ(FirstDifference(BgrOfBox(buffer, {0, 0, size.width, size.height}),
+                                      BgrOfBgra(reference.data() + pixels * 4, pixels), size.width),
+                      "");
+            host::vrpixDispose(buffer);
+            EXPECT_EQ(Close(file), host::kImportOk);
+        }
+    }
+}
+
 // Movies of today's cameras and editors: H.264 with B pictures and AAC sound, ProRes 422, and a copy
 // of the H.264 movie cut 0.3 s in, whose edit lists start each track inside its media (at a picture
 // that is no key frame, and past the AAC encoder's priming). The frames the host draws and the sound it
@@ -1256,10 +1286,13 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         Make("tables.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p");
     ASSERT_FALSE(made.empty());
     const std::vector<uint8_t> source = Bytes(made);
-    const size_t stco = AtomOf(source, "stco"), stsz = AtomOf(source, "stsz"), stts = AtomOf(source, "stts");
+    const size_t stco = AtomOf(source, "stco"), stsz = AtomOf(source, "stsz"), stts = AtomOf(source, "stts"),
+                 mdhd = AtomOf(source, "mdhd"), edts = AtomOf(source, "edts");
     ASSERT_GT(stco, 0);
     ASSERT_GT(stsz, 0);
     ASSERT_GT(stts, 0);
+    ASSERT_GT(mdhd, 0);
+    ASSERT_GT(edts, 0);
     struct Row {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -1277,6 +1310,15 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
          false},
         {"durations-past-32-bits.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stts + 20, 0x7FFFFFF0); },
          true},
+        // The second sample starts within 32 bits and ends past them (the media as long as 32 bits
+        // allow, its edit list gone).
+        {"durations-reaching-32-bits.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stts + 20, 0x40000001);
+             PutBe32(b, mdhd + 24, 0x7FFFFFFF);
+             std::memcpy(b.data() + edts + 4, "free", 4);
+         },
+         true},
         {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
     };
     for (const Row& row : rows) {
@@ -1290,8 +1332,18 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         if (opened == host::kImportOk) {
             (void)Describe(file);
             ReadFirstRawFrame(file);
+            // The stored frames' sizes, counted and then listed, stop where the movie's time does.
+            host::ImportFrameSizeRec sizes{};
+            sizes.privateData = file.privateCell;
+            EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+            std::vector<uint8_t> list(size_t(std::max(sizes.listBytes, 0)));
+            sizes.list = list.data();
+            EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+            EXPECT_EQ(sizes.listBytes, int32_t(list.size()));
         }
         EXPECT_EQ(Close(file), host::kImportOk);
+        if (opened == host::kImportOk)
+            EXPECT_EQ(Report(*testHost_, row.name).rfind("answer", 0), std::string::npos);
     }
 }
 

@@ -451,6 +451,50 @@ TEST_F(TrevaneTest, DvFramesMatchFfmpegsDecodeInAWholeFrameCopy) {
     host::vrpixDispose(pixels);
 }
 
+// Pictures of widths and heights that are no multiple of 16, decoded (MJPEG) or stored (24, 16 and 8
+// bits), and DV of both standards: every pixel of every column is what ffmpeg decodes.
+TEST_F(TrevaneTest, PicturesOfEveryWidthAreFfmpegsDecodePixelForPixel) {
+    struct Case {
+        std::string name, arguments;
+        int32_t width, height;
+    };
+    std::vector<Case> cases;
+    for (const PictureSize& size : kOddPictureSizes) {
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::pair<const char*, const char*> codecs[] = {{"mjpeg", "mjpeg"},
+                                                              {"bgr24", "rawvideo -pix_fmt bgr24"},
+                                                              {"rgb555", "rawvideo -pix_fmt rgb555le"},
+                                                              {"pal8", "rawvideo -pix_fmt pal8"}};
+        for (const auto& [tag, codec] : codecs)
+            cases.push_back({std::string("width-") + tag + "-" + dimensions + ".avi",
+                             std::string("-f lavfi -i testsrc2=size=") + dimensions +
+                                 ":rate=25 -frames:v 2 -c:v " + codec,
+                             size.width, size.height});
+    }
+    cases.push_back(
+        {"width-dv-ntsc.avi",
+         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -frames:v 2 -c:v dvvideo -pix_fmt yuv411p", 720,
+         480});
+    cases.push_back({"width-dv-pal.avi",
+                     "-f lavfi -i testsrc2=size=720x576:rate=25 -frames:v 2 -c:v dvvideo -pix_fmt yuv420p",
+                     720, 576});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(Make(c.name, c.arguments).empty());
+        const std::string reference =
+            Decode((Scratch() / c.name).string(), "-map 0:v -pix_fmt bgra -f rawvideo");
+        const size_t pixels = size_t(c.width) * size_t(c.height);
+        ASSERT_EQ(reference.size(), 2 * pixels * 4);
+        OpenFile& file = Described(c.name);
+        host::Vrpix* buffer = host::vrpixNew(c.width, c.height);
+        ASSERT_EQ(Frame(file, buffer, 1, {0, 0, c.width, c.height}), host::kImportOk);
+        EXPECT_EQ(FirstDifference(BgrOfBox(buffer, {0, 0, c.width, c.height}),
+                                  BgrOfBgra(reference.data() + pixels * 4, pixels), c.width),
+                  "");
+        host::vrpixDispose(buffer);
+    }
+}
+
 TEST_F(TrevaneTest, StoredFramesAreCopiedWholeOrOneField) {
     OpenFile& file = Described("raw.avi");
     const std::string& reference = RawAviDecoded()[1];
@@ -646,6 +690,32 @@ TEST_F(TrevaneTest, AnalysisIsWordedByTheStringTable) {
     EXPECT_NE(words.find(u"包含 1 视频轨道和 1 音频。\r\n"), std::u16string::npos);
     EXPECT_NE(words.find(u"帧大小 720 x 480\r\n"), std::u16string::npos);
     EXPECT_NE(words.find(u"15 关键帧。"), std::u16string::npos);
+}
+
+// A sound header at the ends of its fields' ranges (length and sample size 0xFFFFFFFF, the largest
+// scale over a rate of 1): the report gives the size and the length those fields make, the length held
+// at the longest time 64 bits of milliseconds give.
+TEST_F(TrevaneTest, AnalysisOfASoundHeaderAtItsLargestTellsWhatItsFieldsMake) {
+    std::vector<uint8_t> bytes = Bytes(RawAvi());
+    const long audioStrh = ChunkAt(bytes, "strh", 1);
+    ASSERT_GT(audioStrh, 0);
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 20, 0xFFFFFFFF); // scale
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 24, 1);          // rate
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 32, 0xFFFFFFFF); // length
+    vfw::PutLe32(bytes.data() + audioStrh + 8 + 44, 0xFFFFFFFF); // sample size
+    WriteFile("largest-sound.avi", bytes);
+    auto file = Open(*testHost_, 0, "largest-sound.avi", kAviv);
+    ASSERT_EQ(file->opened, host::kImportOk);
+    std::vector<char> text(host::kAnalysisTextBytes, 'x');
+    host::ImportAnalysisRec request{};
+    request.privateData = file->info.privateData;
+    request.text = text.data();
+    ASSERT_EQ(Call(host::ImportSel_FileAnalysis, reinterpret_cast<void*>(file->cell), &request),
+              host::kImportOk);
+    const std::string report(text.data());
+    EXPECT_NE(report.find("17592186036224.0 "), std::string::npos) << report;
+    EXPECT_NE(report.find("5124095576030:25:51.615"), std::string::npos) << report;
+    Close(*testHost_, 0, *file);
 }
 
 TEST_F(TrevaneTest, ReleaseClosesTheFilesAndTheNextRequestReopens) {

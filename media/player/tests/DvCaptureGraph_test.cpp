@@ -16,12 +16,20 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Version.h"
+#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -409,6 +417,158 @@ TEST_F(DvCaptureGraph, AnUnpluggedDeckLeavesTheGraphNotReady) {
     graph_->Release();
     graph_ = nullptr;
     EXPECT_EQ(manager_->Listeners().Count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A folder no file can be made in: closed to writing by its mode and, for root (whom the mode does not
+// stop), by the immutable flag.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::permissions(folder_, std::filesystem::perms(0555));
+        if (geteuid() == 0) Immutable(true);
+    }
+    ~ClosedFolder() {
+        if (immutable_) Immutable(false);
+        std::error_code ignored;
+        std::filesystem::permissions(folder_, std::filesystem::perms(0755), ignored);
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+    // Whether a file can no longer be made in it.
+    bool Closed() const {
+        const std::string probe = (folder_ / "probe").string();
+        const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        if (made < 0) return true;
+        ::close(made);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    void Immutable(bool on) {
+        const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0) return;
+        int flags = 0;
+        if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+        }
+        ::close(folder);
+    }
+    std::filesystem::path folder_;
+    bool immutable_ = false;
+};
+
+// Waits (at most 20 s, without sleeping) until the graph's event thread has set the failed state.
+bool Failed(delvar::DvDeviceGraph& graph) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (graph.State() != delvar::kGraphFailed && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    return graph.State() == delvar::kGraphFailed;
+}
+
+// Captures of the deck's pictures and sound, of the pictures alone and of the sound alone onto a drive
+// of 2 MiB, which fills (after some 16 frames with pictures): the writer's refusal reaches the graph as
+// an abort for a full disk, which leaves the failed state, the access-or-disk-full error kind and the
+// graph stopped; stopping and dismantling answer 0. The file ends at its last whole chunk, within the
+// drive, its header telling the pictures and sound it holds: as many as ffprobe reads and ffmpeg
+// decodes, strictly, of every packet.
+TEST_F(DvCaptureGraph, ACaptureOntoADiskThatFillsStopsAndSaysSo) {
+    const std::filesystem::path folder = playertest::ScratchPath("small-drive");
+    for (const int32_t bits : {0x3, 0x1, 0x2}) {
+        SCOPED_TRACE(bits);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        win32::DriveConfig drive;
+        drive.hostFolder = folder.string();
+        drive.capacityBytes = 2 * 1024 * 1024;
+        ASSERT_TRUE(win32::MapDrive('S', drive));
+        graph_->SetFileName("S:\\capture.avi");
+        ASSERT_EQ(graph_->Build(bits), com::kSOk);
+        ASSERT_EQ(graph_->StartDeviceControl(1, -1, 0, 0), com::kSOk);
+        ASSERT_TRUE(Failed(*graph_));
+        EXPECT_EQ(graph_->ErrorKind(), delvar::kErrorAccessOrDiskFull);
+        EXPECT_FALSE(playertest::GraphRuns(*graph_));
+        EXPECT_EQ(graph_->StopAll(), com::kSOk);
+        EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
+        win32::UnmapDrive('S');
+
+        const std::string avi = (folder / "capture.avi").string();
+        const auto size = std::filesystem::file_size(avi);
+        EXPECT_LE(size, drive.capacityBytes);
+        EXPECT_GT(size, drive.capacityBytes / 2) << "the disk was filled";
+        bool ok = false;
+        // A line a stream: "dvvideo,<pictures told>,<pictures told>,<pictures read>" and
+        // "pcm_s16le,N/A,<sample frames told>,<chunks read>".
+        const std::string counted =
+            playertest::RunTool("ffprobe -v error -count_frames -count_packets -show_entries "
+                                "stream=codec_name,nb_frames,duration_ts,nb_read_packets -of csv=p=0 '" +
+                                    avi + "' 2>&1",
+                                &ok);
+        EXPECT_TRUE(ok) << counted;
+        const auto field = [](const std::string& line, int n) {
+            size_t at = 0;
+            for (int i = 0; i < n && at != std::string::npos; ++i) at = line.find(',', at) + 1;
+            return std::atoll(line.c_str() + at);
+        };
+        std::istringstream lines(counted);
+        std::string picture, sound;
+        if ((bits & 0x1) != 0) std::getline(lines, picture);
+        if ((bits & 0x2) != 0) std::getline(lines, sound);
+        const long long pictures = field(picture, 3);
+        if ((bits & 0x1) != 0) {
+            EXPECT_EQ(picture.substr(0, 8), "dvvideo,") << counted;
+            EXPECT_GE(pictures, 8) << counted;
+            EXPECT_EQ(field(picture, 1), pictures) << "the header's pictures: " << counted;
+        }
+        // The strict read of every packet, with the sound it decodes to judge the header's length by.
+        const std::string pcm = (folder / "sound.pcm").string();
+        const std::string strict = playertest::RunTool(
+            "ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi + "' " +
+                ((bits & 0x2) != 0 ? "-map 0:a -f s16le -y '" + pcm + "'" : "-f null -") + " 2>&1",
+            &ok);
+        EXPECT_TRUE(ok) << strict;
+        if ((bits & 0x2) == 0) continue;
+        EXPECT_EQ(sound.substr(0, 10), "pcm_s16le,") << counted;
+        const auto samples = static_cast<long long>(std::filesystem::file_size(pcm) / 4);
+        EXPECT_EQ(field(sound, 2), samples) << "the header's sound: " << counted;
+        if ((bits & 0x1) != 0)
+            EXPECT_NEAR(double(samples), double(pictures) * 48000 * 1001 / 30000, 1602)
+                << "the sound beside the pictures";
+        else
+            EXPECT_GT(samples, 48000) << "the disk filled with sound";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A capture into a folder closed to writing: the writer cannot make the file, the start answers the
+// system's access-denied error after its second try and leaves the failed state with the
+// access-or-disk-full error kind.
+TEST_F(DvCaptureGraph, ACaptureIntoAClosedFolderAnswersAccessDenied) {
+    const std::filesystem::path folder = playertest::ScratchPath("closed-folder");
+    std::filesystem::remove_all(folder);
+    const ClosedFolder closed(folder);
+    ASSERT_TRUE(closed.Closed()) << "the folder could not be closed to writing";
+    win32::DriveConfig drive;
+    drive.hostFolder = folder.string();
+    ASSERT_TRUE(win32::MapDrive('S', drive));
+    graph_->SetFileName("S:\\capture.avi");
+    ASSERT_EQ(graph_->Build(0x3), com::kSOk);
+    win32::SetTimedWaitsElapseForTesting(true); // the second second's wait before the retry
+    EXPECT_EQ(uint32_t(graph_->StartDeviceControl(1, -1, 0, 0)), 0x80070005u);
+    win32::SetTimedWaitsElapseForTesting(false);
+    EXPECT_EQ(graph_->State(), delvar::kGraphFailed);
+    EXPECT_EQ(graph_->ErrorKind(), delvar::kErrorAccessOrDiskFull);
+    EXPECT_FALSE(playertest::GraphRuns(*graph_));
+    EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
+    win32::UnmapDrive('S');
+    EXPECT_FALSE(std::filesystem::exists(folder / "capture.avi"));
 }
 
 } // namespace

@@ -101,6 +101,33 @@ protected:
         return seconds;
     }
 
+    // The video renderer of the rendered file gives way to a sample grabber (asked for `wanted`, null
+    // for what the decoder gives) that hands every picture to the callback, into a null renderer.
+    void GrabPicturesInstead(dshow::ISampleGrabberCB* callback, const dshow::MediaType* wanted) {
+        Ref<dshow::IBaseFilter> renderer;
+        ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.Out()), com::kSOk);
+        Ref<dshow::IPin> rendererIn;
+        ASSERT_EQ(renderer->FindPin(u"Input", rendererIn.Out()), com::kSOk);
+        Ref<dshow::IPin> decoded;
+        ASSERT_EQ(rendererIn->ConnectedTo(decoded.Out()), com::kSOk);
+        ASSERT_EQ(graph->RemoveFilter(renderer.Get()), com::kSOk);
+        Ref<dshow::IBaseFilter> grabber;
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidSampleGrabber, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIBaseFilter, grabber.OutVoid()),
+                  com::kSOk);
+        ASSERT_EQ(graph->AddFilter(grabber.Get(), u"Grabber"), com::kSOk);
+        Ref<dshow::ISampleGrabber> control;
+        ASSERT_EQ(dshow::QueryRef(grabber.Get(), dshow::kIidISampleGrabber, control), com::kSOk);
+        if (wanted != nullptr) ASSERT_EQ(control->SetMediaType(wanted), com::kSOk);
+        ASSERT_EQ(control->SetCallback(callback, 1), com::kSOk);
+        Ref<dshow::IPin> grabberIn;
+        Ref<dshow::IPin> grabberOut;
+        ASSERT_EQ(grabber->FindPin(u"Input", grabberIn.Out()), com::kSOk);
+        ASSERT_EQ(grabber->FindPin(u"Output", grabberOut.Out()), com::kSOk);
+        ASSERT_EQ(graph->Connect(decoded.Get(), grabberIn.Get()), com::kSOk);
+        ASSERT_EQ(graph->Render(grabberOut.Get()), com::kSOk);
+    }
+
     Ref<dshow::IGraphBuilder> graph;
     std::string folder_; // the host folder of the test's files
 };
@@ -356,32 +383,11 @@ TEST_F(GraphStandIn, ARangeAndTheGrabbersPictures) {
     const std::u16string clip = MakeClip();
     ASSERT_EQ(graph->RenderFile(clip.c_str(), nullptr), com::kSOk);
     // The video renderer gives way to a grabber (24-bit pictures) and a null renderer.
-    Ref<dshow::IBaseFilter> renderer;
-    ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.Out()), com::kSOk);
-    Ref<dshow::IPin> rendererIn;
-    ASSERT_EQ(renderer->FindPin(u"Input", rendererIn.Out()), com::kSOk);
-    Ref<dshow::IPin> decoded;
-    ASSERT_EQ(rendererIn->ConnectedTo(decoded.Out()), com::kSOk);
-    ASSERT_EQ(graph->RemoveFilter(renderer.Get()), com::kSOk);
-    Ref<dshow::IBaseFilter> grabber;
-    ASSERT_EQ(com::CoCreateInstance(dshow::kClsidSampleGrabber, nullptr, com::kClsctxInprocServer,
-                                    dshow::kIidIBaseFilter, grabber.OutVoid()),
-              com::kSOk);
-    ASSERT_EQ(graph->AddFilter(grabber.Get(), u"Grabber"), com::kSOk);
-    Ref<dshow::ISampleGrabber> control;
-    ASSERT_EQ(dshow::QueryRef(grabber.Get(), dshow::kIidISampleGrabber, control), com::kSOk);
     dshow::MediaType wanted;
     wanted.majorType = dshow::kMediaTypeVideo;
     wanted.subtype = dshow::kSubtypeRGB24;
-    ASSERT_EQ(control->SetMediaType(&wanted), com::kSOk);
     Times times;
-    ASSERT_EQ(control->SetCallback(&times, 1), com::kSOk);
-    Ref<dshow::IPin> grabberIn;
-    Ref<dshow::IPin> grabberOut;
-    ASSERT_EQ(grabber->FindPin(u"Input", grabberIn.Out()), com::kSOk);
-    ASSERT_EQ(grabber->FindPin(u"Output", grabberOut.Out()), com::kSOk);
-    ASSERT_EQ(graph->Connect(decoded.Get(), grabberIn.Get()), com::kSOk);
-    ASSERT_EQ(graph->Render(grabberOut.Get()), com::kSOk);
+    GrabPicturesInstead(&times, &wanted);
 
     Ref<dshow::IMediaSeeking> seeking;
     ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaSeeking, seeking), com::kSOk);
@@ -625,6 +631,68 @@ TEST_F(GraphStandIn, TheDvSplitterReadsThePalStandardFromTheFrameWhenTheTypeHasN
         EXPECT_EQ(sound.size(), size_t(1920) * 4) << "frame " << k;
         EXPECT_LT(std::count(sound.begin(), sound.end(), 0), std::ptrdiff_t(sound.size()) / 2)
             << "frame " << k << ": the tone, not silence";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of widths and heights that are no multiple of 16 (MJPEG), and DV: the video decoder's
+// bottom-up 24-bit rows hold, in every column, what ffmpeg decodes through the same bilinear conversion.
+TEST_F(GraphStandIn, DecodedPicturesOfEveryWidthAreFfmpegsPixelForPixel) {
+    struct Case {
+        int32_t width, height;
+        const char* codec;
+    };
+    const Case cases[] = {{318, 242, "mjpeg"}, {322, 242, "mjpeg"}, {324, 238, "mjpeg"},
+                          {426, 250, "mjpeg"}, {854, 470, "mjpeg"}, {720, 480, "dvvideo -pix_fmt yuv411p"}};
+    for (const Case& c : cases) {
+        const std::string dimensions = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(dimensions);
+        const std::string host = folder_ + "/width-" + dimensions + ".avi";
+        int status = -1;
+        std::string printed;
+        outsidetool::MadeOnce("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + dimensions +
+                                  ":rate=25 -frames:v 3 -threads 1 -c:v " + c.codec,
+                              host, &status, &printed);
+        ASSERT_EQ(status, 0) << "ffmpeg is missing or failed (scripts/packages.txt): " << printed;
+        const std::string theirs =
+            outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -i '" + host +
+                                 "' -sws_flags bilinear -pix_fmt bgr24 -f rawvideo - 2>/dev/null",
+                             &status);
+        ASSERT_EQ(status, 0);
+        const size_t rowBytes = size_t(c.width) * 3;
+        ASSERT_EQ(theirs.size(), 3 * rowBytes * size_t(c.height));
+
+        graph.Reset();
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIGraphBuilder, graph.OutVoid()),
+                  com::kSOk);
+        std::u16string path = u"C:";
+        for (char ch : host) path.push_back(ch == '/' ? u'\\' : char16_t(ch));
+        ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), com::kSOk);
+        Kept pictures;
+        GrabPicturesInstead(&pictures, nullptr);
+        Ref<dshow::IMediaFilter> timing;
+        ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+        ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+        ASSERT_GE(RunToCompletion(), 0.0);
+        ASSERT_EQ(pictures.samples.size(), 3u);
+        // The grabber's rows run bottom-up, each padded to 4 bytes.
+        const size_t stride = (rowBytes + 3) & ~size_t(3);
+        const std::vector<uint8_t>& ours = pictures.samples[1];
+        ASSERT_EQ(ours.size(), stride * size_t(c.height));
+        size_t differing = 0;
+        std::string first;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (size_t x = 0; x < rowBytes; ++x) {
+                const auto mine = char(ours[size_t(c.height - 1 - y) * stride + x]);
+                const char reference = theirs[rowBytes * size_t(c.height) + size_t(y) * rowBytes + x];
+                if (mine == reference) continue;
+                if (differing++ == 0) first = std::to_string(x / 3) + "," + std::to_string(y);
+            }
+        EXPECT_EQ(differing, 0u) << "first at " << first;
     }
 }
 
