@@ -659,7 +659,10 @@ private:
         scaler_ = sws_getCachedContext(scaler_, width, height, AVPixelFormat(frame_->format), width, height,
                                        AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler_) return com::kEFail;
-        picture_.assign(size_t(stride) * size_t(height), 0);
+        // Zeroed only when the size changes: the conversion writes every pixel of every row, and the
+        // rows' padding, never written, stays zero.
+        if (picture_.size() != size_t(stride) * size_t(height))
+            picture_.assign(size_t(stride) * size_t(height), 0);
         // Bottom-up: the top source row goes to the last memory row.
         uint8_t* rows[4] = {picture_.data() + size_t(stride) * size_t(height - 1), nullptr, nullptr, nullptr};
         int strides[4] = {-stride, 0, 0, 0};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -107,9 +108,21 @@ void NoteBlit(const BlitCall& call) {
     if (record.on) record.calls.push_back(call);
 }
 
+// A bitmap's pixel memory, zeroed when it is made. It comes from calloc, which hands out memory that
+// is fresh from the system as it is, without writing zeros over it again: frame-sized sections made
+// picture after picture are then not cleared twice. Null when there is no memory for it.
+struct FreePixels {
+    void operator()(uint8_t* pixels) const { std::free(pixels); }
+};
+using PixelMemory = std::unique_ptr<uint8_t[], FreePixels>;
+
+PixelMemory ZeroedPixels(size_t bytes) {
+    return PixelMemory(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+}
+
 struct Bitmap {
     detail::DibFormat format;
-    std::unique_ptr<uint8_t[]> memory;
+    PixelMemory memory;
     uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
     bool stock = false;
     bool section = true; // false for the device-dependent bitmaps of CreateBitmap
@@ -167,7 +180,7 @@ public:
     Registry() {
         auto stock = std::make_shared<Bitmap>();
         ReadMonochromeFormat(1, 1, stock->format);
-        stock->memory = std::make_unique<uint8_t[]>(4);
+        stock->memory = ZeroedPixels(4);
         stock->stock = true;
         stockId_ = Add(std::move(stock));
     }
@@ -370,7 +383,7 @@ HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bit
     if (usage != kDibRgbColors || section || offset != 0 ||
         !detail::ReadDibFormat(bitmapInfo, bitmap->format))
         return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
     // The section keeps a full-size table for indexed pixels, so that every index has an entry.
     if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
@@ -393,7 +406,7 @@ std::shared_ptr<Bitmap> MakeScreenBitmap(int32_t width, int32_t height) {
     header[14] = 32; // bits per pixel; BI_RGB
     auto bitmap = std::make_shared<Bitmap>();
     if (!detail::ReadDibFormat(header, bitmap->format)) return nullptr;
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     return bitmap->memory ? bitmap : nullptr;
 }
 
@@ -437,7 +450,7 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
     auto bitmap = std::make_shared<Bitmap>();
     if (!ReadMonochromeFormat(width, -height, bitmap->format))
         return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
     bitmap->section = false;
     const int32_t wordRow = (width + 15) / 16 * 2;
@@ -606,7 +619,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
     auto bitmap = std::make_shared<Bitmap>();
     if (!detail::ReadDibFormat(info, bitmap->format))
         return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
     if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
     bitmap->section = false;
