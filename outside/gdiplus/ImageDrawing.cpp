@@ -505,7 +505,8 @@ struct SeparableTaps {
 
 // A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
 // the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
-// pair's packed weights four times over.
+// pair's packed weights four times over. For the 256-bit forms each four pairs are kept in the order
+// 0, 2, 1, 3, so that pairs 0 and 2, and 1 and 3, are one 256-bit load each.
 struct WeightPair {
     __m128i four;
 };
@@ -517,7 +518,8 @@ struct ColumnWindows {
 
 // False when a folded weight leaves 16 bits or a position's taps do not fit its window (never for the
 // kernels drawn here, whose windows are made to hold their reach).
-bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, ColumnWindows& windows) {
+bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, bool wide,
+                  ColumnWindows& windows) {
     const int32_t span = int32_t(columns.start.size()) - 1;
     const int32_t taps = 2 * pairs;
     windows.pairs = pairs;
@@ -546,9 +548,12 @@ bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, C
         for (int32_t t = 0; t < taps; ++t)
             if (folded[size_t(t)] < INT16_MIN || folded[size_t(t)] > INT16_MAX) return false;
         windows.start[size_t(k)] = first;
-        for (int32_t q = 0; q < pairs; ++q)
-            windows.weight[size_t(k) * size_t(pairs) + size_t(q)].four = _mm_set1_epi32(
+        static constexpr int32_t kWideOrder[4] = {0, 2, 1, 3};
+        for (int32_t q = 0; q < pairs; ++q) {
+            const int32_t at = wide ? (q & ~3) + kWideOrder[q & 3] : q;
+            windows.weight[size_t(k) * size_t(pairs) + size_t(at)].four = _mm_set1_epi32(
                 PackedPair(int16_t(folded[2 * size_t(q)]), int16_t(folded[2 * size_t(q) + 1])));
+        }
     }
     return true;
 }
@@ -642,33 +647,79 @@ bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t pairs
 }
 
 #if defined(__x86_64__)
-// FixedAcross over windows of eight pixels (four pairs) in 256 bits, C of them a column (or the
-// windows' pairs over four for C = 0): each eight pixels in one load, each half's four pixels as two
-// interleaved pairs, the two halves' sums added at the end.
-template <int C>
-__attribute__((target("avx2"))) void FixedAcrossWide(const ARGB* pixels, const ColumnWindows& windows,
-                                                     int32_t span, int16_t* out) {
-    const int32_t chunks = C > 0 ? C : windows.pairs / 4;
+// The 256-bit sums of one column's window of FixedAcrossWide below (each half holding two of its pairs),
+// for `chunks` eights of pixels from p (stepped 8 x bytes a pixel) and the column's weights.
+template <int C, bool Bgr24>
+__attribute__((target("avx2"))) __m256i WindowSums(const uint8_t* p, const WeightPair* weight,
+                                                   int32_t chunks) {
+    constexpr int32_t kBytes = Bgr24 ? 3 : 4;
     const __m256i zero = _mm256_setzero_si256();
-    const __m128i half = _mm_set1_epi32(1 << 7);
-    // Within each 128-bit half: the first two pixels' channels side by side, then the other two's.
-    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
-                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const WeightPair* weight = windows.weight.data();
-    for (int32_t k = 0; k < span; ++k) {
-        const ARGB* p = pixels + windows.start[size_t(k)];
-        __m256i sums = zero;
-        for (int32_t c = 0; c < chunks; ++c, weight += 4, p += 8) {
-            const __m256i eight =
-                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs);
-            // Pairs 0 and 2 (one per half), then pairs 1 and 3.
-            const __m256i even = _mm256_set_m128i(weight[2].four, weight[0].four);
-            const __m256i odd = _mm256_set_m128i(weight[3].four, weight[1].four);
-            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even));
-            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
+    // Within each 128-bit half: the first two pixels' channels side by side, then the other two's (for
+    // 3-byte pixels the alpha bytes cleared, then set).
+    const __m256i pairs = Bgr24 ? _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1, 0, 3,
+                                                   1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
+                                : _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
+                                                   1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i opaque = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0,
+                                            0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1);
+    __m256i sums = zero;
+    for (int32_t c = 0; c < (C > 0 ? C : chunks); ++c, weight += 4, p += 8 * kBytes) {
+        __m256i eight;
+        if constexpr (Bgr24) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+            eight = _mm256_or_si256(
+                _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), pairs),
+                opaque);
+        } else {
+            eight = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs);
         }
+        // Pairs 0 and 2 (one per half), then pairs 1 and 3.
+        const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight));
+        const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 2));
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even));
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
+    }
+    return sums;
+}
+
+// FixedAcross over windows of eight pixels (four pairs) in 256 bits, C of them a column (or the
+// windows' pairs over four for C = 0): each eight pixels as one vector, each half's four pixels as two
+// interleaved pairs, the two halves' sums added at the end, two columns at a time. The row's pixels are
+// premultiplied ARGB, or with Bgr24 opaque 3-byte pixels (blue, green, red) read where they lie in the
+// picture, alpha 255 put in as the row widened to ARGB holds it (the same products, so the same sums).
+// Eight 3-byte pixels are two loads of 16 bytes, the second 12 bytes on, so a window reads 4 bytes past
+// its pixels: a column whose window starts at `tailStart` or later reads instead from `tail`, a copy of
+// the row's pixels from `tailStart` on with room behind them. Without Bgr24 the tail is not used.
+template <int C, bool Bgr24>
+__attribute__((target("avx2"))) void FixedAcrossWide(const uint8_t* row, const uint8_t* tail,
+                                                     int32_t tailStart, const ColumnWindows& windows,
+                                                     int32_t span, int16_t* out) {
+    constexpr int32_t kBytes = Bgr24 ? 3 : 4;
+    const int32_t chunks = C > 0 ? C : windows.pairs / 4;
+    auto window = [&](int32_t k) {
+        const int32_t start = windows.start[size_t(k)];
+        return !Bgr24 || start < tailStart ? row + kBytes * size_t(start)
+                                           : tail + kBytes * size_t(start - tailStart);
+    };
+    const WeightPair* weight = windows.weight.data();
+    const size_t step = 4 * size_t(chunks);
+    const __m256i halves = _mm256_set1_epi32(1 << 7);
+    int32_t k = 0;
+    for (; k + 1 < span; k += 2) {
+        const __m256i a = WindowSums<C, Bgr24>(window(k), weight + size_t(k) * step, chunks);
+        const __m256i b = WindowSums<C, Bgr24>(window(k + 1), weight + size_t(k + 1) * step, chunks);
+        __m256i sum =
+            _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31));
+        sum = _mm256_srai_epi32(_mm256_add_epi32(sum, halves), 8); // 14 fraction bits down to 6
+        // Column k's four values in the low 64 bits of the first half, k + 1's in the second's.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(sum, sum), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm256_castsi256_si128(packed));
+    }
+    if (k < span) {
+        const __m256i sums = WindowSums<C, Bgr24>(window(k), weight + size_t(k) * step, chunks);
         __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8);
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 7)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
     }
 }
@@ -745,7 +796,7 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
     if (reach == 0) return true; // no column covered
     const int32_t columnPairs = wide ? 4 * ((reach + 7) / 8) : (reach + 1) / 2;
     ColumnWindows windows;
-    if (!BuildWindows(columns, columnPairs, region.width, windows)) return false;
+    if (!BuildWindows(columns, columnPairs, region.width, wide, windows)) return false;
 
     // A source row as the resampler reads it: premultiplied, followed by transparent black so that a
     // window of a row narrower than the window stays inside it.
@@ -766,12 +817,26 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
         return line.data();
     };
 
+    // With 256-bit vectors, 24-bit rows of a picture that is not the target are read where they lie
+    // (the region is then never read whole): a window that would read past its row's end reads from a
+    // copy of the row's last pixels instead.
     using Across = void (*)(const ARGB*, const ColumnWindows&, int32_t, int16_t*);
     Across acrossForm = nullptr;
 #if defined(__x86_64__)
-    if (wide) acrossForm = columnPairs == 4 ? FixedAcrossWide<1> : FixedAcrossWide<0>;
+    const bool rows24 = wide && kLittleEndian && !region.filled && source.format == PixelFormat24bppRGB;
+    using AcrossBytes =
+        void (*)(const uint8_t*, const uint8_t*, int32_t, const ColumnWindows&, int32_t, int16_t*);
+    AcrossBytes acrossBytes = nullptr;
+    if (wide) {
+        if (rows24)
+            acrossBytes = columnPairs == 4 ? FixedAcrossWide<1, true> : FixedAcrossWide<0, true>;
+        else
+            acrossBytes = columnPairs == 4 ? FixedAcrossWide<1, false> : FixedAcrossWide<0, false>;
+    }
+    const int32_t tailStart = std::max(0, region.width - windowLength - 2);
+    std::vector<uint8_t> tail(rows24 ? 3 * size_t(region.width - tailStart) + 32 : 0, 0);
 #endif
-    if (!acrossForm) {
+    if (!wide) {
         static constexpr Across kAcross[kFixedUnrolledPairs] = {FixedAcross<1>, FixedAcross<2>,
                                                                 FixedAcross<3>, FixedAcross<4>};
         acrossForm = columnPairs <= kFixedUnrolledPairs ? kAcross[columnPairs - 1] : FixedAcross<0>;
@@ -790,6 +855,18 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
         int16_t* out = ring.data() + slot * rowValues;
         if (ringRow[slot] == s) return out;
         ringRow[slot] = s;
+#if defined(__x86_64__)
+        if (rows24) {
+            const uint8_t* row = source.Row(region.y0 + s) + 3 * size_t(region.x0);
+            std::memcpy(tail.data(), row + 3 * size_t(tailStart), 3 * size_t(region.width - tailStart));
+            acrossBytes(row, tail.data(), tailStart, windows, span, out);
+            return out;
+        }
+        if (acrossBytes) {
+            acrossBytes(reinterpret_cast<const uint8_t*>(sourceRow(s)), nullptr, 0, windows, span, out);
+            return out;
+        }
+#endif
         acrossForm(sourceRow(s), windows, span, out);
         return out;
     };

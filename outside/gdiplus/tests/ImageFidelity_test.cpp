@@ -132,7 +132,8 @@ TEST(ImageFidelityTest, LongWindowsStayWithinAStepOfTheGeneralPathInBothVectorWi
     // Reductions whose kernels span 9 to about 260 taps a side, onto clear targets: the fixed-point
     // sums within a step of the floating-point ones (compared premultiplied, as translucent channels
     // divided by alpha magnify a step), off-by-one channels the exception, and the 128-bit and 256-bit
-    // forms byte for byte the same. Sources upright and upside down, whole and partly off the picture.
+    // forms byte for byte the same. Sources upright, upside down and mirrored, whole and partly off the
+    // picture.
     struct Shape {
         int32_t width, height, targetWidth, targetHeight;
         InterpolationMode mode;
@@ -148,12 +149,15 @@ TEST(ImageFidelityTest, LongWindowsStayWithinAStepOfTheGeneralPathInBothVectorWi
     int64_t steps = 0, channels = 0;
     for (const Shape& shape : shapes)
         for (PixelFormat from : {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB})
-            for (bool flip : {false, true})
+            for (int32_t turn : {0, 1, 2})
                 for (int32_t left : {0, -3}) {
                     SCOPED_TRACE(::testing::Message()
                                  << shape.width << " x " << shape.height << " to " << shape.targetWidth
                                  << " x " << shape.targetHeight << ", format " << from
-                                 << (flip ? ", upside down" : "") << ", from x " << left);
+                                 << (turn == 1   ? ", upside down"
+                                     : turn == 2 ? ", mirrored"
+                                                 : "")
+                                 << ", from x " << left);
                     std::vector<uint8_t> pixels = RandomPicture(shape.width, shape.height, from, random);
                     auto source =
                         Bitmap::FromScan0(shape.width, shape.height,
@@ -161,6 +165,8 @@ TEST(ImageFidelityTest, LongWindowsStayWithinAStepOfTheGeneralPathInBothVectorWi
                     const int32_t w = shape.targetWidth, h = shape.targetHeight;
                     const Point upright[3] = {{1, 1}, {1 + w, 1}, {1, 1 + h}};
                     const Point upsideDown[3] = {{1, 1 + h}, {1 + w, 1 + h}, {1, 1}};
+                    const Point mirrored[3] = {{1 + w, 1}, {1, 1}, {1 + w, 1 + h}};
+                    const Point* corners = turn == 0 ? upright : turn == 1 ? upsideDown : mirrored;
                     auto draw = [&](bool fast, bool wide, int64_t* fixed) {
                         std::vector<uint8_t> out(size_t(w + 2) * size_t(h + 2) * 4, 0);
                         auto target =
@@ -170,8 +176,8 @@ TEST(ImageFidelityTest, LongWindowsStayWithinAStepOfTheGeneralPathInBothVectorWi
                         detail::SetDrawFastPaths(fast);
                         detail::SetDrawWideVectors(wide);
                         const int64_t before = detail::FixedPointScalesOnThisThread();
-                        EXPECT_EQ(graphics->DrawImage(source.get(), flip ? upsideDown : upright, 3, left, 0,
-                                                      shape.width, shape.height, UnitPixel),
+                        EXPECT_EQ(graphics->DrawImage(source.get(), corners, 3, left, 0, shape.width,
+                                                      shape.height, UnitPixel),
                                   Ok);
                         *fixed = detail::FixedPointScalesOnThisThread() - before;
                         detail::SetDrawFastPaths(true);
