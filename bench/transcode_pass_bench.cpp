@@ -2,7 +2,8 @@
 // that ffmpeg makes once per size: the engine decodes it through its decoder set, scales it and
 // re-encodes it with the MPEG video transcoder plug-in to the project's NTSC DVD settings; beside it
 // ffmpeg, one thread for decoding, filtering and encoding alike, makes the same clip a DVD stream
-// (-target ntsc-dvd). Each run transcodes a fresh project in a folder of its own (also across
+// (-target ntsc-dvd), also with the engine's two B pictures. Each run transcodes a fresh project in a folder
+// of its own (also across
 // --benchmark_repetitions); the import and the movie are made outside the timed part. The time is the
 // time waited; cpu_s counts the CPU time of every thread (the engine decodes on its reader's graph
 // thread while the pulling thread scales and encodes; ffmpeg's is the child process's). The engine's
@@ -185,17 +186,19 @@ BENCHMARK(BM_EngineTranscodePass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Argument: the clip's height. The thread count is given for the decoder (before the input), the filter
+// Arguments: the clip's height, and the B pictures between references: 0 as -target ntsc-dvd has it, 2
+// as the engine's settings ask. The thread count is given for the decoder (before the input), the filter
 // graph and the encoder (after it).
 void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
     const int height = int(state.range(0));
+    const std::string bPictures = state.range(1) != 0 ? " -bf " + std::to_string(state.range(1)) : "";
     if (!PassSetup().ready || !PassSetup().HasClip(height)) {
         state.SkipWithError("no clip");
         return;
     }
     const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + PassSetup().host +
                                 "/work/clip" + std::to_string(height) +
-                                ".mp4' -an -filter_threads 1 -threads 1 -target ntsc-dvd '" +
+                                ".mp4' -an -filter_threads 1 -threads 1 -target ntsc-dvd" + bPictures + " '" +
                                 PassSetup().host + "/work/ffmpeg.mpg' >/dev/null 2>&1";
     const double before = ChildrenCpuSeconds();
     for (auto _ : state)
@@ -204,9 +207,8 @@ void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
         benchmark::Counter(ChildrenCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FfmpegTargetNtscDvd)
-    ->Arg(720)
-    ->Arg(1080)
-    ->ArgName("height")
+    ->ArgsProduct({{720, 1080}, {0, 2}})
+    ->ArgNames({"height", "bframes"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -75,7 +75,10 @@ void BuildTaps(const Kernel& kernel, double c, double widen, int32_t count, Taps
     const int32_t first = int32_t(std::floor(c - reach)) + 1;
     const int32_t last = int32_t(std::floor(c + reach));
     double sum = 0.0;
-    std::vector<double> raw;
+    // The raw weights, in memory the thread keeps from call to call (taps are built per column, row and
+    // pixel).
+    thread_local std::vector<double> raw;
+    raw.clear();
     for (int32_t i = first; i <= last; ++i) {
         const double w = KernelWeight(kernel.kind, (i - c) / widen);
         if (w == 0.0) continue;
