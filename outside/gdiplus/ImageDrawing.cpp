@@ -508,8 +508,9 @@ struct SeparableTaps {
 
 // A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
 // the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
-// pair's packed weights four times over. For the 256-bit forms each four pairs are kept in the order
-// 0, 2, 1, 3, so that pairs 0 and 2, and 1 and 3, are one 256-bit load each.
+// pair's packed weights four times over. For the 256-bit forms, whose windows are whole eights of pixels
+// and may end in a half (four pixels, two pairs), each whole four pairs are kept in the order 0, 2, 1, 3,
+// so that pairs 0 and 2, and 1 and 3, are one 256-bit load each.
 struct WeightPair {
     __m128i four;
 };
@@ -552,8 +553,9 @@ bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, b
             if (folded[size_t(t)] < INT16_MIN || folded[size_t(t)] > INT16_MAX) return false;
         windows.start[size_t(k)] = first;
         static constexpr int32_t kWideOrder[4] = {0, 2, 1, 3};
+        const int32_t whole = wide ? pairs & ~3 : 0; // pairs in whole fours; the last two stay in order
         for (int32_t q = 0; q < pairs; ++q) {
-            const int32_t at = wide ? (q & ~3) + kWideOrder[q & 3] : q;
+            const int32_t at = q < whole ? (q & ~3) + kWideOrder[q & 3] : q;
             windows.weight[size_t(k) * size_t(pairs) + size_t(at)].four = _mm_set1_epi32(
                 PackedPair(int16_t(folded[2 * size_t(q)]), int16_t(folded[2 * size_t(q) + 1])));
         }
@@ -651,8 +653,9 @@ bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t pairs
 
 #if defined(__x86_64__)
 // The 256-bit sums of one column's window of FixedAcrossWide below (each half holding two of its pairs),
-// for `chunks` eights of pixels from p (stepped 8 x bytes a pixel) and the column's weights.
-template <int C, bool Bgr24>
+// for C eights of pixels from p (or `chunks` for C < 0; stepped 8 x bytes a pixel) and with Half four
+// pixels more, and the column's weights.
+template <int C, bool Half, bool Bgr24>
 __attribute__((target("avx2"))) __m256i WindowSums(const uint8_t* p, const WeightPair* weight,
                                                    int32_t chunks) {
     constexpr int32_t kBytes = Bgr24 ? 3 : 4;
@@ -666,7 +669,7 @@ __attribute__((target("avx2"))) __m256i WindowSums(const uint8_t* p, const Weigh
     const __m256i opaque = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0,
                                             0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1);
     __m256i sums = zero;
-    for (int32_t c = 0; c < (C > 0 ? C : chunks); ++c, weight += 4, p += 8 * kBytes) {
+    for (int32_t c = 0; c < (C >= 0 ? C : chunks); ++c, weight += 4, p += 8 * kBytes) {
         __m256i eight;
         if constexpr (Bgr24) {
             const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -683,35 +686,46 @@ __attribute__((target("avx2"))) __m256i WindowSums(const uint8_t* p, const Weigh
         sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even));
         sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
     }
+    if constexpr (Half) {
+        // Four pixels in 128 bits, their two pairs' sums added to the first half.
+        const __m128i none = _mm_setzero_si128();
+        __m128i four = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                        _mm256_castsi256_si128(pairs));
+        if constexpr (Bgr24) four = _mm_or_si128(four, _mm256_castsi256_si128(opaque));
+        const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(four, none), weight[0].four),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(four, none), weight[1].four));
+        sums = _mm256_add_epi32(sums, _mm256_inserti128_si256(zero, sum, 0));
+    }
     return sums;
 }
 
-// FixedAcross over windows of eight pixels (four pairs) in 256 bits, C of them a column (or the
-// windows' pairs over four for C = 0): each eight pixels as one vector, each half's four pixels as two
-// interleaved pairs, the two halves' sums added at the end, two columns at a time. The row's pixels are
-// premultiplied ARGB, or with Bgr24 opaque 3-byte pixels (blue, green, red) read where they lie in the
-// picture, alpha 255 put in as the row widened to ARGB holds it (the same products, so the same sums).
-// Eight 3-byte pixels are two loads of 16 bytes, the second 12 bytes on, so a window reads 4 bytes past
-// its pixels: a column whose window starts at `tailStart` or later reads instead from `tail`, a copy of
-// the row's pixels from `tailStart` on with room behind them. Without Bgr24 the tail is not used.
-template <int C, bool Bgr24>
+// FixedAcross over windows of whole eights of pixels (four pairs), C of them a column (or the windows'
+// own count for C < 0), and with Half four pixels (two pairs) more, in 256 bits: each eight pixels as
+// one vector, each half's four pixels as two interleaved pairs, the two halves' sums added at the end,
+// two columns at a time. The row's pixels are premultiplied ARGB, or with Bgr24 opaque 3-byte pixels
+// (blue, green, red) read where they lie in the picture, alpha 255 put in as the row widened to ARGB
+// holds it (the same products, so the same sums). Four 3-byte pixels are a load of 16 bytes, so a window
+// reads 4 bytes past its pixels: a column whose window starts at `tailStart` or later reads instead from
+// `tail`, a copy of the row's pixels from `tailStart` on with room behind them. Without Bgr24 the tail is
+// not used.
+template <int C, bool Half, bool Bgr24>
 __attribute__((target("avx2"))) void FixedAcrossWide(const uint8_t* row, const uint8_t* tail,
                                                      int32_t tailStart, const ColumnWindows& windows,
                                                      int32_t span, int16_t* out) {
     constexpr int32_t kBytes = Bgr24 ? 3 : 4;
-    const int32_t chunks = C > 0 ? C : windows.pairs / 4;
+    const int32_t chunks = C >= 0 ? C : windows.pairs / 4;
     auto window = [&](int32_t k) {
         const int32_t start = windows.start[size_t(k)];
         return !Bgr24 || start < tailStart ? row + kBytes * size_t(start)
                                            : tail + kBytes * size_t(start - tailStart);
     };
     const WeightPair* weight = windows.weight.data();
-    const size_t step = 4 * size_t(chunks);
+    const size_t step = size_t(windows.pairs);
     const __m256i halves = _mm256_set1_epi32(1 << 7);
     int32_t k = 0;
     for (; k + 1 < span; k += 2) {
-        const __m256i a = WindowSums<C, Bgr24>(window(k), weight + size_t(k) * step, chunks);
-        const __m256i b = WindowSums<C, Bgr24>(window(k + 1), weight + size_t(k + 1) * step, chunks);
+        const __m256i a = WindowSums<C, Half, Bgr24>(window(k), weight + size_t(k) * step, chunks);
+        const __m256i b = WindowSums<C, Half, Bgr24>(window(k + 1), weight + size_t(k + 1) * step, chunks);
         __m256i sum =
             _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31));
         sum = _mm256_srai_epi32(_mm256_add_epi32(sum, halves), 8); // 14 fraction bits down to 6
@@ -720,11 +734,21 @@ __attribute__((target("avx2"))) void FixedAcrossWide(const uint8_t* row, const u
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm256_castsi256_si128(packed));
     }
     if (k < span) {
-        const __m256i sums = WindowSums<C, Bgr24>(window(k), weight + size_t(k) * step, chunks);
+        const __m256i sums = WindowSums<C, Half, Bgr24>(window(k), weight + size_t(k) * step, chunks);
         __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
         sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 7)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
     }
+}
+
+// The 256-bit across form for windows of `pairs` pairs (whole fours, and maybe a last two).
+using AcrossBytes = void (*)(const uint8_t*, const uint8_t*, int32_t, const ColumnWindows&, int32_t,
+                             int16_t*);
+template <bool Bgr24> AcrossBytes WideAcrossFor(int32_t pairs) {
+    if (pairs == 2) return FixedAcrossWide<0, true, Bgr24>;
+    if (pairs == 4) return FixedAcrossWide<1, false, Bgr24>;
+    if (pairs == 6) return FixedAcrossWide<1, true, Bgr24>;
+    return pairs % 4 != 0 ? FixedAcrossWide<-1, true, Bgr24> : FixedAcrossWide<-1, false, Bgr24>;
 }
 
 // FixedDown eight pixels at a time in 256 bits; the same sums, holding and laying of colours.
@@ -797,7 +821,11 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
     // Either holds the farthest reach of a column's taps.
     const int32_t reach = columns.MaxReach();
     if (reach == 0) return true; // no column covered
-    const int32_t columnPairs = wide ? 4 * ((reach + 7) / 8) : (reach + 1) / 2;
+    // Pairs a column needs; the wide form takes them in fours, and a last two as a half.
+    const int32_t needed = (reach + 1) / 2;
+    const int32_t columnPairs = !wide || needed % 4 == 0 ? needed
+                                : needed % 4 <= 2        ? (needed & ~3) + 2
+                                                         : (needed & ~3) + 4;
     ColumnWindows windows;
     if (!BuildWindows(columns, columnPairs, region.width, wide, windows)) return false;
 
@@ -827,15 +855,8 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
     Across acrossForm = nullptr;
 #if defined(__x86_64__)
     const bool rows24 = wide && kLittleEndian && !region.filled && source.format == PixelFormat24bppRGB;
-    using AcrossBytes =
-        void (*)(const uint8_t*, const uint8_t*, int32_t, const ColumnWindows&, int32_t, int16_t*);
     AcrossBytes acrossBytes = nullptr;
-    if (wide) {
-        if (rows24)
-            acrossBytes = columnPairs == 4 ? FixedAcrossWide<1, true> : FixedAcrossWide<0, true>;
-        else
-            acrossBytes = columnPairs == 4 ? FixedAcrossWide<1, false> : FixedAcrossWide<0, false>;
-    }
+    if (wide) acrossBytes = rows24 ? WideAcrossFor<true>(columnPairs) : WideAcrossFor<false>(columnPairs);
     const int32_t tailStart = std::max(0, region.width - windowLength - 2);
     std::vector<uint8_t> tail(rows24 ? 3 * size_t(region.width - tailStart) + 32 : 0, 0);
 #endif
