@@ -1,13 +1,15 @@
-// The transcode pass over a movie of a 10 s 1280 x 720 H.264 clip (30000/1001, no sound) that ffmpeg
-// makes once: the engine decodes it through its decoder set, scales it and re-encodes it with the
-// MPEG video transcoder plug-in to the project's NTSC DVD settings; beside it ffmpeg, one thread,
-// makes the same clip a DVD stream (-target ntsc-dvd). Each run transcodes a fresh project in a folder
-// of its own (also across --benchmark_repetitions); the
-// import and the movie are made outside the timed part. The time is the time waited; cpu_s counts
-// the CPU time of every thread (the engine decodes on its reader's graph thread while the pulling
-// thread scales and encodes; ffmpeg's is the child process's). The engine's encoder settings put two
-// B pictures between references (the transcoder sets the plug-in's M parameter to 2), which
-// -target ntsc-dvd does not: their motion search in both directions costs time the engine asks for.
+// The transcode pass over a movie of a 10 s H.264 clip (1280 x 720 or 1920 x 1080, 30000/1001, no sound)
+// that ffmpeg makes once per size: the engine decodes it through its decoder set, scales it and
+// re-encodes it with the MPEG video transcoder plug-in to the project's NTSC DVD settings; beside it
+// ffmpeg, one thread for decoding, filtering and encoding alike, makes the same clip a DVD stream
+// (-target ntsc-dvd), also with the engine's two B pictures. Each run transcodes a fresh project in a folder
+// of its own (also across
+// --benchmark_repetitions); the import and the movie are made outside the timed part. The time is the
+// time waited; cpu_s counts the CPU time of every thread (the engine decodes on its reader's graph
+// thread while the pulling thread scales and encodes; ffmpeg's is the child process's). The engine's
+// encoder settings put two B pictures between references (the transcoder sets the plug-in's M parameter
+// to 2), which -target ntsc-dvd does not: their motion search in both directions costs time the engine
+// asks for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -51,20 +53,19 @@ namespace {
 
 constexpr const char* kClipSeconds = "10";
 
-// B: with the clip in work\ and the MPEG video plug-in in app\TranscoderPlugins; the decoder set and
-// the transcoder registry made once. Removed when the program ends.
+// The clip's width for its height (16:9).
+int ClipWidth(int height) {
+    return height * 16 / 9;
+}
+
+// B: with the MPEG video plug-in in app\TranscoderPlugins; the decoder set and the transcoder registry
+// made once. Removed when the program ends.
 struct TranscodeBenchSetup {
     TranscodeBenchSetup() : drive("transcode_pass_bench") {
         host = drive.hostFolder();
         std::error_code error;
         std::filesystem::create_directories(host + "/work", error);
         std::filesystem::create_directories(host + "/app/TranscoderPlugins", error);
-        const std::string clip = host + "/work/clip.mp4";
-        const std::string command = std::string("ffmpeg -nostdin -v error -y -f lavfi -i "
-                                                "testsrc2=size=1280x720:rate=30000/1001 -t ") +
-                                    kClipSeconds + " -threads 1 -c:v libx264 -pix_fmt yuv420p '" + clip +
-                                    "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 || !std::filesystem::is_regular_file(clip)) return;
         std::filesystem::copy_file(BenchPath("TRANSCODE_BENCH_PLUGIN"),
                                    host + "/app/TranscoderPlugins/mpv.dll",
                                    std::filesystem::copy_options::overwrite_existing, error);
@@ -81,6 +82,16 @@ struct TranscodeBenchSetup {
         };
         (void)InstallSessionHooks(hooks);
         ready = CreateTranscoderRegistry() == 0;
+    }
+    // The clip of the height in work\clip<height>.mp4, made on first use; false when ffmpeg failed.
+    bool HasClip(int height) {
+        const std::string clip = host + "/work/clip" + std::to_string(height) + ".mp4";
+        if (std::filesystem::is_regular_file(clip)) return true;
+        const std::string command =
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(ClipWidth(height)) +
+            "x" + std::to_string(height) + ":rate=30000/1001 -t " + kClipSeconds +
+            " -threads 1 -c:v libx264 -pix_fmt yuv420p '" + clip + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 && std::filesystem::is_regular_file(clip);
     }
     BenchDrive drive;
     std::string host;
@@ -106,13 +117,13 @@ TranscodeBenchSetup& PassSetup() {
     return setup;
 }
 
-// A new NTSC project in B:\work\pN with the clip imported and made a movie.
+// A new NTSC project in B:\work\pN with the clip of the height imported and made a movie.
 struct TranscodeBenchProject {
     NodePtr root{new AVTree(InternName("DR"))};
     DREditor project;
     bool ready = false;
 
-    explicit TranscodeBenchProject(int number) : project(root->AsMultiNode(), AVUndoAccessor()) {
+    TranscodeBenchProject(int number, int height) : project(root->AsMultiNode(), AVUndoAccessor()) {
         project.BindSchema(8);
         const std::string folder = "B:\\work\\p" + std::to_string(number);
         FileSpec(folder).CreateFolder();
@@ -123,8 +134,8 @@ struct TranscodeBenchProject {
         SourceMediaImporter importer(decoders);
         std::vector<SFEditor> imported;
         const std::vector<std::string> alone;
-        ImportMediaFile(project, FileSpec("B:\\work\\clip.mp4"), FileSpec(folder), importer, Tickler(),
-                        imported, &alone);
+        ImportMediaFile(project, FileSpec("B:\\work\\clip" + std::to_string(height) + ".mp4"),
+                        FileSpec(folder), importer, Tickler(), imported, &alone);
         if (imported.empty()) return;
         BasicSessionFileMgr manager(imported.front());
         DVDStream video;
@@ -138,8 +149,10 @@ struct TranscodeBenchProject {
     }
 };
 
+// Argument: the clip's height (720 or 1080).
 void BM_EngineTranscodePass(benchmark::State& state) {
-    if (!PassSetup().ready) {
+    const int height = int(state.range(0));
+    if (!PassSetup().ready || !PassSetup().HasClip(height)) {
         state.SkipWithError("no clip, plug-in or decoder set");
         return;
     }
@@ -149,7 +162,7 @@ void BM_EngineTranscodePass(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<TranscodeBenchProject>(++number);
+        auto fresh = std::make_unique<TranscodeBenchProject>(++number, height);
         if (!fresh->ready) {
             state.SkipWithError("the clip was not imported");
             return;
@@ -166,22 +179,37 @@ void BM_EngineTranscodePass(benchmark::State& state) {
     }
     state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EngineTranscodePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineTranscodePass)
+    ->Arg(720)
+    ->Arg(1080)
+    ->ArgName("height")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
+// Arguments: the clip's height, and the B pictures between references: 0 as -target ntsc-dvd has it, 2
+// as the engine's settings ask. The thread count is given for the decoder (before the input), the filter
+// graph and the encoder (after it).
 void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
-    if (!PassSetup().ready) {
+    const int height = int(state.range(0));
+    const std::string bPictures = state.range(1) != 0 ? " -bf " + std::to_string(state.range(1)) : "";
+    if (!PassSetup().ready || !PassSetup().HasClip(height)) {
         state.SkipWithError("no clip");
         return;
     }
     const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + PassSetup().host +
-                                "/work/clip.mp4' -an -target ntsc-dvd '" + PassSetup().host +
-                                "/work/ffmpeg.mpg' >/dev/null 2>&1";
+                                "/work/clip" + std::to_string(height) +
+                                ".mp4' -an -filter_threads 1 -threads 1 -target ntsc-dvd" + bPictures + " '" +
+                                PassSetup().host + "/work/ffmpeg.mpg' >/dev/null 2>&1";
     const double before = ChildrenCpuSeconds();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
     state.counters["cpu_s"] =
         benchmark::Counter(ChildrenCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FfmpegTargetNtscDvd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegTargetNtscDvd)
+    ->ArgsProduct({{720, 1080}, {0, 2}})
+    ->ArgNames({"height", "bframes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

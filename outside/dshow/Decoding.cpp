@@ -657,7 +657,10 @@ private:
         const int32_t height = frame_->height;
         const int32_t stride = Stride(width);
         if (!rows_) rows_ = std::make_unique<avload::PictureRows>();
-        picture_.assign(size_t(stride) * size_t(height), 0);
+        // Zeroed only when the size changes: the conversion writes every pixel of every row, and the
+        // rows' padding, never written, stays zero.
+        if (picture_.size() != size_t(stride) * size_t(height))
+            picture_.assign(size_t(stride) * size_t(height), 0);
         // Bottom-up: the top source row goes to the last memory row.
         if (!rows_->Convert(*frame_, width, height, AV_PIX_FMT_BGR24,
                             {picture_.data() + size_t(stride) * size_t(height - 1), -ptrdiff_t(stride)},

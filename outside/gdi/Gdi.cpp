@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -107,9 +108,81 @@ void NoteBlit(const BlitCall& call) {
     if (record.on) record.calls.push_back(call);
 }
 
+// Pixel memory of large bitmaps deleted lately, kept for bitmaps of the same size made after them: a
+// picture made and deleted frame after frame (video frames on their way through a chain) then takes
+// memory whose pages the process already has, instead of having the system fault in and clear fresh
+// pages each time, which costs several times the clearing. Blocks of at least kKeptBlockBytes are kept,
+// at most kKeptBlocks of them and kKeptBytes in all, the oldest given back first. Safe from any thread;
+// it lives as long as the process, since bitmaps may be deleted as it ends.
+class KeptPixels {
+public:
+    static KeptPixels& Get() {
+        static KeptPixels* kept = new KeptPixels; // never deleted: see above
+        return *kept;
+    }
+    // A kept block of exactly `bytes`, or null.
+    uint8_t* Take(size_t bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto block = blocks_.begin(); block != blocks_.end(); ++block)
+            if (block->bytes == bytes) {
+                uint8_t* memory = block->memory;
+                total_ -= bytes;
+                blocks_.erase(block);
+                return memory;
+            }
+        return nullptr;
+    }
+    // Keeps the block, or frees it when it is too small; frees the oldest kept blocks to make room.
+    void Give(uint8_t* memory, size_t bytes) {
+        if (bytes < kKeptBlockBytes || bytes > kKeptBytes) return std::free(memory);
+        std::vector<uint8_t*> freed;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (!blocks_.empty() && (blocks_.size() >= kKeptBlocks || total_ + bytes > kKeptBytes)) {
+                freed.push_back(blocks_.front().memory);
+                total_ -= blocks_.front().bytes;
+                blocks_.erase(blocks_.begin());
+            }
+            blocks_.push_back({memory, bytes});
+            total_ += bytes;
+        }
+        for (uint8_t* block : freed) std::free(block);
+    }
+
+private:
+    static constexpr size_t kKeptBlockBytes = size_t(1) << 20;
+    static constexpr size_t kKeptBlocks = 8;
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
+    struct Block {
+        uint8_t* memory;
+        size_t bytes;
+    };
+    std::mutex mutex_;
+    std::vector<Block> blocks_; // oldest first
+    size_t total_ = 0;
+};
+
+// A bitmap's pixel memory, zeroed when it is made: a kept block of its size cleared, else fresh memory
+// from calloc (which does not write zeros over pages fresh from the system). Deleted, a large block is
+// kept for the next bitmap of its size. Null when there is no memory for it.
+struct FreePixels {
+    size_t bytes = 0;
+    void operator()(uint8_t* pixels) const { KeptPixels::Get().Give(pixels, bytes); }
+};
+using PixelMemory = std::unique_ptr<uint8_t[], FreePixels>;
+
+PixelMemory ZeroedPixels(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (uint8_t* kept = KeptPixels::Get().Take(bytes)) {
+        std::memset(kept, 0, bytes);
+        return PixelMemory(kept, FreePixels{bytes});
+    }
+    return PixelMemory(static_cast<uint8_t*>(std::calloc(bytes, 1)), FreePixels{bytes});
+}
+
 struct Bitmap {
     detail::DibFormat format;
-    std::unique_ptr<uint8_t[]> memory;
+    PixelMemory memory;
     uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
     bool stock = false;
     bool section = true; // false for the device-dependent bitmaps of CreateBitmap
@@ -167,7 +240,7 @@ public:
     Registry() {
         auto stock = std::make_shared<Bitmap>();
         ReadMonochromeFormat(1, 1, stock->format);
-        stock->memory = std::make_unique<uint8_t[]>(4);
+        stock->memory = ZeroedPixels(4);
         stock->stock = true;
         stockId_ = Add(std::move(stock));
     }
@@ -370,7 +443,7 @@ HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bit
     if (usage != kDibRgbColors || section || offset != 0 ||
         !detail::ReadDibFormat(bitmapInfo, bitmap->format))
         return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
     // The section keeps a full-size table for indexed pixels, so that every index has an entry.
     if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
@@ -393,7 +466,7 @@ std::shared_ptr<Bitmap> MakeScreenBitmap(int32_t width, int32_t height) {
     header[14] = 32; // bits per pixel; BI_RGB
     auto bitmap = std::make_shared<Bitmap>();
     if (!detail::ReadDibFormat(header, bitmap->format)) return nullptr;
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     return bitmap->memory ? bitmap : nullptr;
 }
 
@@ -437,7 +510,7 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
     auto bitmap = std::make_shared<Bitmap>();
     if (!ReadMonochromeFormat(width, -height, bitmap->format))
         return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
     bitmap->section = false;
     const int32_t wordRow = (width + 15) / 16 * 2;
@@ -606,7 +679,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
     auto bitmap = std::make_shared<Bitmap>();
     if (!detail::ReadDibFormat(info, bitmap->format))
         return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
-    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    bitmap->memory = ZeroedPixels(size_t(bitmap->format.imageBytes));
     if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
     if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
     bitmap->section = false;

@@ -56,9 +56,6 @@ double KernelWeight(KernelKind kind, double t) {
     return 0.0;
 }
 
-// Taps far apart enough to keep very strong reductions affordable.
-constexpr double kMaxWiden = 32.0;
-
 // The source samples (indexes below `count`, clamped) and normalised weights for the sample
 // position c, given in pixel-centre coordinates (pixel i is centred on i).
 struct Taps {
@@ -78,7 +75,10 @@ void BuildTaps(const Kernel& kernel, double c, double widen, int32_t count, Taps
     const int32_t first = int32_t(std::floor(c - reach)) + 1;
     const int32_t last = int32_t(std::floor(c + reach));
     double sum = 0.0;
-    std::vector<double> raw;
+    // The raw weights, in memory the thread keeps from call to call (taps are built per column, row and
+    // pixel).
+    thread_local std::vector<double> raw;
+    raw.clear();
     for (int32_t i = first; i <= last; ++i) {
         const double w = KernelWeight(kernel.kind, (i - c) / widen);
         if (w == 0.0) continue;
@@ -261,6 +261,7 @@ void FlushRow(const detail::RasterView& target, int32_t y, int32_t x0, const std
 
 std::atomic<bool> drawFastPaths{true};
 std::atomic<bool> drawWideVectors{true};
+thread_local int64_t fixedPointScales = 0;
 
 // ---- Same-size copies and conversions ----------------------------------------------------------
 
@@ -405,20 +406,22 @@ void CopySameSize(const detail::RasterView& source, const detail::RasterView& ta
 }
 
 // ---- Fixed-point separable scaling ------------------------------------------------------------
-// For axis-aligned smooth scaling with at most eight taps a side (every enlargement, reductions down
-// to a quarter without the high-quality widening, and the high-quality reductions down to half size
-// with the cubic and a quarter with the triangle): each source row is first resampled across into
-// 16-bit premultiplied channels with 6 fraction bits, then each target row sums up to eight such
-// rows. The sums stay well inside their integers: a channel times the weights' absolute sum (below
-// 1.3 for the cubic) keeps the 16-bit values under 2^15, and their weighted sums under 2^31. Weights have 14
-// fraction bits and sum to exactly one, so flat colours stay exact and weights that are multiples of 1/16384
-// give exact sums; otherwise a channel may land one step away from the floating-point resampler's where its
-// exact value lies near a half. Both passes have a 128-bit form and a 256-bit form (taken where the
-// processor has it), which add the same products and so give the same pixels.
+// For axis-aligned smooth scaling by any factor (enlargements, and reductions however strong, with
+// as many taps a side as the kernel spans): each source row is first resampled across into 16-bit
+// premultiplied channels with 6 fraction bits, then each target row sums as many such rows as it has
+// taps. The sums stay well inside their integers: a channel times the weights' absolute sum (below 1.3
+// for the cubic, however far it is widened) keeps the 16-bit values under 2^15, and their weighted sums
+// under 2^31. Weights have 14 fraction bits and sum to exactly one, so flat colours stay exact and
+// weights that are multiples of 1/16384 give exact sums; otherwise a channel may land one step away from
+// the floating-point resampler's where its exact value lies near a half. Both passes have a 128-bit form
+// and a 256-bit form (taken where the processor has it), which add the same integer products and so give
+// the same pixels. Short windows (up to eight taps across, eight rows down) have forms of their own with
+// the tap count fixed; longer ones loop over their pairs.
 #if defined(__SSE2__)
 
-constexpr int32_t kFixedMaxTaps = 8;
 constexpr int32_t kFixedOne = 1 << 14;
+// The most pairs of taps that have a form of their own.
+constexpr int32_t kFixedUnrolledPairs = 4;
 
 bool WideVectors() {
 #if defined(__x86_64__)
@@ -429,24 +432,31 @@ bool WideVectors() {
 #endif
 }
 
-// Taps of one sample position padded to whole pairs with zero weights, with weights of 14 fraction
-// bits that sum to exactly kFixedOne: the largest takes the rounding. A padding tap takes the index
-// after the last (within the `length` samples of the line, else the last again), so that the taps
-// of a position lie within 2 x pairs neighbouring samples from its first.
+// Taps of one sample position padded to `pairs` whole pairs with zero weights, with weights of 14
+// fraction bits that sum to exactly kFixedOne: each is the step between the rounded running sums of the
+// weights before and after it, so that none lies more than a step from its exact value however many
+// taps there are. A padding tap takes the index after the last (within the `length` samples of the
+// line, else the last again), so that the taps of a position lie within 2 x pairs neighbouring samples
+// from its first when their indices do.
 void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t pairs, int32_t length,
                int32_t* outIndex, int16_t* outWeight) {
-    int16_t w[2 * kFixedMaxTaps] = {};
-    int32_t sum = 0, largest = 0;
-    for (int32_t t = 0; t < count; ++t) {
-        w[t] = int16_t(std::lround(double(weight[t]) * kFixedOne));
-        sum += w[t];
-        if (w[t] > w[largest]) largest = t;
-    }
-    w[largest] = int16_t(w[largest] + (kFixedOne - sum));
+    double total = 0.0;
+    for (int32_t t = 0; t < count; ++t) total += double(weight[t]);
+    double running = 0.0;
+    int32_t before = 0;
     for (int32_t t = 0; t < 2 * pairs; ++t) {
+        if (t < count) {
+            running += double(weight[t]);
+            const int32_t after =
+                t + 1 == count ? kFixedOne : int32_t(std::lround(running / total * double(kFixedOne)));
+            outIndex[t] = index[t];
+            outWeight[t] = int16_t(after - before);
+            before = after;
+            continue;
+        }
         const int32_t next = index[count - 1] + (t - count + 1);
-        outIndex[t] = t < count ? index[t] : next < length ? next : index[count - 1];
-        outWeight[t] = w[t];
+        outIndex[t] = next < length ? next : index[count - 1];
+        outWeight[t] = 0;
     }
 }
 
@@ -472,45 +482,83 @@ __m128i FixedHeld(__m128i s0, __m128i s1, __m128i s2, __m128i s3) {
     return _mm_packus_epi16(low, high);
 }
 
+// The sample taps of the covered target columns (flat, as in the floating-point path) and of
+// each target row (rows not drawn have none).
+struct SeparableTaps {
+    std::vector<int32_t> start, index;
+    std::vector<float> weight;
+    int32_t MaxCount() const {
+        int32_t most = 0;
+        for (size_t k = 0; k + 1 < start.size(); ++k) most = std::max(most, start[k + 1] - start[k]);
+        return most;
+    }
+    // The most neighbouring samples one position's taps reach over, from its lowest index to its
+    // highest (taps of weight 0 are left out of a position, so this may pass its count).
+    int32_t MaxReach() const {
+        int32_t most = 0;
+        for (size_t k = 0; k + 1 < start.size(); ++k) {
+            if (start[k + 1] == start[k]) continue;
+            const auto [low, high] =
+                std::minmax_element(index.begin() + start[k], index.begin() + start[k + 1]);
+            most = std::max(most, *high - *low + 1);
+        }
+        return most;
+    }
+};
+
 // A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
 // the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
-// pair's packed weights four times over.
+// pair's packed weights four times over. For the 256-bit forms, whose windows are whole eights of pixels
+// and may end in a half (four pixels, two pairs), each whole four pairs are kept in the order 0, 2, 1, 3,
+// so that pairs 0 and 2, and 1 and 3, are one 256-bit load each.
 struct WeightPair {
     __m128i four;
 };
 struct ColumnWindows {
+    int32_t pairs = 0;
     std::vector<int32_t> start;
     std::vector<WeightPair> weight;
 };
 
-// False when a folded weight leaves 16 bits (never for the kernels drawn here).
-bool BuildWindows(const std::vector<int32_t>& tapStart, const std::vector<int32_t>& tapIndex,
-                  const std::vector<float>& tapWeight, int32_t pairs, int32_t length,
+// False when a folded weight leaves 16 bits or a position's taps do not fit its window (never for the
+// kernels drawn here, whose windows are made to hold their reach).
+bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, bool wide,
                   ColumnWindows& windows) {
-    const int32_t span = int32_t(tapStart.size()) - 1;
+    const int32_t span = int32_t(columns.start.size()) - 1;
     const int32_t taps = 2 * pairs;
+    windows.pairs = pairs;
     windows.start.assign(size_t(span), 0);
     windows.weight.assign(size_t(span) * size_t(pairs), WeightPair{_mm_setzero_si128()});
+    // Taps the picture's edge clamps onto one pixel count apart here, so a position may have more taps
+    // than its window has pixels.
+    const size_t most = 2 * size_t(std::max(pairs, (columns.MaxCount() + 1) / 2));
+    std::vector<int32_t> index(most), folded(static_cast<size_t>(taps));
+    std::vector<int16_t> w(most);
     for (int32_t k = 0; k < span; ++k) {
-        const int32_t n = tapStart[size_t(k) + 1] - tapStart[size_t(k)];
+        const int32_t from = columns.start[size_t(k)];
+        const int32_t n = columns.start[size_t(k) + 1] - from;
         if (n == 0) continue; // not covered: the first pixels, weight 0
-        int32_t index[2 * kFixedMaxTaps];
-        int16_t w[2 * kFixedMaxTaps];
-        FixedTaps(tapIndex.data() + tapStart[size_t(k)], tapWeight.data() + tapStart[size_t(k)], n, pairs,
-                  length, index, w);
-        const int32_t first = std::max(0, std::min(index[0], length - taps));
-        int32_t folded[2 * kFixedMaxTaps] = {};
-        for (int32_t t = 0; t < taps; ++t) {
-            const int32_t at = index[t] - first;
+        FixedTaps(columns.index.data() + from, columns.weight.data() + from, n, (n + 1) / 2, length,
+                  index.data(), w.data());
+        // The padding taps weigh nothing and are left out.
+        const int32_t lowest = *std::min_element(index.begin(), index.begin() + n);
+        const int32_t first = std::max(0, std::min(lowest, length - taps));
+        std::fill(folded.begin(), folded.end(), 0);
+        for (int32_t t = 0; t < n; ++t) {
+            const int32_t at = index[size_t(t)] - first;
             if (at < 0 || at >= taps) return false;
-            folded[at] += w[t];
+            folded[size_t(at)] += w[size_t(t)];
         }
         for (int32_t t = 0; t < taps; ++t)
-            if (folded[t] < INT16_MIN || folded[t] > INT16_MAX) return false;
+            if (folded[size_t(t)] < INT16_MIN || folded[size_t(t)] > INT16_MAX) return false;
         windows.start[size_t(k)] = first;
-        for (int32_t q = 0; q < pairs; ++q)
-            windows.weight[size_t(k) * size_t(pairs) + size_t(q)].four =
-                _mm_set1_epi32(PackedPair(int16_t(folded[2 * q]), int16_t(folded[2 * q + 1])));
+        static constexpr int32_t kWideOrder[4] = {0, 2, 1, 3};
+        const int32_t whole = wide ? pairs & ~3 : 0; // pairs in whole fours; the last two stay in order
+        for (int32_t q = 0; q < pairs; ++q) {
+            const int32_t at = q < whole ? (q & ~3) + kWideOrder[q & 3] : q;
+            windows.weight[size_t(k) * size_t(pairs) + size_t(at)].four = _mm_set1_epi32(
+                PackedPair(int16_t(folded[2 * size_t(q)]), int16_t(folded[2 * size_t(q) + 1])));
+        }
     }
     return true;
 }
@@ -522,25 +570,27 @@ __m128i PairOf(__m128i two) {
 }
 
 // One premultiplied source row (readable for a whole window from each column's start) resampled
-// across into four 16-bit channels per target column.
+// across into four 16-bit channels per target column; P pairs a window, or the windows' own count
+// for P = 0.
 template <int P>
 void FixedAcross(const ARGB* pixels, const ColumnWindows& windows, int32_t span, int16_t* out) {
+    const int32_t pairs = P > 0 ? P : windows.pairs;
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(1 << 7);
     const WeightPair* weight = windows.weight.data();
-    for (int32_t k = 0; k < span; ++k, weight += P) {
+    for (int32_t k = 0; k < span; ++k, weight += pairs) {
         const ARGB* p = pixels + windows.start[size_t(k)];
         __m128i sum = zero;
-        for (int q = 0; q + 1 < P; q += 2) {
+        int32_t q = 0;
+        for (; q + 1 < pairs; q += 2) {
             const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * q));
             sum = _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpacklo_epi8(four, zero)), weight[q].four));
             sum =
                 _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpackhi_epi8(four, zero)), weight[q + 1].four));
         }
-        if constexpr (P % 2 == 1) {
-            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * (P - 1)));
-            sum =
-                _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpacklo_epi8(two, zero)), weight[P - 1].four));
+        if (q < pairs) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * q));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(PairOf(_mm_unpacklo_epi8(two, zero)), weight[q].four));
         }
         sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 fraction bits down to 6
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
@@ -561,31 +611,31 @@ bool LayGroup(ARGB* colours, int32_t n, bool opaque, const detail::RasterView* t
     return allOpaque;
 }
 
-// One target row summed down from 2P resampled rows, four pixels at a time, into `colours`
-// (room for span + 7) as straight ARGB; true when every colour is opaque. With `direct` (a 32-bit
-// RGB or ARGB row at the span's first column, every column covered) the colours are also laid onto
-// the row: opaque groups of four are stored as they are, the rest blended; without it the caller
-// lays them.
+// One target row summed down from 2 x pairs resampled rows (P pairs, or `pairs` for P = 0), four
+// pixels at a time, into `colours` (room for span + 7) as straight ARGB; true when every colour is
+// opaque. With `direct` (a 32-bit RGB or ARGB row at the span's first column, every column covered) the
+// colours are also laid onto the row: opaque groups of four are stored as they are, the rest blended;
+// without it the caller lays them.
 template <int P>
-bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours,
+bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t pairs, int32_t span, ARGB* colours,
                const detail::RasterView* target, int32_t x0, int32_t y) {
-    __m128i w[P];
-    for (int q = 0; q < P; ++q) w[q] = _mm_set1_epi32(weight[q]);
+    const int32_t count = P > 0 ? P : pairs;
     uint8_t* direct = target ? target->Row(y) + 4 * size_t(x0) : nullptr;
     bool allOpaque = true;
     for (int32_t k = 0; k < span; k += 4) {
         __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
-        for (int q = 0; q < P; ++q) {
+        for (int32_t q = 0; q < count; ++q) {
+            const __m128i w = _mm_set1_epi32(weight[q]);
             const int16_t* a = lines[2 * q] + 4 * size_t(k);
             const int16_t* b = lines[2 * q + 1] + 4 * size_t(k);
             const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
             const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8));
             const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
-            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w[q]));
-            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w[q]));
-            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w[q]));
-            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w[q]));
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w));
         }
         const __m128i bytes = FixedHeld(s0, s1, s2, s3);
         // Bytes 3, 7, 11 and 15 are the alphas.
@@ -602,37 +652,111 @@ bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span,
 }
 
 #if defined(__x86_64__)
-// FixedAcross over windows of eight (four pairs) in 256 bits: the window's eight pixels in one load, each
-// half's four pixels as two interleaved pairs, the two halves' sums added.
-__attribute__((target("avx2"))) void FixedAcrossWide(const ARGB* pixels, const ColumnWindows& windows,
-                                                     int32_t span, int16_t* out) {
+// The 256-bit sums of one column's window of FixedAcrossWide below (each half holding two of its pairs),
+// for C eights of pixels from p (or `chunks` for C < 0; stepped 8 x bytes a pixel) and with Half four
+// pixels more, and the column's weights.
+template <int C, bool Half, bool Bgr24>
+__attribute__((target("avx2"))) __m256i WindowSums(const uint8_t* p, const WeightPair* weight,
+                                                   int32_t chunks) {
+    constexpr int32_t kBytes = Bgr24 ? 3 : 4;
     const __m256i zero = _mm256_setzero_si256();
-    const __m128i half = _mm_set1_epi32(1 << 7);
-    // Within each 128-bit half: the first two pixels' channels side by side, then the other two's.
-    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
-                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const WeightPair* weight = windows.weight.data();
-    for (int32_t k = 0; k < span; ++k, weight += 4) {
-        const __m256i eight = _mm256_shuffle_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + windows.start[size_t(k)])), pairs);
+    // Within each 128-bit half: the first two pixels' channels side by side, then the other two's (for
+    // 3-byte pixels the alpha bytes cleared, then set).
+    const __m256i pairs = Bgr24 ? _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1, 0, 3,
+                                                   1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
+                                : _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
+                                                   1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i opaque = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0,
+                                            0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1);
+    __m256i sums = zero;
+    for (int32_t c = 0; c < (C >= 0 ? C : chunks); ++c, weight += 4, p += 8 * kBytes) {
+        __m256i eight;
+        if constexpr (Bgr24) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+            eight = _mm256_or_si256(
+                _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), pairs),
+                opaque);
+        } else {
+            eight = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs);
+        }
         // Pairs 0 and 2 (one per half), then pairs 1 and 3.
-        const __m256i even = _mm256_set_m128i(weight[2].four, weight[0].four);
-        const __m256i odd = _mm256_set_m128i(weight[3].four, weight[1].four);
-        const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even),
-                                              _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
+        const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight));
+        const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 2));
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even));
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
+    }
+    if constexpr (Half) {
+        // Four pixels in 128 bits, their two pairs' sums added to the first half.
+        const __m128i none = _mm_setzero_si128();
+        __m128i four = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                        _mm256_castsi256_si128(pairs));
+        if constexpr (Bgr24) four = _mm_or_si128(four, _mm256_castsi256_si128(opaque));
+        const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(four, none), weight[0].four),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(four, none), weight[1].four));
+        sums = _mm256_add_epi32(sums, _mm256_inserti128_si256(zero, sum, 0));
+    }
+    return sums;
+}
+
+// FixedAcross over windows of whole eights of pixels (four pairs), C of them a column (or the windows'
+// own count for C < 0), and with Half four pixels (two pairs) more, in 256 bits: each eight pixels as
+// one vector, each half's four pixels as two interleaved pairs, the two halves' sums added at the end,
+// two columns at a time. The row's pixels are premultiplied ARGB, or with Bgr24 opaque 3-byte pixels
+// (blue, green, red) read where they lie in the picture, alpha 255 put in as the row widened to ARGB
+// holds it (the same products, so the same sums). Four 3-byte pixels are a load of 16 bytes, so a window
+// reads 4 bytes past its pixels: a column whose window starts at `tailStart` or later reads instead from
+// `tail`, a copy of the row's pixels from `tailStart` on with room behind them. Without Bgr24 the tail is
+// not used.
+template <int C, bool Half, bool Bgr24>
+__attribute__((target("avx2"))) void FixedAcrossWide(const uint8_t* row, const uint8_t* tail,
+                                                     int32_t tailStart, const ColumnWindows& windows,
+                                                     int32_t span, int16_t* out) {
+    constexpr int32_t kBytes = Bgr24 ? 3 : 4;
+    const int32_t chunks = C >= 0 ? C : windows.pairs / 4;
+    auto window = [&](int32_t k) {
+        const int32_t start = windows.start[size_t(k)];
+        return !Bgr24 || start < tailStart ? row + kBytes * size_t(start)
+                                           : tail + kBytes * size_t(start - tailStart);
+    };
+    const WeightPair* weight = windows.weight.data();
+    const size_t step = size_t(windows.pairs);
+    const __m256i halves = _mm256_set1_epi32(1 << 7);
+    int32_t k = 0;
+    for (; k + 1 < span; k += 2) {
+        const __m256i a = WindowSums<C, Half, Bgr24>(window(k), weight + size_t(k) * step, chunks);
+        const __m256i b = WindowSums<C, Half, Bgr24>(window(k + 1), weight + size_t(k + 1) * step, chunks);
+        __m256i sum =
+            _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31));
+        sum = _mm256_srai_epi32(_mm256_add_epi32(sum, halves), 8); // 14 fraction bits down to 6
+        // Column k's four values in the low 64 bits of the first half, k + 1's in the second's.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(sum, sum), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm256_castsi256_si128(packed));
+    }
+    if (k < span) {
+        const __m256i sums = WindowSums<C, Half, Bgr24>(window(k), weight + size_t(k) * step, chunks);
         __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8);
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 7)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
     }
+}
+
+// The 256-bit across form for windows of `pairs` pairs (whole fours, and maybe a last two).
+using AcrossBytes = void (*)(const uint8_t*, const uint8_t*, int32_t, const ColumnWindows&, int32_t,
+                             int16_t*);
+template <bool Bgr24> AcrossBytes WideAcrossFor(int32_t pairs) {
+    if (pairs == 2) return FixedAcrossWide<0, true, Bgr24>;
+    if (pairs == 4) return FixedAcrossWide<1, false, Bgr24>;
+    if (pairs == 6) return FixedAcrossWide<1, true, Bgr24>;
+    return pairs % 4 != 0 ? FixedAcrossWide<-1, true, Bgr24> : FixedAcrossWide<-1, false, Bgr24>;
 }
 
 // FixedDown eight pixels at a time in 256 bits; the same sums, holding and laying of colours.
 template <int P>
 __attribute__((target("avx2"))) bool FixedDownWide(const int16_t* const* lines, const int32_t* weight,
-                                                   int32_t span, ARGB* colours,
+                                                   int32_t pairs, int32_t span, ARGB* colours,
                                                    const detail::RasterView* target, int32_t x0, int32_t y) {
-    __m256i w[P];
-    for (int q = 0; q < P; ++q) w[q] = _mm256_set1_epi32(weight[q]);
+    const int32_t count = P > 0 ? P : pairs;
     const __m256i round = _mm256_set1_epi32(1 << 19);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i most = _mm256_set1_epi16(255);
@@ -642,17 +766,18 @@ __attribute__((target("avx2"))) bool FixedDownWide(const int16_t* const* lines, 
         // Each half of s0 holds pixel k (low) and k + 2 (high) as it goes; s1 k + 1 and k + 3;
         // s2 and s3 the same four later.
         __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
-        for (int q = 0; q < P; ++q) {
+        for (int32_t q = 0; q < count; ++q) {
+            const __m256i w = _mm256_set1_epi32(weight[q]);
             const int16_t* a = lines[2 * q] + 4 * size_t(k);
             const int16_t* b = lines[2 * q + 1] + 4 * size_t(k);
             const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
             const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
             const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16));
             const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 16));
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w[q]));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w[q]));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w[q]));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w[q]));
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w));
         }
         s0 = _mm256_srai_epi32(_mm256_add_epi32(s0, round), 20);
         s1 = _mm256_srai_epi32(_mm256_add_epi32(s1, round), 20);
@@ -683,34 +808,26 @@ __attribute__((target("avx2"))) bool FixedDownWide(const int16_t* const* lines, 
 }
 #endif
 
-// The sample taps of the covered target columns (flat, as in the floating-point path) and of
-// each target row (rows not drawn have none).
-struct SeparableTaps {
-    std::vector<int32_t> start, index;
-    std::vector<float> weight;
-    int32_t MaxCount() const {
-        int32_t most = 0;
-        for (size_t k = 0; k + 1 < start.size(); ++k) most = std::max(most, start[k + 1] - start[k]);
-        return most;
-    }
-};
-
 // Draws rows iy0 .. iy0 + rows.start.size() - 2 of the target span ix0 .. ix0 + span; `covered` marks
 // the columns inside the picture. The source rows come from the region when it was read whole,
 // else from `source` as they are first needed, premultiplied as the region would hold them. False,
-// with nothing drawn, when some position needs more than kFixedMaxTaps taps.
+// with nothing drawn, when a column's folded weights leave 16 bits (see BuildWindows).
 bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
                 const detail::RasterView& target, int32_t ix0, int32_t iy0, int32_t span,
                 const std::vector<uint8_t>& covered, const SeparableTaps& columns,
                 const SeparableTaps& rows) {
-    if (columns.MaxCount() > kFixedMaxTaps || rows.MaxCount() > kFixedMaxTaps) return false;
     const bool wide = WideVectors();
-    // The wide form reads eight-pixel windows; the narrow one windows of the longest column's pairs.
-    const int32_t columnPairs = wide ? 4 : (columns.MaxCount() + 1) / 2;
-    if (columnPairs == 0) return true; // no column covered
+    // The wide form reads windows of whole eights of pixels; the narrow one windows of whole pairs.
+    // Either holds the farthest reach of a column's taps.
+    const int32_t reach = columns.MaxReach();
+    if (reach == 0) return true; // no column covered
+    // Pairs a column needs; the wide form takes them in fours, and a last two as a half.
+    const int32_t needed = (reach + 1) / 2;
+    const int32_t columnPairs = !wide || needed % 4 == 0 ? needed
+                                : needed % 4 <= 2        ? (needed & ~3) + 2
+                                                         : (needed & ~3) + 4;
     ColumnWindows windows;
-    if (!BuildWindows(columns.start, columns.index, columns.weight, columnPairs, region.width, windows))
-        return false;
+    if (!BuildWindows(columns, columnPairs, region.width, wide, windows)) return false;
 
     // A source row as the resampler reads it: premultiplied, followed by transparent black so that a
     // window of a row narrower than the window stays inside it.
@@ -731,28 +848,50 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
         return line.data();
     };
 
-    // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
-    // column, seven spare columns so that pixels can be read eight at a time.
-    constexpr int32_t kRing = 2 * kFixedMaxTaps;
-    const size_t rowValues = (size_t(span) + 7) * 4;
-    std::vector<int16_t> ring(size_t(kRing) * rowValues, 0);
-    int32_t ringRow[kRing];
-    std::fill(ringRow, ringRow + kRing, -1);
-    auto across = [&](int32_t s) -> const int16_t* {
-        int16_t* out = ring.data() + size_t(s % kRing) * rowValues;
-        if (ringRow[s % kRing] == s) return out;
-        ringRow[s % kRing] = s;
-        const ARGB* pixels = sourceRow(s);
+    // With 256-bit vectors, 24-bit rows of a picture that is not the target are read where they lie
+    // (the region is then never read whole): a window that would read past its row's end reads from a
+    // copy of the row's last pixels instead.
+    using Across = void (*)(const ARGB*, const ColumnWindows&, int32_t, int16_t*);
+    Across acrossForm = nullptr;
 #if defined(__x86_64__)
-        if (wide) {
-            FixedAcrossWide(pixels, windows, span, out);
+    const bool rows24 = wide && kLittleEndian && !region.filled && source.format == PixelFormat24bppRGB;
+    AcrossBytes acrossBytes = nullptr;
+    if (wide) acrossBytes = rows24 ? WideAcrossFor<true>(columnPairs) : WideAcrossFor<false>(columnPairs);
+    const int32_t tailStart = std::max(0, region.width - windowLength - 2);
+    std::vector<uint8_t> tail(rows24 ? 3 * size_t(region.width - tailStart) + 32 : 0, 0);
+#endif
+    if (!wide) {
+        static constexpr Across kAcross[kFixedUnrolledPairs] = {FixedAcross<1>, FixedAcross<2>,
+                                                                FixedAcross<3>, FixedAcross<4>};
+        acrossForm = columnPairs <= kFixedUnrolledPairs ? kAcross[columnPairs - 1] : FixedAcross<0>;
+    }
+
+    // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
+    // column, seven spare columns so that pixels can be read eight at a time. The ring holds every
+    // row one target row reads (the farthest reach of a row's taps, and its padding).
+    const int32_t rowPairsMost = (rows.MaxCount() + 1) / 2;
+    const int32_t ringRows = std::max({rows.MaxReach(), 2 * rowPairsMost, 1});
+    const size_t rowValues = (size_t(span) + 7) * 4;
+    std::vector<int16_t> ring(size_t(ringRows) * rowValues, 0);
+    std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
+    auto across = [&](int32_t s) -> const int16_t* {
+        const size_t slot = size_t(s % ringRows);
+        int16_t* out = ring.data() + slot * rowValues;
+        if (ringRow[slot] == s) return out;
+        ringRow[slot] = s;
+#if defined(__x86_64__)
+        if (rows24) {
+            const uint8_t* row = source.Row(region.y0 + s) + 3 * size_t(region.x0);
+            std::memcpy(tail.data(), row + 3 * size_t(tailStart), 3 * size_t(region.width - tailStart));
+            acrossBytes(row, tail.data(), tailStart, windows, span, out);
+            return out;
+        }
+        if (acrossBytes) {
+            acrossBytes(reinterpret_cast<const uint8_t*>(sourceRow(s)), nullptr, 0, windows, span, out);
             return out;
         }
 #endif
-        using Across = void (*)(const ARGB*, const ColumnWindows&, int32_t, int16_t*);
-        static constexpr Across kAcross[kFixedMaxTaps / 2] = {FixedAcross<1>, FixedAcross<2>, FixedAcross<3>,
-                                                              FixedAcross<4>};
-        kAcross[columnPairs - 1](pixels, windows, span, out);
+        acrossForm(sourceRow(s), windows, span, out);
         return out;
     };
 
@@ -763,34 +902,37 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
                         (target.format == PixelFormat32bppARGB || target.format == PixelFormat32bppRGB);
     const bool narrow = kLittleEndian && whole && target.format == PixelFormat24bppRGB;
     std::vector<ARGB> colours(size_t(span) + 7);
-    using Down = bool (*)(const int16_t* const*, const int32_t*, int32_t, ARGB*, const detail::RasterView*,
-                          int32_t, int32_t);
-    // By the row's pairs of taps.
-    static constexpr Down kDown[kFixedMaxTaps / 2] = {FixedDown<1>, FixedDown<2>, FixedDown<3>, FixedDown<4>};
+    using Down = bool (*)(const int16_t* const*, const int32_t*, int32_t, int32_t, ARGB*,
+                          const detail::RasterView*, int32_t, int32_t);
+    // By the row's pairs of taps; the last form takes any count.
+    static constexpr Down kDown[kFixedUnrolledPairs + 1] = {FixedDown<1>, FixedDown<2>, FixedDown<3>,
+                                                            FixedDown<4>, FixedDown<0>};
 #if defined(__x86_64__)
-    static constexpr Down kDownWide[kFixedMaxTaps / 2] = {FixedDownWide<1>, FixedDownWide<2>,
-                                                          FixedDownWide<3>, FixedDownWide<4>};
+    static constexpr Down kDownWide[kFixedUnrolledPairs + 1] = {
+        FixedDownWide<1>, FixedDownWide<2>, FixedDownWide<3>, FixedDownWide<4>, FixedDownWide<0>};
     const Down* down = wide ? kDownWide : kDown;
 #else
     const Down* down = kDown;
 #endif
+    std::vector<int32_t> index(2 * size_t(rowPairsMost));
+    std::vector<int16_t> w(2 * size_t(rowPairsMost));
+    std::vector<int32_t> weight(static_cast<size_t>(rowPairsMost));
+    std::vector<const int16_t*> lines(2 * size_t(rowPairsMost));
     const int32_t rowCount = int32_t(rows.start.size()) - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
         if (n == 0) continue;
         const int32_t pairs = (n + 1) / 2;
-        int32_t index[2 * kFixedMaxTaps];
-        int16_t w[2 * kFixedMaxTaps];
-        int32_t weight[kFixedMaxTaps];
         // Padding rows repeat the last: a row never resampled for this one alone.
         FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
-                  pairs, 0, index, w);
-        for (int32_t q = 0; q < pairs; ++q) weight[q] = PackedPair(w[2 * q], w[2 * q + 1]);
-        const int16_t* lines[2 * kFixedMaxTaps];
-        for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
+                  pairs, 0, index.data(), w.data());
+        for (int32_t q = 0; q < pairs; ++q)
+            weight[size_t(q)] = PackedPair(w[2 * size_t(q)], w[2 * size_t(q) + 1]);
+        for (int32_t t = 0; t < 2 * pairs; ++t) lines[size_t(t)] = across(index[size_t(t)]);
         const detail::RasterView* to = direct ? &target : nullptr;
         ARGB* out = colours.data();
-        const bool opaque = down[pairs - 1](lines, weight, span, out, to, ix0, iy0 + r);
+        const Down form = down[std::min(pairs, kFixedUnrolledPairs + 1) - 1];
+        const bool opaque = form(lines.data(), weight.data(), pairs, span, out, to, ix0, iy0 + r);
         if (direct) continue;
         if (narrow && opaque) {
             detail::NarrowToBgr24(reinterpret_cast<const uint8_t*>(out),
@@ -801,6 +943,7 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
         FlushRow(target, iy0 + r, ix0, colours, covered);
         colours.resize(size_t(span) + 7);
     }
+    ++fixedPointScales;
     return true;
 }
 
@@ -820,6 +963,10 @@ bool DrawFastPaths() {
 
 void SetDrawWideVectors(bool on) {
     drawWideVectors.store(on, std::memory_order_relaxed);
+}
+
+int64_t FixedPointScalesOnThisThread() {
+    return fixedPointScales;
 }
 
 } // namespace detail
@@ -952,10 +1099,17 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
     auto fractionA = [&](double px, double py) { return ((px - p0x) * e2y - (py - p0y) * e2x) / det; };
     auto fractionB = [&](double px, double py) { return (e1x * (py - p0y) - e1y * (px - p0x)) / det; };
 
-    // Source pixels per target pixel along each source axis, for the high-quality reductions.
+    // Source pixels per target pixel along each source axis, for the high-quality reductions, by
+    // whatever factor. Past the region's own extent a wider kernel would only spread its weights over
+    // the same pixels, so it is held there, which bounds a position's taps by about four times the
+    // region's extent (the work of a reduction stays in proportion to the pixels it reads).
     const double lengthX = std::hypot(e1x, e1y), lengthY = std::hypot(e2x, e2y);
-    const double widenX = kernel.widenWhenShrinking ? std::clamp(srcWidth / lengthX, 1.0, kMaxWiden) : 1.0;
-    const double widenY = kernel.widenWhenShrinking ? std::clamp(srcHeight / lengthY, 1.0, kMaxWiden) : 1.0;
+    const double widenX = kernel.widenWhenShrinking
+                              ? std::clamp(srcWidth / lengthX, 1.0, std::max(1.0, double(region.width)))
+                              : 1.0;
+    const double widenY = kernel.widenWhenShrinking
+                              ? std::clamp(srcHeight / lengthY, 1.0, std::max(1.0, double(region.height)))
+                              : 1.0;
 
     // Source position of fractions (a, b) in the region's pixel-centre coordinates; false when
     // the point lies outside the parallelogram or off the image.

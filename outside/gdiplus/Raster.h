@@ -68,6 +68,10 @@ bool DrawFastPaths();
 // Off, they take their 128-bit forms, which give the same pixels: tests compare the two. Process-wide.
 void SetDrawWideVectors(bool on);
 
+// Draws that the fixed-point separable resampler (the fast path of axis-aligned smooth scaling) made on
+// the calling thread, counted from the thread's start: tests see by it which road a draw took.
+int64_t FixedPointScalesOnThisThread();
+
 // Premultiplies red, green and blue by alpha (rounded), and the inverse (0 for alpha 0).
 ARGB Premultiply(ARGB colour);
 ARGB Unpremultiply(ARGB colour);

@@ -93,9 +93,10 @@ struct ContextSlot {
 };
 thread_local ContextSlot t_context;
 
-// The entry's pictures: bilinear scaling, chroma kept at full horizontal resolution through the
-// scaler's internal format.
-constexpr int kEntryFlags = SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+// The entry's pictures: bicubic scaling, which keeps the detail of a frame reduced to or enlarged from
+// the disc and DV sizes as FFmpeg's own tools do (its bilinear taps soften both), chroma kept at full
+// horizontal resolution through the scaler's internal format.
+constexpr int kEntryFlags = SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
 // Into subsampled planes: each chroma sample the mean of the pixels it covers (an area filter). Full
 // horizontal chroma input would resample the chroma with the bilinear taps instead, several dB worse
 // than a standard encoder's conversion.

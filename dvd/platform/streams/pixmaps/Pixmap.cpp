@@ -10,8 +10,10 @@
 #include "outside/win32/LastError.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -25,6 +27,24 @@ gdi::BitmapInfoHeader LoadHeader(const uint8_t* header) {
 
 void StoreHeader(uint8_t* header, const gdi::BitmapInfoHeader& h) {
     std::memcpy(header, &h, sizeof h);
+}
+
+// A GDI+ bitmap for drawing a DIB's pixels from: for uncompressed 24- and 32-bit rows a view of the
+// pixels where they are (the caller keeps them alive and unchanged while it draws), rows in the DIB's
+// order; for any other layout GDI+'s own copy. Null when GDI+ makes none.
+std::unique_ptr<gdiplus::Bitmap> BitmapOverDIB(const uint8_t* header, uint8_t* bits) {
+    const gdi::BitmapInfoHeader h = LoadHeader(header);
+    const bool plain = h.size >= sizeof h && h.planes == 1 && h.compression == gdi::kBiRgb &&
+                       (h.bitCount == 24 || h.bitCount == 32) && h.width > 0 && h.height != 0 &&
+                       h.height != INT32_MIN;
+    const int64_t stride = (int64_t(h.width) * h.bitCount + 31) / 32 * 4;
+    if (!plain || stride > INT32_MAX) return gdiplus::Bitmap::FromGdiDib(header, bits);
+    const int32_t rows = h.height < 0 ? -h.height : h.height;
+    // A bottom-up DIB has its top row last in memory.
+    uint8_t* top = h.height < 0 ? bits : bits + size_t(rows - 1) * size_t(stride);
+    return gdiplus::Bitmap::FromScan0(
+        h.width, rows, int32_t(h.height < 0 ? stride : -stride),
+        h.bitCount == 24 ? gdiplus::PixelFormat24bppRGB : gdiplus::PixelFormat32bppRGB, top);
 }
 
 std::unique_ptr<uint8_t[]> NewHeaderStore() {
@@ -545,10 +565,11 @@ void WinPIPixmap::Draw(PIPixmap* source, const PixelRect& target, const PixelRec
     std::memcpy(sourceHeader, from->header_, headerBytes);
     if (!sameSize && sameDepth && wholeSource && wholeTarget) {
         // A whole-picture resize is resampled with high-quality bicubic interpolation through a
-        // temporary GDI+ copy of the source, in the picture's own orientation; the raster-operation
-        // code does not apply. Indexed pictures are resampled in colour and each result is mapped
-        // to the nearest entry of this section's colour table.
-        std::unique_ptr<gdiplus::Bitmap> bitmap = gdiplus::Bitmap::FromGdiDib(sourceHeader, from->bits_);
+        // temporary GDI+ bitmap of the source (over its own pixels where GDI+ reads their layout as
+        // they are, else a copy), in the picture's own orientation; the raster-operation code does
+        // not apply. Indexed pictures are resampled in colour and each result is mapped to the
+        // nearest entry of this section's colour table.
+        std::unique_ptr<gdiplus::Bitmap> bitmap = BitmapOverDIB(sourceHeader, from->bits_);
         if (!bitmap) ThrowKVErr(kErrOutOfMemory);
         ScopedDc dc(dc_, section_);
         std::unique_ptr<gdiplus::Graphics> graphics = gdiplus::Graphics::FromHDC(dc.Get());
