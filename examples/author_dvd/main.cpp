@@ -750,8 +750,12 @@ int main(int argc, char** argv) {
             DR_String* text = DR_NewString(0, 4096);
             const int32_t code = DR_GetLastErrorMessage(text);
             const std::string said = text ? static_cast<const char*>(text->data) : "";
-            std::cerr << "author_dvd: " << failed.call << ": " << UserPaths(said, name, source, output)
-                      << " (" << code << ")\n";
+            // A recording that failed leaves no image: the user learns which file was not written.
+            const std::string what = failed.call == std::string("DR_BuildVolumeToDisc")
+                                         ? "cannot write " + image.string() + ": "
+                                         : std::string();
+            std::cerr << "author_dvd: " << what << failed.call << ": "
+                      << UserPaths(said, name, source, output) << " (" << code << ")\n";
             DR_FreeString(text);
         }
     }

@@ -47,6 +47,7 @@
 #include "dvd/image/udf/tests/BridgeOutside.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "examples/tests/ProgramRuns.h"
 #include "outside/win32/tests/FileSizeLimit.h"
 
 namespace {
@@ -726,6 +727,25 @@ TEST_F(AuthorDVD, ErrorsNameTheUsersFileAndReasonAndLeaveNothingPartial) {
         << filled;
     EXPECT_EQ(filled.find("O:\\"), std::string::npos) << filled;
     EXPECT_FALSE(fs::exists(full)); // the run made the folder, and took it away again
+
+    // A disk with room for the volume that fills while the disc is recorded: the engine's words for a
+    // full disc and the image the run could not write, and nothing of the run left.
+    const fs::path small = folder_ / "small", kept = folder_ / "small-left";
+    fs::create_directories(small);
+    fs::create_directories(kept);
+    const programruns::Run recorded = programruns::RunOnSmallDisk(
+        {CORVANE_AUTHOR_DVD, (folder_ / "sample.mpg").string(), (small / "out").string()}, small, 30 * 1024,
+        kept, folder_);
+    EXPECT_EQ(recorded.status, 1) << recorded.err;
+    EXPECT_NE(
+        recorded.err.find("author_dvd: cannot write " + (small / "out" / "DVDVolume.iso").string() +
+                          ": DR_BuildVolumeToDisc: Could not complete the last command because:  No free "
+                          "blocks: the image cannot be written to the disc in drive R: "),
+        std::string::npos)
+        << recorded.err;
+    EXPECT_TRUE(fs::is_empty(kept)) << "the run left files on the full disk";
+    fs::remove_all(small);
+    fs::remove_all(kept);
 }
 
 // The progress on a terminal: one line a call, drawn again in place as its steps come (a carriage return
