@@ -460,13 +460,18 @@ TEST_F(EditorTest, ReloadWhileOpenRebuildsInPlaceAndKeepsValues) {
     open();
     effect->setParameter(0, 0.8f);
     vstgui::CControl* before = editor->findControl("GainKnob");
+    ASSERT_NE(before, nullptr);
+    // A mark the skin never sets: a control built anew comes without it. (The
+    // new control's address says nothing: the allocator may hand back the
+    // old one's.)
+    before->setMouseEnabled(false);
     editor->requestSkinReload();
     idle();
     EXPECT_TRUE(editor->controlsReady());
     EXPECT_EQ(editor->controlCount(), 7);
     vstgui::CControl* after = editor->findControl("GainKnob");
     ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);
+    EXPECT_TRUE(after->getMouseEnabled()) << "the control was rebuilt";
     EXPECT_FLOAT_EQ(after->getValue(), 0.8f);
     EXPECT_EQ(editor->resourceCalls.back(), (std::pair<int32_t, int32_t>{2001, 247}));
 }
