@@ -294,7 +294,7 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
     for (size_t k = 0; k < start && k < chain.lines.size(); ++k)
         if (chain.lines[k]) offset += GetLineCharCount(*chain.lines[k]);
     size_t k = start;
-    bool again = false;
+    bool again = false, repeat = false;
     // Every pass moves characters forward or back; a chain of c characters settles within a bounded
     // number of passes, which the guard holds against content that would not.
     size_t guard = 64 + 8 * size_t(std::max(GetChainTextEnd(chain), 0));
@@ -340,9 +340,18 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                 // A line below a fixed box is never found overflowing, so it would pull back the whole
                 // rest of the chain, a word at a time: it keeps its text instead, as it keeps any it has.
                 if (held.Empty()) {
+                    bool pulled = false;
                     if (!BelowFixedBox(layout, chain, *line))
-                        while (PullBack(layout, chain, k)) Relayout(layout, *line);
-                    done = true;
+                        while (PullBack(layout, chain, k)) {
+                            Relayout(layout, *line);
+                            pulled = true;
+                        }
+                    // What is pulled back without a fit test (the rest of a word broken at the end of
+                    // the line, or the first word taken into an empty line) can leave the line
+                    // overflowing: it goes round again and pushes the overflow on, so that a flowed
+                    // chain flowed again keeps its lines.
+                    repeat = pulled && LineOverflows(layout, chain, *line);
+                    done = !repeat;
                 }
             } else {
                 done = true;
@@ -357,8 +366,10 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         if ((!held.Empty() || LineHasHardEnd(*line)) && k + 1 == chain.lines.size())
             static_cast<void>(AppendLineAfter(layout, *line));
         static_cast<void>(PlaceAfter(layout, chain, k + 1));
-        line->contentChanged = 0;
-        if (done || held.Empty()) {
+        line->contentChanged = repeat ? 1 : 0;
+        if (repeat) {
+            repeat = false;
+        } else if (done || held.Empty()) {
             offset += GetLineCharCount(*line);
             ++k;
             again = false;
