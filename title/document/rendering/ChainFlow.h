@@ -28,6 +28,14 @@ struct LineSnapshot {
 };
 std::vector<LineSnapshot> SnapshotLines(LayoutRecord& layout, TextChain& chain, size_t from);
 
+// Pulls the words of the lines after line k back into it (never past a hard end): the rest of a word
+// that continues there, and each word after that fits (tested on the line with the word). True when
+// characters moved. The words are judged in batches against one layout of the line, each batch as long
+// as the line; a line with tabs or records of code 0, or on a path, takes them one at a time as below.
+bool PullBackWords(LayoutRecord& layout, TextChain& chain, size_t k);
+// The same one word at a time, the line laid out again with each before the next is tried.
+bool PullBackWordByWord(LayoutRecord& layout, TextChain& chain, size_t k);
+
 // Flows the chain from the start line (index) on; with a stop line, stops there once nothing is held.
 void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RECORD* stop,
                const std::vector<LineSnapshot>& before);
