@@ -153,6 +153,10 @@ uint32_t KeptAfterSinglePushes(LayoutRecord& layout, TextChain& chain, TE_RECORD
     return std::max<uint32_t>(uint32_t(first), 1);
 }
 
+bool HasCharactersOrHardEnd(const TE_RECORD* line) {
+    return line && (CharacterCount(*line) > 0 || LineHasHardEnd(*line));
+}
+
 // The index of the next line after line k with characters, but never past a hard end: an emptied line
 // that ends its paragraph keeps the following paragraph where it is. The line count when there is none.
 size_t NextSource(const TextChain& chain, size_t k) {
@@ -479,6 +483,13 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         if (chain.lines[k]) offset += GetLineCharCount(*chain.lines[k]);
     size_t k = start;
     bool again = false, repeat = false;
+    // The last line that may give characters back (it has some, or ends hard): past it every line is
+    // empty, and while the flow goes on no line after the one it is at gains any (held characters go
+    // into that line), so it only moves back as pulls empty the lines; a line at or after it has
+    // nothing to pull back, and the flow does not look through the empty lines for it again.
+    size_t lastSource = chain.lines.size();
+    while (lastSource > start && !HasCharactersOrHardEnd(chain.lines[lastSource - 1])) --lastSource;
+    lastSource = lastSource > 0 ? lastSource - 1 : 0;
     // Every pass moves characters forward or back; a chain of c characters settles within a bounded
     // number of passes, which the guard holds against content that would not.
     size_t guard = 64 + 8 * size_t(std::max(GetChainTextEnd(chain), 0));
@@ -524,8 +535,9 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                 // A line below a fixed box is never found overflowing, so it would pull back the whole
                 // rest of the chain, a word at a time: it keeps its text instead, as it keeps any it has.
                 if (held.Empty()) {
-                    const bool pulled =
-                        !BelowFixedBox(layout, chain, *line) && PullBackWords(layout, chain, k);
+                    while (lastSource > k && !HasCharactersOrHardEnd(chain.lines[lastSource])) --lastSource;
+                    const bool pulled = lastSource > k && !BelowFixedBox(layout, chain, *line) &&
+                                        PullBackWords(layout, chain, k);
                     // What is pulled back without a fit test (the rest of a word broken at the end of
                     // the line, or the first word taken into an empty line) can leave the line
                     // overflowing: it goes round again and pushes the overflow on, so that a flowed
