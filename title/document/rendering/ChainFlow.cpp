@@ -293,13 +293,14 @@ bool PullBackWords(LayoutRecord& layout, TextChain& chain, size_t k) {
     // The pulls that one at a time would make are found from the characters alone; a batch of them is
     // appended and the line laid out once, and they are judged in order against that one layout as each
     // would be against its own: the first that needs a fit test and fails ends them, and what came
-    // after it goes back. Each batch is as long as the line is, so a line that takes many words is laid
-    // out a few times in all, not once for each word.
+    // after it goes back. The first batch is one pull (a full line mostly takes no word, and then costs
+    // what one pull costs), each later one as long as the line is, so that a line that takes many words
+    // is laid out a few times in all, not once for each word.
     const bool hardEnd = LineHasHardEnd(line);
     bool pulled = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const uint32_t had = CharacterCount(line);
-        const size_t budget = std::max<size_t>(64, had);
+        const size_t budget = first ? 1 : std::max<size_t>(64, had);
         std::vector<TakenPull> pulls;
         HeldCharacters held(layout);
         TextCharacter context = LastCharacterOfLine(&line.characters);
@@ -456,8 +457,12 @@ bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
 
 uint32_t FitCount(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
     const Bounds box = LineBox(layout, chain, line);
+    // Blanks are passed over, as the overflow test passes them over: a space before the box's left
+    // edge would otherwise cut the line back to that space and push every word on, while the same
+    // words taken back one by one fit.
     for (uint32_t i = 0; i < CharacterCount(line); ++i)
-        if (Outside(CharacterCell(layout, line, i), box)) return i == 0 ? 0 : i - 1;
+        if (!IsBlankCharacter(line.characters[i]) && Outside(CharacterCell(layout, line, i), box))
+            return i == 0 ? 0 : i - 1;
     return 0;
 }
 

@@ -16,7 +16,7 @@ Bounds LineBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line);
 // Neither alphabetic, nor a digit, nor punctuation, no logo and no tab.
 bool IsBlankCharacter(const TextCharacter& c);
 bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
-// The index before the first character outside the box (0 for the first one, or when all fit).
+// The index before the first non-blank character outside the box (0 for the first one, or when all fit).
 uint32_t FitCount(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
 
 // One line's state as a flow snapshot keeps it.

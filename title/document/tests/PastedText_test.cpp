@@ -3,8 +3,9 @@
 // screen aspect 1 the fixed box those of a greedy fill by the font file's own advances and kerning. The built
 // layout, saved and loaded round after round as the layout engine moves it, comes back the same object by
 // object (geometry, text and chain properties) and draws the same frame, at screen aspects from 0.9 to
-// 1.778; so do free lines, block chains and boxes whose text runs outside the safe title area, and a
-// tab of a chain whose properties a caller set. xmllint reads every file saved.
+// 1.778; so do free lines, block chains and boxes whose text runs outside the safe title area (a crawl's
+// block chain whose lines start with a space left of it among them), and a tab of a chain whose
+// properties a caller set. xmllint reads every file saved.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -431,6 +432,57 @@ TEST_F(PastedText, ATabStandsWhereTheReloadPutsIt) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Model(loaded), built);
     EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A block chain of a crawl typed one key at a time at (66, 304), left of the safe title area at the
+// screen aspect 1.5, so that lines start with a space outside the area's left edge: that space, passed
+// over by the overflow test, must not cut the line back to itself when the line takes the words after
+// it, or each save moved them on a character per line.
+TEST_F(PastedText, ABlankLeftOfTheSafeTitleAreaKeepsTheWordsAfterIt) {
+    const LDLayout layout = Keep(LDCreateLayoutSized(kFrameWidth, kFrameHeight, 1.5));
+    ASSERT_NE(layout, nullptr);
+    const uint32_t td = document_test::DejaVuDescription(layout, kTextSize);
+    ASSERT_NE(td, 0u);
+    ASSERT_EQ(LDSetDefaultTextDescription(layout, td), 1);
+    LDSetEffectType(layout, 2);
+    LDSetGrowthDirection(layout, 1);
+    const uint16_t id = LDCreateObject(layout, 0, 66, 304, 200);
+    ASSERT_NE(id, 0);
+    LDSetLineAlignment(layout, id, 0);
+    restrel::ChainProperty p{};
+    p.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    ASSERT_EQ(LDGetChainProperties(layout, key, &p), 1);
+    p.wordWrap = 1;
+    ASSERT_EQ(LDSetChainProperties(layout, key, &p), 1);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    for (size_t i = 0; i < kSentence.size(); ++i) {
+        if (i > 0) caret = restrel::TextCaret{caret.resultId, caret.resultOffset, 0, 0};
+        ASSERT_EQ(LDInsertText(layout, &caret, &kSentence[i], 1, 0), 1) << i;
+    }
+    ASSERT_EQ(LDRecalculateLayout(layout), 0);
+    LDUpdateContentExtent(layout);
+    const std::vector<std::u16string> lines = ChainLines(layout, id);
+    std::u16string joined;
+    for (const std::u16string& line : lines) joined += line;
+    EXPECT_EQ(joined, kSentence);
+    const std::string built = Model(layout);
+    const std::vector<uint8_t> builtFrame = Frame(layout);
+    std::vector<uint8_t> bytes = document_test::SavedBytes(layout);
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const LDLayout loaded = Keep(document_test::LoadedLayout(bytes));
+        ASSERT_NE(loaded, nullptr);
+        LDUpdateContentExtent(loaded);
+        EXPECT_EQ(ChainLines(loaded, id), lines);
+        EXPECT_EQ(Model(loaded), built);
+        EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
+        bytes = document_test::SavedBytes(loaded);
+    }
 }
 
 } // namespace
