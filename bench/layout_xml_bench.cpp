@@ -8,6 +8,7 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,8 +182,12 @@ long PeakKilobytes() {
 }
 
 // Lowers the peak to the resident set of now, so that a child forked from a process that grew large
-// counts its own growth only (a child starts with its parent's peak).
+// counts its own growth only (a child starts with its parent's peak). The heap the parent freed but
+// kept resident is handed back to the kernel first: a child's allocations would reuse those pages
+// without growing its resident set, and a small read that fits in them counted next to nothing (0.33
+// bytes per input byte at 1.5 MB after the benchmarks before it, 15.9 alone).
 void ResetPeak() {
+    malloc_trim(0);
     if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", refs);
         std::fclose(refs);
