@@ -294,6 +294,7 @@ struct PullCase {
     uint8_t wrap = 1, grows = 1;
     double angle = 0.0;
     std::vector<std::u16string> lines;
+    std::vector<restrel::TabStop> tabs = {}; // of the chain, none: its implicit left stops
 };
 
 std::vector<std::u16string> Repeated(const std::u16string& text, size_t n) {
@@ -362,6 +363,27 @@ const PullCase kPullCases[] = {
      Repeated(u"the quick brown fox ", 80)},
     {"turned lines", restrel::kBoxText, 300, 10, 1, 1, 15.0, {u"one", u"two three four", u"five six seven"}},
     {"tabs take the word-by-word road", restrel::kBoxText, 400, 10, 1, 1, 0.0, {u"x\ty", u"z w", u"v\tu t"}},
+    // A run after a centre stop moves left as it grows, so that one layout of the longer line puts a
+    // shorter one's characters elsewhere than its own layout does: judged in one batch, the line took
+    // words that overflow it.
+    {"a run at a centre stop",
+     restrel::kBoxText,
+     300,
+     10,
+     1,
+     1,
+     0.0,
+     {u"a\tb", u"cc dd ee", u"ff gg hh ii jj kk ll mm"},
+     {{1, 200.0}}},
+    // On a path a line overflows by its characters' places along it, which no box tells.
+    {"lines on paths 300 long take the word-by-word road",
+     restrel::kSplineText,
+     0,
+     10,
+     1,
+     1,
+     0.0,
+     {u"one", u"two three", u"four five six seven"}},
 };
 
 class PullingBack : public document_test::StartedModule {
@@ -380,6 +402,7 @@ protected:
         chain.sizeX = c.width;
         chain.sizeY = 60;
         chain.boxCanGrow = c.grows;
+        chain.tabs = c.tabs;
         for (size_t i = 0; i < c.lines.size(); ++i) {
             std::u16string text = c.lines[i];
             const bool hard = !text.empty() && text.back() == u'|';
@@ -399,6 +422,12 @@ protected:
             line->rotation = c.angle;
             line->XPos = c.x;
             line->txBase = 60.0 + 44.0 * double(i);
+            if (c.kind == restrel::kSplineText) {
+                // A straight path from the line's start, 300 pixels long on the screen.
+                line->controlPoints.resize(2);
+                line->controlPoints[1].point = {300.0 / layout->pSCREENAR, 0.0};
+                line->size = {300.0 / layout->pSCREENAR, 1.0};
+            }
             line->remeasure = 1;
             static_cast<void>(restrel::RemeasureTextObject(*layout, *line));
             chain.lines.push_back(line);
