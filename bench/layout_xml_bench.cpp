@@ -144,9 +144,10 @@ BENCHMARK(BM_ReadLayoutXml)->Unit(benchmark::kMillisecond);
 // Peak memory of a read against the size of its input, in a child process each (the growth of its
 // peak resident set over the read), for the densest files the reader takes of two kinds, at 1.6 MB and
 // 16 MB (range 0 kind: 0 empty layers, one per 32 bytes; 1 path graphics of one point each, up to the
-// 65,535 ids a layout has): x_input, the bytes of memory per byte of input, stays the same from n to
-// 10n. 16 MB of bare "<Layer/>" or of graphics took 38 and 62 times their size before the reader
-// checked the counts of what it makes against its input and paths stopped reserving room ahead.
+// 65,535 ids a layout has, which the larger file reaches at 10 MB): x_input, the bytes of memory per byte of
+// input, stays the same from n to 10n. 16 MB of bare "<Layer/>" or of graphics took 38 and 62 times their
+// size before the reader checked the counts of what it makes against its input and paths stopped reserving
+// room ahead.
 std::string DenseFile(int64_t kind, size_t bytes) {
     std::string text;
     text.reserve(bytes + 4096);
