@@ -8,6 +8,7 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,14 +94,14 @@ void BM_WriteLayoutXml(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLayoutXml)->Unit(benchmark::kMillisecond);
 
-// Seconds of one bare parse of the bytes by Xerces-C's DOM parser, the best of a few.
-double BareParseSeconds(const std::vector<uint8_t>& bytes) {
+// Seconds of one bare parse of the bytes (in the encoding) by Xerces-C's DOM parser, the best of a few.
+double BareParseSeconds(const std::vector<uint8_t>& bytes, const char16_t* encoding = u"UTF-16LE") {
     double best = 1e30;
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         xercesc::XercesDOMParser parser;
         xercesc::MemBufInputSource source(bytes.data(), bytes.size(), "bench", false);
-        source.setEncoding(u"UTF-16LE");
+        source.setEncoding(encoding);
         parser.parse(source);
         benchmark::DoNotOptimize(parser.getDocument());
         best =
@@ -143,9 +144,10 @@ BENCHMARK(BM_ReadLayoutXml)->Unit(benchmark::kMillisecond);
 // Peak memory of a read against the size of its input, in a child process each (the growth of its
 // peak resident set over the read), for the densest files the reader takes of two kinds, at 1.6 MB and
 // 16 MB (range 0 kind: 0 empty layers, one per 32 bytes; 1 path graphics of one point each, up to the
-// 65,535 ids a layout has): x_input, the bytes of memory per byte of input, stays the same from n to
-// 10n. 16 MB of bare "<Layer/>" or of graphics took 38 and 62 times their size before the reader
-// checked the counts of what it makes against its input and paths stopped reserving room ahead.
+// 65,535 ids a layout has, which the larger file reaches at 10 MB): x_input, the bytes of memory per byte of
+// input, stays the same from n to 10n. 16 MB of bare "<Layer/>" or of graphics took 38 and 62 times their
+// size before the reader checked the counts of what it makes against its input and paths stopped reserving
+// room ahead.
 std::string DenseFile(int64_t kind, size_t bytes) {
     std::string text;
     text.reserve(bytes + 4096);
@@ -181,8 +183,12 @@ long PeakKilobytes() {
 }
 
 // Lowers the peak to the resident set of now, so that a child forked from a process that grew large
-// counts its own growth only (a child starts with its parent's peak).
+// counts its own growth only (a child starts with its parent's peak). The heap the parent freed but
+// kept resident is handed back to the kernel first: a child's allocations would reuse those pages
+// without growing its resident set, and a small read that fits in them counted next to nothing (0.33
+// bytes per input byte at 1.5 MB after the benchmarks before it, 15.9 alone).
 void ResetPeak() {
+    malloc_trim(0);
     if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", refs);
         std::fclose(refs);
@@ -290,10 +296,10 @@ void TimedOnce(benchmark::internal::Benchmark* run) {
 // Text in a real face as users load it, at n and 10n characters (10,000 and 100,000), per character:
 // words of "the quick brown fox ..." pasted in one caret call (range 1: 0) into one 640 x 64 box chain
 // of DejaVu Sans 48 at (40, 40) made through the ordinals, of a 720 x 486 still, or (1) into a free
-// line at (100, 60) of a 720 x 486 roll that grows down (its lines wrap within the safe title area's
-// width, as rolling credits do); then written (LDSaveLayout) and read into a fresh layout as the layout
-// engine loads one (LDLoadLayout) and through the reader's own entry (LDReadLayoutXml), each timed alone
-// (build_us, save_us, load_us, read_us). Beside them the outside
+// line at (100, 100) of a 720 x 486 roll that grows down (its lines wrap within the safe title area's
+// width, as rolling credits do, the first one's characters within its top); then written (LDSaveLayout) and
+// read into a fresh layout as the layout engine loads one (LDLoadLayout) and through the reader's own entry
+// (LDReadLayoutXml), each timed alone (build_us, save_us, load_us, read_us). Beside them the outside
 // references of the same run: FreeType filling lines 640 pixels wide with the text's 48-pixel advances
 // (x_freetype: the build against it) and a bare Xerces-C DOM parse of the written bytes (x_parse: the
 // load against it). peak_B is the growth of the peak resident set, per character, of a child that
@@ -320,7 +326,7 @@ LDLayout RealFaceText(const std::u16string& text, bool freeLine, double* seconds
         LDSetEffectType(layout, 1);
         LDSetGrowthDirection(layout, 1); // its safe title area open at the bottom
     }
-    const uint16_t id = freeLine ? LDCreateObject(layout, 0, 100.0, 60.0, 13)
+    const uint16_t id = freeLine ? LDCreateObject(layout, 0, 100.0, 100.0, 13)
                                  : benchdejavu::MakeBoxChain(layout, 40.0, 40.0, 640.0, 64.0, false);
     restrel::TextCaret caret{id, 0, 0, 0};
     const auto start = std::chrono::steady_clock::now();
@@ -396,6 +402,138 @@ BENCHMARK(BM_RealFaceTextPerCharacter)
     ->Args({10000, 1})
     ->Args({100000, 1})
     ->Apply(TimedOnce);
+
+// The text of one free line of n characters wrapped within the safe title area's width, its word wrap
+// then turned off, at n and 10n (10,000 and 100,000 characters) per character: the next re-layout (as
+// every save and load makes) joins its lines into one (join_us), each line pulling back the words of
+// the lines after it. Beside it FreeType filling the same text into one line by its advances
+// (x_freetype). A flow that lays the line out again for every word it pulls back grows join_us
+// tenfold from n to 10n.
+void BM_RealFaceLineJoinedPerCharacter(benchmark::State& state) {
+    const std::u16string text = QuickBrownFox(size_t(state.range(0)));
+    StartFaces();
+    double join = 0;
+    size_t lines = 0;
+    for (auto _ : state) {
+        double unused = 0.0;
+        LDLayout layout = RealFaceText(text, true, &unused);
+        const uint16_t id = LDGetLayerFirstObject(layout, 0);
+        const int32_t key = LDGetChainKey(layout, id);
+        lines = restrel::FindChainOfObject(*layout, key)->lines.size();
+        restrel::ChainProperty properties{};
+        properties.version = restrel::kChainPropertyVersion;
+        LDGetChainProperties(layout, key, &properties);
+        properties.wordWrap = 0;
+        LDSetChainProperties(layout, key, &properties);
+        const auto start = std::chrono::steady_clock::now();
+        LDRelayoutChains(layout);
+        join = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
+        if (lines < 2 || chain.lines.size() != 1 ||
+            size_t(restrel::GetLineCharCount(*chain.lines.front())) != text.size()) {
+            std::fprintf(stderr, "the line was not joined\n");
+            std::exit(1);
+        }
+        LDDestroyLayout(layout);
+        state.SetIterationTime(join);
+    }
+    const double n = double(text.size());
+    state.counters["lines"] = double(lines);
+    state.counters["join_us"] = join / n * 1e6;
+    state.counters["x_freetype"] = join / FreeTypeFillSeconds(text, 48, 1 << 30);
+    LDTerminate();
+}
+BENCHMARK(BM_RealFaceLineJoinedPerCharacter)->Arg(10000)->Arg(100000)->Apply(TimedOnce);
+
+// A layout file of n free lines of DejaVu Sans 48, each a chain of its own, at n and 10n (10,000 and
+// 100,000 objects), loaded as the layout engine loads one (LDLoadLayout): per object (load_us, beside a
+// bare Xerces-C DOM parse of the bytes, x_parse), and the growth of the peak resident set of a child
+// that loads it once, per byte of input (x_input) and per object (peak_B). The lines are written in
+// 8-bit text with their place, text and character attributes only, under the sections the writer
+// writes for one such line: 100,000 of them as the writer writes them would pass the 64 MB a layout
+// file may have. A layout holds at most 65,535 objects (its ids are 16 bits): the lines beyond them
+// come without an id and are dropped (objects: those made), the memory staying in proportion to what is
+// read all the same.
+std::string ManyFreeLines(size_t n) {
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    if (!layout || LDSetDefaultTextDescription(layout, benchdejavu::DejaVuDescription(layout, 48.0)) != 1) {
+        std::fprintf(stderr, "the layout could not be made\n");
+        std::exit(1);
+    }
+    restrel::TextCaret caret{LDCreateObject(layout, 0, 100.0, 200.0, 13), 0, 0, 0};
+    LDInsertText(layout, &caret, u"line of text", 12, 0);
+    const std::vector<uint8_t> one = Saved(layout);
+    LDDestroyLayout(layout);
+    std::string text(one.size() / 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char(one[2 * i]);
+    const size_t page = text.find("<TextPage>"), pageEnd = text.find("</MergeGroups>");
+    const size_t refs = text.find("StyleRef=\""), refsEnd = text.find(" TXKerning", refs);
+    if (page == text.npos || pageEnd == text.npos || refs == text.npos || refsEnd == text.npos) {
+        std::fprintf(stderr, "the written layout is not as expected\n");
+        std::exit(1);
+    }
+    const std::string attributes = text.substr(refs, refsEnd - refs);
+    std::string lines = "<TextPage>";
+    lines.reserve(n * 320);
+    for (size_t i = 1; i <= n; ++i) {
+        // Ids past the 16 bits of a layout's go without one: the reader makes no object for them.
+        const std::string id = i < 65536 ? " objectID=\"" + std::to_string(i) + "\"" : std::string();
+        lines += "<TextChain><TextLine Version=\"2\"" + id + "><BaseProperties Version=\"5\"><txBase>" +
+                 std::to_string(100 + i % 300) +
+                 ".</txBase><XPos>100.</XPos></BaseProperties><TRString>line " + std::to_string(i % 1000) +
+                 "</TRString><RunLengthEncodedCharacterAttributes>" + "<CharacterAttributes RunCount=\"" +
+                 std::to_string(6 + std::to_string(i % 1000).size()) + "\" " + attributes +
+                 " /></RunLengthEncodedCharacterAttributes></TextLine></TextChain>";
+    }
+    lines += "</TextPage><MergeGroups>";
+    return text.substr(0, page) + lines + text.substr(pageEnd);
+}
+
+void BM_ManyObjectsLoadPerObject(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    StartFaces();
+    const std::string file = ManyFreeLines(n);
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+    LDTerminate();
+    size_t made = 0;
+    const long peak = ChildGrowthKilobytes([&]() -> long {
+        StartFaces();
+        LDLayout layout = LDCreateLayout(1);
+        auto* const block = new HeapDataBlock(uint32_t(bytes.size()));
+        block->Write(bytes.data(), uint32_t(bytes.size()));
+        const long before = PeakKilobytes();
+        const uint8_t loaded = LDLoadLayout(layout, block);
+        return loaded == 1 ? PeakKilobytes() - before : -1;
+    });
+    StartFaces();
+    double load = 0, parse = 0;
+    for (auto _ : state) {
+        LDLayout layout = LDCreateLayout(1);
+        auto* const block = new HeapDataBlock(uint32_t(bytes.size()));
+        block->Write(bytes.data(), uint32_t(bytes.size()));
+        const auto start = std::chrono::steady_clock::now();
+        const uint8_t loaded = LDLoadLayout(layout, block);
+        load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        block->Release();
+        made = 0;
+        for (const auto& [objectId, object] : layout->objects) made += object ? 1 : 0;
+        LDDestroyLayout(layout);
+        if (loaded != 1) {
+            std::fprintf(stderr, "the layout could not be loaded\n");
+            std::exit(1);
+        }
+        parse = BareParseSeconds(bytes, u"UTF-8");
+        state.SetIterationTime(load);
+    }
+    state.counters["objects"] = double(made);
+    state.counters["input_MB"] = double(bytes.size()) / double(1 << 20);
+    state.counters["load_us"] = load / double(n) * 1e6;
+    state.counters["x_parse"] = load / parse;
+    state.counters["x_input"] = double(peak) * 1024.0 / double(bytes.size());
+    state.counters["peak_B"] = double(peak) * 1024.0 / double(n);
+    LDTerminate();
+}
+BENCHMARK(BM_ManyObjectsLoadPerObject)->Arg(10000)->Arg(60000)->Arg(100000)->Apply(TimedOnce);
 
 void BM_OneLineChainsPerChain(benchmark::State& state) {
     StartFaces();

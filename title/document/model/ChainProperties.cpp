@@ -67,9 +67,10 @@ uint8_t SetChainProperties(LayoutRecord* layout, int32_t chainKey, const ChainPr
         chain->boxCanGrow = grow;
         RecordObjectChange(*layout, MakeChangeRecord(*first));
     }
+    // The implicit tab spacing and type are the chain's defaults row's: the getter does not hand them
+    // out and a layout file always says 100 and left for them, so a record's values would be a
+    // caller's zeros or guesses, kept until the next save and read put the row's values back.
     chain->tabModeStyle = record->tabModeStyle;
-    chain->implicitTabSpacing = record->implicitTabSpacing;
-    chain->implicitTabType = record->implicitTabType;
     if (changed)
         for (TE_RECORD* line : chain->lines) line->contentChanged = 1;
     return 1;

@@ -20,6 +20,12 @@ public:
     // The first free id from the hint upward, wrapping to 1 once the top is reached; 0, changing
     // nothing, when every id is in use. The hint moves past the id handed out.
     Id NextFreeId() {
+        // With every id from 1 below the top value in use there is nothing to walk: a layout whose
+        // file names more objects than it may hold drops each one past them at once.
+        size_t used = ids_.size();
+        if (!ids_.empty() && ids_.front() == 0) --used;
+        if (!ids_.empty() && ids_.back() == std::numeric_limits<Id>::max()) --used;
+        if (used >= size_t(std::numeric_limits<Id>::max()) - 1) return 0;
         Id c = hint_;
         auto at = std::lower_bound(ids_.begin(), ids_.end(), c);
         if (at == ids_.end() || *at != c) {

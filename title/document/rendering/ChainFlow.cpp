@@ -153,40 +153,73 @@ uint32_t KeptAfterSinglePushes(LayoutRecord& layout, TextChain& chain, TE_RECORD
     return std::max<uint32_t>(uint32_t(first), 1);
 }
 
+bool HasCharactersOrHardEnd(const TE_RECORD* line) {
+    return line && (CharacterCount(*line) > 0 || LineHasHardEnd(*line));
+}
+
+// The index of the next line after line k with characters, but never past a hard end: an emptied line
+// that ends its paragraph keeps the following paragraph where it is. The line count when there is none.
+size_t NextSource(const TextChain& chain, size_t k) {
+    for (size_t j = k + 1; j < chain.lines.size(); ++j) {
+        if (!chain.lines[j]) continue;
+        if (CharacterCount(*chain.lines[j]) > 0) return j;
+        if (LineHasHardEnd(*chain.lines[j])) break;
+    }
+    return chain.lines.size();
+}
+
+// The first break opportunity of the records of a line from index from on (its terminator included),
+// counted from there, with the preceding character; -1 for none (FirstBreakOpportunity of that tail).
+int32_t FirstBreakFrom(const std::vector<TextCharacter>& records, size_t from,
+                       const TextCharacter* preceding) {
+    if (from >= records.size()) return -1;
+    if (preceding && IsBreakOpportunity(*preceding, records[from])) return 0;
+    for (size_t i = from + 1; i < records.size(); ++i)
+        if (IsBreakOpportunity(records[i - 1], records[i])) return int32_t(i - from);
+    return -1;
+}
+
+// One move of pulling back: how many records from the front of what is left of the source line, and
+// whether it depends on a fit test. After the last character of the line (context), at a word that
+// continues on the next line the rest of the word comes unconditionally, and when that line has no
+// break at all, two characters; at a break, its first word, if it fits.
+struct Pull {
+    uint32_t count = 0;
+    bool conditional = false;
+    bool unbroken = false; // no break at all from the context on
+};
+Pull NextPull(const TE_RECORD& source, size_t from, const TextCharacter& context) {
+    const uint32_t left = CharacterCount(source) - uint32_t(from);
+    const int32_t first = FirstBreakFrom(source.characters, from, &context);
+    Pull pull;
+    if (first < 0) {
+        pull.count = 2;
+        pull.unbroken = true;
+    } else if (first > 0) {
+        pull.count = uint32_t(first);
+    } else {
+        const int32_t own = FirstBreakFrom(source.characters, from, nullptr);
+        pull.count = own > 0 ? uint32_t(own) : left;
+        pull.conditional = true;
+    }
+    pull.count = std::min(pull.count, left);
+    return pull;
+}
+
 bool PullBack(LayoutRecord& layout, TextChain& chain, size_t k) {
     TE_RECORD& line = *chain.lines[k];
-    // The next line with characters, but never past a hard end: an emptied line that ends its
-    // paragraph keeps the following paragraph where it is.
-    TE_RECORD* next = nullptr;
-    for (size_t j = k + 1; j < chain.lines.size() && !next; ++j) {
-        if (!chain.lines[j]) continue;
-        if (CharacterCount(*chain.lines[j]) > 0)
-            next = chain.lines[j];
-        else if (LineHasHardEnd(*chain.lines[j]))
-            break;
-    }
-    if (!next) return false;
-    const TextCharacter context = LastCharacterOfLine(&line.characters);
-    const int32_t first = FirstBreakOpportunity(next->characters, &context);
-    uint32_t n = 0;
-    bool conditional = false;
-    if (first < 0) {
-        n = 2;
-    } else if (first > 0) {
-        n = uint32_t(first);
-    } else {
-        const int32_t own = FirstBreakOpportunity(next->characters, nullptr);
-        n = own > 0 ? uint32_t(own) : CharacterCount(*next);
-        conditional = true;
-    }
-    n = std::min(n, CharacterCount(*next));
+    const size_t j = NextSource(chain, k);
+    if (j >= chain.lines.size()) return false;
+    TE_RECORD* next = chain.lines[j];
+    const Pull pull = NextPull(*next, 0, LastCharacterOfLine(&line.characters));
+    const uint32_t n = pull.count;
     if (n == 0) return false;
     const uint32_t had = CharacterCount(line);
     HeldCharacters held(layout);
     static_cast<void>(CopyIntoHeld(*next, 0, n, held));
     static_cast<void>(InsertHeldCharacters(layout, line, had, held, true, true));
     Relayout(layout, line);
-    if (conditional && had > 0 && LineOverflows(layout, chain, line)) {
+    if (pull.conditional && had > 0 && LineOverflows(layout, chain, line)) {
         DeleteCharacters(layout, line, had, n);
         Relayout(layout, line);
         return false;
@@ -196,6 +229,162 @@ bool PullBack(LayoutRecord& layout, TextChain& chain, size_t k) {
     for (CachedBox& box : next->boxes) box.valid = 0;
     return true;
 }
+
+} // namespace
+
+bool PullBackWordByWord(LayoutRecord& layout, TextChain& chain, size_t k) {
+    bool pulled = false;
+    while (PullBack(layout, chain, k)) {
+        Relayout(layout, *chain.lines[k]);
+        pulled = true;
+    }
+    return pulled;
+}
+
+namespace {
+
+// Whether a character's cell depends on the line's characters up to it alone, so that one layout of a
+// longer line tells where every shorter prefix of it puts its characters: not after a tab (a run's
+// place at a stop follows the run's width) or a record of code 0.
+bool PlacedByPrefix(const TextCharacter& c) {
+    return c.code != 0 && c.code != 9;
+}
+
+// The non-blank ends of a line's first records, grown record by record.
+struct NonBlank {
+    int32_t first = -1, last = -1;
+    void Take(const TE_RECORD& line, uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (!IsBlankCharacter(line.characters[i])) {
+                if (first < 0) first = int32_t(i);
+                last = int32_t(i);
+            }
+    }
+};
+
+// Whether the line's first count characters would overflow as a line of their own, read from the
+// layout of the whole line (see PlacedByPrefix); as LineOverflows, for lines that are not on a path.
+bool PrefixOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line, uint32_t count,
+                     const NonBlank& ends) {
+    if (!chain.wordWrap || count == 0) return false;
+    if (line.enclosingType == kBoxText && !chain.boxCanGrow &&
+        CharacterCell(layout, line, 0).top > chain.positionY + chain.sizeY)
+        return false;
+    const Bounds box = LineBox(layout, chain, line);
+    for (int32_t i : {ends.last, ends.first})
+        if (i >= 0 && Outside(CharacterCell(layout, line, uint32_t(i)), box)) return true;
+    return false;
+}
+
+// One pull taken from a source line into the batch.
+struct TakenPull {
+    TE_RECORD* source;
+    uint32_t count;
+    bool conditional;
+};
+
+} // namespace
+
+bool PullBackWords(LayoutRecord& layout, TextChain& chain, size_t k) {
+    TE_RECORD& line = *chain.lines[k];
+    if (line.enclosingType == kSplineText) return PullBackWordByWord(layout, chain, k);
+    for (uint32_t i = 0; i < CharacterCount(line); ++i)
+        if (!PlacedByPrefix(line.characters[i])) return PullBackWordByWord(layout, chain, k);
+    // The pulls that one at a time would make are found from the characters alone; a batch of them is
+    // appended and the line laid out once, and they are judged in order against that one layout as each
+    // would be against its own: the first that needs a fit test and fails ends them, and what came
+    // after it goes back. The first batch is one pull (a full line mostly takes no word, and then costs
+    // what one pull costs), each later one as long as the line is, so that a line that takes many words
+    // is laid out a few times in all, not once for each word.
+    const bool hardEnd = LineHasHardEnd(line);
+    bool pulled = false;
+    for (bool first = true;; first = false) {
+        const uint32_t had = CharacterCount(line);
+        const size_t budget = first ? 1 : std::max<size_t>(64, had);
+        std::vector<TakenPull> pulls;
+        HeldCharacters held(layout);
+        TextCharacter context = LastCharacterOfLine(&line.characters);
+        size_t j = NextSource(chain, k), unbroken = chain.lines.size();
+        uint32_t from = 0;
+        bool ended = false, plain = true;
+        while (held.Count() < budget) {
+            if (j >= chain.lines.size()) {
+                ended = true;
+                break;
+            }
+            TE_RECORD& source = *chain.lines[j];
+            if (from >= CharacterCount(source)) {
+                // Emptied by the pulls, it is passed over as an empty line would be.
+                j = LineHasHardEnd(source) ? chain.lines.size() : NextSource(chain, j);
+                from = 0;
+                continue;
+            }
+            // One at a time, each pull after a source's first copies what the deletion of the one
+            // before left, measured again.
+            if (from > 0) static_cast<void>(RemeasureTextObject(layout, source));
+            // Within a source that had no break from the last pull's start on, none follows either:
+            // two characters come each time, without searching the rest of it again.
+            const Pull pull = from > 0 && j == unbroken && !hardEnd
+                                  ? Pull{std::min<uint32_t>(2, CharacterCount(source) - from), false, true}
+                                  : NextPull(source, from, context);
+            unbroken = pull.unbroken ? j : chain.lines.size();
+            if (pull.count == 0) {
+                ended = true;
+                break;
+            }
+            for (uint32_t i = from; i < from + pull.count; ++i)
+                plain = plain && PlacedByPrefix(source.characters[i]);
+            if (!plain) break;
+            static_cast<void>(CopyIntoHeld(source, from, pull.count, held));
+            pulls.push_back(TakenPull{&source, pull.count, pull.conditional});
+            if (!hardEnd) context = source.characters[from + pull.count - 1];
+            from += pull.count;
+        }
+        if (pulls.empty()) return ended ? pulled : PullBackWordByWord(layout, chain, k) || pulled;
+        const uint32_t candidates = uint32_t(held.Count());
+        static_cast<void>(InsertHeldCharacters(layout, line, had, held, true, true));
+        Relayout(layout, line);
+        NonBlank ends;
+        ends.Take(line, 0, had);
+        uint32_t end = had;
+        size_t accepted = 0;
+        for (const TakenPull& pull : pulls) {
+            NonBlank grown = ends;
+            grown.Take(line, end, end + pull.count);
+            if (pull.conditional && end > 0 && PrefixOverflows(layout, chain, line, end + pull.count, grown))
+                break;
+            ends = grown;
+            end += pull.count;
+            ++accepted;
+        }
+        if (accepted < pulls.size()) {
+            DeleteCharacters(layout, line, end, had + candidates - end);
+            Relayout(layout, line);
+        }
+        // The accepted characters leave their sources, each source's share at once but for its last
+        // pull: a source emptied by a later pull keeps the terminator the earlier deletions gave it.
+        for (size_t i = 0; i < accepted;) {
+            TE_RECORD& source = *pulls[i].source;
+            uint32_t count = 0, last = 0;
+            for (; i < accepted && pulls[i].source == &source; ++i) {
+                count += pulls[i].count;
+                last = pulls[i].count;
+            }
+            if (count > last) DeleteCharacters(layout, source, 0, count - last);
+            DeleteCharacters(layout, source, 0, last);
+            MarkLineLayoutStale(source);
+            for (CachedBox& box : source.boxes) box.valid = 0;
+        }
+        if (accepted > 0) {
+            Relayout(layout, line);
+            pulled = true;
+        }
+        if (accepted < pulls.size() || ended) return pulled;
+        if (!plain) return PullBackWordByWord(layout, chain, k) || pulled;
+    }
+}
+
+namespace {
 
 LineSnapshot Snapshot(LayoutRecord& layout, TE_RECORD& line, int32_t first) {
     LineSnapshot s;
@@ -268,8 +457,12 @@ bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
 
 uint32_t FitCount(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
     const Bounds box = LineBox(layout, chain, line);
+    // Blanks are passed over, as the overflow test passes them over: a space before the box's left
+    // edge would otherwise cut the line back to that space and push every word on, while the same
+    // words taken back one by one fit.
     for (uint32_t i = 0; i < CharacterCount(line); ++i)
-        if (Outside(CharacterCell(layout, line, i), box)) return i == 0 ? 0 : i - 1;
+        if (!IsBlankCharacter(line.characters[i]) && Outside(CharacterCell(layout, line, i), box))
+            return i == 0 ? 0 : i - 1;
     return 0;
 }
 
@@ -294,7 +487,14 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
     for (size_t k = 0; k < start && k < chain.lines.size(); ++k)
         if (chain.lines[k]) offset += GetLineCharCount(*chain.lines[k]);
     size_t k = start;
-    bool again = false;
+    bool again = false, repeat = false;
+    // The last line that may give characters back (it has some, or ends hard): past it every line is
+    // empty, and while the flow goes on no line after the one it is at gains any (held characters go
+    // into that line), so it only moves back as pulls empty the lines; a line at or after it has
+    // nothing to pull back, and the flow does not look through the empty lines for it again.
+    size_t lastSource = chain.lines.size();
+    while (lastSource > start && !HasCharactersOrHardEnd(chain.lines[lastSource - 1])) --lastSource;
+    lastSource = lastSource > 0 ? lastSource - 1 : 0;
     // Every pass moves characters forward or back; a chain of c characters settles within a bounded
     // number of passes, which the guard holds against content that would not.
     size_t guard = 64 + 8 * size_t(std::max(GetChainTextEnd(chain), 0));
@@ -340,9 +540,15 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                 // A line below a fixed box is never found overflowing, so it would pull back the whole
                 // rest of the chain, a word at a time: it keeps its text instead, as it keeps any it has.
                 if (held.Empty()) {
-                    if (!BelowFixedBox(layout, chain, *line))
-                        while (PullBack(layout, chain, k)) Relayout(layout, *line);
-                    done = true;
+                    while (lastSource > k && !HasCharactersOrHardEnd(chain.lines[lastSource])) --lastSource;
+                    const bool pulled = lastSource > k && !BelowFixedBox(layout, chain, *line) &&
+                                        PullBackWords(layout, chain, k);
+                    // What is pulled back without a fit test (the rest of a word broken at the end of
+                    // the line, or the first word taken into an empty line) can leave the line
+                    // overflowing: it goes round again and pushes the overflow on, so that a flowed
+                    // chain flowed again keeps its lines.
+                    repeat = pulled && LineOverflows(layout, chain, *line);
+                    done = !repeat;
                 }
             } else {
                 done = true;
@@ -357,8 +563,10 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
         if ((!held.Empty() || LineHasHardEnd(*line)) && k + 1 == chain.lines.size())
             static_cast<void>(AppendLineAfter(layout, *line));
         static_cast<void>(PlaceAfter(layout, chain, k + 1));
-        line->contentChanged = 0;
-        if (done || held.Empty()) {
+        line->contentChanged = repeat ? 1 : 0;
+        if (repeat) {
+            repeat = false;
+        } else if (done || held.Empty()) {
             offset += GetLineCharCount(*line);
             ++k;
             again = false;

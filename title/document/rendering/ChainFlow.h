@@ -16,7 +16,7 @@ Bounds LineBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line);
 // Neither alphabetic, nor a digit, nor punctuation, no logo and no tab.
 bool IsBlankCharacter(const TextCharacter& c);
 bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
-// The index before the first character outside the box (0 for the first one, or when all fit).
+// The index before the first non-blank character outside the box (0 for the first one, or when all fit).
 uint32_t FitCount(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
 
 // One line's state as a flow snapshot keeps it.
@@ -27,6 +27,14 @@ struct LineSnapshot {
     bool operator==(const LineSnapshot& other) const;
 };
 std::vector<LineSnapshot> SnapshotLines(LayoutRecord& layout, TextChain& chain, size_t from);
+
+// Pulls the words of the lines after line k back into it (never past a hard end): the rest of a word
+// that continues there, and each word after that fits (tested on the line with the word). True when
+// characters moved. The words are judged in batches against one layout of the line, each batch as long
+// as the line; a line with tabs or records of code 0, or on a path, takes them one at a time as below.
+bool PullBackWords(LayoutRecord& layout, TextChain& chain, size_t k);
+// The same one word at a time, the line laid out again with each before the next is tried.
+bool PullBackWordByWord(LayoutRecord& layout, TextChain& chain, size_t k);
 
 // Flows the chain from the start line (index) on; with a stop line, stops there once nothing is held.
 void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RECORD* stop,

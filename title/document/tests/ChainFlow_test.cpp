@@ -1,6 +1,7 @@
 // The chain flow over DejaVu Sans: greedy breaks at spaces against a reference made from the measured
 // line, a word longer than its box, a one-character line, lines below a fixed box, empty tail lines,
-// suspended flows and the change records of appearing lines.
+// suspended flows and the change records of appearing lines; words pulled back in batches against one
+// layout of the line, beside the same words pulled one at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +277,202 @@ TEST_F(ChainFlowTest, TypingAtTheEndOfAFullBoxAddsALineOneStepDown) {
                 1e-9);
     EXPECT_EQ(at.object, chain_->lines[1]->GetId());
     EXPECT_EQ(at.offset, int32_t(Texts()[1].size()));
+}
+
+} // namespace
+
+namespace {
+
+// Chains whose lines pull the words after them back, for the batched pull against the pull of one
+// word at a time: lines of DejaVu Sans 40 ('|' at the end of a text: a hard end; an upper-case word
+// in a second description of size 24), one step apart from (10, 60).
+struct PullCase {
+    const char* what;
+    uint32_t kind; // enclosing type of the lines
+    double width;  // of a box chain's box
+    double x;      // of the lines
+    uint8_t wrap = 1, grows = 1;
+    double angle = 0.0;
+    std::vector<std::u16string> lines;
+    std::vector<restrel::TabStop> tabs = {}; // of the chain, none: its implicit left stops
+};
+
+std::vector<std::u16string> Repeated(const std::u16string& text, size_t n) {
+    return std::vector<std::u16string>(n, text);
+}
+
+const PullCase kPullCases[] = {
+    {"short words into a wide box",
+     restrel::kBoxText,
+     600,
+     10,
+     1,
+     1,
+     0.0,
+     {u"the", u"quick brown", u"fox jumps over", u"the lazy dog and", u"more"}},
+    {"kerning pairs and a second description",
+     restrel::kBoxText,
+     260,
+     10,
+     1,
+     1,
+     0.0,
+     {u"AV", u"To Ta Ty", u"AVAVAV WAVE Yo", u"Wa LT yo", u"VA"}},
+    {"a word broken over lines",
+     restrel::kBoxText,
+     200,
+     10,
+     1,
+     1,
+     0.0,
+     {u"abcdefghij", u"klmnopqrstuvwxyz", u"abcdefghijklmnopq", u"rs tu", u"vw"}},
+    {"empty lines between and a hard end",
+     restrel::kBoxText,
+     500,
+     10,
+     1,
+     1,
+     0.0,
+     {u"one", u"", u"two three", u"", u"four|", u"five six"}},
+    {"an empty line and a blank one take words",
+     restrel::kBoxText,
+     160,
+     10,
+     1,
+     1,
+     0.0,
+     {u"", u"alpha beta gamma", u"  ", u"delta, epsilon. zeta"}},
+    {"lines below a fixed box",
+     restrel::kBoxText,
+     400,
+     10,
+     1,
+     0,
+     0.0,
+     {u"one", u"two three", u"four five", u"six"}},
+    {"a free line at the safe area's right edge",
+     restrel::kNormalText,
+     0,
+     560,
+     1,
+     1,
+     0.0,
+     {u"aa", u"bb cc", u"dd ee ff", u"g"}},
+    {"free lines without word wrap join", restrel::kNormalText, 0, 10, 0, 1, 0.0, Repeated(u"ab cd ", 60)},
+    {"a long line takes many batches", restrel::kBoxText, 100000, 10, 1, 1, 0.0,
+     Repeated(u"the quick brown fox ", 80)},
+    {"turned lines", restrel::kBoxText, 300, 10, 1, 1, 15.0, {u"one", u"two three four", u"five six seven"}},
+    {"tabs take the word-by-word road", restrel::kBoxText, 400, 10, 1, 1, 0.0, {u"x\ty", u"z w", u"v\tu t"}},
+    // A run after a centre stop moves left as it grows, so that one layout of the longer line puts a
+    // shorter one's characters elsewhere than its own layout does: judged in one batch, the line took
+    // words that overflow it.
+    {"a run at a centre stop",
+     restrel::kBoxText,
+     300,
+     10,
+     1,
+     1,
+     0.0,
+     {u"a\tb", u"cc dd ee", u"ff gg hh ii jj kk ll mm"},
+     {{1, 200.0}}},
+    // On a path a line overflows by its characters' places along it, which no box tells.
+    {"lines on paths 300 long take the word-by-word road",
+     restrel::kSplineText,
+     0,
+     10,
+     1,
+     1,
+     0.0,
+     {u"one", u"two three", u"four five six seven"}},
+};
+
+class PullingBack : public document_test::StartedModule {
+protected:
+    // A layout holding the case's chain; its chain.
+    restrel::TextChain& Build(const PullCase& c) {
+        LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.0));
+        layouts_.push_back(layout);
+        const uint32_t large = document_test::DejaVuDescription(layout, 40.0);
+        const uint32_t small = document_test::DejaVuDescription(layout, 24.0);
+        const uint32_t style = layout->tables.defaultStyle;
+        const int32_t key = restrel::CreateChain(*layout, 0, c.wrap);
+        restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
+        chain.positionX = 10;
+        chain.positionY = 20;
+        chain.sizeX = c.width;
+        chain.sizeY = 60;
+        chain.boxCanGrow = c.grows;
+        chain.tabs = c.tabs;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            std::u16string text = c.lines[i];
+            const bool hard = !text.empty() && text.back() == u'|';
+            if (hard) text.pop_back();
+            TE_RECORD* line = restrel::CreateTextObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+            line->characters = document_test::Line(text, hard).characters;
+            bool upper = false;
+            for (TextCharacter& ch : line->characters) {
+                if (ch.code == u' ' || ch.code == 0)
+                    upper = false;
+                else if (ch.code >= u'A' && ch.code <= u'Z')
+                    upper = true;
+                restrel::SetCharacterReferences(*layout, ch, style, upper && i % 2 == 1 ? small : large);
+            }
+            line->chainKey = key;
+            line->enclosingType = c.kind;
+            line->rotation = c.angle;
+            line->XPos = c.x;
+            line->txBase = 60.0 + 44.0 * double(i);
+            if (c.kind == restrel::kSplineText) {
+                // A straight path from the line's start, 300 pixels long on the screen.
+                line->controlPoints.resize(2);
+                line->controlPoints[1].point = {300.0 / layout->pSCREENAR, 0.0};
+                line->size = {300.0 / layout->pSCREENAR, 1.0};
+            }
+            line->remeasure = 1;
+            static_cast<void>(restrel::RemeasureTextObject(*layout, *line));
+            chain.lines.push_back(line);
+        }
+        return chain;
+    }
+    // Everything of a line that pulling back may change: its records, flags and the place of each
+    // character in its layout.
+    static std::string State(LDLayout layout, TE_RECORD& line) {
+        std::string s = std::to_string(line.GetId()) + " remeasure " + std::to_string(line.remeasure) +
+                        " changed " + std::to_string(line.contentChanged) + " at";
+        for (uint32_t i = 0; i < line.characters.size(); ++i) {
+            char x[64];
+            std::snprintf(x, sizeof x, " %u:%.17g", line.characters[i].code,
+                          restrel::CharacterX(*layout, line, i, false));
+            s += x;
+        }
+        return s;
+    }
+    std::vector<LDLayout> layouts_;
+};
+
+// Pulled in batches judged against one layout, every line of every case ends as it ends when each
+// word is pulled and laid out on its own: the same records, flags and character places.
+TEST_F(PullingBack, InBatchesMovesWhatWordByWordMoves) {
+    for (const PullCase& c : kPullCases) {
+        SCOPED_TRACE(c.what);
+        restrel::TextChain& batched = Build(c);
+        restrel::TextChain& single = Build(c);
+        LDLayout a = layouts_[layouts_.size() - 2], b = layouts_.back();
+        size_t moved = 0;
+        for (size_t k = 0; k < batched.lines.size() && k < single.lines.size(); ++k) {
+            const bool byBatch = restrel::PullBackWords(*a, batched, k);
+            EXPECT_EQ(byBatch, restrel::PullBackWordByWord(*b, single, k)) << "line " << k;
+            moved += byBatch ? 1 : 0;
+            ASSERT_EQ(batched.lines.size(), single.lines.size());
+            for (size_t j = 0; j < batched.lines.size(); ++j) {
+                EXPECT_EQ(batched.lines[j]->characters, single.lines[j]->characters)
+                    << "line " << k << ", " << j;
+                EXPECT_EQ(State(a, *batched.lines[j]), State(b, *single.lines[j]))
+                    << "line " << k << ", " << j;
+            }
+        }
+        EXPECT_GT(moved, 0u) << "a case in which nothing moves";
+    }
 }
 
 } // namespace

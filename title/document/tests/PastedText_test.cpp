@@ -3,7 +3,9 @@
 // screen aspect 1 the fixed box those of a greedy fill by the font file's own advances and kerning. The built
 // layout, saved and loaded round after round as the layout engine moves it, comes back the same object by
 // object (geometry, text and chain properties) and draws the same frame, at screen aspects from 0.9 to
-// 1.778. xmllint reads every file saved.
+// 1.778; so do free lines, block chains and boxes whose text runs outside the safe title area (a crawl's
+// block chain whose lines start with a space left of it among them), and a tab of a chain whose
+// properties a caller set. xmllint reads every file saved.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -287,6 +289,199 @@ TEST_F(PastedText, FlowsAtWordsAndComesBackTheSameFromEverySave) {
             EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
             bytes = document_test::SavedBytes(loaded);
         }
+    }
+}
+
+// Chains of a still whose text runs outside its safe title area (the box of free lines and block
+// chains): lines wholly below it, words broken at its right edge, boxes that reach past it and past the
+// frame. Each is pasted in one caret call and flowed as the layout engine does before it draws.
+struct OutsideChain {
+    const char* what;
+    uint32_t type; // as the creation call takes it: 13 free line, 100 box chain, 200 block chain
+    double x, y, width;
+    bool grows;
+    std::u16string text;
+};
+const OutsideChain kOutside[] = {
+    {"free line at the right edge that runs below the area", 13, 600, 380, 0, false, kSentence},
+    {"free line below the area", 13, 100, 450, 0, false, kSentence},
+    {"block chain at the right edge", 200, 580, 353, 0, false, u"Hello, world!  Two  spaces here."},
+    {"fixed box past the right edge and the frame's bottom", 100, 560, 380, 200, false, kSentence},
+    {"growing box narrower than its long words", 100, 560, 300, 60, true,
+     u"Supercalifragilistic words, antidisestablishment"},
+};
+
+uint16_t MakeOutsideChain(LDLayout layout, const OutsideChain& c) {
+    const uint16_t id = LDCreateObject(layout, 0, c.x, c.y, c.type);
+    EXPECT_NE(id, 0) << c.what;
+    // The caller's record as the getter fills it, with word wrap on (a block chain is made without)
+    // and for a box its place and size.
+    restrel::ChainProperty p{};
+    p.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    EXPECT_EQ(LDGetChainProperties(layout, key, &p), 1) << c.what;
+    p.wordWrap = 1;
+    if (c.type == 100) {
+        p.Position[0] = c.x;
+        p.Position[1] = c.y;
+        p.Size[0] = c.width;
+        p.Size[1] = 56.0;
+        p.boxCanGrow = c.grows ? 1 : 0;
+        p.boxGiven = 1;
+    }
+    EXPECT_EQ(LDSetChainProperties(layout, key, &p), 1) << c.what;
+    restrel::TextCaret caret{id, 0, 0, 0};
+    EXPECT_EQ(LDInsertText(layout, &caret, c.text.data(), uint32_t(c.text.size()), 0), 1) << c.what;
+    return id;
+}
+
+// Whether some line of the chain reaches outside the rectangle (left, top, right, bottom).
+bool ReachesOutside(LDLayout layout, uint16_t id, const double* area) {
+    bool outside = false;
+    const int32_t key = LDGetChainKey(layout, id);
+    LDIterator* walk = LDBeginChainObjects(layout, key);
+    for (; walk && LDChainObjectsCurrent(walk) != 0; walk = LDChainObjectsNext(walk)) {
+        double box[4] = {};
+        LDGetObjectBounds(layout, LDChainObjectsCurrent(walk), box, 0x82);
+        outside = outside || box[0] < area[0] || box[1] < area[1] || box[2] > area[2] || box[3] > area[3];
+    }
+    if (walk) LDFreeIterator(walk);
+    return outside;
+}
+
+TEST_F(PastedText, TextOutsideTheSafeTitleAreaComesBackTheSameFromEverySave) {
+    const layout_xml_testing::ToolFolder folder("outside-safe-area");
+    for (const double aspect : {0.9, 1.0, 1.2, 1.5, 1.7777777777777777}) {
+        SCOPED_TRACE("aspect " + std::to_string(aspect));
+        const LDLayout layout = Keep(LDCreateLayoutSized(kFrameWidth, kFrameHeight, aspect));
+        ASSERT_NE(layout, nullptr);
+        const uint32_t td = document_test::DejaVuDescription(layout, kTextSize);
+        ASSERT_NE(td, 0u);
+        ASSERT_EQ(LDSetDefaultTextDescription(layout, td), 1);
+        std::vector<uint16_t> ids;
+        for (const OutsideChain& c : kOutside) ids.push_back(MakeOutsideChain(layout, c));
+        ASSERT_EQ(LDRecalculateLayout(layout), 0);
+        LDUpdateContentExtent(layout);
+        double safe[4] = {};
+        LDGetSafeTitleArea(layout, safe);
+        const double area[4] = {safe[0] * kFrameWidth, safe[1] * kFrameHeight, safe[2] * kFrameWidth,
+                                safe[3] * kFrameHeight};
+        std::vector<std::vector<std::u16string>> lines;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(kOutside[i].what);
+            lines.push_back(ChainLines(layout, ids[i]));
+            // The flow loses nothing and the chain is one the case is about.
+            std::u16string joined;
+            for (const std::u16string& line : lines.back()) joined += line;
+            EXPECT_EQ(joined, kOutside[i].text);
+            EXPECT_TRUE(ReachesOutside(layout, ids[i], area));
+        }
+
+        const std::string built = Model(layout);
+        const std::vector<uint8_t> builtFrame = Frame(layout);
+        // A chain flowed again keeps its lines: the save (which flows every chain first) changes
+        // nothing, and the bytes of a save whose size was asked first are those of the size.
+        std::vector<uint8_t> bytes = document_test::SavedBytes(layout);
+        EXPECT_EQ(Model(layout), built);
+        EXPECT_EQ(DifferingBytes(Frame(layout), builtFrame), 0u);
+        for (int round = 1; round <= 4; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            int status = 0;
+            const std::string file = folder.Store(bytes, "round" + std::to_string(round) + ".xml");
+            const std::string output =
+                layout_xml_testing::RunTool("xmllint --noout '" + file + "' 2>&1", status);
+            EXPECT_EQ(status, 0) << "xmllint (libxml2-utils) must read the saved layout: " << output;
+            const LDLayout loaded = Keep(document_test::LoadedLayout(bytes));
+            ASSERT_NE(loaded, nullptr);
+            // Brought up to date as the layout engine does before it draws.
+            LDUpdateContentExtent(loaded);
+            for (size_t i = 0; i < ids.size(); ++i)
+                EXPECT_EQ(ChainLines(loaded, ids[i]), lines[i]) << kOutside[i].what;
+            EXPECT_EQ(Model(loaded), built);
+            EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
+            bytes = document_test::SavedBytes(loaded);
+        }
+    }
+}
+
+// A tab of a chain whose properties were set from the getter's record (which leaves the implicit tab
+// spacing and type out) stands where the reload of the layout puts it: on the chain's implicit stops.
+TEST_F(PastedText, ATabStandsWhereTheReloadPutsIt) {
+    const LDLayout layout = Keep(LDCreateLayoutSized(kFrameWidth, kFrameHeight, 1.0));
+    ASSERT_NE(layout, nullptr);
+    const uint32_t td = document_test::DejaVuDescription(layout, kTextSize);
+    ASSERT_NE(td, 0u);
+    ASSERT_EQ(LDSetDefaultTextDescription(layout, td), 1);
+    const uint16_t id = LDCreateObject(layout, 0, 100, 200, 13);
+    ASSERT_NE(id, 0);
+    restrel::ChainProperty p{};
+    p.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    ASSERT_EQ(LDGetChainProperties(layout, key, &p), 1);
+    ASSERT_EQ(LDSetChainProperties(layout, key, &p), 1);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout, &caret, u"x\ty", 3, 0), 1);
+    LDUpdateContentExtent(layout);
+    // The run after the tab starts on the first implicit stop, 100 pixels from the line's start.
+    double bottom[2] = {}, top[2] = {};
+    ASSERT_EQ(LDGetCaretLine(layout, id, 2, bottom, top, nullptr), 1);
+    EXPECT_NEAR(bottom[0] - 100.0, 100.0, 1.0);
+    const std::string built = Model(layout);
+    const std::vector<uint8_t> builtFrame = Frame(layout);
+    const LDLayout loaded = Keep(document_test::LoadedLayout(document_test::SavedBytes(layout)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Model(loaded), built);
+    EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A block chain of a crawl typed one key at a time at (66, 304), left of the safe title area at the
+// screen aspect 1.5, so that lines start with a space outside the area's left edge: that space, passed
+// over by the overflow test, must not cut the line back to itself when the line takes the words after
+// it, or each save moved them on a character per line.
+TEST_F(PastedText, ABlankLeftOfTheSafeTitleAreaKeepsTheWordsAfterIt) {
+    const LDLayout layout = Keep(LDCreateLayoutSized(kFrameWidth, kFrameHeight, 1.5));
+    ASSERT_NE(layout, nullptr);
+    const uint32_t td = document_test::DejaVuDescription(layout, kTextSize);
+    ASSERT_NE(td, 0u);
+    ASSERT_EQ(LDSetDefaultTextDescription(layout, td), 1);
+    LDSetEffectType(layout, 2);
+    LDSetGrowthDirection(layout, 1);
+    const uint16_t id = LDCreateObject(layout, 0, 66, 304, 200);
+    ASSERT_NE(id, 0);
+    LDSetLineAlignment(layout, id, 0);
+    restrel::ChainProperty p{};
+    p.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    ASSERT_EQ(LDGetChainProperties(layout, key, &p), 1);
+    p.wordWrap = 1;
+    ASSERT_EQ(LDSetChainProperties(layout, key, &p), 1);
+    restrel::TextCaret caret{id, 0, 0, 0};
+    for (size_t i = 0; i < kSentence.size(); ++i) {
+        if (i > 0) caret = restrel::TextCaret{caret.resultId, caret.resultOffset, 0, 0};
+        ASSERT_EQ(LDInsertText(layout, &caret, &kSentence[i], 1, 0), 1) << i;
+    }
+    ASSERT_EQ(LDRecalculateLayout(layout), 0);
+    LDUpdateContentExtent(layout);
+    const std::vector<std::u16string> lines = ChainLines(layout, id);
+    std::u16string joined;
+    for (const std::u16string& line : lines) joined += line;
+    EXPECT_EQ(joined, kSentence);
+    const std::string built = Model(layout);
+    const std::vector<uint8_t> builtFrame = Frame(layout);
+    std::vector<uint8_t> bytes = document_test::SavedBytes(layout);
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const LDLayout loaded = Keep(document_test::LoadedLayout(bytes));
+        ASSERT_NE(loaded, nullptr);
+        LDUpdateContentExtent(loaded);
+        EXPECT_EQ(ChainLines(loaded, id), lines);
+        EXPECT_EQ(Model(loaded), built);
+        EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
+        bytes = document_test::SavedBytes(loaded);
     }
 }
 
