@@ -1,7 +1,9 @@
 // The image renderer on 720 × 576 frames: DV compress and decompress of 250 PAL frames beside
 // libavcodec's encoder and libdv's decoder, and the 'bgra' ↔ 'vuya' conversion, the 720 → 360
 // resampler, Composite, Dissolve and the motion renderer's fast path against memcpy of the frame,
-// each plain (0) and SSE2 (1).
+// each plain (0) and SSE2 (1); and one frame of ffmpeg's test picture from 720p, 1080p and 4K to
+// 720 × 480 and 720 × 576 through the resize, nearest and linear, beside libswscale's point and
+// bilinear scales of the same frame.
 #include <benchmark/benchmark.h>
 #include <libdv/dv.h>
 
@@ -18,6 +20,7 @@ extern "C" {
 
 #include "bench/AvcodecDvEncode.h"
 #include "bench/MemcpyRatio.h"
+#include "bench/SwscaleBgra.h"
 #include "host/nostrel/Nostrel.h"
 #include "host/nostrel/Pixels.h"
 #include "host/nostrel/tests/NostrelTesting.h"
@@ -93,6 +96,39 @@ void BM_Resample720To360(benchmark::State& state) {
     Label(state);
 }
 BENCHMARK(BM_Resample720To360)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arguments: source (0 720p, 1 1080p, 2 4K), target (0 720 × 480, 1 720 × 576), smooth (0 nearest, 1
+// linear): 'bgra' to 'bgra' of another height, which the library resizes.
+void BM_ResizeFrame(benchmark::State& state) {
+    const swscale_bgra::FrameSize from = swscale_bgra::kSources[state.range(0)],
+                                  to = swscale_bgra::kTargets[state.range(1)];
+    const std::vector<uint8_t>& in = swscale_bgra::TestFrame(from.width, from.height);
+    if (in.empty()) return state.SkipWithError("ffmpeg made no test picture");
+    std::vector<uint8_t> out(size_t(to.width) * size_t(to.height) * 4);
+    for (auto _ : state) {
+        if (ExportedIR_CopyScaleConvert(in.data(), from.width * 4, nostrel::kFormatBgra, 0, 0, from.width,
+                                        from.height, out.data(), to.width * 4, nostrel::kFormatBgra, 0, 0,
+                                        to.width, to.height, uint32_t(state.range(2))) != 0)
+            return state.SkipWithError("the resize failed");
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ResizeFrame)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgNames({"source", "target", "smooth"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same frames and sizes through libswscale: smooth 0 point, 1 bilinear.
+void BM_SwscaleResizeReference(benchmark::State& state) {
+    const swscale_bgra::FrameSize from = swscale_bgra::kSources[state.range(0)],
+                                  to = swscale_bgra::kTargets[state.range(1)];
+    swscale_bgra::Run(state, from, to, state.range(2) != 0 ? SWS_BILINEAR : SWS_POINT);
+}
+BENCHMARK(BM_SwscaleResizeReference)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgNames({"source", "target", "smooth"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Composite(benchmark::State& state) {
     Variant variant(state);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace d3d9 {
 
@@ -114,40 +115,113 @@ int32_t FloorToInt(float value) {
     return truncated - (value < float(truncated) ? 1 : 0);
 }
 
-// Bilinear sample with pixel centres at +0.5 of the image's own coordinates, clamped to the edges.
-Colour Bilinear(Image& image, float x, float y) {
-    const float sx = x - 0.5f, sy = y - 0.5f;
-    const int64_t x0 = FloorToInt(sx), y0 = FloorToInt(sy);
-    const float fx = sx - float(x0), fy = sy - float(y0);
-    const auto cx = [&](int64_t v) { return std::clamp<int64_t>(v, 0, int64_t(image.width) - 1); };
-    const auto cy = [&](int64_t v) { return std::clamp<int64_t>(v, 0, int64_t(image.height) - 1); };
-    return Mix(Read(image, cx(x0), cy(y0)), Read(image, cx(x0 + 1), cy(y0)), Read(image, cx(x0), cy(y0 + 1)),
-               Read(image, cx(x0 + 1), cy(y0 + 1)), fx, fy);
+// Where one target position reads along an axis of `count` pixels when sampling source coordinate
+// `at`: bilinear takes the neighbours around at - 0.5 (pixel centres at + 0.5 of the image's own
+// coordinates) clamped to the edges and the fraction between them; nearest takes the pixel under `at`.
+struct Tap {
+    int32_t first = 0;
+    int32_t second = 0;
+    float fraction = 0;
+};
+
+Tap TapAt(float at, int32_t count, bool linear) {
+    if (!linear) {
+        const auto nearest = int32_t(std::min<int64_t>(int64_t(at), count - 1));
+        return {nearest, nearest, 0};
+    }
+    const float s = at - 0.5f;
+    const int64_t below = FloorToInt(s);
+    const auto held = [&](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, int64_t(count) - 1)); };
+    return {held(below), held(below + 1), s - float(below)};
 }
 
+// The source rows of the last two lines made, each a source row blended across for every target
+// column (a × (1 − fx) + b × fx in single precision, as Mix blends a pair), so that target rows sharing
+// a source row (every enlargement) blend it once. Kept per thread from call to call.
+struct Lines {
+    std::vector<__m128> line[2];
+    int32_t row[2] = {-1, -1};
+    int32_t next = 0; // the slot to fill next
+
+    void Start(size_t columns) {
+        for (std::vector<__m128>& l : line) l.resize(columns);
+        row[0] = row[1] = -1;
+        next = 0;
+    }
+    // The line of source row r; the line of `keep` (the other row a target row needs) stays.
+    const __m128* Get(int32_t r, int32_t keep, const uint8_t* top, ptrdiff_t step,
+                      const std::vector<Tap>& columns) {
+        for (int slot = 0; slot < 2; ++slot)
+            if (row[slot] == r) return line[slot].data();
+        int slot = next;
+        if (row[slot] == keep) slot = 1 - slot;
+        next = 1 - slot;
+        row[slot] = r;
+        const uint8_t* pixels = top + ptrdiff_t(r) * step;
+        __m128* out = line[slot].data();
+        for (const Tap& tap : columns) {
+            const __m128 wx = _mm_set1_ps(tap.fraction), vx = _mm_set1_ps(1 - tap.fraction);
+            *out++ = _mm_add_ps(_mm_mul_ps(FromBytes(pixels + ptrdiff_t(tap.first) * 4).c, vx),
+                                _mm_mul_ps(FromBytes(pixels + ptrdiff_t(tap.second) * 4).c, wx));
+        }
+        return line[slot].data();
+    }
+};
+
 // Copies the source rectangle onto the destination rectangle: exact at the same size, otherwise by
-// the nearest source pixel or bilinear over pixel centres.
+// the nearest source pixel or bilinear over pixel centres (Mix of the four around each target centre,
+// rounded as Write rounds). Bilinear is worked separably, across each source row once and then down,
+// with the very single-precision operations of the four-pixel blend, so that it gives its bytes. A
+// source that is also the destination is read from a copy; tables, lines and the copy are kept per
+// thread.
 void Scale(Image& source, const Rect& from, Image& destination, const Rect& to, bool linear) {
     const int32_t sw = from.right - from.left, sh = from.bottom - from.top;
     const int32_t dw = to.right - to.left, dh = to.bottom - to.top;
     if (sw == dw && sh == dh) {
         for (int32_t y = 0; y < dh; ++y)
-            std::memcpy(destination.At(to.left, to.top + y), source.At(from.left, from.top + y),
-                        size_t(dw) * 4);
+            std::memmove(destination.At(to.left, to.top + y), source.At(from.left, from.top + y),
+                         size_t(dw) * 4);
         return;
     }
-    Image part{uint32_t(sw), uint32_t(sh)};
-    for (int32_t y = 0; y < sh; ++y)
-        std::memcpy(part.At(0, y), source.At(from.left, from.top + y), size_t(sw) * 4);
-    for (int32_t y = 0; y < dh; ++y)
-        for (int32_t x = 0; x < dw; ++x) {
-            const float px = (float(x) + 0.5f) * float(sw) / float(dw);
-            const float py = (float(y) + 0.5f) * float(sh) / float(dh);
-            const Colour colour = linear ? Bilinear(part, px, py)
-                                         : Read(part, std::min<int64_t>(int64_t(px), sw - 1),
-                                                std::min<int64_t>(int64_t(py), sh - 1));
-            Write(destination, to.left + x, to.top + y, colour);
+    thread_local std::vector<uint8_t> copy;
+    thread_local std::vector<Tap> columns;
+    thread_local Lines lines;
+    const uint8_t* top = source.At(from.left, from.top);
+    ptrdiff_t step = ptrdiff_t(source.width) * 4;
+    if (&source == &destination) {
+        copy.resize(size_t(sw) * size_t(sh) * 4);
+        for (int32_t y = 0; y < sh; ++y)
+            std::memcpy(copy.data() + size_t(y) * size_t(sw) * 4, source.At(from.left, from.top + y),
+                        size_t(sw) * 4);
+        top = copy.data();
+        step = ptrdiff_t(sw) * 4;
+    }
+    // Target x samples the source at (x + 0.5) × source width / target width, each axis on its own.
+    columns.resize(size_t(dw));
+    for (int32_t x = 0; x < dw; ++x)
+        columns[size_t(x)] = TapAt((float(x) + 0.5f) * float(sw) / float(dw), sw, linear);
+    if (!linear) {
+        for (int32_t y = 0; y < dh; ++y) {
+            const uint8_t* row =
+                top + ptrdiff_t(TapAt((float(y) + 0.5f) * float(sh) / float(dh), sh, false).first) * step;
+            uint8_t* out = destination.At(to.left, to.top + y);
+            for (const Tap& tap : columns) {
+                std::memcpy(out, row + ptrdiff_t(tap.first) * 4, 4);
+                out += 4;
+            }
         }
+        return;
+    }
+    lines.Start(size_t(dw));
+    for (int32_t y = 0; y < dh; ++y) {
+        const Tap tap = TapAt((float(y) + 0.5f) * float(sh) / float(dh), sh, true);
+        const __m128* upper = lines.Get(tap.first, tap.second, top, step, columns);
+        const __m128* lower = lines.Get(tap.second, tap.first, top, step, columns);
+        const __m128 wy = _mm_set1_ps(tap.fraction), vy = _mm_set1_ps(1 - tap.fraction);
+        for (int32_t x = 0; x < dw; ++x)
+            Write(destination, to.left + x, to.top + y,
+                  Colour{_mm_add_ps(_mm_mul_ps(upper[x], vy), _mm_mul_ps(lower[x], wy))});
+    }
 }
 
 bool Inside(const Rect& r, uint32_t width, uint32_t height) {
@@ -339,8 +413,12 @@ public:
         if (!win32::GetClientRect(window, &client)) return kErrInvalidCall;
         const Rect to = destination != nullptr ? *destination : Rect{0, 0, client.right, client.bottom};
         if (to.right <= to.left || to.bottom <= to.top) return kOk;
-        // The window shows the back buffer's part scaled onto its client area, as the desktop does.
-        Image shown{uint32_t(to.right - to.left), uint32_t(to.bottom - to.top)};
+        // The window shows the back buffer's part scaled onto its client area, as the desktop does,
+        // through a picture kept while the area's size stays.
+        if (!shown_ || shown_->width != uint32_t(to.right - to.left) ||
+            shown_->height != uint32_t(to.bottom - to.top))
+            shown_ = std::make_unique<Image>(uint32_t(to.right - to.left), uint32_t(to.bottom - to.top));
+        Image& shown = *shown_;
         Scale(*back_, from, shown, Rect{0, 0, int32_t(shown.width), int32_t(shown.height)}, true);
         gdi::BitmapInfoHeader header;
         header.size = 40;
@@ -714,6 +792,7 @@ private:
     std::shared_ptr<DeviceCore> core_;
     Hwnd window_ = 0;
     std::shared_ptr<Image> back_;
+    std::unique_ptr<Image> shown_; // what Present draws into the window
     std::map<uint32_t, uint32_t> renderStates_, samplerStates_, stageStates_;
     Matrix view_;
     uint32_t fvf_ = 0;

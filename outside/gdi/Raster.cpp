@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace gdi {
@@ -272,6 +273,43 @@ void BuildAxis(int64_t a, int64_t b, int64_t start, int64_t length, int32_t targ
     }
 }
 
+// One target row of a plain copy of whole pixels of N bytes: target pixel i takes source pixel
+// table[i], pixels whose entry is -1 are left alone.
+template <size_t N> void CopyPixelsRow(uint8_t* out, const uint8_t* row, const int32_t* table, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (table[i] >= 0) std::memcpy(out + i * N, row + ptrdiff_t(table[i]) * ptrdiff_t(N), N);
+}
+
+// One target row of a plain copy between the byte-per-channel colour layouts (3 or 4 bytes in, 3 or
+// 4 out) of different kinds, as the conversion through a colour gives it: blue, green and red move;
+// a 4-byte target takes 255 (opaque fourth byte) or, with `alpha`, the source's alpha where the
+// source has one (In 4) and 0 where it has none.
+template <size_t In, size_t Out>
+void ConvertColourRow(uint8_t* out, const uint8_t* row, const int32_t* table, size_t count, bool alpha,
+                      bool sourceAlpha) {
+    for (size_t i = 0; i < count; ++i) {
+        if (table[i] < 0) continue;
+        const uint8_t* p = row + ptrdiff_t(table[i]) * ptrdiff_t(In);
+        uint8_t* q = out + i * Out;
+        q[0] = p[0], q[1] = p[1], q[2] = p[2];
+        if constexpr (Out == 4) q[3] = !alpha ? 0xFF : (In == 4 && sourceAlpha ? p[3] : 0);
+    }
+}
+
+// Whether the rows of two images share memory (the rows' whole steps counted).
+bool MemoryOverlaps(const PixelImage& a, const PixelImage& b) {
+    auto range = [](const PixelImage& image) {
+        const ptrdiff_t step = image.stride < 0 ? -ptrdiff_t(image.stride) : ptrdiff_t(image.stride);
+        const uint8_t* first =
+            image.stride < 0 ? image.top + ptrdiff_t(image.stride) * (image.height - 1) : image.top;
+        return std::pair{reinterpret_cast<uintptr_t>(first),
+                         reinterpret_cast<uintptr_t>(first) + uintptr_t(step) * uintptr_t(image.height)};
+    };
+    const auto [aFirst, aEnd] = range(a);
+    const auto [bFirst, bEnd] = range(b);
+    return aFirst < bEnd && bFirst < aEnd;
+}
+
 } // namespace
 
 uint32_t LayoutBits(PixelLayout layout) {
@@ -439,11 +477,64 @@ bool DrawPixels(const PixelImage& target, const PixelImage& source, int32_t srcX
     for (size_t xi = 0; runs && xi < xTable.size(); ++xi) runs = xTable[xi] == xTable[0] + int32_t(xi);
     runs = runs && xTable[0] >= 0;
 
+    // Plain copies along unswapped rows into whole-byte pixels: copies of 1 to 4 bytes and the
+    // conversions between the byte-per-channel colour layouts take a row loop of their own, and a target
+    // row whose source row is the one before's (every enlargement) repeats that row when each of its
+    // pixels was written and the target's memory is not the source's.
+    const bool sourceOnly = !swap && !runs && ropIndex == 0xCC && bits % 8 == 0;
+    const auto colourBytes = [](PixelLayout layout) -> size_t {
+        return layout == PixelLayout::Bgr24                                     ? 3
+               : layout == PixelLayout::Bgrx32 || layout == PixelLayout::Bgra32 ? 4
+                                                                                : 0;
+    };
+    using RowCopy = void (*)(uint8_t*, const uint8_t*, const int32_t*, size_t);
+    RowCopy copyRow = nullptr;
+    if (sourceOnly && byteCopy) {
+        copyRow = pixelBytes == 1   ? &CopyPixelsRow<1>
+                  : pixelBytes == 2 ? &CopyPixelsRow<2>
+                  : pixelBytes == 3 ? &CopyPixelsRow<3>
+                  : pixelBytes == 4 ? &CopyPixelsRow<4>
+                                    : nullptr;
+    }
+    const size_t colourIn = colourBytes(source.layout), colourOut = colourBytes(target.layout);
+    const bool convertColour = sourceOnly && !sameRaw && colourIn != 0 && colourOut != 0;
+    const bool targetAlpha = target.layout == PixelLayout::Bgra32;
+    const bool sourceAlpha = source.layout == PixelLayout::Bgra32;
+    auto convertRow = [&](uint8_t* out, const uint8_t* row) {
+        const size_t count = xTable.size();
+        if (colourIn == 3 && colourOut == 4)
+            ConvertColourRow<3, 4>(out, row, xTable.data(), count, targetAlpha, sourceAlpha);
+        else if (colourIn == 4 && colourOut == 4)
+            ConvertColourRow<4, 4>(out, row, xTable.data(), count, targetAlpha, sourceAlpha);
+        else if (colourIn == 4 && colourOut == 3)
+            ConvertColourRow<4, 3>(out, row, xTable.data(), count, targetAlpha, sourceAlpha);
+        else
+            ConvertColourRow<3, 3>(out, row, xTable.data(), count, targetAlpha, sourceAlpha);
+    };
+    bool everyColumn = true;
+    for (const int32_t sx : xTable) everyColumn = everyColumn && sx >= 0;
+    const bool repeatRows = sourceOnly && everyColumn && !MemoryOverlaps(target, source);
+    const uint8_t* lastRow = nullptr; // the target row drawn last, and its source row
+    int32_t lastAlong = -1;
+
     for (size_t yi = 0; yi < yTable.size(); ++yi) {
         const int32_t along = yTable[yi];
         if (along < 0) continue;
         uint8_t* targetRow = target.top + ptrdiff_t(yFirst + int32_t(yi)) * target.stride;
-        if (runs) {
+        if (repeatRows && along == lastAlong) {
+            const ptrdiff_t from = ptrdiff_t(xFirst) * ptrdiff_t(pixelBytes);
+            std::memcpy(targetRow + from, lastRow + from, xTable.size() * pixelBytes);
+            continue;
+        }
+        lastRow = targetRow;
+        lastAlong = along;
+        if (copyRow != nullptr) {
+            copyRow(targetRow + ptrdiff_t(xFirst) * ptrdiff_t(pixelBytes),
+                    source.top + ptrdiff_t(along) * source.stride, xTable.data(), xTable.size());
+        } else if (convertColour) {
+            convertRow(targetRow + ptrdiff_t(xFirst) * ptrdiff_t(pixelBytes),
+                       source.top + ptrdiff_t(along) * source.stride);
+        } else if (runs) {
             std::memmove(targetRow + ptrdiff_t(xFirst) * ptrdiff_t(pixelBytes),
                          source.top + ptrdiff_t(along) * source.stride +
                              ptrdiff_t(xTable[0]) * ptrdiff_t(pixelBytes),

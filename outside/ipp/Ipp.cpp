@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
+
+#include <emmintrin.h>
 
 #include "outside/win32/Cpuid.h"
 
@@ -195,6 +199,108 @@ int32_t MirrorRows_8u_C4R(const uint8_t* src, int32_t srcStep, uint8_t* dst, int
     return kStsNoErr;
 }
 
+namespace {
+
+// Where one target position of the linear resize reads along an axis: the pixel at or below the held
+// coordinate, the next one (the same at the far edge) and the fraction between them.
+struct LinearTap {
+    int32_t first = 0;
+    int32_t second = 0;
+    double fraction = 0;
+};
+
+// Target position i of an axis samples the source at (i + 0.5) / factor + origin - 0.5 (pixel
+// centres map to pixel centres), held to the clipped region's low .. high - 1.
+LinearTap LinearAt(int32_t i, double factor, int32_t origin, int32_t low, int32_t high) {
+    const double position = std::clamp((i + 0.5) / factor + origin - 0.5, double(low), double(high - 1));
+    const auto first = int32_t(position);
+    return {first, std::min(first + 1, high - 1), position - first};
+}
+
+int32_t NearestAt(int32_t i, double factor, int32_t origin, int32_t low, int32_t high) {
+    return std::clamp(int32_t(std::floor((i + 0.5) / factor + origin - 0.5 + 0.5)), low, high - 1);
+}
+
+// A pixel's four channels as two pairs of doubles (channels 0 and 1, then 2 and 3).
+void PixelToDoubles(const uint8_t* p, __m128d& low, __m128d& high) {
+    int32_t packed = 0;
+    std::memcpy(&packed, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero);
+    const __m128i ints = _mm_unpacklo_epi16(words, zero);
+    low = _mm_cvtepi32_pd(ints);
+    high = _mm_cvtepi32_pd(_mm_shuffle_epi32(ints, 0x0E));
+}
+
+// One source row interpolated across for every target column: a + fraction × (b − a) per channel,
+// in double precision with the very operations of the two-dimensional form, so that the later weighing
+// down gives the same bits. `line` holds four doubles a column.
+void LinearAcross(const uint8_t* row, const std::vector<LinearTap>& columns, double* line) {
+    for (const LinearTap& tap : columns) {
+        __m128d a0, a1, b0, b1;
+        PixelToDoubles(row + int64_t{tap.first} * 4, a0, a1);
+        PixelToDoubles(row + int64_t{tap.second} * 4, b0, b1);
+        const __m128d f = _mm_set1_pd(tap.fraction);
+        _mm_storeu_pd(line, _mm_add_pd(a0, _mm_mul_pd(f, _mm_sub_pd(b0, a0))));
+        _mm_storeu_pd(line + 2, _mm_add_pd(a1, _mm_mul_pd(f, _mm_sub_pd(b1, a1))));
+        line += 4;
+    }
+}
+
+// Rounds two non-negative values half away from zero, as lround does, to 32-bit integers (the low
+// two lanes); values below zero come out at zero or below, which the saturation after takes to 0.
+__m128i RoundHalfAway(__m128d value) {
+    const __m128i whole = _mm_cvttpd_epi32(value);
+    const __m128d rest = _mm_sub_pd(value, _mm_cvtepi32_pd(whole));
+    const __m128i up = _mm_castpd_si128(_mm_cmpge_pd(rest, _mm_set1_pd(0.5)));
+    // The comparison's all-ones lanes are -1 in each 32-bit half; the low half of each 64-bit lane
+    // is taken along with the whole values.
+    return _mm_sub_epi32(whole, _mm_shuffle_epi32(up, 0x08));
+}
+
+// A target row from the interpolated lines above and below: upper + fraction × (lower − upper), rounded
+// and saturated to bytes, four channels a column.
+void LinearDown(const double* upper, const double* lower, double fraction, int32_t columns, uint8_t* out) {
+    const __m128d f = _mm_set1_pd(fraction);
+    for (int32_t x = 0; x < columns; ++x, upper += 4, lower += 4, out += 4) {
+        const __m128d u0 = _mm_loadu_pd(upper), u1 = _mm_loadu_pd(upper + 2);
+        const __m128d l0 = _mm_loadu_pd(lower), l1 = _mm_loadu_pd(lower + 2);
+        const __m128i r0 = RoundHalfAway(_mm_add_pd(u0, _mm_mul_pd(f, _mm_sub_pd(l0, u0))));
+        const __m128i r1 = RoundHalfAway(_mm_add_pd(u1, _mm_mul_pd(f, _mm_sub_pd(l1, u1))));
+        const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(r0, r1), _mm_setzero_si128());
+        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out, &packed, 4);
+    }
+}
+
+// The interpolated lines of the last two source rows asked for, so that target rows sharing source
+// rows (every enlargement) interpolate them across once. Kept per thread from call to call.
+struct LinearLines {
+    std::vector<double> line[2];
+    int32_t row[2] = {-1, -1};
+    int32_t next = 0; // the slot to fill next
+
+    void Start(size_t values) {
+        for (std::vector<double>& l : line) l.resize(values);
+        row[0] = row[1] = -1;
+        next = 0;
+    }
+    // The line of source row r; `keep` (the other row a target row needs) is never overwritten.
+    const double* Get(int32_t r, int32_t keep, const uint8_t* src, int32_t srcStep,
+                      const std::vector<LinearTap>& columns) {
+        for (int slot = 0; slot < 2; ++slot)
+            if (row[slot] == r) return line[slot].data();
+        int slot = next;
+        if (row[slot] == keep && keep >= 0) slot = 1 - slot;
+        next = 1 - slot;
+        row[slot] = r;
+        LinearAcross(src + int64_t{r} * srcStep, columns, line[slot].data());
+        return line[slot].data();
+    }
+};
+
+} // namespace
+
 int32_t Resize_8u_C4R(const uint8_t* src, Size srcSize, int32_t srcStep, Rect srcRoi, uint8_t* dst,
                       int32_t dstStep, Size dstRoi, double xFactor, double yFactor, int32_t interpolation) {
     if (int32_t status = CheckPicture(src, srcStep, srcSize); status != kStsNoErr) return status;
@@ -207,33 +313,36 @@ int32_t Resize_8u_C4R(const uint8_t* src, Size srcSize, int32_t srcStep, Rect sr
     if (right <= left || bottom <= top) return kStsSizeErr;
     if (!(xFactor > 0) || !(yFactor > 0)) return kStsBadArgErr;
     if (interpolation != kInterNearest && interpolation != kInterLinear) return kStsBadArgErr;
-    auto pixel = [&](int32_t x, int32_t y) { return src + int64_t{y} * srcStep + int64_t{x} * 4; };
-    for (int32_t y = 0; y < dstRoi.height; ++y) {
-        uint8_t* out = dst + int64_t{y} * dstStep;
-        // Pixel centres map to pixel centres.
-        const double sy = (y + 0.5) / yFactor + srcRoi.y - 0.5;
-        for (int32_t x = 0; x < dstRoi.width; ++x, out += 4) {
-            const double sx = (x + 0.5) / xFactor + srcRoi.x - 0.5;
-            if (interpolation == kInterNearest) {
-                const int32_t ix = std::clamp(int32_t(std::floor(sx + 0.5)), left, right - 1);
-                const int32_t iy = std::clamp(int32_t(std::floor(sy + 0.5)), top, bottom - 1);
-                std::copy_n(pixel(ix, iy), 4, out);
-                continue;
-            }
-            const double cx = std::clamp(sx, double(left), double(right - 1));
-            const double cy = std::clamp(sy, double(top), double(bottom - 1));
-            const int32_t x0 = int32_t(cx);
-            const int32_t y0 = int32_t(cy);
-            const int32_t x1 = std::min(x0 + 1, right - 1);
-            const int32_t y1 = std::min(y0 + 1, bottom - 1);
-            const double fx = cx - x0;
-            const double fy = cy - y0;
-            for (int c = 0; c < 4; ++c) {
-                const double upper = pixel(x0, y0)[c] + fx * (pixel(x1, y0)[c] - pixel(x0, y0)[c]);
-                const double lower = pixel(x0, y1)[c] + fx * (pixel(x1, y1)[c] - pixel(x0, y1)[c]);
-                out[c] = Saturate(std::lround(upper + fy * (lower - upper)));
+    // Each axis is worked out once a call (positions and fractions as the per-pixel form has them);
+    // nearest copies the pixel under each target centre, linear weighs the four around it: across
+    // (a + fx (b - a)) on each source row it needs, then down between the two rows, rounded to nearest
+    // with halves away from zero. The tables and lines are kept per thread.
+    if (interpolation == kInterNearest) {
+        thread_local std::vector<int32_t> columns;
+        columns.resize(size_t(dstRoi.width));
+        for (int32_t x = 0; x < dstRoi.width; ++x)
+            columns[size_t(x)] = NearestAt(x, xFactor, srcRoi.x, left, right);
+        for (int32_t y = 0; y < dstRoi.height; ++y) {
+            const uint8_t* row = src + int64_t{NearestAt(y, yFactor, srcRoi.y, top, bottom)} * srcStep;
+            uint8_t* out = dst + int64_t{y} * dstStep;
+            for (const int32_t column : columns) {
+                std::memcpy(out, row + int64_t{column} * 4, 4);
+                out += 4;
             }
         }
+        return kStsNoErr;
+    }
+    thread_local std::vector<LinearTap> columns;
+    thread_local LinearLines lines;
+    columns.resize(size_t(dstRoi.width));
+    for (int32_t x = 0; x < dstRoi.width; ++x)
+        columns[size_t(x)] = LinearAt(x, xFactor, srcRoi.x, left, right);
+    lines.Start(size_t(dstRoi.width) * 4);
+    for (int32_t y = 0; y < dstRoi.height; ++y) {
+        const LinearTap tap = LinearAt(y, yFactor, srcRoi.y, top, bottom);
+        const double* upper = lines.Get(tap.first, tap.second, src, srcStep, columns);
+        const double* lower = lines.Get(tap.second, tap.first, src, srcStep, columns);
+        LinearDown(upper, lower, tap.fraction, dstRoi.width, dst + int64_t{y} * dstStep);
     }
     return kStsNoErr;
 }

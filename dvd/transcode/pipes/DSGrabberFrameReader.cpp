@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
@@ -397,7 +398,21 @@ void DSGrabberFrameReaderFilterSync::OnSample(double sampleTime, const uint8_t* 
 }
 
 void DSGrabberFrameReaderFilterSync::QueueFrame(double time, const uint8_t* buffer) {
-    std::unique_ptr<WinPIPixmap> picture(new (std::nothrow) WinPIPixmap(width, height, 24));
+    std::unique_ptr<WinPIPixmap> picture;
+    if (!sameSize && !cropRows) {
+        // A whole-picture resize draws straight from the delivered rows, through a GDI+ bitmap over
+        // them (bottom-up rows padded to 4 bytes, as a 24-bit section has them): the same bicubic
+        // resample the section's draw gives, without first copying the picture into a new section.
+        picture.reset(new (std::nothrow) WinPIPixmap(targetWidth, targetHeight, 24));
+        if (!picture || picture->GetBits() == nullptr) return;
+        WinGDIPIPixmap rows(width, height, 24, buffer, true, true);
+        DrawFrame(&rows, picture.get());
+        std::lock_guard lock(lock_);
+        frames_.push_front({time, picture.release()});
+        ++grabbedCount;
+        return;
+    }
+    picture.reset(new (std::nothrow) WinPIPixmap(width, height, 24));
     if (!picture || picture->GetBits() == nullptr) return;
     const int64_t stride = GrabbedStride(width);
     // Both are bottom-up rows: memory row r is buffer row r.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "base/StreamRest.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
+#include "dvd/transcode/pipes/FrameReader.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 
 using namespace TesmarPipes;
@@ -150,6 +152,57 @@ TEST_F(GrabberReader, PicturesMatchFfmpegsDecode) {
     }
     reader.Stop();
     pipestest::DeleteFrames(queue);
+}
+
+TEST_F(GrabberReader, ResizedPicturesAreTheSectionDrawOfTheDecodedPicture) {
+    // Whole-picture enlargements and reductions, and a few rows cropped: each delivered picture has the
+    // bytes of the decoded picture (ffmpeg's own decode of a lossless clip) put in a 24-bit section and
+    // drawn onto one of the target size by the reader's crop.
+    const struct Case {
+        int32_t width, height, targetWidth, targetHeight;
+    } cases[] = {{177, 97, 352, 240}, {640, 360, 352, 240}, {480, 300, 720, 480}, {720, 496, 720, 480}};
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string name = "resize" + size;
+        Make(name + ".avi", "-f lavfi -i testsrc=size=" + size + ":rate=25:duration=0.2",
+             "-c:v ffv1 -pix_fmt bgr0");
+        int status = -1;
+        outsidetool::Run("ffmpeg -nostdin -v error -y -threads 1 -i '" + HostOf(name + ".avi") +
+                             "' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + HostOf(name + ".bgr") + "' 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0);
+        std::ifstream in(HostOf(name + ".bgr"), std::ios::binary);
+        const std::string decoded(streamrest::ReadRest(in));
+        ASSERT_EQ(decoded.size(), size_t(c.width) * size_t(c.height) * 3);
+        WinPIPixmap picture(c.width, c.height, 24);
+        for (int32_t r = 0; r < c.height; ++r)
+            std::memcpy(picture.GetRowAddress(uint16_t(c.height - 1 - r)),
+                        decoded.data() + size_t(r) * c.width * 3, size_t(c.width) * 3);
+        WinPIPixmap expected(c.targetWidth, c.targetHeight, 24);
+        DrawCroppedFrame(&picture, &expected,
+                         ComputeFrameCrop(c.width, c.height, c.targetWidth, c.targetHeight), c.width,
+                         c.height, c.targetWidth, c.targetHeight);
+
+        DSGrabberFrameReaderFilterSync reader;
+        reader.Open(Spec(name + ".avi"));
+        reader.Load();
+        reader.SetTargetSize(c.targetWidth, c.targetHeight);
+        reader.SetFrameRate(25.0);
+        FrameQueue queue;
+        reader.output.queue = &queue;
+        reader.Start();
+        ASSERT_EQ(reader.Process(OpenTickler(), 1), 1) << size;
+        WinPIPixmap* delivered = queue.back()->pixmap;
+        ASSERT_EQ(delivered->GetWidth(), c.targetWidth);
+        ASSERT_EQ(delivered->GetHeight(), c.targetHeight);
+        for (int32_t r = 0; r < c.targetHeight; ++r)
+            ASSERT_EQ(std::memcmp(delivered->GetRowAddress(uint16_t(r)), expected.GetRowAddress(uint16_t(r)),
+                                  size_t(c.targetWidth) * 3),
+                      0)
+                << size << " row " << r;
+        reader.Stop();
+        pipestest::DeleteFrames(queue);
+    }
 }
 
 TEST_F(GrabberReader, WindowsMediaAndDvPaths) {

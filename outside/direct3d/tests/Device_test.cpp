@@ -1,5 +1,5 @@
-// The software device: a fan shared edge drawn once, a reset refused while resources live, and the
-// lost and not-reset states.
+// The software device: a fan shared edge drawn once, a reset refused while resources live, the lost
+// and not-reset states, and StretchRect's bytes against the plain per-pixel form of its arithmetic.
 #include "outside/direct3d/Direct3D9.h"
 
 #include "outside/gdi/Gdi.h"
@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -177,6 +180,118 @@ TEST_F(Direct3DTest, TexelsMeetPixelsByDirect3D9sRule) {
     }
     texture->Release();
     buffer->Release();
+}
+
+// StretchRect as plain code, pixel by pixel in single precision: target pixel (x, y) of the target
+// rectangle samples the source rectangle at ((x + 0.5) sw / dw, (y + 0.5) sh / dh); nearest takes the
+// pixel under it, linear blends the four centres around it (neighbours clamped to the rectangle's
+// edges: a (1 - fx) + b fx across, then the two rows by (1 - fy) and fy) and rounds halves up within
+// 0..255. Pictures are rows of `width` 4-byte pixels.
+void PlainStretch(const std::vector<uint8_t>& source, int32_t sourceWidth, const d3d9::Rect& from,
+                  std::vector<uint8_t>& target, int32_t targetWidth, const d3d9::Rect& to, bool linear) {
+    const int32_t sw = from.right - from.left, sh = from.bottom - from.top;
+    const int32_t dw = to.right - to.left, dh = to.bottom - to.top;
+    auto at = [&](int32_t x, int32_t y, int c) {
+        x = std::clamp(x, 0, sw - 1);
+        y = std::clamp(y, 0, sh - 1);
+        return float(
+            source[(size_t(from.top + y) * size_t(sourceWidth) + size_t(from.left + x)) * 4 + size_t(c)]);
+    };
+    auto floorOf = [](float v) {
+        const auto t = int32_t(v);
+        return t - (v < float(t) ? 1 : 0);
+    };
+    for (int32_t y = 0; y < dh; ++y)
+        for (int32_t x = 0; x < dw; ++x) {
+            const float px = (float(x) + 0.5f) * float(sw) / float(dw);
+            const float py = (float(y) + 0.5f) * float(sh) / float(dh);
+            uint8_t* out = &target[(size_t(to.top + y) * size_t(targetWidth) + size_t(to.left + x)) * 4];
+            for (int c = 0; c < 4; ++c) {
+                if (!linear) {
+                    out[c] = uint8_t(at(std::min(int32_t(px), sw - 1), std::min(int32_t(py), sh - 1), c));
+                    continue;
+                }
+                const float sx = px - 0.5f, sy = py - 0.5f;
+                const int32_t x0 = floorOf(sx), y0 = floorOf(sy);
+                const float fx = sx - float(x0), fy = sy - float(y0);
+                const float upper = at(x0, y0, c) * (1 - fx) + at(x0 + 1, y0, c) * fx;
+                const float lower = at(x0, y0 + 1, c) * (1 - fx) + at(x0 + 1, y0 + 1, c) * fx;
+                const float value = upper * (1 - fy) + lower * fy;
+                out[c] = uint8_t(std::min(std::max(value, 0.0f), 255.0f) + 0.5f);
+            }
+        }
+}
+
+TEST_F(Direct3DTest, StretchRectGivesThePlainFormsBytesAtEverySize) {
+    // The player's frame onto its back buffer and the back buffer into windows: reductions past half,
+    // enlargements from the (S)VCD and SVCD sizes, odd sizes, and parts of both surfaces.
+    const struct Case {
+        int32_t sourceWidth, sourceHeight;
+        d3d9::Rect from;
+        int32_t targetWidth, targetHeight;
+        d3d9::Rect to;
+    } cases[] = {
+        {1920, 1080, {0, 0, 1920, 1080}, 720, 480, {0, 0, 720, 480}},
+        {1280, 720, {0, 0, 1280, 720}, 352, 240, {0, 0, 352, 240}},
+        {352, 240, {0, 0, 352, 240}, 720, 480, {0, 0, 720, 480}},
+        {352, 288, {0, 0, 352, 288}, 720, 576, {0, 0, 720, 576}},
+        {480, 480, {0, 0, 480, 480}, 720, 480, {0, 0, 720, 480}},
+        {480, 576, {0, 0, 480, 576}, 720, 576, {0, 0, 720, 576}},
+        {720, 480, {0, 0, 720, 480}, 1024, 683, {0, 0, 1024, 683}},
+        {333, 211, {0, 0, 333, 211}, 517, 97, {0, 0, 517, 97}},
+        {64, 48, {5, 7, 61, 40}, 101, 77, {3, 2, 100, 75}},
+        {64, 48, {20, 10, 64, 48}, 40, 40, {1, 1, 38, 30}},
+        {1, 1, {0, 0, 1, 1}, 9, 5, {0, 0, 9, 5}},
+        {7, 3, {0, 0, 7, 3}, 1, 1, {0, 0, 1, 1}},
+        {17, 9, {2, 1, 15, 8}, 17, 9, {4, 2, 17, 9}},
+    };
+    for (const Case& c : cases)
+        for (const uint32_t filter : {d3d9::kTexfNone, d3d9::kTexfLinear}) {
+            const auto label = ::testing::Message()
+                               << c.sourceWidth << "x" << c.sourceHeight << " to " << c.targetWidth << "x"
+                               << c.targetHeight << " filter " << filter;
+            d3d9::IDirect3DSurface9* from = nullptr;
+            d3d9::IDirect3DSurface9* to = nullptr;
+            ASSERT_EQ(device->CreateOffscreenPlainSurface(uint32_t(c.sourceWidth), uint32_t(c.sourceHeight),
+                                                          d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault, &from,
+                                                          nullptr),
+                      0);
+            ASSERT_EQ(device->CreateOffscreenPlainSurface(uint32_t(c.targetWidth), uint32_t(c.targetHeight),
+                                                          d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault, &to,
+                                                          nullptr),
+                      0);
+            // Seeded noise with smooth stretches, as pictures have both; the target starts grey so
+            // that a byte written outside its rectangle shows.
+            std::mt19937 random(unsigned(c.targetWidth * 31 + c.sourceHeight));
+            std::vector<uint8_t> source(size_t(c.sourceWidth) * size_t(c.sourceHeight) * 4);
+            for (size_t i = 0; i < source.size(); ++i)
+                source[i] = (i / 4) % 5 < 2 ? uint8_t(random()) : uint8_t(i / 4 * 3 + i % 4 * 50);
+            std::vector<uint8_t> expected(size_t(c.targetWidth) * size_t(c.targetHeight) * 4, 0x77);
+            d3d9::LockedRect locked;
+            ASSERT_EQ(from->LockRect(&locked, nullptr, 0), 0);
+            for (int32_t y = 0; y < c.sourceHeight; ++y)
+                std::memcpy(static_cast<uint8_t*>(locked.bits) + ptrdiff_t(y) * locked.pitch,
+                            &source[size_t(y) * size_t(c.sourceWidth) * 4], size_t(c.sourceWidth) * 4);
+            ASSERT_EQ(from->UnlockRect(), 0);
+            ASSERT_EQ(to->LockRect(&locked, nullptr, 0), 0);
+            for (int32_t y = 0; y < c.targetHeight; ++y)
+                std::memset(static_cast<uint8_t*>(locked.bits) + ptrdiff_t(y) * locked.pitch, 0x77,
+                            size_t(c.targetWidth) * 4);
+            ASSERT_EQ(to->UnlockRect(), 0);
+            ASSERT_EQ(device->StretchRect(from, &c.from, to, &c.to, filter), 0) << label;
+            PlainStretch(source, c.sourceWidth, c.from, expected, c.targetWidth, c.to,
+                         filter == d3d9::kTexfLinear);
+            std::vector<uint8_t> got(expected.size());
+            ASSERT_EQ(to->LockRect(&locked, nullptr, 0), 0);
+            for (int32_t y = 0; y < c.targetHeight; ++y)
+                std::memcpy(&got[size_t(y) * size_t(c.targetWidth) * 4],
+                            static_cast<const uint8_t*>(locked.bits) + ptrdiff_t(y) * locked.pitch,
+                            size_t(c.targetWidth) * 4);
+            ASSERT_EQ(to->UnlockRect(), 0);
+            EXPECT_EQ(got, expected) << label;
+            from->Release();
+            to->Release();
+        }
 }
 
 TEST_F(Direct3DTest, ALostDeviceCannotPresentOrResetUntilItMayBeReset) {

@@ -1,6 +1,6 @@
 // Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
-// stretching, mirroring, raster operations, GetDIBits, copies between dcs and bitmaps of the program's
-// resources.
+// stretching (against a plain per-pixel form at video sizes), mirroring, raster operations, GetDIBits,
+// copies between dcs and bitmaps of the program's resources.
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/gdi/Palettes.h"
@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -494,6 +497,104 @@ TEST(GdiBltTest, BitBltAndStretchBltCopyBetweenDcs) {
     gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
     gdi::DeleteDC(gone);
     EXPECT_FALSE(gdi::BitBlt(to.Dc(), 0, 0, 1, 1, gone, 0, 0, gdi::kSrcCopy));
+}
+
+// Rows of a DIB of the depth: 4-byte aligned.
+int32_t DibStride(int32_t width, int32_t bits) {
+    return (width * bits / 8 + 3) & ~3;
+}
+
+// A plain stretch with the source's pixels copied as they are: the target runs from a towards b
+// (mirrored when b < a), the source from start over length pixels; target coordinate d takes source
+// start + floor((2t + 1) length / (2 |b - a|)) for t whole pixels from the start edge, or nothing (-1)
+// outside the target's run or the source.
+int32_t PlainSourceAt(int64_t d, int64_t a, int64_t b, int64_t start, int64_t length, int32_t sourceLimit) {
+    if (d < std::min(a, b) || d >= std::max(a, b)) return -1;
+    const int64_t t = b > a ? d - a : a - 1 - d;
+    const int64_t s = start + (2 * t + 1) * length / (2 * (b > a ? b - a : a - b));
+    return s >= 0 && s < sourceLimit ? int32_t(s) : -1;
+}
+
+TEST(GdiStretchTest, StretchesGiveThePlainFormsBytesAtVideoSizes) {
+    // Top-down pictures of video sizes and odd ones, reductions past half, enlargements from the
+    // (S)VCD sizes, the colour depths between them, a mirror, and rectangles partly off both pictures;
+    // through StretchDIBits, or StretchBlt from a section of the source's depth.
+    const struct Case {
+        int32_t sourceWidth, sourceHeight, sourceBits;
+        int32_t targetWidth, targetHeight, targetBits;
+        int32_t xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight;
+        bool blt;
+    } cases[] = {
+        {1920, 1080, 32, 720, 480, 32, 0, 0, 720, 480, 0, 0, 1920, 1080, false},
+        {1920, 1080, 24, 720, 576, 32, 0, 0, 720, 576, 0, 0, 1920, 1080, false},
+        {352, 240, 24, 720, 480, 32, 0, 0, 720, 480, 0, 0, 352, 240, false},
+        {352, 288, 32, 720, 576, 32, 0, 0, 720, 576, 0, 0, 352, 288, true},
+        {480, 480, 24, 720, 480, 24, 0, 0, 720, 480, 0, 0, 480, 480, false},
+        {480, 576, 24, 720, 576, 32, 0, 0, 720, 576, 0, 0, 480, 576, true},
+        {333, 211, 32, 517, 97, 24, 0, 0, 517, 97, 0, 0, 333, 211, false},
+        {64, 48, 24, 100, 80, 32, -7, -5, 113, 91, -3, -2, 70, 52, false},
+        {64, 48, 32, 100, 80, 32, 90, 3, -80, 70, 2, 1, 60, 45, false},
+        {64, 48, 24, 100, 80, 24, 5, 70, 97, 33, 10, 30, 50, 40, true},
+        {40, 30, 8, 77, 61, 8, 0, 0, 77, 61, 0, 0, 40, 30, false},
+        {40, 30, 16, 77, 61, 16, 3, 2, 70, 59, 1, 0, 39, 29, true},
+    };
+    std::vector<gdi::RgbQuad> grey(256);
+    for (int i = 0; i < 256; ++i) grey[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(255 - i), 0};
+    for (const Case& c : cases) {
+        const auto label = ::testing::Message()
+                           << c.sourceWidth << "x" << c.sourceHeight << "x" << c.sourceBits << " to "
+                           << c.targetWidth << "x" << c.targetHeight << "x" << c.targetBits
+                           << (c.blt ? " StretchBlt" : " StretchDIBits");
+        const auto colours = [&](int32_t bits) { return bits == 8 ? grey : std::vector<gdi::RgbQuad>{}; };
+        const TestDib sourceDib(c.sourceWidth, -c.sourceHeight, uint16_t(c.sourceBits),
+                                colours(c.sourceBits));
+        const int32_t sourceStride = DibStride(c.sourceWidth, c.sourceBits);
+        std::mt19937 random(unsigned(c.targetWidth * 7 + c.sourceBits));
+        std::vector<uint8_t> source(size_t(sourceStride) * size_t(c.sourceHeight));
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = i % 9 < 4 ? uint8_t(random()) : uint8_t(i * 5 / 7);
+        SectionDc target(
+            TestDib(c.targetWidth, -c.targetHeight, uint16_t(c.targetBits), colours(c.targetBits)));
+        const int32_t targetStride = DibStride(c.targetWidth, c.targetBits);
+        std::memset(target.Bits(), 0x5A, size_t(targetStride) * size_t(c.targetHeight));
+
+        // What the plain form writes: pixel bytes copied at equal depths, blue, green and red moved between
+        // 24 and 32 bits; a 32-bit picture's fourth byte is its alpha, 0 from a source without one.
+        std::vector<uint8_t> expected(target.Bits(),
+                                      target.Bits() + size_t(targetStride) * size_t(c.targetHeight));
+        const int32_t inBytes = c.sourceBits / 8, outBytes = c.targetBits / 8;
+        for (int32_t y = 0; y < c.targetHeight; ++y)
+            for (int32_t x = 0; x < c.targetWidth; ++x) {
+                const int32_t sx = PlainSourceAt(x, c.xDest, int64_t(c.xDest) + c.destWidth, c.xSrc,
+                                                 c.srcWidth, c.sourceWidth);
+                const int32_t sy = PlainSourceAt(y, c.yDest, int64_t(c.yDest) + c.destHeight, c.ySrc,
+                                                 c.srcHeight, c.sourceHeight);
+                if (sx < 0 || sy < 0) continue;
+                const uint8_t* in = &source[size_t(sy) * size_t(sourceStride) + size_t(sx) * size_t(inBytes)];
+                uint8_t* out = &expected[size_t(y) * size_t(targetStride) + size_t(x) * size_t(outBytes)];
+                if (inBytes == outBytes) {
+                    std::memcpy(out, in, size_t(outBytes));
+                } else {
+                    std::memcpy(out, in, 3);
+                    if (outBytes == 4) out[3] = 0;
+                }
+            }
+
+        if (c.blt) {
+            SectionDc from(sourceDib);
+            std::memcpy(from.Bits(), source.data(), source.size());
+            ASSERT_TRUE(gdi::StretchBlt(target.Dc(), c.xDest, c.yDest, c.destWidth, c.destHeight, from.Dc(),
+                                        c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, gdi::kSrcCopy))
+                << label;
+        } else {
+            ASSERT_NE(gdi::StretchDIBits(target.Dc(), c.xDest, c.yDest, c.destWidth, c.destHeight, c.xSrc,
+                                         c.ySrc, c.srcWidth, c.srcHeight, source.data(), sourceDib.Info(),
+                                         gdi::kDibRgbColors, gdi::kSrcCopy),
+                      0)
+                << label;
+        }
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), target.Bits())) << label;
+    }
 }
 
 // A clipped blit changes only the pixels inside both the clip (here an L of two rectangles) and the
