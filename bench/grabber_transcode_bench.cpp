@@ -52,7 +52,8 @@ bool GrabberBenchReady() {
         com::CoInitialize(nullptr);
         return CreateTranscoderRegistry() == 0;
     }();
-    return ready;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    return ready && GrabberBenchDrive().Use();
 }
 
 void BM_GrabberReader(benchmark::State& state) {

@@ -30,6 +30,8 @@ const std::vector<uint8_t>& LayerTwoInput() {
 benchlayertwo::EncoderBenchDrive& Setup() {
     static benchlayertwo::EncoderBenchDrive setup("layer_two_bench", BenchPath("LAYER_TWO_TABLES_DIR"),
                                                   LayerTwoInput());
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)setup.drive.Use();
     return setup;
 }
 

@@ -69,7 +69,8 @@ bool MotionBenchReady() {
         dshow::SetDisplayBitsPerPixel(24);
         return CreateTranscoderRegistry() == 0;
     }();
-    return ready;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    return ready && MotionBenchDrive().Use();
 }
 
 // Menu S: the moving background, buttons A and B with moving thumbnails of the chains Ca and Cb,

@@ -41,6 +41,8 @@ benchlayertwo::EncoderBenchDrive& AudioSetup() {
         return benchlayertwo::EncoderBenchDrive("transcode_audio_bench", BenchPath("LAYER_TWO_TABLES_DIR"),
                                                 TranscodeBenchInput());
     }();
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)setup.drive.Use();
     return setup;
 }
 

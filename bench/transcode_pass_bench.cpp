@@ -103,6 +103,8 @@ double ChildrenCpuSeconds() {
 
 TranscodeBenchSetup& PassSetup() {
     static TranscodeBenchSetup setup;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)setup.drive.Use();
     return setup;
 }
 
