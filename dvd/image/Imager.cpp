@@ -288,6 +288,11 @@ image::image(const ImageScript& script, TesmarStatus* status) {
     builder_ = std::make_unique<UDFBuilder>(status_, this);
     if (!builder_ || !ownStatus_ || !script_) ThrowKVErr(kErrOutOfMemory);
     if (!script_->IsValid()) ThrowInternalError();
+    // A file of the disk goes straight from its file into the target's files where the target can
+    // take it so (an image file, a folder), never through the image's stream.
+    builder_->SetFilePlacer([this](int64_t position, universal_file_rt_stream& file, int64_t bytes) {
+        return target_ != nullptr && target_->PlaceFile(position, file, bytes);
+    });
 }
 
 image::~image() {
