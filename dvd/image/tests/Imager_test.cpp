@@ -143,6 +143,44 @@ TEST_F(ImagerDrive, APathSinkGetsOneCopyOfTheImageFileWhateverCopiesSays) {
     }
 }
 
+// An image file copied to a path goes through the host kernel, none of it through WriteFile; where the
+// host cannot copy between the two files (another file system, one without the copy) the buffer
+// carries it. Either way the path holds the transfer's bytes of the file, a last partial unit too.
+TEST_F(ImagerDrive, AnImageFileReachesAPathThroughTheKernelOrTheBuffer) {
+    const struct {
+        int refusal; // the kernel's answer forced on its copy; 0 for its own
+        size_t fileBytes;
+        uint64_t length;
+        uint32_t unit;
+    } rows[] = {
+        {0, 3 * 0x140000 + 4096, 3 * 0x140000 + 4096, 2048},
+        {0, 10000, 2054 * 4 + 100, 2054},
+        {EXDEV, 3 * 0x140000 + 4096, 3 * 0x140000 + 4096, 2048},
+        {EOPNOTSUPP, 10000, 2054 * 4 + 100, 2054},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.refusal << " " << row.length);
+        imagertest::ScriptDoc fresh;
+        doc.root = fresh.root;
+        UseImageFile(row.fileBytes, row.length, row.unit);
+        doc.Sink().SetPathName("T:\\out.iso");
+        win32::SetKernelCopyFailureForTesting(row.refusal, 0);
+        const uint64_t before = win32::WriteFileCallsForTesting().bytes;
+        {
+            Image::image imager(doc.Script(), &status);
+            RunBuild(imager);
+        }
+        win32::SetKernelCopyFailureForTesting(0, 0);
+        const uint64_t written = win32::WriteFileCallsForTesting().bytes - before;
+        if (row.refusal == 0) {
+            EXPECT_EQ(written, 0u);
+        } else {
+            EXPECT_GE(written, row.length);
+        }
+        EXPECT_EQ(HostBytes("out.iso"), ImagerPattern(row.fileBytes).substr(0, row.length));
+    }
+}
+
 TEST_F(ImagerDrive, AnImageFileShorterThanTheTransferFailsBeforeWriting) {
     UseImageFile(4096, 8192);
     doc.Sink().SetPathName("T:\\out.iso");
