@@ -1,5 +1,8 @@
 // A temporary host folder mapped as drive B: for the file-layer benchmarks, with the named-stream store
-// beside it and the file layer's local back ends installed; removed when the program ends.
+// beside it and the file layer's local back ends installed; removed when the program ends. Several
+// benchmarks of one program each have a drive of their own, and the drive table is the process's: a
+// benchmark takes B: (and the store) again with Use before it reaches a B: path, since random
+// interleaving runs the benchmarks of a program in any order and the drive made or used last holds B:.
 #pragma once
 
 #include <stdlib.h>
@@ -28,10 +31,7 @@ public:
         std::filesystem::create_directories(top_ + "/streams", error);
         if (!error) std::filesystem::permissions(top_ + "/streams", std::filesystem::perms::owner_all, error);
         if (error) return;
-        win32::SetStreamStoreFolder(top_ + "/streams");
-        win32::DriveConfig config;
-        config.hostFolder = top_ + "/drive";
-        mapped_ = win32::MapDrive('B', config);
+        mapped_ = Use();
         InstallWindowsFileSystems();
     }
     BenchDrive(const BenchDrive&) = delete;
@@ -41,7 +41,18 @@ public:
         if (!top_.empty()) std::filesystem::remove_all(top_, ignored);
     }
 
-    // True when B: is mapped to the folder.
+    // Maps B: to this drive's folder and points the named-stream store at its store, replacing what
+    // another drive (or benchmark) mapped; true when B: is this drive's. Cheap enough for every
+    // benchmark's start, not meant for a timed loop.
+    bool Use() const {
+        if (top_.empty()) return false;
+        win32::SetStreamStoreFolder(top_ + "/streams");
+        win32::DriveConfig config;
+        config.hostFolder = top_ + "/drive";
+        return win32::MapDrive('B', config);
+    }
+
+    // True when B: was mapped to the folder when the drive was made.
     bool mapped() const { return mapped_; }
     // The host folder that B:\ stands for.
     std::string hostFolder() const { return top_ + "/drive"; }

@@ -1,5 +1,8 @@
 // A temporary folder mapped as drive T: for the FILE package's benchmarks, with the library born and
-// the package's strings filled from its catalogue; removed, and the library ended, when it goes.
+// the package's strings filled from its catalogue; removed, and the library ended, when it goes. The
+// benchmarks of one program each have a folder of their own and the drive table is the process's: a
+// benchmark takes T: again with Use before it reaches a T: path (random interleaving runs them in
+// any order, and the folder made or used last holds T:).
 #pragma once
 
 #include <cstdlib>
@@ -21,9 +24,7 @@ public:
         std::string pattern = "/tmp/" + name + "-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         root = pattern;
-        win32::DriveConfig drive;
-        drive.hostFolder = root.string();
-        win32::MapDrive('T', drive);
+        Use();
         elvast::toolbox::InstallToolboxServices();
         U_Birth(name.c_str(), 0);
         static const char* texts[] = {
@@ -46,6 +47,13 @@ public:
     }
     BenchFilePackage(const BenchFilePackage&) = delete;
     BenchFilePackage& operator=(const BenchFilePackage&) = delete;
+
+    // Maps T: to this folder, replacing what another benchmark mapped; not meant for a timed loop.
+    void Use() const {
+        win32::DriveConfig drive;
+        drive.hostFolder = root.string();
+        win32::MapDrive('T', drive);
+    }
 
     std::filesystem::path root;
 

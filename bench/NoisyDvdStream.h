@@ -1,6 +1,7 @@
-// A program stream of NTSC DVD video and a sine, made once per benchmark run by ffmpeg in a temporary
-// folder that goes with it: noise at a fine quantiser makes the video most of the file, with B pictures
-// and open GOPs as DVD encoders make them.
+// A program stream of DVD video and a sine, made once per benchmark run by ffmpeg in a temporary folder
+// that goes with it: NTSC noise at a fine quantiser, which makes the video most of the file, with B
+// pictures and open GOPs as DVD encoders make them; or ffmpeg's NTSC or PAL DVD target at its own
+// quality over its test picture.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,10 +13,18 @@
 #include <cstdlib>
 #include <string>
 
+// What ffmpeg makes.
+enum class DvdStreamKind {
+    kNoisyNtsc, // noise at a fine quantiser (-q:v 2)
+    kNtsc,      // -target ntsc-dvd as it stands
+    kPal,       // -target pal-dvd as it stands
+};
+
 struct NoisyDvdStream {
     std::string folder;
     std::string source; // "<folder>/source.mpg"
     off_t bytes = 0;    // 0 when ffmpeg made nothing
+    bool pal = false;
     NoisyDvdStream() = default;
     NoisyDvdStream(const NoisyDvdStream&) = delete;
     NoisyDvdStream& operator=(const NoisyDvdStream&) = delete;
@@ -25,16 +34,23 @@ struct NoisyDvdStream {
 };
 
 // Makes the stream of that many seconds in a new folder named by the mkdtemp pattern.
-inline void MakeNoisyDvdStream(NoisyDvdStream& in, const std::string& pattern, int seconds) {
+inline void MakeNoisyDvdStream(NoisyDvdStream& in, const std::string& pattern, int seconds,
+                               DvdStreamKind kind = DvdStreamKind::kNoisyNtsc) {
     std::string name = pattern;
     if (mkdtemp(name.data()) == nullptr) return;
     in.folder = name;
     in.source = in.folder + "/source.mpg";
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t -f lavfi -i "
-                                "sine=frequency=440:sample_rate=48000 -t " +
-                                std::to_string(seconds) +
-                                " -threads 1 -target ntsc-dvd -aspect 4:3 -q:v 2 -bf 2 '" + in.source +
+    in.pal = kind == DvdStreamKind::kPal;
+    const char* picture = kind == DvdStreamKind::kNoisyNtsc
+                              ? "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t"
+                          : in.pal ? "testsrc2=size=720x576:rate=25"
+                                   : "testsrc2=size=720x480:rate=30000/1001";
+    const char* target = kind == DvdStreamKind::kNoisyNtsc ? "-target ntsc-dvd -aspect 4:3 -q:v 2 -bf 2"
+                         : in.pal                          ? "-target pal-dvd -aspect 4:3"
+                                                           : "-target ntsc-dvd -aspect 4:3";
+    const std::string command = std::string("ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i ") +
+                                picture + " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+                                std::to_string(seconds) + " -threads 1 " + target + " '" + in.source +
                                 "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return;
     struct stat info {};

@@ -17,13 +17,16 @@
 
 namespace {
 
-constexpr int64_t kField = 450450;
-constexpr int64_t kFrame = 2 * kField;
-constexpr uint32_t kPictures = 215784; // 2 hours at 29.97 frames per second
-constexpr uint32_t kAC3Frames = 225000;
-constexpr int64_t kAC3Period = 864000;
-constexpr int64_t kTitle = int64_t(kPictures) * kFrame;
-constexpr int64_t kVobu = 15 * kFrame;
+// In 27 MHz ticks. Named apart from the shared title's constants (bench/BenchTitle.h, in other units),
+// which the row's other sources reach through a using-directive: in a unity batch with them, these
+// would be the ones found.
+constexpr int64_t kPassesField = 450450;
+constexpr int64_t kPassesFrame = 2 * kPassesField;
+constexpr uint32_t kPassesPictures = 215784; // 2 hours at 29.97 frames per second
+constexpr uint32_t kPassesAC3Frames = 225000;
+constexpr int64_t kPassesAC3Period = 864000;
+constexpr int64_t kPassesTitle = int64_t(kPassesPictures) * kPassesFrame;
+constexpr int64_t kPassesVobu = 15 * kPassesFrame;
 
 // Unit i of a stream: a frame picture (I at each GOP start, else P) or an AC-3 frame of 1536 bytes.
 class SyntheticReader : public TrackAUReader {
@@ -60,14 +63,15 @@ private:
     void Make() {
         if (video_) {
             const bool gop = index_ % 15 == 0;
-            unit_ =
-                TrackAccessUnit{0x10001, int64_t(index_) * kFrame, kFrame, gop ? 60000u : 20000u, nullptr};
+            unit_ = TrackAccessUnit{0x10001, int64_t(index_) * kPassesFrame, kPassesFrame,
+                                    gop ? 60000u : 20000u, nullptr};
             picture_.codingType = gop ? 1 : 2;
             picture_.hasGOPHeader = gop ? 1 : 0;
             picture_.pictureStructure = 2;
             picture_.topFieldFirst = 1;
         } else {
-            unit_ = TrackAccessUnit{0x30004, int64_t(index_) * kAC3Period, kAC3Period, 1536, nullptr};
+            unit_ =
+                TrackAccessUnit{0x30004, int64_t(index_) * kPassesAC3Period, kPassesAC3Period, 1536, nullptr};
         }
     }
 
@@ -81,8 +85,8 @@ private:
 class SyntheticFactory : public TrackAUReaderFactory {
 public:
     std::unique_ptr<TrackAUReader> Open(const ESTrack& track, CVNode&) const override {
-        if (track.format == 0x10001) return std::make_unique<SyntheticReader>(true, kPictures);
-        return std::make_unique<SyntheticReader>(false, kAC3Frames);
+        if (track.format == 0x10001) return std::make_unique<SyntheticReader>(true, kPassesPictures);
+        return std::make_unique<SyntheticReader>(false, kPassesAC3Frames);
     }
 };
 
@@ -90,22 +94,22 @@ public:
 std::unique_ptr<DomainContent> MakeDomain() {
     auto domain = std::make_unique<DomainContent>();
     CVNode& vob = domain->vobs.AppendBlock().AppendVNode();
-    vob.PlayTime = kTitle;
+    vob.PlayTime = kPassesTitle;
     CCellNode& cell = vob.AppendCell();
     cell.ID = 1;
-    cell.PlayTime = kTitle;
-    cell.VOBUs().reserve(size_t(kTitle / kVobu) + 1);
-    for (int64_t t = 0; t < kTitle; t += kVobu) {
+    cell.PlayTime = kPassesTitle;
+    cell.VOBUs().reserve(size_t(kPassesTitle / kPassesVobu) + 1);
+    for (int64_t t = 0; t < kPassesTitle; t += kPassesVobu) {
         CVobuNode& vobu = cell.AppendVOBU();
         vobu.StartTime = t;
-        vobu.PlayTime = kTitle - t < kVobu ? kTitle - t : kVobu;
+        vobu.PlayTime = kPassesTitle - t < kPassesVobu ? kPassesTitle - t : kPassesVobu;
     }
     auto plan = std::make_shared<ESPlan>(0, 0);
     for (uint32_t format : {0x10001u, 0x30004u}) {
         ESTrack& track = plan->AppendTrack();
         track.format = format;
         ESSegment segment;
-        segment.duration = kTitle;
+        segment.duration = kPassesTitle;
         track.segments.push_back(segment);
     }
     vob.SetStreamPlan(plan);
@@ -125,8 +129,8 @@ void BM_BothAccessUnitPasses(benchmark::State& state) {
         domain.reset();
         state.ResumeTiming();
     }
-    state.counters["units"] = double(kPictures + kAC3Frames);
-    state.SetItemsProcessed(int64_t(state.iterations()) * (kPictures + kAC3Frames));
+    state.counters["units"] = double(kPassesPictures + kPassesAC3Frames);
+    state.SetItemsProcessed(int64_t(state.iterations()) * (kPassesPictures + kPassesAC3Frames));
 }
 BENCHMARK(BM_BothAccessUnitPasses)->Unit(benchmark::kMillisecond);
 

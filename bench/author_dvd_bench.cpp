@@ -2,11 +2,14 @@
 // its recording to the simulated recorder, written out as the bridge image) on a program stream of about
 // 95 MB (80 s at the DVD rate) made by ffmpeg once per run, beside dvdauthor building a VIDEO_TS folder of
 // one title with the same two chapters from the same stream. Each run writes into a fresh folder. The
-// CPU seconds (user and system, of every process the run starts) of the example on streams of 6 and 60 s
-// stand beside those of dvdauthor followed by genisoimage making the DVD-Video UDF image of its folder:
-// what the user waits for from a stream to an image. The peak memory of both (the largest resident size
-// of the process) is recorded against the title's size on streams of 20 and 80 s: it should not grow
-// with the title.
+// CPU seconds (user and system, of every process the run starts) of the example stand beside those of
+// dvdauthor followed by genisoimage making the DVD-Video UDF image of its folder, what the user waits for
+// from a stream to an image, on noisy NTSC streams of 6 and 60 s and on ffmpeg's own NTSC and PAL DVD
+// streams of 60 s and 10 minutes; "written_MB" is what each run wrote to the disk (the file system's
+// count of the blocks the processes wrote). The streams lie in $TMPDIR (else /tmp): a file system
+// that clones files (XFS, Btrfs) shows what the example's copies of unchanged files cost there. The
+// peak memory of both (the largest resident size of the process) is recorded against the title's size
+// on streams of 20 and 80 s: it should not grow with the title.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -16,23 +19,33 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "bench/BenchPaths.h"
 #include "bench/NoisyDvdStream.h"
 
 namespace {
 
+// The folder pattern of the streams, below $TMPDIR or /tmp.
+std::string StreamFolderPattern() {
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/author_dvd_bench_XXXXXX";
+}
+
 const NoisyDvdStream& Input() {
     static NoisyDvdStream input;
-    static const bool made = (MakeNoisyDvdStream(input, "/tmp/author_dvd_bench_XXXXXX", 80), true);
+    static const bool made = (MakeNoisyDvdStream(input, StreamFolderPattern(), 80), true);
     (void)made;
     return input;
 }
 
-// Runs the command once per iteration after emptying the output folder (not timed).
+// Runs the command once per iteration after emptying the output folder and removing the engine's
+// session folder of the stream (not timed): every run imports the stream anew.
 void RunEach(benchmark::State& state, const std::string& out, const std::string& command) {
     const NoisyDvdStream& in = Input();
     if (in.bytes == 0) {
@@ -41,7 +54,7 @@ void RunEach(benchmark::State& state, const std::string& out, const std::string&
     }
     for (auto _ : state) {
         state.PauseTiming();
-        std::system(("rm -rf '" + out + "'").c_str());
+        std::system(("rm -rf '" + out + "' '" + in.folder + "/source_ses'").c_str());
         state.ResumeTiming();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError(("failed: " + command).c_str());
@@ -51,61 +64,81 @@ void RunEach(benchmark::State& state, const std::string& out, const std::string&
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
 }
 
-// A stream of that many seconds, made once per run.
-const NoisyDvdStream& InputOf(int seconds) {
-    static std::map<int, std::unique_ptr<NoisyDvdStream>> made;
-    std::unique_ptr<NoisyDvdStream>& in = made[seconds];
+// A stream of the kind and that many seconds, made once per run.
+const NoisyDvdStream& InputOf(int seconds, DvdStreamKind kind = DvdStreamKind::kNoisyNtsc) {
+    static std::map<std::pair<int, DvdStreamKind>, std::unique_ptr<NoisyDvdStream>> made;
+    std::unique_ptr<NoisyDvdStream>& in = made[{seconds, kind}];
     if (!in) {
         in = std::make_unique<NoisyDvdStream>();
-        MakeNoisyDvdStream(*in, "/tmp/author_dvd_bench_XXXXXX", seconds);
+        MakeNoisyDvdStream(*in, StreamFolderPattern(), seconds, kind);
     }
     return *in;
 }
 
-// The CPU seconds (user and system) the shell command and every process it waited for used; a
-// negative value when it failed.
-double ChildCpuSeconds(const std::string& command) {
-    const auto seconds = [] {
-        struct rusage usage {};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    };
-    const double before = seconds();
-    if (std::system(command.c_str()) != 0) return -1.0;
-    return seconds() - before;
+// What the shell command and every process it waited for used: CPU seconds (user and system) and bytes
+// written to the disk (blocks of 512 bytes, as the file systems count what a process wrote).
+struct ChildUse {
+    double cpuSeconds = 0;
+    double writtenBytes = 0;
+};
+ChildUse ChildrenSoFar() {
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return ChildUse{double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                    double(usage.ru_oublock) * 512.0};
 }
 
-// Each iteration's time is the CPU seconds of one run of the command into an emptied folder.
+// Each iteration's time is the CPU seconds of one run of the command into an emptied folder, with the
+// engine's session folder of the stream gone, so that every run imports the stream as a user's first
+// does (the first run of a program would otherwise be the only one to); "written_MB" the bytes a run
+// wrote, in millions.
 void TimeCpuOf(benchmark::State& state, const NoisyDvdStream& in, const std::string& out,
                const std::string& command) {
     if (in.bytes == 0) {
         state.SkipWithError("ffmpeg made no program stream");
         return;
     }
+    double written = 0;
     for (auto _ : state) {
-        std::system(("rm -rf '" + out + "' '" + out + ".iso'").c_str());
-        const double cpu = ChildCpuSeconds(command);
-        if (cpu < 0) {
+        std::system(("rm -rf '" + out + "' '" + out + ".iso' '" + in.folder + "/source_ses'").c_str());
+        const ChildUse before = ChildrenSoFar();
+        if (std::system(command.c_str()) != 0) {
             state.SkipWithError(("failed: " + command).c_str());
             break;
         }
-        state.SetIterationTime(cpu);
+        const ChildUse after = ChildrenSoFar();
+        state.SetIterationTime(after.cpuSeconds - before.cpuSeconds);
+        written += after.writtenBytes - before.writtenBytes;
     }
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
+    if (state.iterations() > 0) state.counters["written_MB"] = written / double(state.iterations()) / 1e6;
 }
 
-// The example from the stream of that many seconds to its folder and its image.
+// The streams of the CPU benchmarks: {kind, seconds}.
+void CpuStreams(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({int(DvdStreamKind::kNoisyNtsc), 6})
+        ->Args({int(DvdStreamKind::kNoisyNtsc), 60})
+        ->Args({int(DvdStreamKind::kNtsc), 60})
+        ->Args({int(DvdStreamKind::kPal), 60})
+        ->Args({int(DvdStreamKind::kNtsc), 600})
+        ->ArgNames({"kind", "s"});
+}
+
+const NoisyDvdStream& CpuInput(const benchmark::State& state) {
+    return InputOf(int(state.range(1)), DvdStreamKind(state.range(0)));
+}
+
+// The example from the stream to its folder and its image.
 void BM_AuthorDvdExampleCpu(benchmark::State& state) {
-    const NoisyDvdStream& in = InputOf(int(state.range(0)));
+    const NoisyDvdStream& in = CpuInput(state);
     const std::string out = in.folder + "/ours";
     TimeCpuOf(state, in, out,
               std::string(BenchPath("AUTHOR_DVD_BENCH_EXAMPLE")) + " '" + in.source + "' '" + out +
                   "' >/dev/null 2>&1");
 }
 BENCHMARK(BM_AuthorDvdExampleCpu)
-    ->Arg(6)
-    ->Arg(60)
+    ->Apply(CpuStreams)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
@@ -113,21 +146,21 @@ BENCHMARK(BM_AuthorDvdExampleCpu)
 // The reference: dvdauthor's title with chapters at 0 and 5 s and the manager's tables, then
 // genisoimage's DVD-Video image of that folder with UDF.
 void BM_DvdauthorGenisoimageCpu(benchmark::State& state) {
-    const NoisyDvdStream& in = InputOf(int(state.range(0)));
+    const NoisyDvdStream& in = CpuInput(state);
     if (access("/usr/bin/dvdauthor", X_OK) != 0 || access("/usr/bin/genisoimage", X_OK) != 0) {
         state.SkipWithError("dvdauthor or genisoimage is missing");
         return;
     }
     const std::string out = in.folder + "/reference";
+    const std::string format = in.pal ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC";
     TimeCpuOf(state, in, out,
-              "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source +
-                  "' >/dev/null 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o '" + out +
+              format + " dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source + "' >/dev/null 2>&1 && " +
+                  format + " dvdauthor -o '" + out +
                   "' -T >/dev/null 2>&1 && genisoimage -quiet -dvd-video -udf -o '" + out + ".iso' '" + out +
                   "' >/dev/null 2>&1");
 }
 BENCHMARK(BM_DvdauthorGenisoimageCpu)
-    ->Arg(6)
-    ->Arg(60)
+    ->Apply(CpuStreams)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
@@ -156,19 +189,24 @@ void BM_DvdauthorVideoTS(benchmark::State& state) {
 BENCHMARK(BM_DvdauthorVideoTS)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The peak resident size in kilobytes of the command run by the shell, which it replaces (exec); -1
-// when it fails.
-long PeakKilobytes(const std::string& command) {
+// when it fails. GNU time starts it and writes its peak into `report`: a process forked from this
+// benchmark begins with the benchmark's own resident pages as its high-water mark, which the kernel
+// keeps across exec, so that the benchmark's memory (whatever ran before) would count as the
+// command's; time's own process is small.
+long PeakKilobytes(const std::string& command, const std::string& report) {
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        execl("/usr/bin/time", "time", "-f", "%M", "-o", report.c_str(), "/bin/sh", "-c",
+              ("exec " + command).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    struct rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::ifstream in(report);
+    long kilobytes = -1;
+    in >> kilobytes;
+    return kilobytes;
 }
 
 off_t FileBytes(const std::string& path) {
@@ -176,15 +214,18 @@ off_t FileBytes(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
 }
 
-// Records the peak memory of one run of the command and the title VOB it wrote, in MB, and their ratio.
-void RecordPeak(benchmark::State& state, const std::string& out, const std::string& command,
-                const std::string& titleVOB) {
+// Records the peak memory of one run of the command and the title VOB it wrote, in MB, and their ratio;
+// each run into an emptied folder, the engine's session folder of the stream `in` gone (every run
+// imports it anew).
+void RecordPeak(benchmark::State& state, const NoisyDvdStream& in, const std::string& out,
+                const std::string& command, const std::string& titleVOB) {
+    if (access("/usr/bin/time", X_OK) != 0) return state.SkipWithError("GNU time is missing");
     long peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::system(("rm -rf '" + out + "'").c_str());
+        std::system(("rm -rf '" + out + "' '" + in.folder + "/source_ses'").c_str());
         state.ResumeTiming();
-        peak = PeakKilobytes(command);
+        peak = PeakKilobytes(command, out + ".peak");
         if (peak < 0) {
             state.SkipWithError(("failed: " + command).c_str());
             return;
@@ -203,7 +244,7 @@ void BM_AuthorDvdPeakMemory(benchmark::State& state) {
         return;
     }
     const std::string out = in.folder + "/ours";
-    RecordPeak(state, out,
+    RecordPeak(state, in, out,
                std::string(BenchPath("AUTHOR_DVD_BENCH_EXAMPLE")) + " '" + in.source + "' '" + out +
                    "' >/dev/null 2>&1",
                out + "/DVDVolume/VIDEO_TS/VTS_01_1.VOB");
@@ -223,7 +264,7 @@ void BM_DvdauthorPeakMemory(benchmark::State& state) {
         return;
     }
     const std::string out = in.folder + "/dvdauthor";
-    RecordPeak(state, out,
+    RecordPeak(state, in, out,
                "env VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source +
                    "' >/dev/null 2>&1",
                out + "/VIDEO_TS/VTS_01_1.VOB");

@@ -45,7 +45,7 @@ const std::vector<std::pair<std::string, uint64_t>>& VideoFiles() {
     return files;
 }
 
-// The source folder on B: (made once).
+// The source folder on B: (made once), with B: this drive's.
 bool MakeSources() {
     static const bool made = [] {
         if (!BridgeDrive().mapped()) return false;
@@ -64,7 +64,8 @@ bool MakeSources() {
         }
         return true;
     }();
-    return made;
+    // B: is this benchmark's again (another benchmark of the program may have taken it since).
+    return made && BridgeDrive().Use();
 }
 
 // An image script with its options and a directory tree of its own document.
@@ -127,6 +128,11 @@ void BM_BridgeWriteImage(benchmark::State& state) {
     volume.script.GetInfo(info);
     const int64_t total = int64_t(info.GetTransferByteCount());
     for (auto _ : state) {
+        // A new image each time, as genisoimage writes its own: the last one's cached blocks
+        // rewritten in place would not be what either makes.
+        state.PauseTiming();
+        std::filesystem::remove(BridgeDrive().hostFolder() + "/bridge.iso");
+        state.ResumeTiming();
         FileSpec path("B:\\bridge.iso");
         FileTarget target(Image::ImageSink(), path, 0, nullptr, kBridgeBenchRing);
         target.BeginImage(total, 0, 2048);

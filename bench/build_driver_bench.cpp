@@ -53,8 +53,11 @@ struct BuildBenchSetup {
     uintmax_t bytes = 0;
 };
 
+// The set-up, with B: this benchmark's drive again: another benchmark of the program may have taken it
+// since (random interleaving).
 BuildBenchSetup& Setup() {
     static BuildBenchSetup setup;
+    (void)setup.drive.Use();
     return setup;
 }
 
@@ -94,10 +97,12 @@ void RunBuild(benchmark::State& state, bool folderSink) {
         state.PauseTiming();
         std::filesystem::remove_all(out);
         std::filesystem::create_directories(out);
-        BuildBenchProject made(folderSink, folderSink ? "B:\\out" : "B:\\out\\disc.iso");
-        state.ResumeTiming();
-        if (!made.ready) return state.SkipWithError("the import found no video and audio");
+        // The import and the build throw the engine's errors (a source that cannot be read): each ends
+        // this benchmark with its text, never the program.
         try {
+            BuildBenchProject made(folderSink, folderSink ? "B:\\out" : "B:\\out\\disc.iso");
+            state.ResumeTiming();
+            if (!made.ready) return state.SkipWithError("the import found no video and audio");
             BuildDriver::Build(made.project, Tickler());
         } catch (const std::exception& error) {
             return state.SkipWithError(error.what());
@@ -146,8 +151,8 @@ void BM_GenisoimageDvdVideo(benchmark::State& state) {
     const std::string folder = setup.host + "/folder";
     if (!std::filesystem::is_directory(folder + "/DISC/VIDEO_TS") && setup.made) {
         std::filesystem::create_directories(folder);
-        BuildBenchProject made(true, "B:\\folder");
         try {
+            BuildBenchProject made(true, "B:\\folder");
             if (made.ready) BuildDriver::Build(made.project, Tickler());
         } catch (const std::exception& error) {
             return state.SkipWithError(error.what());

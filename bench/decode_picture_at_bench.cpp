@@ -76,6 +76,8 @@ struct DecodeAtClip {
 
 DecodeAtClip& Clip() {
     static DecodeAtClip clip;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)clip.drive.Use();
     return clip;
 }
 

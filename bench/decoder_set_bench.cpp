@@ -27,8 +27,8 @@ std::string HostOf(const char* name) {
     return DecoderSetBenchDrive().hostFolder() + "/" + name;
 }
 
-// B:\movie.mpg and B:\still.png made once per run, COM set up and the decoder factories built; false
-// when ffmpeg could not make the files.
+// B:\movie.mpg and B:\still.png made once per run, COM set up and the decoder factories built, and B:
+// this benchmark's drive; false when ffmpeg could not make the files.
 bool DecoderSetBenchReady() {
     static const bool ready = [] {
         if (!DecoderSetBenchDrive().mapped()) return false;
@@ -47,7 +47,8 @@ bool DecoderSetBenchReady() {
         BuildDecoderFactories();
         return true;
     }();
-    return ready;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    return ready && DecoderSetBenchDrive().Use();
 }
 
 // Opens the source afresh through `open` and takes its picture at `seconds`; false on any failure.

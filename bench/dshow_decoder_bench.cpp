@@ -38,7 +38,8 @@ bool DshowBenchReady() {
         dshow::SetDisplayBitsPerPixel(24);
         return true;
     }();
-    return ready;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    return ready && DshowBenchDrive().Use();
 }
 
 const char* const kMovie = "B:\\movie.mpg";

@@ -24,8 +24,11 @@ constexpr int64_t kFileBytes = int64_t{64} << 20;
 // A temporary host folder mapped as drive B: holding "B:\source.bin" of 64 MiB; removed at exit.
 class SourceDrive {
 public:
+    // The drive, with B: this benchmark's again: another benchmark of the program may have taken it
+    // since.
     static SourceDrive& Get() {
         static SourceDrive drive;
+        (void)drive.drive_.Use();
         return drive;
     }
     const std::string& folder() const { return folder_; }

@@ -41,6 +41,8 @@ struct Tree {
 
 Tree& TheTree() {
     static Tree tree;
+    // T: is this benchmark's folder again: another benchmark of the program may have taken it since.
+    tree.package.Use();
     return tree;
 }
 

@@ -41,6 +41,8 @@ struct CopyFolder {
 
 CopyFolder& TheCopyFolder() {
     static CopyFolder folder;
+    // T: is this benchmark's folder again: another benchmark of the program may have taken it since.
+    folder.package.Use();
     return folder;
 }
 

@@ -26,6 +26,8 @@ using WriteFolder = BenchFilePackage;
 
 WriteFolder& TheFolder() {
     static WriteFolder folder("corvane-file-write-bench");
+    // T: is this benchmark's folder again: another benchmark of the program may have taken it since.
+    folder.Use();
     return folder;
 }
 

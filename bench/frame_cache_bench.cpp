@@ -50,7 +50,8 @@ CacheData NewBlock() {
 // Per iteration: Add state.range(0) new blocks, then Get each once; the cache is emptied between
 // iterations outside the timing. The memory maximum is never reached, so no clean-up runs.
 void FrameCacheAddGetBench(benchmark::State& state) {
-    if (!Drive().mapped()) {
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!Drive().Use()) {
         state.SkipWithError("cannot map the bench drive");
         return;
     }

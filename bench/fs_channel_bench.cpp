@@ -29,8 +29,11 @@ constexpr int64_t kDefaultBytes = int64_t{256} << 20;
 // asked for; removed at exit.
 class DataFile {
 public:
+    // The file, with B: this benchmark's drive again: another benchmark of the program may have
+    // taken it since.
     static DataFile& Get() {
         static DataFile drive;
+        (void)drive.drive_.Use();
         return drive;
     }
     const std::string& hostFile() const { return hostFile_; }

@@ -13,6 +13,7 @@
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/FrameReaderBench.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
@@ -52,7 +53,12 @@ bool GrabberBenchReady() {
         com::CoInitialize(nullptr);
         return CreateTranscoderRegistry() == 0;
     }();
-    return ready;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The
+    // program's folder (B:\app) is then looked up anew: the spec kept of it was looked up on the drive
+    // of whichever benchmark asked first.
+    if (!ready || !GrabberBenchDrive().Use()) return false;
+    ReleaseAppSpec();
+    return true;
 }
 
 void BM_GrabberReader(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,19 @@ void SetMemcpyRatio(benchmark::State& state, double seconds) {
 }
 
 void FileTargetBench(benchmark::State& state) {
-    if (!TargetDrive().mapped()) {
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!TargetDrive().Use()) {
         state.SkipWithError("cannot map the drive");
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
     for (auto _ : state) {
+        // A new file each time, as the reference's open truncates its own: the last run's cached
+        // blocks rewritten in place would be another measure.
+        state.PauseTiming();
+        std::filesystem::remove(TargetDrive().hostFolder() + "/image.iso");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         FileSpec path("B:\\image.iso");
         FileTarget target(Image::ImageSink(), path, 0, nullptr, kBenchRingBytes);
         target.BeginImage(kImageBytes, 0, 2048);
@@ -68,19 +76,26 @@ void FileTargetBench(benchmark::State& state) {
             }
         }
         target.EndImage();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    SetMemcpyRatio(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    SetMemcpyRatio(state, seconds);
 }
 BENCHMARK(FileTargetBench)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void PosixWriteBench(benchmark::State& state) {
-    if (!TargetDrive().mapped()) {
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!TargetDrive().Use()) {
         state.SkipWithError("cannot map the drive");
         return;
     }
     const std::string path = TargetDrive().hostFolder() + "/plain.iso";
-    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
     for (auto _ : state) {
+        // A new file each time, as for the target.
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) {
             state.SkipWithError("cannot open the file");
@@ -93,8 +108,9 @@ void PosixWriteBench(benchmark::State& state) {
             }
         }
         close(fd);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    SetMemcpyRatio(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    SetMemcpyRatio(state, seconds);
 }
 BENCHMARK(PosixWriteBench)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -51,7 +51,8 @@ std::string AuthoredVolume() {
         if (!std::filesystem::is_directory(host + "/disc/DVDVolume/VIDEO_TS")) return {};
         return "disc/DVDVolume";
     }();
-    return volume;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    return ImagerDrive().Use() ? volume : std::string();
 }
 
 // An image script of its own: the volume folder as the only source, a file sink, Joliet on.
@@ -95,6 +96,11 @@ void BM_ImagerVideoTs(benchmark::State& state) {
     double write = 0;
     uint64_t bytes = 0;
     for (auto _ : state) {
+        // Each run writes a new image, as genisoimage does (it truncates its output): rewriting the
+        // last run's cached image in place would measure neither.
+        state.PauseTiming();
+        std::filesystem::remove(ImagerDrive().hostFolder() + "/out.iso");
+        state.ResumeTiming();
         BenchScript script(windowsVolume, "B:\\out.iso");
         TesmarStatus status;
         Image::image imager(script.Script(), &status);

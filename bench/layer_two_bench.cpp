@@ -10,6 +10,7 @@
 #include "bench/BenchLayerTwo.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
@@ -30,6 +31,11 @@ const std::vector<uint8_t>& LayerTwoInput() {
 benchlayertwo::EncoderBenchDrive& Setup() {
     static benchlayertwo::EncoderBenchDrive setup("layer_two_bench", BenchPath("LAYER_TWO_TABLES_DIR"),
                                                   LayerTwoInput());
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The
+    // program's folder (B:\app) is then looked up anew: the spec kept of it was looked up on the drive
+    // of whichever benchmark asked first.
+    (void)setup.drive.Use();
+    ReleaseAppSpec();
     return setup;
 }
 

@@ -47,6 +47,8 @@ struct MapBenchInput {
 
 MapBenchInput& MapInput() {
     static MapBenchInput input;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)input.drive.Use();
     return input;
 }
 

@@ -75,7 +75,8 @@ BenchDrive& MenuBenchDrive() {
 }
 
 void BM_CompileStillMenu36Buttons(benchmark::State& state) {
-    if (!MenuBenchDrive().mapped()) return state.SkipWithError("drive B: not mapped");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!MenuBenchDrive().Use()) return state.SkipWithError("drive B: not mapped");
     std::filesystem::create_directories(MenuBenchDrive().hostFolder() + "/proj");
     MenuBenchBase base(MenuBenchProject());
     DREditor root(base.Root(), base.accessor);

@@ -19,6 +19,7 @@
 #include "bench/BenchDrive.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
@@ -69,7 +70,12 @@ bool MotionBenchReady() {
         dshow::SetDisplayBitsPerPixel(24);
         return CreateTranscoderRegistry() == 0;
     }();
-    return ready;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The
+    // program's folder (B:\app) is then looked up anew: the spec kept of it was looked up on the drive
+    // of whichever benchmark asked first.
+    if (!ready || !MotionBenchDrive().Use()) return false;
+    ReleaseAppSpec();
+    return true;
 }
 
 // Menu S: the moving background, buttons A and B with moving thumbnails of the chains Ca and Cb,

@@ -41,6 +41,8 @@ struct MovieBenchSetup {
 
 MovieBenchSetup& MovieSetup() {
     static MovieBenchSetup setup;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)setup.drive.Use();
     return setup;
 }
 

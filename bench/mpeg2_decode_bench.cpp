@@ -159,8 +159,8 @@ bool MakeProgramStream() {
 }
 
 void BM_IdentifyProgramStream(benchmark::State& state) {
-    if (!IdentifyDrive().mapped() || !MakeProgramStream())
-        return state.SkipWithError("no program stream on B:");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!IdentifyDrive().Use() || !MakeProgramStream()) return state.SkipWithError("no program stream on B:");
     const FileSpec file("B:\\dvd.vob");
     for (auto _ : state) {
         std::vector<MPEGStreamIdentifier::VideoStreamInfo> videos;
@@ -175,8 +175,8 @@ BENCHMARK(BM_IdentifyProgramStream)->Unit(benchmark::kMillisecond);
 
 // The same first megabyte through the same streams, only read.
 void BM_ReadProgramStreamBuffered(benchmark::State& state) {
-    if (!IdentifyDrive().mapped() || !MakeProgramStream())
-        return state.SkipWithError("no program stream on B:");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!IdentifyDrive().Use() || !MakeProgramStream()) return state.SkipWithError("no program stream on B:");
     for (auto _ : state) {
         FileSpec spec("B:\\dvd.vob");
         universal_file_rt_stream file(&spec, kFileStreamRead, false);

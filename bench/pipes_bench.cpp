@@ -43,7 +43,8 @@ bool PipesBenchMovie() {
             PipesBenchDrive().hostFolder() + "/m.mov'";
         return std::system(command.c_str()) == 0;
     }();
-    return made;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    return made && PipesBenchDrive().Use();
 }
 
 void BM_ScalerUp(benchmark::State& state) {

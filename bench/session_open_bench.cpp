@@ -47,6 +47,8 @@ struct SavedSession {
 
 SavedSession& Saved() {
     static SavedSession saved;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)saved.drive.Use();
     return saved;
 }
 

@@ -46,7 +46,8 @@ bool EncodeStill(WinPIPixmap* picture, int8_t quality, const char* path = "B:\\s
 }
 
 void BM_StillEncodeFrameQuality1(benchmark::State& state) {
-    if (!StillBenchDrive().mapped()) return state.SkipWithError("drive B: not mapped");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!StillBenchDrive().Use()) return state.SkipWithError("drive B: not mapped");
     auto picture = StillBenchPicture();
     for (auto _ : state)
         if (!EncodeStill(picture.get(), 1)) return state.SkipWithError("encode failed");
@@ -57,7 +58,8 @@ BENCHMARK(BM_StillEncodeFrameQuality1)->Unit(benchmark::kMillisecond);
 // previous one is removed outside the timed region. (Overwriting, as above, adds the host's truncation of
 // the old file's blocks to every encode.)
 void BM_StillEncodeNewFileQuality1(benchmark::State& state) {
-    if (!StillBenchDrive().mapped()) return state.SkipWithError("drive B: not mapped");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!StillBenchDrive().Use()) return state.SkipWithError("drive B: not mapped");
     auto picture = StillBenchPicture();
     const std::string hostPath = StillBenchDrive().hostFolder() + "/new.m2v";
     for (auto _ : state) {
@@ -70,7 +72,8 @@ void BM_StillEncodeNewFileQuality1(benchmark::State& state) {
 BENCHMARK(BM_StillEncodeNewFileQuality1)->Unit(benchmark::kMillisecond);
 
 void BM_StillEncodeQualityLoop(benchmark::State& state) {
-    if (!StillBenchDrive().mapped()) return state.SkipWithError("drive B: not mapped");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!StillBenchDrive().Use()) return state.SkipWithError("drive B: not mapped");
     auto picture = StillBenchPicture();
     for (auto _ : state)
         for (int8_t quality = 1; quality <= 31; ++quality)

@@ -101,6 +101,8 @@ struct FillBenchTitle {
 
 FillBenchTitle& FillTitle() {
     static FillBenchTitle title;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    (void)title.drive.Use();
     return title;
 }
 

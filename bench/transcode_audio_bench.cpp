@@ -14,6 +14,7 @@
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/platform/io/FileStreams.h"
@@ -41,6 +42,11 @@ benchlayertwo::EncoderBenchDrive& AudioSetup() {
         return benchlayertwo::EncoderBenchDrive("transcode_audio_bench", BenchPath("LAYER_TWO_TABLES_DIR"),
                                                 TranscodeBenchInput());
     }();
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The
+    // program's folder (B:\app) is then looked up anew: the spec kept of it was looked up on the drive
+    // of whichever benchmark asked first.
+    (void)setup.drive.Use();
+    ReleaseAppSpec();
     return setup;
 }
 

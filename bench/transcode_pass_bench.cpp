@@ -25,6 +25,7 @@
 #include "bench/BenchDrive.h"
 #include "bench/BenchPaths.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/OverviewEditors.h"
@@ -114,6 +115,11 @@ double ChildrenCpuSeconds() {
 
 TranscodeBenchSetup& PassSetup() {
     static TranscodeBenchSetup setup;
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The
+    // program's folder (B:\app) is then looked up anew: the spec kept of it was looked up on the drive
+    // of whichever benchmark asked first.
+    (void)setup.drive.Use();
+    ReleaseAppSpec();
     return setup;
 }
 

@@ -74,27 +74,31 @@ void RunGenisoimage(benchmark::State& state, const std::string& host, int64_t fi
 }
 
 void BM_ScanWideTree(benchmark::State& state) {
-    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!ScanDrive().Use()) return state.SkipWithError("cannot map the drive");
     WideTree();
     RunScans(state, "tree", 10000);
 }
 BENCHMARK(BM_ScanWideTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenisoimageWideTreeReference(benchmark::State& state) {
-    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!ScanDrive().Use()) return state.SkipWithError("cannot map the drive");
     RunGenisoimage(state, WideTree(), 10000);
 }
 BENCHMARK(BM_GenisoimageWideTreeReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanOneFolder(benchmark::State& state) {
-    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!ScanDrive().Use()) return state.SkipWithError("cannot map the drive");
     FlatFolder(state.range(0));
     RunScans(state, "flat" + std::to_string(state.range(0)), state.range(0));
 }
 BENCHMARK(BM_ScanOneFolder)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenisoimageScanReference(benchmark::State& state) {
-    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
+    if (!ScanDrive().Use()) return state.SkipWithError("cannot map the drive");
     RunGenisoimage(state, FlatFolder(state.range(0)), state.range(0));
 }
 BENCHMARK(BM_GenisoimageScanReference)

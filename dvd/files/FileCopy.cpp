@@ -16,6 +16,7 @@
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/files/api/fsapi/WinFileChannel.h"
 #include "dvd/platform/io/Status.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/StackWalk.h"
@@ -43,6 +44,8 @@ constexpr int32_t kCopyListBatch = 64;
 constexpr uint64_t kLargestWholeFile = uint64_t{1} << 31;
 // File names of versioned copies are cut to this many characters.
 constexpr size_t kVersionedNameLength = 31;
+// Bytes the kernel copies between two looks at the status (its progress and a cancel).
+constexpr uint64_t kKernelCopyPiece = uint64_t{64} << 20;
 // "Illegal argument": a copy of a file onto itself.
 constexpr int32_t kCopyOntoItself = -16022;
 // Open mode of the local back ends: read the data part, sharing the file with no other channel.
@@ -159,8 +162,32 @@ void CopyFork(const FsHandle& source, const FsHandle& destination, void* buffer,
     if (const int32_t rc = in.getEof(&length)) ThrowFileError(rc, FileSpec(source));
     if (const int32_t rc = out.setEof(length)) ThrowFileError(rc, FileSpec(destination));
 
-    int64_t start = 0;
+    // The kernel copies the bytes where it can (a clone of the extents, or its own file copy) in
+    // pieces; the status hears of them as it would of the buffer's reads, a buffer's worth at a time
+    // with a look at its cancel after each. The buffer then goes on from the last whole buffer's
+    // worth the kernel copied (from the start where it copies nothing): the rest of the file, less
+    // than a buffer when the kernel copied it all, and whatever the kernel did not reach.
+    uint64_t kernel = 0;
+    uint64_t reported = 0;
+    while (kernel < length) {
+        const uint64_t piece = std::min(length - kernel, kKernelCopyPiece);
+        uint64_t copied = 0;
+        const int32_t rc = CopyChannelBytes(in, kernel, out, kernel, piece, &copied, nullptr);
+        if (rc == kFsNotImplemented) break;
+        if (rc != kFsNoError) ThrowFileError(rc, FileSpec(destination));
+        kernel += copied;
+        for (; status != nullptr && reported + bufferSize <= kernel; reported += bufferSize) {
+            status->SetProgress(status->GetProgress() + bufferSize);
+            status->CheckCancel();
+        }
+        if (copied < piece) break;
+    }
+    reported = kernel / bufferSize * bufferSize;
+
+    int64_t start = static_cast<int64_t>(reported);
     if (const int32_t rc = in.setPos(&start, 0)) throw KV_X(kDomainFile, rc, FsErrorName(rc));
+    start = static_cast<int64_t>(reported);
+    if (const int32_t rc = out.setPos(&start, 0)) throw KV_X(kDomainFile, rc, FsErrorName(rc));
 
     uint32_t count = 0;
     do {

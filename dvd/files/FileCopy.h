@@ -22,8 +22,11 @@ class TesmarStatus;
 // Copies one part of a file: opens the source with `sourceMode` and the destination with
 // `destinationMode` (0x201/0x202 the data part, 0x401/0x402 the resource part), sets the
 // destination's length to the source's, and moves `bufferSize` bytes at a time until a read
-// returns fewer (a length that is an exact multiple ends with one read of 0 bytes). Then closes
-// both channels. A bufferSize of 0 (which could never end) or a null buffer throws FileError
+// returns fewer (a length that is an exact multiple ends with one read of 0 bytes). Where both are
+// files of the local volumes the host's kernel copies the bytes instead (a clone of the extents where
+// the file system shares them, else its file copy) and the buffer moves only the last part short of a
+// whole buffer; the status hears of every buffer's worth as it would of the reads. Then closes both
+// channels. A bufferSize of 0 (which could never end) or a null buffer throws FileError
 // -16071 for the source.
 void CopyFork(const FsHandle& source, const FsHandle& destination, void* buffer, uint32_t bufferSize,
               int32_t sourceMode, int32_t destinationMode, TesmarStatus* status);

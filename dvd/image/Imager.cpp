@@ -293,6 +293,11 @@ image::image(const ImageScript& script, TesmarStatus* status) {
     builder_ = std::make_unique<UDFBuilder>(status_, this);
     if (!builder_ || !ownStatus_ || !script_) ThrowKVErr(kErrOutOfMemory);
     if (!script_->IsValid()) ThrowInternalError();
+    // A file of the disk goes straight from its file into the target's files where the target can
+    // take it so (an image file, a folder), never through the image's stream.
+    builder_->SetFilePlacer([this](int64_t position, universal_file_rt_stream& file, int64_t bytes) {
+        return target_ != nullptr && target_->PlaceFile(position, file, bytes);
+    });
 }
 
 image::~image() {
@@ -706,6 +711,13 @@ void image::CopyImageFile(rt_stream* stream) {
     int64_t size = 0;
     if (const int32_t error = input->GetSize(&size)) throw KV_X(kDomainDVD, error, file.GetPathNoThrow());
     if (size < length) ThrowInternalError(); // before anything is written
+    // An image file or a folder target takes the bytes straight from the file (the host kernel's copy,
+    // a clone where the file system shares extents); the buffer below moves them where it cannot.
+    if (length > 0 && target_ != nullptr && target_->PlaceFile(stream->GetWritePos(), *input, length)) {
+        status_->SetProgress(stream->GetWritePos());
+        CheckCancel();
+        return;
+    }
     buffered_rt_stream buffered(input.get(), static_cast<int32_t>(kImagerCopyBytes), 0);
     int64_t remaining = length;
     while (remaining >= unit) {

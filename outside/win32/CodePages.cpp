@@ -94,31 +94,61 @@ private:
     iconv_t cd_;
 };
 
+// The descriptors of one thread, by code page and direction; closed when the thread ends.
+struct ThreadDescriptors {
+    static constexpr std::size_t kPages = std::size(kCodePages);
+    ~ThreadDescriptors();
+    std::unique_ptr<Iconv> slots[kPages][2];
+};
+
+// Set once this thread's descriptors are closed: a conversion made after that (by a destructor of
+// another thread-local or, on the main thread, of a static object at exit) opens a descriptor for
+// itself. Trivially destructible, so it can still be read then.
+thread_local bool t_descriptorsClosed = false;
+
+ThreadDescriptors::~ThreadDescriptors() {
+    t_descriptorsClosed = true;
+}
+
+// A descriptor for one conversion: this thread's own, or one opened for that conversion alone once
+// the thread's are closed.
+struct IconvLease {
+    Iconv* descriptor = nullptr;
+    std::unique_ptr<Iconv> own;
+};
+
 // This thread's descriptor from the units to the code page (encode) or back, ready for a new
-// conversion; null when iconv cannot convert that way.
-Iconv* ThreadIconv(uint32_t codePage, bool encode) {
-    constexpr std::size_t kPages = std::size(kCodePages);
-    thread_local std::unique_ptr<Iconv> descriptors[kPages][2];
-    for (std::size_t row = 0; row < kPages; ++row) {
+// conversion; none when iconv cannot convert that way.
+IconvLease ThreadIconv(uint32_t codePage, bool encode) {
+    IconvLease lease;
+    for (std::size_t row = 0; row < ThreadDescriptors::kPages; ++row) {
         if (kCodePages[row].number != codePage) continue;
-        std::unique_ptr<Iconv>& slot = descriptors[row][encode ? 1 : 0];
-        if (!slot) {
-            const char* page = kCodePages[row].iconvName;
-            slot = encode ? std::make_unique<Iconv>(page, kUnitEncoding)
+        const char* page = kCodePages[row].iconvName;
+        const auto open = [&] {
+            return encode ? std::make_unique<Iconv>(page, kUnitEncoding)
                           : std::make_unique<Iconv>(kUnitEncoding, page);
+        };
+        if (t_descriptorsClosed) {
+            lease.own = open();
+            if (lease.own->ok()) lease.descriptor = lease.own.get();
+            return lease;
         }
-        if (!slot->ok()) return nullptr;
+        thread_local ThreadDescriptors descriptors;
+        std::unique_ptr<Iconv>& slot = descriptors.slots[row][encode ? 1 : 0];
+        if (!slot) slot = open();
+        if (!slot->ok()) return lease;
         slot->Reset();
-        return slot.get();
+        lease.descriptor = slot.get();
+        return lease;
     }
-    return nullptr;
+    return lease;
 }
 
 bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, const char* defaultChar,
             std::string& out) {
-    Iconv* descriptor = ThreadIconv(codePage, true);
-    if (descriptor == nullptr) return false;
-    Iconv& cd = *descriptor;
+    const IconvLease lease = ThreadIconv(codePage, true);
+    if (lease.descriptor == nullptr) return false;
+    Iconv& cd = *lease.descriptor;
     std::size_t index = 0;
     char buffer[512];
     while (index < units) {
@@ -149,9 +179,9 @@ bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, const 
 }
 
 bool Decode(uint32_t codePage, const char* source, std::size_t bytes, std::u16string& out) {
-    Iconv* descriptor = ThreadIconv(codePage, false);
-    if (descriptor == nullptr) return false;
-    Iconv& cd = *descriptor;
+    const IconvLease lease = ThreadIconv(codePage, false);
+    if (lease.descriptor == nullptr) return false;
+    Iconv& cd = *lease.descriptor;
     std::size_t index = 0;
     char16_t buffer[256];
     while (index < bytes) {

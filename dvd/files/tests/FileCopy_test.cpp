@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,68 @@ TEST_F(FileCopyTest, CopyFileReadsUntilAShortReadAndTheBytesMatch) {
         EXPECT_EQ(status.reports, c.reports);
         EXPECT_EQ(status.GetTotal(), static_cast<int64_t>(c.size));
         ExpectSameBytes(name, "copy" + name);
+    }
+}
+
+// The host's kernel copies a file of the local volumes: WriteFile carries only the part short of a whole
+// buffer (and the entry information carried over), the status hears of each buffer's worth as it
+// would of the reads, and the copy is the source.
+TEST_F(FileCopyTest, CopyFileLeavesTheBytesToTheKernelAndReportsEachBuffer) {
+    const size_t size = (size_t{5} << 20) + 700;
+    MakeHostFile("large.bin", Pattern(size));
+    uint8_t buffer[65536];
+    RecordingStatus status;
+    const uint64_t before = win32::WriteFileCallsForTesting().bytes;
+    CopyFile(FileSpec("T:\\large.bin"), FileSpec("T:\\copy.bin"), buffer, sizeof buffer, true, &status);
+    EXPECT_LT(win32::WriteFileCallsForTesting().bytes - before, sizeof buffer);
+    ASSERT_EQ(status.reports.size(), 81u); // 80 whole buffers, then the short read of 700 bytes
+    for (size_t i = 0; i < 80; ++i) EXPECT_EQ(status.reports[i], int64_t(i + 1) * 65536);
+    EXPECT_EQ(status.reports.back(), int64_t(size));
+    ExpectSameBytes("large.bin", "copy.bin");
+}
+
+// Where the host cannot copy between the two files (another file system, one without the copy, an
+// older kernel), from the start or after part of the file, the buffer moves the rest: the copy is the
+// source and the status hears of the same buffers as on the kernel's road. A kernel that fails in the
+// middle (the disk, the device) fails the copy with the file error naming the destination, both
+// channels closed.
+TEST_F(FileCopyTest, WhatTheKernelCannotCopyTheBufferMovesAndWhatFailsIsTheCopysError) {
+    struct Case {
+        int error;
+        uint64_t after;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {EXDEV, 0, "no error"},
+        {EOPNOTSUPP, 0, "no error"},
+        {ENOSYS, 0, "no error"},
+        {EXDEV, (uint64_t{2} << 20) + 100, "no error"}, // the buffer goes on from the last whole one
+        {ENOSPC, uint64_t{1} << 20, "FileError -16006 [T:\\copy.bin]"}, // no free blocks, as a write says
+        {EIO, 4096, "FileError 1117 [T:\\copy.bin]"}, // the device's error, as a write gives it
+    };
+    const size_t size = (size_t{5} << 20) + 700;
+    MakeHostFile("large.bin", Pattern(size));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.error << " after " << c.after);
+        win32::SetKernelCopyFailureForTesting(c.error, c.after);
+        uint8_t buffer[65536];
+        RecordingStatus status;
+        const uint64_t before = win32::WriteFileCallsForTesting().bytes;
+        const std::string raised = RaisedBy([&] {
+            CopyFile(FileSpec("T:\\large.bin"), FileSpec("T:\\copy.bin"), buffer, sizeof buffer, true,
+                     &status);
+        });
+        win32::SetKernelCopyFailureForTesting(0, 0);
+        EXPECT_EQ(raised, c.raised);
+        if (raised == "no error") {
+            EXPECT_GE(win32::WriteFileCallsForTesting().bytes - before,
+                      size - c.after / sizeof buffer * sizeof buffer);
+            ASSERT_EQ(status.reports.size(), 81u);
+            for (size_t i = 0; i < 80; ++i) EXPECT_EQ(status.reports[i], int64_t(i + 1) * 65536);
+            EXPECT_EQ(status.reports.back(), int64_t(size));
+            ExpectSameBytes("large.bin", "copy.bin");
+        }
+        EXPECT_EQ(FileSpec("T:\\copy.bin").Remove(), 0);
     }
 }
 

@@ -211,6 +211,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
         if (rawSize != 0) {
             if (const int32_t error = files_->AddStream(buffered.Get(), 0, int64_t(rawSize)))
                 throw KV_X(kDomainTesmar, error, file.path);
+            mappedFiles_[filePos] = MappedFile{int64_t(rawSize), stream};
         }
         if (rawSize != 0) position = filePos + int64_t(rawSize);
     }
@@ -220,7 +221,25 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
     }
 }
 
+bool FolderTarget::CanPlaceFile(int64_t position, int64_t bytes) const {
+    const auto found = mappedFiles_.find(position);
+    return found != mappedFiles_.end() && found->second.bytes == bytes;
+}
+
+bool FolderTarget::PlaceFileBytes(int64_t position, universal_file_rt_stream& source, int64_t bytes) {
+    const auto found = mappedFiles_.find(position);
+    if (found == mappedFiles_.end() || found->second.bytes != bytes) return false;
+    int64_t copied = 0;
+    if (found->second.stream->CopyBytesFrom(source, 0, 0, bytes, &copied, nullptr) != kStreamOK ||
+        copied != bytes)
+        return false;
+    // The file stream goes on at the segment after the file (the gap that pads its last sector, or
+    // the next file); the file's own buffer was never written.
+    return files_->Seek(position + bytes) == kStreamOK;
+}
+
 void FolderTarget::CloseFiles() {
+    mappedFiles_.clear();
     if (files_ != nullptr) (void)files_->Clear();
     bufferStreams_.clear();
     fileStreams_.clear();

@@ -93,6 +93,10 @@ void ImageTarget::SetMessageText(const std::string& text) {
     if (status_ != nullptr) status_->SetMessageText(text);
 }
 
+bool ImageTarget::PlaceFile(int64_t, universal_file_rt_stream&, int64_t) {
+    return false;
+}
+
 std::string ImageTarget::GetMessageText() const {
     return status_ != nullptr ? status_->GetMessageText() : std::string();
 }

@@ -11,6 +11,7 @@
 class TesmarMessage;
 class TesmarStatus;
 class rt_stream;
+class universal_file_rt_stream;
 
 namespace Image {
 class ImageSink;
@@ -102,6 +103,16 @@ public:
 
     // True while a status thread exists.
     bool HasStatusThread() const noexcept { return statusThread_ != nullptr; }
+
+    // The image's bytes from `position` (GetStream's write position) on are the first `bytes` bytes
+    // of the open file `source`: a target whose destination is files of the host has the host's
+    // kernel copy them straight from file to file (a clone of the extents where the file system
+    // shares them), and GetStream's write position moves past them without a byte written into it.
+    // True when that is done. False when this target cannot (the default: a recorder takes its
+    // blocks through its transfers) or the copy fell short: nothing is left to undo, and the caller
+    // writes the bytes into GetStream as it would have, over whatever part arrived. Called on the
+    // target's thread between Preroll and EndImage. Not a slot.
+    virtual bool PlaceFile(int64_t position, universal_file_rt_stream& source, int64_t bytes);
 
 protected:
     TesmarStatus* GetStatusObject() const noexcept { return status_; }

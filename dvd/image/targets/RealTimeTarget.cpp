@@ -75,6 +75,24 @@ int32_t RealTimeTarget::GetDestinationError() {
     return ring_->GetError();
 }
 
+bool RealTimeTarget::PlaceFile(int64_t position, universal_file_rt_stream& source, int64_t bytes) {
+    // Without a running mover the drain would wait for ever.
+    if (bytes <= 0 || mover_ == nullptr || !started_ || !CanPlaceFile(position, bytes) ||
+        writer_->GetWritePos() != position)
+        return false;
+    if (writer_->Flush() != kStreamOK) return false;
+    if (!PlaceFileBytes(position, source, bytes)) return false;
+    return writer_->SkipWrite(bytes) == kStreamOK;
+}
+
+bool RealTimeTarget::CanPlaceFile(int64_t, int64_t) const {
+    return false;
+}
+
+bool RealTimeTarget::PlaceFileBytes(int64_t, universal_file_rt_stream&, int64_t) {
+    return false;
+}
+
 void RealTimeTarget::EndImage() {
     RequireMover();
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages,
@@ -132,6 +150,18 @@ void FileTarget::EndImage() {
     RealTimeTarget::EndImage();
     finished_ = true;
     CloseFile();
+}
+
+bool FileTarget::CanPlaceFile(int64_t, int64_t) const {
+    return file_ != nullptr;
+}
+
+bool FileTarget::PlaceFileBytes(int64_t position, universal_file_rt_stream& source, int64_t bytes) {
+    if (file_ == nullptr) return false;
+    int64_t copied = 0;
+    if (file_->CopyBytesFrom(source, 0, position, bytes, &copied, nullptr) != kStreamOK || copied != bytes)
+        return false;
+    return file_->SetWritePos(position + bytes) == kStreamOK;
 }
 
 void FileTarget::Abort() {

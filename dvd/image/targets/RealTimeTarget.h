@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ public:
     virtual void CreateDataMover(rt_stream* destination);
     // Slot 22: the mover's chunk size (nothing without a mover).
     virtual void SetChunkSize(int32_t bytes);
+    // At the writer's own position only, and where the subclass takes such a file there
+    // (CanPlaceFile): the ring is drained (everything before the file has reached the destination
+    // and the mover waits for more), the subclass copies the file into its destination and moves the
+    // destination's write position past it (PlaceFileBytes, on this thread while the mover waits),
+    // and the writer and the ring skip the bytes, so that the mover goes on after them. False,
+    // nothing skipped, when the position is not the writer's, the ring has failed or the subclass
+    // cannot; a recorder's target never waits for its ring here.
+    bool PlaceFile(int64_t position, universal_file_rt_stream& source, int64_t bytes) override;
 
     // The mover, for its result once it has ended; null before CreateDataMover.
     data_mover_thread* GetDataMover() const noexcept { return mover_.get(); }
@@ -63,6 +72,13 @@ public:
     int32_t GetRingBytes() const noexcept { return ringBytes_; }
 
 protected:
+    // Whether the destination can take a file of `bytes` bytes at the image position straight from
+    // its file; false by default (the drain PlaceFile would wait for is then never waited for).
+    virtual bool CanPlaceFile(int64_t position, int64_t bytes) const;
+    // PlaceFile's copy into the destination and the move of the destination's write position to
+    // position + bytes; called with the ring empty while the mover waits. False when the copy fell
+    // short (or the destination cannot take the file so: the default).
+    virtual bool PlaceFileBytes(int64_t position, universal_file_rt_stream& source, int64_t bytes);
     // KV_X 'KVer' 1 when there is no mover.
     void RequireMover() const;
     // Ends the mover (it stops once the ring is empty) and destroys it.
@@ -99,6 +115,13 @@ public:
     void Abort() override;
     // "the image file " and its path.
     std::string DescribeDestination() const override;
+
+protected:
+    // Any position of the open file.
+    bool CanPlaceFile(int64_t position, int64_t bytes) const override;
+    // The kernel copies the source into the image file at the position; the file's write position
+    // then follows the copy.
+    bool PlaceFileBytes(int64_t position, universal_file_rt_stream& source, int64_t bytes) override;
 
 private:
     // Ends the mover and closes the file (cut to nothing unless the build ended well); nothing when
@@ -148,8 +171,20 @@ public:
     // "the folder " and the path of the volume's folder (the target's folder before it is known).
     std::string DescribeDestination() const override;
 
+protected:
+    // Where one file of the map starts at the position and holds exactly `bytes` bytes.
+    bool CanPlaceFile(int64_t position, int64_t bytes) const override;
+    // The kernel copies the source into that file (from its start); the file stream then goes on
+    // after it.
+    bool PlaceFileBytes(int64_t position, universal_file_rt_stream& source, int64_t bytes) override;
+
 private:
     struct Placed;
+    // A file of the map with bytes, as PlaceFileBytes finds it by its image position.
+    struct MappedFile {
+        int64_t bytes = 0;
+        universal_file_rt_stream* stream = nullptr; // held by fileStreams_
+    };
 
     void BuildFileMap(int64_t transferBytes);
     // Closes every file; removes them unless the build ended well.
@@ -162,7 +197,8 @@ private:
     std::unique_ptr<FileSpec> folder_;
     std::vector<CountedPtr<rt_stream>> fileStreams_; // the files, each held also by its buffer
     std::vector<CountedPtr<buffered_rt_stream>> bufferStreams_;
-    std::vector<std::string> filePaths_; // of the files made, in the order made
+    std::vector<std::string> filePaths_;        // of the files made, in the order made
+    std::map<int64_t, MappedFile> mappedFiles_; // by image position, the files with bytes
     int32_t sectorSize_ = 2048;
     std::string volumeFolder_;
     bool finished_ = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -138,6 +140,44 @@ TEST_F(ImagerDrive, APathSinkGetsOneCopyOfTheImageFileWhateverCopiesSays) {
         EXPECT_EQ(passStatus.passes, 1);
         EXPECT_EQ(HostBytes("out.iso"), ImagerPattern(row.fileBytes).substr(0, row.length));
         EXPECT_EQ(passStatus.texts.back(), "Build completed successfully. Cleaning up.");
+    }
+}
+
+// An image file copied to a path goes through the host kernel, none of it through WriteFile; where the
+// host cannot copy between the two files (another file system, one without the copy) the buffer
+// carries it. Either way the path holds the transfer's bytes of the file, a last partial unit too.
+TEST_F(ImagerDrive, AnImageFileReachesAPathThroughTheKernelOrTheBuffer) {
+    const struct {
+        int refusal; // the kernel's answer forced on its copy; 0 for its own
+        size_t fileBytes;
+        uint64_t length;
+        uint32_t unit;
+    } rows[] = {
+        {0, 3 * 0x140000 + 4096, 3 * 0x140000 + 4096, 2048},
+        {0, 10000, 2054 * 4 + 100, 2054},
+        {EXDEV, 3 * 0x140000 + 4096, 3 * 0x140000 + 4096, 2048},
+        {EOPNOTSUPP, 10000, 2054 * 4 + 100, 2054},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.refusal << " " << row.length);
+        imagertest::ScriptDoc fresh;
+        doc.root = fresh.root;
+        UseImageFile(row.fileBytes, row.length, row.unit);
+        doc.Sink().SetPathName("T:\\out.iso");
+        win32::SetKernelCopyFailureForTesting(row.refusal, 0);
+        const uint64_t before = win32::WriteFileCallsForTesting().bytes;
+        {
+            Image::image imager(doc.Script(), &status);
+            RunBuild(imager);
+        }
+        win32::SetKernelCopyFailureForTesting(0, 0);
+        const uint64_t written = win32::WriteFileCallsForTesting().bytes - before;
+        if (row.refusal == 0) {
+            EXPECT_EQ(written, 0u);
+        } else {
+            EXPECT_GE(written, row.length);
+        }
+        EXPECT_EQ(HostBytes("out.iso"), ImagerPattern(row.fileBytes).substr(0, row.length));
     }
 }
 
@@ -264,6 +304,157 @@ TEST_F(ImagerData, AFileSinkGetsAUdfImageThatAnOutsideReaderExtracts) {
     EXPECT_EQ(exitStatus, 0);
     EXPECT_TRUE(HostBytes("x/readme.txt") == ImagerPattern(5000));
     EXPECT_TRUE(HostBytes("x/sub/big.bin") == ImagerPattern(300000));
+}
+
+// The sinks whose target is made of host files: an image file, and a folder (its files cut from the
+// image along the tree).
+struct HostSink {
+    const char* path;
+    bool folder;
+};
+constexpr HostSink kHostSinks[] = {{"T:\\out.iso", false}, {"T:\\outdir", true}};
+
+// The files of the image as the user gets them: 7z's extraction of an image file into host/x, or the
+// folder sink's folder of the image's root (named after the source folder).
+std::filesystem::path ExtractedSink(const std::filesystem::path& host, const HostSink& sink) {
+    if (sink.folder) return host / "outdir" / "data";
+    const std::filesystem::path into = host / "x";
+    std::filesystem::remove_all(into);
+    int exitStatus = -1;
+    outsidetool::Run("7z x -tUdf -y -o" + into.string() + " " + (host / "out.iso").string() + " >/dev/null",
+                     &exitStatus);
+    EXPECT_EQ(exitStatus, 0);
+    return into;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(streamrest::ReadRest(in));
+}
+
+// A file of the disk of a megabyte or more goes from its file into the image file or the folder
+// through the host's kernel, never through WriteFile, and arrives whole beside the smaller files that
+// take the image's road: an image file that 7z reads back, a folder that holds the same bytes.
+TEST_F(ImagerData, LargeFilesOfTheDiskReachImageFilesAndFoldersThroughTheKernel) {
+    ASSERT_TRUE(outsidetool::OnPath("7z"));
+    const size_t sizes[] = {(size_t{3} << 20) + 5, size_t{1} << 20, size_t{4} << 20};
+    for (const HostSink& sink : kHostSinks) {
+        for (const size_t bytes : sizes) {
+            SCOPED_TRACE(testing::Message() << sink.path << " " << bytes);
+            std::filesystem::remove_all(Host() / "outdir");
+            std::filesystem::remove(Host() / "out.iso");
+            MakeHostFile("data/huge/huge.bin", ImagerPattern(bytes));
+            doc.Sink().SetPathName(sink.path);
+            doc.Sink().SetIsFolder(sink.folder);
+            const uint64_t before = win32::WriteFileCallsForTesting().bytes;
+            {
+                Image::image imager(doc.Script(), &status);
+                RunBuild(imager);
+            }
+            const uint64_t written = win32::WriteFileCallsForTesting().bytes - before;
+            Image::ImageInfo info;
+            doc.Script().GetInfo(info);
+            EXPECT_LE(written, info.GetTransferByteCount() - bytes);
+            const std::filesystem::path files = ExtractedSink(Host(), sink);
+            EXPECT_TRUE(FileBytes(files / "huge" / "huge.bin") == ImagerPattern(bytes));
+            EXPECT_TRUE(FileBytes(files / "readme.txt") == ImagerPattern(5000));
+            EXPECT_TRUE(FileBytes(files / "sub" / "big.bin") == ImagerPattern(300000));
+        }
+    }
+}
+
+// A large file that has become shorter since the scan measured it fails the build as it did when every
+// file went through the image's stream: the file error -16053 naming it, and nothing left that would
+// pass for an image (an empty image file, no files in the folder).
+TEST_F(ImagerData, ALargeFileCutShortSinceTheScanFailsTheBuildNamingIt) {
+    for (const HostSink& sink : kHostSinks) {
+        SCOPED_TRACE(sink.path);
+        MakeHostFile("data/huge/huge.bin", ImagerPattern(size_t{3} << 20));
+        doc.Sink().SetPathName(sink.path);
+        doc.Sink().SetIsFolder(sink.folder);
+        Image::image imager(doc.Script(), &status);
+        imager.Prepare();
+        std::filesystem::resize_file(Host() / "data" / "huge" / "huge.bin", size_t{2} << 20);
+        imager.Build();
+        EXPECT_EQ(RaisedBy([&] { imager.Finish(); }), "FileError -16053 [T:\\data\\huge\\huge.bin]");
+        imager.Abort();
+        imager.set_exclusive_access(false);
+        if (sink.folder) {
+            EXPECT_FALSE(std::filesystem::exists(Host() / "outdir" / "data" / "huge" / "huge.bin"));
+            EXPECT_FALSE(std::filesystem::exists(Host() / "outdir" / "data" / "readme.txt"));
+        } else {
+            EXPECT_EQ(std::filesystem::file_size(Host() / "out.iso"), 0u);
+        }
+    }
+}
+
+// Where the host cannot copy between the files (another file system, one without the copy), the file
+// of the disk takes the image's road after all: the image file and the folder hold the same bytes,
+// WriteFile having carried them.
+TEST_F(ImagerData, WhereTheKernelCannotCopyALargeFileTakesTheImagesRoad) {
+    ASSERT_TRUE(outsidetool::OnPath("7z"));
+    const size_t bytes = (size_t{3} << 20) + 5;
+    MakeHostFile("data/huge/huge.bin", ImagerPattern(bytes));
+    for (const int error : {EXDEV, EOPNOTSUPP}) {
+        for (const HostSink& sink : kHostSinks) {
+            SCOPED_TRACE(testing::Message() << sink.path << " " << error);
+            std::filesystem::remove_all(Host() / "outdir");
+            std::filesystem::remove(Host() / "out.iso");
+            doc.Sink().SetPathName(sink.path);
+            doc.Sink().SetIsFolder(sink.folder);
+            win32::SetKernelCopyFailureForTesting(error, 0);
+            const uint64_t before = win32::WriteFileCallsForTesting().bytes;
+            {
+                Image::image imager(doc.Script(), &status);
+                RunBuild(imager);
+            }
+            win32::SetKernelCopyFailureForTesting(0, 0);
+            EXPECT_GE(win32::WriteFileCallsForTesting().bytes - before, bytes);
+            const std::filesystem::path files = ExtractedSink(Host(), sink);
+            EXPECT_TRUE(FileBytes(files / "huge" / "huge.bin") == ImagerPattern(bytes));
+            EXPECT_TRUE(FileBytes(files / "readme.txt") == ImagerPattern(5000));
+            EXPECT_TRUE(FileBytes(files / "sub" / "big.bin") == ImagerPattern(300000));
+        }
+    }
+}
+
+// A drive that fills while a large file of the disk goes to it fails the build through the imager's
+// error path, the image file cut to nothing and the folder's files removed, whether the kernel's copy
+// meets the full disk (it refuses before anything moves) or the buffer's writes do after a kernel that
+// copied part of the file and then failed.
+TEST_F(ImagerData, ADriveThatFillsWithALargeFileFailsTheBuildLeavingNothing) {
+    MakeHostFile("data/huge/huge.bin", ImagerPattern(size_t{3} << 20));
+    win32::DriveConfig small = Config();
+    small.capacityBytes = size_t{2} << 20;
+    MapExtraDrive('S', small, "small");
+    const std::filesystem::path folder = top_ / "small";
+    for (const int error : {0, EIO}) {
+        for (const HostSink& sink : {HostSink{"S:\\out.iso", false}, HostSink{"S:\\outdir", true}}) {
+            SCOPED_TRACE(testing::Message() << sink.path << " " << error);
+            doc.Sink().SetPathName(sink.path);
+            doc.Sink().SetIsFolder(sink.folder);
+            win32::SetKernelCopyFailureForTesting(error, 4096);
+            std::string raised;
+            {
+                Image::image imager(doc.Script(), &status);
+                imager.Prepare();
+                raised = RaisedBy([&] {
+                    imager.Build();
+                    imager.Finish();
+                });
+                imager.Abort();
+                imager.set_exclusive_access(false);
+            }
+            win32::SetKernelCopyFailureForTesting(0, 0);
+            EXPECT_EQ(raised, "KV_X TMer -16006"); // no free blocks
+            if (sink.folder) {
+                EXPECT_FALSE(std::filesystem::exists(folder / "outdir" / "data" / "huge" / "huge.bin"));
+                EXPECT_FALSE(std::filesystem::exists(folder / "outdir" / "data" / "readme.txt"));
+            } else {
+                EXPECT_EQ(std::filesystem::file_size(folder / "out.iso"), 0u);
+            }
+        }
+    }
 }
 
 TEST_F(ImagerData, ADeviceSinkReadsSmallFilesFromTheCacheInTheWorkingFolder) {

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/image/DirEntryInfo.h"
@@ -19,6 +21,7 @@ struct RecordedCDAddresses;
 class rt_stream;
 class TesmarMessage;
 class TesmarStatus;
+class universal_file_rt_stream;
 
 namespace Image {
 class DirEntry;
@@ -90,6 +93,16 @@ public:
     // (2054-byte sectors when a DVD file has sector headers). May run once per copy. Throws KV_X on
     // every failure; a stream's non-zero result is thrown in the 'DVer' domain with its code.
     void writeImage(Image::DirEntry& root, rt_stream* out);
+    // Asked by writeImage, for each file of the disk of at least kPlacedFileBytes (data part, no
+    // sector headers), to take its bytes straight from the open file to the destination at the
+    // image position given (the write position of `out`), as ImageTarget::PlaceFile does; when it
+    // answers true the file's bytes are not written into `out`, which has moved past them. An empty
+    // placer (the default) writes every byte into `out`.
+    using FilePlacer = std::function<bool(int64_t position, universal_file_rt_stream& file, int64_t bytes)>;
+    void SetFilePlacer(FilePlacer placer) { placer_ = std::move(placer); }
+    // Files shorter than this go through `out` with the image's other bytes: a placement waits until
+    // the destination has taken everything before it.
+    static constexpr uint64_t kPlacedFileBytes = uint64_t{1} << 20;
     // Every file of the tree (folders left out) in ascending extent order, as layoutImage collected
     // them; empty before it ran. The editors own no nodes.
     const std::vector<Image::DirEntryInfo>& GetPlacedFiles() const { return placedFiles_; }
@@ -249,6 +262,12 @@ private:
     // code and "<path> cannot be read" (a stream without a path: the bare code).
     void copyFileData(rt_stream* source, uint64_t bytes, rt_stream* destination, rt_stream* progress,
                       const std::string& path);
+    // The placer's road for a file of the disk of `bytes` bytes written into `destination` (the
+    // image's own stream `progress` only): true when the placer took it, the progress reported;
+    // false when the bytes are still to be copied. A placer that says it took them without moving
+    // the stream past them throws -19024 (the rest of the image would be out of place).
+    bool placeFile(universal_file_rt_stream& file, uint64_t bytes, rt_stream* destination,
+                   rt_stream* progress);
     int32_t writeTrailer(rt_stream* stream);
 
     // An anchor pointing at both volume descriptor sequences, at the sink's current block.
@@ -291,6 +310,7 @@ private:
     uint32_t jolietDirectoryStart_ = 0;
     uint32_t udfMetadataStart_ = 0; // M0
     Image::StreamLocator* locator_ = nullptr;
+    FilePlacer placer_;
     std::vector<Image::DirEntryInfo> placedFiles_;
     VolumeLayout layout_;
     MetadataCounts counts_;

@@ -387,13 +387,23 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
                 if (!FileSpec(path).Exists()) ThrowFileErrorForPath(kFsFileNotFound, path);
                 plain = std::make_unique<universal_file_rt_stream>(
                     path.c_str(), kFileStreamRead, false, resourcePass ? int32_t{kWinOpenResourceFork} : 0);
-                buffered = std::make_unique<buffered_rt_stream>(plain.get(), kFileReadBufferBytes, 0);
-                source = buffered.get();
+                // A large file is read straight into the destination's ring, a copy piece at a time (the
+                // host reads ahead on its own): through the buffer each byte would be copied twice, and
+                // the buffer's large fills copy far slower than pieces that stay in the processor's cache.
+                if (size >= kPlacedFileBytes) {
+                    source = plain.get();
+                } else {
+                    buffered = std::make_unique<buffered_rt_stream>(plain.get(), kFileReadBufferBytes, 0);
+                    source = buffered.get();
+                }
             }
-            if (size == 0)
+            if (size == 0) {
                 CheckImageResult(WriteZeroSectors(destination, 1));
-            else
+            } else if (plain && !resourcePass && placeFile(*plain, size, destination, raw)) {
+                // The destination took the file straight from the disk.
+            } else {
                 copyFileData(source, size, destination, raw, path);
+            }
             const uint64_t tail = static_cast<uint64_t>(files->GetWritePos()) % kImageSector;
             if (tail != 0) {
                 uint32_t written = 0;
@@ -404,6 +414,21 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
     }
     setMessageText("");
     checkCancel();
+}
+
+bool UDFBuilder::placeFile(universal_file_rt_stream& file, uint64_t bytes, rt_stream* destination,
+                           rt_stream* progress) {
+    // Only the image's own stream knows the position the target means, and only whole files of the
+    // disk that the image holds as they are (no sector headers, not a resource area) go so.
+    if (!placer_ || sectorHeaders_ || destination != progress || bytes < kPlacedFileBytes ||
+        bytes > uint64_t(INT64_MAX))
+        return false;
+    const int64_t at = destination->GetWritePos();
+    if (at < 0 || !placer_(at, file, int64_t(bytes))) return false;
+    if (destination->GetWritePos() != at + int64_t(bytes)) ThrowTesmarMessage(builderMessage(-19024));
+    reportProgress(static_cast<uint64_t>(progress->GetWritePos()));
+    checkCancel();
+    return true;
 }
 
 void UDFBuilder::copyFileData(rt_stream* source, uint64_t bytes, rt_stream* destination, rt_stream* progress,

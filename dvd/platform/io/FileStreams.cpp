@@ -14,6 +14,7 @@
 #include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/files/api/fsapi/WinFileChannel.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -459,6 +460,22 @@ int32_t universal_file_rt_stream::RemoveFile() {
     }
     lastError_ = rc;
     return rc;
+}
+
+int32_t universal_file_rt_stream::CopyBytesFrom(universal_file_rt_stream& source, int64_t sourcePos,
+                                                int64_t pos, int64_t bytes, int64_t* copied,
+                                                int64_t* cloned) {
+    if (copied != nullptr) *copied = 0;
+    if (cloned != nullptr) *cloned = 0;
+    if (!channel_ || !source.channel_ || sourcePos < 0 || pos < 0 || bytes < 0) return kStreamUnimplemented;
+    uint64_t arrived = 0;
+    uint64_t shared = 0;
+    const int32_t rc =
+        CopyChannelBytes(*source.channel_, static_cast<uint64_t>(sourcePos), *channel_,
+                         static_cast<uint64_t>(pos), static_cast<uint64_t>(bytes), &arrived, &shared);
+    if (copied != nullptr) *copied = static_cast<int64_t>(arrived);
+    if (cloned != nullptr) *cloned = static_cast<int64_t>(shared);
+    return rc == kFsNotImplemented ? kStreamUnimplemented : rc;
 }
 
 int32_t universal_file_rt_stream::SetFinderCodes(uint32_t a, uint32_t b) {

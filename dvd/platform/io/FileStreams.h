@@ -175,6 +175,18 @@ public:
     // big-endian, the rest unchanged; 0 without doing anything when the volume keeps no finder
     // information.
     virtual int32_t SetFinderCodes(uint32_t a, uint32_t b);
+    // The host kernel's copy of `bytes` bytes of the source's file from sourcePos into this file at
+    // pos (CopyChannelBytes: a clone of the extents where the file system shares them, else the
+    // kernel's file copy), the bytes never passing through memory here; no position of either stream
+    // moves, and the file grows where the range ends past its end. *copied gets what arrived (fewer
+    // only where the source ends first), *cloned how much of it is a clone; either may be null.
+    // kStreamUnimplemented, nothing copied, when the kernel cannot copy between the two (files of
+    // another kind of volume, a stream after RemoveFile, negative values): the caller moves the
+    // bytes itself. Otherwise the layer's result (a full disk, with what arrived counted). Not kept
+    // as the stream's error: a caller that then writes the bytes finds the stream as it was. Not a
+    // slot of the stream classes.
+    int32_t CopyBytesFrom(universal_file_rt_stream& source, int64_t sourcePos, int64_t pos, int64_t bytes,
+                          int64_t* copied, int64_t* cloned);
     // The inner stream's controls (qse_async_file_rt_stream); 0 and nothing after RemoveFile.
     virtual int32_t GetPendingCount();
     virtual void SetPendingCount(int32_t count);

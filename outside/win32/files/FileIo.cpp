@@ -9,8 +9,11 @@
 #include "outside/win32/files/OpenFiles.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +45,10 @@ bool AllZero(const unsigned char* bytes, uint32_t length) {
 }
 std::atomic<uint64_t> g_writeFileCalls{0};
 std::atomic<uint32_t> g_lastWriteFileLength{0};
+std::atomic<uint64_t> g_writeFileBytes{0};
+// SetKernelCopyFailureForTesting's errno (0: none) and the bytes each copy moves before it.
+std::atomic<int> g_kernelCopyFailure{0};
+std::atomic<uint64_t> g_kernelCopyFailureAfter{0};
 
 // The bytes an overlapped write takes of length.
 uint32_t OverlappedWriteLength(bool write, uint32_t length) {
@@ -291,14 +298,80 @@ bool ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytesRead, O
     return ReadOrWrite(file, false, buffer, length, bytesRead, overlapped);
 }
 
+bool CopyFileRange(Handle from, uint64_t fromOffset, Handle to, uint64_t toOffset, uint64_t bytes,
+                   FileRangeCopy* result) {
+    FileRangeCopy done;
+    if (result != nullptr) *result = done;
+    const std::shared_ptr<FileObject> source = FindObjectAs<FileObject>(from);
+    const std::shared_ptr<FileObject> target = FindObjectAs<FileObject>(to);
+    if (!source || !target) return Fail(kErrorInvalidHandle);
+    if (!source->CanRead() || !target->CanWrite()) return Fail(kErrorAccessDenied);
+    const auto most = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    if (bytes > most || fromOffset > most - bytes || toOffset > most - bytes)
+        return Fail(kErrorInvalidParameter);
+    if (bytes == 0) return true;
+    // The checks a write of the range makes, before anything moves: the kernel would end the
+    // process (SIGXFSZ) for a copy past the size limit.
+    const uint64_t end = toOffset + bytes;
+    const uint64_t size = FileSize(*target);
+    if (const uint32_t error = CheckCapacity(*target, end > size ? end - size : 0)) return Fail(error);
+    if (end > size && end > FileSizeLimit()) return Fail(kErrorFileTooLarge);
+
+    // A clone takes whole blocks at block offsets; a file system without clones refuses at once
+    // (EOPNOTSUPP, EXDEV between file systems, EINVAL), and the kernel's copy moves the range.
+    struct statfs volume {};
+    const uint64_t block =
+        fstatfs(target->fd(), &volume) == 0 && volume.f_bsize > 0 ? uint64_t(volume.f_bsize) : 0;
+    const int failure = g_kernelCopyFailure.load();
+    const uint64_t failureAfter = g_kernelCopyFailureAfter.load();
+    if (failure == 0 && block != 0 && fromOffset % block == 0 && toOffset % block == 0 && bytes >= block) {
+        struct file_clone_range range {};
+        range.src_fd = source->fd();
+        range.src_offset = fromOffset;
+        range.src_length = bytes / block * block;
+        range.dest_offset = toOffset;
+        if (ioctl(target->fd(), FICLONERANGE, &range) == 0) done.copied = done.cloned = range.src_length;
+    }
+    // At most a gigabyte a call: the kernel's own limit on one transfer is about 2 GiB.
+    constexpr uint64_t kCopyPiece = uint64_t{1} << 30;
+    while (done.copied < bytes) {
+        loff_t in = static_cast<loff_t>(fromOffset + done.copied);
+        loff_t out = static_cast<loff_t>(toOffset + done.copied);
+        uint64_t want = std::min(bytes - done.copied, kCopyPiece);
+        if (failure != 0) want = std::min(want, failureAfter > done.copied ? failureAfter - done.copied : 0);
+        const ssize_t moved =
+            want == 0 ? -1 : copy_file_range(source->fd(), &in, target->fd(), &out, want, 0);
+        if (moved < 0) {
+            const int error = want == 0 ? failure : errno;
+            if (error == EINTR) continue;
+            if (result != nullptr) *result = done;
+            // Kernels and file systems that cannot copy between these two files.
+            if (error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
+                error == EBADF || error == ETXTBSY)
+                return Fail(kErrorNotSupported);
+            return Fail(ErrorFromErrno(error));
+        }
+        if (moved == 0) break; // the source's end
+        done.copied += static_cast<uint64_t>(moved);
+    }
+    if (result != nullptr) *result = done;
+    return true;
+}
+
+void SetKernelCopyFailureForTesting(int error, uint64_t afterBytes) {
+    g_kernelCopyFailureAfter.store(afterBytes);
+    g_kernelCopyFailure.store(error);
+}
+
 WriteFileCalls WriteFileCallsForTesting() {
-    return WriteFileCalls{g_writeFileCalls.load(), g_lastWriteFileLength.load()};
+    return WriteFileCalls{g_writeFileCalls.load(), g_lastWriteFileLength.load(), g_writeFileBytes.load()};
 }
 
 bool WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytesWritten,
                Overlapped* overlapped) {
     g_lastWriteFileLength.store(length);
     g_writeFileCalls.fetch_add(1);
+    g_writeFileBytes.fetch_add(length);
     return ReadOrWrite(file, true, const_cast<void*>(buffer), length, bytesWritten, overlapped);
 }
 

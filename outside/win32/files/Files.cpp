@@ -609,6 +609,23 @@ bool CopyFileA(const char* from, const char* to, bool failIfExists) {
         CloseHandle(source);
         return false;
     }
+    // The kernel's copy first; where it cannot copy between the two files the bytes come through
+    // a buffer here.
+    SetLastError(0);
+    uint32_t high = 0;
+    const uint32_t low = GetFileSize(source, &high);
+    if (GetLastError() == 0) {
+        const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
+        const bool kernel = CopyFileRange(source, 0, target, 0, size, nullptr);
+        const uint32_t error = kernel ? 0 : GetLastError();
+        if (kernel || error != kErrorNotSupported) {
+            CloseHandle(target);
+            CloseHandle(source);
+            if (!kernel) SetLastError(error);
+            return kernel;
+        }
+        // Whatever part arrived is written again from the start.
+    }
     std::vector<char> block(1 << 16);
     bool copied = true;
     for (;;) {

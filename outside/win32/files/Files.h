@@ -126,13 +126,21 @@ void SetZeroBlocksAsHolesForTesting(bool on);
 // later change). With on set, every folder searched is kept at once, so that a test can set a folder's
 // modification time and see a search answered from the kept names. Process-wide; off at start.
 void SetFolderNamesKeptAtOnceForTesting(bool on);
-// What WriteFile has been asked for since the process started: the calls (failed ones counted) and
-// the length of the latest. Process-wide, for tests that count the writes a caller makes.
+// What WriteFile has been asked for since the process started: the calls (failed ones counted), the
+// length of the latest and all the lengths together. Process-wide, for tests that count the writes a
+// caller makes.
 struct WriteFileCalls {
     uint64_t count = 0;
     uint32_t lastLength = 0;
+    uint64_t bytes = 0; // the lengths asked for, summed
 };
 WriteFileCalls WriteFileCallsForTesting();
+// With error non-zero, CopyFileRange's kernel calls answer as a host kernel that met that errno would:
+// no clone is tried, and each call moves the first afterBytes bytes of its range at most, then meets
+// the error (EXDEV, EOPNOTSUPP, ENOSYS: the host cannot copy between the files, kErrorNotSupported;
+// ENOSPC, EIO: a failure, its Windows error). 0 puts the kernel's own answers back. Process-wide;
+// none at start.
+void SetKernelCopyFailureForTesting(int error, uint64_t afterBytes);
 
 // Attributes of a file, folder or named stream (the file's); kInvalidFileAttributes with the
 // last error when it cannot be found. Files with no other bit answer kFileAttributeNormal.
@@ -213,8 +221,32 @@ bool GetFolderStamp(const char* path, FolderStamp* stamp);
 bool IsDanglingLink(const char* path);
 
 // Copies a file's bytes to another file, which is made or, unless failIfExists, replaced; false with
-// the last error of the open, read or write that failed (a partly written target stays).
+// the last error of the open, read or write that failed (a partly written target stays). The host's
+// kernel copies them (CopyFileRange) where it can; the bytes pass through memory here otherwise.
 bool CopyFileA(const char* from, const char* to, bool failIfExists);
+
+// What CopyFileRange moved: the bytes that arrived, and how many of them the destination now shares
+// with the source (a clone of the host file system's extents, written nowhere).
+struct FileRangeCopy {
+    uint64_t copied = 0;
+    uint64_t cloned = 0;
+};
+// The host kernel's copy of `bytes` bytes of the open file `from`, at fromOffset, into the open file
+// `to` at toOffset (which grows where the range ends past its end); neither file pointer moves and
+// the bytes never pass through this process's memory. Where the host file system shares extents
+// between files, the part of the range whose offsets and length are whole blocks of it becomes a
+// clone (no byte written); the rest is the kernel's file copy. Fewer bytes arrive only where the
+// source ends first (result->copied says how many). For a stand-in extension of the file calls, as
+// Windows' own copy of a file goes through the file system rather than the caller.
+// False with the last error: kErrorInvalidHandle for a handle that is no file's, kErrorAccessDenied
+// without read access to `from` or write access to `to`, kErrorInvalidParameter for offsets past what
+// a host file holds, kErrorDiskFull when the growth would pass the drive's capacity and
+// kErrorFileTooLarge past the process's file-size limit (both before anything is copied, as WriteFile
+// answers them), kErrorNotSupported where the kernel or the file systems cannot copy between the two
+// files (the caller moves the bytes itself then), or the error the kernel's copy met (a full disk),
+// with what arrived before it in *result (may be null).
+bool CopyFileRange(Handle from, uint64_t fromOffset, Handle to, uint64_t toOffset, uint64_t bytes,
+                   FileRangeCopy* result);
 
 // Opens or creates a file or named stream, or opens a drive's volume as "\\.\X:" for
 // DeviceIoControl (DeviceControl.h). access is kGenericRead and/or kGenericWrite; share says what

@@ -175,3 +175,30 @@ TEST(CodePages, ConversionsStartAfreshOnEveryThread) {
     convert();
     for (std::thread& thread : threads) thread.join();
 }
+
+// What a destructor at a thread's end converts (a thread-local of the caller's, or on the main thread
+// a static object at exit, made before the thread first converted and so destroyed after the
+// thread's own descriptors): both directions still convert, with the right text.
+struct ConvertsAtThreadEnd {
+    std::string* encoded = nullptr;
+    std::u16string* decoded = nullptr;
+    ~ConvertsAtThreadEnd() {
+        if (encoded != nullptr) *encoded = Encode(932, u"\u3042a");
+        if (decoded != nullptr) *decoded = Decode(1252, "\x80");
+    }
+};
+
+TEST(CodePages, ConversionsInDestructorsAtTheThreadsEnd) {
+    std::string encoded;
+    std::u16string decoded;
+    std::thread([&] {
+        thread_local ConvertsAtThreadEnd late;
+        late.encoded = &encoded;
+        late.decoded = &decoded;
+        EXPECT_EQ(Decode(932, "\x82\xA0"), u"\u3042");
+        EXPECT_EQ(Encode(1252, u"\u20AC"), "\x80");
+    }).join();
+    EXPECT_EQ(encoded, "\x82\xA0"
+                       "a");
+    EXPECT_EQ(decoded, u"\u20AC");
+}

@@ -4,6 +4,7 @@
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 #include "outside/win32/tests/Files_TestDrive.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <ios>
 #include <string>
@@ -69,6 +72,7 @@ TEST_F(FilesIo, WriteFileCallsAreCountedWithTheLatestLength) {
     const WriteFileCalls after = WriteFileCallsForTesting();
     EXPECT_EQ(after.count, before.count + 3);
     EXPECT_EQ(after.lastLength, 1u);
+    EXPECT_EQ(after.bytes, before.bytes + 14);
 }
 
 TEST_F(FilesIo, FilePointerMoves) {
@@ -454,6 +458,167 @@ TEST_F(FilesGrowth, HandlesAppendingInTurnKeepEveryByte) {
     EXPECT_EQ(state.size, content.size());
     EXPECT_LE(state.allocated, WrittenBlocks(host, content.size()));
     EXPECT_TRUE(HostBytes(host) == content);
+}
+
+class FilesKernelCopy : public TestDrive {
+protected:
+    void TearDown() override {
+        SetKernelCopyFailureForTesting(0, 0);
+        TestDrive::TearDown();
+    }
+    // A host file of the drive's folder with the content, opened through the stand-in.
+    Handle OpenWith(const char* path, const std::string& relative, const std::string& content,
+                    uint32_t access) {
+        MakeHostFile(relative, content);
+        return CreateFileA(path, access, kFileShareRead, nullptr, kOpenExisting, kFileAttributeNormal,
+                           nullptr);
+    }
+};
+
+// The kernel copies a range between two open files at their offsets, ranges at offsets and lengths of
+// whole blocks (a clone where the file system shares extents) and of odd ones alike: exactly those
+// bytes arrive, what lay before them stays, the file grows where the range ends past its end, neither
+// file pointer moves and no byte goes through WriteFile.
+TEST_F(FilesKernelCopy, RangesArriveAtTheirOffsetsWithoutWriteFile) {
+    struct Case {
+        uint64_t from, to, bytes;
+    };
+    const Case cases[] = {
+        {0, 0, 3 * 1024 * 1024},                   // whole blocks from the start
+        {8192, 4096 * 300, 2 * 1024 * 1024 + 100}, // whole-block offsets, a tail of 100 bytes
+        {17, 2048 * 3, 1024 * 1024 + 5},           // a sector offset, the source at an odd one
+        {5, 9, 1},                                 // one byte
+    };
+    const std::string source = Pattern(4 * 1024 * 1024);
+    const std::string earlier(2048 * 3 + 4096 * 300, 'e');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.to << " " << c.bytes);
+        const Handle from = OpenWith("T:\\source", "source", source, kGenericRead);
+        const Handle to = OpenWith("T:\\copy", "copy", earlier.substr(0, c.to), kGenericWrite);
+        ASSERT_NE(from, kInvalidHandleValue);
+        ASSERT_NE(to, kInvalidHandleValue);
+        const WriteFileCalls before = WriteFileCallsForTesting();
+        FileRangeCopy moved;
+        ASSERT_TRUE(CopyFileRange(from, c.from, to, c.to, c.bytes, &moved)) << GetLastError();
+        EXPECT_EQ(WriteFileCallsForTesting().count, before.count);
+        EXPECT_EQ(moved.copied, c.bytes);
+        EXPECT_LE(moved.cloned, moved.copied);
+        EXPECT_EQ(moved.cloned % 2048, 0u);
+        EXPECT_EQ(SetFilePointer(from, 0, nullptr, kFileCurrent), 0u);
+        EXPECT_EQ(SetFilePointer(to, 0, nullptr, kFileCurrent), 0u);
+        CloseHandle(to);
+        CloseHandle(from);
+        EXPECT_TRUE(HostBytes((Host() / "copy").string()) ==
+                    earlier.substr(0, c.to) + source.substr(c.from, c.bytes));
+    }
+}
+
+// A source that ends inside the range gives what it holds, and says so.
+TEST_F(FilesKernelCopy, ASourceThatEndsFirstGivesWhatItHolds) {
+    const std::string source = Pattern(100000);
+    const Handle from = OpenWith("T:\\source", "source", source, kGenericRead);
+    const Handle to = OpenWith("T:\\copy", "copy", "", kGenericWrite);
+    FileRangeCopy moved;
+    ASSERT_TRUE(CopyFileRange(from, 40000, to, 0, 1 << 20, &moved)) << GetLastError();
+    EXPECT_EQ(moved.copied, 60000u);
+    CloseHandle(to);
+    CloseHandle(from);
+    EXPECT_TRUE(HostBytes((Host() / "copy").string()) == source.substr(40000));
+}
+
+// What a write of the range would refuse is refused before anything moves, with a write's errors: a
+// drive's capacity, the process's file-size limit (no signal ends the process), and handles without
+// the access or of no file.
+TEST_F(FilesKernelCopy, RefusalsComeBeforeAnyByteMoves) {
+    const std::string source = Pattern(64 * 1024);
+    const Handle from = OpenWith("T:\\source", "source", source, kGenericRead);
+    const Handle readOnly = OpenWith("T:\\other", "other", "x", kGenericRead);
+    const Handle to = OpenWith("T:\\copy", "copy", "", kGenericWrite);
+    ASSERT_NE(to, kInvalidHandleValue);
+    EXPECT_FALSE(CopyFileRange(from, 0, readOnly, 0, 10, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(CopyFileRange(to, 0, from, 0, 10, nullptr)); // neither reads `to` nor writes `from`
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(CopyFileRange(kInvalidHandleValue, 0, to, 0, 10, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+    {
+        const win32_test::FileSizeLimit limit(8192);
+        EXPECT_FALSE(CopyFileRange(from, 0, to, 0, source.size(), nullptr));
+        EXPECT_EQ(GetLastError(), kErrorFileTooLarge);
+    }
+    CloseHandle(to);
+    CloseHandle(readOnly);
+    // A drive's capacity holds for the files opened on it since.
+    DriveConfig small = Config();
+    small.capacityBytes = source.size() + 1000; // the source and "x" leave 999 bytes
+    ASSERT_TRUE(MapDrive('T', small));
+    const Handle full =
+        CreateFileA("T:\\copy", kGenericWrite, 0, nullptr, kOpenExisting, kFileAttributeNormal, nullptr);
+    ASSERT_NE(full, kInvalidHandleValue);
+    EXPECT_FALSE(CopyFileRange(from, 0, full, 0, source.size(), nullptr));
+    EXPECT_EQ(GetLastError(), kErrorDiskFull);
+    EXPECT_EQ(std::filesystem::file_size(Host() / "copy"), 0u);
+    EXPECT_TRUE(CopyFileRange(from, 0, full, 0, 999, nullptr)) << GetLastError();
+    CloseHandle(full);
+    CloseHandle(from);
+    EXPECT_TRUE(HostBytes((Host() / "copy").string()) == source.substr(0, 999));
+}
+
+// CopyFileA leaves the bytes to the kernel: the copy is the file, and WriteFile carries none of it.
+TEST_F(FilesKernelCopy, CopyFileGoesThroughTheKernel) {
+    const std::string source = Pattern(5 * 1024 * 1024 + 3);
+    MakeHostFile("source", source);
+    MakeHostFile("copy", "earlier and longer than nothing");
+    const WriteFileCalls before = WriteFileCallsForTesting();
+    ASSERT_TRUE(CopyFileA("T:\\source", "T:\\copy", false)) << GetLastError();
+    EXPECT_EQ(WriteFileCallsForTesting().count, before.count);
+    EXPECT_TRUE(HostBytes((Host() / "copy").string()) == source);
+    EXPECT_FALSE(CopyFileA("T:\\source", "T:\\copy", true));
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+}
+
+// What the host kernel answers when it cannot copy between two files, or fails in the middle, reaches
+// the caller as a write's error would: a refusal is kErrorNotSupported with nothing moved, a failure
+// its own error with what arrived before it counted; CopyFileA then moves the bytes through its buffer
+// on a refusal, and gives the failure otherwise.
+TEST_F(FilesKernelCopy, TheKernelsRefusalsAndFailuresReachTheCaller) {
+    struct Case {
+        int error;
+        uint64_t after;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {EXDEV, 0, kErrorNotSupported},      // another file system
+        {EOPNOTSUPP, 0, kErrorNotSupported}, // a file system without the copy
+        {ENOSYS, 0, kErrorNotSupported},     // an older kernel
+        {ENOSPC, 1 << 20, kErrorDiskFull},   // the disk filled after a megabyte
+        {EIO, 4096, kErrorIoDevice},         // the device failed
+    };
+    const std::string source = Pattern(3 * 1024 * 1024 + 17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        SetKernelCopyFailureForTesting(c.error, c.after);
+        const Handle from = OpenWith("T:\\source", "source", source, kGenericRead);
+        const Handle to = OpenWith("T:\\copy", "copy", "", kGenericWrite);
+        FileRangeCopy moved;
+        EXPECT_FALSE(CopyFileRange(from, 0, to, 0, source.size(), &moved));
+        EXPECT_EQ(GetLastError(), c.expected);
+        EXPECT_EQ(moved.copied, c.after);
+        EXPECT_EQ(moved.cloned, 0u);
+        CloseHandle(to);
+        CloseHandle(from);
+        EXPECT_TRUE(HostBytes((Host() / "copy").string()) == source.substr(0, c.after));
+
+        const WriteFileCalls before = WriteFileCallsForTesting();
+        const bool copied = CopyFileA("T:\\source", "T:\\copy", false);
+        EXPECT_EQ(copied, c.expected == kErrorNotSupported);
+        if (copied) {
+            EXPECT_GE(WriteFileCallsForTesting().bytes - before.bytes, source.size());
+            EXPECT_TRUE(HostBytes((Host() / "copy").string()) == source);
+        } else {
+            EXPECT_EQ(GetLastError(), c.expected);
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "dvd/files/api/fsapi/FsAsyncRequest.h"
 #include "dvd/files/api/fsapi/FsDump.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/WinDirEntry.h"
 #include "dvd/files/api/fsapi/WinVolume.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
@@ -257,6 +258,28 @@ int32_t WIN_FILE_CHANNEL::flush() {
     return kFsNoError;
 }
 
+int32_t WIN_FILE_CHANNEL::copyBytesFrom(WIN_FILE_CHANNEL& source, uint64_t sourceOffset, uint64_t offset,
+                                        uint64_t bytes, uint64_t* copied, uint64_t* cloned) {
+    if (copied != nullptr) *copied = 0;
+    if (cloned != nullptr) *cloned = 0;
+    if (const int32_t rc = source.guard()) return rc;
+    if (const int32_t rc = guard()) return rc;
+    for (WIN_FILE_CHANNEL* channel : {&source, this})
+        for (int32_t flying = channel->inFlight.load(std::memory_order_acquire); flying > 0;
+             flying = channel->inFlight.load(std::memory_order_acquire))
+            channel->inFlight.wait(flying, std::memory_order_acquire);
+    if (const int32_t rc = source.takeLateFailure()) return rc;
+    if (const int32_t rc = takeLateFailure()) return rc;
+    win32::FileRangeCopy moved;
+    const bool done =
+        win32::CopyFileRange(source.fileHandle, sourceOffset, fileHandle, offset, bytes, &moved);
+    if (copied != nullptr) *copied = moved.copied;
+    if (cloned != nullptr) *cloned = moved.cloned;
+    if (done) return kFsNoError;
+    if (win32::GetLastError() == win32::kErrorNotSupported) return setRetval(kFsNotImplemented, true);
+    return logLastError("copy", __LINE__);
+}
+
 int32_t WIN_FILE_CHANNEL::purge() {
     return flush();
 }
@@ -310,4 +333,15 @@ int32_t NTFS_FILE_CHANNEL::getFileEntry(BASE_DIR_ENTRY* entry) {
     if (std::char_traits<char16_t>::length(path) >= kEntryPathCapacity)
         return setRetval(kFsNameTooLong, false);
     return target->init(path, volume, true);
+}
+
+int32_t CopyChannelBytes(const FsChannelHandle& source, uint64_t sourceOffset,
+                         const FsChannelHandle& destination, uint64_t offset, uint64_t bytes,
+                         uint64_t* copied, uint64_t* cloned) {
+    if (copied != nullptr) *copied = 0;
+    if (cloned != nullptr) *cloned = 0;
+    auto* const from = dynamic_cast<WIN_FILE_CHANNEL*>(source.get());
+    auto* const to = dynamic_cast<WIN_FILE_CHANNEL*>(destination.get());
+    if (from == nullptr || to == nullptr) return kFsNotImplemented;
+    return to->copyBytesFrom(*from, sourceOffset, offset, bytes, copied, cloned);
 }

@@ -9,6 +9,7 @@
 
 class BASE_DIR_ENTRY;
 class BASE_VOLUME;
+class FsChannelHandle;
 struct FsAsyncRequest;
 
 // What the two channel classes share (they differ only in their volume type, the path form that
@@ -88,6 +89,19 @@ public:
     bool overlappedMode() const noexcept { return fOverlapped; }
     bool hasIoThread() const noexcept { return threadHandle != nullptr; }
 
+    // The host kernel's copy of `bytes` bytes of the source channel's file from sourceOffset into
+    // this channel's file at offset (win32::CopyFileRange: a clone of the extents where the file
+    // system shares them, else the kernel's file copy; the bytes never pass through memory here).
+    // Neither position moves; a transfer of either channel in flight is waited for first.
+    // *copied gets what arrived (fewer than `bytes` only where the source ends first), *cloned how
+    // much of it is a clone; either may be null. Answers -16063 (not implemented, quietly, nothing
+    // copied) when the host cannot copy between the two files: the caller moves the bytes itself;
+    // the mapped and logged Windows error of a copy that failed (a full disk), after a late failure
+    // of either channel's own transfers (that one's error, as read and write give it); a closed
+    // channel's guard result. Not a slot: no channel class but these two copies so.
+    int32_t copyBytesFrom(WIN_FILE_CHANNEL& source, uint64_t sourceOffset, uint64_t offset, uint64_t bytes,
+                          uint64_t* copied, uint64_t* cloned);
+
 protected:
     // Takes `file` (the channel closes it), holds `volume` and `openingEntry` with one reference
     // each (either may be null) and, in overlapped mode, creates the events and starts the
@@ -150,3 +164,10 @@ public:
                       BASE_DIR_ENTRY* openingEntry);
     int32_t getFileEntry(BASE_DIR_ENTRY* entry) override;
 };
+
+// The host kernel's copy between the files of two channels of the access layer, as
+// WIN_FILE_CHANNEL::copyBytesFrom copies; -16063 (not implemented, nothing copied) for an empty handle
+// or a channel of another volume kind: the caller moves the bytes itself then.
+int32_t CopyChannelBytes(const FsChannelHandle& source, uint64_t sourceOffset,
+                         const FsChannelHandle& destination, uint64_t offset, uint64_t bytes,
+                         uint64_t* copied, uint64_t* cloned);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a build tree once, so that one that aborts (a set-up that holds only in
+# the order benchmarks are declared, a state one run leaves for the next) fails CI instead of someone's
+# measurement: each benchmark once per repetition with the least time (one iteration, or the iterations
+# it fixes itself), two repetitions in random order. A benchmark that ends with an error (Google
+# Benchmark's "ERROR OCCURRED": an engine error, a reference tool missing or failing) fails it too.
+# What they measure is not looked at.
+# Usage: bench-smoke.sh TREE. JOBS programs run side by side (all cores by default). Each program's
+# output is kept in TREE/bench-smoke/<program>.txt; a failing program's end is printed and the run fails
+# naming it. The programs run with the tests' sanitizer options (cmake/Corvane.cmake) and a $TMPDIR of
+# their own in that folder, which holds the streams they make and is removed at the end.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+tree=$(cd "${1:?usage: bench-smoke.sh TREE}" && pwd)
+jobs=${JOBS:-$(nproc)}
+folder=$tree/bench-smoke
+rm -rf "$folder"
+mkdir -p "$folder/tmp"
+mapfile -t programs < <(find "$tree/bench" -maxdepth 1 -type f -name 'bench_*' -perm -u+x | sort)
+if [ "${#programs[@]}" -eq 0 ]; then
+    echo "bench-smoke: no benchmark programs in $tree/bench (configure with -DCORVANE_BENCH=ON)" >&2
+    exit 1
+fi
+
+# Benchmarks that count allocations free, through their own operator delete, blocks the sanitizer's
+# operator new gave: not a mismatch of the program's own.
+export ASAN_OPTIONS="intercept_tls_get_addr=0:alloc_dealloc_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export TMPDIR=$folder/tmp
+
+# One program: its output into its file, and a line "<program> <status>" into the results.
+run_one() {
+    local program=$1 name status=0
+    name=$(basename "$program")
+    "$program" --benchmark_min_time=0 --benchmark_enable_random_interleaving --benchmark_repetitions=2 \
+        >"$folder/$name.txt" 2>&1 || status=$?
+    if [ "$status" = 0 ] && grep -q "ERROR OCCURRED" "$folder/$name.txt"; then status="error"; fi
+    echo "$name $status" >>"$folder/results.txt"
+}
+export -f run_one
+export folder
+
+printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}
+
+failed=0
+while read -r name status; do
+    [ "$status" = 0 ] && continue
+    echo "bench-smoke: $name ended with status $status; its output's end:" >&2
+    tail -n 20 "$folder/$name.txt" >&2
+    failed=1
+done <"$folder/results.txt"
+rm -rf "$folder/tmp"
+[ "$(wc -l <"$folder/results.txt")" -eq "${#programs[@]}" ] || {
+    echo "bench-smoke: not every program reported" >&2
+    exit 1
+}
+[ "$failed" = 0 ] && echo "bench-smoke: ${#programs[@]} benchmark programs ran"
+exit "$failed"
