@@ -230,7 +230,9 @@ Point2 LineAnchor(LayoutRecord& layout, TE_RECORD& line, int32_t alignment) {
     TextChain* chain = IsBoxOrBlockLine(line) ? ChainOfPlacedLine(layout, line) : nullptr;
     Point2 p;
     if (chain && line.enclosingType == kBoxText) {
-        const double width = chain->sizeX * aspect;
+        // The box's own width, in the units of the line's positions (the width the flow fits lines
+        // in), not the box's width on the screen.
+        const double width = chain->sizeX;
         p.x = chain->positionX + (alignment == 1 ? width / 2.0 : alignment == 2 ? width : 0.0);
         p.y = LineOffsetInChain(layout, line);
     } else if (chain) {
@@ -390,6 +392,22 @@ void StackLines(LayoutRecord& layout, TextChain& chain) {
     if (ChainKind(chain) == kBlockText)
         for (TE_RECORD* each : chain.lines)
             if (each) each->contentChanged = 1;
+}
+
+bool PlaceFirstLineAtAnchor(LayoutRecord& layout, TextChain& chain) {
+    TE_RECORD* first = chain.lines.empty() ? nullptr : chain.lines.front();
+    if (!first || !IsBoxOrBlockLine(*first)) return false;
+    first->anchor = LineAnchor(layout, *first, first->Alignment);
+    const Point2 now = CurrentAnchor(layout, *first, first->Alignment);
+    const Point2 origin = first->GetOrigin();
+    const Point2 moved{origin.x + first->anchor.x - now.x, origin.y + first->anchor.y - now.y};
+    if (SamePlace(moved, origin)) return false;
+    // Moved in place, as the flow moves the lines after it: the flow records what changed itself.
+    first->XPos = moved.x;
+    first->txBase = moved.y;
+    first->cursor = moved;
+    for (CachedBox& box : first->boxes) box.valid = 0;
+    return true;
 }
 
 std::pair<Point2, double> LocateCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t index) {

@@ -68,6 +68,10 @@ void ResizeChainBox(LayoutRecord& layout, TE_RECORD& line, Point2 size);
 bool SetBoxOrigin(LayoutRecord& layout, TE_RECORD& line, Point2 point);
 bool LineFitsInBox(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
 void StackLines(LayoutRecord& layout, TextChain& chain);
+// Puts the first line of a box or block chain with its alignment point on the chain's alignment anchor
+// (its anchor stored anew), as the chain flow places it after each change of its text; true when it
+// moved. Only the line itself moves: the caller places the lines after it.
+bool PlaceFirstLineAtAnchor(LayoutRecord& layout, TextChain& chain);
 // The baseline point of character index and its angle in degrees.
 std::pair<Point2, double> LocateCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t index);
 TE_RECORD* NextLine(LayoutRecord& layout, const TE_RECORD& line);

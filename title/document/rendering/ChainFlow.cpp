@@ -498,6 +498,17 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
     // Every pass moves characters forward or back; a chain of c characters settles within a bounded
     // number of passes, which the guard holds against content that would not.
     size_t guard = 64 + 8 * size_t(std::max(GetChainTextEnd(chain), 0));
+    // The first line sits at the chain's alignment anchor whatever its width: a centred or right-aligned
+    // first line, whose alignment point moves as characters join or leave its end, is placed there
+    // again after each change of its text, with the lines after it, before it is judged, so that it is
+    // tested for overflow where it is drawn, not where its shorter or longer self stood. (A left-aligned
+    // line's alignment point stays where it is as its end changes.)
+    const bool movesWithWidth = !chain.lines.empty() && chain.lines.front() &&
+                                (chain.lines.front()->Alignment == 1 || chain.lines.front()->Alignment == 2);
+    auto placeFirst = [&](size_t at) {
+        if (at == 0 && movesWithWidth && PlaceFirstLineAtAnchor(layout, chain))
+            PlaceLinesAfter(layout, chain, 0);
+    };
     while (k < chain.lines.size() && guard-- > 0) {
         TE_RECORD* line = chain.lines[k];
         if (!line) {
@@ -515,6 +526,7 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
             PlaceLinesAfter(layout, chain, k);
         }
         Relayout(layout, *line);
+        placeFirst(k);
         // The snapshot is sorted by line id.
         const auto old = std::lower_bound(before.begin(), before.end(), line->GetId(),
                                           [](const LineSnapshot& s, uint16_t id) { return s.id < id; });
@@ -533,6 +545,7 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                         CutOverflow(layout, *line, held, kept);
                     else
                         PushOverflow(layout, *line, held, breaks, fit);
+                    placeFirst(k);
                     if (CharacterCount(*line) == count) break;
                 }
                 done = true;
@@ -543,6 +556,7 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
                     while (lastSource > k && !HasCharactersOrHardEnd(chain.lines[lastSource])) --lastSource;
                     const bool pulled = lastSource > k && !BelowFixedBox(layout, chain, *line) &&
                                         PullBackWords(layout, chain, k);
+                    if (pulled) placeFirst(k);
                     // What is pulled back without a fit test (the rest of a word broken at the end of
                     // the line, or the first word taken into an empty line) can leave the line
                     // overflowing: it goes round again and pushes the overflow on, so that a flowed
@@ -576,6 +590,29 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
     }
 }
 
+namespace {
+
+bool IsBlockChain(const TextChain& chain) {
+    return !chain.lines.empty() && chain.lines.front() && chain.lines.front()->enclosingType == kBlockText;
+}
+
+// A block chain's lines stay where the flow left them while its width changes: the box position moves
+// by what the alignment anchor, recomputed from the box and the new width, moved, so that the anchor
+// stays where it was. A centred or right-aligned block that a flow widens grows to the left about its
+// alignment point, and its saved box position is one from which a read recomputes the same anchor.
+void KeepBlockAnchor(LayoutRecord& layout, TextChain& chain) {
+    if (!IsBlockChain(chain)) return;
+    const Point2 old{chain.anchorX, chain.anchorY};
+    const Point2 now = ChainFirstLineOrigin(layout, chain);
+    chain.positionX += old.x - now.x;
+    chain.positionY += old.y - now.y;
+    const Point2 kept = ChainFirstLineOrigin(layout, chain);
+    chain.anchorX = kept.x;
+    chain.anchorY = kept.y;
+}
+
+} // namespace
+
 void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t startId, uint16_t stopId) {
     if (!layout.state || layout.state->batchNesting != 0) return;
     const size_t start = FindObjectInChain(chain, startId);
@@ -606,6 +643,7 @@ void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t star
     {
         SetAside pending(*layout.state);
         FlowChain(layout, chain, start, stop, before);
+        KeepBlockAnchor(layout, chain);
         after = SnapshotLines(layout, chain, start);
     }
     auto record = [&](const LineSnapshot* old, const LineSnapshot* now, int32_t kind) {

@@ -5,7 +5,8 @@
 // object (geometry, text and chain properties) and draws the same frame, at screen aspects from 0.9 to
 // 1.778; so do free lines, block chains and boxes whose text runs outside the safe title area (a crawl's
 // block chain whose lines start with a space left of it among them), and a tab of a chain whose
-// properties a caller set. xmllint reads every file saved.
+// properties a caller set, and left, centred and right-aligned block chains and boxes, turned, in rolls
+// and crawls and below the frame. xmllint reads every file saved.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -483,6 +484,134 @@ TEST_F(PastedText, ABlankLeftOfTheSafeTitleAreaKeepsTheWordsAfterIt) {
         EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
         bytes = document_test::SavedBytes(loaded);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Block chains and boxes as users lay them out: left, centre or right aligned, turned 15 degrees, in a
+// roll or a crawl, or below the frame. Each is pasted in one caret call (a block chain's text in two
+// paragraphs, the first shorter than the second, so that the flow widens the block past its first
+// line), flowed as the layout engine does before it draws, then saved and loaded round after round.
+struct AlignedChain {
+    const char* what;
+    uint32_t type;     // 100 box chain, 200 block chain
+    int32_t alignment; // 0 left, 1 centre, 2 right
+    double angle;      // degrees
+    int16_t effect;    // 0 still, 1 roll, 2 crawl
+    double y;
+};
+const AlignedChain kAligned[] = {
+    {"left block", 200, 0, 0, 0, 120},
+    {"centred block", 200, 1, 0, 0, 120},
+    {"right block", 200, 2, 0, 0, 120},
+    {"right block turned", 200, 2, 15, 0, 120},
+    {"centred block in a roll", 200, 1, 0, 1, 120},
+    {"right block in a crawl", 200, 2, 0, 2, 120},
+    {"right block below the frame", 200, 2, 0, 0, 520},
+    {"left box turned", 100, 0, 15, 0, 120},
+    {"centred box", 100, 1, 0, 0, 120},
+    {"right box", 100, 2, 0, 0, 120},
+    {"right box turned", 100, 2, 15, 0, 120},
+    {"centred box in a roll", 100, 1, 0, 1, 120},
+    {"right box in a crawl", 100, 2, 0, 2, 120},
+    {"centred box below the frame", 100, 1, 0, 0, 520},
+};
+
+// Every line of the chain, in chain order: its id, bounds and text, reals to nine digits.
+std::string ChainModel(LDLayout layout, uint16_t id) {
+    std::ostringstream out;
+    out << std::setprecision(9);
+    const int32_t key = LDGetChainKey(layout, id);
+    LDIterator* walk = LDBeginChainObjects(layout, key);
+    for (; walk && LDChainObjectsCurrent(walk) != 0; walk = LDChainObjectsNext(walk)) {
+        const uint32_t line = LDChainObjectsCurrent(walk);
+        double box[4] = {}, x = 0, y = 0;
+        LDGetObjectBounds(layout, line, box, 0x82);
+        LDGetObjectX(layout, line, &x);
+        LDGetObjectY(layout, line, &y);
+        std::u16string text(512, u'\0');
+        const int32_t n = LDGetLineText(layout, line, text.data(), uint32_t(text.size()));
+        out << line << " at " << x << "," << y << " bounds " << box[0] << "," << box[1] << "," << box[2]
+            << "," << box[3] << " '" << layout_xml_testing::Utf8(text.substr(0, size_t(std::max(n, 0))))
+            << "'\n";
+    }
+    if (walk) LDFreeIterator(walk);
+    return out.str();
+}
+
+uint16_t MakeAlignedChain(LDLayout layout, const AlignedChain& c) {
+    const uint16_t id = LDCreateObject(layout, 0, 120, c.y, c.type);
+    EXPECT_NE(id, 0) << c.what;
+    restrel::ChainProperty p{};
+    p.version = restrel::kChainPropertyVersion;
+    const int32_t key = LDGetChainKey(layout, id);
+    EXPECT_EQ(LDGetChainProperties(layout, key, &p), 1) << c.what;
+    p.wordWrap = 1;
+    if (c.type == 100) {
+        p.Position[0] = 120;
+        p.Position[1] = c.y;
+        p.Size[0] = 300;
+        p.Size[1] = 120;
+        p.boxCanGrow = 1;
+        p.boxGiven = 1;
+    }
+    EXPECT_EQ(LDSetChainProperties(layout, key, &p), 1) << c.what;
+    EXPECT_EQ(LDSetLineAlignment(layout, id, c.alignment), 1) << c.what;
+    const std::u16string text = c.type == 200 ? u"first\r" + kSentence : kSentence;
+    restrel::TextCaret caret{id, 0, 0, 0};
+    EXPECT_EQ(LDInsertText(layout, &caret, text.data(), uint32_t(text.size()), 0), 1) << c.what;
+    if (c.angle != 0) EXPECT_EQ(LDSetObjectRotation(layout, id, c.angle), 1) << c.what;
+    return id;
+}
+
+// One case at one screen aspect built, saved and loaded four rounds (a fatal failure ends that case
+// alone).
+void CheckAlignedChain(const AlignedChain& c, double aspect, const layout_xml_testing::ToolFolder& folder) {
+    SCOPED_TRACE(std::string(c.what) + " at aspect " + std::to_string(aspect));
+    const LDLayout layout = LDCreateLayoutSized(kFrameWidth, kFrameHeight, aspect);
+    ASSERT_NE(layout, nullptr);
+    struct Destroy {
+        LDLayout layout;
+        ~Destroy() { LDDestroyLayout(layout); }
+    } const destroy{layout};
+    const uint32_t td = document_test::DejaVuDescription(layout, kTextSize);
+    ASSERT_NE(td, 0u);
+    ASSERT_EQ(LDSetDefaultTextDescription(layout, td), 1);
+    LDSetEffectType(layout, c.effect);
+    if (c.effect != 0) LDSetGrowthDirection(layout, c.effect);
+    const uint16_t id = MakeAlignedChain(layout, c);
+    ASSERT_EQ(LDRecalculateLayout(layout), 0);
+    LDUpdateContentExtent(layout);
+    const std::vector<std::u16string> lines = ChainLines(layout, id);
+    ASSERT_GE(lines.size(), 2u);
+    const std::string built = Model(layout) + ChainModel(layout, id);
+    const std::vector<uint8_t> builtFrame = Frame(layout);
+    std::vector<uint8_t> bytes = document_test::SavedBytes(layout);
+    EXPECT_EQ(Model(layout) + ChainModel(layout, id), built);
+    EXPECT_EQ(DifferingBytes(Frame(layout), builtFrame), 0u);
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int status = 0;
+        const std::string file = folder.Store(bytes, "round" + std::to_string(round) + ".xml");
+        const std::string output = layout_xml_testing::RunTool("xmllint --noout '" + file + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << "xmllint (libxml2-utils) must read the saved layout: " << output;
+        const LDLayout loaded = document_test::LoadedLayout(bytes);
+        ASSERT_NE(loaded, nullptr);
+        const Destroy destroyLoaded{loaded};
+        LDUpdateContentExtent(loaded);
+        EXPECT_EQ(ChainLines(loaded, id), lines);
+        EXPECT_EQ(Model(loaded) + ChainModel(loaded, id), built);
+        EXPECT_EQ(DifferingBytes(Frame(loaded), builtFrame), 0u);
+        bytes = document_test::SavedBytes(loaded);
+    }
+}
+
+TEST_F(PastedText, AlignedAndTurnedChainsComeBackTheSameFromEverySave) {
+    const layout_xml_testing::ToolFolder folder("aligned-chains");
+    for (const double aspect : {0.9, 1.7777777777777777})
+        for (const AlignedChain& c : kAligned) CheckAlignedChain(c, aspect, folder);
 }
 
 } // namespace
