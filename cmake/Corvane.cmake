@@ -387,6 +387,41 @@ function(corvane_tests target)
   corvane_add_test_program(${target} ${ARG_SHARDS})
 endfunction()
 
+# Tests of a program that spend minutes of processor time in the unoptimised sanitizer build and
+# seconds in an optimised one (long signal runs at one frame a call, volumes as large as a disc holds):
+# a test of their own, <program>.<name>, running the GoogleTest filter patterns given, which the
+# program's other tests (whole or in shards) leave out. scripts/test.sh runs it in the optimised tree
+# only (its opt_only_tests), so that the sanitizer build's time goes to the tests its checks serve.
+function(corvane_optimised_only_tests target name)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  list(JOIN ARGN ":" patterns)
+  set(tests "")
+  if(TEST ${target})
+    list(APPEND tests ${target})
+  endif()
+  foreach(shard RANGE 15)
+    if(TEST ${target}.${shard})
+      list(APPEND tests ${target}.${shard})
+    endif()
+  endforeach()
+  foreach(test IN LISTS tests)
+    get_test_property(${test} ENVIRONMENT environment)
+    # A filter the test has already leaves out more (only negative filters are set here).
+    if(environment MATCHES "GTEST_FILTER=-")
+      string(REGEX REPLACE "GTEST_FILTER=-([^;]*)" "GTEST_FILTER=-\\1:${patterns}" environment "${environment}")
+    else()
+      list(APPEND environment "GTEST_FILTER=-${patterns}")
+    endif()
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+  endforeach()
+  set(temporary ${CMAKE_CURRENT_BINARY_DIR}/${target}.${name}-temp)
+  file(MAKE_DIRECTORY ${temporary})
+  add_test(NAME ${target}.${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=${patterns})
+  set_tests_properties(${target}.${name} PROPERTIES COST 500 ENVIRONMENT "${CORVANE_TEST_ENV};TMPDIR=${temporary}")
+endfunction()
+
 # A test program of its own for tests that need a process in which nothing else runs, built from the
 # named sources only (tests_alone/ folders hold such tests).
 function(corvane_alone_tests target)

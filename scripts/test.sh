@@ -103,8 +103,12 @@ opt_threaded=(dvd_platform_tests dvd_files_tests title_layout_tests title_editin
 # Tests that run in the optimised tree only: a DVD as large as the disc holds (a stream of 4.4 GB through the
 # C interface to a disc image) takes about eight minutes in the ci tree's unoptimised sanitizer build and
 # under one optimised, so the ci step leaves it out and this tree runs it, with its program built here.
-opt_only_tests=(dvd_api_tests.full_disc)
-opt_only_programs=(dvd_api_tests)
+# The others (corvane_optimised_only_tests in their folders) spend a minute or more of processor time
+# each there and seconds here: VideoCD volumes as large as a disc's addresses, and the effects' seconds
+# of sound with every parameter changed at every sample or every frame or two.
+opt_only_tests=(dvd_api_tests.full_disc dvd_api_tests.cd_capacity vcd_disc_tests.cd_capacity
+                audio_equaliser_tests.long_signals audio_multiband_tests.long_signals)
+opt_only_programs=(dvd_api_tests vcd_disc_tests)
 opt_only_pattern() {
     echo "^($(IFS='|'; echo "${opt_only_tests[*]}" | sed 's/[.]/[.]/g'))\$"
 }
