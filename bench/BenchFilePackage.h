@@ -1,8 +1,10 @@
 // A temporary folder mapped as drive T: for the FILE package's benchmarks, with the library born and
-// the package's strings filled from its catalogue; removed, and the library ended, when it goes. The
-// benchmarks of one program each have a folder of their own and the drive table is the process's: a
-// benchmark takes T: again with Use before it reaches a T: path (random interleaving runs them in
-// any order, and the folder made or used last holds T:).
+// the package's strings filled from its catalogue; removed when it goes. The benchmarks of one program
+// each have a folder of their own and the drive table is the process's: a benchmark takes T: again with
+// Use before it reaches a T: path (random interleaving runs them in any order, and the folder made or
+// used last holds T:). The library and its strings are the process's too: the first folder alive
+// bears them and the last one to go ends them, so a folder held to exit (a static) never ends a
+// library another benchmark's folder ended already.
 #pragma once
 
 #include <cstdlib>
@@ -25,6 +27,7 @@ public:
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         root = pattern;
         Use();
+        if (Holders()++ > 0) return;
         elvast::toolbox::InstallToolboxServices();
         U_Birth(name.c_str(), 0);
         static const char* texts[] = {
@@ -33,13 +36,16 @@ public:
 #undef FILE_TEXT
             STR_END_OF_DEFAULTS,
         };
-        STR_PackageDescriptor descriptors[] = {{0, &strings_, texts}, {0, nullptr, nullptr}};
+        Strings() = STR_Table{}; // filled afresh by each birth, as a new folder's was
+        STR_PackageDescriptor descriptors[] = {{0, &Strings(), texts}, {0, nullptr, nullptr}};
         STRp_BirthStrTab(descriptors);
-        elvast::file::UseStringTable(&strings_);
+        elvast::file::UseStringTable(&Strings());
     }
     ~BenchFilePackage() {
-        elvast::file::UseStringTable(nullptr);
-        U_Death();
+        if (--Holders() == 0) {
+            elvast::file::UseStringTable(nullptr);
+            U_Death();
+        }
         elvast::toolbox::ClearDirectories();
         win32::UnmapDrive('T');
         std::error_code ignored;
@@ -58,5 +64,13 @@ public:
     std::filesystem::path root;
 
 private:
-    STR_Table strings_{};
+    // The folders alive, on the benchmarks' one thread.
+    static int& Holders() {
+        static int holders = 0;
+        return holders;
+    }
+    static STR_Table& Strings() {
+        static STR_Table strings{};
+        return strings;
+    }
 };

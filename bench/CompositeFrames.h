@@ -45,12 +45,32 @@ template <typename Pass> double SecondsPerPass(Pass&& pass) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kPasses;
 }
 
+// Whether this program was built optimised and without the address sanitizer: only there do the
+// forms' times say what users get (an unoptimised or instrumented build slows the vector form's
+// intrinsics far more than the plain loop's arithmetic).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVANE_COMPOSITE_INSTRUMENTED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_COMPOSITE_INSTRUMENTED 1
+#endif
+#if defined(__OPTIMIZE__) && !defined(CORVANE_COMPOSITE_INSTRUMENTED)
+inline constexpr bool kCompositeSpeedChecked = true;
+#else
+inline constexpr bool kCompositeSpeedChecked = false;
+#endif
+
 // Sets "x_plain" to the plain form's time over the vector form's, and fails the benchmark when the
-// vector form is not at least three times as fast.
+// vector form is not at least three times as fast in an optimised build without sanitizers; in any
+// other build the figure is reported alone ("x_checked" 0 there, 1 where the 3x was required).
 template <typename Plain, typename Vector>
 void RequireThreeTimesPlain(benchmark::State& state, Plain&& plain, Vector&& vector) {
     const double ratio = SecondsPerPass(plain) / SecondsPerPass(vector);
     state.counters["x_plain"] = ratio;
+    state.counters["x_checked"] = kCompositeSpeedChecked ? 1 : 0;
+    if (!kCompositeSpeedChecked) return;
     static std::string error; // SkipWithError keeps the pointer
     error = "the vector form is only " + std::to_string(ratio) + "x its plain form (3x required)";
     if (ratio < 3.0) state.SkipWithError(error.c_str());

@@ -22,10 +22,22 @@
 // Every allocation of the program is counted, so a benchmark can tell how many one operation makes.
 std::atomic<uint64_t> g_allocations{0};
 
+// Every form of the plain operator new is replaced (arrays and nothrow ones too), so that no block a
+// form left to the runtime's (a sanitizer's) operator new reaches the free() of the deletes below.
 void* operator new(size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
     throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& nothrow) noexcept {
+    return operator new(size, nothrow);
 }
 // GCC takes the free() below for one that meets a block of the standard operator new; the replaced
 // operator new above allocates with malloc, so the pair matches.
@@ -35,6 +47,18 @@ void operator delete(void* block) noexcept {
     std::free(block);
 }
 void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 #pragma GCC diagnostic pop

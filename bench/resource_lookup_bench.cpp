@@ -35,16 +35,26 @@ std::vector<uint8_t> Pascal(const std::string& text) {
     return bytes;
 }
 
-// The module opened once for the program as the current resource file.
-bool Opened() {
-    static const bool opened = [] {
+// The module opened once for the program as the current resource file, and closed at exit with the
+// handles its look-ups loaded (the file's list holds them; a list ended with the process would leave
+// them unowned).
+struct OpenModule {
+    OpenModule() {
         EMUL_InitializeMemorySubsystem();
         InitResources();
         const std::vector<uint8_t> path =
             Pascal(win32::HostPathToDriveC(BenchPath("RESOURCE_LOOKUP_MODULE")));
-        return OpenResFile(path.data()) > 0;
-    }();
-    return opened;
+        number = OpenResFile(path.data());
+    }
+    ~OpenModule() {
+        if (number > 0) CloseResFile(number);
+    }
+    int16_t number = -1;
+};
+
+bool Opened() {
+    static const OpenModule module;
+    return module.number > 0;
 }
 
 void BM_GetNamedResource(benchmark::State& state) {

@@ -38,9 +38,21 @@ namespace {
 
 constexpr int32_t kW = 720, kH = 480;
 
+// The entry started once for the program and shut down at its exit as the host ends it: the entry's
+// shutdown, then the environment's (which ends the font engine and gives back what it holds of the
+// component system).
+struct StartedEntry {
+    StartedEntry() : started(CG::Startup() == 1 && CG::GetLayoutFactory() != nullptr) {}
+    ~StartedEntry() {
+        CG::Shutdown();
+        CG::ShutdownEnvironmentOnce();
+    }
+    bool started;
+};
+
 bool Started() {
-    static const bool started = CG::Startup() == 1 && CG::GetLayoutFactory() != nullptr;
-    return started;
+    static const StartedEntry entry;
+    return entry.started;
 }
 
 // A title of the kind read from layout XML of `count` rectangles spread over the frame (kW x kH unless

@@ -22,9 +22,7 @@ if [ "${#programs[@]}" -eq 0 ]; then
     exit 1
 fi
 
-# Benchmarks that count allocations free, through their own operator delete, blocks the sanitizer's
-# operator new gave: not a mismatch of the program's own.
-export ASAN_OPTIONS="intercept_tls_get_addr=0:alloc_dealloc_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export TMPDIR=$folder/tmp
 

@@ -150,9 +150,17 @@ void zkl_extract_patches(const zkl_image_handle& grey_view, const zkl_feature_po
     const float h = float((s - 1) / 2);
     for (uint32_t i = 0; i < count; ++i) {
         const float left = points.points[i].x() - h, top = points.points[i].y() - h;
+        uint8_t* out = patches.patch(i);
+        // A corner (left or top beyond -s - 1 or past the far edge, or not a number: a point read from
+        // a stream) reaches no readable pixel: its patch is all 0, and no position outside the
+        // integers is truncated.
+        if (!(left > -float(s) - 1 && left < float(grey_view.width) && top > -float(s) - 1 &&
+              top < float(grey_view.height))) {
+            std::fill(out, out + std::size_t(s) * std::size_t(s), uint8_t(0));
+            continue;
+        }
         const int32_t ix = int32_t(left), iy = int32_t(top);
         const float fx = left - float(ix), fy = top - float(iy);
-        uint8_t* out = patches.patch(i);
         for (int32_t r = 0; r < s; ++r)
             for (int32_t c = 0; c < s; ++c) {
                 const int32_t px = ix + c, py = iy + r;
@@ -160,8 +168,12 @@ void zkl_extract_patches(const zkl_image_handle& grey_view, const zkl_feature_po
                 if (readable && px >= 0 && py >= 0 && px < grey_view.width - 1 && py < grey_view.height - 1) {
                     const float a = *view.at(px, py), b = *view.at(px + 1, py), d = *view.at(px, py + 1),
                                 e = *view.at(px + 1, py + 1);
-                    value = uint8_t((1 - fy) * (fx * b) + (1 - fy) * ((1 - fx) * a) + fx * (fy * e) +
-                                    (1 - fx) * (fy * d));
+                    // Truncated like every sample; a point less than a pixel left of or above
+                    // the readable area truncates towards it, so its fractions lie in -1 .. 0 and
+                    // the sum extrapolates past 0 .. 255: it is held to the byte's range.
+                    const float sum =
+                        (1 - fy) * (fx * b) + (1 - fy) * ((1 - fx) * a) + fx * (fy * e) + (1 - fx) * (fy * d);
+                    value = uint8_t(std::clamp(std::trunc(sum), 0.0f, 255.0f));
                 }
                 *out++ = value;
             }

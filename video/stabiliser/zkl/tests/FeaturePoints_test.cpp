@@ -128,6 +128,52 @@ TEST(ZklFeaturePatches, IntegerPositionsCopyAndBordersAreZero) {
         }
 }
 
+// A point less than a pixel left of (or above) the readable area truncates towards it, so its
+// weights extrapolate: the sample is held to 0 .. 255 rather than wrapped or left undefined, and a
+// point no pixel reaches (far off, or not a number as a stream may hold) gives a patch of 0.
+TEST(ZklFeaturePatches, ExtrapolatedSamplesHoldToTheByteAndFarPointsAreZero) {
+    struct Row {
+        float x, y;
+        uint8_t first, second; // the picture's first two columns (or rows); the rest 100
+        uint8_t expected;      // the patch's first sample
+    };
+    // h = 3; x = 2.5 gives left -0.5, so column 0 weighs 1.5 and column 1 -0.5.
+    const Row rows[] = {
+        {2.5f, 10, 250, 10, 255}, // 370
+        {2.5f, 10, 10, 250, 0},   // -110
+        {2.5f, 10, 170, 10, 250}, // 250, inside the byte
+        {10, 2.5f, 250, 10, 255}, // the same above the area
+        {10, 2.5f, 10, 250, 0},   {2.25f, 2.25f, 250, 0, 255},
+    };
+    for (const Row& row : rows) {
+        const bool across = row.x < 3;
+        Picture picture(20, 20, zkl_packing_grey);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const int at = across ? x : y;
+                *picture.At(x, y) = at == 0 ? row.first : at == 1 ? row.second : 100;
+            }
+        zkl_feature_points points(1);
+        points.points = {{row.x, row.y}};
+        points.n = 1;
+        zkl_feature_patches patches(1, 7);
+        zkl_extract_patches(picture.handle, points, patches);
+        EXPECT_EQ(int(patches.patch(0)[0]), int(row.expected)) << row.x << ", " << row.y;
+    }
+    Picture picture(20, 20, zkl_packing_grey);
+    zkl_test::Fill(picture, 5);
+    const float far[][2] = {{NAN, 10}, {10, NAN}, {-3e9f, 10}, {10, 3e9f}, {INFINITY, -INFINITY}};
+    for (const auto& point : far) {
+        zkl_feature_points points(1);
+        points.points = {{point[0], point[1]}};
+        points.n = 1;
+        zkl_feature_patches patches(1, 7);
+        std::memset(patches.patch(0), 0xAB, 49);
+        zkl_extract_patches(picture.handle, points, patches);
+        for (int i = 0; i < 49; ++i) EXPECT_EQ(patches.patch(0)[i], 0) << point[0] << ", " << point[1];
+    }
+}
+
 TEST(ZklFeaturePatches, NeverMorePatchesThanTheBufferHolds) {
     Picture picture(20, 20, zkl_packing_grey);
     zkl_feature_points points(3);
