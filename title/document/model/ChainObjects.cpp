@@ -6,6 +6,7 @@
 
 #include "title/document/model/Groups.h"
 #include "title/document/model/ObjectMap.h"
+#include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/CharacterMetrics.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/Measurement.h"
@@ -413,8 +414,13 @@ uint32_t AddChainLine(LayoutRecord& layout, uint32_t layer, int32_t key, uint32_
     TextChain* const chain = FindChainOfKey(layout, key, &holder);
     if (!chain || holder != layer) return 0;
     ChangeScopes scopes(layout);
+    const TE_RECORD* head = chain->lines.empty() ? nullptr : chain->lines.front();
     TE_RECORD* line = AddTextObjectToChain(*chain, layout, chain->lines.size(), nullptr, requested);
     if (!line) return 0;
+    // A line added to a box or block chain takes the chain's alignment, which its first line carries
+    // (a later line's own alignment is not set apart from it): a chain read back line by line aligns
+    // and breaks every line as the chain it was saved from, whose lines took it as the flow made them.
+    if (head && head != line && IsBoxOrBlockLine(*head)) line->Alignment = head->Alignment;
     if (!IsChained(*line)) TakeAnonymousId(layout, *line);
     return line->GetId();
 }

@@ -501,6 +501,8 @@ struct AlignedChain {
     double angle;      // degrees
     int16_t effect;    // 0 still, 1 roll, 2 crawl
     double y;
+    double width = 300; // a box's width, pixels
+    bool grows = true;  // a box that grows with its text, or a fixed one
 };
 const AlignedChain kAligned[] = {
     {"left block", 200, 0, 0, 0, 120},
@@ -517,9 +519,13 @@ const AlignedChain kAligned[] = {
     {"centred box in a roll", 100, 1, 0, 1, 120},
     {"right box in a crawl", 100, 2, 0, 2, 120},
     {"centred box below the frame", 100, 1, 0, 0, 520},
+    {"narrow fixed right box", 100, 2, 0, 0, 120, 174, false},
+    {"narrow fixed centred box", 100, 1, 0, 0, 120, 174, false},
+    {"narrow right box in a crawl", 100, 2, 0, 2, 120, 174, true},
+    {"narrow centred box in a roll", 100, 1, 0, 1, 120, 174, true},
 };
 
-// Every line of the chain, in chain order: its id, bounds and text, reals to nine digits.
+// Every line of the chain, in chain order: its id, bounds, alignment and text, reals to nine digits.
 std::string ChainModel(LDLayout layout, uint16_t id) {
     std::ostringstream out;
     out << std::setprecision(9);
@@ -531,11 +537,13 @@ std::string ChainModel(LDLayout layout, uint16_t id) {
         LDGetObjectBounds(layout, line, box, 0x82);
         LDGetObjectX(layout, line, &x);
         LDGetObjectY(layout, line, &y);
+        int32_t alignment = -1;
+        LDGetLineAlignment(layout, line, &alignment);
         std::u16string text(512, u'\0');
         const int32_t n = LDGetLineText(layout, line, text.data(), uint32_t(text.size()));
         out << line << " at " << x << "," << y << " bounds " << box[0] << "," << box[1] << "," << box[2]
-            << "," << box[3] << " '" << layout_xml_testing::Utf8(text.substr(0, size_t(std::max(n, 0))))
-            << "'\n";
+            << "," << box[3] << " aligned " << alignment << " '"
+            << layout_xml_testing::Utf8(text.substr(0, size_t(std::max(n, 0)))) << "'\n";
     }
     if (walk) LDFreeIterator(walk);
     return out.str();
@@ -552,9 +560,9 @@ uint16_t MakeAlignedChain(LDLayout layout, const AlignedChain& c) {
     if (c.type == 100) {
         p.Position[0] = 120;
         p.Position[1] = c.y;
-        p.Size[0] = 300;
+        p.Size[0] = c.width;
         p.Size[1] = 120;
-        p.boxCanGrow = 1;
+        p.boxCanGrow = c.grows ? 1 : 0;
         p.boxGiven = 1;
     }
     EXPECT_EQ(LDSetChainProperties(layout, key, &p), 1) << c.what;
