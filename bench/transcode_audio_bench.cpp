@@ -43,7 +43,7 @@ benchlayertwo::EncoderBenchDrive& AudioSetup() {
                                                 TranscodeBenchInput());
     }();
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The
-    // program's folder (B:\app) is then looked up anew: the spec kept of it was looked up on the drive
+    // program's folder (B:\app) is then looked up anew: the folder kept of it was found on the drive
     // of whichever benchmark asked first.
     (void)setup.drive.Use();
     ReleaseAppSpec();
