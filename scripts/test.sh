@@ -103,12 +103,17 @@ opt_threaded=(dvd_platform_tests dvd_files_tests title_layout_tests title_editin
 # Tests that run in the optimised tree only: a DVD as large as the disc holds (a stream of 4.4 GB through the
 # C interface to a disc image) takes about eight minutes in the ci tree's unoptimised sanitizer build and
 # under one optimised, so the ci step leaves it out and this tree runs it, with its program built here.
-# The others (corvane_optimised_only_tests in their folders) spend a minute or more of processor time
-# each there and seconds here: VideoCD volumes as large as a disc's addresses, and the effects' seconds
-# of sound with every parameter changed at every sample or every frame or two.
-opt_only_tests=(dvd_api_tests.full_disc dvd_api_tests.cd_capacity vcd_disc_tests.cd_capacity
-                audio_equaliser_tests.long_signals audio_multiband_tests.long_signals)
-opt_only_programs=(dvd_api_tests vcd_disc_tests)
+# The others (corvane_optimised_only_tests in their folders) spend a quarter of a minute or more of
+# processor time each there and seconds here: VideoCD volumes as large as a disc's addresses, minutes of
+# source built whole through the C interface, minute-long (S)VCD tracks and DVD streams played back
+# whole, hundreds of pasted title layouts saved and read again, and the effects' seconds of sound with
+# every parameter changed at every sample or every frame or two. What they share with shorter tests
+# (the same roads over less media) still runs under the sanitizers.
+opt_only_tests=(dvd_api_tests.full_disc dvd_api_tests.cd_capacity dvd_api_tests.long_sources
+                vcd_disc_tests.cd_capacity vcd_disc_tests.long_tracks author_dvd_tests.long_streams
+                title_document_tests.long_chains audio_equaliser_tests.long_signals
+                audio_multiband_tests.long_signals)
+opt_only_programs=(dvd_api_tests vcd_disc_tests title_document_tests)
 opt_only_pattern() {
     echo "^($(IFS='|'; echo "${opt_only_tests[*]}" | sed 's/[.]/[.]/g'))\$"
 }
