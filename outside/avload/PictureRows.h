@@ -77,6 +77,7 @@ public:
     // such conversion or memory runs out (the rows are then untouched).
     bool Convert(const AVFrame& from, int width, int height, AVPixelFormat to, Rows out, int flags,
                  const Adjust& adjust = {}) {
+        if (WritesWithinRows(from, width, height, to, out)) return ScaleInto(from, to, out, flags, adjust);
         if (!Scratch(to_, width, height, to)) return false;
         if (!Scale(from, *to_, flags, adjust)) return false;
         CopyOut(*to_, out);
@@ -94,6 +95,29 @@ public:
                  int toHeight, AVPixelFormat to, Rows out, int flags, const Adjust& adjust = {}) {
         if (!CopyIn(top, step, width, height, from)) return false;
         return Convert(*from_, toWidth, toHeight, to, out, flags, adjust);
+    }
+
+    // Whether a conversion of `from` into `out` goes straight into the caller's rows (no scratch frame,
+    // no copy): only libswscale's unscaled 4:2:0 and 4:2:2 conversions into 3- and 4-byte pixels, a
+    // width of whole blocks of 16 pixels, and rows aligned as the scratch frame's are. Those write each
+    // row's pixels and nothing past them, and give the bytes the scratch frame would; the decoders
+    // hand their pictures over this road once per frame.
+    static bool WritesWithinRows(const AVFrame& from, int width, int height, AVPixelFormat to, Rows out) {
+        if (from.width != width || from.height != height || width <= 0 || height <= 0 || width % 16 != 0)
+            return false;
+        switch (AVPixelFormat(from.format)) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P:
+            break;
+        default:
+            return false;
+        }
+        const int bytes = PackedPixelBytes(to);
+        const uintptr_t alignment = uintptr_t(out.top) | uintptr_t(out.step < 0 ? -out.step : out.step);
+        return (bytes == 3 || bytes == 4) && out.top != nullptr && (alignment & 15) == 0 &&
+               (out.step < 0 ? -out.step : out.step) >= ptrdiff_t(width) * bytes;
     }
 
 private:
@@ -135,6 +159,17 @@ private:
         if (adjust) adjust(scaler_);
         return sws_scale(scaler_, from.data, from.linesize, 0, from.height, to.data, to.linesize) ==
                to.height;
+    }
+
+    // A same-size conversion straight into the caller's rows (see WritesWithinRows).
+    bool ScaleInto(const AVFrame& from, AVPixelFormat to, Rows out, int flags, const Adjust& adjust) {
+        scaler_ = sws_getCachedContext(scaler_, from.width, from.height, AVPixelFormat(from.format),
+                                       from.width, from.height, to, flags, nullptr, nullptr, nullptr);
+        if (scaler_ == nullptr) return false;
+        if (adjust) adjust(scaler_);
+        uint8_t* planes[4] = {out.top, nullptr, nullptr, nullptr};
+        const int steps[4] = {int(out.step), 0, 0, 0};
+        return sws_scale(scaler_, from.data, from.linesize, 0, from.height, planes, steps) == from.height;
     }
 
     SwsContext* scaler_ = nullptr;

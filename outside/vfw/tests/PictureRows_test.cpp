@@ -50,8 +50,9 @@ AVFrame* FlatPicture(AVPixelFormat format, int width, int height) {
 struct Destination {
     int width, height, pixelBytes, rowBytes;
     std::vector<uint8_t> bytes;
-    Destination(int w, int h, int bytesPerPixel)
-        : width(w), height(h), pixelBytes(bytesPerPixel), rowBytes((w * bytesPerPixel + 3) & ~3),
+    // `gap` canary bytes more between rows than the 4-byte padding.
+    Destination(int w, int h, int bytesPerPixel, int gap = 0)
+        : width(w), height(h), pixelBytes(bytesPerPixel), rowBytes(((w * bytesPerPixel + 3) & ~3) + gap),
           bytes(2 * kMargin + size_t(rowBytes) * size_t(h), kCanary) {}
     uint8_t* Row(int y) { return bytes.data() + kMargin + size_t(y) * size_t(rowBytes); }
     avload::Rows Rows(bool bottomUp) {
@@ -71,6 +72,16 @@ struct Destination {
                 return "pixel byte " + std::to_string(inRow) + " of row " +
                        std::to_string((at - kMargin) / size_t(rowBytes)) + " differs";
             if (!pixel && bytes[at] != kCanary)
+                return "byte " + std::to_string(at) + " outside the pixels written";
+        }
+        return "";
+    }
+    // "" when every byte outside the pixels is still a canary, whatever the pixels hold.
+    std::string Beside() {
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            const bool margin = at < kMargin || at >= bytes.size() - kMargin;
+            if (bytes[at] != kCanary &&
+                (margin || (at - kMargin) % size_t(rowBytes) >= size_t(width * pixelBytes)))
                 return "byte " + std::to_string(at) + " outside the pixels written";
         }
         return "";
@@ -157,6 +168,103 @@ TEST(PictureRows, CallersRowsAreReadAndWrittenWithinThemselves) {
                 rows.Convert(top, step, size.width, size.height, AV_PIX_FMT_BGR24, *encoded, SWS_BICUBIC));
             av_frame_free(&encoded);
         }
+}
+
+// A picture of libavcodec's whose samples differ from pixel to pixel and plane to plane, none a canary.
+AVFrame* PatternPicture(AVPixelFormat format, int width, int height) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    const bool halfRows = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 || !halfRows ? height : (height + 1) / 2;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < frame->linesize[plane]; ++x)
+                frame->data[plane][ptrdiff_t(y) * frame->linesize[plane] + x] =
+                    uint8_t(16 + (x * 7 + y * 13 + plane * 61) % 220);
+    }
+    return frame;
+}
+
+// Decoded pictures of whole blocks of 16 pixels go straight into the caller's rows: the same bytes
+// the plain form (libswscale into a frame of libavutil's, copied row by row) gives, every pixel
+// written and nothing beside the rows, between them or before and after them.
+TEST(PictureRows, StraightConversionsGiveThePlainFormsBytes) {
+    constexpr Size kBlockSizes[] = {{16, 1}, {16, 2}, {48, 3}, {352, 241}, {720, 37}, {1280, 9}, {1920, 6}};
+    for (const AVPixelFormat from :
+         {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P})
+        for (const AVPixelFormat to : {AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB24, AV_PIX_FMT_BGRA, AV_PIX_FMT_BGR0})
+            for (const Size& size : kBlockSizes)
+                for (const int gap : {0, 16})
+                    for (const bool bottomUp : {false, true}) {
+                        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + " " +
+                                     std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                     " gap " + std::to_string(gap) + (bottomUp ? " bottom-up" : " top-down"));
+                        AVFrame* picture = PatternPicture(from, size.width, size.height);
+                        ASSERT_NE(picture, nullptr);
+                        const int pixelBytes = avload::PackedPixelBytes(to);
+                        Destination out(size.width, size.height, pixelBytes, gap);
+                        ASSERT_TRUE(avload::PictureRows::WritesWithinRows(*picture, size.width, size.height,
+                                                                          to, out.Rows(bottomUp)));
+                        avload::PictureRows rows;
+                        ASSERT_TRUE(rows.Convert(*picture, size.width, size.height, to, out.Rows(bottomUp),
+                                                 SWS_BILINEAR));
+                        EXPECT_EQ(out.Beside(), "");
+                        AVFrame* plain = av_frame_alloc();
+                        plain->format = to;
+                        plain->width = size.width;
+                        plain->height = size.height;
+                        ASSERT_GE(av_frame_get_buffer(plain, 64), 0);
+                        SwsContext* scaler =
+                            sws_getContext(size.width, size.height, from, size.width, size.height, to,
+                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
+                        ASSERT_NE(scaler, nullptr);
+                        ASSERT_EQ(sws_scale(scaler, picture->data, picture->linesize, 0, size.height,
+                                            plain->data, plain->linesize),
+                                  size.height);
+                        int differing = 0;
+                        for (int y = 0; y < size.height; ++y)
+                            differing += std::memcmp(out.Row(bottomUp ? size.height - 1 - y : y),
+                                                     plain->data[0] + ptrdiff_t(y) * plain->linesize[0],
+                                                     size_t(size.width) * size_t(pixelBytes)) != 0;
+                        EXPECT_EQ(differing, 0) << "rows unlike the plain form's";
+                        sws_freeContext(scaler);
+                        av_frame_free(&plain);
+                        av_frame_free(&picture);
+                    }
+}
+
+// The plain road stays for everything else: widths not a whole number of blocks, scaled or packed
+// sources, rows out of alignment, 1- and 2-byte pixels.
+TEST(PictureRows, OtherConversionsGoThroughTheScratchFrame) {
+    AVFrame* picture = PatternPicture(AV_PIX_FMT_YUV420P, 32, 8);
+    AVFrame* odd = PatternPicture(AV_PIX_FMT_YUV420P, 40, 8);
+    AVFrame* packed = FlatPicture(AV_PIX_FMT_BGR24, 32, 8);
+    ASSERT_TRUE(picture && odd && packed);
+    alignas(16) static uint8_t rows[40 * 8 * 4 + 16];
+    const struct {
+        const AVFrame* from;
+        int width, height;
+        AVPixelFormat to;
+        avload::Rows out;
+    } kCases[] = {
+        {odd, 40, 8, AV_PIX_FMT_BGR24, {rows, 120}},        {picture, 16, 8, AV_PIX_FMT_BGR24, {rows, 48}},
+        {picture, 32, 4, AV_PIX_FMT_BGR24, {rows, 96}},     {packed, 32, 8, AV_PIX_FMT_BGRA, {rows, 128}},
+        {picture, 32, 8, AV_PIX_FMT_BGR24, {rows + 8, 96}}, {picture, 32, 8, AV_PIX_FMT_BGR24, {rows, 104}},
+        {picture, 32, 8, AV_PIX_FMT_BGR24, {rows, 80}},     {picture, 32, 8, AV_PIX_FMT_RGB565LE, {rows, 64}},
+        {picture, 32, 8, AV_PIX_FMT_GRAY8, {rows, 32}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_FALSE(avload::PictureRows::WritesWithinRows(*c.from, c.width, c.height, c.to, c.out))
+            << c.width << "x" << c.height << " to " << c.to << " step " << c.out.step;
+    av_frame_free(&picture);
+    av_frame_free(&odd);
+    av_frame_free(&packed);
 }
 
 TEST(PictureRows, FormatsWithoutPackedPixelsAreRefused) {
