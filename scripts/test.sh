@@ -106,12 +106,14 @@ opt_threaded=(dvd_platform_tests dvd_files_tests title_layout_tests title_editin
 # The others (corvane_optimised_only_tests in their folders) spend a quarter of a minute or more of
 # processor time each there and seconds here: VideoCD volumes as large as a disc's addresses, minutes of
 # source built whole through the C interface, minute-long (S)VCD tracks and DVD streams played back
-# whole, hundreds of pasted title layouts saved and read again, and the effects' seconds of sound with
+# whole, hundreds of pasted title layouts saved and read again, files past 4 GiB in a disc image, the
+# stabiliser's clips at the largest sizes, and the effects' seconds of sound with
 # every parameter changed at every sample or every frame or two. What they share with shorter tests
 # (the same roads over less media) still runs under the sanitizers.
 opt_only_tests=(dvd_api_tests.full_disc dvd_api_tests.cd_capacity dvd_api_tests.long_sources
                 vcd_disc_tests.cd_capacity vcd_disc_tests.long_tracks author_dvd_tests.long_streams
-                title_document_tests.long_chains audio_equaliser_tests.long_signals
+                title_document_tests.long_chains dvd_image_tests.long_files video_stabiliser_tests.long_clips
+                audio_equaliser_tests.long_signals
                 audio_multiband_tests.long_signals)
 opt_only_programs=(dvd_api_tests vcd_disc_tests title_document_tests)
 opt_only_pattern() {
