@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/PackIterators.h"
 #include "dvd/build/PackList.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kChunkAC3Frames = 225000;  // 2 hours of 32 ms frames
+// 2 hours of 32 ms frames; 2 minutes in the smoke run (bench/BenchSmoke.h).
+const uint32_t kChunkAC3Frames = BenchSmokeOr<uint32_t>(225000, 3750);
 constexpr int64_t kChunkAC3Period = 42336000; // 1/1,323,000,000 s
 constexpr uint32_t kAC3FrameBytes = 768;      // 192 kbit/s
 

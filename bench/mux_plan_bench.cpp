@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/operations/streams/Tickler.h"
@@ -44,6 +45,6 @@ void BM_MultiplexTitleSet(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_MultiplexTitleSet)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MultiplexTitleSet)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
@@ -52,7 +53,8 @@
 
 namespace {
 
-constexpr const char* kClipSeconds = "10";
+// One second in the smoke run (bench/BenchSmoke.h), which transcodes the 720-line clip only.
+const char* const kClipSeconds = BenchSmokeOr("10", "1");
 
 // The clip's width for its height (16:9).
 int ClipWidth(int height) {
@@ -187,7 +189,7 @@ void BM_EngineTranscodePass(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineTranscodePass)
     ->Arg(720)
-    ->Arg(1080)
+    ->Apply(BenchLargerArgs<1080>)
     ->ArgName("height")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -213,7 +215,7 @@ void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
         benchmark::Counter(ChildrenCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FfmpegTargetNtscDvd)
-    ->ArgsProduct({{720, 1080}, {0, 2}})
+    ->ArgsProduct({BenchSmokeOr<std::vector<int64_t>>({720, 1080}, {720}), {0, 2}})
     ->ArgNames({"height", "bframes"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

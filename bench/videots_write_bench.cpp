@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/PackList.h"
@@ -121,6 +122,6 @@ void BM_WriteVIDEOTS(benchmark::State& state) {
         writer.Write(Tickler());
     });
 }
-BENCHMARK(BM_WriteVIDEOTS)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteVIDEOTS)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace
