@@ -6,6 +6,7 @@
 #include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 #include "outside/aaf/Aaf.h"
 
 #include <unistd.h>
@@ -195,7 +196,11 @@ void BM_AafSave(benchmark::State& state) {
     state.counters["bytes/object"] =
         double(std::filesystem::file_size(Folder() / "bench.aaf")) / double(objects);
 }
-BENCHMARK(BM_AafSave)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AafSave)
+    ->Arg(10000)
+    ->Apply(BenchLargerArgs<100000>)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // pyaaf2 making the same objects and writing them, as one run of its interpreter.
 void BM_Pyaaf2Save(benchmark::State& state) {

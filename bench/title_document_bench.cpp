@@ -180,7 +180,10 @@ void BM_RenderStackedLinesPerGlyph(benchmark::State& state) {
     const double perGlyph = best / (2000.0 * double(text.size() - 1));
     state.counters["x_freetype"] = drawn / double(state.iterations()) / double(glyphs) / perGlyph;
 }
-BENCHMARK(BM_RenderStackedLinesPerGlyph)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStackedLinesPerGlyph)
+    ->Arg(1000)
+    ->Apply(BenchLargerArgs<10000>)
+    ->Unit(benchmark::kMillisecond);
 
 // Typing into a word-wrapped box 400 pixels wide: each keystroke inserts one character at the end and
 // flows the chain.
