@@ -151,8 +151,9 @@ void BM_AafListMemory(benchmark::State& state) {
     state.counters["file bytes/element"] =
         double(std::filesystem::file_size(full) - std::filesystem::file_size(empty)) / double(elements);
 }
+// The smoke run (bench/BenchSmoke.h) lists 20,000 elements (two lists).
 BENCHMARK(BM_AafListMemory)
-    ->Arg(100000)
+    ->Arg(BenchSmokeOr(100000, 20000))
     ->Apply(BenchLargerArgs<1000000>)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -195,7 +196,7 @@ void BM_Pyaaf2ListMemory(benchmark::State& state) {
     state.counters["read bytes/element"] = bytes / double(elements) / double(state.iterations());
 }
 BENCHMARK(BM_Pyaaf2ListMemory)
-    ->Arg(100000)
+    ->Arg(BenchSmokeOr(100000, 20000))
     ->Apply(BenchLargerArgs<1000000>)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

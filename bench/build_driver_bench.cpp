@@ -13,6 +13,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchSmoke.h"
+#include "bench/NoisyDvdStream.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/OverviewEditors.h"
@@ -37,13 +38,11 @@ struct BuildBenchSetup {
         host = drive.hostFolder();
         std::filesystem::create_directories(host + "/work");
         source = host + "/work/source.mpg";
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                    "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=48000 -t " +
-                                    std::to_string(kBuildStreamSeconds) +
-                                    " -threads 1 -target ntsc-dvd "
-                                    "-aspect 4:3 -q:v 2 -bf 2 '" +
-                                    source + "' >/dev/null 2>&1";
+        const std::string command =
+            std::string("ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i ") + NoisyNtscPicture() +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " + std::to_string(kBuildStreamSeconds) +
+            " -threads 1 -target ntsc-dvd -aspect 4:3 " + NoisyNtscQuantiser() + "-bf 2 '" + source +
+            "' >/dev/null 2>&1";
         made = std::system(command.c_str()) == 0 && std::filesystem::is_regular_file(source);
         if (made) bytes = std::filesystem::file_size(source);
         RegisterProjectEditorPrototypes();

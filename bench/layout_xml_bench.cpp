@@ -399,10 +399,10 @@ void BM_RealFaceTextPerCharacter(benchmark::State& state) {
     state.counters["peak_B"] = double(peak) * 1024.0 / n;
     LDTerminate();
 }
-// n and 10 n for each target; n only in the smoke run.
+// n and 10 n for each target; 1,000 characters only in the smoke run.
 void RealFaceTextSizes(benchmark::internal::Benchmark* run) {
     for (const int64_t line : {0, 1}) {
-        run->Args({10000, line});
+        run->Args({BenchSmokeOr<int64_t>(10000, 1000), line});
         if (!BenchSmoke()) run->Args({100000, line});
     }
 }
@@ -538,7 +538,11 @@ void BM_ManyObjectsLoadPerObject(benchmark::State& state) {
     state.counters["peak_B"] = double(peak) * 1024.0 / double(n);
     LDTerminate();
 }
-BENCHMARK(BM_ManyObjectsLoadPerObject)->Arg(10000)->Apply(BenchLargerArgs<60000, 100000>)->Apply(TimedOnce);
+// The smoke run loads 1,000 objects.
+BENCHMARK(BM_ManyObjectsLoadPerObject)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->Apply(BenchLargerArgs<60000, 100000>)
+    ->Apply(TimedOnce);
 
 void BM_OneLineChainsPerChain(benchmark::State& state) {
     StartFaces();
@@ -565,7 +569,11 @@ void BM_OneLineChainsPerChain(benchmark::State& state) {
     state.counters["load_us"] = load / double(n) * 1e6;
     LDTerminate();
 }
-BENCHMARK(BM_OneLineChainsPerChain)->Arg(1000)->Apply(BenchLargerArgs<10000>)->Apply(TimedOnce);
+// The smoke run builds 100 chains.
+BENCHMARK(BM_OneLineChainsPerChain)
+    ->Arg(BenchSmokeOr(1000, 100))
+    ->Apply(BenchLargerArgs<10000>)
+    ->Apply(TimedOnce);
 
 void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
     StartFaces();

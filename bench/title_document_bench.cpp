@@ -180,8 +180,9 @@ void BM_RenderStackedLinesPerGlyph(benchmark::State& state) {
     const double perGlyph = best / (2000.0 * double(text.size() - 1));
     state.counters["x_freetype"] = drawn / double(state.iterations()) / double(glyphs) / perGlyph;
 }
+// The smoke run (bench/BenchSmoke.h) renders 100 lines.
 BENCHMARK(BM_RenderStackedLinesPerGlyph)
-    ->Arg(1000)
+    ->Arg(BenchSmokeOr(1000, 100))
     ->Apply(BenchLargerArgs<10000>)
     ->Unit(benchmark::kMillisecond);
 
