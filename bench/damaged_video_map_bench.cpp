@@ -23,9 +23,10 @@
 
 namespace {
 
-constexpr int64_t kDamageSmall = 1000000;
+// 200,000 bytes in the smoke run, which maps only this size (bench/BenchSmoke.h).
+const int64_t kDamageSmall = BenchSmokeOr<int64_t>(1000000, 200000);
 constexpr int64_t kDamageLarge = 10000000;
-// The smoke run (bench/BenchSmoke.h) maps the small size only, from a stream of 10 s.
+// The largest size mapped, which the undamaged stream must hold (of 10 s in the smoke run).
 const int64_t kDamageLargest = BenchSmokeOr(kDamageLarge, kDamageSmall);
 
 struct DamagedMapInput {

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kBenchSeconds = 120;
+// 20 s in the smoke run (bench/BenchSmoke.h).
+const int kBenchSeconds = BenchSmokeOr(120, 20);
 
 std::unique_ptr<plannertest::PlannerVOB> MakeTitle() {
     using plannertest::HandUnit;

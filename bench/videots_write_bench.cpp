@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr int kWriteSeconds = 120;
+// 20 s in the smoke run (bench/BenchSmoke.h).
+const int kWriteSeconds = BenchSmokeOr(120, 20);
 constexpr int kWriteFramesPerSecond = 25;
 constexpr uint32_t kWriteIFrame = 60000;
 constexpr uint32_t kWriteOtherFrame = 35000;
