@@ -87,6 +87,9 @@ struct TranscodeBenchSetup {
             return set.DescribeStreams(&file, list);
         };
         (void)InstallSessionHooks(hooks);
+        // The program's folder is looked up anew on this drive: one kept from a run on another
+        // benchmark's drive would hold that drive's folder, without TranscoderPlugins.
+        ReleaseAppSpec();
         const int32_t registry = CreateTranscoderRegistry();
         ready = registry == 0;
         if (!ready) failed = "the transcoder registry failed with " + std::to_string(registry);
