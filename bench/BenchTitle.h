@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/planning/AUList.h"
 
 namespace benchtitle {
 
 constexpr int64_t kField = 450450;
 constexpr int64_t kFrame = 2 * kField;
-constexpr uint32_t kPictures = 215784;   // 2 hours at 29.97 frames per second
-constexpr uint32_t kAC3Frames = 225000;  // 2 hours of 32 ms frames
+// 2 hours at 29.97 frames per second; 2 minutes in the smoke run (bench/BenchSmoke.h).
+inline const uint32_t kPictures = BenchSmokeOr<uint32_t>(215784, 3600);
+// 2 hours of 32 ms frames; 2 minutes in the smoke run.
+inline const uint32_t kAC3Frames = BenchSmokeOr<uint32_t>(225000, 3750);
 constexpr int64_t kAC3Period = 42336000; // 1/1,323,000,000 s
 constexpr uint32_t kGOPLength = 15;
 

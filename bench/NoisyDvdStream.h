@@ -13,6 +13,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchSmoke.h"
+
+// ffmpeg's noisy NTSC picture and its quantiser option: noise at a fine quantiser, which makes the
+// video most of the file. In the smoke run (bench/BenchSmoke.h) the test picture without noise at the
+// encoder's own quality, which ffmpeg makes some 40 times faster (0.3 s against 12 s for 6 s of
+// stream), still with the B pictures and open GOPs.
+inline const char* NoisyNtscPicture() {
+    return BenchSmoke() ? "testsrc2=size=720x480:rate=30000/1001"
+                        : "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t";
+}
+inline const char* NoisyNtscQuantiser() {
+    return BenchSmoke() ? "" : "-q:v 2 ";
+}
+
 // What ffmpeg makes.
 enum class DvdStreamKind {
     kNoisyNtsc, // noise at a fine quantiser (-q:v 2)
@@ -41,13 +55,14 @@ inline void MakeNoisyDvdStream(NoisyDvdStream& in, const std::string& pattern, i
     in.folder = name;
     in.source = in.folder + "/source.mpg";
     in.pal = kind == DvdStreamKind::kPal;
-    const char* picture = kind == DvdStreamKind::kNoisyNtsc
-                              ? "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t"
-                          : in.pal ? "testsrc2=size=720x576:rate=25"
-                                   : "testsrc2=size=720x480:rate=30000/1001";
-    const char* target = kind == DvdStreamKind::kNoisyNtsc ? "-target ntsc-dvd -aspect 4:3 -q:v 2 -bf 2"
-                         : in.pal                          ? "-target pal-dvd -aspect 4:3"
-                                                           : "-target ntsc-dvd -aspect 4:3";
+    const char* picture = kind == DvdStreamKind::kNoisyNtsc ? NoisyNtscPicture()
+                          : in.pal                          ? "testsrc2=size=720x576:rate=25"
+                                                            : "testsrc2=size=720x480:rate=30000/1001";
+    const std::string target =
+        kind == DvdStreamKind::kNoisyNtsc
+            ? std::string("-target ntsc-dvd -aspect 4:3 ") + NoisyNtscQuantiser() + "-bf 2"
+        : in.pal ? "-target pal-dvd -aspect 4:3"
+                 : "-target ntsc-dvd -aspect 4:3";
     const std::string command = std::string("ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i ") +
                                 picture + " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
                                 std::to_string(seconds) + " -threads 1 " + target + " '" + in.source +

@@ -6,6 +6,7 @@
 
 #include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "outside/aaf/Aaf.h"
 
 #include <malloc.h>
@@ -150,7 +151,12 @@ void BM_AafListMemory(benchmark::State& state) {
     state.counters["file bytes/element"] =
         double(std::filesystem::file_size(full) - std::filesystem::file_size(empty)) / double(elements);
 }
-BENCHMARK(BM_AafListMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The smoke run (bench/BenchSmoke.h) lists 20,000 elements (two lists).
+BENCHMARK(BM_AafListMemory)
+    ->Arg(BenchSmokeOr(100000, 20000))
+    ->Apply(BenchLargerArgs<1000000>)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // pyaaf2 reading the same lists from a file the stand-in wrote: the bytes Python's allocator holds for
 // the decoded lists (tracemalloc), per element.
@@ -189,6 +195,10 @@ void BM_Pyaaf2ListMemory(benchmark::State& state) {
     }
     state.counters["read bytes/element"] = bytes / double(elements) / double(state.iterations());
 }
-BENCHMARK(BM_Pyaaf2ListMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyaaf2ListMemory)
+    ->Arg(BenchSmokeOr(100000, 20000))
+    ->Apply(BenchLargerArgs<1000000>)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace aaf_list_memory

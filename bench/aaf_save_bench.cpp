@@ -6,6 +6,7 @@
 #include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 #include "outside/aaf/Aaf.h"
 
 #include <unistd.h>
@@ -195,7 +196,12 @@ void BM_AafSave(benchmark::State& state) {
     state.counters["bytes/object"] =
         double(std::filesystem::file_size(Folder() / "bench.aaf")) / double(objects);
 }
-BENCHMARK(BM_AafSave)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The smoke run (bench/BenchSmoke.h) saves 1,000 objects.
+BENCHMARK(BM_AafSave)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->Apply(BenchLargerArgs<100000>)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // pyaaf2 making the same objects and writing them, as one run of its interpreter.
 void BM_Pyaaf2Save(benchmark::State& state) {
@@ -216,6 +222,10 @@ void BM_Pyaaf2Save(benchmark::State& state) {
                                "        f.content.mobs.append(m)\n";
     RunShellTimed(state, "PYTHONPATH='" + pyaaf2 + "' /usr/bin/python3 -c \"" + script + "\"", 1);
 }
-BENCHMARK(BM_Pyaaf2Save)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pyaaf2Save)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

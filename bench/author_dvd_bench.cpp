@@ -9,7 +9,8 @@
 // count of the blocks the processes wrote). The streams lie in $TMPDIR (else /tmp): a file system
 // that clones files (XFS, Btrfs) shows what the example's copies of unchanged files cost there. The
 // peak memory of both (the largest resident size of the process) is recorded against the title's size
-// on streams of 20 and 80 s: it should not grow with the title.
+// on streams of 20 and 80 s: it should not grow with the title. The smoke run (bench/BenchSmoke.h) makes
+// one stream of 6 s for all.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -27,6 +28,7 @@
 #include <utility>
 
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "bench/NoisyDvdStream.h"
 
 namespace {
@@ -37,11 +39,20 @@ std::string StreamFolderPattern() {
     return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/author_dvd_bench_XXXXXX";
 }
 
+// A stream of the kind and that many seconds, made once per run.
+const NoisyDvdStream& InputOf(int seconds, DvdStreamKind kind = DvdStreamKind::kNoisyNtsc) {
+    static std::map<std::pair<int, DvdStreamKind>, std::unique_ptr<NoisyDvdStream>> made;
+    std::unique_ptr<NoisyDvdStream>& in = made[{seconds, kind}];
+    if (!in) {
+        in = std::make_unique<NoisyDvdStream>();
+        MakeNoisyDvdStream(*in, StreamFolderPattern(), seconds, kind);
+    }
+    return *in;
+}
+
+// The noisy NTSC stream of 80 s (of 6 s in the smoke run, the shortest the program makes).
 const NoisyDvdStream& Input() {
-    static NoisyDvdStream input;
-    static const bool made = (MakeNoisyDvdStream(input, StreamFolderPattern(), 80), true);
-    (void)made;
-    return input;
+    return InputOf(BenchSmokeOr(80, 6));
 }
 
 // Runs the command once per iteration after emptying the output folder and removing the engine's
@@ -62,17 +73,6 @@ void RunEach(benchmark::State& state, const std::string& out, const std::string&
         }
     }
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
-}
-
-// A stream of the kind and that many seconds, made once per run.
-const NoisyDvdStream& InputOf(int seconds, DvdStreamKind kind = DvdStreamKind::kNoisyNtsc) {
-    static std::map<std::pair<int, DvdStreamKind>, std::unique_ptr<NoisyDvdStream>> made;
-    std::unique_ptr<NoisyDvdStream>& in = made[{seconds, kind}];
-    if (!in) {
-        in = std::make_unique<NoisyDvdStream>();
-        MakeNoisyDvdStream(*in, StreamFolderPattern(), seconds, kind);
-    }
-    return *in;
 }
 
 // What the shell command and every process it waited for used: CPU seconds (user and system) and bytes
@@ -115,14 +115,14 @@ void TimeCpuOf(benchmark::State& state, const NoisyDvdStream& in, const std::str
     if (state.iterations() > 0) state.counters["written_MB"] = written / double(state.iterations()) / 1e6;
 }
 
-// The streams of the CPU benchmarks: {kind, seconds}.
+// The streams of the CPU benchmarks: {kind, seconds}; the first only in the smoke run.
 void CpuStreams(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Args({int(DvdStreamKind::kNoisyNtsc), 6})
-        ->Args({int(DvdStreamKind::kNoisyNtsc), 60})
+    benchmark->Args({int(DvdStreamKind::kNoisyNtsc), 6})->ArgNames({"kind", "s"});
+    if (BenchSmoke()) return;
+    benchmark->Args({int(DvdStreamKind::kNoisyNtsc), 60})
         ->Args({int(DvdStreamKind::kNtsc), 60})
         ->Args({int(DvdStreamKind::kPal), 60})
-        ->Args({int(DvdStreamKind::kNtsc), 600})
-        ->ArgNames({"kind", "s"});
+        ->Args({int(DvdStreamKind::kNtsc), 600});
 }
 
 const NoisyDvdStream& CpuInput(const benchmark::State& state) {
@@ -141,7 +141,7 @@ BENCHMARK(BM_AuthorDvdExampleCpu)
     ->Apply(CpuStreams)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(BenchIterations(3));
 
 // The reference: dvdauthor's title with chapters at 0 and 5 s and the manager's tables, then
 // genisoimage's DVD-Video image of that folder with UDF.
@@ -163,7 +163,7 @@ BENCHMARK(BM_DvdauthorGenisoimageCpu)
     ->Apply(CpuStreams)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(BenchIterations(3));
 
 void BM_AuthorDvdExample(benchmark::State& state) {
     const NoisyDvdStream& in = Input();
@@ -172,7 +172,7 @@ void BM_AuthorDvdExample(benchmark::State& state) {
             std::string(BenchPath("AUTHOR_DVD_BENCH_EXAMPLE")) + " '" + in.source + "' '" + out +
                 "' >/dev/null 2>&1");
 }
-BENCHMARK(BM_AuthorDvdExample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AuthorDvdExample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // dvdauthor: the title with chapters at 0 and 5 s, then the manager's tables (no image).
 void BM_DvdauthorVideoTS(benchmark::State& state) {
@@ -186,7 +186,7 @@ void BM_DvdauthorVideoTS(benchmark::State& state) {
             "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source + "' >/dev/null 2>&1 && " +
                 "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -T >/dev/null 2>&1");
 }
-BENCHMARK(BM_DvdauthorVideoTS)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DvdauthorVideoTS)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // The peak resident size in kilobytes of the command run by the shell, which it replaces (exec); -1
 // when it fails. GNU time starts it and writes its peak into `report`: a process forked from this
@@ -250,8 +250,8 @@ void BM_AuthorDvdPeakMemory(benchmark::State& state) {
                out + "/DVDVolume/VIDEO_TS/VTS_01_1.VOB");
 }
 BENCHMARK(BM_AuthorDvdPeakMemory)
-    ->Arg(20)
-    ->Arg(80)
+    ->Arg(BenchSmokeOr(20, 6))
+    ->Apply(BenchLargerArgs<80>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -270,8 +270,8 @@ void BM_DvdauthorPeakMemory(benchmark::State& state) {
                out + "/VIDEO_TS/VTS_01_1.VOB");
 }
 BENCHMARK(BM_DvdauthorPeakMemory)
-    ->Arg(20)
-    ->Arg(80)
+    ->Arg(BenchSmokeOr(20, 6))
+    ->Apply(BenchLargerArgs<80>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/udf/UDFBuilder.h"
@@ -201,6 +202,6 @@ void BM_BridgeLayoutSameStem(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
     SetImageLayoutPauseForTesting(nullptr);
 }
-BENCHMARK(BM_BridgeLayoutSameStem)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BridgeLayoutSameStem)->Arg(2000)->Apply(BenchLargerArgs<20000>)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
+#include "bench/NoisyDvdStream.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/OverviewEditors.h"
@@ -26,7 +28,9 @@
 
 namespace {
 
-constexpr double kChapterNear = 40.0; // seconds
+// The stream's length and its chapter point, in seconds: 6 and 3 in the smoke run (bench/BenchSmoke.h).
+const int kBuildStreamSeconds = BenchSmokeOr(80, 6);
+const double kChapterNear = BenchSmokeOr(40.0, 3.0);
 
 // B: with the source program stream in work\; removed when the program ends.
 struct BuildBenchSetup {
@@ -34,11 +38,11 @@ struct BuildBenchSetup {
         host = drive.hostFolder();
         std::filesystem::create_directories(host + "/work");
         source = host + "/work/source.mpg";
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                    "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=48000 -t 80 -threads 1 -target ntsc-dvd "
-                                    "-aspect 4:3 -q:v 2 -bf 2 '" +
-                                    source + "' >/dev/null 2>&1";
+        const std::string command =
+            std::string("ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i ") + NoisyNtscPicture() +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " + std::to_string(kBuildStreamSeconds) +
+            " -threads 1 -target ntsc-dvd -aspect 4:3 " + NoisyNtscQuantiser() + "-bf 2 '" + source +
+            "' >/dev/null 2>&1";
         made = std::system(command.c_str()) == 0 && std::filesystem::is_regular_file(source);
         if (made) bytes = std::filesystem::file_size(source);
         RegisterProjectEditorPrototypes();
@@ -115,12 +119,12 @@ void RunBuild(benchmark::State& state, bool folderSink) {
 void BM_BuildToFolder(benchmark::State& state) {
     RunBuild(state, true);
 }
-BENCHMARK(BM_BuildToFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BuildToFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 void BM_BuildToImage(benchmark::State& state) {
     RunBuild(state, false);
 }
-BENCHMARK(BM_BuildToImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BuildToImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // An outside program per iteration after emptying its output (not timed).
 void RunOutside(benchmark::State& state, const std::string& out, const std::string& command) {
@@ -143,7 +147,7 @@ void BM_DvdauthorFolder(benchmark::State& state) {
                "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,40 '" + Setup().source +
                    "' >/dev/null 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -T >/dev/null 2>&1");
 }
-BENCHMARK(BM_DvdauthorFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DvdauthorFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // genisoimage's DVD-Video image of the folder our build writes (built once, untimed, when missing).
 void BM_GenisoimageDvdVideo(benchmark::State& state) {
@@ -163,6 +167,9 @@ void BM_GenisoimageDvdVideo(benchmark::State& state) {
                "mkdir -p '" + setup.host + "/genisoimage' && genisoimage -quiet -dvd-video -udf -o '" +
                    image + "' '" + folder + "/DISC' >/dev/null 2>&1");
 }
-BENCHMARK(BM_GenisoimageDvdVideo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GenisoimageDvdVideo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(3));
 
 } // namespace

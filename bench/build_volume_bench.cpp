@@ -1,7 +1,7 @@
 // Speed of DR_BuildVolume, called through the engine's C interface as a caller does, on a program stream
 // of about 116 MB made by ffmpeg once per run (a movie of one title with chapters at 0 and 5 s, its audio
 // and a first play, made once), beside dvdauthor building a VIDEO_TS folder of one title with the same
-// chapters from the same stream. Each run writes into a fresh folder.
+// chapters from the same stream. Each run writes into a fresh folder. The smoke run's stream is 6 s long.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/ApiRecords.h"
+#include "bench/BenchSmoke.h"
 #include "bench/NoisyDvdStream.h"
 #include "dvd/api/DravelAPI.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 const NoisyDvdStream& BuildInput() {
     static NoisyDvdStream input;
-    static const bool made = (MakeNoisyDvdStream(input, "/tmp/build_volume_bench_XXXXXX", 98), true);
+    static const bool made =
+        (MakeNoisyDvdStream(input, "/tmp/build_volume_bench_XXXXXX", BenchSmokeOr(98, 6)), true);
     (void)made;
     return input;
 }
@@ -76,12 +78,12 @@ void BM_BuildVolumeExport(benchmark::State& state) {
     DR_Deinitialize();
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
 }
-BENCHMARK(BM_BuildVolumeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BuildVolumeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // dvdauthor on the same program stream.
 void BM_DvdauthorVolume(benchmark::State& state) {
     TimeDvdauthorTitle(state, BuildInput());
 }
-BENCHMARK(BM_DvdauthorVolume)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DvdauthorVolume)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 } // namespace

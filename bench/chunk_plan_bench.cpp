@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/PackIterators.h"
 #include "dvd/build/PackList.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kChunkAC3Frames = 225000;  // 2 hours of 32 ms frames
+// 2 hours of 32 ms frames; 2 minutes in the smoke run (bench/BenchSmoke.h).
+const uint32_t kChunkAC3Frames = BenchSmokeOr<uint32_t>(225000, 3750);
 constexpr int64_t kChunkAC3Period = 42336000; // 1/1,323,000,000 s
 constexpr uint32_t kAC3FrameBytes = 768;      // 192 kbit/s
 
@@ -80,13 +82,16 @@ void BM_CursorReplansEveryPack(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorReplansEveryPack)->Unit(benchmark::kMillisecond);
 
-// Packs of one stream of the title, with SCRs spread evenly over the 2 hours.
+// The title's length in seconds: 2 hours, 2 minutes in the smoke run (bench/BenchSmoke.h).
+const int64_t kPackTitleSeconds = BenchSmokeOr<int64_t>(7200, 120);
+
+// Packs of one stream of the title, with SCRs spread evenly over its length.
 void AddTitleStream(CVNode& vob, const AUList& aus, uint32_t number, int64_t packCount,
                     ProgramStreamEntry* vobu) {
     auto list = std::make_unique<PackList>(aus, &vob, std::make_unique<BenchAC3ChunkPlan>());
     list->SetStreamNumber(int32_t(number));
     PackList& stored = PackList::AddList(vob.PackLists(), std::move(list));
-    const int64_t span = int64_t(7200) * 27000000;
+    const int64_t span = kPackTitleSeconds * 27000000;
     for (int64_t i = 0; i < packCount; ++i) stored.AppendPack(2000, vobu);
     stored.ResizeSCRs(uint32_t(packCount));
     for (int64_t i = 0; i < packCount; ++i) stored.SCRs()[size_t(i)] = i * (span / packCount);
@@ -108,12 +113,13 @@ void BM_TitlePackIterator(benchmark::State& state) {
     spu.AddAU({2000, 0, 900900});
     PCIAUList nav(450450);
     nav.AddAU({0, 900900, 0, 0, 0, 0});
-    const int64_t videoPacks = int64_t(7200) * 5000000 / 8 / 2028;
-    AddTitleStream(vob, video, 0, videoPacks, &vobu);
-    AddTitleStream(vob, ac3, 0, 84375, &vobu);
-    AddTitleStream(vob, ac3, 1, 84375, &vobu);
-    AddTitleStream(vob, spu, 0, 3600, &vobu);
-    AddTitleStream(vob, nav, 0, 14400, &vobu);
+    // The packs of 2 hours of each stream, in proportion to the title's length.
+    const auto packsOf = [](int64_t twoHours) { return twoHours * kPackTitleSeconds / 7200; };
+    AddTitleStream(vob, video, 0, packsOf(int64_t(7200) * 5000000 / 8 / 2028), &vobu);
+    AddTitleStream(vob, ac3, 0, packsOf(84375), &vobu);
+    AddTitleStream(vob, ac3, 1, packsOf(84375), &vobu);
+    AddTitleStream(vob, spu, 0, packsOf(3600), &vobu);
+    AddTitleStream(vob, nav, 0, packsOf(14400), &vobu);
     int64_t packs = 0;
     for (auto _ : state) {
         TitlePackIterator it(title);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/pixmaps/PixmapUtilities.h"
 
@@ -83,11 +84,12 @@ void BM_ConvertPhotoTo16Colours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * width * height);
     state.counters["colours"] = static_cast<double>(colours.size());
 }
-BENCHMARK(BM_ConvertPhotoTo16Colours)
-    ->Args({180, 144})
-    ->Args({360, 288})
-    ->Args({720, 576})
-    ->Unit(benchmark::kMillisecond);
+// The photo sizes, the smallest only in the smoke run (bench/BenchSmoke.h).
+void PhotoSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({180, 144});
+    if (!BenchSmoke()) benchmark->Args({360, 288})->Args({720, 576});
+}
+BENCHMARK(BM_ConvertPhotoTo16Colours)->Apply(PhotoSizes)->Unit(benchmark::kMillisecond);
 
 // The reduction alone: a photo-like frame's colour list (in order of appearance) down to 16 entries.
 void BM_ReducePhotoColoursTo16(benchmark::State& state) {
@@ -106,10 +108,6 @@ void BM_ReducePhotoColoursTo16(benchmark::State& state) {
     }
     state.counters["colours"] = static_cast<double>(colours.size());
 }
-BENCHMARK(BM_ReducePhotoColoursTo16)
-    ->Args({180, 144})
-    ->Args({360, 288})
-    ->Args({720, 576})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReducePhotoColoursTo16)->Apply(PhotoSizes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/ApiRecords.h"
+#include "bench/BenchSmoke.h"
 #include "bench/ShortDvdSource.h"
 #include "dvd/api/DravelAPI.h"
 
@@ -98,6 +99,11 @@ void BM_CreateMovies(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_CreateMovies)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// n and 10 n; 10 and 100 in the smoke run (bench/BenchSmoke.h), still two sizes for the fit.
+BENCHMARK(BM_CreateMovies)
+    ->Arg(BenchSmokeOr(100, 10))
+    ->Arg(BenchSmokeOr(1000, 100))
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

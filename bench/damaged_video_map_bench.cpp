@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/operations/streams/Tickler.h"
@@ -22,27 +23,31 @@
 
 namespace {
 
-constexpr int64_t kDamageSmall = 1000000;
+// 200,000 bytes in the smoke run, which maps only this size (bench/BenchSmoke.h).
+const int64_t kDamageSmall = BenchSmokeOr<int64_t>(1000000, 200000);
 constexpr int64_t kDamageLarge = 10000000;
+// The largest size mapped, which the undamaged stream must hold (of 10 s in the smoke run).
+const int64_t kDamageLargest = BenchSmokeOr(kDamageLarge, kDamageSmall);
 
 struct DamagedMapInput {
     BenchDrive drive{"damaged_video_map_bench"};
-    std::string good; // the undamaged stream's bytes, at least kDamageLarge of them
+    std::string good; // the undamaged stream's bytes, at least kDamageLargest of them
     std::string sequenceHeader;
 
     DamagedMapInput() {
         if (!drive.mapped()) return;
         const std::string host = drive.hostFolder() + "/good.m1v";
-        // 80 s at the Video CD rate is some 11.5 MB.
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=352x240:rate=30000/1001 -t 80 -threads 1 -c:v mpeg1video -b:v 1150k -maxrate "
-            "1150k -bufsize 327680 -g 18 -f mpeg1video '" +
-            host + "'";
+        // 80 s at the Video CD rate is some 11.5 MB, 10 s some 1.4 MB.
+        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                                    "testsrc2=size=352x240:rate=30000/1001 -t " +
+                                    std::to_string(BenchSmokeOr(80, 10)) +
+                                    " -threads 1 -c:v mpeg1video -b:v 1150k -maxrate "
+                                    "1150k -bufsize 327680 -g 18 -f mpeg1video '" +
+                                    host + "'";
         if (std::system(command.c_str()) != 0) return;
         std::ifstream in(host, std::ios::binary);
         good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (good.size() < size_t(kDamageLarge) || good.compare(0, 4, std::string("\0\0\1\xB3", 4)) != 0) {
+        if (good.size() < size_t(kDamageLargest) || good.compare(0, 4, std::string("\0\0\1\xB3", 4)) != 0) {
             good.clear();
             return;
         }
@@ -101,7 +106,8 @@ void BM_DamagedVideoMap(benchmark::State& state) {
 
 void DamageArguments(benchmark::internal::Benchmark* b) {
     for (int kind = 0; kind <= 3; ++kind)
-        for (const int64_t bytes : {kDamageSmall, kDamageLarge}) b->Args({kind, bytes});
+        for (const int64_t bytes : {kDamageSmall, kDamageLarge})
+            if (bytes <= kDamageLargest) b->Args({kind, bytes});
 }
 
 } // namespace
@@ -111,4 +117,4 @@ BENCHMARK(BM_DamagedVideoMap)
     ->Apply(DamageArguments)
     ->ArgNames({"kind", "bytes"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(BenchIterations(3));

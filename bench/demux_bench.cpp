@@ -18,6 +18,7 @@
 
 #include "base/StreamRest.h"
 #include "bench/MemcpyRatio.h"
+#include "bench/NoisyDvdStream.h"
 #include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/mpeg/DemuxParsers.h"
 
@@ -56,12 +57,11 @@ const DemuxInput& Input() {
         if (mkdtemp(pattern) == nullptr) return in;
         in.folder = pattern;
         in.path = in.folder + "/ps.mpg";
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                    "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=48000 -t 9 -map 0:v -map 1:a -c:v "
-                                    "mpeg2video -threads 1 -q:v 2 -g 15 -bf 2 "
-                                    "-c:a ac3 -f dvd '" +
-                                    in.path + "' 2>&1";
+        const std::string command =
+            std::string("ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i ") + NoisyNtscPicture() +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000 -t 9 -map 0:v -map 1:a -c:v "
+            "mpeg2video -threads 1 " +
+            NoisyNtscQuantiser() + "-g 15 -bf 2 -c:a ac3 -f dvd '" + in.path + "' 2>&1";
         if (FILE* p = popen(command.c_str(), "r")) {
             char sink[256];
             while (fgets(sink, sizeof sink, p) != nullptr) {

@@ -2,7 +2,8 @@
 // of one title (engine start, recorder list, project, the video with chapters at 0 and 5 s, the audio,
 // authoring and writing onto a blank disc in the simulated DVD-R recorder, engine end), on the elementary
 // streams of the same program stream of about 116 MB, beside dvdauthor building a VIDEO_TS folder of
-// one title with the same chapters from that program stream. Each run writes a fresh disc image.
+// one title with the same chapters from that program stream. Each run writes a fresh disc image. The
+// smoke run's stream is 6 s long (bench/BenchSmoke.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "bench/NoisyDvdStream.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/ExportSession.h"
@@ -29,7 +31,7 @@ struct DiscInput {
 const DiscInput& DiscBenchInput() {
     static DiscInput input;
     static const bool made = [] {
-        MakeNoisyDvdStream(input.stream, "/tmp/disc_builder_bench_XXXXXX", 98);
+        MakeNoisyDvdStream(input.stream, "/tmp/disc_builder_bench_XXXXXX", BenchSmokeOr(98, 6));
         if (input.stream.bytes == 0) return false;
         const std::string video = input.stream.folder + "/video.m2v",
                           audio = input.stream.folder + "/audio.ac3";
@@ -102,12 +104,15 @@ void BM_KorvelDiscOntoRecorder(benchmark::State& state) {
     state.counters["disc_MB"] = double(blocks) * 2048.0 / 1e6;
     state.SetBytesProcessed(state.iterations() * int64_t(in.stream.bytes));
 }
-BENCHMARK(BM_KorvelDiscOntoRecorder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_KorvelDiscOntoRecorder)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(3));
 
 // dvdauthor on the same program stream.
 void BM_DvdauthorDisc(benchmark::State& state) {
     TimeDvdauthorTitle(state, DiscBenchInput().stream);
 }
-BENCHMARK(BM_DvdauthorDisc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DvdauthorDisc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/ifo/CaseDispatchers.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
@@ -63,6 +64,6 @@ void BM_EmitDispatcher(benchmark::State& state) {
     state.counters["chains"] = chains;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_EmitDispatcher)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmitDispatcher)->Arg(60)->Apply(BenchLargerArgs<600, 6000>)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/AvcodecDvEncode.h"
 #include "bench/BenchHostFolder.h"
+#include "bench/BenchSmoke.h"
 #include "bench/BenchZpiExport.h"
 #include "media/exporters/rosvane/RosvaneExporter.h"
 #include "media/exporters/zpi/ExporterModule.h"
@@ -19,7 +21,8 @@
 
 namespace {
 
-constexpr int32_t kFrames = 250;
+// 25 in the smoke run (bench/BenchSmoke.h).
+const int32_t kFrames = BenchSmokeOr(250, 25);
 constexpr int32_t kWidth = 720;
 constexpr int32_t kHeight = 576;
 
@@ -76,7 +79,7 @@ void BM_RosvaneExportPal250(benchmark::State& state) {
     state.counters["ffmpeg_encode_s"] =
         benchdv::FfmpegDvEncodeSeconds(ThePicture().bgra, kWidth, kHeight, kFrames);
     state.SetItemsProcessed(state.iterations() * kFrames);
-    state.SetLabel("250 PAL frames");
+    state.SetLabel(std::to_string(kFrames) + " PAL frames");
 }
 BENCHMARK(BM_RosvaneExportPal250)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

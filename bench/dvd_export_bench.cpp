@@ -15,6 +15,7 @@
 
 #include "base/StreamRest.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -205,7 +206,7 @@ void BM_FfmpegDvdReference(benchmark::State& state) {
     if (fs::exists(output)) state.counters["bytes"] = double(fs::file_size(output));
 }
 
-BENCHMARK(BM_DvdExport300)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FfmpegDvdReference)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DvdExport300)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
+BENCHMARK(BM_FfmpegDvdReference)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 } // namespace

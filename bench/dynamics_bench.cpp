@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "audio/dynamics/DynamicsDsp.h"
+#include "bench/BenchSmoke.h"
 
 namespace {
 
 constexpr int kRate = 48000;
+// The signal's length in seconds: a minute, two seconds in the smoke run (bench/BenchSmoke.h).
+const int kSignalSeconds = BenchSmokeOr(60, 2);
 constexpr int kBlock = 512;
 
 // A sine whose level steps through the gate's, the compressor's and the limiter's ranges.
@@ -48,7 +51,7 @@ void Run(audio::CDynamicsDsp& dsp, std::vector<float>* in, std::vector<float>* o
 }
 
 void BM_Dynamics60sStereo(benchmark::State& state) {
-    const size_t frames = 60 * kRate;
+    const size_t frames = kSignalSeconds * kRate;
     std::vector<float> in[2] = {Programme(frames, 0), Programme(frames, 7)};
     std::vector<float> out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
     for (auto _ : state) {
@@ -93,15 +96,15 @@ void BM_SoxCompand60sStereo(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("dynamics-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
-    const std::string make =
-        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 sine 440 vol 0.5";
+    const std::string make = "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth " +
+                             std::to_string(kSignalSeconds) + " sine 440 vol 0.5";
     const std::string run =
         "sox -q " + in + " -e floating-point " + out + " compand 0.01,0.1 -90,-90,-20,-20,0,-15";
     if (std::system(make.c_str()) != 0) state.SkipWithError("sox is not installed");
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("sox compand failed");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 BENCHMARK(BM_SoxCompand60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -111,8 +114,8 @@ void BM_LspCompressor60sStereo(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("dynamics-lsp-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
-    const std::string make =
-        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 sine 440 vol 0.5";
+    const std::string make = "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth " +
+                             std::to_string(kSignalSeconds) + " sine 440 vol 0.5";
     const std::string run =
         "sox -q " + in + " -e floating-point " + out +
         " ladspa /usr/lib/ladspa/lsp-plugins-ladspa-1.2.5.so "
@@ -122,7 +125,7 @@ void BM_LspCompressor60sStereo(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("LSP's compressor did not run in sox");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 BENCHMARK(BM_LspCompressor60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -17,14 +17,17 @@
 
 #include "audio/equaliser/EqualiserDsp.h"
 #include "audio/equaliser/FilterSections.h"
+#include "bench/BenchSmoke.h"
 
 namespace {
 
 constexpr int kRate = 48000;
+// The signal's length in seconds: a minute, two seconds in the smoke run (bench/BenchSmoke.h).
+const int kSignalSeconds = BenchSmokeOr(60, 2);
 constexpr int kBlock = 512;
 
 void BM_SevenSections60sStereo(benchmark::State& state) {
-    const size_t frames = 60 * kRate;
+    const size_t frames = kSignalSeconds * kRate;
     std::mt19937 random(3);
     std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
     std::vector<float> signal[2] = {std::vector<float>(frames), std::vector<float>(frames)};
@@ -60,7 +63,7 @@ BENCHMARK(BM_SevenSections60sStereo)->Unit(benchmark::kMillisecond);
 // The effect's DSP, mono, every band on (the low and high bands as shelves), the response published
 // once a block as with an editor open.
 void BM_EqualizerDsp60sMono(benchmark::State& state) {
-    const size_t frames = 60 * kRate;
+    const size_t frames = kSignalSeconds * kRate;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
     std::vector<float> signal(frames), out(frames);
@@ -94,8 +97,8 @@ void BM_SoxSevenFilters60sStereo(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("equaliser-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
-    const std::string make =
-        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 whitenoise vol 0.5";
+    const std::string make = "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth " +
+                             std::to_string(kSignalSeconds) + " whitenoise vol 0.5";
     const std::string run =
         "sox -q " + in + " -e floating-point " + out +
         " bass 4 100 treble 4 8000 highpass 40 lowpass 16000 equalizer 300 1o 4 equalizer 1200 1o 4"
@@ -104,7 +107,7 @@ void BM_SoxSevenFilters60sStereo(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("sox failed");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 BENCHMARK(BM_SoxSevenFilters60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "foundation/frame/Heaps.h"
 #include "foundation/frame/Services.h"
 #include "foundation/frame/Strings.h"
@@ -65,11 +66,12 @@ int16_t CodePage932CharByte(const char* text, int16_t offset) {
 
 // 1 MiB of mixed text of ASCII words and katakana whose first trail byte is the backslash, ending in
 // "\\end". With trailHits the katakana is followed by "end", so that the pattern also matches inside a
-// character all along; without, it stands only once, at the end.
+// character all along; without, it stands only once, at the end. The smoke run's text is 64 KiB
+// (bench/BenchSmoke.h): under AddressSanitizer every strstr call measures the whole rest of the text.
 std::string Text932(bool trailHits) {
     std::mt19937 random(932u);
     std::string text;
-    while (text.size() < (1u << 20)) {
+    while (text.size() < BenchSmokeOr(1u << 20, 1u << 16)) {
         if (random() % 2 == 0)
             text += "word ";
         else

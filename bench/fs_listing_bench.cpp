@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
@@ -95,10 +96,15 @@ void BM_ListWithoutHold(benchmark::State& state) {
 // the folder afresh and steps over the entries before it, so that case grows with the square of
 // the count: about 8 s for 1,000 and a quarter of an hour for 10,000 entries on the stand-in's
 // drive (which reads the whole folder at each search), against about 0.25 s with the hold. Pick
-// cases with --benchmark_filter.
-BENCHMARK(BM_ListWithHold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// cases with --benchmark_filter. The smoke run lists the smallest folder only.
+BENCHMARK(BM_ListWithHold)->Arg(1000)->Apply(BenchLargerArgs<10000>)->Unit(benchmark::kMillisecond);
 // Without the hold every call searches the folder again from the start (quadratic): 10,000 entries take
 // minutes, so the default run stops at 2,000; ask for more with --benchmark_filter and a larger argument.
-BENCHMARK(BM_ListWithoutHold)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The smoke run lists 100 entries (several batches, as many searches) without the hold.
+BENCHMARK(BM_ListWithoutHold)
+    ->Arg(BenchSmokeOr<int64_t>(500, 100))
+    ->Apply(BenchLargerArgs<1000, 2000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "base/StreamRest.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "encoder/gildane/codec/CodecObject.h"
 #include "encoder/gildane/plugin/PluginMemory.h"
 #include "encoder/gildane/streams/IndexStream.h"
@@ -270,8 +271,8 @@ void BM_NavigationPatch1000(benchmark::State& state) {
     fs::remove(file);
 }
 
-BENCHMARK(BM_GildanePass)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FfmpegMpeg2Reference)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GildanePass)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
+BENCHMARK(BM_FfmpegMpeg2Reference)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 BENCHMARK(BM_IndexStreamScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigationPatch1000)->Unit(benchmark::kMillisecond);

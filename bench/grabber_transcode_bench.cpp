@@ -51,6 +51,9 @@ bool GrabberBenchReady() {
         std::system(("touch '" + folder + "/app/prog.exe'").c_str());
         win32::SetHostProgramPathForTesting("B:\\app\\prog.exe");
         com::CoInitialize(nullptr);
+        // The program's folder is looked up anew on this drive: one kept from a run on another
+        // benchmark's drive would hold that drive's folder, without TranscoderPlugins.
+        ReleaseAppSpec();
         return CreateTranscoderRegistry() == 0;
     }();
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The

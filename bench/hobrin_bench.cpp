@@ -6,6 +6,7 @@
 #include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 
 #include <unistd.h>
 
@@ -55,11 +56,20 @@ void BM_HobrinDefinitions(benchmark::State& state) {
     if (program.empty()) return state.SkipWithError("the Hobrin program is not listed");
     RunShellTimed(state, "'" + program + "' '" + Definitions(int(state.range(0))) + "' >/dev/null 2>&1", 1);
 }
-BENCHMARK(BM_HobrinDefinitions)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The smoke run (bench/BenchSmoke.h) converts 1,000 definitions only.
+BENCHMARK(BM_HobrinDefinitions)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->Apply(BenchLargerArgs<100000>)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_XmllintDefinitions(benchmark::State& state) {
     RunShellTimed(state, "xmllint --noout '" + Definitions(int(state.range(0))) + "'", 1);
 }
-BENCHMARK(BM_XmllintDefinitions)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmllintDefinitions)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->Apply(BenchLargerArgs<100000>)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/targets/RealTimeTarget.h"
@@ -80,7 +81,7 @@ void FileTargetBench(benchmark::State& state) {
     }
     SetMemcpyRatio(state, seconds);
 }
-BENCHMARK(FileTargetBench)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(FileTargetBench)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
 
 void PosixWriteBench(benchmark::State& state) {
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
@@ -112,6 +113,6 @@ void PosixWriteBench(benchmark::State& state) {
     }
     SetMemcpyRatio(state, seconds);
 }
-BENCHMARK(PosixWriteBench)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(PosixWriteBench)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 // Speed of the whole imager (prepare, build, finish) turning a DVD-Video folder of about 250 MB into a
 // bridge image file, beside genisoimage -dvd-video -udf making its image of the same folder. The folder
-// is authored once by the engine's own example from a 300 s NTSC program stream that ffmpeg makes.
+// is authored once by the engine's own example from a 300 s NTSC program stream that ffmpeg makes (6 s
+// in the smoke run, bench/BenchSmoke.h).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
@@ -38,7 +40,9 @@ std::string AuthoredVolume() {
         const std::string stream = host + "/source.mpg";
         const std::string make =
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 "
-            "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 300 -threads 1 -target ntsc-dvd "
+            "-f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+            std::to_string(BenchSmokeOr(300, 6)) +
+            " -threads 1 -target ntsc-dvd "
             "-aspect 4:3 -slices 1 -b:v 8000k -minrate 8000k -maxrate 8000k -bufsize 1835k '" +
             stream + "'";
         if (std::system(make.c_str()) != 0) return {};

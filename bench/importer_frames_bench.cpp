@@ -15,6 +15,7 @@
 
 #include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -24,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 250;
+// The frames of each file: 25 in the smoke run (bench/BenchSmoke.h).
+const int kFrames = BenchSmokeOr(250, 25);
 
 // The scratch folder with the media (drive M:) and the plug-ins (drive P:), made once per run.
 const fs::path& Folder() {
@@ -45,16 +47,16 @@ bool Made(const std::string& name, const std::string& arguments) {
 }
 
 bool DvFile() {
-    return Made("bench-dv.avi", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 250 -c:v dvvideo "
-                                "-pix_fmt yuv411p");
+    return Made("bench-dv.avi", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v " +
+                                    std::to_string(kFrames) + " -c:v dvvideo -pix_fmt yuv411p");
 }
 bool DvMovie() {
-    return Made("bench-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 250 -c:v dvvideo "
-                                "-pix_fmt yuv411p");
+    return Made("bench-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v " +
+                                    std::to_string(kFrames) + " -c:v dvvideo -pix_fmt yuv411p");
 }
 bool WmvFile() {
-    return Made("bench-wm.asf",
-                "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 250 -c:v wmv2 -b:v 1000k");
+    return Made("bench-wm.asf", "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v " +
+                                    std::to_string(kFrames) + " -c:v wmv2 -b:v 1000k");
 }
 
 // Imports frames 0 to 249 of the file through the importer whose module name is given.

@@ -10,6 +10,7 @@
 #include "bench/BenchLayerTwo.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
@@ -19,7 +20,8 @@ namespace {
 
 using namespace TesmarPipes;
 
-constexpr size_t kLayerTwoBenchFrames = 48000 * 20;
+// 20 s; 2 s in the smoke run (bench/BenchSmoke.h).
+const size_t kLayerTwoBenchFrames = 48000 * BenchSmokeOr<size_t>(20, 2);
 
 // Two tones and seeded noise.
 const std::vector<uint8_t>& LayerTwoInput() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/DejaVuText.h"
 #include "bench/FreeTypeFace.h"
 #include "bench/MemcpyRatio.h"
@@ -237,13 +238,14 @@ void BM_ReadPeakMemory(benchmark::State& state) {
     state.counters["input_MB"] = double(text.size()) / double(1 << 20);
     state.counters["x_input"] = double(growth) * 1024.0 / double(text.size());
 }
-BENCHMARK(BM_ReadPeakMemory)
-    ->Args({0, 16})
-    ->Args({0, 160})
-    ->Args({1, 16})
-    ->Args({1, 160})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// 16 and 160 for each; 16 only in the smoke run.
+void ReadPeakSizes(benchmark::internal::Benchmark* run) {
+    for (const int64_t kind : {0, 1}) {
+        run->Args({kind, 16});
+        if (!BenchSmoke()) run->Args({kind, 160});
+    }
+}
+BENCHMARK(BM_ReadPeakMemory)->Apply(ReadPeakSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Loading and saving at n and at 10n, each run in a fresh layout of the library started over the test
 // faces: 1,000 and 10,000 one-line chains built through the ordinals, written and read, per chain
@@ -288,7 +290,8 @@ double LoadSeconds(const std::vector<uint8_t>& bytes, bool engine = false) {
     return seconds;
 }
 
-// One run per size, timed by the run itself (its set-up left out).
+// One run per size, timed by the run itself (its set-up left out). The smoke run (bench/BenchSmoke.h)
+// takes the smallest size of each.
 void TimedOnce(benchmark::internal::Benchmark* run) {
     run->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
@@ -396,12 +399,14 @@ void BM_RealFaceTextPerCharacter(benchmark::State& state) {
     state.counters["peak_B"] = double(peak) * 1024.0 / n;
     LDTerminate();
 }
-BENCHMARK(BM_RealFaceTextPerCharacter)
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Apply(TimedOnce);
+// n and 10 n for each target; 1,000 characters only in the smoke run.
+void RealFaceTextSizes(benchmark::internal::Benchmark* run) {
+    for (const int64_t line : {0, 1}) {
+        run->Args({BenchSmokeOr<int64_t>(10000, 1000), line});
+        if (!BenchSmoke()) run->Args({100000, line});
+    }
+}
+BENCHMARK(BM_RealFaceTextPerCharacter)->Apply(RealFaceTextSizes)->Apply(TimedOnce);
 
 // The text of one free line of n characters wrapped within the safe title area's width, its word wrap
 // then turned off, at n and 10n (10,000 and 100,000 characters) per character: the next re-layout (as
@@ -443,7 +448,7 @@ void BM_RealFaceLineJoinedPerCharacter(benchmark::State& state) {
     state.counters["x_freetype"] = join / FreeTypeFillSeconds(text, 48, 1 << 30);
     LDTerminate();
 }
-BENCHMARK(BM_RealFaceLineJoinedPerCharacter)->Arg(10000)->Arg(100000)->Apply(TimedOnce);
+BENCHMARK(BM_RealFaceLineJoinedPerCharacter)->Arg(10000)->Apply(BenchLargerArgs<100000>)->Apply(TimedOnce);
 
 // A layout file of n free lines of DejaVu Sans 48, each a chain of its own, at n and 10n (10,000 and
 // 100,000 objects), loaded as the layout engine loads one (LDLoadLayout): per object (load_us, beside a
@@ -533,7 +538,11 @@ void BM_ManyObjectsLoadPerObject(benchmark::State& state) {
     state.counters["peak_B"] = double(peak) * 1024.0 / double(n);
     LDTerminate();
 }
-BENCHMARK(BM_ManyObjectsLoadPerObject)->Arg(10000)->Arg(60000)->Arg(100000)->Apply(TimedOnce);
+// The smoke run loads 1,000 objects.
+BENCHMARK(BM_ManyObjectsLoadPerObject)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->Apply(BenchLargerArgs<60000, 100000>)
+    ->Apply(TimedOnce);
 
 void BM_OneLineChainsPerChain(benchmark::State& state) {
     StartFaces();
@@ -560,7 +569,11 @@ void BM_OneLineChainsPerChain(benchmark::State& state) {
     state.counters["load_us"] = load / double(n) * 1e6;
     LDTerminate();
 }
-BENCHMARK(BM_OneLineChainsPerChain)->Arg(1000)->Arg(10000)->Apply(TimedOnce);
+// The smoke run builds 100 chains.
+BENCHMARK(BM_OneLineChainsPerChain)
+    ->Arg(BenchSmokeOr(1000, 100))
+    ->Apply(BenchLargerArgs<10000>)
+    ->Apply(TimedOnce);
 
 void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
     StartFaces();
@@ -572,7 +585,7 @@ void BM_ReadRenderGroupsPerGroup(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     LDTerminate();
 }
-BENCHMARK(BM_ReadRenderGroupsPerGroup)->Arg(10000)->Arg(100000)->Apply(TimedOnce);
+BENCHMARK(BM_ReadRenderGroupsPerGroup)->Arg(10000)->Apply(BenchLargerArgs<100000>)->Apply(TimedOnce);
 
 // A line of n characters under n style records that each cover the whole line (a later record's style
 // wins), read from layout XML at 2,000 and 20,000, per record: each character is painted once, so the
@@ -596,6 +609,6 @@ void BM_ReadOverlappingRecordsPerRecord(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     LDTerminate();
 }
-BENCHMARK(BM_ReadOverlappingRecordsPerRecord)->Arg(2000)->Arg(20000)->Apply(TimedOnce);
+BENCHMARK(BM_ReadOverlappingRecordsPerRecord)->Arg(2000)->Apply(BenchLargerArgs<20000>)->Apply(TimedOnce);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/operations/streams/Tickler.h"
@@ -98,5 +99,5 @@ void BM_BufferedReadOnly(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MapBuilderParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BufferedReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MapBuilderParseFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_BufferedReadOnly)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
@@ -123,10 +124,13 @@ void BM_MapVOBIdsWithoutEntries(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MapVOBIdsWithEntries)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MapVOBIdsWithEntries)
+    ->Arg(2000)
+    ->Apply(BenchLargerArgs<8000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(2));
 BENCHMARK(BM_MapVOBIdsWithoutEntries)
     ->Arg(8000)
-    ->Arg(16000)
-    ->Arg(32000)
+    ->Apply(BenchLargerArgs<16000, 32000>)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(BenchIterations(5));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/ImageMagickRun.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
@@ -34,7 +35,7 @@ void BM_BlurChannel(benchmark::State& state) {
     }
     mavrel::DeleteChannel(channel);
 }
-BENCHMARK(BM_BlurChannel)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurChannel)->Arg(1)->Apply(BenchLargerArgs<20>)->Unit(benchmark::kMillisecond);
 
 void BM_ImageMagickGaussianBlur(benchmark::State& state) {
     const std::string side = std::to_string(kBlurSide);
@@ -42,6 +43,7 @@ void BM_ImageMagickGaussianBlur(benchmark::State& state) {
                    "-size " + side + "x" + side + " -depth 8 gray:{in} -gaussian-blur 0x" +
                        std::to_string(state.range(0)) + " gray:{out}");
 }
-BENCHMARK(BM_ImageMagickGaussianBlur)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+// The smoke run (bench/BenchSmoke.h) blurs with radius 1 only.
+BENCHMARK(BM_ImageMagickGaussianBlur)->Arg(1)->Apply(BenchLargerArgs<20>)->Unit(benchmark::kMillisecond);
 
 } // namespace

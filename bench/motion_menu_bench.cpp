@@ -68,6 +68,9 @@ bool MotionBenchReady() {
         com::CoInitialize(nullptr);
         dshow::RegisterSystemClasses();
         dshow::SetDisplayBitsPerPixel(24);
+        // The program's folder is looked up anew on this drive: one kept from a run on another
+        // benchmark's drive would hold that drive's folder, without TranscoderPlugins.
+        ReleaseAppSpec();
         return CreateTranscoderRegistry() == 0;
     }();
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since. The

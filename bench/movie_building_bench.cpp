@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "bench/ShortDvdSource.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
@@ -95,6 +96,11 @@ void BM_MakeMovies(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_MakeMovies)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// n and 10 n; 10 and 100 in the smoke run (bench/BenchSmoke.h), still two sizes for the fit.
+BENCHMARK(BM_MakeMovies)
+    ->Arg(BenchSmokeOr(100, 10))
+    ->Arg(BenchSmokeOr(1000, 100))
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "audio/multiband/MultibandDsp.h"
+#include "bench/BenchSmoke.h"
 
 namespace {
 
 constexpr int kRate = 48000;
+// The signal's length in seconds: a minute, two seconds in the smoke run (bench/BenchSmoke.h).
+const int kSignalSeconds = BenchSmokeOr(60, 2);
 constexpr int kBlock = 512;
 
 // Three tones, one in each band, at a level every band compressor reaches.
@@ -35,7 +38,7 @@ std::vector<float> Programme(size_t frames, double phase) {
 }
 
 void BM_Multiband60sStereo(benchmark::State& state) {
-    const size_t frames = 60 * kRate;
+    const size_t frames = kSignalSeconds * kRate;
     std::vector<float> in[2] = {Programme(frames, 0), Programme(frames, 1)};
     std::vector<float> out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
     for (auto _ : state) {
@@ -81,8 +84,8 @@ void BM_SoxMcompand60sStereo(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("multiband-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
-    const std::string make =
-        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 sine 440 vol 0.5";
+    const std::string make = "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth " +
+                             std::to_string(kSignalSeconds) + " sine 440 vol 0.5";
     const std::string band = "\"0.001,0.1 -90,-90,-20,-20,0,-15\"";
     const std::string run = "sox -q " + in + " -e floating-point " + out + " mcompand " + band + " 212.5 " +
                             band + " 2258.5 " + band;
@@ -90,7 +93,7 @@ void BM_SoxMcompand60sStereo(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("sox mcompand failed");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 BENCHMARK(BM_SoxMcompand60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -6,13 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/operations/streams/Tickler.h"
 
 namespace {
 
-constexpr int kBenchSeconds = 120;
+// 20 s in the smoke run (bench/BenchSmoke.h).
+const int kBenchSeconds = BenchSmokeOr(120, 20);
 
 std::unique_ptr<plannertest::PlannerVOB> MakeTitle() {
     using plannertest::HandUnit;
@@ -44,6 +46,6 @@ void BM_MultiplexTitleSet(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_MultiplexTitleSet)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MultiplexTitleSet)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 } // namespace

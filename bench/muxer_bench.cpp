@@ -25,7 +25,7 @@ namespace {
 
 using namespace benchtitle;
 
-constexpr int64_t kTitleEnd = int64_t(kPictures + 4) * kFrame;
+const int64_t kTitleEnd = int64_t(kPictures + 4) * kFrame;
 constexpr int64_t kVobuLength = 13513500; // 15 frames
 
 class BenchMuxer : public StreamMuxer {

@@ -20,10 +20,13 @@
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "audio/noise-reduction/StftEngine.h"
 #include "audio/noise-reduction/tests/ReferenceSignal.h"
+#include "bench/BenchSmoke.h"
 
 namespace {
 
 constexpr int kRate = audio::testing::kReferenceRate;
+// The signal's length in seconds: a minute, two seconds in the smoke run (bench/BenchSmoke.h).
+const int kSignalSeconds = BenchSmokeOr(60, 2);
 constexpr int kFftSize = 1024;
 
 class IdentityEngine : public audio::CStftEngine {
@@ -73,7 +76,7 @@ BENCHMARK(BM_FftwPairOfTransforms)->Arg(1)->Arg(2);
 // 60 s of the reference signal through the effect's DSP (floor -30 dB) at the host block size.
 void BM_NoiseReduction60s(benchmark::State& state) {
     const int block = static_cast<int>(state.range(0));
-    const std::vector<float> in = audio::testing::ReferenceSignal(60);
+    const std::vector<float> in = audio::testing::ReferenceSignal(kSignalSeconds);
     std::vector<float> out(in.size());
     for (auto _ : state) {
         audio::CNoiseReductionDsp dsp(1, kRate, 1, block);
@@ -96,7 +99,7 @@ BENCHMARK(BM_NoiseReduction60s)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecon
 void BM_SoxNoisered60s(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("noise-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    audio::testing::WriteFloatWav(folder / "in.wav", audio::testing::ReferenceSignal(60));
+    audio::testing::WriteFloatWav(folder / "in.wav", audio::testing::ReferenceSignal(kSignalSeconds));
     audio::testing::WriteFloatWav(folder / "noise.wav", audio::testing::ReferenceSignal(2, 0.0f, 0.02f, 99));
     const std::string profile =
         "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string();
@@ -107,7 +110,7 @@ void BM_SoxNoisered60s(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("sox noisered failed");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 BENCHMARK(BM_SoxNoisered60s)->UseRealTime()->Unit(benchmark::kMillisecond);
 

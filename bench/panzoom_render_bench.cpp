@@ -6,6 +6,7 @@
 // its pixels.
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Registry.h"
@@ -187,7 +188,7 @@ BENCHMARK(BM_DistortSrtMagick)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(BenchIterations(2));
 
 void BM_BuildPyramid(benchmark::State& state) {
     Scene& scene = TheScene();

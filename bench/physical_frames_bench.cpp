@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "dvd/image/physical/PhysicalFrameStream.h"
 #include "dvd/image/physical/SectorScrambleStream.h"
@@ -16,10 +17,11 @@
 
 namespace {
 
-// 256 MiB per iteration; the chain does the same work per sector at any size.
-constexpr size_t kChainBytes = size_t{256} << 20;
+// 256 MiB per iteration; the chain does the same work per sector at any size. The smoke run
+// (bench/BenchSmoke.h) chains 16 MiB and checks 2 MiB.
+const size_t kChainBytes = BenchSmokeOr(size_t{256}, size_t{16}) << 20;
 constexpr size_t kChainPiece = size_t{1} << 20;
-constexpr size_t kEdcBytes = size_t{16} << 20;
+const size_t kEdcBytes = BenchSmokeOr(size_t{16}, size_t{2}) << 20;
 constexpr double kDiscBytes = 4.7e9;
 
 const std::vector<uint8_t>& ChainPiece() {

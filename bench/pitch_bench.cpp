@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "audio/pitch/PitchShiftEngine.h"
+#include "bench/BenchSmoke.h"
 
 namespace {
 
 constexpr int kRate = 48000;
+// The signal's length in seconds: a minute, two seconds in the smoke run (bench/BenchSmoke.h).
+const int kSignalSeconds = BenchSmokeOr(60, 2);
 constexpr int kBlock = 512;
 
 std::vector<float> Tone(size_t frames, double hz) {
@@ -29,7 +32,7 @@ std::vector<float> Tone(size_t frames, double hz) {
 
 // Arg 0: stretch and resample (both pitch values 300 cents); arg 1: grains (300 cents, second 0).
 void BM_PitchShift60sStereo(benchmark::State& state) {
-    const size_t frames = 60 * kRate;
+    const size_t frames = kSignalSeconds * kRate;
     std::vector<float> in[2] = {Tone(frames, 440.0), Tone(frames, 330.0)};
     std::vector<float> out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
     for (auto _ : state) {
@@ -54,8 +57,8 @@ void RunOutside(benchmark::State& state, const std::string& name, const std::str
     const auto folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
-    const std::string make =
-        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 sine 440 vol 0.5";
+    const std::string make = "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth " +
+                             std::to_string(kSignalSeconds) + " sine 440 vol 0.5";
     std::string run = command;
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"IN", in}, {"OUT", out}})
         run.replace(run.find(key), key.size(), value);
@@ -63,7 +66,7 @@ void RunOutside(benchmark::State& state, const std::string& name, const std::str
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("the outside program failed");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 
 void BM_SoxPitch60sStereo(benchmark::State& state) {

@@ -16,6 +16,7 @@
 
 #include "bench/BenchHostFolder.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -25,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExportFrames = 250;
+// 25 in the smoke run (bench/BenchSmoke.h).
+const int kExportFrames = BenchSmokeOr(250, 25);
 constexpr uint32_t kDvFrameBytes = 144000;
 
 const fs::path& Folder() {
@@ -97,8 +99,8 @@ void BM_QuickTimeExportCopies250DvFrames(benchmark::State& state) {
     const fs::path source = Folder() / "bench-source.mov";
     const std::string make =
         "ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 "
-        "-frames:v 250 -c:v dvvideo -pix_fmt yuv420p -bitexact '" +
-        source.string() + "'";
+        "-frames:v " +
+        std::to_string(kExportFrames) + " -c:v dvvideo -pix_fmt yuv420p -bitexact '" + source.string() + "'";
     if (std::system(make.c_str()) != 0) {
         state.SkipWithError("ffmpeg could not make the source");
         return;

@@ -14,16 +14,19 @@
 #include <vector>
 
 #include "audio/reverb/PlateReverb.h"
+#include "bench/BenchSmoke.h"
 
 namespace {
 
 constexpr int kRate = 48000;
+// The signal's length in seconds: a minute, two seconds in the smoke run (bench/BenchSmoke.h).
+const int kSignalSeconds = BenchSmokeOr(60, 2);
 constexpr int kBlock = 512;
 
 // state.range(0): 1 changes the size every block, between 100 % and 98 %.
 void BM_Plate60sStereo(benchmark::State& state) {
     const bool automated = state.range(0) != 0;
-    const size_t frames = 60 * kRate;
+    const size_t frames = kSignalSeconds * kRate;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
     std::vector<float> in[2] = {std::vector<float>(frames), std::vector<float>(frames)};
@@ -51,14 +54,14 @@ void BM_SoxReverb60sStereo(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("reverb-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
-    const std::string make =
-        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 whitenoise vol 0.5";
+    const std::string make = "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth " +
+                             std::to_string(kSignalSeconds) + " whitenoise vol 0.5";
     const std::string run = "sox -q " + in + " -e floating-point " + out + " reverb";
     if (std::system(make.c_str()) != 0) state.SkipWithError("sox is not installed");
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("sox reverb failed");
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+    state.SetItemsProcessed(state.iterations() * kSignalSeconds * kRate);
 }
 BENCHMARK(BM_SoxReverb60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
 

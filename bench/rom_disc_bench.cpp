@@ -19,6 +19,7 @@
 
 #include "bench/ApiRecords.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/api/DravelAPI.h"
 #include "outside/qorvel/SimulatedHost.h"
 #include "outside/qorvel/Simulator.h"
@@ -142,7 +143,7 @@ void BM_ROMBuildToDisc(benchmark::State& state) {
     state.counters["disc_MB"] = double(blocks) * 2048.0 / 1e6;
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
 }
-BENCHMARK(BM_ROMBuildToDisc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ROMBuildToDisc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // The reference: genisoimage writes an ISO 9660 + Joliet image of the same folder.
 void BM_GenisoimageData(benchmark::State& state) {
@@ -158,7 +159,7 @@ void BM_GenisoimageData(benchmark::State& state) {
     std::system(("rm -f '" + in.folder + "/reference.iso'").c_str());
     state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
 }
-BENCHMARK(BM_GenisoimageData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GenisoimageData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 // A folder of `count` files of 4 KiB (random bytes, made once per size per run).
 const DataTree& ManyFiles(int count) {
@@ -218,10 +219,10 @@ void BM_ROMManyFilesToDisc(benchmark::State& state) {
 }
 BENCHMARK(BM_ROMManyFilesToDisc)
     ->Arg(1000)
-    ->Arg(10000)
+    ->Apply(BenchLargerArgs<10000>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(BenchIterations(3));
 
 void BM_GenisoimageManyFiles(benchmark::State& state) {
     const DataTree& in = ManyFiles(int(state.range(0)));
@@ -238,9 +239,9 @@ void BM_GenisoimageManyFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_GenisoimageManyFiles)
     ->Arg(1000)
-    ->Arg(10000)
+    ->Apply(BenchLargerArgs<10000>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(BenchIterations(3));
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "title/document/Restrel.h"
 #include "title/layout/LayoutRec.h"
@@ -98,4 +99,4 @@ void BM_RollOfThreePagesWithPageRenders(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RollOfThreePagesWithPageRenders)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RollOfThreePagesWithPageRenders)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));

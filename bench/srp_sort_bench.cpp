@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/SRPArray.h"
@@ -110,5 +111,8 @@ void BM_MenuSRPSortPerComparisonLookup(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MenuSRPSortResolved)->Arg(99)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuSRPSortPerComparisonLookup)->Arg(99)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuSRPSortResolved)->Arg(99)->Apply(BenchLargerArgs<500>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuSRPSortPerComparisonLookup)
+    ->Arg(99)
+    ->Apply(BenchLargerArgs<500>)
+    ->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSmoke.h"
 #include "bench/VidstabDetection.h"
 #include "video/stabiliser/StabiliserEngine.h"
 #include "video/stabiliser/zkl/Similarity.h"
@@ -34,7 +35,8 @@ constexpr int32_t kClipWidth = 720;
 constexpr int32_t kClipHeight = 576;
 constexpr int32_t kStillWidth = 800;
 constexpr int32_t kStillHeight = 640;
-constexpr int32_t kClipFrames = 250;
+// 25 in the smoke run (bench/BenchSmoke.h).
+const int32_t kClipFrames = BenchSmokeOr(250, 25);
 constexpr const char* kStill = "testsrc2=s=800x640:r=25:d=1";
 constexpr const char* kShakyCrop =
     "crop=720:576:trunc(40+24*sin(n*0.9)+9*sin(n*2.3)):trunc(32+18*sin(n*1.3+1)+7*sin(n*2.9))";
@@ -185,10 +187,11 @@ void OneOpenMpThread() {
 void BM_VidstabShakyClip(benchmark::State& state) {
     constexpr size_t kLuma = size_t(kClipWidth) * kClipHeight, kChroma = kLuma / 4,
                      kFrameBytes = kLuma + 2 * kChroma;
-    std::vector<uint8_t> clip =
-        FfmpegOutput(std::string("-f lavfi -i ") + kStill + " -vf 'loop=loop=249:size=1:start=0," +
-                         kShakyCrop + "' -frames:v 250 -f rawvideo -pix_fmt yuv420p -",
-                     kFrameBytes * kClipFrames);
+    std::vector<uint8_t> clip = FfmpegOutput(
+        std::string("-f lavfi -i ") + kStill + " -vf 'loop=loop=" + std::to_string(kClipFrames - 1) +
+            ":size=1:start=0," + kShakyCrop + "' -frames:v " + std::to_string(kClipFrames) +
+            " -f rawvideo -pix_fmt yuv420p -",
+        kFrameBytes * kClipFrames);
     if (clip.empty()) return state.SkipWithError("ffmpeg could not make the clip");
     OneOpenMpThread();
     vs_log = vidstab_bench::SilentLog;

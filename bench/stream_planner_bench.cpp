@@ -22,7 +22,7 @@ namespace {
 
 using namespace benchtitle;
 
-constexpr int64_t kPlannerTitleEnd = int64_t(kPictures + 4) * kFrame;
+const int64_t kPlannerTitleEnd = int64_t(kPictures + 4) * kFrame;
 constexpr int64_t kPlannerVobuLength = 13513500; // 15 frames
 
 // The title VOB with its access-unit lists registered as the planning leaves them; built once.

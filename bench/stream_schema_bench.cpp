@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/tree/AVTree.h"
 
 namespace {
 
-constexpr uint32_t kSchemaEntries = 10000;
+// A tenth in the smoke run (bench/BenchSmoke.h).
+const uint32_t kSchemaEntries = BenchSmokeOr<uint32_t>(10000, 1000);
 constexpr uint32_t kPicturesPerEntry = 15;
 
 // 10,000 entries with 15 "PictureStart" values each, in a map bound to its key table.

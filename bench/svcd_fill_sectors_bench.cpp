@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-constexpr size_t kFillBenchBytes = 100u * 1024 * 1024;
+// 10 MiB in the smoke run (bench/BenchSmoke.h).
+const size_t kFillBenchBytes = BenchSmokeOr<size_t>(100, 10) * 1024 * 1024;
 constexpr uint32_t kFillBenchRound = 64; // sectors a writer fills per call, as the track file writer does
 constexpr double kFillBenchSeconds = 8.0;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/schemas/stream/TimelineParams.h"
 #include "dvd/tree/AVTree.h"
 
@@ -102,5 +103,8 @@ void BM_UpperBoundOnAVector(benchmark::State& state) {
 BENCHMARK(BM_GetValueAtOneEditor)->Unit(benchmark::kMillisecond);
 // A fresh editor scans from the first entry: 100,000 queries would take minutes, so a sample of
 // queries spread over the same times is timed; compare the time per item.
-BENCHMARK(BM_GetValueAtFreshEditorPerQuery)->Arg(500)->Unit(benchmark::kMillisecond);
+// The smoke run (bench/BenchSmoke.h) times 50.
+BENCHMARK(BM_GetValueAtFreshEditorPerQuery)
+    ->Arg(BenchSmokeOr<int64_t>(500, 50))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpperBoundOnAVector)->Unit(benchmark::kMillisecond);

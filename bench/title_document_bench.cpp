@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/DejaVuText.h"
 #include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
@@ -179,7 +180,11 @@ void BM_RenderStackedLinesPerGlyph(benchmark::State& state) {
     const double perGlyph = best / (2000.0 * double(text.size() - 1));
     state.counters["x_freetype"] = drawn / double(state.iterations()) / double(glyphs) / perGlyph;
 }
-BENCHMARK(BM_RenderStackedLinesPerGlyph)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The smoke run (bench/BenchSmoke.h) renders 100 lines.
+BENCHMARK(BM_RenderStackedLinesPerGlyph)
+    ->Arg(BenchSmokeOr(1000, 100))
+    ->Apply(BenchLargerArgs<10000>)
+    ->Unit(benchmark::kMillisecond);
 
 // Typing into a word-wrapped box 400 pixels wide: each keystroke inserts one character at the end and
 // flows the chain.
@@ -213,7 +218,7 @@ void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
     LDTerminate();
 }
-BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // A box chain 400 pixels wide of 32-pixel DejaVu Sans at (10, 10) that grows, made through the ordinals.
 uint16_t WideBoxChain(LDLayout layout) {
@@ -244,7 +249,7 @@ void BM_Paste10KIntoBoxChain(benchmark::State& state) {
     }
     LDTerminate();
 }
-BENCHMARK(BM_Paste10KIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Paste10KIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // A text of one unbroken word of 2,049 letters pasted through the caret call into a new chain of the
 // kind (100: a box, 200: a block, 13: a free line) made through the ordinals, per paste: the flow must break
@@ -269,15 +274,15 @@ void PasteUnbrokenWord(benchmark::State& state, uint32_t kind) {
 void BM_PasteUnbrokenWordIntoBoxChain(benchmark::State& state) {
     PasteUnbrokenWord(state, 100);
 }
-BENCHMARK(BM_PasteUnbrokenWordIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteUnbrokenWordIntoBoxChain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 void BM_PasteUnbrokenWordIntoBlockChain(benchmark::State& state) {
     PasteUnbrokenWord(state, 200);
 }
-BENCHMARK(BM_PasteUnbrokenWordIntoBlockChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteUnbrokenWordIntoBlockChain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 void BM_PasteUnbrokenWordIntoFreeLine(benchmark::State& state) {
     PasteUnbrokenWord(state, 13);
 }
-BENCHMARK(BM_PasteUnbrokenWordIntoFreeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteUnbrokenWordIntoFreeLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // The outside reference of the pastes: the same 2,049 letters broken into lines 400 pixels wide by a
 // plain loop over FreeType's 32-pixel advances, per paste.

@@ -13,6 +13,7 @@
 #include "bench/BenchLayerTwo.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-constexpr uint64_t kTranscodeBenchFrames = 48000ull * 600;
+// Ten minutes; two seconds in the smoke run (bench/BenchSmoke.h).
+const uint64_t kTranscodeBenchFrames = 48000ull * BenchSmokeOr(600ull, 2ull);
 
 // A tone on each channel.
 const std::vector<uint8_t>& TranscodeBenchInput() {

@@ -24,6 +24,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchPaths.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
@@ -52,7 +53,8 @@
 
 namespace {
 
-constexpr const char* kClipSeconds = "10";
+// One second in the smoke run (bench/BenchSmoke.h), which transcodes the 720-line clip only.
+const char* const kClipSeconds = BenchSmokeOr("10", "1");
 
 // The clip's width for its height (16:9).
 int ClipWidth(int height) {
@@ -71,7 +73,10 @@ struct TranscodeBenchSetup {
                                    host + "/app/TranscoderPlugins/mpv.dll",
                                    std::filesystem::copy_options::overwrite_existing, error);
         std::system(("touch '" + host + "/app/prog.exe'").c_str());
-        if (error) return;
+        if (error) {
+            failed = "the plug-in could not be copied: " + error.message();
+            return;
+        }
         win32::SetHostProgramPathForTesting("B:\\app\\prog.exe");
         RegisterProjectEditorPrototypes();
         com::CoInitialize(nullptr);
@@ -82,21 +87,32 @@ struct TranscodeBenchSetup {
             return set.DescribeStreams(&file, list);
         };
         (void)InstallSessionHooks(hooks);
-        ready = CreateTranscoderRegistry() == 0;
+        // The program's folder is looked up anew on this drive: one kept from a run on another
+        // benchmark's drive would hold that drive's folder, without TranscoderPlugins.
+        ReleaseAppSpec();
+        const int32_t registry = CreateTranscoderRegistry();
+        ready = registry == 0;
+        if (!ready) failed = "the transcoder registry failed with " + std::to_string(registry);
     }
-    // The clip of the height in work\clip<height>.mp4, made on first use; false when ffmpeg failed.
-    bool HasClip(int height) {
+    // What is missing for a run over the clip of the height (null when nothing): the set-up's failure,
+    // or the clip in work\clip<height>.mp4, made on first use, that ffmpeg could not make.
+    const char* Missing(int height) {
+        if (!ready) return failed.c_str();
         const std::string clip = host + "/work/clip" + std::to_string(height) + ".mp4";
-        if (std::filesystem::is_regular_file(clip)) return true;
+        if (std::filesystem::is_regular_file(clip)) return nullptr;
         const std::string command =
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(ClipWidth(height)) +
             "x" + std::to_string(height) + ":rate=30000/1001 -t " + kClipSeconds +
             " -threads 1 -c:v libx264 -pix_fmt yuv420p '" + clip + "' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 && std::filesystem::is_regular_file(clip);
+        const int status = std::system(command.c_str());
+        if (status == 0 && std::filesystem::is_regular_file(clip)) return nullptr;
+        failed = "ffmpeg could not make the clip (status " + std::to_string(status) + ")";
+        return failed.c_str();
     }
     BenchDrive drive;
     std::string host;
     bool ready = false;
+    std::string failed = "the drive could not be made";
 };
 
 // CPU seconds of this process's threads, and of its children that have been waited for.
@@ -158,8 +174,8 @@ struct TranscodeBenchProject {
 // Argument: the clip's height (720 or 1080).
 void BM_EngineTranscodePass(benchmark::State& state) {
     const int height = int(state.range(0));
-    if (!PassSetup().ready || !PassSetup().HasClip(height)) {
-        state.SkipWithError("no clip, plug-in or decoder set");
+    if (const char* missing = PassSetup().Missing(height)) {
+        state.SkipWithError(missing);
         return;
     }
     // Counted across the repetitions of one run (--benchmark_repetitions), so that each run gets a
@@ -187,7 +203,7 @@ void BM_EngineTranscodePass(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineTranscodePass)
     ->Arg(720)
-    ->Arg(1080)
+    ->Apply(BenchLargerArgs<1080>)
     ->ArgName("height")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -198,8 +214,8 @@ BENCHMARK(BM_EngineTranscodePass)
 void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
     const int height = int(state.range(0));
     const std::string bPictures = state.range(1) != 0 ? " -bf " + std::to_string(state.range(1)) : "";
-    if (!PassSetup().ready || !PassSetup().HasClip(height)) {
-        state.SkipWithError("no clip");
+    if (const char* missing = PassSetup().Missing(height)) {
+        state.SkipWithError(missing);
         return;
     }
     const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + PassSetup().host +
@@ -213,7 +229,7 @@ void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
         benchmark::Counter(ChildrenCpuSeconds() - before, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FfmpegTargetNtscDvd)
-    ->ArgsProduct({{720, 1080}, {0, 2}})
+    ->ArgsProduct({BenchSmokeOr<std::vector<int64_t>>({720, 1080}, {720}), {0, 2}})
     ->ArgNames({"height", "bframes"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/NodePool.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 constexpr int kBatch = 1000;       // blocks held at once per thread
 constexpr std::size_t kBlock = 48; // the size of a leaf
-constexpr int kBranches = 1000;    // subtrees of the big tree
-constexpr int kFields = 1000;      // leaves per subtree
+// Subtrees of the big tree: a tenth in the smoke run (bench/BenchSmoke.h).
+const int kBranches = BenchSmokeOr(1000, 100);
+constexpr int kFields = 1000; // leaves per subtree
 
 NodePool& BenchPool() {
     static NodePool* const pool = new NodePool();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kRecords = 143000; // 7 nodes each: 1,001,002 nodes with the root and the array
+// 7 nodes each: 1,001,002 nodes with the root and the array; a tenth in the smoke run (bench/BenchSmoke.h).
+const uint32_t kRecords = BenchSmokeOr<uint32_t>(143000, 14300);
 
 // A project-like tree: an array of small records holding every scalar storage class.
 const NodePtr& Tree() {

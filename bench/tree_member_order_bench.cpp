@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kMembers = 200000;
+// A tenth in the smoke run (bench/BenchSmoke.h).
+const uint32_t kMembers = BenchSmokeOr<uint32_t>(200000, 20000);
 
 // The orders of the members in a file: by name ascending, descending, or scattered (a fixed
 // permutation that jumps across the whole range).

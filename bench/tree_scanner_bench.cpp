@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/TreeScanner.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -35,14 +36,18 @@ std::string FlatFolder(int64_t files) {
     return folder.string();
 }
 
-// The folder "tree" of 100 folders of 100 small files on B: (made once); its host path.
+// The folders of the wide tree: 100, 10 in the smoke run (bench/BenchSmoke.h); 100 files in each.
+const int kWideFolders = BenchSmokeOr(100, 10);
+constexpr int kWideFilesPerFolder = 100;
+
+// The folder "tree" of kWideFolders folders of 100 small files on B: (made once); its host path.
 std::string WideTree() {
     const std::filesystem::path tree = std::filesystem::path(ScanDrive().hostFolder()) / "tree";
     if (!std::filesystem::exists(tree)) {
-        for (int f = 0; f < 100; ++f) {
+        for (int f = 0; f < kWideFolders; ++f) {
             const std::filesystem::path folder = tree / ("Folder " + std::to_string(f));
             std::filesystem::create_directories(folder);
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < kWideFilesPerFolder; ++i)
                 std::ofstream(folder / ("A rather long file name " + std::to_string(i) + ".data")) << i;
         }
     }
@@ -77,14 +82,14 @@ void BM_ScanWideTree(benchmark::State& state) {
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
     if (!ScanDrive().Use()) return state.SkipWithError("cannot map the drive");
     WideTree();
-    RunScans(state, "tree", 10000);
+    RunScans(state, "tree", kWideFolders * kWideFilesPerFolder);
 }
 BENCHMARK(BM_ScanWideTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenisoimageWideTreeReference(benchmark::State& state) {
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
     if (!ScanDrive().Use()) return state.SkipWithError("cannot map the drive");
-    RunGenisoimage(state, WideTree(), 10000);
+    RunGenisoimage(state, WideTree(), kWideFolders * kWideFilesPerFolder);
 }
 BENCHMARK(BM_GenisoimageWideTreeReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -94,7 +99,11 @@ void BM_ScanOneFolder(benchmark::State& state) {
     FlatFolder(state.range(0));
     RunScans(state, "flat" + std::to_string(state.range(0)), state.range(0));
 }
-BENCHMARK(BM_ScanOneFolder)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanOneFolder)
+    ->Arg(500)
+    ->Apply(BenchLargerArgs<2000, 8000>)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GenisoimageScanReference(benchmark::State& state) {
     // B: is this benchmark's drive again: another benchmark of the program may have taken it since.
@@ -103,8 +112,7 @@ void BM_GenisoimageScanReference(benchmark::State& state) {
 }
 BENCHMARK(BM_GenisoimageScanReference)
     ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8000)
+    ->Apply(BenchLargerArgs<2000, 8000>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,13 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeText.h"
 
 namespace {
 
-constexpr std::size_t kTextBytes = 10 * 1000 * 1000;
+// A tenth in the smoke run (bench/BenchSmoke.h).
+const std::size_t kTextBytes = BenchSmokeOr<std::size_t>(10, 1) * 1000 * 1000;
 
 // An array of small records, every scalar storage class in each, with a text of about 10 MB.
 const NodePtr& Tree() {

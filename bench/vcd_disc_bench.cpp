@@ -1,7 +1,7 @@
 // Speed of the VideoCD example on an 87 MB MPEG-1 source (8 minutes 20 seconds at VideoCD rates, made
-// once by ffmpeg): the engine's part (import, planning and the volume folder), the whole example
-// (that and the BIN/CUE image), and vcdimager making a BIN/CUE image of the same source in the same
-// run. Each iteration starts from a folder holding only the source.
+// once by ffmpeg; 10 s in the smoke run, bench/BenchSmoke.h): the engine's part (import, planning and the
+// volume folder), the whole example (that and the BIN/CUE image), and vcdimager making a BIN/CUE image of the
+// same source in the same run. Each iteration starts from a folder holding only the source.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSmoke.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"
 #include "outside/win32/files/Drives.h"
@@ -34,7 +35,8 @@ const std::filesystem::path& SourceFolder() {
         scratch.path = made;
         const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
                                     "color=c=gray:size=352x240:rate=30000/1001 -f lavfi -i "
-                                    "sine=sample_rate=44100 -t 500 -threads 1 -target ntsc-vcd '" +
+                                    "sine=sample_rate=44100 -t " +
+                                    std::to_string(BenchSmokeOr(500, 10)) + " -threads 1 -target ntsc-vcd '" +
                                     (made / "source.mpg").string() + "'";
         if (std::system(command.c_str()) != 0) return std::filesystem::path();
         return made;
@@ -73,12 +75,15 @@ void RunExample(benchmark::State& state, bool withImage) {
 void VcdEngineFolderBench(benchmark::State& state) {
     RunExample(state, false);
 }
-BENCHMARK(VcdEngineFolderBench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(VcdEngineFolderBench)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 void VcdExampleBinCueBench(benchmark::State& state) {
     RunExample(state, true);
 }
-BENCHMARK(VcdExampleBinCueBench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(VcdExampleBinCueBench)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3))
+    ->UseRealTime();
 
 // The outside reference: vcdimager's whole job from the same source to a BIN/CUE image.
 void VcdimagerBinCueBench(benchmark::State& state) {
@@ -100,6 +105,6 @@ void VcdimagerBinCueBench(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(folder / "source.mpg")));
 }
-BENCHMARK(VcdimagerBinCueBench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(VcdimagerBinCueBench)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace

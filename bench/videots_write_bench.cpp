@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/PackList.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr int kWriteSeconds = 120;
+// 20 s in the smoke run (bench/BenchSmoke.h).
+const int kWriteSeconds = BenchSmokeOr(120, 20);
 constexpr int kWriteFramesPerSecond = 25;
 constexpr uint32_t kWriteIFrame = 60000;
 constexpr uint32_t kWriteOtherFrame = 35000;
@@ -121,6 +123,6 @@ void BM_WriteVIDEOTS(benchmark::State& state) {
         writer.Write(Tickler());
     });
 }
-BENCHMARK(BM_WriteVIDEOTS)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteVIDEOTS)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/VobuSearch.h"
 
 namespace {
 
-constexpr int kVobus = 7200;
+// A tenth in the smoke run (bench/BenchSmoke.h).
+const int kVobus = BenchSmokeOr(7200, 720);
 constexpr int64_t kVobuTicks = 27000000;
 
 void MakeCell(VOBSNode& vobs) {

@@ -3,8 +3,8 @@
 # includes against the link rows (scripts/check-layers.py), that the sources and headers the change
 # touched compile on their own (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples,
 # fuzz targets and benchmark programs (ci; the benchmarks are built there, over the libraries the tree
-# builds anyway) with every test, the fuzz targets for a few seconds each over their seeds and, with
-# CORVANE_BENCH_SMOKE=1, every benchmark program once with the least time (scripts/bench-smoke.sh),
+# builds anyway) with every test, the fuzz targets for a few seconds each over their seeds and every
+# benchmark program once over the least of its sizes and media (scripts/bench-smoke.sh),
 # the threaded programs again under ThreadSanitizer (tsan), the threaded and device programs again in
 # an optimised g++ build (opt, see opt_targets), and one program of each family in the dev preset (g++
 # with ASan, see dev_targets). Each tree drops its object files once its tests pass (prune_tree).
@@ -202,12 +202,10 @@ step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/comp
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900 -E "$(opt_only_pattern)"
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
-# Every benchmark program once (scripts/bench-smoke.sh), with CORVANE_BENCH_SMOKE=1 only: several of
-# them still end in the sanitizer tree (an engine error escaping a benchmark run after others, a
-# missing input), and the step would fail every run until they are mended.
-if [ "${CORVANE_BENCH_SMOKE:-0}" = 1 ]; then
-    step "benchmarks (ci)" env JOBS="$jobs" bash scripts/bench-smoke.sh "$root/ci"
-fi
+# Every benchmark program once, interleaved, two repetitions, each benchmark over the least of its
+# sizes and media (scripts/bench-smoke.sh), in the sanitizer tree that has built them: one that aborts,
+# reports an error or trips a sanitizer fails the run.
+step "benchmarks (ci)" env JOBS="$jobs" bash scripts/bench-smoke.sh "$root/ci"
 step "disk (ci)" prune_tree ci
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
