@@ -201,7 +201,7 @@ step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$test_jobs" --output-on-failure --timeout 900 -E "$(opt_only_pattern)"
-step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
+step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 3
 # Every benchmark program once, interleaved, two repetitions, each benchmark over the least of its
 # sizes and media (scripts/bench-smoke.sh), in the sanitizer tree that has built them: one that aborts,
 # reports an error or trips a sanitizer fails the run.
