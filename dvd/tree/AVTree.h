@@ -1,6 +1,7 @@
 // The typed tree of the DVD engine: values, nodes, node handles, child references and iterators.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -557,6 +558,11 @@ protected:
 
     AVTreeMultiNode* parent_ = nullptr; // not counted
     int32_t refCount_ = 0;              // NodePtr holders
+    // Where a dynamic container last held this node: only a guess, trusted when the entry there is
+    // this node and the node has one holder (so it has no other entry that could come first); moves,
+    // removals and sorts need not keep it. Written by const look-ups that may run side by side on a
+    // shared tree, hence atomic (relaxed: the value carries no other data). A copy starts at 0.
+    mutable std::atomic<uint32_t> indexHint_{0};
 
     friend class NodePtr;
     friend class AVTreeMultiNode;

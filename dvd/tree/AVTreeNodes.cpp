@@ -540,9 +540,32 @@ uint32_t AVTreeMultiNode::IndexOf(const AVTreeRef& ref) const {
         return static_cast<uint32_t>(ref.Value() - fixed.slots);
     }
     const auto& dynamic = static_cast<const DynamicContainer&>(*container_);
-    for (uint32_t i = 0; i < dynamic.Size(); ++i) {
-        if (dynamic.NodeAt(i) == ref.Node()) return i;
+    const AVTreeBase* node = ref.Node();
+    const uint32_t size = dynamic.Size();
+    if (node == nullptr) {
+        for (uint32_t i = 0; i < size; ++i) {
+            if (dynamic.NodeAt(i) == nullptr) return i;
+        }
+        throw std::runtime_error("can't find node by pointer");
     }
+    // A path built entry by entry asks for each node's place again and again. A node with one holder
+    // has one entry, so the place it was last seen at answers when the entry there is still this
+    // node; a shared node may have an earlier entry, and only the scan finds the first.
+    if (node->GetRefCount() == 1) {
+        const uint32_t hint = node->indexHint_.load(std::memory_order_relaxed);
+        if (hint < size && dynamic.NodeAt(hint) == node) return hint;
+    }
+    // A miss means entries moved (an insert in front, a removal, a sort, a copy): one pass gives
+    // every child its place again, so asking for each of them in turn stays linear overall. From the
+    // back, so the first entry of a node held twice is the one found.
+    uint32_t found = size;
+    for (uint32_t i = size; i-- > 0;) {
+        const AVTreeBase* child = dynamic.NodeAt(i);
+        if (child == nullptr) continue;
+        child->indexHint_.store(i, std::memory_order_relaxed);
+        if (child == node) found = i;
+    }
+    if (found < size) return found;
     throw std::runtime_error("can't find node by pointer");
 }
 

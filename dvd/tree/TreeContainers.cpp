@@ -240,6 +240,8 @@ void AVTreeMultiNode::DynamicContainer::InsertAt(uint32_t position, AVTreeBase* 
     // into reserved room does not.
     if (nameIndex != nullptr && node != nullptr) IndexInsert(node);
     children.insert(children.begin() + position, NodePtr(node));
+    // A new entry's place is known now, so the first look-up of it need not scan.
+    if (node != nullptr) TreeAccess::SetIndexHint(*node, position);
 }
 
 NodePtr AVTreeMultiNode::DynamicContainer::TakeAt(uint32_t position) {

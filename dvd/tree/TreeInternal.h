@@ -171,6 +171,10 @@ struct TreeAccess {
     static AVTreeMultiNode::ContainerBase*& Container(AVTreeMultiNode& node) noexcept {
         return node.container_;
     }
+    // Records where a dynamic container holds the node; a guess that look-ups check before use.
+    static void SetIndexHint(const AVTreeBase& node, uint32_t position) noexcept {
+        node.indexHint_.store(position, std::memory_order_relaxed);
+    }
 };
 
 // The members of a new AVTree as a file reader meets them, in whatever order the file lists them.

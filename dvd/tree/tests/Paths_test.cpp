@@ -1,9 +1,12 @@
 // Tests of child paths: path walks, the lookups and presence test built on them, and path texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
@@ -217,6 +220,115 @@ TEST(Paths, PathTexts) {
     AVTree* inner = schemaRoot.AsTree()->GetChild("Inner").AsTree();
     inner->AddChild(StringLeaf("x", "1"));
     EXPECT_EQ(inner->GetChild("x").Node()->GetPathText(), "root/Inner/x");
+}
+
+// The place of a child as a search from the front finds it; the child count when it is not there.
+uint32_t PlainIndexOf(AVTreeMultiNode& parent, const AVTreeBase* node) {
+    for (uint32_t i = 0; i < parent.ChildCount(); ++i) {
+        if (parent.At(i).Node() == node) return i;
+    }
+    return parent.ChildCount();
+}
+
+// Every child's index and path text (and those of a leaf inside it) against the front search.
+void ExpectPlacesOfASearch(AVTreeMultiNode& parent, const std::string& parentPath, const std::string& step) {
+    for (uint32_t i = 0; i < parent.ChildCount(); ++i) {
+        AVTreeBase* child = parent.At(i).Node();
+        const uint32_t plain = PlainIndexOf(parent, child);
+        EXPECT_EQ(parent.IndexOf(ConstAVTreeRef(child)), plain) << step << ", entry " << i;
+        const std::string expected =
+            parentPath + "/" + (child->GetName().IsNull() ? std::to_string(plain) : child->GetNameText());
+        EXPECT_EQ(child->GetPathText(), expected) << step << ", entry " << i;
+        EXPECT_EQ(child->AsMultiNode()->GetChild("v").Node()->GetPathText(), expected + "/v") << step;
+    }
+}
+
+// Doc { arr [six unnamed trees, each { v = its number }] }; every change of the array, after every
+// place was asked for once, leaves the places a front search gives.
+TEST(Paths, IndexesAndPathTextsFollowEveryChangeOfTheArray) {
+    using Change = std::function<void(AVTreeArray&)>;
+    const auto numbered = [](uint32_t number) {
+        AVTree* tree = new AVTree();
+        tree->AddChild(new AVTreeLeaf(InternName("v"), number));
+        return tree;
+    };
+    const auto erase = [](AVTreeArray& arr, uint32_t index) {
+        arr.Erase(AVTreeMultiNode::ChildIterator(&arr, index));
+    };
+    const struct {
+        const char* step;
+        Change change;
+    } cases[] = {
+        {"nothing", [](AVTreeArray&) {}},
+        {"insert at the front", [&](AVTreeArray& arr) { arr.InsertChildAt(numbered(10), 0); }},
+        {"insert in the middle", [&](AVTreeArray& arr) { arr.InsertChildAt(numbered(10), 3); }},
+        {"insert at the end", [&](AVTreeArray& arr) { arr.InsertChildAt(numbered(10), 6); }},
+        {"remove the front", [&](AVTreeArray& arr) { erase(arr, 0); }},
+        {"remove the middle", [&](AVTreeArray& arr) { erase(arr, 2); }},
+        {"remove the end", [&](AVTreeArray& arr) { erase(arr, 5); }},
+        {"move the front to the end", [](AVTreeArray& arr) { arr.MoveChild(0, 6); }},
+        {"move the end to the front", [](AVTreeArray& arr) { arr.MoveChild(5, 0); }},
+        {"move within the middle", [](AVTreeArray& arr) { arr.MoveChild(1, 4); }},
+        {"reverse the order",
+         [](AVTreeArray& arr) {
+             arr.ReorderChildren({5, 4, 3, 2, 1, 0});
+         }},
+        {"swap the ends",
+         [](AVTreeArray& arr) {
+             arr.ReorderChildren({5, 1, 2, 3, 4, 0});
+         }},
+        {"name an entry", [](AVTreeArray& arr) { arr.RenameChild(arr.At(2u).Node(), InternName("two")); }},
+        {"insert a copy of an entry in front",
+         [](AVTreeArray& arr) { arr.InsertCopyAt(arr.At(3u), NameAtom(), 0); }},
+        {"clear and refill",
+         [&](AVTreeArray& arr) {
+             while (arr.ChildCount() > 0) erase(arr, 0);
+             for (uint32_t k = 0; k < 3; ++k) arr.InsertChildAt(numbered(k), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        NodePtr doc(new AVTree(InternName("Doc")));
+        AVTreeArray* arr = doc.AsTree()->NewChildArray("arr");
+        for (uint32_t k = 0; k < 6; ++k) arr->AddChild(numbered(k));
+        ExpectPlacesOfASearch(*arr, "Doc/arr", "before");
+        c.change(*arr);
+        ExpectPlacesOfASearch(*arr, "Doc/arr", c.step);
+        // A copy of the array starts with no places of its own known.
+        NodePtr copy(new AVTree(InternName("Copy")));
+        copy.AsTree()->AddChild(arr->Clone());
+        ExpectPlacesOfASearch(*copy.AsTree()->GetChild("arr").AsMultiNode(), "Copy/arr", c.step);
+    }
+}
+
+// A node held by two entries is at the first of them however the entries around it move, and a
+// node that is not a child is refused even where its last place would fit.
+TEST(Paths, ASharedChildIsAtItsFirstEntryAndAStrangerIsRefused) {
+    NodePtr doc(new AVTree(InternName("Doc")));
+    AVTreeArray* arr = doc.AsTree()->NewChildArray("arr");
+    AVTreeArray* other = doc.AsTree()->NewChildArray("other");
+    for (uint32_t k = 0; k < 6; ++k) {
+        arr->AddChild(new AVTreeLeaf(NameAtom(), k));
+        other->AddChild(new AVTreeLeaf(NameAtom(), k));
+    }
+    AVTreeBase* twice = arr->At(1u).Node();
+    arr->InsertChildAt(twice, 4); // now at 1 and 4, last put at 4
+    EXPECT_EQ(arr->IndexOf(ConstAVTreeRef(twice)), 1u);
+    EXPECT_EQ(twice->GetPathText(), "Doc/arr/1");
+    arr->Erase(AVTreeMultiNode::ChildIterator(arr, 0)); // at 0 and 3
+    EXPECT_EQ(arr->IndexOf(ConstAVTreeRef(twice)), PlainIndexOf(*arr, twice));
+    EXPECT_EQ(arr->IndexOf(ConstAVTreeRef(twice)), 0u);
+    arr->Erase(AVTreeMultiNode::ChildIterator(arr, 0)); // at 2 only
+    EXPECT_EQ(arr->IndexOf(ConstAVTreeRef(twice)), 2u);
+    EXPECT_EQ(twice->GetPathText(), "Doc/arr/2");
+
+    AVTreeBase* stranger = other->At(3u).Node();
+    EXPECT_EQ(other->IndexOf(ConstAVTreeRef(stranger)), 3u);
+    EXPECT_EQ(treetest::ErrorOf([&] { arr->IndexOf(ConstAVTreeRef(stranger)); }),
+              "runtime error: can't find node by pointer");
+    NodePtr kept(arr->At(2u).Node());
+    arr->Erase(AVTreeMultiNode::ChildIterator(arr, 2));
+    EXPECT_EQ(treetest::ErrorOf([&] { arr->IndexOf(AVTreeRef(kept.Get(), nullptr, kept.Get(), arr)); }),
+              "runtime error: can't find node by pointer");
 }
 
 TEST(Paths, PathTextOfADeepNode) {

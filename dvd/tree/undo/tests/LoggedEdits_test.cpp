@@ -78,6 +78,62 @@ TEST_F(LoggedEdits, EachEditRecordsItsChangeForItsChild) {
     EXPECT_EQ(NamesInOrder(*arr), "q,r,s,n");
 }
 
+// Each row of Doc/rows is an unnamed tree: a record of an edit inside it names the row by the index
+// a search from the front finds, after every logged change of the rows around it.
+TEST_F(LoggedEdits, RecordsNameUnnamedRowsByTheirIndexAfterEveryChangeOfTheRows) {
+    AVTreeArray* rows = Doc().NewChildArray("rows");
+    const NodePtr emptyRow(new AVTree());
+    const AVTreeRef row(emptyRow.Get());
+    for (int32_t k = 0; k < 5; ++k) AVUndo::InsertChildAt(*rows, NameAtom(), 9, row, &undo);
+    const auto plainIndexOf = [&](const AVTreeBase* row) {
+        uint32_t i = 0;
+        while (i < rows->ChildCount() && rows->At(i).Node() != row) ++i;
+        return i;
+    };
+    const struct {
+        const char* step;
+        void (*change)(AVTreeArray&, const AVUndoAccessor&, const AVTreeRef& row);
+    } cases[] = {
+        {"insert at the front", [](AVTreeArray& a, const AVUndoAccessor& u,
+                                   const AVTreeRef& r) { AVUndo::InsertChildAt(a, NameAtom(), 0, r, &u); }},
+        {"insert in the middle", [](AVTreeArray& a, const AVUndoAccessor& u,
+                                    const AVTreeRef& r) { AVUndo::InsertChildAt(a, NameAtom(), 3, r, &u); }},
+        {"insert at the end", [](AVTreeArray& a, const AVUndoAccessor& u,
+                                 const AVTreeRef& r) { AVUndo::InsertChildAt(a, NameAtom(), 9, r, &u); }},
+        {"remove the front",
+         [](AVTreeArray& a, const AVUndoAccessor& u, const AVTreeRef&) { AVUndo::EraseChildAt(a, 0, &u); }},
+        {"remove the middle",
+         [](AVTreeArray& a, const AVUndoAccessor& u, const AVTreeRef&) { AVUndo::EraseChildAt(a, 2, &u); }},
+        {"remove the end",
+         [](AVTreeArray& a, const AVUndoAccessor& u, const AVTreeRef&) { AVUndo::EraseChildAt(a, 9, &u); }},
+        {"move the end to the front",
+         [](AVTreeArray& a, const AVUndoAccessor& u, const AVTreeRef&) { AVUndo::MoveChild(a, 9, 0, &u); }},
+        {"move the front to the end",
+         [](AVTreeArray& a, const AVUndoAccessor& u, const AVTreeRef&) { AVUndo::MoveChild(a, 0, 9, &u); }},
+        {"reverse with the log",
+         [](AVTreeArray& a, const AVUndoAccessor& u, const AVTreeRef&) {
+             AVUndo::ReorderChildren(a, {4, 3, 2, 1, 0}, &u);
+         }},
+        {"reverse without it",
+         [](AVTreeArray& a, const AVUndoAccessor&, const AVTreeRef&) {
+             AVUndo::ReorderChildren(a, {4, 3, 2, 1, 0}, nullptr);
+         }},
+    };
+    int32_t value = 0;
+    for (const auto& c : cases) {
+        c.change(*rows, undo, row);
+        for (uint32_t i = 0; i < rows->ChildCount(); ++i) {
+            AVTreeMultiNode* edited = rows->At(i).AsMultiNode();
+            AVUndo::LogSetChild(*edited, N("v"), IntLeaf(++value).Ref(), &undo);
+            const std::string line = Recorded().back();
+            const std::string path = line.substr(line.find(' ') + 1, line.find(" type") - line.find(' ') - 1);
+            EXPECT_EQ(path, "Doc/rows/" + std::to_string(plainIndexOf(edited)) + "/v")
+                << c.step << ", row " << i;
+        }
+    }
+    EXPECT_EQ(rows->ChildCount(), 5u);
+}
+
 TEST_F(LoggedEdits, AMoveOntoItselfOrItsNextPlaceDoesNothing) {
     AVUndo::MoveChild(*arr, 2, 3, &undo);
     AVUndo::MoveChild(*arr, 2, 2, &undo);
