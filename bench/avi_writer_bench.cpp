@@ -27,7 +27,8 @@ constexpr uint32_t kFrameBytes = 144000;
 constexpr uint32_t kAudioBytes = 7680;
 
 std::string ScratchFile(const char* name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "corvane-avi-writer-bench";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("corvane-avi-writer-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }

@@ -2,6 +2,8 @@
 // the same bytes in one file.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,8 @@ constexpr uint32_t kChunk = 64 * 1024;
 struct PartsDrive {
     std::filesystem::path folder;
     PartsDrive() {
-        folder = std::filesystem::temp_directory_path() / "corvane-multi-file-bench";
+        folder =
+            std::filesystem::temp_directory_path() / ("corvane-multi-file-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         std::vector<char> bytes(static_cast<size_t>(kPartBytes));
         std::ofstream whole(folder / "whole.bin", std::ios::binary);

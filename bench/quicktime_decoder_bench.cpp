@@ -5,6 +5,8 @@
 // extraction.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,8 +19,9 @@ namespace {
 // The movie, made once per run in the temporary folder; empty when ffmpeg could not make it.
 const std::string& BenchMovie() {
     static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "quicktime_decoder_bench.mov").string();
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("quicktime_decoder_bench-" + std::to_string(getpid()) + ".mov"))
+                                     .string();
         const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=30:duration=60 "
                                     "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 "
                                     "-threads 1 -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le '" +

@@ -3,6 +3,8 @@
 // the program, so it is an upper bound of the library's own decode).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +18,9 @@ namespace {
 // The PNG, made once per run in the temporary folder; empty when ffmpeg could not make it.
 const std::string& StillBenchPng() {
     static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "still_decoder_bench.png").string();
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("still_decoder_bench-" + std::to_string(getpid()) + ".png"))
+                                     .string();
         const std::string command =
             "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=1 -frames:v 1 "
             "-threads 1 -pix_fmt rgb24 '" +

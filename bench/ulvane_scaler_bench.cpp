@@ -2,6 +2,8 @@
 // doing the same from and to raw BGRA files (its time includes reading and writing them).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +50,8 @@ void BM_AreaScaler(benchmark::State& state) {
 BENCHMARK(BM_AreaScaler)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertBoxResize(benchmark::State& state) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ulvane-scaler-bench";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ulvane-scaler-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::vector<uint32_t> in = Picture();
     std::ofstream(folder / "in.bgra", std::ios::binary)

@@ -3,6 +3,8 @@
 // bytes of the written VOB per second and the time against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -77,7 +79,7 @@ struct WriteBenchVolume {
     std::vector<uint8_t> audio;
 
     WriteBenchVolume() {
-        host = std::filesystem::temp_directory_path() / "videots_write_bench";
+        host = std::filesystem::temp_directory_path() / ("videots_write_bench-" + std::to_string(getpid()));
         std::filesystem::remove_all(host);
         std::filesystem::create_directories(host / "out" / "VIDEO_TS");
         win32::DriveConfig drive;
