@@ -21,3 +21,12 @@ inline DR_String* ApiEnginePath(const std::string& host) {
         if (c == '/') c = '\\';
     return ApiText(path);
 }
+
+// The engine's last error as "code: text", for a benchmark's error report.
+inline std::string ApiLastErrorText() {
+    DR_String* text = DR_NewString(0, 4096);
+    const int32_t code = DR_GetLastErrorMessage(text);
+    std::string said = std::to_string(code) + ": " + static_cast<const char*>(text->data);
+    DR_FreeString(text);
+    return said;
+}

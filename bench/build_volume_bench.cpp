@@ -70,7 +70,8 @@ void BM_BuildVolumeExport(benchmark::State& state) {
         state.PauseTiming();
         std::system(("rm -rf '" + out + "'").c_str());
         state.ResumeTiming();
-        if (DR_BuildVolume(project, volume, nullptr, 0) != 0) failed = "DR_BuildVolume";
+        if (DR_BuildVolume(project, volume, nullptr, 0) != 0)
+            failed = "DR_BuildVolume: " + ApiLastErrorText();
     }
     if (!failed.empty()) state.SkipWithError(("failed: " + failed).c_str());
     DR_FreeString(volume);

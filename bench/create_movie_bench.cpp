@@ -86,7 +86,8 @@ void BM_CreateMovies(benchmark::State& state) {
         state.ResumeTiming();
         for (int i = 0; i < count && failed.empty(); ++i) {
             char movie[DR_MOVIE_NAME_SIZE] = {};
-            if (DR_CreateMovie(project, video, movie, nullptr, 0) != 0) failed = "DR_CreateMovie";
+            if (DR_CreateMovie(project, video, movie, nullptr, 0) != 0)
+                failed = "DR_CreateMovie: " + ApiLastErrorText();
             benchmark::DoNotOptimize(movie);
         }
         state.PauseTiming();

@@ -127,7 +127,7 @@ void BM_ROMBuildToDisc(benchmark::State& state) {
         DR_SetMediaInTest(false);
         state.ResumeTiming();
         if (failed.empty() && DR_ROMBuildToDisc(project, label, nullptr, 0) != 0)
-            failed = "DR_ROMBuildToDisc";
+            failed = "DR_ROMBuildToDisc: " + ApiLastErrorText();
         state.PauseTiming();
         DR_UnSelectDevice();
         blocks = recorder.BlocksWritten(0) - before;
@@ -196,11 +196,7 @@ void BM_ROMManyFilesToDisc(benchmark::State& state) {
         DR_SetMediaInTest(false);
         DR_String* label = ApiText("MANY FILES");
         if (failed.empty() && DR_ROMBuildToDisc(project, label, nullptr, 0) != 0) {
-            DR_String* text = DR_NewString(0, 4096);
-            DR_GetLastErrorMessage(text);
-            failed = "DR_ROMBuildToDisc in round " + std::to_string(round) + ": " +
-                     static_cast<const char*>(text->data);
-            DR_FreeString(text);
+            failed = "DR_ROMBuildToDisc in round " + std::to_string(round) + ": " + ApiLastErrorText();
         }
         ++round;
         DR_FreeString(label);
