@@ -76,9 +76,21 @@ private:
     int32_t handle_ = 0;
 };
 
+// One start-up of the layout environment for a scene's life, given back when the scene ends. The last
+// shut-down ends the document library, which gives its font engine's component references back, so that
+// the program leaves nothing behind when it exits, whichever scene ran first.
+class EnvironmentRun {
+public:
+    EnvironmentRun() { GetLumaretEnvironment()->StartUp(); }
+    ~EnvironmentRun() { GetLumaretEnvironment()->Shutdown(); }
+    EnvironmentRun(const EnvironmentRun&) = delete;
+    EnvironmentRun& operator=(const EnvironmentRun&) = delete;
+};
+
 // The manager over the fake host and a memory overlay with 200 adornments in a grid of 20 x 10, some
 // overlapping their neighbours, in 4 depths.
 struct Scene {
+    EnvironmentRun environment; // first: it ends after the scene's own clean-up
     tools_tests::TestDisplayLock* display = new tools_tests::TestDisplayLock;
     tools_tests::FakeHost* host = new tools_tests::FakeHost;
     tools_tests::MemoryOverlay* overlay = new tools_tests::MemoryOverlay(kWidth, kHeight, 0, 0);
@@ -86,7 +98,6 @@ struct Scene {
     std::vector<std::unique_ptr<BenchAdornment>> adornments;
 
     Scene() {
-        tools_tests::StartEnvironment();
         host->SetImage(overlay);
         host->SetVisibleLayoutRect({0, 0, kWidth, kHeight});
         manager = new Lumaret::Implementation::ActualAdornmentManager(display);
@@ -232,6 +243,8 @@ BENCHMARK(BM_MemsetOfTheSameArea)->Unit(benchmark::kMicrosecond);
 // An editing state over a layout of 300 rectangles in view, with "unselected graphic" on so that each
 // has its set, the adornment manager over the state's lock and the object adornment manager.
 struct ObjectScene {
+    bool installed = LayoutServices::Install(); // the layout engine's own services, before the start-up
+    EnvironmentRun environment;
     Lumaret::Implementation::LayoutRecInterface* layout = nullptr;
     Lumaret::Implementation::LayoutRecState* editing = nullptr;
     tools_tests::FakeHost* host = new tools_tests::FakeHost;
@@ -243,8 +256,6 @@ struct ObjectScene {
     std::vector<uint16_t> ids;
 
     ObjectScene() {
-        LayoutServices::Install();
-        tools_tests::StartEnvironment();
         unselected = tools_tests::PreferenceStructure({"unselected graphic"});
         if (unselected != nullptr) {
             unselected->GetBoolean("on", &wasOn);

@@ -49,6 +49,14 @@ printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ 
 failed=0
 while read -r name status; do
     [ "$status" = 0 ] && continue
+    # The first report's head names what went wrong (a leak's allocation, the faulting access); the
+    # output's end shows where the run stood.
+    first=$(grep -n -m 1 -E "ERROR: [A-Za-z]+Sanitizer|runtime error:|ERROR OCCURRED|terminate called" \
+        "$folder/$name.txt" | cut -d: -f1 || true)
+    if [ -n "$first" ]; then
+        echo "bench-smoke: $name ended with status $status; its first report:" >&2
+        sed -n "$first,$((first + 29))p" "$folder/$name.txt" >&2
+    fi
     echo "bench-smoke: $name ended with status $status; its output's end:" >&2
     tail -n 20 "$folder/$name.txt" >&2
     failed=1
