@@ -1,10 +1,10 @@
-// The per-user class locks: flock on files named by the class name's bytes in hexadecimal.
+// The per-user class locks: open-file-description locks on files named by the class name's bytes in
+// hexadecimal.
 #include "outside/win32-ui/ClassLocks.h"
 
 #include "outside/win32/Process.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +21,25 @@ struct Held {
     std::string path; // of the held lock file, while fd holds it
     pid_t taker = -1; // the process that took it (a forked child inherits its parent's)
 };
+
+// An exclusive lock of the whole file, without waiting. It belongs to the open file description, as
+// flock's does: a forked child shares it, and it goes with the description's last descriptor.
+bool TakeWholeFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+// Whether another open file description holds a lock on the file. The question takes no lock, so that
+// a process asking (FindWindowA, as often as it likes) never makes a holder's own take fail or a
+// process's single-instance check see its own class held.
+bool WholeFileHeld(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+}
 
 // A held lock file is unlinked before it is let go, so that no file stays behind the last window of
 // its class; a process that opened it just before finds, once it has the lock, that the name no longer
@@ -70,7 +89,7 @@ void HoldClassLock(const std::string& lowerClass) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!TakeWholeFile(fd)) {
             ::close(fd); // another process has one: nothing to hold
             return;
         }
@@ -105,7 +124,7 @@ bool ClassLockHeldElsewhere(const std::string& lowerClass) {
     if (path.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const bool held = WholeFileHeld(fd);
     ::close(fd);
     return held;
 }

@@ -1,9 +1,14 @@
 // Tests of the window stand-in: class registration, creation and destruction messages, window data,
 // sent and posted messages, painting and visibility.
+#include "outside/win32-ui/ClassLocks.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -155,6 +160,81 @@ TEST_F(WindowsTest, TheClassLockFileOfAWindowNeverDestroyedGoesWithTheProcess) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// Processes that ask for a class's window over and over (as a program waiting for another's window
+// does) never get in the way of a process taking the class: each of a run of short-lived processes
+// finds no window of the class, makes one, and is then found by this one, while three others ask all
+// the time. A question that took the lock for a moment made such a process see its class held or hold
+// nothing.
+TEST(ClassLocksAcrossProcesses, AskingForAWindowNeverGetsInTheWayOfAProcessTakingItsClass) {
+    constexpr const char* kClass = "ProbedClassWindow";
+    // A process that ended early has closed its pipe: the write to it fails instead of ending this one.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+    // The askers go with the test, however it ends.
+    struct Askers {
+        std::vector<pid_t> pids;
+        ~Askers() {
+            for (const pid_t asker : pids) {
+                ::kill(asker, SIGKILL);
+                ::waitpid(asker, nullptr, 0);
+            }
+        }
+    } askerProcesses;
+    std::vector<pid_t>& askers = askerProcesses.pids;
+    for (int i = 0; i < 3; ++i) {
+        const pid_t asker = ::fork();
+        ASSERT_GE(asker, 0);
+        if (asker == 0)
+            for (;;) static_cast<void>(win32::FindWindowA(kClass, nullptr));
+        askers.push_back(asker);
+    }
+    int found = 0, failures = 0;
+    std::string firstFailure;
+    constexpr int kRounds = 150;
+    for (int round = 0; round < kRounds; ++round) {
+        int made[2], go[2];
+        ASSERT_EQ(::pipe(made), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t taker = ::fork();
+        ASSERT_GE(taker, 0);
+        if (taker == 0) {
+            // 2: the class looked held before this process had a window; 3: no window was made.
+            if (win32::FindWindowA(kClass, nullptr) != 0) ::_exit(2);
+            win32::WndClassA windowClass;
+            windowClass.windowProc = &win32::DefWindowProcA;
+            windowClass.className = kClass;
+            win32::RegisterClassA(&windowClass);
+            if (win32::CreateWindowExA(0, kClass, nullptr, 0, 0, 0, 8, 8, 0, 0, nullptr, nullptr) == 0)
+                ::_exit(3);
+            char byte = 1;
+            if (::write(made[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(4);
+            ::_exit(0); // the class's lock goes with the process
+        }
+        ::close(made[1]);
+        ::close(go[0]);
+        char byte = 0;
+        const bool madeIt = ::read(made[0], &byte, 1) == 1;
+        const bool seen = madeIt && win32::FindWindowA(kClass, nullptr) == win32::detail::kOtherProcessWindow;
+        found += seen ? 1 : 0;
+        static_cast<void>(::write(go[1], &byte, 1));
+        ::close(made[0]);
+        ::close(go[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code != 0 || !seen) {
+            if (failures++ == 0)
+                firstFailure = "round " + std::to_string(round) + ": exit " + std::to_string(code) +
+                               (seen ? "" : ", its window not found");
+        }
+    }
+    ::sigaction(SIGPIPE, &before, nullptr);
+    EXPECT_EQ(failures, 0) << firstFailure;
+    EXPECT_EQ(found, kRounds);
 }
 
 TEST_F(WindowsTest, ARefusedNcCreateFailsTheCreation) {
