@@ -97,6 +97,7 @@ void BM_CreateMovies(benchmark::State& state) {
         if (!failed.empty()) break;
     }
     if (!failed.empty()) state.SkipWithError(("failed: " + failed).c_str());
+    DR_Deinitialize(); // each run starts the engine and ends it, as the program's other C-interface runs do
     state.SetItemsProcessed(state.iterations() * count);
     state.SetComplexityN(count);
 }
