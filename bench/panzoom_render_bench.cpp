@@ -3,7 +3,10 @@
 // importer loads them), beside ImageMagick's -distort SRT of the same cameras on one thread (its
 // default resampling and plain bilinear; four frames per run of convert, reading a memory-mapped copy
 // of the still, so that its start-up counts little); and the pyramid of that still beside a memcpy of
-// its pixels.
+// its pixels. The counter "level" is the pyramid level a camera's frame is drawn from (0: the still).
+// The smoke run (bench/BenchSmoke.h) takes the least still whose first camera still draws from a
+// reduced level (its magnification, the frame's width over the still's height, under 0.7) and that is
+// still wider than tall, 2745 x 2744, and one frame per run of convert.
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/BenchSmoke.h"
@@ -71,8 +74,8 @@ void StoreMachineString(const char* name, const std::string& value) {
 
 constexpr int kFrameWidth = 1920;
 constexpr int kFrameHeight = 1080;
-constexpr int kStillWidth = 4000;
-constexpr int kStillHeight = 3000;
+const int kStillWidth = BenchSmokeOr(4000, 2745);
+const int kStillHeight = BenchSmokeOr(3000, 2744);
 
 // A registry and an installation folder of this process, the still ffmpeg makes (and its copy in
 // ImageMagick's memory-mapped form), and a project over it. The application object comes first, so
@@ -153,6 +156,7 @@ void BM_RenderFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["level"] = scene.project->ChooseLevel(scene.project->Magnification(0));
 }
 BENCHMARK(BM_RenderFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -172,17 +176,17 @@ void BM_DistortSrtMagick(benchmark::State& state) {
     std::snprintf(srt, sizeof srt, "%.4f,%.4f %.6f %.4f %d,%d", camera.pX * kStillWidth,
                   camera.pY * kStillHeight, scale, -camera.turn * 180 / M_PI, kFrameWidth / 2,
                   kFrameHeight / 2);
-    constexpr int kFramesPerRun = 4;
+    const int framesPerRun = BenchSmokeOr(4, 1);
     std::string command = "/usr/bin/convert -limit thread 1 '" + (scene.folder / "still.mpc").string() +
                           "' -virtual-pixel background -background black" +
                           (state.range(1) == 1 ? " -filter point -interpolate bilinear" : "") +
                           " -define distort:viewport=" + std::to_string(kFrameWidth) + "x" +
                           std::to_string(kFrameHeight) + "+0+0";
-    for (int n = 0; n < kFramesPerRun; ++n) {
+    for (int n = 0; n < framesPerRun; ++n) {
         command += " \\( -clone 0 -distort SRT '" + std::string(srt) + "' \\)";
     }
     command += " -delete 0 null:";
-    RunShellTimed(state, command, kFramesPerRun);
+    RunShellTimed(state, command, framesPerRun);
 }
 BENCHMARK(BM_DistortSrtMagick)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
@@ -197,7 +201,7 @@ void BM_BuildPyramid(benchmark::State& state) {
         return;
     }
     CPzProject& project = *scene.project;
-    RunAgainstMemcpy(state, size_t(4000) * 3000 * 4, [&project] {
+    RunAgainstMemcpy(state, size_t(kStillWidth) * kStillHeight * 4, [&project] {
         project.pyramidSource = nullptr; // built again from the source
         project.BuildPyramid();
     });
