@@ -4,9 +4,10 @@
 // default resampling and plain bilinear; four frames per run of convert, reading a memory-mapped copy
 // of the still, so that its start-up counts little); and the pyramid of that still beside a memcpy of
 // its pixels. The counter "level" is the pyramid level a camera's frame is drawn from (0: the still).
-// The smoke run (bench/BenchSmoke.h) takes the least still whose first camera still draws from a
-// reduced level (its magnification, the frame's width over the still's height, under 0.7) and that is
-// still wider than tall, 2745 x 2744, and one frame per run of convert.
+// The smoke run (bench/BenchSmoke.h) draws the scene at half its size, 960 x 540 frames of a 2000 x 1500
+// still: a camera's magnification (the frame's width times its scale over the still's height) is the
+// same, so each camera draws from the same level as at full size, the first from a reduced one; and
+// one frame per run of convert.
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/BenchSmoke.h"
@@ -72,10 +73,10 @@ void StoreMachineString(const char* name, const std::string& value) {
     win32::RegCloseKey(key);
 }
 
-constexpr int kFrameWidth = 1920;
-constexpr int kFrameHeight = 1080;
-const int kStillWidth = BenchSmokeOr(4000, 2745);
-const int kStillHeight = BenchSmokeOr(3000, 2744);
+const int kFrameWidth = BenchSmokeOr(1920, 960);
+const int kFrameHeight = BenchSmokeOr(1080, 540);
+const int kStillWidth = BenchSmokeOr(4000, 2000);
+const int kStillHeight = BenchSmokeOr(3000, 1500);
 
 // A registry and an installation folder of this process, the still ffmpeg makes (and its copy in
 // ImageMagick's memory-mapped form), and a project over it. The application object comes first, so
@@ -146,7 +147,7 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     scene.kernel->SetCamera(kCameras[state.range(0)]);
-    std::vector<uint8_t> pixels(size_t{kFrameWidth} * kFrameHeight * 4);
+    std::vector<uint8_t> pixels(size_t(kFrameWidth) * kFrameHeight * 4);
     FXSBuffer target{1, kFrameWidth, kFrameHeight, kFrameWidth * 4, 32, pixels.data()};
     for (auto _ : state) {
         if (scene.project->RenderFrame(0, &target, 0, 0, scene.kernel.get()) != 0) {
