@@ -36,11 +36,12 @@
 
 namespace {
 
+// 100 chains of ten lines and 1,000 graphics; a tenth of each in the smoke run (bench/BenchSmoke.h).
 restrel::LayoutRecord* GeneratedLayout() {
     restrel::LayoutRecord* layout = restrel::ConstructLayout();
     if (!layout) return nullptr;
     restrel::SetLayerCount(layout, 1);
-    for (int c = 0; c < 100; ++c) {
+    for (int c = 0; c < BenchSmokeOr(100, 10); ++c) {
         const int32_t key = restrel::CreateChain(*layout, 0, 1);
         restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
         chain.tabs = {{0, 36.0 + c}, {2, 144.25}};
@@ -58,7 +59,7 @@ restrel::LayoutRecord* GeneratedLayout() {
             chain.lines.push_back(line);
         }
     }
-    for (int g = 0; g < 1000; ++g) {
+    for (int g = 0; g < BenchSmokeOr(1000, 100); ++g) {
         restrel::GE_RECORD* graphic =
             restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
         graphic->primitive = 17;
