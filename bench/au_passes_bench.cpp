@@ -1,11 +1,13 @@
 // Both access-unit passes of a domain over a 2-hour NTSC title VOB: 215,784 pictures (GOPs of 15) and
 // 225,000 AC-3 frames, read from readers that make their units on the fly, with 14,400 VOBUs of 0.5 s
 // for the navigation list. Counter "units" is the number of pictures and frames planned per pass pair.
+// The smoke run (bench/BenchSmoke.h) plans 5 minutes: 8,991 pictures and 9,375 frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
@@ -22,10 +24,10 @@ namespace {
 // would be the ones found.
 constexpr int64_t kPassesField = 450450;
 constexpr int64_t kPassesFrame = 2 * kPassesField;
-constexpr uint32_t kPassesPictures = 215784; // 2 hours at 29.97 frames per second
-constexpr uint32_t kPassesAC3Frames = 225000;
+const uint32_t kPassesPictures = BenchSmokeOr<uint32_t>(215784, 8991); // 2 hours at 29.97 frames per second
+const uint32_t kPassesAC3Frames = BenchSmokeOr<uint32_t>(225000, 9375);
 constexpr int64_t kPassesAC3Period = 864000;
-constexpr int64_t kPassesTitle = int64_t(kPassesPictures) * kPassesFrame;
+const int64_t kPassesTitle = int64_t(kPassesPictures) * kPassesFrame;
 constexpr int64_t kPassesVobu = 15 * kPassesFrame;
 
 // Unit i of a stream: a frame picture (I at each GOP start, else P) or an AC-3 frame of 1536 bytes.

@@ -2,7 +2,8 @@
 // frames of 144,000 bytes (a PAL DV second and a quarter) with a 7,680-byte audio chunk before each,
 // through the OpenDML writer with its indexes, against write(2) of the chunks with their 8-byte heads.
 // And the DV export of 250 PAL frames with audio, on four workers and on one, beside ffmpeg's DV
-// encode of as many frames of its test picture (one thread, its process start included).
+// encode of as many frames of its test picture (one thread, its process start included); 25 frames in
+// the smoke run (bench/BenchSmoke.h).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
 #include "media/exporters/VfwCompileJob.h"
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr int kFrames = 250;
+const int kDvExportFrames = BenchSmokeOr(250, 25);
 constexpr uint32_t kFrameBytes = 144000;
 constexpr uint32_t kAudioBytes = 7680;
 
@@ -134,24 +137,26 @@ void BM_DvExport(benchmark::State& state) {
     s.sampleType = 3;
     s.channelLayout = 2;
     s.interleave = 1;
-    s.end = kFrames;
+    s.end = kDvExportFrames;
     s.path = ScratchFile("dv-export.avi");
     win32::SetProcessorCountForTesting(uint32_t(state.range(0)));
     for (auto _ : state)
         if (exporters::RunCompile(s, source, INT64_MAX) != exporters::kCompileDone) std::abort();
     win32::SetProcessorCountForTesting(0);
-    state.SetItemsProcessed(state.iterations() * kFrames);
+    state.SetItemsProcessed(state.iterations() * kDvExportFrames);
 }
 BENCHMARK(BM_DvExport)->Arg(4)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: ffmpeg's DV encoder on 250 frames of its own test picture, written nowhere.
 void BM_FfmpegDvEncode(benchmark::State& state) {
+    const std::string command =
+        "ffmpeg -nostdin -v error -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 "
+        "-frames:v " +
+        std::to_string(kDvExportFrames) +
+        " -threads 1 -c:v dvvideo -pix_fmt yuv420p -f null - >/dev/null 2>&1";
     for (auto _ : state)
-        if (std::system("ffmpeg -nostdin -v error -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 "
-                        "-frames:v 250 -threads 1 -c:v dvvideo -pix_fmt yuv420p -f null - >/dev/null 2>&1") !=
-            0)
-            state.SkipWithError("ffmpeg failed");
-    state.SetItemsProcessed(state.iterations() * kFrames);
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+    state.SetItemsProcessed(state.iterations() * kDvExportFrames);
 }
 BENCHMARK(BM_FfmpegDvEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -19,10 +19,12 @@ constexpr int32_t kHeight = 576;
 std::unique_ptr<TesmarSurface::WinSurface> Frame(int32_t width, int32_t height, SurfaceFormat format) {
     auto surface = std::make_unique<TesmarSurface::WinSurface>(width, height, format, nullptr, 0,
                                                                TesmarSurface::kSurfaceNew);
+    // The size is read once: asked per byte, the call cost more than the fill.
     uint8_t* bytes = surface->GetBufferStart();
-    for (uint32_t i = 0; i < surface->GetBufferSize(); ++i) bytes[i] = uint8_t(i * 7 + (i >> 11));
+    const uint32_t size = surface->GetBufferSize();
+    for (uint32_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + (i >> 11));
     if (format == SurfaceFormat::Bgra32)
-        for (uint32_t i = 3; i < surface->GetBufferSize(); i += 4) bytes[i] = 255; // opaque
+        for (uint32_t i = 3; i < size; i += 4) bytes[i] = 255; // opaque
     return surface;
 }
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int32_t kReduceWidth = 720, kReduceHeight = 576;
+// The smoke run (bench/BenchSmoke.h) paints a quarter as wide and high, which holds the same colours.
+const int32_t kReduceWidth = BenchSmokeOr(720, 180), kReduceHeight = BenchSmokeOr(576, 144);
 
 // Smooth gradients quantised to `levels` steps across and down: levels x levels distinct colours.
 void Paint(WinPIPixmap& picture, int32_t levels) {

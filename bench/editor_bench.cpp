@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -144,9 +145,12 @@ public:
     EditorBase* Clone() const override { return new ProjectCopyEditor(*this); }
 };
 
-// Args: {program chains, tracks each, segments each}.
+// Args: {program chains, tracks each, segments each}; 10 program chains in the smoke run
+// (bench/BenchSmoke.h).
 #define PROJECT_BENCH_ARGS                                                                                   \
-    Args({100, 6, 50})->ArgNames({"pgcs", "tracks", "segments"})->Unit(benchmark::kMillisecond)
+    Args({BenchSmokeOr<int64_t>(100, 10), 6, 50})                                                            \
+        ->ArgNames({"pgcs", "tracks", "segments"})                                                           \
+        ->Unit(benchmark::kMillisecond)
 
 // A read project is bound with flags 10: its own table and every subtree below, dropping what no
 // key names. Each iteration binds a fresh plain copy (the copy is not timed).

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/fonts/tirrel/FontEngine.h"
@@ -138,10 +139,12 @@ double FreeTypeOutlineSeconds(const std::vector<uint32_t>& codes) {
 }
 
 // ftbench itself (freetype2-demos) rendering every glyph of the face at 48 pixels, in the same run: its
-// microseconds per glyph as the counter us_per_glyph.
+// microseconds per glyph as the counter us_per_glyph. It renders for a second, a tenth of one in the
+// smoke run (bench/BenchSmoke.h).
 void BM_FtbenchRender48(benchmark::State& state) {
-    const std::string out = ruskade_test::CommandOutput(std::string("ftbench -b c -s 48 -t 1 '") +
-                                                        ruskade_test::kDejaVuSans + "' 2>&1");
+    const std::string out =
+        ruskade_test::CommandOutput(std::string("ftbench -b c -s 48 -t ") + BenchSmokeOr("1", "0.1") + " '" +
+                                    ruskade_test::kDejaVuSans + "' 2>&1");
     const size_t at = out.find("Render");
     if (at == std::string::npos) {
         std::fprintf(stderr, "ftbench (freetype2-demos) did not run:\n%s\n", out.c_str());

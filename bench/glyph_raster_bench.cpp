@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/fonts/tirrel/FontEngine.h"
@@ -148,10 +149,12 @@ void BM_FreeTypeRender48(benchmark::State& state) {
 BENCHMARK(BM_FreeTypeRender48)->Unit(benchmark::kMicrosecond);
 
 // ftbench (freetype2-demos) rendering every glyph of the face at 48 pixels, in the same run: its
-// microseconds per glyph as the counter us_per_glyph.
+// microseconds per glyph as the counter us_per_glyph. It renders for a second, a tenth of one in the
+// smoke run (bench/BenchSmoke.h).
 void BM_FtbenchRender48(benchmark::State& state) {
-    const std::string out = ruskade_test::CommandOutput(std::string("ftbench -b c -s 48 -t 1 '") +
-                                                        ruskade_test::kDejaVuSans + "' 2>&1");
+    const std::string out =
+        ruskade_test::CommandOutput(std::string("ftbench -b c -s 48 -t ") + BenchSmokeOr("1", "0.1") + " '" +
+                                    ruskade_test::kDejaVuSans + "' 2>&1");
     const size_t at = out.find("Render");
     if (at == std::string::npos) {
         std::fprintf(stderr, "ftbench (freetype2-demos) did not run:\n%s\n", out.c_str());
@@ -224,7 +227,10 @@ void FinishEach(benchmark::State& state, uint32_t flags, bool bevel = false) {
     const std::vector<uint32_t> codes = Printable();
     GlyphSurface s;
     s.bevel = bevel;
-    for (uint32_t code : codes) s.Finish(engine, code, flags, 20.0); // warms what may be warmed
+    // Warms what may be warmed: of every code, of the first only in the smoke run (bench/BenchSmoke.h),
+    // whose one iteration finishes that one.
+    const size_t warmed = BenchSmoke() ? 1 : codes.size();
+    for (size_t k = 0; k < warmed; ++k) s.Finish(engine, codes[k], flags, 20.0);
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.Finish(engine, codes[i % codes.size()], flags, 20.0));
@@ -250,13 +256,14 @@ void BM_FinishWarmOutlinesBevel48(benchmark::State& state) {
 }
 BENCHMARK(BM_FinishWarmOutlinesBevel48)->Unit(benchmark::kMicrosecond);
 
-// Every glyph found in the grid cache, after 1,000 entries of other character flags.
+// Every glyph found in the grid cache, after 1,000 entries of other character flags (100 in the smoke
+// run).
 void BM_FinishCached48(benchmark::State& state) {
     FontEngine engine;
     OutlineCaches caches;
     glyphs::SetCacheSizes(64, 4, 8);
     GlyphSurface filler;
-    for (uint32_t n = 0; n < 1000; ++n) {
+    for (uint32_t n = 0; n < BenchSmokeOr(1000u, 100u); ++n) {
         filler.Finish(engine, 'a' + n % 26, (n + 1) << 16, 20.0);
         if (n % 64 == 63) filler.Open();
     }

@@ -1,7 +1,8 @@
 // Speed of the image file target: 1 GiB written through its stream (the ring, the mover thread and the
 // file) against plain write() calls of the same pieces into a host file, each reported also against
 // memcpy of the same number of bytes ("x_memcpy"); rates are of wall time, as the mover thread works
-// beside the producer. Anchor: a 111 MB bridge image in 0.24 s (about 460 MB/s).
+// beside the producer. Anchor: a 111 MB bridge image in 0.24 s (about 460 MB/s). The smoke run
+// (bench/BenchSmoke.h) writes 64 MiB, still many times the ring.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int64_t kImageBytes = int64_t{1} << 30;
+const int64_t kImageBytes = BenchSmokeOr(int64_t{1} << 30, int64_t{64} << 20);
 constexpr size_t kPieceBytes = size_t{1} << 20; // what the image builder writes at a time
 constexpr size_t kMemcpySampleBytes = size_t{64} << 20;
 constexpr int32_t kBenchRingBytes = 2621440;

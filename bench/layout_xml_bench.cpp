@@ -36,11 +36,12 @@
 
 namespace {
 
+// 100 chains of ten lines and 1,000 graphics; a tenth of each in the smoke run (bench/BenchSmoke.h).
 restrel::LayoutRecord* GeneratedLayout() {
     restrel::LayoutRecord* layout = restrel::ConstructLayout();
     if (!layout) return nullptr;
     restrel::SetLayerCount(layout, 1);
-    for (int c = 0; c < 100; ++c) {
+    for (int c = 0; c < BenchSmokeOr(100, 10); ++c) {
         const int32_t key = restrel::CreateChain(*layout, 0, 1);
         restrel::TextChain& chain = *restrel::FindChainOfObject(*layout, key);
         chain.tabs = {{0, 36.0 + c}, {2, 144.25}};
@@ -58,7 +59,7 @@ restrel::LayoutRecord* GeneratedLayout() {
             chain.lines.push_back(line);
         }
     }
-    for (int g = 0; g < 1000; ++g) {
+    for (int g = 0; g < BenchSmokeOr(1000, 100); ++g) {
         restrel::GE_RECORD* graphic =
             restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
         graphic->primitive = 17;
@@ -95,10 +96,11 @@ void BM_WriteLayoutXml(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLayoutXml)->Unit(benchmark::kMillisecond);
 
-// Seconds of one bare parse of the bytes (in the encoding) by Xerces-C's DOM parser, the best of a few.
+// Seconds of one bare parse of the bytes (in the encoding) by Xerces-C's DOM parser, the best of five
+// (of one in the smoke run, bench/BenchSmoke.h).
 double BareParseSeconds(const std::vector<uint8_t>& bytes, const char16_t* encoding = u"UTF-16LE") {
     double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < BenchSmokeOr(5, 1); ++i) {
         const auto start = std::chrono::steady_clock::now();
         xercesc::XercesDOMParser parser;
         xercesc::MemBufInputSource source(bytes.data(), bytes.size(), "bench", false);
@@ -238,10 +240,10 @@ void BM_ReadPeakMemory(benchmark::State& state) {
     state.counters["input_MB"] = double(text.size()) / double(1 << 20);
     state.counters["x_input"] = double(growth) * 1024.0 / double(text.size());
 }
-// 16 and 160 for each; 16 only in the smoke run.
+// 16 and 160 for each; 2 (200 KB, still short of the ids' limit) only in the smoke run.
 void ReadPeakSizes(benchmark::internal::Benchmark* run) {
     for (const int64_t kind : {0, 1}) {
-        run->Args({kind, 16});
+        run->Args({kind, BenchSmokeOr<int64_t>(16, 2)});
         if (!BenchSmoke()) run->Args({kind, 160});
     }
 }
@@ -448,7 +450,11 @@ void BM_RealFaceLineJoinedPerCharacter(benchmark::State& state) {
     state.counters["x_freetype"] = join / FreeTypeFillSeconds(text, 48, 1 << 30);
     LDTerminate();
 }
-BENCHMARK(BM_RealFaceLineJoinedPerCharacter)->Arg(10000)->Apply(BenchLargerArgs<100000>)->Apply(TimedOnce);
+// 1,000 characters, some twenty lines, in the smoke run.
+BENCHMARK(BM_RealFaceLineJoinedPerCharacter)
+    ->Arg(BenchSmokeOr(10000, 1000))
+    ->Apply(BenchLargerArgs<100000>)
+    ->Apply(TimedOnce);
 
 // A layout file of n free lines of DejaVu Sans 48, each a chain of its own, at n and 10n (10,000 and
 // 100,000 objects), loaded as the layout engine loads one (LDLoadLayout): per object (load_us, beside a

@@ -1,6 +1,7 @@
 // Speed of the MPEG map builder: ParseFile over an ffmpeg DVD program stream of about 90 MB (video,
 // MPEG audio, AC-3 and LPCM) into a fresh session file, against reading the same file in 64 KiB blocks
-// through the same 128 KiB buffered stream and doing nothing with the bytes.
+// through the same 128 KiB buffered stream and doing nothing with the bytes. The smoke run
+// (bench/BenchSmoke.h) makes 4 s of the stream instead of 80.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -32,8 +33,9 @@ struct MapBenchInput {
         const std::string host = drive.hostFolder() + "/ps.mpg";
         const std::string command =
             "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-            "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 80 "
-            "-map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -threads 1 -b:v 8M -maxrate 9M -bufsize "
+            "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+            std::string(BenchSmokeOr("80", "4")) +
+            " -map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -threads 1 -b:v 8M -maxrate 9M -bufsize "
             "1835k -g 15 "
             "-bf 2 -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 -f dvd '" +
             host + "'";

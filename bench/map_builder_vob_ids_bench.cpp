@@ -124,13 +124,14 @@ void BM_MapVOBIdsWithoutEntries(benchmark::State& state) {
 
 } // namespace
 
+// The smoke run (bench/BenchSmoke.h) parses a tenth of the smallest count.
 BENCHMARK(BM_MapVOBIdsWithEntries)
-    ->Arg(2000)
+    ->Arg(BenchSmokeOr(2000, 200))
     ->Apply(BenchLargerArgs<8000>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(2));
 BENCHMARK(BM_MapVOBIdsWithoutEntries)
-    ->Arg(8000)
+    ->Arg(BenchSmokeOr(8000, 800))
     ->Apply(BenchLargerArgs<16000, 32000>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(5));

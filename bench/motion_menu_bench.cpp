@@ -3,7 +3,9 @@
 // thumbnails of their linked clips, encoded at 6 Mbit/s through the MPEG video plug-in; beside
 // ffmpeg's one-thread MPEG-2 encode of the same background at the same size and bit rate. The
 // difference is the cost of reading the inputs and composing the menu. Counters give frames per
-// second of wall-clock time (the build waits on its inputs' threads, which CPU time would hide).
+// second of wall-clock time (the build waits on its inputs' threads, which CPU time would hide). The
+// smoke run (bench/BenchSmoke.h) builds a 3 s menu over a 3 s background, in which the 2 s thumbnails
+// still loop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "bench/BenchDrive.h"
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
+#include "bench/BenchSmoke.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
@@ -32,8 +35,9 @@
 namespace {
 
 constexpr uint32_t kMotionBenchBitRate = 6000000;
-// 10 s at 30000/1001.
-constexpr int kMotionBenchFrames = 299;
+// The menu's and its background's seconds, and their frames at 30000/1001 (299 of 10 s).
+const int kMotionBenchSeconds = BenchSmokeOr(10, 3);
+const int kMotionBenchFrames = kMotionBenchSeconds * 30000 / 1001;
 
 BenchDrive& MotionBenchDrive() {
     static BenchDrive drive("motion_menu_bench");
@@ -52,7 +56,8 @@ bool MakeMedia(const std::string& name, const std::string& source) {
 bool MotionBenchReady() {
     static const bool ready = [] {
         if (!MotionBenchDrive().mapped()) return false;
-        if (!MakeMedia("bg.mpg", "testsrc2=size=352x240:rate=30000/1001:duration=10") ||
+        if (!MakeMedia("bg.mpg", "testsrc2=size=352x240:rate=30000/1001:duration=" +
+                                     std::to_string(kMotionBenchSeconds)) ||
             !MakeMedia("a.mpg", "testsrc=size=128x96:rate=30000/1001:duration=2") ||
             !MakeMedia("b.mpg", "rgbtestsrc=size=128x96:rate=30000/1001:duration=2"))
             return false;
@@ -96,11 +101,12 @@ std::string MotionBenchProject() {
                              "TextLayer = { On = true; Text = \"Chapter " + std::to_string(i + 1) +
                                  "\"; }; " + Link("Cbg", ""));
     }
-    return "DR = { sessionFiles = { S = { SFType = 1; menu = { motionDuration = 10.0; MenuItems = [ " +
-           items + " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { }, " +
+    const std::string seconds = std::to_string(kMotionBenchSeconds) + ".0";
+    return "DR = { sessionFiles = { S = { SFType = 1; menu = { motionDuration = " + seconds +
+           "; MenuItems = [ " + items + " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { }, " +
            motionsource::Chain("Ca", "V", 2, 0.0, 2.0, 0.0) + ", " +
            motionsource::Chain("Cb", "V", 3, 0.0, 2.0, 0.0) + ", " +
-           motionsource::Chain("Cbg", "V", 1, 0.0, 10.0, 0.0) + " ]; }";
+           motionsource::Chain("Cbg", "V", 1, 0.0, double(kMotionBenchSeconds), 0.0) + " ]; }";
 }
 
 void BM_MotionMenuBuild10sNtsc(benchmark::State& state) {
@@ -109,7 +115,7 @@ void BM_MotionMenuBuild10sNtsc(benchmark::State& state) {
         return;
     }
     motionsource::TextProject project(MotionBenchProject(), 720, 480, "B:\\project.dvp");
-    if (!project.root || !project.AddStream("V", 1, 0x10001, 10.0, {"B:\\bg.mpg"}) ||
+    if (!project.root || !project.AddStream("V", 1, 0x10001, double(kMotionBenchSeconds), {"B:\\bg.mpg"}) ||
         !project.AddStream("V", 2, 0x10001, 2.0, {"B:\\a.mpg"}) ||
         !project.AddStream("V", 3, 0x10001, 2.0, {"B:\\b.mpg"})) {
         state.SkipWithError("the project could not be made");

@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "bench/AvcodecDvEncode.h"
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "bench/SwscaleBgra.h"
 #include "host/nostrel/Nostrel.h"
@@ -30,7 +31,8 @@ namespace {
 constexpr int32_t kWidth = 720;
 constexpr int32_t kHeight = 576;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
-constexpr int kDvFrames = 250;
+// 25 in the smoke run (bench/BenchSmoke.h), each frame the same work.
+const int kDvFrames = BenchSmokeOr(250, 25);
 constexpr int32_t kDvBytes = 144000;
 
 // A picture with gradients, edges and some noise (what a video frame holds); alpha 255, 0 or random

@@ -3,7 +3,11 @@
 // importer loads them), beside ImageMagick's -distort SRT of the same cameras on one thread (its
 // default resampling and plain bilinear; four frames per run of convert, reading a memory-mapped copy
 // of the still, so that its start-up counts little); and the pyramid of that still beside a memcpy of
-// its pixels.
+// its pixels. The counter "level" is the pyramid level a camera's frame is drawn from (0: the still).
+// The smoke run (bench/BenchSmoke.h) draws the scene at half its size, 960 x 540 frames of a 2000 x 1500
+// still: a camera's magnification (the frame's width times its scale over the still's height) is the
+// same, so each camera draws from the same level as at full size, the first from a reduced one; and
+// one frame per run of convert.
 #include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/BenchSmoke.h"
@@ -69,10 +73,10 @@ void StoreMachineString(const char* name, const std::string& value) {
     win32::RegCloseKey(key);
 }
 
-constexpr int kFrameWidth = 1920;
-constexpr int kFrameHeight = 1080;
-constexpr int kStillWidth = 4000;
-constexpr int kStillHeight = 3000;
+const int kFrameWidth = BenchSmokeOr(1920, 960);
+const int kFrameHeight = BenchSmokeOr(1080, 540);
+const int kStillWidth = BenchSmokeOr(4000, 2000);
+const int kStillHeight = BenchSmokeOr(3000, 1500);
 
 // A registry and an installation folder of this process, the still ffmpeg makes (and its copy in
 // ImageMagick's memory-mapped form), and a project over it. The application object comes first, so
@@ -143,7 +147,7 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     scene.kernel->SetCamera(kCameras[state.range(0)]);
-    std::vector<uint8_t> pixels(size_t{kFrameWidth} * kFrameHeight * 4);
+    std::vector<uint8_t> pixels(size_t(kFrameWidth) * kFrameHeight * 4);
     FXSBuffer target{1, kFrameWidth, kFrameHeight, kFrameWidth * 4, 32, pixels.data()};
     for (auto _ : state) {
         if (scene.project->RenderFrame(0, &target, 0, 0, scene.kernel.get()) != 0) {
@@ -153,6 +157,7 @@ void BM_RenderFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["level"] = scene.project->ChooseLevel(scene.project->Magnification(0));
 }
 BENCHMARK(BM_RenderFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -172,17 +177,17 @@ void BM_DistortSrtMagick(benchmark::State& state) {
     std::snprintf(srt, sizeof srt, "%.4f,%.4f %.6f %.4f %d,%d", camera.pX * kStillWidth,
                   camera.pY * kStillHeight, scale, -camera.turn * 180 / M_PI, kFrameWidth / 2,
                   kFrameHeight / 2);
-    constexpr int kFramesPerRun = 4;
+    const int framesPerRun = BenchSmokeOr(4, 1);
     std::string command = "/usr/bin/convert -limit thread 1 '" + (scene.folder / "still.mpc").string() +
                           "' -virtual-pixel background -background black" +
                           (state.range(1) == 1 ? " -filter point -interpolate bilinear" : "") +
                           " -define distort:viewport=" + std::to_string(kFrameWidth) + "x" +
                           std::to_string(kFrameHeight) + "+0+0";
-    for (int n = 0; n < kFramesPerRun; ++n) {
+    for (int n = 0; n < framesPerRun; ++n) {
         command += " \\( -clone 0 -distort SRT '" + std::string(srt) + "' \\)";
     }
     command += " -delete 0 null:";
-    RunShellTimed(state, command, kFramesPerRun);
+    RunShellTimed(state, command, framesPerRun);
 }
 BENCHMARK(BM_DistortSrtMagick)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
@@ -197,7 +202,7 @@ void BM_BuildPyramid(benchmark::State& state) {
         return;
     }
     CPzProject& project = *scene.project;
-    RunAgainstMemcpy(state, size_t(4000) * 3000 * 4, [&project] {
+    RunAgainstMemcpy(state, size_t(kStillWidth) * kStillHeight * 4, [&project] {
         project.pyramidSource = nullptr; // built again from the source
         project.BuildPyramid();
     });

@@ -1,7 +1,7 @@
 // Speed of the program stream and PES parsers: a 100 MB DVD-like program stream (navigation, video, MPEG
 // audio and AC-3 packs of 2048 bytes) pushed in 64 KiB blocks through the program stream parser with its
 // PES, private stream 1 and private stream 2 parsers, against the framework's bare start-code scan of
-// the same blocks.
+// the same blocks. The smoke run (bench/BenchSmoke.h) makes 10 MB of the stream.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/streams/mpeg/ProgramStreamParser.h"
 
 namespace {
@@ -17,8 +18,8 @@ namespace {
 using namespace MPEGSystemStreamParser;
 
 constexpr size_t kPackSize = 2048;
-constexpr size_t kPacks = size_t(100) * 1000 * 1000 / kPackSize;
-constexpr size_t kStreamBytes = kPacks * kPackSize;
+const size_t kPacks = BenchSmokeOr<size_t>(100, 10) * 1000 * 1000 / kPackSize;
+const size_t kStreamBytes = kPacks * kPackSize;
 constexpr size_t kBlockBytes = size_t(64) << 10;
 
 struct MadePS {

@@ -1,5 +1,6 @@
 // Speed of the push-parser state machine: Consume finding every start code of 64 MB offered in 64 KiB
-// blocks, against a plain memchr scan for the same start codes over the same blocks.
+// blocks, against a plain memchr scan for the same start codes over the same blocks; 8 MB in the smoke
+// run (bench/BenchSmoke.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,11 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/streams/mpeg/PushParser.h"
 
 namespace {
 
-constexpr size_t kStreamSize = size_t(64) << 20;
+const size_t kStreamSize = BenchSmokeOr<size_t>(64, 8) << 20;
 constexpr size_t kBlockSize = size_t(64) << 10;
 
 // Random bytes (a zero byte every 256 on average, as in compressed payload) with a start code every

@@ -2,7 +2,8 @@
 // extracting the whole sound as 44.1 kHz 16-bit stereo and taking the picture at 10 s after opening,
 // beside ffmpeg doing the same to the same file in the same run (its times include starting the program,
 // so they are upper bounds of the library's own work). Faster than real time means under 60 s for the
-// extraction.
+// extraction. The smoke run (bench/BenchSmoke.h) makes and extracts 12 s, which still hold the picture
+// at 10 s.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 
 namespace {
+
+// The movie's seconds.
+const int kMovieSeconds = BenchSmokeOr(60, 12);
 
 // The movie, made once per run in the temporary folder; empty when ffmpeg could not make it.
 const std::string& BenchMovie() {
@@ -22,10 +27,11 @@ const std::string& BenchMovie() {
         const std::string file = (std::filesystem::temp_directory_path() /
                                   ("quicktime_decoder_bench-" + std::to_string(getpid()) + ".mov"))
                                      .string();
-        const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=30:duration=60 "
-                                    "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 "
-                                    "-threads 1 -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le '" +
-                                    file + "'";
+        const std::string seconds = std::to_string(kMovieSeconds);
+        const std::string command =
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=30:duration=" + seconds +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + seconds +
+            " -ac 2 -threads 1 -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le '" + file + "'";
         return std::system(command.c_str()) == 0 ? file : std::string();
     }();
     return path;
@@ -44,8 +50,8 @@ void BM_QuickTimeExtractAudioRange60s(benchmark::State& state) {
     }
     for (auto _ : state) {
         int64_t bytes = 0;
-        if (decoder.ExtractAudioRange(2, 44100, 16, 0.0, 60.0, CountSoundBytes, &bytes, nullptr, nullptr) !=
-            0) {
+        if (decoder.ExtractAudioRange(2, 44100, 16, 0.0, double(kMovieSeconds), CountSoundBytes, &bytes,
+                                      nullptr, nullptr) != 0) {
             state.SkipWithError("extraction failed");
             return;
         }

@@ -73,7 +73,9 @@ using Lumaret::Implementation::LayoutRecInterface;
 
 // 250 frames of a roll three pages of 720 × 576 tall, drawn by the document library (rectangles of the
 // default look), its page renders included: one iteration makes the sequence and draws every frame.
+// The smoke run (bench/BenchSmoke.h) rolls the three pages by in 50 frames.
 void BM_RollOfThreePagesWithPageRenders(benchmark::State& state) {
+    const uint32_t frames = BenchSmokeOr(250u, 50u);
     LDInitialize();
     LayoutRecInterface* const layout = CreateLayoutRec(720, 576, 1.0, 1);
     for (int n = 0; n < 9; ++n) {
@@ -87,8 +89,8 @@ void BM_RollOfThreePagesWithPageRenders(benchmark::State& state) {
     std::vector<uint8_t> frame(720 * 576 * 4);
     for (auto _ : state) {
         Lumaret::SequenceRenderState* const sequence =
-            roll.CreateSequenceEx(layout, 10, 250, 15, 15, false, false);
-        for (uint32_t f = 0; f < 250; ++f) sequence->RenderFrame(frame.data(), 720, 576, 720 * 4, f);
+            roll.CreateSequenceEx(layout, 10, frames, 15, 15, false, false);
+        for (uint32_t f = 0; f < frames; ++f) sequence->RenderFrame(frame.data(), 720, 576, 720 * 4, f);
         benchmark::DoNotOptimize(frame.data());
         sequence->Release();
     }

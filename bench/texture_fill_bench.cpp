@@ -1,7 +1,8 @@
 // Picture fills and logo outlines: TextureSourcePixel over a 720 x 576 area, unturned and turned,
 // beside a plain copy of the same bytes (a fill should cost a few ns per pixel, against FreeType's
 // 4.7-5.3 µs per 48-pixel glyph in font_handler_bench); and tracing a 512 x 512 logo and a 512 x 512
-// checkerboard, the worst case of the tracer's open-contour searches.
+// checkerboard, the worst case of the tracer's open-contour searches (128 x 128 in the smoke run,
+// bench/BenchSmoke.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/BenchSmoke.h"
 #include "bench/MemcpyRatio.h"
 #include "title/document/model/References.h"
 #include "title/document/rendering/LogoOutlines.h"
@@ -77,12 +79,13 @@ void BM_TextureFillTurned(benchmark::State& state) {
 BENCHMARK(BM_TextureFillTurned)->Unit(benchmark::kMillisecond);
 
 void Trace(benchmark::State& state, bool checkerboard) {
-    restrel::GrayBitmap* b = restrel::CreateGrayBitmap(512, 512);
-    for (int32_t y = 0; y < 512; ++y)
-        for (int32_t x = 0; x < 512; ++x) {
+    const int32_t size = checkerboard ? BenchSmokeOr(512, 128) : 512;
+    restrel::GrayBitmap* b = restrel::CreateGrayBitmap(size, size);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
             const double r = std::hypot(x - 255.5, y - 255.5);
             const bool inside = checkerboard ? ((x ^ y) & 1) != 0 : (r < 240 && r > 120) || r < 60;
-            b->data[y * 512 + x] = inside ? 255 : 0;
+            b->data[y * size + x] = inside ? 255 : 0;
         }
     for (auto _ : state) {
         restrel::TracedOutline* outline = restrel::TraceOutline(b, 250.9);

@@ -187,9 +187,10 @@ BENCHMARK(BM_RenderStackedLinesPerGlyph)
     ->Unit(benchmark::kMillisecond);
 
 // Typing into a word-wrapped box 400 pixels wide: each keystroke inserts one character at the end and
-// flows the chain.
+// flows the chain. The smoke run (bench/BenchSmoke.h) types 100, some four lines.
 void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
     StartLibrary();
+    const int keystrokes = BenchSmokeOr(1000, 100);
     const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,13 +210,13 @@ void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
         line->characters.back().textDescription = td;
         restrel::ObjectOffset at{line->id, 0};
         state.ResumeTiming();
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < keystrokes; ++i)
             at = restrel::InsertText(*layout, at, &words[size_t(i) % words.size()], 1, 0);
         state.PauseTiming();
         LDDestroyLayout(layout);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+    state.SetItemsProcessed(int64_t(state.iterations()) * keystrokes);
     LDTerminate();
 }
 BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
@@ -236,7 +237,8 @@ std::u16string Paste(size_t units) {
 
 void BM_Paste10KIntoBoxChain(benchmark::State& state) {
     StartLibrary();
-    const std::u16string text = Paste(10240);
+    // 1 KB, some forty lines, in the smoke run.
+    const std::u16string text = Paste(BenchSmokeOr<size_t>(10240, 1024));
     for (auto _ : state) {
         state.PauseTiming();
         LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);

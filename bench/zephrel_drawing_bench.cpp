@@ -5,8 +5,12 @@
 #include <pixman.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <random>
+#include <tuple>
+#include <vector>
 
 #include "bench/MemcpyRatio.h"
 #include "video/bitmap/Drawing.h"
@@ -23,11 +27,20 @@ struct ImageDeleter {
 };
 using Image = std::unique_ptr<bmp_image, ImageDeleter>;
 
+// A new image of seeded random bytes. The bytes of each size and format are drawn once per program and
+// copied into every image asked for: drawing them cost more than most of the benchmarks.
 Image Seeded(int32_t width, int32_t height, int32_t format, int32_t flags = 4) {
     Image image(zephrel::CreateImage(width, height, format, flags));
-    std::mt19937 random(uint32_t(width + format));
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int64_t i = 0; i < int64_t(image->stride) * height; ++i) image->pixels[i] = uint8_t(byte(random));
+    const size_t size = size_t(image->stride) * size_t(height);
+    static std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, std::vector<uint8_t>> drawn;
+    std::vector<uint8_t>& bytes = drawn[{width, height, format, flags}];
+    if (bytes.size() != size) {
+        bytes.resize(size);
+        std::mt19937 random(uint32_t(width + format));
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(byte(random));
+    }
+    std::memcpy(image->pixels, bytes.data(), size);
     return image;
 }
 

@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
@@ -35,14 +37,25 @@ void FillWaves(bmp_image* image) {
                 uint8_t(128 + 60 * std::sin(x * 0.05 + y * 0.03));
 }
 
+// The waves of that size and format, made once per program: the warps only read them, and the
+// filling of the largest cost more than the warps.
+const bmp_image* WaveStill(int32_t width, int32_t height, int32_t format) {
+    static std::map<std::tuple<int32_t, int32_t, int32_t>, Image> stills;
+    Image& still = stills[{width, height, format}];
+    if (!still) {
+        still.reset(zephrel::CreateImage(width, height, format, 4));
+        FillWaves(still.get());
+    }
+    return still.get();
+}
+
 // Arguments: format (0 YUY2, 1 32-bit colour), shrink (1 or 4), level (0 or 4), affine (0 or 1).
 void BM_Warp(benchmark::State& state) {
     const int32_t format = int32_t(state.range(0)), shrink = int32_t(state.range(1));
     const bool affine = state.range(3) != 0;
     Image frame(zephrel::CreateImage(kWidth, kHeight, format, 4));
     Image weight(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
-    Image still(zephrel::CreateImage(kWidth * shrink, kHeight * shrink, format, 4));
-    FillWaves(still.get());
+    const bmp_image* still = WaveStill(kWidth * shrink, kHeight * shrink, format);
     // Slightly less source than frame across and down: slot 1 at 1:1, slot 19 at 4:1.
     const float u = 0.96f * float(kWidth * shrink), v = 0.96f * float(kHeight * shrink),
                 far = affine ? 1.0f : 0.95f;
@@ -52,8 +65,8 @@ void BM_Warp(benchmark::State& state) {
                           {0, v, 1.0f, 18.75f, 572.25f}};
     zephrel::select_kernels(int32_t(state.range(2)));
     RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
-        zephrel::MapPolygon(frame.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(still.get()), 0,
-                            quad, 4, 0);
+        zephrel::MapPolygon(frame.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(still), 0, quad,
+                            4, 0);
         benchmark::DoNotOptimize(frame->pixels);
     });
     zephrel::select_kernels(zephrel::detect_processor_level(win32::HostCpuidSource()));
@@ -82,8 +95,7 @@ void BM_DepthWarp(benchmark::State& state) {
     const bool nearer = state.range(1) != 0;
     Image frame(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
     Image depth(zephrel::CreateImage(kWidth, kHeight, 3, 4));
-    Image still(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
-    FillWaves(still.get());
+    const bmp_image* still = WaveStill(kWidth, kHeight, zephrel::kFormatRgbq);
     const float nearest = 1e30f;
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
@@ -93,7 +105,7 @@ void BM_DepthWarp(benchmark::State& state) {
     zephrel::select_kernels(int32_t(state.range(0)));
     RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
         if (!nearer) std::memset(depth->pixels, 0, size_t(depth->stride) * kHeight);
-        zephrel::MapPolygon(frame.get(), nullptr, depth.get(), reinterpret_cast<uintptr_t>(still.get()), 0,
+        zephrel::MapPolygon(frame.get(), nullptr, depth.get(), reinterpret_cast<uintptr_t>(still), 0,
                             quad.data(), 4, 0);
         benchmark::DoNotOptimize(frame->pixels);
     });
@@ -145,9 +157,8 @@ BENCHMARK(BM_PixmanProjectiveBilinear)->Unit(benchmark::kMicrosecond);
 
 // A scalar bilinear loop in double precision over the frame, each pixel's position divided anew.
 void BM_DoubleBilinear(benchmark::State& state) {
-    Image still(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
+    const bmp_image* still = WaveStill(kWidth, kHeight, zephrel::kFormatRgbq);
     Image frame(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
-    FillWaves(still.get());
     RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x) {
