@@ -29,11 +29,14 @@ set(CORVANE_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity file of a t
 set(CORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the GoogleTest programs (e.g. -O0 -g0)")
 set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
 # The sanitizer builds compile everything without optimisation (cheapest to build), but most of their tests'
-# run time is spent in a few libraries that do the heavy work on pictures, sound and streams: those
-# (CORVANE_HOT_LIBRARIES) get these extra flags (the presets: -O1), under the same sanitizers and warnings.
-# Each is a library whose tests' time saved is larger than the time its optimised build adds.
+# run time is spent in a few libraries that do the heavy work on pictures, sound and streams, or that
+# every edit of a title goes through (the title framework's keyed structures, locks and transactions):
+# those (CORVANE_HOT_LIBRARIES) get these extra flags (the presets: -O1), under the same sanitizers and
+# warnings. Each is a library whose tests' time saved is larger than the time its optimised build adds.
 set(CORVANE_HOT_CXX_FLAGS "" CACHE STRING "Extra compile flags of the libraries CORVANE_HOT_LIBRARIES names (e.g. -O1)")
-set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media outside_gdi outside_direct3d vcd_disc_parts video_zqp video_zkl outside_morlane)
+set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media outside_gdi outside_direct3d vcd_disc_parts
+    video_zqp video_zkl outside_morlane title_framework video_bitmap video_panzoom_global audio_reverb
+    outside_vst2)
 # A tree that runs only some of the test programs (CORVANE_RUN_TARGETS; CI's optimised tree) gives the
 # libraries that none of those programs reaches these flags (CI: -O0): optimising code that tree never
 # runs checks nothing. The benchmarks that are measured build in a tree of their own (preset release).
