@@ -25,7 +25,10 @@ set(CORVANE_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity file of a t
 # without debug information: test bodies are large and simple, generating optimised code for them is most
 # of the build's time and their line tables a fifth of the rest, and a failure names its test's file and
 # line through GoogleTest anyway; the engine code they drive keeps its own flags (and its lines in a
-# sanitizer's report).
+# sanitizer's report). The ci preset also builds the test bodies without UndefinedBehaviorSanitizer's
+# checks (a quarter of their compile time): every library, stand-in and module they drive keeps them,
+# AddressSanitizer still checks what the tests hand the engines and read back, and the dev preset's
+# programs build their tests with both.
 set(CORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the GoogleTest programs (e.g. -O0 -g0)")
 set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
 # The sanitizer builds compile everything without optimisation (cheapest to build), but most of their tests'
@@ -296,7 +299,41 @@ function(corvane_test_flags target)
   if(CORVANE_TEST_CXX_FLAGS)
     separate_arguments(flags UNIX_COMMAND "${CORVANE_TEST_CXX_FLAGS}")
     target_compile_options(${target} PRIVATE ${flags})
+    set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_PROGRAMS ${target})
   endif()
+endfunction()
+
+# Where the test programs' flags leave sanitizers out of the test bodies (and the benchmarks' own code,
+# which takes the same flags), the engine sources a test program compiles in itself (a module's entry
+# points tested in-process) get them back, each in a compile unit of its own: only the programs' own
+# code goes without. Called once, at the end of the top
+# folder's CMakeLists.txt, when every program has its sources.
+function(corvane_test_engine_sources)
+  if(NOT CORVANE_SANITIZE OR NOT CORVANE_TEST_CXX_FLAGS MATCHES "-fno-sanitize=")
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY CORVANE_TEST_PROGRAMS)
+  foreach(target IN LISTS programs)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<" OR source MATCHES "(^|/)tests(_alone)?/[^/]*$" OR NOT source MATCHES "\\.(cpp|cc|c)$")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE "${source}")
+        set(source "${folder}/${source}")
+      endif()
+      # The benchmarks' own sources and what the build generates (resources, the precompiled header's
+      # unit) are the programs' own code too.
+      string(FIND "${source}" "${CMAKE_BINARY_DIR}/" generated)
+      string(FIND "${source}" "${PROJECT_SOURCE_DIR}/bench/" benchmark)
+      if(generated EQUAL 0 OR benchmark EQUAL 0)
+        continue()
+      endif()
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                                  COMPILE_OPTIONS "-fsanitize=${CORVANE_SANITIZE}")
+    endforeach()
+  endforeach()
 endfunction()
 
 # Leaks inside outside libraries that are not ours to free (cmake/lsan-suppressions.txt).
