@@ -170,20 +170,23 @@ TEST_F(WindowsTest, TheClassLockFileOfAWindowNeverDestroyedGoesWithTheProcess) {
 TEST(ClassLocksAcrossProcesses, AskingForAWindowNeverGetsInTheWayOfAProcessTakingItsClass) {
     constexpr const char* kClass = "ProbedClassWindow";
     // A process that ended early has closed its pipe: the write to it fails instead of ending this one.
-    struct sigaction ignore {
-    }, before{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
-    // The askers go with the test, however it ends.
+    // The askers and the signal's handling go back with the test, however it ends.
     struct Askers {
         std::vector<pid_t> pids;
+        struct sigaction before {};
+        bool ignoring = false;
         ~Askers() {
             for (const pid_t asker : pids) {
                 ::kill(asker, SIGKILL);
                 ::waitpid(asker, nullptr, 0);
             }
+            if (ignoring) ::sigaction(SIGPIPE, &before, nullptr);
         }
     } askerProcesses;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &askerProcesses.before), 0);
+    askerProcesses.ignoring = true;
     std::vector<pid_t>& askers = askerProcesses.pids;
     for (int i = 0; i < 3; ++i) {
         const pid_t asker = ::fork();
@@ -232,7 +235,6 @@ TEST(ClassLocksAcrossProcesses, AskingForAWindowNeverGetsInTheWayOfAProcessTakin
                                (seen ? "" : ", its window not found");
         }
     }
-    ::sigaction(SIGPIPE, &before, nullptr);
     EXPECT_EQ(failures, 0) << firstFailure;
     EXPECT_EQ(found, kRounds);
 }
