@@ -50,11 +50,12 @@ struct TrackTally {
     // Every sample the sizes count must have a duration (the two tables count the same samples). A
     // track with no durations table at all is left to the reader, which takes it as a broken track
     // and gives it no samples (setting nothing aside for them); the movie's other tracks are read.
-    // Samples of one size for all, which the table does not list, must fit the file's `fileBytes`
-    // together (the reader sets aside an entry for each); sound counts sample frames, not stored
+    // Samples of one size for all, which the table does not list, are no more than the file's
+    // `fileBytes` (each holds a byte at least; the reader sets aside an entry for each, and a file cut
+    // off in its samples is still read as far as it goes); sound counts sample frames, not stored
     // samples, and its reader sets aside an entry per chunk.
     bool Consistent(uint64_t fileBytes) const {
-        if (sized && !sound && sampleBytes != 0 && sizedSamples > fileBytes / sampleBytes) return false;
+        if (sized && !sound && sampleBytes != 0 && sizedSamples > fileBytes) return false;
         return !sized || !timed || sizedSamples <= timedSamples;
     }
 };

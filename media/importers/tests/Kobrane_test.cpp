@@ -1320,6 +1320,25 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
          },
          true},
         {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
+        // Samples a little over 196,608 units long once the media, its scale finer than a movie time
+        // holds, is counted in the default scale: each sample is walked once.
+        {"no-whole-units.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stts + 20, 0x40000001);
+             PutBe32(b, mdhd + 20, 3276800);
+             PutBe32(b, mdhd + 24, 0x7FFFFFFF);
+             std::memcpy(b.data() + edts + 4, "free", 4);
+         },
+         true},
+        // One size for all and a million samples with as many durations, in a file of a few
+        // kilobytes: more samples than the file has bytes.
+        {"one-size-past-the-file.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stsz + 12, 1000);
+             PutBe32(b, stsz + 16, 1000000);
+             PutBe32(b, stts + 16, 1000000);
+         },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1345,6 +1364,51 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         if (opened == host::kImportOk)
             EXPECT_EQ(Report(*testHost_, row.name).rfind("answer", 0), std::string::npos);
     }
+}
+
+// A movie whose samples are no whole number of media units long (just over 2^30 units each in a scale
+// finer than a movie time holds, counted in the default scale): the frame-size list holds each sample
+// once, its size as ffprobe reads the packet, after one sample-reference call a sample.
+TEST_F(KobraneTest, ListsEachSampleOnceWhenSamplesAreNoWholeNumberOfUnitsLong) {
+    const std::string made =
+        Make("units.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    std::vector<uint8_t> bytes = Bytes(made);
+    const size_t stts = AtomOf(bytes, "stts"), mdhd = AtomOf(bytes, "mdhd"), edts = AtomOf(bytes, "edts");
+    ASSERT_GT(stts, 0u);
+    ASSERT_GT(mdhd, 0u);
+    ASSERT_GT(edts, 0u);
+    PutBe32(bytes, stts + 20, 0x40000001);
+    PutBe32(bytes, mdhd + 20, 3276800);
+    PutBe32(bytes, mdhd + 24, 0x7FFFFFFF);
+    std::memcpy(bytes.data() + edts + 4, "free", 4);
+    WriteFile("units-damaged.mov", bytes);
+    std::istringstream probed(vfw::testing::Run("ffprobe -v quiet -select_streams v -show_entries packet=size "
+                                                "-of csv=p=0 '" +
+                                                (Scratch() / "units-damaged.mov").string() + "'"));
+    std::vector<uint32_t> packets;
+    for (std::string line; std::getline(probed, line);) packets.push_back(uint32_t(std::atol(line.c_str())));
+    ASSERT_EQ(packets.size(), 3u);
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\units-damaged.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    host::ImportFrameSizeRec sizes{};
+    sizes.privateData = file.privateCell;
+    qt::ResetMediaCallsForTesting();
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    const std::vector<std::string> calls = qt::MediaCallsForTesting();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetMediaSampleReference"), 3);
+    ASSERT_EQ(sizes.listBytes, 3 * 8);
+    std::vector<uint8_t> list(size_t(sizes.listBytes));
+    sizes.list = list.data();
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    ASSERT_EQ(sizes.listBytes, 3 * 8);
+    for (size_t i = 0; i < 3; ++i) {
+        uint32_t size = 0;
+        for (int k = 3; k >= 0; --k) size = size << 8 | list[i * 8 + 4 + size_t(k)];
+        EXPECT_EQ(size, packets[i]) << i;
+    }
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 // A track with a sizes table and no durations table (its 'stts' made a 'free' atom) is a broken track
