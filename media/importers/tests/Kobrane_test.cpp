@@ -1411,6 +1411,36 @@ TEST_F(KobraneTest, ListsEachSampleOnceWhenSamplesAreNoWholeNumberOfUnitsLong) {
     EXPECT_EQ(Close(file), host::kImportOk);
 }
 
+// A picture track without its media header takes the movie's units (here 512 a second, a frame of 4,
+// 128 frames a second) and its length from the movie's, stated as 2^31 - 1 units: about 48 days, more
+// frames of 4 units than 32 bits hold in the normalised scale. The description holds the length as a
+// whole number of frames, as long as 32 bits allow.
+TEST_F(KobraneTest, DescribesAMovieLongerThan32BitsOfFramesAsLongAsTheyHold) {
+    const std::string made = Make("long.mov", "-f lavfi -i testsrc=size=64x48:rate=128 -f lavfi -i "
+                                              "sine=sample_rate=8000 -t 0.1 -c:v mjpeg -pix_fmt yuvj420p "
+                                              "-c:a pcm_s16be");
+    ASSERT_FALSE(made.empty());
+    std::vector<uint8_t> bytes = Bytes(made);
+    // ffmpeg writes the picture track first: its media header and durations come before the sound's.
+    const size_t mvhd = AtomOf(bytes, "mvhd"), mdhd = AtomOf(bytes, "mdhd"), stts = AtomOf(bytes, "stts");
+    ASSERT_GT(mvhd, 0u);
+    ASSERT_GT(mdhd, 0u);
+    ASSERT_GT(stts, 0u);
+    PutBe32(bytes, mvhd + 20, 512);
+    PutBe32(bytes, mvhd + 24, 0x7FFFFFFF);
+    std::memcpy(bytes.data() + mdhd + 4, "free", 4);
+    PutBe32(bytes, stts + 20, 4);
+    WriteFile("long-damaged.mov", bytes);
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\long-damaged.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    ASSERT_GT(file.info.frameDuration, 0);
+    EXPECT_GT(file.info.videoDuration, INT32_MAX - file.info.frameDuration);
+    EXPECT_EQ(file.info.videoDuration % file.info.frameDuration, 0);
+    ReadFirstRawFrame(file);
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
 // A track with a sizes table and no durations table (its 'stts' made a 'free' atom) is a broken track
 // to ffprobe, which opens the movie, gives that track no samples and reads the others whole; so does
 // the importer. Without the sound track's durations the pictures are all there and the sound is
