@@ -302,8 +302,8 @@ TEST(AviFile, AStreamStartPastWhatTheFileHoldsLeavesTheFramesOfItsChunks) {
 }
 
 // A text list before the samples that states more bytes than the file holds (as does its one text) is
-// refused: the demuxer would set aside what the text states, 100 megabytes here, for a file of 50
-// kilobytes.
+// refused from the chunk headers, before the demuxer sets aside what the text states (100 megabytes
+// here, for a file of 50 kilobytes) and reads on to the file's end for it.
 TEST(AviFile, ATextListPastTheFilesEndIsRefused) {
     std::vector<uint8_t> bytes =
         Bytes(Make("texts.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -t 0.2 -c:v rawvideo -pix_fmt bgr24 "
@@ -326,6 +326,7 @@ TEST(AviFile, ATextListPastTheFilesEndIsRefused) {
     std::unique_ptr<AviFile> file;
     EXPECT_EQ(AviFile::Open(source, file), kAviErrBadFormat);
     EXPECT_EQ(file, nullptr);
+    EXPECT_LT(source.BytesRead(), int64_t(bytes.size()) / 4);
 }
 
 TEST(AviFile, FileLibraryStartsAndEndsCounted) {
