@@ -30,9 +30,8 @@ bool ReadAtomHeader(std::ifstream& file, uint64_t at, uint64_t end, AtomHeader& 
 // sizes table counts no more samples than its durations table gives durations (the reader sets aside an
 // index entry for every sample counted, also when all have one size and the table holds no entry), and
 // whether such samples of one size for all are no more than the file has bytes (sound, counted in
-// sample frames, excepted). A track with sizes and no durations table passes: the reader gives such a track no
-// samples.
-// Atoms cut off by the file's end are taken as far as the file goes. True for a file without such
+// sample frames, excepted). A track with sizes and no durations table passes: the reader gives such a track
+// no samples. Atoms cut off by the file's end are taken as far as the file goes. True for a file without such
 // tables.
 bool SampleTablesFit(const std::string& path);
 

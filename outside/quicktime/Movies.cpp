@@ -684,8 +684,7 @@ void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, 
     // The last sample starting at or before the time: the one whose rounded start is not past it. The
     // estimate is then checked against the starts themselves (a step or two at most). A file's units
     // can make the number pass 32 bits: it is held at the last sample number there is.
-    int64_t number =
-        int64_t(std::clamp(std::floor((double(time) + 0.5) / units), 0.0, double(INT32_MAX)));
+    int64_t number = int64_t(std::clamp(std::floor((double(time) + 0.5) / units), 0.0, double(INT32_MAX)));
     for (int step = 0; step < 4 && number > 0 && SampleStart(number, units) > time; ++step) --number;
     for (int step = 0; step < 4 && number < INT32_MAX && SampleStart(number + 1, units) <= time; ++step)
         ++number;

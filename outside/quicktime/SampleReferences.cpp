@@ -214,8 +214,10 @@ void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fix
         int low = 0, high = count;
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (before(startOf(middle))) low = middle + 1;
-            else high = middle;
+            if (before(startOf(middle)))
+                low = middle + 1;
+            else
+                high = middle;
         }
         return low;
     };

@@ -1383,9 +1383,10 @@ TEST_F(KobraneTest, ListsEachSampleOnceWhenSamplesAreNoWholeNumberOfUnitsLong) {
     PutBe32(bytes, mdhd + 24, 0x7FFFFFFF);
     std::memcpy(bytes.data() + edts + 4, "free", 4);
     WriteFile("units-damaged.mov", bytes);
-    std::istringstream probed(vfw::testing::Run("ffprobe -v quiet -select_streams v -show_entries packet=size "
-                                                "-of csv=p=0 '" +
-                                                (Scratch() / "units-damaged.mov").string() + "'"));
+    std::istringstream probed(
+        vfw::testing::Run("ffprobe -v quiet -select_streams v -show_entries packet=size "
+                          "-of csv=p=0 '" +
+                          (Scratch() / "units-damaged.mov").string() + "'"));
     std::vector<uint32_t> packets;
     for (std::string line; std::getline(probed, line);) packets.push_back(uint32_t(std::atol(line.c_str())));
     ASSERT_EQ(packets.size(), 3u);

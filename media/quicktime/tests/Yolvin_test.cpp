@@ -797,8 +797,8 @@ protected:
         std::ifstream in(made, std::ios::binary);
         const std::string content = streamrest::ReadRest(in);
         bytes_.assign(content.begin(), content.end());
-        std::istringstream lines(RunTool(
-            "ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 " + made));
+        std::istringstream lines(
+            RunTool("ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 " + made));
         for (std::string line; std::getline(lines, line);) sizes_.push_back(std::atoi(line.c_str()));
     }
     void TearDown() override { qtDisposeMovie(movie_); }
@@ -852,8 +852,8 @@ TEST_F(YolvinDamagedMovie, SamplesOfNoWholeNumberOfUnitsFollowEachOtherToTheEnd)
     for (int step = 0; step < 10; ++step) {
         int32_t offset = 0, size = 0;
         qt::TimeValue start = -1, duration = 0;
-        if (qtGetMediaSampleReference(media, &offset, &size, at, &start, &duration, nullptr, nullptr, 1, nullptr,
-                                      nullptr) != qt::noErr)
+        if (qtGetMediaSampleReference(media, &offset, &size, at, &start, &duration, nullptr, nullptr, 1,
+                                      nullptr, nullptr) != qt::noErr)
             break;
         EXPECT_EQ(start, at) << step;
         EXPECT_GE(duration, 196608) << step;
@@ -866,8 +866,8 @@ TEST_F(YolvinDamagedMovie, SamplesOfNoWholeNumberOfUnitsFollowEachOtherToTheEnd)
     std::vector<qt::TimeValue> starts;
     qt::TimeValue next = 0, length = 0;
     for (int step = 0; step < 10; ++step) {
-        qtGetMediaNextInterestingTime(media, qt::nextTimeMediaSample | qt::nextTimeEdgeOK, next, 0x10000, &next,
-                                      &length);
+        qtGetMediaNextInterestingTime(media, qt::nextTimeMediaSample | qt::nextTimeEdgeOK, next, 0x10000,
+                                      &next, &length);
         if (next < 0 || length <= 0) break;
         starts.push_back(next);
         next += length;
@@ -887,14 +887,14 @@ TEST_F(YolvinDamagedMovie, SamplesPastTheFilesEndAreBadData) {
     const qt::Media media = Open("past-the-end.mov");
     ASSERT_NE(media.index, 0);
     int32_t offset = 0, size = 0;
-    EXPECT_EQ(qtGetMediaSampleReference(media, &offset, &size, 0, nullptr, nullptr, nullptr, nullptr, 1, nullptr,
-                                        nullptr),
+    EXPECT_EQ(qtGetMediaSampleReference(media, &offset, &size, 0, nullptr, nullptr, nullptr, nullptr, 1,
+                                        nullptr, nullptr),
               qt::paramErr);
     qt::Handle sample = qtNewHandle(0);
     ASSERT_NE(sample, nullptr);
-    EXPECT_EQ(qtGetMediaSample(media, sample, 0, &size, 0, nullptr, nullptr, nullptr, nullptr, 1, nullptr,
-                               nullptr),
-              qt::paramErr);
+    EXPECT_EQ(
+        qtGetMediaSample(media, sample, 0, &size, 0, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr),
+        qt::paramErr);
     qtDisposeHandle(sample);
 }
 
