@@ -1278,6 +1278,17 @@ size_t AtomOf(const std::vector<uint8_t>& bytes, const char* type) {
     return 0;
 }
 
+// Makes the picture samples of an ffmpeg movie (its first track's durations, media header and edit
+// list at the offsets given) a little over 196,608 units long once the media, its scale (3,276,800 a
+// second) finer than a movie time holds, is counted in the default scale: each 2^30 + 1 units, the
+// media as long as 32 bits allow, its edit list gone.
+void LengthenSamplesPastWholeUnits(std::vector<uint8_t>& bytes, size_t stts, size_t mdhd, size_t edts) {
+    PutBe32(bytes, stts + 20, 0x40000001);
+    PutBe32(bytes, mdhd + 20, 3276800);
+    PutBe32(bytes, mdhd + 24, 0x7FFFFFFF);
+    std::memcpy(bytes.data() + edts + 4, "free", 4);
+}
+
 // Movies whose sample tables lie: counts beyond their tables' bytes, or more sizes than durations, are
 // refused at opening (the reader would set aside memory for entries the file does not hold); durations
 // that pass 32 bits of movie time and an empty stored sample are described and read within bounds.
@@ -1320,16 +1331,9 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
          },
          true},
         {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
-        // Samples a little over 196,608 units long once the media, its scale finer than a movie time
-        // holds, is counted in the default scale: each sample is walked once.
+        // Samples of no whole number of units: each sample is walked once.
         {"no-whole-units.mov",
-         [&](std::vector<uint8_t>& b) {
-             PutBe32(b, stts + 20, 0x40000001);
-             PutBe32(b, mdhd + 20, 3276800);
-             PutBe32(b, mdhd + 24, 0x7FFFFFFF);
-             std::memcpy(b.data() + edts + 4, "free", 4);
-         },
-         true},
+         [&](std::vector<uint8_t>& b) { LengthenSamplesPastWholeUnits(b, stts, mdhd, edts); }, true},
         // One size for all and a million samples with as many durations, in a file of a few
         // kilobytes: more samples than the file has bytes.
         {"one-size-past-the-file.mov",
@@ -1378,10 +1382,7 @@ TEST_F(KobraneTest, ListsEachSampleOnceWhenSamplesAreNoWholeNumberOfUnitsLong) {
     ASSERT_GT(stts, 0u);
     ASSERT_GT(mdhd, 0u);
     ASSERT_GT(edts, 0u);
-    PutBe32(bytes, stts + 20, 0x40000001);
-    PutBe32(bytes, mdhd + 20, 3276800);
-    PutBe32(bytes, mdhd + 24, 0x7FFFFFFF);
-    std::memcpy(bytes.data() + edts + 4, "free", 4);
+    LengthenSamplesPastWholeUnits(bytes, stts, mdhd, edts);
     WriteFile("units-damaged.mov", bytes);
     std::istringstream probed(
         vfw::testing::Run("ffprobe -v quiet -select_streams v -show_entries packet=size "

@@ -608,6 +608,19 @@ struct Packet {
     bool key = false;
 };
 
+// Opens the movie file and answers its first picture track's media (the movie into `movie`); no media
+// when the file does not open.
+qt::Media OpenPictureMedia(const std::string& path, qt::Movie& movie) {
+    qt::FSSpec spec;
+    spec.path = path;
+    int16_t ref = 0;
+    if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0) return {};
+    int16_t resId = 0;
+    qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr);
+    qtCloseMovieFile(ref);
+    return qtGetTrackMedia(qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
+}
+
 class YolvinMovie : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -635,17 +648,7 @@ protected:
     }
 
     // Opens the movie and answers its picture media (its movie in movie_).
-    qt::Media OpenMedia() {
-        qt::FSSpec spec;
-        spec.path = *path_;
-        int16_t ref = 0;
-        if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0) return {};
-        int16_t resId = 0;
-        qtNewMovieFromFile(&movie_, ref, &resId, nullptr, 0, nullptr);
-        qtCloseMovieFile(ref);
-        return qtGetTrackMedia(
-            qtGetMovieIndTrackType(movie_, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
-    }
+    qt::Media OpenMedia() { return OpenPictureMedia(*path_, movie_); }
     void TearDown() override { qtDisposeMovie(movie_); }
 
     static std::string* path_;
@@ -815,15 +818,7 @@ protected:
     qt::Media Open(const std::string& name) {
         const std::string path = (Scratch() / name).string();
         std::ofstream(path, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
-        qt::FSSpec spec;
-        spec.path = path;
-        int16_t ref = 0;
-        if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0) return {};
-        int16_t resId = 0;
-        qtNewMovieFromFile(&movie_, ref, &resId, nullptr, 0, nullptr);
-        qtCloseMovieFile(ref);
-        return qtGetTrackMedia(
-            qtGetMovieIndTrackType(movie_, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
+        return OpenPictureMedia(path, movie_);
     }
 
     std::vector<char> bytes_;
