@@ -45,10 +45,19 @@ struct TrackTally {
     bool timed = false, sized = false;
     uint64_t timedSamples = 0; // the durations table's samples, all its entries together
     uint64_t sizedSamples = 0; // the sizes table's count
+    uint64_t sampleBytes = 0;  // the one size of every sample, 0 when the table lists them
+    bool sound = false;        // a handler of sound media
     // Every sample the sizes count must have a duration (the two tables count the same samples). A
     // track with no durations table at all is left to the reader, which takes it as a broken track
     // and gives it no samples (setting nothing aside for them); the movie's other tracks are read.
-    bool Consistent() const { return !sized || !timed || sizedSamples <= timedSamples; }
+    // Samples of one size for all, which the table does not list, are no more than the file's
+    // `fileBytes` (each holds a byte at least; the reader sets aside an entry for each, and a file cut
+    // off in its samples is still read as far as it goes); sound counts sample frames, not stored
+    // samples, and its reader sets aside an entry per chunk.
+    bool Consistent(uint64_t fileBytes) const {
+        if (sized && !sound && sampleBytes != 0 && sizedSamples > fileBytes) return false;
+        return !sized || !timed || sizedSamples <= timedSamples;
+    }
 };
 
 // The samples of a durations table's entries (counted already to fit its atom).
@@ -63,6 +72,14 @@ uint64_t TimedSamples(std::ifstream& file, const AtomHeader& atom, uint64_t entr
 // Whether the table atom's count fits its bytes (atoms of other types fit); the track's tally of
 // durations and sizes follows the tables read.
 bool TableFits(std::ifstream& file, const AtomHeader& atom, TrackTally& tally) {
+    if (atom.type == AtomCode("hdlr")) {
+        // Version and flags, the handler's kind, then the media type it handles.
+        char handler[12];
+        file.seekg(std::streamoff(atom.body));
+        if (atom.end - atom.body >= 12 && file.read(handler, 12) && AtomWord(handler + 8) == AtomCode("soun"))
+            tally.sound = true;
+        return true;
+    }
     const bool edits = atom.type == AtomCode("elst");
     const TableKind* kind = nullptr;
     for (const TableKind& k : kTables)
@@ -86,6 +103,7 @@ bool TableFits(std::ifstream& file, const AtomHeader& atom, TrackTally& tally) {
     if (sizes) {
         tally.sized = true;
         tally.sizedSamples = count;
+        tally.sampleBytes = kind->type == AtomCode("stsz") ? AtomWord(head + 4) : 0;
     }
     if (kind != nullptr && kind->type == AtomCode("stsz") && AtomWord(head + 4) != 0) entry = 0;
     if (kind != nullptr && kind->type == AtomCode("stz2")) {
@@ -150,14 +168,14 @@ bool SampleTablesFit(const std::string& path) {
     while (true) {
         if (!ReadAtomHeader(file, at, end, atom, true)) {
             // This level is done: on with the next atom of its parent.
-            if (depth == 0) return track.Consistent();
+            if (depth == 0) return track.Consistent(size);
             --depth;
             at = next[size_t(depth)];
             end = depth == 0 ? size : ends[size_t(depth - 1)];
             continue;
         }
         if (atom.type == AtomCode("trak")) {
-            if (!track.Consistent()) return false;
+            if (!track.Consistent(size)) return false;
             track = TrackTally{};
         }
         if (!TableFits(file, atom, track)) return false;

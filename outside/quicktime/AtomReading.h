@@ -28,9 +28,10 @@ bool ReadAtomHeader(std::ifstream& file, uint64_t at, uint64_t end, AtomHeader& 
 // from, holds as many entries as its count says: a count beyond its atom's bytes would have the file's
 // reader set aside memory (and walk entries) for what the file does not hold; and whether each track's
 // sizes table counts no more samples than its durations table gives durations (the reader sets aside an
-// index entry for every sample counted, also when all have one size and the table holds no entry). A
-// track with sizes and no durations table passes: the reader gives such a track no samples.
-// Atoms cut off by the file's end are taken as far as the file goes. True for a file without such
+// index entry for every sample counted, also when all have one size and the table holds no entry), and
+// whether such samples of one size for all are no more than the file has bytes (sound, counted in
+// sample frames, excepted). A track with sizes and no durations table passes: the reader gives such a track
+// no samples. Atoms cut off by the file's end are taken as far as the file goes. True for a file without such
 // tables.
 bool SampleTablesFit(const std::string& path);
 

@@ -72,6 +72,8 @@ struct MovieRecord {
     Rect naturalBox;
     GWorldPtr world = nullptr;
     std::string path;
+    // The file's length in bytes when it was read: every sample lies within it.
+    int64_t fileBytes = 0;
     // Per track (stream), 1 while enabled.
     std::vector<uint8_t> enabled;
     // Playback: the movie time runs at `rate` from `startTime` at the tick `startTick` while running.

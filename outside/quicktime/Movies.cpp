@@ -147,6 +147,9 @@ OSErr ReadMovieFile(MovieRecord& into, const std::string& path) {
     // Sample tables whose counts pass their atoms would have the reader set aside memory and time for
     // entries the file does not hold: such a movie is refused before it is read.
     if (!SampleTablesFit(path)) return Note(invalidMovie);
+    struct stat st = {};
+    if (stat(path.c_str(), &st) != 0) return Note(fnfErr);
+    record->fileBytes = int64_t(st.st_size);
     if (avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Note(invalidMovie);
     if (avformat_find_stream_info(record->format, nullptr) < 0) return Note(invalidMovie);
     record->video = av_find_best_stream(record->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -643,6 +646,18 @@ double SampleUnits(Media media) {
     return fps > 0.0 ? GetMediaTimeScale(media) / fps : 1.0;
 }
 
+// The start of picture sample `number` in whole media units (`units` a sample, rarely a whole
+// number): every sample ends where the next one starts, so that a walk from a sample's end finds the
+// next sample and never the same one again.
+int64_t SampleStart(int64_t number, double units) {
+    return std::llround(std::min(double(number) * units, 0x1p62));
+}
+
+// A start or duration as a 32-bit media time.
+TimeValue MediaTimeOf(int64_t value) {
+    return TimeValue(std::clamp<int64_t>(value, 0, INT32_MAX));
+}
+
 } // namespace
 
 void SampleNumToMediaTime(Media media, int32_t sampleNum, TimeValue* mediaTime, TimeValue* sampleDuration) {
@@ -651,8 +666,10 @@ void SampleNumToMediaTime(Media media, int32_t sampleNum, TimeValue* mediaTime, 
         return;
     }
     const double units = SampleUnits(media);
-    if (mediaTime != nullptr) *mediaTime = TimeValue(std::llround(std::max(sampleNum, 0) * units));
-    if (sampleDuration != nullptr) *sampleDuration = TimeValue(std::llround(units));
+    const int64_t number = std::max(sampleNum, 0);
+    const int64_t start = SampleStart(number, units);
+    if (mediaTime != nullptr) *mediaTime = MediaTimeOf(start);
+    if (sampleDuration != nullptr) *sampleDuration = MediaTimeOf(SampleStart(number + 1, units) - start);
     Note(noErr);
 }
 
@@ -663,12 +680,18 @@ void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, 
         return;
     }
     const double units = SampleUnits(media);
-    // A file's units can make the number pass 32 bits: it is held at the last sample number there is.
-    const int32_t number =
-        int32_t(std::clamp(std::floor(std::max(mediaTime, 0) / units + 1e-9), 0.0, double(INT32_MAX)));
-    if (sampleNum != nullptr) *sampleNum = number;
-    if (sampleTime != nullptr) *sampleTime = TimeValue(std::llround(number * units));
-    if (sampleDuration != nullptr) *sampleDuration = TimeValue(std::llround(units));
+    const int64_t time = std::max(mediaTime, 0);
+    // The last sample starting at or before the time: the one whose rounded start is not past it. The
+    // estimate is then checked against the starts themselves (a step or two at most). A file's units
+    // can make the number pass 32 bits: it is held at the last sample number there is.
+    int64_t number = int64_t(std::clamp(std::floor((double(time) + 0.5) / units), 0.0, double(INT32_MAX)));
+    for (int step = 0; step < 4 && number > 0 && SampleStart(number, units) > time; ++step) --number;
+    for (int step = 0; step < 4 && number < INT32_MAX && SampleStart(number + 1, units) <= time; ++step)
+        ++number;
+    const int64_t start = SampleStart(number, units);
+    if (sampleNum != nullptr) *sampleNum = int32_t(number);
+    if (sampleTime != nullptr) *sampleTime = MediaTimeOf(start);
+    if (sampleDuration != nullptr) *sampleDuration = MediaTimeOf(SampleStart(number + 1, units) - start);
     Note(noErr);
 }
 

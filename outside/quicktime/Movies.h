@@ -5,6 +5,7 @@
 
 #include "outside/quicktime/Memory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -434,7 +435,12 @@ OSErr AddUserDataText(UserData userData, Handle text, OSType type, int32_t index
 void SetUpdateMovieResourceFailsForTesting(bool fails);
 
 // Which forms of the calls above (and of the data handlers' calls) ran, by name, since the last reset.
+// Nothing is noted until a test first resets the list, and then no more than kMostNotedMediaCalls
+// names (later calls are dropped): a program that never asks pays nothing, and one that does a bounded
+// amount however many calls its movies make.
+inline constexpr size_t kMostNotedMediaCalls = 4096;
 std::vector<std::string> MediaCallsForTesting();
+// Empties the list and starts noting.
 void ResetMediaCallsForTesting();
 void NoteMediaCallForTesting(const char* name);
 

@@ -27,6 +27,7 @@ namespace {
 
 std::mutex gCallsLock;
 std::vector<std::string> gCalls;
+bool gNotingCalls = false; // set by the first reset
 
 // The index entry of the picture sample shown at the media time, or null.
 const AVIndexEntry* EntryAt(Media media, TimeValue time) {
@@ -44,8 +45,12 @@ const AVIndexEntry* EntryAt(Media media, TimeValue time) {
 // Fills one record of the sample at the media time; false when there is none.
 bool Reference(Media media, TimeValue time, QTSample64ReferenceRecord& record, TimeValue& sampleTime) {
     if (ModelTrack(media) != nullptr) return MadeSampleAt(media, time, record, sampleTime, nullptr);
+    // A sample whose bytes would lie past the file's end is bad data: there is no such sample.
     const AVIndexEntry* entry = EntryAt(media, time);
-    if (entry == nullptr || entry->pos < 0) return false;
+    const int64_t fileBytes = media.movie != nullptr ? media.movie->fileBytes : 0;
+    if (entry == nullptr || entry->pos < 0 || entry->size < 0 || entry->pos > fileBytes ||
+        entry->size > fileBytes - entry->pos)
+        return false;
     int32_t number = 0;
     TimeValue duration = 0;
     MediaTimeToSampleNum(media, time, &number, &sampleTime, &duration);
@@ -74,7 +79,7 @@ void GiveSample(const QTSample64ReferenceRecord& record, TimeValue start, int32_
 
 void NoteMediaCallForTesting(const char* name) {
     std::lock_guard<std::mutex> hold(gCallsLock);
-    gCalls.emplace_back(name);
+    if (gNotingCalls && gCalls.size() < kMostNotedMediaCalls) gCalls.emplace_back(name);
 }
 
 std::vector<std::string> MediaCallsForTesting() {
@@ -85,6 +90,7 @@ std::vector<std::string> MediaCallsForTesting() {
 void ResetMediaCallsForTesting() {
     std::lock_guard<std::mutex> hold(gCallsLock);
     gCalls.clear();
+    gNotingCalls = true;
 }
 
 OSErr GetMediaSampleReference(Media media, int32_t* dataOffset, int32_t* size, TimeValue time,
@@ -139,7 +145,11 @@ void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fix
     if (!edge) number += forward ? 1 : (start == time || time < 0 ? -1 : 0);
     const bool sync = (flags & nextTimeSyncSample) != 0;
     AVStream* stream = media.movie->format->streams[media.index - 1];
-    while (number >= 0 && number < count) {
+    // Only samples of the index can be sync samples: the search for one ends with the index, however
+    // many samples the track's own count claims.
+    const int32_t last = sync ? std::min(count, avformat_index_get_entries_count(stream)) : count;
+    if (sync && !forward && number >= last && number < count) number = last - 1;
+    while (number >= 0 && number < last) {
         const AVIndexEntry* entry = number < avformat_index_get_entries_count(stream)
                                         ? avformat_index_get_entry(stream, number)
                                         : nullptr;
@@ -198,17 +208,25 @@ void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fix
     };
     const int64_t end = GetTrackDuration(track);
     const bool edge = (flags & nextTimeEdgeOK) != 0;
+    // The index is in time order: the sample is found by halving, so that a walk over every sample
+    // of a long track costs no more than its length times the halvings.
+    const auto firstNotBefore = [&](auto&& before) {
+        int low = 0, high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (before(startOf(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
     int found = -1;
     if (rate > 0) {
-        for (int n = 0; n < count && found < 0; ++n) {
-            const int64_t start = startOf(n);
-            if (start > time || (edge && start == time)) found = n;
-        }
+        found = firstNotBefore([&](int64_t start) { return edge ? start < time : start <= time; });
+        if (found >= count) found = -1;
     } else {
-        for (int n = count - 1; n >= 0 && found < 0; --n) {
-            const int64_t start = startOf(n);
-            if (start < time || (edge && start == time)) found = n;
-        }
+        found = firstNotBefore([&](int64_t start) { return edge ? start <= time : start < time; }) - 1;
     }
     if (found < 0) return;
     const int64_t start = startOf(found);

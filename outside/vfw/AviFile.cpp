@@ -183,6 +183,7 @@ struct AviFile::State {
     }
 
     int32_t ReadHeaders(int64_t* moviStart, int64_t* moviEnd);
+    bool HeaderChunksFit() const;
     bool ParseHeaderList(const std::vector<uint8_t>& list);
     void TakeIndex(AVFormatContext* context);
     void WalkMovi(int64_t start, int64_t end);
@@ -215,6 +216,27 @@ int32_t AviFile::State::ReadHeaders(int64_t* moviStart, int64_t* moviEnd) {
         at += 8 + int64_t(bytes) + (bytes & 1);
     }
     return haveHeaders ? kAviErrOk : kAviErrBadFormat;
+}
+
+// Whether every chunk before the 'movi' list, as the demuxer walks them (into every list but a text
+// list, chunk after chunk whatever list holds them), lies within the file: the demuxer sizes what it
+// sets aside for a chunk, or for the texts of an 'INFO' list, by the chunk's word, and a file that
+// states more bytes than it holds would have it set aside gigabytes. A file cut in its samples (its
+// 'movi' list running past its end) passes.
+bool AviFile::State::HeaderChunksFit() const {
+    constexpr uint32_t kInfo = Fcc('I', 'N', 'F', 'O');
+    constexpr uint32_t kNikonTags = Fcc('n', 'c', 'd', 't');
+    for (int64_t at = 12; at + 8 <= size;) {
+        uint8_t head[12];
+        if (ReadExactly(at, head, 8) != kAviErrOk) return true;
+        const uint32_t bytes = Le32(head + 4);
+        const bool list = Le32(head) == kList && bytes >= 4 && ReadExactly(at + 8, head + 8, 4) == kAviErrOk;
+        if (list && Le32(head + 8) == kMovi) return true;
+        if (at + 8 + int64_t(bytes) > size) return false;
+        const bool opened = list && Le32(head + 8) != kInfo && Le32(head + 8) != kNikonTags;
+        at += opened ? 12 : 8 + int64_t(bytes) + (bytes & 1);
+    }
+    return true;
 }
 
 // The 'avih' chunk and one stream per 'strl' list; every chunk must lie inside its list.
@@ -295,6 +317,11 @@ void AviFile::State::TakeIndex(AVFormatContext* context) {
         if (stream.parameters != nullptr) avcodec_parameters_copy(stream.parameters, av->codecpar);
         const int entries = avformat_index_get_entries_count(av);
         const bool byFrame = stream.header.fccType == kStreamTypeVideo && stream.header.sampleSize == 0;
+        // Frame numbers come from the file (its stream's start, and the index records of frames
+        // without a chunk, 8 bytes at least each): no number lies past what its entries and the
+        // file's bytes can account for, so that the frame table grows with the file and not with a
+        // number it states.
+        const int64_t lastFrame = int64_t(entries) + size / 8;
         for (int e = 0; e < entries; ++e) {
             const AVIndexEntry* entry = avformat_index_get_entry(av, e);
             if (entry == nullptr || entry->pos < 0) continue;
@@ -304,7 +331,7 @@ void AviFile::State::TakeIndex(AVFormatContext* context) {
                 continue;
             }
             // Frames without a chunk (dropped frames) are not in the index; their numbers are.
-            if (entry->timestamp < 0 || entry->timestamp > int64_t(1) << 28) continue;
+            if (entry->timestamp < 0 || entry->timestamp > std::min(lastFrame, int64_t(1) << 28)) continue;
             const size_t frame = size_t(entry->timestamp);
             if (frame >= stream.chunks.size()) stream.chunks.resize(frame + 1);
             stream.chunks[frame] = chunk;
@@ -358,6 +385,7 @@ int32_t AviFile::Open(ByteSource& source, std::unique_ptr<AviFile>& file) {
     int64_t moviStart = -1;
     int64_t moviEnd = -1;
     if (const int32_t read = state.ReadHeaders(&moviStart, &moviEnd); read != kAviErrOk) return read;
+    if (!state.HeaderChunksFit()) return kAviErrBadFormat;
     {
         Demuxer demuxer(source);
         AVFormatContext* context = demuxer.Open();

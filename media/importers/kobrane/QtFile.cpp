@@ -221,8 +221,11 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
             int32_t frameDuration = base.frameDuration;
             if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
             // The movie's length in the normalised scale, a whole number of frames.
+            // A movie longer than 32 bits of the normalised scale hold is as long as they hold.
             const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
-            const double frames = std::round(seconds * base.scale / frameDuration);
+            double frames = frameDuration > 0 ? std::round(seconds * base.scale / frameDuration) : 0.0;
+            if (!(frames >= 0.0)) frames = 0.0;
+            if (frameDuration > 0) frames = std::min(frames, double(INT32_MAX / frameDuration));
             info.videoScale = base.scale;
             info.frameDuration = frameDuration;
             info.videoDuration = int32_t(frames) * frameDuration;

@@ -71,16 +71,20 @@ void BuildFrameTimes(QtImportPrivate& file) {
     host::MqHandle table = host::MqNewHandle(kGrowEntries * kEntryBytes);
     int32_t entries = 0, irregular = 0;
     bool kept = table != nullptr;
+    // Each sample is visited once, the next always starting after the last: no more visits than the
+    // media holds samples.
+    const int32_t samples = qtGetMediaSampleCount(qtGetTrackMedia(track));
+    int32_t visited = 0;
     qt::TimeValue at = 0;
     int16_t flags = qt::nextTimeMediaSample | qt::nextTimeEdgeOK;
-    while (kept) {
+    while (kept && visited++ < samples) {
         qt::TimeValue start = -1, duration = 0;
         if (!told && host::TickCount() - started >= kLongTableTicks) {
             host::MqSendHostMessage(kHideMessage, kHideCode);
             told = true;
         }
         qtGetTrackNextInterestingTime(track, flags, at, 0x10000, &start, &duration);
-        if (start < 0 || duration <= 0) break;
+        if (start < 0 || duration <= 0 || (visited > 1 && start <= at)) break;
         const int64_t spans = duration / frame;
         const bool longer = duration > frame + 2 && duration % frame != 0;
         const bool shorter = int64_t(duration) * 10 < int64_t(frame) * 9;

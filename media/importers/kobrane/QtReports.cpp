@@ -101,15 +101,19 @@ std::vector<std::string> FrameRateLines(qt::Movie movie, int32_t scale, const Ex
                                         int64_t& frames) {
     std::vector<int32_t> durations;
     const qt::OSType video = qt::kVideoMediaType;
+    // The samples visited are those of the first picture track, each once: no more than it holds,
+    // every one found later than the last.
+    const qt::Track first = qtGetMovieIndTrackType(movie, 1, video, qt::movieTrackMediaType);
+    const int32_t samples = first.index != 0 ? qtGetMediaSampleCount(qtGetTrackMedia(first)) : 0;
     qt::TimeValue at = 0;
-    for (;;) {
+    while (int64_t(durations.size()) < samples) {
         qt::TimeValue found = -1, duration = 0;
         qtGetMovieNextInterestingTime(movie, kNextSampleWithEdge, 1, &video, at, 0x10000, &found, &duration);
-        if (found < 0 || duration <= 0) break;
+        if (found < 0 || duration <= 0 || int64_t(found) + duration <= at) break;
         durations.push_back(duration);
         // The next sample starts within this one's last unit; none starts past 32 bits of movie time.
         const int64_t next = int64_t(found) + duration - (duration == 1 ? 0 : 1);
-        if (next > INT32_MAX) break;
+        if (next > INT32_MAX || next <= at) break;
         at = qt::TimeValue(next);
     }
     const std::vector<media::QtDurationCount> groups = media::GroupQtDurations(durations, scale);
@@ -294,16 +298,19 @@ int32_t FrameSizeAnalysis(host::ImportFrameSizeRec* request) {
     int64_t frame = MovieTime(*file, file->info.frameDuration);
     if (mediaScale != file->movieScale && file->movieScale > 0) frame = frame * mediaScale / file->movieScale;
     if (frame <= 0) return host::kImportNothing;
+    // One entry a sample, never more than the media holds, and each sample found must end past the
+    // time asked: a walk over a library's answers ends within the movie's samples.
+    const int32_t samples = qtGetMediaSampleCount(media);
     int32_t entries = 0;
     bool anyFrames = false;
     qt::TimeValue at = 0;
-    for (;;) {
+    while (entries < samples) {
         int32_t size = 0;
         qt::TimeValue start = 0, duration = 0;
         int16_t flags = 0;
         if (qtGetMediaSampleReference(media, nullptr, &size, at, &start, &duration, nullptr, nullptr, 1,
                                       nullptr, &flags) != qt::noErr ||
-            duration <= 0)
+            duration <= 0 || int64_t(start) + duration <= at)
             break;
         const auto frames = uint32_t(std::lround(double(duration) / double(frame)));
         anyFrames = anyFrames || frames != 0;

@@ -1278,6 +1278,17 @@ size_t AtomOf(const std::vector<uint8_t>& bytes, const char* type) {
     return 0;
 }
 
+// Makes the picture samples of an ffmpeg movie (its first track's durations, media header and edit
+// list at the offsets given) a little over 196,608 units long once the media, its scale (3,276,800 a
+// second) finer than a movie time holds, is counted in the default scale: each 2^30 + 1 units, the
+// media as long as 32 bits allow, its edit list gone.
+void LengthenSamplesPastWholeUnits(std::vector<uint8_t>& bytes, size_t stts, size_t mdhd, size_t edts) {
+    PutBe32(bytes, stts + 20, 0x40000001);
+    PutBe32(bytes, mdhd + 20, 3276800);
+    PutBe32(bytes, mdhd + 24, 0x7FFFFFFF);
+    std::memcpy(bytes.data() + edts + 4, "free", 4);
+}
+
 // Movies whose sample tables lie: counts beyond their tables' bytes, or more sizes than durations, are
 // refused at opening (the reader would set aside memory for entries the file does not hold); durations
 // that pass 32 bits of movie time and an empty stored sample are described and read within bounds.
@@ -1320,6 +1331,18 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
          },
          true},
         {"empty-sample.mov", [&](std::vector<uint8_t>& b) { PutBe32(b, stsz + 20, 0); }, true},
+        // Samples of no whole number of units: each sample is walked once.
+        {"no-whole-units.mov",
+         [&](std::vector<uint8_t>& b) { LengthenSamplesPastWholeUnits(b, stts, mdhd, edts); }, true},
+        // One size for all and a million samples with as many durations, in a file of a few
+        // kilobytes: more samples than the file has bytes.
+        {"one-size-past-the-file.mov",
+         [&](std::vector<uint8_t>& b) {
+             PutBe32(b, stsz + 12, 1000);
+             PutBe32(b, stsz + 16, 1000000);
+             PutBe32(b, stts + 16, 1000000);
+         },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1345,6 +1368,79 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
         if (opened == host::kImportOk)
             EXPECT_EQ(Report(*testHost_, row.name).rfind("answer", 0), std::string::npos);
     }
+}
+
+// A movie whose samples are no whole number of media units long (just over 2^30 units each in a scale
+// finer than a movie time holds, counted in the default scale): the frame-size list holds each sample
+// once, its size as ffprobe reads the packet, after one sample-reference call a sample.
+TEST_F(KobraneTest, ListsEachSampleOnceWhenSamplesAreNoWholeNumberOfUnitsLong) {
+    const std::string made =
+        Make("units.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    std::vector<uint8_t> bytes = Bytes(made);
+    const size_t stts = AtomOf(bytes, "stts"), mdhd = AtomOf(bytes, "mdhd"), edts = AtomOf(bytes, "edts");
+    ASSERT_GT(stts, 0u);
+    ASSERT_GT(mdhd, 0u);
+    ASSERT_GT(edts, 0u);
+    LengthenSamplesPastWholeUnits(bytes, stts, mdhd, edts);
+    WriteFile("units-damaged.mov", bytes);
+    std::istringstream probed(
+        vfw::testing::Run("ffprobe -v quiet -select_streams v -show_entries packet=size "
+                          "-of csv=p=0 '" +
+                          (Scratch() / "units-damaged.mov").string() + "'"));
+    std::vector<uint32_t> packets;
+    for (std::string line; std::getline(probed, line);) packets.push_back(uint32_t(std::atol(line.c_str())));
+    ASSERT_EQ(packets.size(), 3u);
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\units-damaged.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    host::ImportFrameSizeRec sizes{};
+    sizes.privateData = file.privateCell;
+    qt::ResetMediaCallsForTesting();
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    const std::vector<std::string> calls = qt::MediaCallsForTesting();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetMediaSampleReference"), 3);
+    ASSERT_EQ(sizes.listBytes, 3 * 8);
+    std::vector<uint8_t> list(size_t(sizes.listBytes));
+    sizes.list = list.data();
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    ASSERT_EQ(sizes.listBytes, 3 * 8);
+    for (size_t i = 0; i < 3; ++i) {
+        uint32_t size = 0;
+        for (int k = 3; k >= 0; --k) size = size << 8 | list[i * 8 + 4 + size_t(k)];
+        EXPECT_EQ(size, packets[i]) << i;
+    }
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+// A picture track without its media header takes the movie's units (here 512 a second, a frame of 4,
+// 128 frames a second) and its length from the movie's, stated as 2^31 - 1 units: about 48 days, more
+// frames of 4 units than 32 bits hold in the normalised scale. The description holds the length as a
+// whole number of frames, as long as 32 bits allow.
+TEST_F(KobraneTest, DescribesAMovieLongerThan32BitsOfFramesAsLongAsTheyHold) {
+    const std::string made = Make("long.mov", "-f lavfi -i testsrc=size=64x48:rate=128 -f lavfi -i "
+                                              "sine=sample_rate=8000 -t 0.1 -c:v mjpeg -pix_fmt yuvj420p "
+                                              "-c:a pcm_s16be");
+    ASSERT_FALSE(made.empty());
+    std::vector<uint8_t> bytes = Bytes(made);
+    // ffmpeg writes the picture track first: its media header and durations come before the sound's.
+    const size_t mvhd = AtomOf(bytes, "mvhd"), mdhd = AtomOf(bytes, "mdhd"), stts = AtomOf(bytes, "stts");
+    ASSERT_GT(mvhd, 0u);
+    ASSERT_GT(mdhd, 0u);
+    ASSERT_GT(stts, 0u);
+    PutBe32(bytes, mvhd + 20, 512);
+    PutBe32(bytes, mvhd + 24, 0x7FFFFFFF);
+    std::memcpy(bytes.data() + mdhd + 4, "free", 4);
+    PutBe32(bytes, stts + 20, 4);
+    WriteFile("long-damaged.mov", bytes);
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\long-damaged.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    ASSERT_GT(file.info.frameDuration, 0);
+    EXPECT_GT(file.info.videoDuration, INT32_MAX - file.info.frameDuration);
+    EXPECT_EQ(file.info.videoDuration % file.info.frameDuration, 0);
+    ReadFirstRawFrame(file);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 // A track with a sizes table and no durations table (its 'stts' made a 'free' atom) is a broken track

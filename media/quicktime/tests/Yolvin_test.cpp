@@ -608,6 +608,19 @@ struct Packet {
     bool key = false;
 };
 
+// Opens the movie file and answers its first picture track's media (the movie into `movie`); no media
+// when the file does not open.
+qt::Media OpenPictureMedia(const std::string& path, qt::Movie& movie) {
+    qt::FSSpec spec;
+    spec.path = path;
+    int16_t ref = 0;
+    if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0) return {};
+    int16_t resId = 0;
+    qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr);
+    qtCloseMovieFile(ref);
+    return qtGetTrackMedia(qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
+}
+
 class YolvinMovie : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -635,17 +648,7 @@ protected:
     }
 
     // Opens the movie and answers its picture media (its movie in movie_).
-    qt::Media OpenMedia() {
-        qt::FSSpec spec;
-        spec.path = *path_;
-        int16_t ref = 0;
-        if (qtOpenMovieFile(&spec, &ref, qt::fsRdPerm) != 0) return {};
-        int16_t resId = 0;
-        qtNewMovieFromFile(&movie_, ref, &resId, nullptr, 0, nullptr);
-        qtCloseMovieFile(ref);
-        return qtGetTrackMedia(
-            qtGetMovieIndTrackType(movie_, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
-    }
+    qt::Media OpenMedia() { return OpenPictureMedia(*path_, movie_); }
     void TearDown() override { qtDisposeMovie(movie_); }
 
     static std::string* path_;
@@ -784,6 +787,140 @@ TEST_F(YolvinMovie, TimeCodeResultsAreNarrowedTo16BitErrors) {
     EXPECT_EQ(qtTCGetSourceRef(handler, nullptr, &source), -32766);
     EXPECT_EQ(qtTCSetSourceRef(handler, nullptr, nullptr), -32766);
     EXPECT_EQ(qtTCSetTimeCodeFlags(handler, 0, 0), -32766);
+}
+
+// A picture movie of three frames, damaged in place: the bytes and where each atom named lies.
+class YolvinDamagedMovie : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string made = (Scratch() / "three.mov").string();
+        RunTool("ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 "
+                "-c:v mjpeg -pix_fmt yuvj420p -bitexact " +
+                made);
+        std::ifstream in(made, std::ios::binary);
+        const std::string content = streamrest::ReadRest(in);
+        bytes_.assign(content.begin(), content.end());
+        std::istringstream lines(
+            RunTool("ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 " + made));
+        for (std::string line; std::getline(lines, line);) sizes_.push_back(std::atoi(line.c_str()));
+    }
+    void TearDown() override { qtDisposeMovie(movie_); }
+
+    // Where the atom of the type starts (its size word), 0 for none.
+    size_t AtomAt(const char (&type)[5]) const {
+        const auto found = std::search(bytes_.begin(), bytes_.end(), type, type + 4);
+        return found == bytes_.end() || found - bytes_.begin() < 4 ? 0 : size_t(found - bytes_.begin() - 4);
+    }
+    void PutWord(size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes_[at + size_t(i)] = char(value >> (24 - 8 * i));
+    }
+    // Writes the bytes as a movie and answers its picture media (its movie in movie_).
+    qt::Media Open(const std::string& name) {
+        const std::string path = (Scratch() / name).string();
+        std::ofstream(path, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
+        return OpenPictureMedia(path, movie_);
+    }
+
+    std::vector<char> bytes_;
+    std::vector<int> sizes_; // the picture packets' sizes as ffprobe reads them
+    qt::Movie movie_ = nullptr;
+};
+
+// Samples of just over 2^30 units in a track scale finer than a movie time holds (the media counted in
+// the default scale, a sample a little over 196,608 units): each sample found from the end of the one
+// before starts there, one after another, and the walk ends after the third.
+TEST_F(YolvinDamagedMovie, SamplesOfNoWholeNumberOfUnitsFollowEachOtherToTheEnd) {
+    ASSERT_EQ(sizes_.size(), 3u) << "ffmpeg or ffprobe failed";
+    const size_t stts = AtomAt("stts"), mdhd = AtomAt("mdhd"), edts = AtomAt("edts");
+    ASSERT_GT(stts, 0u);
+    ASSERT_GT(mdhd, 0u);
+    ASSERT_GT(edts, 0u);
+    PutWord(stts + 20, 0x40000001);
+    PutWord(mdhd + 20, 3276800);
+    PutWord(mdhd + 24, 0x7FFFFFFF);
+    std::memcpy(bytes_.data() + edts + 4, "free", 4);
+    const qt::Media media = Open("fractional.mov");
+    ASSERT_NE(media.index, 0);
+    ASSERT_EQ(qtGetMediaTimeScale(media), 600);
+    std::vector<int> found;
+    qt::TimeValue at = 0;
+    for (int step = 0; step < 10; ++step) {
+        int32_t offset = 0, size = 0;
+        qt::TimeValue start = -1, duration = 0;
+        if (qtGetMediaSampleReference(media, &offset, &size, at, &start, &duration, nullptr, nullptr, 1,
+                                      nullptr, nullptr) != qt::noErr)
+            break;
+        EXPECT_EQ(start, at) << step;
+        EXPECT_GE(duration, 196608) << step;
+        EXPECT_LE(duration, 196609) << step;
+        found.push_back(size);
+        at = start + duration;
+    }
+    EXPECT_EQ(found, sizes_);
+    // The same samples through the search for the next sample.
+    std::vector<qt::TimeValue> starts;
+    qt::TimeValue next = 0, length = 0;
+    for (int step = 0; step < 10; ++step) {
+        qtGetMediaNextInterestingTime(media, qt::nextTimeMediaSample | qt::nextTimeEdgeOK, next, 0x10000,
+                                      &next, &length);
+        if (next < 0 || length <= 0) break;
+        starts.push_back(next);
+        next += length;
+    }
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0], 0);
+    EXPECT_EQ(starts[1], 196608);
+    EXPECT_EQ(starts[2], 393216);
+}
+
+// A chunk moved to where its samples would run past the file's end: there are no such samples.
+TEST_F(YolvinDamagedMovie, SamplesPastTheFilesEndAreBadData) {
+    ASSERT_EQ(sizes_.size(), 3u) << "ffmpeg or ffprobe failed";
+    const size_t stco = AtomAt("stco");
+    ASSERT_GT(stco, 0u);
+    PutWord(stco + 16, uint32_t(bytes_.size() - 16));
+    const qt::Media media = Open("past-the-end.mov");
+    ASSERT_NE(media.index, 0);
+    int32_t offset = 0, size = 0;
+    EXPECT_EQ(qtGetMediaSampleReference(media, &offset, &size, 0, nullptr, nullptr, nullptr, nullptr, 1,
+                                        nullptr, nullptr),
+              qt::paramErr);
+    qt::Handle sample = qtNewHandle(0);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(
+        qtGetMediaSample(media, sample, 0, &size, 0, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr),
+        qt::paramErr);
+    qtDisposeHandle(sample);
+}
+
+// The call log costs a program that never asks for it nothing: a process that has not reset it
+// notes no call (checked in a process of its own, started afresh). Once reset it holds the first
+// calls noted, up to its bound, however many more are made.
+TEST(YolvinCallLog, NotesNothingUntilResetAndThenNoMoreThanItsBound) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const qt::wide low{0x10u, 0};
+    EXPECT_EXIT(
+        {
+            qt::SetQuickTimeVersionForTesting(0x03028000, false);
+            qt::Media none;
+            qtAddMediaSampleReference64(none, &low, 8, 1, nullptr, 1, 0, nullptr);
+            _exit(qt::MediaCallsForTesting().empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    WithVersion(0x03028000, [&] {
+        qt::ResetMediaCallsForTesting();
+        qt::Media none;
+        for (size_t i = 0; i < qt::kMostNotedMediaCalls + 10; ++i)
+            qtAddMediaSampleReference64(none, &low, 8, 1, nullptr, 1, 0, nullptr);
+        const std::vector<std::string> calls = qt::MediaCallsForTesting();
+        if (calls.size() != qt::kMostNotedMediaCalls) return 1;
+        if (calls.front() != "AddMediaSampleReference" || calls.back() != "AddMediaSampleReference") return 2;
+        qt::ResetMediaCallsForTesting();
+        qtAddMediaSampleReference64(none, &low, 8, 1, nullptr, 1, 0, nullptr);
+        return qt::MediaCallsForTesting().size() == 1 ? 0 : 3;
+    });
 }
 
 } // namespace

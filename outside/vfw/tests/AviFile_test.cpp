@@ -266,6 +266,69 @@ TEST(AviFile, DamagedFilesAreRefusedOrReadOnlyWhereTheyHoldData) {
     }
 }
 
+// The picture stream's start is a frame number the file states: one the file's index records can
+// account for numbers the frames from there (those before it empty); the index of one past them (a
+// stream of a hundred million frames a second starting at a million or near 2^28, in a file of 50
+// kilobytes) is not taken, and the frames are the chunks of the 'movi' list, from 0, instead of a
+// frame table of gigabytes.
+TEST(AviFile, AStreamStartPastWhatTheFileHoldsLeavesTheFramesOfItsChunks) {
+    const std::string made =
+        Make("started.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -t 0.2 -c:v rawvideo -pix_fmt bgr24");
+    const std::vector<uint8_t> whole = Bytes(made);
+    size_t strh = 0;
+    for (size_t at = 0; at + 4 <= whole.size() && strh == 0; ++at)
+        if (Le32(whole.data() + at) == Fcc('s', 't', 'r', 'h')) strh = at + 8;
+    ASSERT_NE(strh, 0u);
+    const struct Row {
+        uint32_t scale, rate, start;
+        int64_t frames;
+    } rows[] = {{1, 25, 100, 105}, {1, 100000000, 1000000, 5}, {1, 100000000, (1u << 28) - 10, 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.start);
+        std::vector<uint8_t> bytes = whole;
+        PutLe32(bytes.data() + strh + 20, row.scale);
+        PutLe32(bytes.data() + strh + 24, row.rate);
+        PutLe32(bytes.data() + strh + 28, row.start);
+        MemorySource source(bytes);
+        std::unique_ptr<AviFile> file;
+        ASSERT_EQ(AviFile::Open(source, file), kAviErrOk);
+        EXPECT_EQ(file->SampleCount(0), row.frames);
+        std::vector<uint8_t> buffer(64 * 48 * 3);
+        int64_t got = 0;
+        EXPECT_EQ(file->Read(0, row.frames - 1, 1, buffer.data(), int64_t(buffer.size()), &got, nullptr),
+                  kAviErrOk);
+        EXPECT_EQ(got, int64_t(buffer.size()));
+    }
+}
+
+// A text list before the samples that states more bytes than the file holds (as does its one text) is
+// refused from the chunk headers, before the demuxer sets aside what the text states (100 megabytes
+// here, for a file of 50 kilobytes) and reads on to the file's end for it.
+TEST(AviFile, ATextListPastTheFilesEndIsRefused) {
+    std::vector<uint8_t> bytes =
+        Bytes(Make("texts.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -t 0.2 -c:v rawvideo -pix_fmt bgr24 "
+                                "-metadata title=Texts"));
+    size_t info = 0;
+    for (size_t at = 8; at + 16 <= bytes.size() && info == 0; ++at)
+        if (Le32(bytes.data() + at - 8) == Fcc('L', 'I', 'S', 'T') &&
+            Le32(bytes.data() + at) == Fcc('I', 'N', 'F', 'O'))
+            info = at;
+    ASSERT_NE(info, 0u);
+    ASSERT_EQ(Le32(bytes.data() + info + 4), Fcc('I', 'N', 'A', 'M'));
+    {
+        MemorySource source(bytes);
+        std::unique_ptr<AviFile> file;
+        ASSERT_EQ(AviFile::Open(source, file), kAviErrOk);
+    }
+    PutLe32(bytes.data() + info - 4, 0x7A00001A);
+    PutLe32(bytes.data() + info + 8, 100000000);
+    MemorySource source(bytes);
+    std::unique_ptr<AviFile> file;
+    EXPECT_EQ(AviFile::Open(source, file), kAviErrBadFormat);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_LT(source.BytesRead(), int64_t(bytes.size()) / 4);
+}
+
 TEST(AviFile, FileLibraryStartsAndEndsCounted) {
     const int32_t before = AviFileInitCount();
     AVIFileInit();

@@ -197,14 +197,18 @@ public:
         if (offset >= int64_t(bytes_.size())) return 0;
         const size_t count = std::min<size_t>(size_t(size), bytes_.size() - size_t(offset));
         std::copy_n(bytes_.begin() + offset, count, static_cast<uint8_t*>(buffer));
+        bytesRead_ += int64_t(count);
         return int32_t(count);
     }
     int64_t Size() override { return int64_t(bytes_.size()); }
     std::vector<uint8_t>& Data() { return bytes_; }
+    // The bytes handed out by all reads so far.
+    int64_t BytesRead() const { return bytesRead_; }
 
 private:
     std::vector<uint8_t> bytes_;
     int64_t reads_ = 0;
+    int64_t bytesRead_ = 0;
 };
 
 // Peak signal-to-noise ratio of two byte pictures in dB (large for equal ones).
