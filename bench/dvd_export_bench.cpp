@@ -4,6 +4,8 @@
 // 720 x 480 BGRA frames and 48 kHz stereo samples, one thread each.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +39,8 @@ constexpr int64_t kExportSamples = int64_t(kExportFrames) * 48000 * 1001 / 30000
 
 fs::path ExportScratchPath() {
     const char* folder = std::getenv("TMPDIR");
-    return fs::path(folder != nullptr ? folder : "/tmp") / "dvd_export_bench";
+    // The process in the name: a run that ends removes its own folder, never one another run still uses.
+    return fs::path(folder != nullptr ? folder : "/tmp") / ("dvd_export_bench-" + std::to_string(getpid()));
 }
 
 // The scratch folder, removed with everything in it when the program ends.

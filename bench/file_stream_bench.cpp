@@ -2,6 +2,8 @@
 // and write_bytes of 64 KB blocks) against fwrite through a stdio buffer of the same 0x20100 bytes.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,9 @@ constexpr uint32_t kBlock = 64 << 10;
 
 std::string HostFile() {
     const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr ? folder : "/tmp") + "/file_stream_bench.m2v";
+    // The process in the name: two runs at once each write and remove a file of their own.
+    return std::string(folder != nullptr ? folder : "/tmp") + "/file_stream_bench-" +
+           std::to_string(getpid()) + ".m2v";
 }
 
 const std::vector<uint8_t>& Payload() {

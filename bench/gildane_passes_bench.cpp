@@ -5,6 +5,8 @@
 // the navigation patch of 1,000 VOBUs.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,9 @@ constexpr uint32_t kHeight = 480;
 
 fs::path Scratch() {
     const char* folder = std::getenv("TMPDIR");
-    const fs::path path = fs::path(folder != nullptr ? folder : "/tmp") / "gildane_passes_bench";
+    // The process in the name: two runs at once each encode into files of their own.
+    const fs::path path =
+        fs::path(folder != nullptr ? folder : "/tmp") / ("gildane_passes_bench-" + std::to_string(getpid()));
     fs::create_directories(path);
     return path;
 }

@@ -50,7 +50,12 @@ void CreateFoldersAbove(const std::string& path) {
     FileSpec parent(parentPath);
     if (parent.Exists()) return;
     CreateFoldersAbove(parentPath);
-    parent.CreateFolder();
+    try {
+        parent.CreateFolder();
+    } catch (const KV_X&) {
+        // Made by another process between the look and the make: the folder is there as asked.
+        if (!FileSpec(parentPath).IsFolder()) throw;
+    }
 }
 
 } // namespace

@@ -195,7 +195,14 @@ FileSpec GetTempFolderSpec() {
 
 void CreateFolderIfMissing(const std::string& path) {
     FileSpec folder(path);
-    if (!folder.Exists()) folder.CreateFolder();
+    if (folder.Exists()) return;
+    try {
+        folder.CreateFolder();
+    } catch (const KV_X&) {
+        // Another process (or thread) may have made it between the look and the make: a folder that
+        // is there now is what was asked for; anything else keeps the error.
+        if (!FileSpec(path).IsFolder()) throw;
+    }
 }
 
 void CreateFolderTree(const std::string& path) {

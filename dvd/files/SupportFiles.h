@@ -61,7 +61,8 @@ uint64_t GetVolumeSpaceOfPath(const std::string& path);
 // gives none, throws KV_X ('MFer', -16019).
 FileSpec GetTempFolderSpec();
 
-// Creates the folder unless it exists.
+// Creates the folder unless it exists; one that another process makes at the same moment counts as
+// made. A folder that cannot be made raises the file error.
 void CreateFolderIfMissing(const std::string& path);
 // Creates the folder and every missing folder above it.
 void CreateFolderTree(const std::string& path);

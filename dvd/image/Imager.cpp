@@ -459,6 +459,11 @@ void image::Prepare() {
         MoveEditOnDiscFiles(folder, working);
         FileSpec temporary;
         options.GetTempDirectory(temporary, FileSpec());
+        // Without a folder of the options' own, the archive is assembled in the project's temporary
+        // folder: its working folder has one fixed name, and a build removes what that folder holds,
+        // so in the system's temporary folder, which every process of the user shares, two builds at
+        // once would delete each other's working files.
+        if (!temporary.IsSet()) temporary = working.GetTempFolder();
         // The archive relinks and strips a copy of its own; the working copy stays the project the
         // formatter planned and writes.
         NodePtr archiveTree(new AVTree(InternName("DR")));

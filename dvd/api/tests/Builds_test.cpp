@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "dvd/api/tests/ApiTestSupport.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -214,6 +216,32 @@ TEST_F(ApiBuilds, ACancelAtTheFirstReportWritesNothing) {
     EXPECT_EQ(calls.fractions, std::vector<float>{0.0f});
     const fs::path volume = VolumeBelow(out_);
     EXPECT_TRUE(volume.empty() || !fs::exists(volume / "VIDEO_TS" / "VIDEO_TS.IFO")) << volume;
+}
+
+// Every process of the user shares the system temporary folder: a build assembles its project
+// archive in its own project's temporary folder and leaves another build's working files there, as
+// they stood mid-build, alone. The volume still carries the archived project.
+TEST_F(ApiBuilds, ABuildLeavesTheWorkingFilesOfABuildInAnotherProcessAlone) {
+    const std::string temporary = win32::PrivateTempHostFolder();
+    ASSERT_FALSE(temporary.empty());
+    const fs::path other = fs::path(temporary) / "TesmarDRWork0000";
+    fs::create_directories(other / "Velmarin" / "Sources");
+    const std::string written = "the project another build is archiving";
+    std::ofstream(other / "Egg0000.dr", std::ios::binary) << written;
+    BuildCalls calls;
+    const int32_t built = Build(calls);
+    std::ifstream egg(other / "Egg0000.dr", std::ios::binary);
+    const std::string left{std::istreambuf_iterator<char>(egg), std::istreambuf_iterator<char>()};
+    const bool sourcesLeft = fs::is_directory(other / "Velmarin" / "Sources");
+    std::error_code ignored;
+    fs::remove_all(other, ignored);
+    ASSERT_EQ(built, 0) << apitest::LastErrorText();
+    EXPECT_TRUE(left == written) << "the other build's project was replaced by " << left.size() << " bytes";
+    EXPECT_TRUE(sourcesLeft);
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    ASSERT_TRUE(fs::is_regular_file(volume / "Velmarin" / "road.dvd"));
+    EXPECT_GT(fs::file_size(volume / "Velmarin" / "road.dvd"), written.size());
 }
 
 // The questions a build asks before it deletes what its target holds: the status text when the

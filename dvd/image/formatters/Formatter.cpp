@@ -447,10 +447,7 @@ void Formatter::BeginBuildLog(const std::string& folder, DREditor& project) {
     std::string where = folder;
     if (where.empty()) {
         FileSpec temporary = project.GetTempFolder();
-        if (!temporary.Exists()) {
-            temporary.CreateFolderTree(); // the missing folders above it
-            temporary.CreateFolder();
-        }
+        if (!temporary.Exists()) CreateFolderTree(temporary.GetPath()); // with the missing folders above it
         where = temporary.GetPath();
     }
     OpenLogsForBuild(where);

@@ -5,6 +5,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -88,8 +89,8 @@ void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry) {
 void EmptyTemporaryFolder(DREditor& root) {
     FileSpec folder = root.GetTempFolder();
     if (!folder.Exists()) {
-        folder.CreateFolderTree();
-        folder.CreateFolder();
+        CreateFolderTree(folder.GetPath()); // with what is missing above it
+        folder = FileSpec(folder.GetPath());
     }
     std::vector<FileSpec> entries;
     FolderIterator walk(folder);

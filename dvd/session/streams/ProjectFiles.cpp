@@ -96,9 +96,10 @@ FileSpec EnsureFolderTree(const FileSpec& folder) {
 
 // The child folder `name` of `parent`, created when it does not exist.
 FileSpec EnsureChildFolder(const FileSpec& parent, const char* name) {
-    FileSpec child = parent.GetChild(name);
-    if (!child.Exists()) child.CreateFolder();
-    return child;
+    const FileSpec child = parent.GetChild(name);
+    if (child.Exists()) return child;
+    CreateFolderIfMissing(child.GetPath()); // the engine's folders are shared by its processes
+    return FileSpec(child.GetPath());
 }
 
 // A folder name of a project file's folder that may be made into a folder of the engine temporary

@@ -4,13 +4,17 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <ios>
+#include <latch>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
@@ -332,6 +336,42 @@ TEST_F(ProjectFilesTest, EngineTempFolderFallsBackToTheSystemTemporaryFolder) {
     EXPECT_EQ(EngineTempFolder::Get(FileSpec(File("missing"))).GetPath(), expected);
     EXPECT_NE(expected.find(system.substr(0, system.size() - 1)), std::string::npos);
     EXPECT_EQ(EngineTempFolder::Get(FileSpec(Folder())).GetPath(), File("SS0\\0000Tesmar"));
+}
+
+// Engines in several processes reach the same folders of the system temporary folder at once.
+// Threads stand in for them here: each round they make the same missing folders together, and
+// one that finds a folder another made between its look and its make takes it as made.
+TEST_F(ProjectFilesTest, FoldersMadeByAnotherEngineAtTheSameMomentCountAsMade) {
+    constexpr int kRounds = 60;
+    constexpr int kMakers = 4;
+    std::atomic<int> failures{0};
+    std::string firstFailure;
+    std::mutex failureMutex;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string base = File("race" + std::to_string(round));
+        std::filesystem::create_directories(HostOf(base));
+        std::latch start(kMakers);
+        std::vector<std::thread> makers;
+        for (int m = 0; m < kMakers; ++m) {
+            makers.emplace_back([&] {
+                start.arrive_and_wait();
+                try {
+                    (void)EngineTempFolder::Get(FileSpec(base)); // each folder below a folder that exists
+                    CreateFolderTree(base + "\\deep\\er\\est");  // every missing folder of a path
+                    FileSpec(base + "\\above\\the\\file").CreateFolderTree(); // the folders above
+                } catch (const std::exception& error) {
+                    std::lock_guard lock(failureMutex);
+                    if (failures.fetch_add(1) == 0) firstFailure = error.what();
+                }
+            });
+        }
+        for (std::thread& maker : makers) maker.join();
+        EXPECT_TRUE(Exists(base + "\\SS0\\0000Tesmar"));
+        EXPECT_TRUE(Exists(base + "\\deep\\er\\est"));
+        EXPECT_TRUE(Exists(base + "\\above\\the"));
+        EXPECT_FALSE(Exists(base + "\\above\\the\\file"));
+    }
+    EXPECT_EQ(failures.load(), 0) << firstFailure;
 }
 
 TEST_F(ProjectFilesTest, ReleaseRunsTheDecoderThenTheTranscoderRelease) {
