@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -27,12 +28,15 @@ uint32_t Le32(const std::vector<uint8_t>& block, size_t at) {
            uint32_t{block[at + 3]} << 24;
 }
 
-// Visits the tree below the root without recursion, each slot by its id.
+// Visits the tree below the root without recursion, each slot by its id, and each node once: a
+// directory may list one child in many slots, and a walk down every path of such a file would take
+// time exponential in its depth (the importer's readers open named values a fixed few levels down).
 void Walk(CChunkStore& store, size_t fileSize) {
     CFxNode* root = store.OpenNode(0);
     if (root == nullptr) {
         return;
     }
+    std::set<int32_t> visited = {root->Index()};
     std::vector<std::pair<CFxNode*, int>> pending = {{root, 0}};
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
@@ -54,7 +58,11 @@ void Walk(CChunkStore& store, size_t fileSize) {
             }
             if (depth < 32) {
                 if (CFxNode* child = node->OpenChild(name, true)) {
-                    pending.emplace_back(child, depth + 1);
+                    if (visited.insert(child->Index()).second) {
+                        pending.emplace_back(child, depth + 1);
+                    } else {
+                        child->Release();
+                    }
                 }
             }
         }

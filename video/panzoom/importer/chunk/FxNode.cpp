@@ -322,8 +322,10 @@ CFxNode* CFxNode::OpenChild(const char* name, bool allowExisting) {
     int32_t entry = -1;
     if (position >= 0) {
         entry = SlotAt(position).entry;
-        // A node lists only entries it owns; with one owner per entry no walk down can come back.
-        if (!allowExisting || entry == index_ || store_->EntryOwner(entry) != index_ ||
+        // A node lists only entries it owns, and the root (entry 0) is no node's child: with one owner
+        // per entry no walk down can come back. A file may record any owner for the root, and one
+        // owned by its own child would otherwise be reached again below that child.
+        if (!allowExisting || entry == index_ || entry == 0 || store_->EntryOwner(entry) != index_ ||
             store_->EntryType(entry) != kChunkNode) {
             return nullptr;
         }

@@ -34,7 +34,8 @@ public:
     int32_t FindValue(const char* name) const;
     // The store's size of an entry this node owns, else 0.
     uint32_t ValueSize(int32_t entry) const;
-    // The child node (one reference) or null; an existing slot only with allowExisting.
+    // The child node (one reference) or null; an existing slot only with allowExisting, and only an
+    // entry this node owns other than itself and the root.
     CFxNode* OpenChild(const char* name, bool allowExisting);
     // The entry written, or -1; an existing value is replaced only with allowOverwrite and the same type.
     int32_t SetValue(const char* name, int32_t type, const void* data, uint32_t length, bool allowOverwrite);

@@ -478,6 +478,22 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedChunkFile, ::testing::ValuesIn(kDamages),
                              return std::string(info.param.name);
                          });
 
+TEST_F(ChunkFileTest, TheRootIsNoNodesChildWhateverOwnerTheFileRecordsForIt) {
+    Bytes bytes = HexFixture("small-tree.hex");
+    PutLe32(bytes, kIndex + 4, 5);           // the root recorded as owned by "Sub"
+    PutLe32(bytes, kChildDirectory + 12, 0); // and "Sub"'s "PosX" naming the root
+    WriteHost("loop.vzp", bytes);
+    for (const uint32_t mode : {0u, kChunkOpenWrite}) {
+        CChunkFile file;
+        ASSERT_TRUE(file.Open("T:\\loop.vzp", mode));
+        CFxTag root(file.OpenNode(0));
+        std::unique_ptr<IFxTag> sub = root.OpenTag("Sub");
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->OpenTag("PosX"), nullptr) << mode;
+        EXPECT_EQ(sub->GetInt("posx", -1), 2);
+    }
+}
+
 TEST_F(ChunkFileTest, DamageThatLeavesTheFileReadableStillGivesDefaults) {
     Bytes bytes = HexFixture("small-tree.hex");
     PutLe32(bytes, kRootDirectory + 12 + 2 * 12, 99); // "Count" names entry 99
