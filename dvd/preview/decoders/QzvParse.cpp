@@ -57,6 +57,61 @@ uint8_t* QzvPictureRow(WinPIPixmap* pixmap, int32_t y) {
     return pixmap->GetRowPointer(uint16_t(pixmap->IsTopDown() ? y : height - 1 - y));
 }
 
+// One pixel 0xAARRGGBB as the bytes blue, green, red, transparency.
+void QzvPutPixel(uint8_t* at, uint32_t pixel) {
+    at[0] = uint8_t(pixel);
+    at[1] = uint8_t(pixel >> 8);
+    at[2] = uint8_t(pixel >> 16);
+    at[3] = uint8_t(pixel >> 24);
+}
+
+// Widens `bounds` (left, top, right, bottom, inclusive, top-down) by every pixel of the rectangle
+// [x0, x1) x [y0, y1) whose transparency byte is not 0; `row(y)` gives picture row y (0 the top).
+// Each row is searched from both ends, so an opaque row costs two pixels.
+template <class RowOf>
+void QzvWidenOpaque(RowOf row, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int64_t (&bounds)[4]) {
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* pixels = row(y);
+        int64_t first = x0;
+        while (first < x1 && pixels[4 * size_t(first) + 3] == 0) ++first;
+        if (first == x1) continue;
+        int64_t last = x1 - 1;
+        while (pixels[4 * size_t(last) + 3] == 0) --last;
+        bounds[0] = std::min(bounds[0], first);
+        bounds[1] = std::min(bounds[1], y);
+        bounds[2] = std::max(bounds[2], last);
+        bounds[3] = std::max(bounds[3], y);
+    }
+}
+
+// The rectangle of inclusive `bounds`, or (0, 0, width, height) when nothing widened them (columns
+// are never negative, so the right edge stays -1 then).
+PixelRect QzvBoundsRect(const int64_t (&bounds)[4], int64_t width, int64_t height) {
+    if (bounds[2] < 0)
+        return PixelRect{0, 0, int32_t(std::max<int64_t>(width, 0)), int32_t(std::max<int64_t>(height, 0))};
+    return PixelRect{int32_t(bounds[0]), int32_t(bounds[1]), int32_t(bounds[2] - bounds[0] + 1),
+                     int32_t(bounds[3] - bounds[1] + 1)};
+}
+
+// Where a layer lies on a canvas of the given size (top-down, columns [x0, x1) and rows [y0, y1),
+// clipped to the canvas; at the origin unless placed on the whole canvas), and whether it has a
+// transparency channel.
+struct QzvLayerArea {
+    int64_t x0, x1, y0, y1;
+    bool hasTransparency;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+QzvLayerArea QzvAreaOf(const LayerRecord& layer, bool wholeCanvas, int64_t canvasWidth,
+                       int64_t canvasHeight) {
+    const int64_t left = wholeCanvas ? layer.left : 0, top = wholeCanvas ? layer.top : 0;
+    QzvLayerArea area{std::max<int64_t>(left, 0), std::min<int64_t>(left + layer.width, canvasWidth),
+                      std::max<int64_t>(top, 0), std::min<int64_t>(top + layer.height, canvasHeight), false};
+    for (int32_t c = 0; c < layer.channelCount; ++c)
+        area.hasTransparency |= layer.channels[size_t(c)].id == -1;
+    return area;
+}
+
 // Fewest file bytes a channel of width x height can take: the compression code and either raw rows
 // or PackBits rows (a row count each and two bytes per 128 pixels at best).
 int64_t QzvLeastChannelBytes(int64_t width, int64_t height) {
@@ -362,43 +417,34 @@ bool CQzvParse::ReadChannel(std::FILE* file, int32_t rowLength, int32_t width, i
 }
 
 PixelRect CQzvParse::OpaqueBounds(const uint8_t* pixels, int32_t width, int32_t height) {
-    int32_t left = width, top = height, right = -1, bottom = -1;
-    for (int32_t memoryRow = 0; memoryRow < height; ++memoryRow) {
-        const uint8_t* row = pixels + 4 * size_t(width) * size_t(memoryRow);
-        const int32_t y = height - 1 - memoryRow;
-        for (int32_t x = 0; x < width; ++x) {
-            if (row[4 * size_t(x) + 3] == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return PixelRect{0, 0, std::max(width, 0), std::max(height, 0)};
-    return PixelRect{left, top, std::max(0, right - left + 1), std::max(0, bottom - top + 1)};
+    int64_t bounds[4] = {width, height, -1, -1};
+    if (width > 0 && height > 0)
+        QzvWidenOpaque([&](int64_t y) { return pixels + 4 * size_t(width) * size_t(height - 1 - y); }, 0,
+                       width, 0, height, bounds);
+    return QzvBoundsRect(bounds, width, height);
 }
 
 bool CQzvParse::DecodeLayer(const LayerRecord& layer, int32_t canvasWidth, int32_t canvasHeight,
                             WinPIPixmap* target, bool wholeCanvas) {
     // The layer's place on the canvas, top-down, and the part of it inside the canvas.
     const int64_t left = wholeCanvas ? layer.left : 0, top = wholeCanvas ? layer.top : 0;
-    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + layer.width, canvasWidth);
-    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + layer.height, canvasHeight);
-    bool hasTransparency = false;
-    for (int32_t c = 0; c < layer.channelCount; ++c) hasTransparency |= layer.channels[size_t(c)].id == -1;
+    const QzvLayerArea area = QzvAreaOf(layer, wholeCanvas, canvasWidth, canvasHeight);
+    const int64_t x0 = area.x0, x1 = area.x1, y0 = area.y0, y1 = area.y1;
+    const bool hasTransparency = area.hasTransparency;
     // Around the layer transparent white; the layer's own area starts opaque black so that a layer
-    // without a transparency channel shows.
-    for (int32_t y = 0; y < canvasHeight; ++y) {
-        uint8_t* row = QzvPictureRow(target, y);
-        for (int32_t x = 0; x < canvasWidth; ++x) {
-            const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
-            const uint32_t pixel = inside ? (hasTransparency ? 0u : 0xFF000000u) : 0x00FFFFFFu;
-            row[4 * size_t(x)] = uint8_t(pixel);
-            row[4 * size_t(x) + 1] = uint8_t(pixel >> 8);
-            row[4 * size_t(x) + 2] = uint8_t(pixel >> 16);
-            row[4 * size_t(x) + 3] = uint8_t(pixel >> 24);
-        }
+    // without a transparency channel shows. A canvas the file does not back (an empty layer may claim
+    // any size up to the limits) costs one copy of a made row per row, not a test per pixel.
+    const size_t rowBytes = 4 * size_t(std::max(canvasWidth, 0));
+    std::vector<uint8_t> outsideRow(rowBytes), crossingRow(rowBytes);
+    for (int32_t x = 0; x < canvasWidth; ++x) {
+        const bool inside = x >= x0 && x < x1;
+        QzvPutPixel(outsideRow.data() + 4 * size_t(x), 0x00FFFFFFu);
+        QzvPutPixel(crossingRow.data() + 4 * size_t(x),
+                    inside ? (hasTransparency ? 0u : 0xFF000000u) : 0x00FFFFFFu);
     }
+    for (int32_t y = 0; y < canvasHeight && rowBytes != 0; ++y)
+        std::memcpy(QzvPictureRow(target, y), (y >= y0 && y < y1 ? crossingRow : outsideRow).data(),
+                    rowBytes);
     const size_t w = size_t(layer.width), h = size_t(layer.height);
     std::vector<uint8_t> channel;
     for (int32_t c = 0; c < layer.channelCount; ++c) {
@@ -457,12 +503,17 @@ bool CQzvParse::RenderLayer(int32_t number, WinPIPixmap* target, bool wholeCanva
             return true;
         }
         if (*crop == PixelRect{}) {
-            // The bounds are found in memory order: ask for the bottom-up view.
-            std::vector<uint8_t> rows(size_t(canvasWidth) * size_t(canvasHeight) * 4);
-            for (int32_t y = 0; y < canvasHeight; ++y)
-                std::memcpy(rows.data() + size_t(canvasHeight - 1 - y) * size_t(canvasWidth) * 4,
-                            QzvPictureRow(target, y), size_t(canvasWidth) * 4);
-            *crop = OpaqueBounds(rows.data(), int32_t(canvasWidth), int32_t(canvasHeight));
+            // Around the layer every pixel is transparent, so only the layer's part of the canvas is
+            // searched; without a transparency channel that part is opaque throughout.
+            const QzvLayerArea area = QzvAreaOf(layer, wholeCanvas, canvasWidth, canvasHeight);
+            int64_t bounds[4] = {canvasWidth, canvasHeight, -1, -1};
+            if (!area.Empty() && !area.hasTransparency) {
+                bounds[0] = area.x0, bounds[1] = area.y0, bounds[2] = area.x1 - 1, bounds[3] = area.y1 - 1;
+            } else if (!area.Empty()) {
+                QzvWidenOpaque([&](int64_t y) { return QzvPictureRow(target, int32_t(y)); }, area.x0, area.x1,
+                               area.y0, area.y1, bounds);
+            }
+            *crop = QzvBoundsRect(bounds, canvasWidth, canvasHeight);
         }
         if (*crop != whole) {
             // Crop counts rows in memory order.

@@ -338,6 +338,44 @@ TEST_F(QzvParseTest, CropBoundsComeFromTheOpaquePixels) {
     EXPECT_EQ(pixmap.GetHeight(), 1);
 }
 
+// On the whole canvas the bounds lie inside the layer's part of it: a layer without a transparency
+// channel is opaque there throughout, pixels off the canvas count for nothing, and a layer wholly
+// off the canvas leaves the canvas whole.
+TEST_F(QzvParseTest, CropBoundsOfLayersPlacedOnTheWholeCanvas) {
+    DapplorSpec spec;
+    LayerSpec empty;
+    empty.left = 2, empty.top = 1, empty.right = 5, empty.bottom = 3;
+    LayerSpec dotted = SolidLayer(-1, 3, 3, 2, 1, 2, 3, 0, false);
+    dotted.channels[0].data[size_t(0 * 3 + 0)] = 0xFF; // (0, 0): canvas column -1
+    dotted.channels[0].data[size_t(1 * 3 + 2)] = 0x40; // (2, 1): canvas (1, 4)
+    LayerSpec outside = SolidLayer(-5, -5, 2, 2, 1, 2, 3, 0xFF, false);
+    spec.layers = {empty, dotted, outside};
+    ASSERT_TRUE(List(spec).ok);
+
+    struct Case {
+        int32_t number;
+        bool wholeCanvas;
+        PixelRect crop;
+    };
+    for (const Case& c : {Case{1, true, {2, 1, 3, 2}}, Case{1, false, {0, 0, 3, 2}},
+                          Case{2, true, {1, 4, 1, 1}}, Case{3, true, {0, 0, 5, 5}}}) {
+        SCOPED_TRACE(c.number);
+        WinPIPixmap pixmap;
+        PixelRect crop;
+        ASSERT_TRUE(parse_.RenderLayer(c.number, &pixmap, c.wholeCanvas, &crop));
+        EXPECT_EQ(crop, c.crop);
+        ASSERT_EQ(pixmap.GetWidth(), c.crop.width);
+        ASSERT_EQ(pixmap.GetHeight(), c.crop.height);
+    }
+    WinPIPixmap pixmap;
+    PixelRect crop;
+    ASSERT_TRUE(parse_.RenderLayer(1, &pixmap, true, &crop));
+    for (int32_t y = 0; y < 2; ++y) EXPECT_EQ(PictureRow(pixmap, y), (std::vector<uint32_t>(3, 0xFF000000u)));
+    crop = PixelRect{};
+    ASSERT_TRUE(parse_.RenderLayer(2, &pixmap, true, &crop));
+    EXPECT_EQ(PictureRow(pixmap, 0), (std::vector<uint32_t>{0x40010203u}));
+}
+
 TEST(QzvOpaqueBounds, EmptyAndFullPictures) {
     std::vector<uint8_t> pixels(4 * 3 * 2, 0);
     EXPECT_EQ(CQzvParse::OpaqueBounds(pixels.data(), 3, 2), (PixelRect{0, 0, 3, 2}));
