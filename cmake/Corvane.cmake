@@ -89,15 +89,18 @@ if(CORVANE_SANITIZE)
   endif()
 endif()
 
-# With the fuzz targets in the tree, the rows of the engine and the foundation library whose code they
-# drive (CORVANE_FUZZED_LIBRARIES: the readers and parsers of outside input and what those call) and the
-# deliverables made of them carry libFuzzer's coverage instrumentation; the drivers link libFuzzer
-# itself (fuzz/CMakeLists.txt). Test programs, stand-ins, the rows no fuzz target reaches (the
-# instrumentation makes a batch compile a third longer) and the other families go without it, and the
-# sanitizer runtimes answer the instrumentation's calls in every other program.
+# With the fuzz targets in the tree, the rows and libraries whose code they drive
+# (CORVANE_FUZZED_LIBRARIES: the readers and parsers of outside input and what those call, in the engine,
+# the foundation library, the video effects and the title engine) and the deliverables made of them
+# carry libFuzzer's coverage instrumentation, without which a target's inputs are mutated blind; the
+# drivers link libFuzzer itself (fuzz/CMakeLists.txt), and the stand-ins that read outside files take the
+# flags in their own folders. Test programs, the other stand-ins and the libraries no fuzz target
+# reaches (the instrumentation makes a batch compile a third longer) go without it, and the sanitizer
+# runtimes answer the instrumentation's calls in every other program.
 set(CORVANE_FUZZ_COVERAGE "")
 set(CORVANE_FUZZED_LIBRARIES dvd_base dvd_tree dvd_io dvd_streams dvd_media dvd_engine foundation_frame
-    foundation_file video_panzoom_chunkfile audio_noise_reduction)
+    foundation_file video_panzoom_chunkfile audio_noise_reduction video_bitmap video_zkl video_stabiliser
+    title_document title_layout)
 if(CORVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "CORVANE_FUZZ needs clang (the ci preset).")
@@ -254,6 +257,9 @@ function(corvane_library target)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC corvane_base ${ARG_DEPENDS})
+  if(target IN_LIST CORVANE_FUZZED_LIBRARIES)
+    target_compile_options(${target} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+  endif()
   corvane_unity(${target})
 endfunction()
 
