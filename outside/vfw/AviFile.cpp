@@ -225,7 +225,7 @@ int32_t AviFile::State::ReadHeaders(int64_t* moviStart, int64_t* moviEnd) {
 // 'movi' list running past its end) passes.
 bool AviFile::State::HeaderChunksFit() const {
     constexpr uint32_t kInfo = Fcc('I', 'N', 'F', 'O');
-    constexpr uint32_t kNikonTags = Fcc('n', 'c', 'd', 't');
+    constexpr uint32_t kCameraTags = Fcc('n', 'c', 'd', 't'); // a camera's tag list, walked as a text list
     for (int64_t at = 12; at + 8 <= size;) {
         uint8_t head[12];
         if (ReadExactly(at, head, 8) != kAviErrOk) return true;
@@ -233,7 +233,7 @@ bool AviFile::State::HeaderChunksFit() const {
         const bool list = Le32(head) == kList && bytes >= 4 && ReadExactly(at + 8, head + 8, 4) == kAviErrOk;
         if (list && Le32(head + 8) == kMovi) return true;
         if (at + 8 + int64_t(bytes) > size) return false;
-        const bool opened = list && Le32(head + 8) != kInfo && Le32(head + 8) != kNikonTags;
+        const bool opened = list && Le32(head + 8) != kInfo && Le32(head + 8) != kCameraTags;
         at += opened ? 12 : 8 + int64_t(bytes) + (bytes & 1);
     }
     return true;
