@@ -90,11 +90,12 @@ std::string MPEGMapBuilder::ScanPackDamage(const FileSpec& file) {
     MPEGSystemStreamParser::ProgramStreamParser walker;
     std::vector<uint8_t> block(kBlockSize);
     for (;;) {
+        // The block is parsed where the read ring holds it, else from a copy.
         uint32_t got = 0;
-        reader.Read(block.data(), kBlockSize, &got);
+        const uint8_t* p = nullptr;
+        reader.ReadInPlace(kBlockSize, block.data(), &p, &got);
         if (got == 0) break;
         walker.bytesOffered += got;
-        const uint8_t* p = block.data();
         const uint8_t* const last = p + got;
         int stalls = 0;
         while (p < last && stalls < 2) {
@@ -168,10 +169,12 @@ void MPEGMapBuilder::ParseFilePieces(std::vector<MPEGFilePiece> pieces, const Ti
     buffered_rt_stream reader(&input, int32_t(kReadBufferSize), 0);
     std::vector<uint8_t> block(kBlockSize);
     for (;;) {
+        // The block is parsed where the read ring holds it, else from a copy.
         uint32_t got = 0;
-        reader.Read(block.data(), kBlockSize, &got);
+        const uint8_t* data = nullptr;
+        reader.ReadInPlace(kBlockSize, block.data(), &data, &got);
         if (got == 0) break;
-        Feed(block.data(), got);
+        Feed(data, got);
         counter.Step();
     }
     EndOnce();

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace MPEGSystemStreamParser {
 
@@ -20,11 +23,45 @@ int32_t ClampCount(int64_t n) noexcept {
     return int32_t(n);
 }
 
-// The first position at or after `one` (whose two bytes before are readable) that ends a prefix
-// 00 00 01, sixteen positions at a time; near the end, the first position from which the byte-wise
-// search must go on (it finds the same positions). In a picture's coded data a 01 byte comes about every
-// 256 bytes and mostly ends no prefix, so a search for 01 alone stops far more often than this one.
-const uint8_t* FindPrefixEnd(const uint8_t* one, const uint8_t* last) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+// The AVX2 form of the search below, 64 positions per round with one branch: it answers the first
+// position that ends a prefix, or the first position with fewer than 64 bytes from it to `last` (from
+// which the narrower search goes on). Only called where the processor has AVX2.
+__attribute__((target("avx2"))) const uint8_t* FindPrefixEndWide(const uint8_t* one,
+                                                                 const uint8_t* last) noexcept {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi8(1);
+    while (last - one >= 64) {
+        const __m256i low = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(one)), ones),
+            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(one - 1)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(one - 2))),
+                              zero));
+        const __m256i high = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(one + 32)), ones),
+            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(one + 31)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(one + 30))),
+                              zero));
+        const __m256i any = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(any, any)) {
+            const uint64_t mask = uint64_t(uint32_t(_mm256_movemask_epi8(low))) |
+                                  uint64_t(uint32_t(_mm256_movemask_epi8(high))) << 32;
+            return one + __builtin_ctzll(mask);
+        }
+        one += 64;
+    }
+    return one;
+}
+#endif
+
+} // namespace
+
+const uint8_t* FindPrefixEnd(const uint8_t* one, const uint8_t* last, bool wide) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide) one = FindPrefixEndWide(one, last);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi8(1);
@@ -42,7 +79,16 @@ const uint8_t* FindPrefixEnd(const uint8_t* one, const uint8_t* last) noexcept {
     return one;
 }
 
-} // namespace
+bool WidePrefixSearch() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+#else
+    return false;
+#endif
+}
+
+namespace {} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Base
@@ -189,7 +235,7 @@ const uint8_t* StateMachineBase::ScanStartCode(const uint8_t* p, const uint8_t* 
             // checked against the two bytes before it; one that ends no prefix rules out the next two
             // positions too (a prefix's 01 follows two zeros).
             const uint8_t* one = last - p > 2 ? p + 2 : last;
-            one = FindPrefixEnd(one, last);
+            one = FindPrefixEnd(one, last, WidePrefixSearch());
             while (one < last) {
                 // The wide search stops on a prefix's 01 itself: only a miss needs the byte search.
                 if (*one != 1) one = static_cast<const uint8_t*>(std::memchr(one, 1, size_t(last - one)));

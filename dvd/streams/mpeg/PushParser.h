@@ -14,6 +14,17 @@
 
 namespace MPEGSystemStreamParser {
 
+// The start-code prefix search under the scanner: the first position at or after `one` that ends a
+// prefix 00 00 01 (the 01 of it), sixteen or, with `wide`, sixty-four positions at a time; near the end
+// of [one, last), the first position from which a byte-wise search must go on (it finds the same
+// positions), at most `last`. The two bytes before `one` must be readable: they belong to the
+// prefix of a 01 at `one`. In a picture's coded data a 01 byte comes about every 256 bytes and mostly
+// ends no prefix, so a search for 01 alone stops far more often than this one. `wide` may be true
+// only where `WidePrefixSearch` answers true; both forms answer the same position.
+const uint8_t* FindPrefixEnd(const uint8_t* one, const uint8_t* last, bool wide) noexcept;
+// Whether this processor runs the wide search (AVX2); asked once per process.
+bool WidePrefixSearch() noexcept;
+
 // A sink of pushed bytes. The owner reads its input in blocks of any size and offers each block to
 // `Consume`; the object keeps its state between calls. Objects of the family are chained: a parser may
 // offer a run of its input to another object and learns from the return value how far that one got.

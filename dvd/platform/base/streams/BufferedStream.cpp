@@ -192,9 +192,14 @@ int32_t buffered_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
         readPosition_ = inner_->GetReadPos();
         return rc;
     }
-    auto* out = static_cast<uint8_t*>(buf);
+    return ReadThroughRing(ring, static_cast<uint8_t*>(buf), n, got, false);
+}
+
+int32_t buffered_rt_stream::ReadThroughRing(ring_rt_stream* ring, uint8_t* out, uint32_t n, uint32_t* got,
+                                            bool filled) {
     while (n > 0) {
-        int32_t rc = FillReadRing();
+        int32_t rc = filled ? kStreamOK : FillReadRing();
+        filled = false;
         if (rc != kStreamOK) return rc;
         uint32_t g = 0;
         rc = ring->Read(out, n, &g);
@@ -205,6 +210,27 @@ int32_t buffered_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
         n -= g;
         if (rc != kStreamOK) return rc;
     }
+    return kStreamOK;
+}
+
+int32_t buffered_rt_stream::ReadInPlace(uint32_t n, void* scratch, const uint8_t** data, uint32_t* got) {
+    *data = static_cast<const uint8_t*>(scratch);
+    *got = 0;
+    ring_rt_stream* ring = ReadRing();
+    if (!ring || n == 0) return Read(scratch, n, got);
+    // The fill Read makes first; its failure ends the read with nothing, as there.
+    const int32_t rc = FillReadRing();
+    if (rc != kStreamOK) return rc;
+    uint32_t span = n;
+    void* at = nullptr;
+    (void)ring->GetReadSpan(&span, &at);
+    if (span < n) return ReadThroughRing(ring, static_cast<uint8_t*>(scratch), n, got, true);
+    // The ring and the stream move over the bytes as Read moves them; no fill comes before the next call,
+    // so the bytes stay where they are until then.
+    (void)ring->SkipRead(n);
+    readPosition_ = ring->GetReadPos();
+    *data = static_cast<const uint8_t*>(at);
+    *got = n;
     return kStreamOK;
 }
 

@@ -46,6 +46,11 @@ public:
     int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override;
     int32_t SkipRead(int64_t n) override;
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
+    // The next n bytes, as Read gives them (the same bytes, count, code and read position after):
+    // where the filled read ring holds all n in one piece, *data points into the ring and nothing is
+    // copied; otherwise they are read into scratch (room for n bytes, not owned) and *data is scratch.
+    // Bytes in the ring stay valid until the next call on this stream.
+    int32_t ReadInPlace(uint32_t n, void* scratch, const uint8_t** data, uint32_t* got);
     int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     // A move away from the current write position flushes the write ring first.
     int32_t SetWritePos(int64_t pos) override;
@@ -107,6 +112,8 @@ protected:
 
 private:
     ring_rt_stream* MakeRing(int32_t* size, std::unique_ptr<ring_rt_stream>* own);
+    // Read's loop over the read ring; `filled` when the ring was just filled for this read.
+    int32_t ReadThroughRing(ring_rt_stream* ring, uint8_t* out, uint32_t n, uint32_t* got, bool filled);
     // The bytes of a write of n that may go straight to the inner stream: the whole granules of n
     // when the own write ring is empty and W lies on a granule boundary where the inner stream
     // stands; 0 otherwise.

@@ -559,4 +559,102 @@ TEST(PushParser, StartCodesMatchAPlainScanInAnyBlocks) {
     }
 }
 
+// Where a plain byte search finds the first prefix end (the 01 of 00 00 01) at or after `from`, never
+// looking before data + 0; answers `last` when there is none.
+size_t PlainPrefixEnd(const PushBytes& data, size_t from, size_t last) {
+    for (size_t i = std::max<size_t>(from, 2); i < last; ++i)
+        if (data[i] == 1 && data[i - 1] == 0 && data[i - 2] == 0) return i;
+    return last;
+}
+
+// Buffers in which the prefix search's 16- and 64-byte strides meet prefixes at every offset: a filler
+// without zeros around one pattern placed at `offset`.
+struct PrefixPatternCase {
+    const char* name;
+    PushBytes pattern;
+};
+
+const PrefixPatternCase kPrefixPatterns[] = {
+    {"00 00 01", {0x00, 0x00, 0x01, 0xB3}},
+    {"00 00 00 01", {0x00, 0x00, 0x00, 0x01, 0xE0}},
+    {"run of zeros then 01", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xBA}},
+    {"00 01 (no prefix)", {0x00, 0x01, 0x00, 0x01}},
+    {"01 alone (no prefix)", {0x01}},
+    {"00 00 02 (no prefix)", {0x00, 0x00, 0x02}},
+    {"two prefixes back to back", {0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00}},
+};
+
+PushBytes PatternAt(const PushBytes& pattern, size_t offset, size_t size) {
+    PushBytes data(size, 0x80);
+    for (size_t i = 0; i < pattern.size() && offset + i < size; ++i) data[offset + i] = pattern[i];
+    return data;
+}
+
+// Both forms of the prefix search (the wide one where this processor has it) answer the same
+// position, see no prefix a plain search does not see before it, and leave the plain search from
+// there the same first prefix as from the start: with patterns at every offset, ranges starting at
+// every position and ending at the stride boundaries, empty and one-byte ranges included.
+TEST(PushParser, PrefixSearchStopsWhereAPlainSearchFindsThePrefix) {
+    const bool wide = MPEGSystemStreamParser::WidePrefixSearch();
+    constexpr size_t kSize = 150;
+    for (const PrefixPatternCase& c : kPrefixPatterns) {
+        SCOPED_TRACE(c.name);
+        for (size_t offset = 0; offset < kSize; ++offset) {
+            const PushBytes data = PatternAt(c.pattern, offset, kSize);
+            for (size_t from = 2; from <= 80; ++from) {
+                for (size_t span : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(63),
+                                    size_t(64), size_t(65), size_t(128), kSize}) {
+                    const size_t last = std::min(kSize, from + span);
+                    const uint8_t* one = data.data() + from;
+                    const uint8_t* end = data.data() + last;
+                    const size_t expected = PlainPrefixEnd(data, from, last);
+                    const size_t narrow =
+                        size_t(MPEGSystemStreamParser::FindPrefixEnd(one, end, false) - data.data());
+                    ASSERT_LE(narrow, expected)
+                        << "offset " << offset << " from " << from << " last " << last;
+                    ASSERT_EQ(PlainPrefixEnd(data, narrow, last), expected)
+                        << "offset " << offset << " from " << from << " last " << last;
+                    if (wide) {
+                        const size_t wideAt =
+                            size_t(MPEGSystemStreamParser::FindPrefixEnd(one, end, true) - data.data());
+                        ASSERT_EQ(wideAt, narrow)
+                            << "offset " << offset << " from " << from << " last " << last;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The scanner over the same patterns, fed in two blocks split at every position (a prefix cut by a
+// block end at each of its bytes) and whole: the start codes a plain search finds, at its positions.
+TEST(PushParser, ScannerFindsPatternsAtEveryOffsetAndSplit) {
+    constexpr size_t kSize = 140;
+    for (const PrefixPatternCase& c : kPrefixPatterns) {
+        SCOPED_TRACE(c.name);
+        // A filler byte after the pattern: an identifier that is the input's last byte reaches no step.
+        for (size_t offset = 0; offset + c.pattern.size() < kSize; offset += 3) {
+            const PushBytes data = PatternAt(c.pattern, offset, kSize);
+            std::vector<std::pair<uint8_t, uint64_t>> expected;
+            for (size_t i = 0; i + 3 < kSize;) {
+                if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+                    expected.emplace_back(data[i + 3], i);
+                    i += 4;
+                } else {
+                    ++i;
+                }
+            }
+            for (size_t split = 0; split <= kSize; ++split) {
+                StartCodeFinder f;
+                FeedInBlocks(f.parser, data, {split});
+                std::vector<std::pair<uint8_t, uint64_t>> got;
+                for (const FoundStartCode& code : f.found) got.emplace_back(code.id, code.position);
+                ASSERT_EQ(got, expected) << "offset " << offset << " split " << split;
+                ASSERT_EQ(f.between.size() + 4 * expected.size(), kSize)
+                    << "offset " << offset << " split " << split;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -101,6 +101,64 @@ TEST(BufferedReadTest, InnerErrorsComeBackUnchanged) {
     EXPECT_LE(got, 3000u);
 }
 
+// In-place reads against plain reads over the same inner bytes: ring sizes whose blocks lie whole in
+// the ring and sizes where blocks cross the ring's end, a short last block, an empty read, no read ring
+// and an inner stream failing part way. Every call gives the same bytes, count, code and read position
+// as Read, and the ring is read in place where it holds the whole block.
+struct InPlaceCase {
+    const char* name;
+    size_t size;       // inner bytes
+    int32_t ringBytes; // read ring, 0: none
+    uint32_t block;    // bytes asked per call
+    int64_t failAt;    // inner reads from here fail, -1: never
+    bool inPlace;      // some call answers ring memory
+    bool copied;       // some call with bytes answers the scratch buffer (a short last block is copied)
+};
+
+const InPlaceCase kInPlaceCases[] = {
+    {"blocks of half the ring", 300000, 131072, 65536, -1, true, true},
+    {"blocks crossing the ring's end", 300000, 100000, 65536, -1, true, true},
+    {"short last block", 70000, 131072, 65536, -1, true, true},
+    {"block larger than the ring", 50000, 8192, 20000, -1, false, true},
+    {"odd small blocks", 5000, 2048, 333, -1, true, true},
+    {"empty reads", 1000, 256, 0, -1, false, false},
+    {"no read ring", 10000, 0, 4096, -1, false, true},
+    {"inner failure", 300000, 65536, 16384, 100000, true, true},
+};
+
+TEST(BufferedReadTest, InPlaceReadsGiveWhatReadGives) {
+    for (const InPlaceCase& c : kInPlaceCases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream plainFile(RandomBytes(c.size));
+        MemoryStream placeFile(plainFile.Data());
+        if (c.failAt >= 0) {
+            plainFile.FailReadsAt(c.failAt, -16053);
+            placeFile.FailReadsAt(c.failAt, -16053);
+        }
+        buffered_rt_stream plain(&plainFile, c.ringBytes, 0);
+        buffered_rt_stream place(&placeFile, c.ringBytes, 0);
+        std::vector<uint8_t> plainBlock(c.block);
+        std::vector<uint8_t> scratch(c.block);
+        bool sawInPlace = false;
+        bool sawCopy = false;
+        for (int call = 0; call < 40; ++call) {
+            uint32_t plainGot = 0;
+            const int32_t plainRc = plain.Read(plainBlock.data(), c.block, &plainGot);
+            uint32_t got = 0;
+            const uint8_t* data = nullptr;
+            const int32_t rc = place.ReadInPlace(c.block, scratch.data(), &data, &got);
+            ASSERT_EQ(rc, plainRc) << "call " << call;
+            ASSERT_EQ(got, plainGot) << "call " << call;
+            ASSERT_EQ(place.GetReadPos(), plain.GetReadPos()) << "call " << call;
+            ASSERT_EQ(place.GetReadRemaining(), plain.GetReadRemaining()) << "call " << call;
+            ASSERT_TRUE(std::equal(data, data + got, plainBlock.begin())) << "call " << call;
+            if (got > 0) (data == scratch.data() ? sawCopy : sawInPlace) = true;
+        }
+        EXPECT_EQ(sawInPlace, c.inPlace);
+        EXPECT_EQ(sawCopy, c.copied);
+    }
+}
+
 TEST(BufferedReadTest, DropReadCacheStartsAFreshRing) {
     MemoryStream file(RandomBytes(10000));
     buffered_rt_stream b(&file, 1024, 0);
