@@ -197,7 +197,8 @@ public:
             DR_FreeString(text_);
             return;
         }
-        CountBytes(true);
+        // Off a terminal the step's end counts the bytes; on one the last line drawn shows them.
+        if (Terminal()) CountBytes(true);
         EndStep();
         if (Terminal()) {
             Draw(true);
@@ -243,12 +244,16 @@ private:
     }
 
     void BeginStep(const std::string& name) {
-        if (step_ > 0) EndStep();
+        // Lines tell what each step wrote: the bytes are counted as it begins and ends. A step that
+        // follows another begins with the count its predecessor ended with (a walk of the volume
+        // folder costs as much as a small step).
+        if (step_ > 0)
+            EndStep();
+        else if (!Terminal())
+            CountBytes(true);
         ++step_;
         name_ = name;
         percent_ = -1;
-        // Lines tell what each step wrote: the bytes are counted as it begins and ends.
-        if (!Terminal()) CountBytes(true);
         bytesAtStart_ = bytes_;
         if (Terminal())
             Draw(true);
