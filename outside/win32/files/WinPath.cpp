@@ -487,6 +487,14 @@ bool HostNameMatches(std::string_view hostName, std::u16string_view name, bool n
     return true;
 }
 
+// The first of a folder's host names that is `name` without regard to case; nullopt when none is.
+std::optional<std::string> FirstMatch(const std::vector<std::string>& names, std::u16string_view name,
+                                      bool nameIsAscii) {
+    for (const std::string& hostName : names)
+        if (HostNameMatches(hostName, name, nameIsAscii)) return hostName;
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace {
@@ -534,13 +542,16 @@ namespace {
 
 class FolderNamesKept {
 public:
-    // The names of the folder at `path` with status `st` when they are kept and still hold.
-    bool Find(const struct stat& st, std::vector<std::string>& names) {
+    // Whether the names of the folder with status `st` are kept and still hold; when they are, `match`
+    // receives the first of them that is `name` without regard to case (nullopt when none is), found
+    // where they are kept instead of in a copy of them all.
+    bool Match(const struct stat& st, std::u16string_view name, bool nameIsAscii,
+               std::optional<std::string>& match) {
         std::lock_guard lock(mutex_);
         for (const Kept& kept : kept_) {
             if (kept.device == st.st_dev && kept.inode == st.st_ino && Same(kept.modified, st.st_mtim) &&
                 Same(kept.changed, st.st_ctim)) {
-                names = kept.names;
+                match = FirstMatch(kept.names, name, nameIsAscii);
                 return true;
             }
         }
@@ -606,16 +617,15 @@ std::optional<std::string> ScanForChild(const std::string& folder, std::u16strin
     } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
     }
+    std::optional<std::string> match;
+    if (KeptFolderNames().Match(st, name, nameIsAscii, match)) return match;
     std::vector<std::string> names;
-    if (!KeptFolderNames().Find(st, names)) {
-        struct timespec now = {};
-        clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (!ReadFolderNames(folder, names)) return std::nullopt;
-        KeptFolderNames().Keep(folder, st, now, names);
-    }
-    for (const std::string& hostName : names)
-        if (HostNameMatches(hostName, name, nameIsAscii)) return hostName;
-    return std::nullopt;
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (!ReadFolderNames(folder, names)) return std::nullopt;
+    match = FirstMatch(names, name, nameIsAscii);
+    KeptFolderNames().Keep(folder, st, now, std::move(names));
+    return match;
 }
 
 // What one name of a path found in a host folder.
