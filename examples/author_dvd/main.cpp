@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
+#include "examples/author_dvd/PalStream.h"
 #include "outside/qorvel/SimulatedHost.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
@@ -144,17 +145,12 @@ std::string DrivePath(char letter, const std::string& rest) {
     return std::string(1, letter) + ":\\" + rest;
 }
 
-// Whether the program stream's first sequence header is 576 lines high (PAL), read from its first
-// megabyte; NTSC otherwise. The project's video standard must be chosen before the stream is added.
+// Whether the program stream's first sequence header is 576 lines high (PAL), looked for in its first
+// megabyte (and read no further than the header); NTSC otherwise. The project's video standard must be
+// chosen before the stream is added.
 bool IsPalStream(const fs::path& source) {
     std::ifstream in(source, std::ios::binary);
-    std::vector<unsigned char> head(1 << 20);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    for (std::size_t i = 0; i + 7 <= head.size(); ++i)
-        if (head[i] == 0 && head[i + 1] == 0 && head[i + 2] == 1 && head[i + 3] == 0xB3)
-            return ((head[i + 5] & 0x0F) << 8 | head[i + 6]) == 576;
-    return false;
+    return author_dvd::FirstSequenceIsPal(in);
 }
 
 // Bytes of the status text record a call's progress reads into.
@@ -197,7 +193,8 @@ public:
             DR_FreeString(text_);
             return;
         }
-        CountBytes(true);
+        // Off a terminal the step's end counts the bytes; on one the last line drawn shows them.
+        if (Terminal()) CountBytes(true);
         EndStep();
         if (Terminal()) {
             Draw(true);
@@ -243,12 +240,16 @@ private:
     }
 
     void BeginStep(const std::string& name) {
-        if (step_ > 0) EndStep();
+        // Lines tell what each step wrote: the bytes are counted as it begins and ends. A step that
+        // follows another begins with the count its predecessor ended with (a walk of the volume
+        // folder costs as much as a small step).
+        if (step_ > 0)
+            EndStep();
+        else if (!Terminal())
+            CountBytes(true);
         ++step_;
         name_ = name;
         percent_ = -1;
-        // Lines tell what each step wrote: the bytes are counted as it begins and ends.
-        if (!Terminal()) CountBytes(true);
         bytesAtStart_ = bytes_;
         if (Terminal())
             Draw(true);

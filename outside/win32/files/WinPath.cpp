@@ -487,6 +487,14 @@ bool HostNameMatches(std::string_view hostName, std::u16string_view name, bool n
     return true;
 }
 
+// The first of a folder's host names that is `name` without regard to case; nullopt when none is.
+std::optional<std::string> FirstMatch(const std::vector<std::string>& names, std::u16string_view name,
+                                      bool nameIsAscii) {
+    for (const std::string& hostName : names)
+        if (HostNameMatches(hostName, name, nameIsAscii)) return hostName;
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace {
@@ -534,13 +542,16 @@ namespace {
 
 class FolderNamesKept {
 public:
-    // The names of the folder at `path` with status `st` when they are kept and still hold.
-    bool Find(const struct stat& st, std::vector<std::string>& names) {
+    // Whether the names of the folder with status `st` are kept and still hold; when they are, `match`
+    // receives the first of them that is `name` without regard to case (nullopt when none is), found
+    // where they are kept instead of in a copy of them all.
+    bool Match(const struct stat& st, std::u16string_view name, bool nameIsAscii,
+               std::optional<std::string>& match) {
         std::lock_guard lock(mutex_);
         for (const Kept& kept : kept_) {
             if (kept.device == st.st_dev && kept.inode == st.st_ino && Same(kept.modified, st.st_mtim) &&
                 Same(kept.changed, st.st_ctim)) {
-                names = kept.names;
+                match = FirstMatch(kept.names, name, nameIsAscii);
                 return true;
             }
         }
@@ -606,16 +617,15 @@ std::optional<std::string> ScanForChild(const std::string& folder, std::u16strin
     } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
     }
+    std::optional<std::string> match;
+    if (KeptFolderNames().Match(st, name, nameIsAscii, match)) return match;
     std::vector<std::string> names;
-    if (!KeptFolderNames().Find(st, names)) {
-        struct timespec now = {};
-        clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (!ReadFolderNames(folder, names)) return std::nullopt;
-        KeptFolderNames().Keep(folder, st, now, names);
-    }
-    for (const std::string& hostName : names)
-        if (HostNameMatches(hostName, name, nameIsAscii)) return hostName;
-    return std::nullopt;
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (!ReadFolderNames(folder, names)) return std::nullopt;
+    match = FirstMatch(names, name, nameIsAscii);
+    KeptFolderNames().Keep(folder, st, now, std::move(names));
+    return match;
 }
 
 // What one name of a path found in a host folder.
@@ -637,6 +647,45 @@ Child LookUpChild(const std::string& folder, std::u16string_view name, const std
     return lstat(path.c_str(), &own) == 0 ? Child::kFound : Child::kGone;
 }
 
+// Where the walk of ResolveHostPath begins: below the first `names` names of the path, in `folder`
+// (their host path as given); at the drive's own folder when names is 0.
+struct WalkStart {
+    size_t names = 0;
+    std::string folder;
+};
+
+// The deepest folder above the one that holds the last name which the host finds as given and is a
+// folder (or a link to one), looked for upwards from that holder's parent. The walk would come to that
+// folder name by name, each found under its name as given, exactly as the host's own look found it
+// (the reasoning of ResolveAsGiven): beginning there, it gives what it gives from the drive's folder.
+// Only the lower half of the path is looked at, so that a path whose names are missing from high up
+// costs no more than about one and a half walks; when none is found, or the host answers anything but
+// "missing" or "not a folder", `start` stays at the drive's folder. The names must all be short enough
+// for the drive (ResolveAsGiven has checked them).
+void FindWalkStart(const HostPath& host, WalkStart& start) {
+    const std::vector<std::u16string>& names = host.win.names;
+    if (names.size() < 3) return;
+    // prefixes[k] is the host path of the first k names as given.
+    std::vector<std::string> prefixes(names.size() - 1);
+    prefixes[0] = host.drive->hostFolder;
+    for (size_t k = 1; k < prefixes.size(); ++k) {
+        prefixes[k] = prefixes[k - 1];
+        if (prefixes[k].empty() || prefixes[k].back() != '/') prefixes[k].push_back('/');
+        AppendUtf8(names[k - 1], prefixes[k]);
+    }
+    // The holder (all names but the last) was looked at by the caller; its parent comes first.
+    for (size_t k = names.size() - 2; k >= 1 && 2 * k + 1 >= names.size(); --k) {
+        struct stat st;
+        if (stat(prefixes[k].c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) continue; // a file on the way: the walk says so from higher up
+            start.names = k;
+            start.folder = std::move(prefixes[k]);
+            return;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return;
+    }
+}
+
 // The walk of ResolveHostPath in one look: every name as given, joined below the drive's folder,
 // and one lstat of the whole. When the host finds that path, each name on the way is a folder or a
 // link to a folder (the host follows those as the walk does) found under its name as given, which
@@ -646,8 +695,10 @@ Child LookUpChild(const std::string& folder, std::u16string_view name, const std
 // folder the same way: the last name is then searched for without regard to case there alone. False,
 // with `host` as it was, when a name is too long for the drive or the host does not find the path
 // or its folder as given: the walk then decides, with its errors and its search without regard to
-// case. A path of n names costs one look (a missing one two and the search) instead of n + 1.
-bool ResolveAsGiven(HostPath& host) {
+// case. A path of n names costs one look (a missing one two and the search) instead of n + 1. When
+// the folder that holds the last name is not a folder as given, `start` receives the deepest folder
+// above it that is (found by FindWalkStart), where the walk may begin.
+bool ResolveAsGiven(HostPath& host, WalkStart& start) {
     const WinPath& win = host.win;
     if (win.names.empty()) return false;
     for (const std::u16string& name : win.names)
@@ -664,8 +715,12 @@ bool ResolveAsGiven(HostPath& host) {
     struct stat own;
     bool found = lstat(path.c_str(), &own) == 0;
     if (!found) {
+        if (errno != ENOENT) return false;
         struct stat holder;
-        if (errno != ENOENT || stat(folder.c_str(), &holder) != 0 || !S_ISDIR(holder.st_mode)) return false;
+        if (stat(folder.c_str(), &holder) != 0 || !S_ISDIR(holder.st_mode)) {
+            FindWalkStart(host, start);
+            return false;
+        }
         if (const std::optional<std::string> other =
                 ScanForChild(folder, win.names.back(), IsAscii(exact), &holder)) {
             JoinInto(path, folder, *other);
@@ -700,28 +755,31 @@ std::optional<std::string> FindHostChild(const std::string& folder, std::u16stri
 
 namespace {
 
-// The walk of ResolveHostPath name by name from the drive's folder: each name as given, then
-// without regard to case. Sets host.error on a missing folder on the way or a name too long.
-void ResolveByWalk(HostPath& host) {
+// The walk of ResolveHostPath name by name from the drive's folder, or from the folder `start` names:
+// each name as given, then without regard to case. Sets host.error on a missing folder on the way or
+// a name too long.
+void ResolveByWalk(HostPath& host, WalkStart&& start) {
     const WinPath& win = host.win;
-    // The folder being searched: the drive's own until a name below it is found.
+    // The folder being searched: the drive's own (or the start's) until a name below it is found.
+    std::string folder;
     const std::string* at = &host.drive->hostFolder;
     struct stat st;
-    if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (start.names > 0) {
+        folder = std::move(start.folder);
+        at = &folder;
+    } else if (stat(at->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         host.error = kErrorPathNotFound;
         return;
-    }
-    if (win.names.empty()) {
+    } else if (win.names.empty()) {
         host.isRoot = true;
         host.folder = *at;
         host.path = *at;
         host.exists = true;
         host.st = st;
     }
-    std::string folder;
     std::string path;
     std::string exact;
-    for (size_t i = 0; i < win.names.size(); ++i) {
+    for (size_t i = start.names; i < win.names.size(); ++i) {
         const std::u16string& name = win.names[i];
         if (name.size() > host.drive->maximumComponentLength) {
             host.error = kErrorFilenameExcedRange;
@@ -783,7 +841,7 @@ HostPath ResolveHostPath(WinPath&& parsed) {
         host.error = kErrorNotReady;
         return host;
     }
-    if (!ResolveAsGiven(host)) ResolveByWalk(host);
+    if (WalkStart start; !ResolveAsGiven(host, start)) ResolveByWalk(host, std::move(start));
     if (host.error != 0) return host;
     if (!win.stream.empty()) {
         if ((host.drive->fileSystemFlags & kFileNamedStreams) == 0) {

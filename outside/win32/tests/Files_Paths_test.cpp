@@ -89,6 +89,61 @@ TEST_F(FilesPaths, ANameThatDiffersOnlyInCaseExists) {
     EXPECT_FALSE(std::filesystem::exists(Host() / "folder"));
 }
 
+// A path whose folders are not all there as given is walked name by name, and the walk may begin at the
+// deepest folder above the missing one that is there as given: whichever folder it begins at, each name
+// is found without regard to case, through links, and a missing folder or a file on the way refuses the
+// path, as a walk from the drive's own folder does.
+TEST_F(FilesPaths, PathsWithFoldersMissingAsGivenAreWalkedToTheSameAnswer) {
+    MakeHostFile("Deep/Lower/Leaf/file.txt", "leaf");
+    MakeHostFile("Deep/plain.txt", "plain");
+    MakeHostFile("A/B/C/d/E/F/g.txt", "g");
+    std::filesystem::create_directory_symlink("Lower", Host() / "Deep" / "Link");
+    struct Row {
+        const char* path;
+        uint32_t error; // 0: found, a file
+    };
+    const Row rows[] = {
+        {"T:\\Deep\\Lower\\Leaf\\file.txt", 0}, // as given
+        {"T:\\Deep\\Lower\\LEAF\\file.txt", 0}, // from the holder's parent
+        {"T:\\deep\\lower\\leaf\\FILE.TXT", 0}, // from the drive's folder
+        {"T:\\A\\B\\C\\D\\E\\F\\g.txt", 0},     // from three folders above the holder
+        {"T:\\A\\b\\C\\D\\E\\F\\G.TXT", 0},     // above the half of the path looked at
+        {"T:\\Deep\\Link\\LEAF\\FILE.txt", 0},  // from a link to a folder
+        {"T:\\Deep\\Lower\\Missing\\file.txt", kErrorPathNotFound},
+        {"T:\\Deep\\Lower\\Missing\\Deeper\\file.txt", kErrorPathNotFound},
+        {"T:\\Missing\\Deeper\\file.txt", kErrorPathNotFound},
+        {"T:\\Deep\\PLAIN.TXT\\x\\y", kErrorPathNotFound}, // a file on the way, in another case
+        {"T:\\Deep\\plain.txt\\x\\y", kErrorPathNotFound}, // a file on the way, as given
+        {"T:\\Deep\\Lower\\Leaf\\FILE.TXT\\more\\x", kErrorPathNotFound},
+        {"T:\\Deep\\Lower\\LEAF\\missing.txt", kErrorFileNotFound},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        const uint32_t attributes = GetFileAttributesA(row.path);
+        if (row.error == 0) {
+            EXPECT_NE(attributes, kInvalidFileAttributes) << row.path << " error " << GetLastError();
+            EXPECT_EQ(attributes & kFileAttributeDirectory, 0u) << row.path;
+        } else {
+            EXPECT_EQ(attributes, kInvalidFileAttributes) << row.path;
+            EXPECT_EQ(GetLastError(), row.error) << row.path;
+        }
+    }
+    // The file reached from a folder part-way up is the one the path names.
+    const Handle file = CreateFileA("T:\\Deep\\Link\\LEAF\\FILE.txt", kGenericRead, kFileShareRead, nullptr,
+                                    kOpenExisting, 0, nullptr);
+    ASSERT_NE(file, kInvalidHandleValue) << GetLastError();
+    char bytes[8] = {};
+    uint32_t read = 0;
+    EXPECT_TRUE(ReadFile(file, bytes, sizeof bytes, &read, nullptr));
+    EXPECT_EQ(std::string(bytes, read), "leaf");
+    CloseHandle(file);
+    // A folder made on the host between two calls is seen by the second.
+    EXPECT_EQ(GetFileAttributesA("T:\\Deep\\Lower\\New\\made.txt"), kInvalidFileAttributes);
+    EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+    MakeHostFile("Deep/Lower/new/made.txt", "");
+    EXPECT_NE(GetFileAttributesA("T:\\Deep\\Lower\\New\\made.txt"), kInvalidFileAttributes);
+}
+
 // A search without regard to case answers from the names kept for an unchanged folder, and sees
 // every name a change of the folder brings or takes away (the folder's times tell the change).
 TEST_F(FilesPaths, SearchesWithoutRegardToCaseSeeEveryChangeOfTheFolder) {
