@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -242,6 +243,53 @@ TEST(ImageFastPathTest, WideAndNarrowVectorsGiveTheSameBytes) {
                               narrow);
                 }
             }
+}
+
+TEST(ImageFastPathTest, WideAcrossSumsEveryWindowLengthAndSpanAsTheNarrowForm) {
+    // The 256-bit across pass sums two columns a vector and stores four at a time: spans of one to
+    // nine columns and past the vector's eight (every remainder of four, odd spans whose last column
+    // has no neighbour), windows of one to ten pairs (each form with its count fixed and the one that
+    // loops), source rows no wider than a window and windows clamped at both edges of the row; 24-bit
+    // rows read where they lie and 32-bit rows, into 24- and 32-bit targets. Each against the 128-bit
+    // form, which sums one column at a time.
+    struct Reach {
+        const char* name;
+        InterpolationMode mode;
+        double factor; // source columns per target column
+    };
+    const Reach reaches[] = {
+        {"one pair, enlarged", InterpolationModeBilinear, 0.5},
+        {"two pairs, enlarged", InterpolationModeBicubic, 0.5},
+        {"three pairs, to two thirds", InterpolationModeHighQualityBicubic, 1.5},
+        {"four pairs, halved", InterpolationModeHighQualityBicubic, 2.0},
+        {"six pairs, to two fifths", InterpolationModeHighQualityBicubic, 2.5},
+        {"eight pairs, to two sevenths", InterpolationModeHighQualityBicubic, 3.5},
+        {"ten pairs and more, to a fifth", InterpolationModeHighQualityBicubic, 5.0},
+    };
+    const int32_t spans[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 17};
+    std::mt19937 random(9090);
+    for (const Reach& reach : reaches)
+        for (int32_t span : spans)
+            for (PixelFormat from : {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB})
+                for (PixelFormat to : {PixelFormat24bppRGB, PixelFormat32bppRGB}) {
+                    SCOPED_TRACE(::testing::Message() << reach.name << ", " << span << " columns, "
+                                                      << FormatName(from) << " to " << FormatName(to));
+                    const int32_t width = std::max(2, int32_t(std::lround(span * reach.factor)));
+                    OwnedPicture source(width, 6, from, random);
+                    OwnedPicture target(span + 2, 4, to, random);
+                    const Point corners[3] = {{1, 1}, {1 + span, 1}, {1, 4}};
+                    for (const Rect& part : {Rect{0, 0, width, 6}, Rect{-1, 1, width, 5}}) {
+                        detail::SetDrawWideVectors(false);
+                        const std::vector<uint8_t> narrow =
+                            DrawOnto(target, source.bitmap.get(), corners, part, reach.mode, true);
+                        detail::SetDrawWideVectors(true);
+                        const int64_t before = detail::FixedPointScalesOnThisThread();
+                        EXPECT_EQ(DrawOnto(target, source.bitmap.get(), corners, part, reach.mode, true),
+                                  narrow);
+                        EXPECT_EQ(detail::FixedPointScalesOnThisThread(), before + 1)
+                            << "not drawn by the fixed-point path";
+                    }
+                }
 }
 
 TEST(ImageFastPathTest, APictureScaledOntoItselfReadsWhatItHeldBefore) {
