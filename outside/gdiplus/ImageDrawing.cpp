@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -505,6 +506,21 @@ struct SeparableTaps {
         return most;
     }
 };
+
+// The taps of the last smooth upright draw of a thread and what they were built from (empty while
+// none are kept): video frames drawn one after another at the same geometry take them again instead of
+// building them (a division per tap, about a tenth of scaling a frame). One draw's tables, kept until the
+// thread ends.
+struct KeptSeparableTaps {
+    std::vector<uint64_t> key;
+    std::vector<uint8_t> covered;
+    SeparableTaps columns, rows;
+};
+
+KeptSeparableTaps& KeptTaps() {
+    thread_local KeptSeparableTaps kept;
+    return kept;
+}
 
 // A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
 // the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
@@ -1207,7 +1223,31 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
         std::vector<int32_t> tapStart(static_cast<size_t>(spanWidth) + 1, 0);
         std::vector<int32_t> tapIndex;
         std::vector<float> tapWeight;
-        for (int32_t i = ix0; i < ix1; ++i) {
+#if defined(__SSE2__)
+        // Upright draws take the taps of the thread's last draw when everything they are built from is
+        // the same, bit for bit; the key is cleared while new ones are built.
+        KeptSeparableTaps* kept = straight ? &KeptTaps() : nullptr;
+        std::vector<uint64_t> key;
+        if (kept) {
+            for (double input : {double(kernel.kind), kernel.radius, widenX, widenY, p0x, p0y, e1x, e1y, e2x,
+                                 e2y, det, srcX, srcY, srcWidth, srcHeight})
+                key.push_back(std::bit_cast<uint64_t>(input));
+            for (int32_t input : {rx0, rx1, ry0, ry1, ix0, ix1, iy0, iy1})
+                key.push_back(uint64_t(uint32_t(input)));
+            if (kept->key == key) {
+                tapStart = kept->columns.start;
+                tapIndex = kept->columns.index;
+                tapWeight = kept->columns.weight;
+                covered = kept->covered;
+            } else {
+                kept->key.clear();
+            }
+        }
+        const bool builtBefore = kept && !kept->key.empty();
+#else
+        constexpr bool builtBefore = false;
+#endif
+        for (int32_t i = ix0; i < ix1 && !builtBefore; ++i) {
             const double px = i + 0.5;
             const size_t k = size_t(i - ix0);
             if (straight) {
@@ -1234,20 +1274,27 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
             uniformTaps = uniformTaps < 0 || uniformTaps == n ? n : 0;
         }
 #if defined(__SSE2__)
-        if (straight) {
-            SeparableTaps columns{tapStart, tapIndex, tapWeight};
-            SeparableTaps rows;
-            rows.start.assign(1, 0);
-            for (int32_t j = iy0; j < iy1; ++j) {
-                const double b = fractionB(p0x, j + 0.5), v = sourceV(b);
-                if (b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1) {
-                    BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
-                    rows.index.insert(rows.index.end(), tapsV.index.begin(), tapsV.index.end());
-                    rows.weight.insert(rows.weight.end(), tapsV.weight.begin(), tapsV.weight.end());
+        if (kept) {
+            if (!builtBefore) {
+                SeparableTaps& rows = kept->rows;
+                rows.start.assign(1, 0);
+                rows.index.clear();
+                rows.weight.clear();
+                for (int32_t j = iy0; j < iy1; ++j) {
+                    const double b = fractionB(p0x, j + 0.5), v = sourceV(b);
+                    if (b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1) {
+                        BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+                        rows.index.insert(rows.index.end(), tapsV.index.begin(), tapsV.index.end());
+                        rows.weight.insert(rows.weight.end(), tapsV.weight.begin(), tapsV.weight.end());
+                    }
+                    rows.start.push_back(int32_t(rows.index.size()));
                 }
-                rows.start.push_back(int32_t(rows.index.size()));
+                kept->columns = SeparableTaps{tapStart, tapIndex, tapWeight};
+                kept->covered = covered;
+                kept->key = std::move(key);
             }
-            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, columns, rows)) return Ok;
+            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, kept->columns, kept->rows))
+                return Ok;
         }
 #endif
         if (!region.filled) FillRegion(source, true, region);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gdiplus {
@@ -290,6 +291,64 @@ TEST(ImageFastPathTest, WideAcrossSumsEveryWindowLengthAndSpanAsTheNarrowForm) {
                             << "not drawn by the fixed-point path";
                     }
                 }
+}
+
+TEST(ImageFastPathTest, KeptTapsFollowEveryChangeOfTheDraw) {
+    // Upright draws take the taps of the thread's last draw when nothing they are built from has
+    // changed. Draws one after another on one thread, each changing one thing (the source rectangle's
+    // place and size by fractions of a pixel, the target's place and size, the mode, the picture), some
+    // repeated, give the bytes each gives on a thread of its own, which has built nothing before.
+    std::mt19937 random(515);
+    OwnedPicture narrower(64, 36, PixelFormat24bppRGB, random);
+    OwnedPicture wider(66, 36, PixelFormat24bppRGB, random);
+    OwnedPicture target(40, 28, PixelFormat24bppRGB, random);
+    struct Step {
+        const char* name;
+        const OwnedPicture* source;
+        RectF from, to;
+        InterpolationMode mode;
+    };
+    const InterpolationMode hq = InterpolationModeHighQualityBicubic;
+    const RectF from{0, 0, 64, 36}, to{1, 1, 36, 24};
+    const Step steps[] = {
+        {"first", &narrower, from, to, hq},
+        {"the same again", &narrower, from, to, hq},
+        {"source moved a quarter across", &narrower, {0.25f, 0, 64, 36}, to, hq},
+        {"source moved half a row down", &narrower, {0, 0.5f, 64, 36}, to, hq},
+        {"source half a pixel narrower", &narrower, {0, 0, 63.5f, 36}, to, hq},
+        {"source half a row shorter", &narrower, {0, 0, 64, 35.5f}, to, hq},
+        {"target moved across", &narrower, from, {2, 1, 36, 24}, hq},
+        {"target moved down", &narrower, from, {1, 2, 36, 24}, hq},
+        {"target wider", &narrower, from, {1, 1, 37, 24}, hq},
+        {"target taller", &narrower, from, {1, 1, 36, 25}, hq},
+        {"bicubic", &narrower, from, to, InterpolationModeBicubic},
+        {"high-quality bilinear", &narrower, from, to, InterpolationModeHighQualityBilinear},
+        {"a wider picture", &wider, {0, 0, 66, 36}, to, hq},
+        {"the same rectangle of a wider picture", &wider, from, to, hq},
+        {"the first again", &narrower, from, to, hq},
+    };
+    auto draw = [&target](const Step& step) {
+        std::vector<uint8_t> bytes = target.bytes;
+        const detail::RasterView view = target.bitmap->View();
+        auto bitmap = Bitmap::FromScan0(view.width, view.height, view.stride, view.format,
+                                        bytes.data() + (view.scan0 - target.bytes.data()));
+        auto graphics = Graphics::FromImage(bitmap.get());
+        graphics->SetInterpolationMode(step.mode);
+        const int64_t before = detail::FixedPointScalesOnThisThread();
+        EXPECT_EQ(graphics->DrawImage(step.source->bitmap.get(), step.to, step.from.X, step.from.Y,
+                                      step.from.Width, step.from.Height, UnitPixel),
+                  Ok);
+        EXPECT_EQ(detail::FixedPointScalesOnThisThread(), before + 1) << "not drawn by the fixed-point path";
+        return bytes;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::vector<uint8_t> here = draw(step);
+        std::vector<uint8_t> fresh;
+        std::thread([&] { fresh = draw(step); }).join();
+        EXPECT_EQ(here, fresh);
+        EXPECT_NE(here, target.bytes) << "nothing drawn";
+    }
 }
 
 TEST(ImageFastPathTest, APictureScaledOntoItselfReadsWhatItHeldBefore) {
