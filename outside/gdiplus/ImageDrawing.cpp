@@ -507,21 +507,6 @@ struct SeparableTaps {
     }
 };
 
-// The taps of the last smooth upright draw of a thread and what they were built from (empty while
-// none are kept): video frames drawn one after another at the same geometry take them again instead of
-// building them (a division per tap, about a tenth of scaling a frame). One draw's tables, kept until the
-// thread ends.
-struct KeptSeparableTaps {
-    std::vector<uint64_t> key;
-    std::vector<uint8_t> covered;
-    SeparableTaps columns, rows;
-};
-
-KeptSeparableTaps& KeptTaps() {
-    thread_local KeptSeparableTaps kept;
-    return kept;
-}
-
 // A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
 // the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
 // pair's packed weights four times over. For the 256-bit forms, whose windows are whole twos of pairs
@@ -540,6 +525,31 @@ struct ColumnWindows {
 size_t WeightAt(int32_t k, int32_t q, int32_t pairs, bool wide) {
     if (!wide) return size_t(k) * size_t(pairs) + size_t(q);
     return (size_t(k / 2) * size_t(pairs) + size_t(q)) * 2 + size_t(k & 1);
+}
+
+// The taps of the last smooth upright draw of a thread and what they were built from (empty while
+// none are kept): video frames drawn one after another at the same geometry take them again instead of
+// building them (a division per tap, about a tenth of scaling a frame), and with them the fixed-point
+// tables made from them for the vector width they were made for. One draw's tables, kept until the
+// thread ends.
+struct FixedTables {
+    bool built = false;
+    bool wide = false; // made for the 256-bit forms
+    int32_t columnPairs = 0, rowPairsMost = 0, ringRows = 0;
+    ColumnWindows windows;
+    // Each target row's 2 x rowPairsMost source rows and rowPairsMost packed pairs of weights.
+    std::vector<int32_t> rowIndex, rowWeight;
+};
+struct KeptSeparableTaps {
+    std::vector<uint64_t> key;
+    std::vector<uint8_t> covered;
+    SeparableTaps columns, rows;
+    FixedTables fixed;
+};
+
+KeptSeparableTaps& KeptTaps() {
+    thread_local KeptSeparableTaps kept;
+    return kept;
 }
 
 // False when a folded weight leaves 16 bits or a position's taps do not fit its window (never for the
@@ -849,18 +859,43 @@ __attribute__((target("avx2"))) bool FixedDownWide(const int16_t* const* lines, 
 // with nothing drawn, when a column's folded weights leave 16 bits (see BuildWindows).
 bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
                 const detail::RasterView& target, int32_t ix0, int32_t iy0, int32_t span,
-                const std::vector<uint8_t>& covered, const SeparableTaps& columns,
-                const SeparableTaps& rows) {
+                const std::vector<uint8_t>& covered, KeptSeparableTaps& kept) {
     const bool wide = WideVectors();
-    // The wide form reads windows of whole fours of pixels; the narrow one windows of whole pairs.
-    // Either holds the farthest reach of a column's taps.
-    const int32_t reach = columns.MaxReach();
-    if (reach == 0) return true; // no column covered
-    // Pairs a column needs; the wide form takes them in twos (four pixels a load).
-    const int32_t needed = (reach + 1) / 2;
-    const int32_t columnPairs = wide ? needed + (needed & 1) : needed;
-    ColumnWindows windows;
-    if (!BuildWindows(columns, columnPairs, region.width, wide, windows)) return false;
+    const SeparableTaps& rows = kept.rows;
+    const int32_t rowCount = int32_t(rows.start.size()) - 1;
+    FixedTables& fixed = kept.fixed;
+    if (!fixed.built || fixed.wide != wide) {
+        fixed.built = false;
+        // The wide form reads windows of whole fours of pixels; the narrow one windows of whole pairs.
+        // Either holds the farthest reach of a column's taps.
+        const int32_t reach = kept.columns.MaxReach();
+        if (reach == 0) return true; // no column covered
+        // Pairs a column needs; the wide form takes them in twos (four pixels a load).
+        const int32_t needed = (reach + 1) / 2;
+        fixed.columnPairs = wide ? needed + (needed & 1) : needed;
+        if (!BuildWindows(kept.columns, fixed.columnPairs, region.width, wide, fixed.windows)) return false;
+        fixed.rowPairsMost = (rows.MaxCount() + 1) / 2;
+        fixed.ringRows = std::max({rows.MaxReach(), 2 * fixed.rowPairsMost, 1});
+        const size_t most = size_t(fixed.rowPairsMost);
+        fixed.rowIndex.assign(size_t(rowCount) * 2 * most, 0);
+        fixed.rowWeight.assign(size_t(rowCount) * most, 0);
+        std::vector<int16_t> w(2 * most);
+        for (int32_t r = 0; r < rowCount; ++r) {
+            const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
+            if (n == 0) continue;
+            const int32_t pairs = (n + 1) / 2;
+            // Padding rows repeat the last: a row never resampled for this one alone.
+            FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)],
+                      n, pairs, 0, fixed.rowIndex.data() + size_t(r) * 2 * most, w.data());
+            for (int32_t q = 0; q < pairs; ++q)
+                fixed.rowWeight[size_t(r) * most + size_t(q)] =
+                    PackedPair(w[2 * size_t(q)], w[2 * size_t(q) + 1]);
+        }
+        fixed.wide = wide;
+        fixed.built = true;
+    }
+    const int32_t columnPairs = fixed.columnPairs;
+    const ColumnWindows& windows = fixed.windows;
 
     // A source row as the resampler reads it: premultiplied, followed by transparent black so that a
     // window of a row narrower than the window stays inside it.
@@ -902,8 +937,8 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
     // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
     // column, seven spare columns so that pixels can be read eight at a time. The ring holds every
     // row one target row reads (the farthest reach of a row's taps, and its padding).
-    const int32_t rowPairsMost = (rows.MaxCount() + 1) / 2;
-    const int32_t ringRows = std::max({rows.MaxReach(), 2 * rowPairsMost, 1});
+    const int32_t rowPairsMost = fixed.rowPairsMost;
+    const int32_t ringRows = fixed.ringRows;
     const size_t rowValues = (size_t(span) + 7) * 4;
     std::vector<int16_t> ring(size_t(ringRows) * rowValues, 0);
     std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
@@ -947,25 +982,18 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
 #else
     const Down* down = kDown;
 #endif
-    std::vector<int32_t> index(2 * size_t(rowPairsMost));
-    std::vector<int16_t> w(2 * size_t(rowPairsMost));
-    std::vector<int32_t> weight(static_cast<size_t>(rowPairsMost));
     std::vector<const int16_t*> lines(2 * size_t(rowPairsMost));
-    const int32_t rowCount = int32_t(rows.start.size()) - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
         if (n == 0) continue;
         const int32_t pairs = (n + 1) / 2;
-        // Padding rows repeat the last: a row never resampled for this one alone.
-        FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
-                  pairs, 0, index.data(), w.data());
-        for (int32_t q = 0; q < pairs; ++q)
-            weight[size_t(q)] = PackedPair(w[2 * size_t(q)], w[2 * size_t(q) + 1]);
-        for (int32_t t = 0; t < 2 * pairs; ++t) lines[size_t(t)] = across(index[size_t(t)]);
+        const int32_t* index = fixed.rowIndex.data() + size_t(r) * 2 * size_t(rowPairsMost);
+        const int32_t* weight = fixed.rowWeight.data() + size_t(r) * size_t(rowPairsMost);
+        for (int32_t t = 0; t < 2 * pairs; ++t) lines[size_t(t)] = across(index[t]);
         const detail::RasterView* to = direct ? &target : nullptr;
         ARGB* out = colours.data();
         const Down form = down[std::min(pairs, kFixedUnrolledPairs + 1) - 1];
-        const bool opaque = form(lines.data(), weight.data(), pairs, span, out, to, ix0, iy0 + r);
+        const bool opaque = form(lines.data(), weight, pairs, span, out, to, ix0, iy0 + r);
         if (direct) continue;
         if (narrow && opaque) {
             detail::NarrowToBgr24(reinterpret_cast<const uint8_t*>(out),
@@ -1241,6 +1269,7 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
                 covered = kept->covered;
             } else {
                 kept->key.clear();
+                kept->fixed.built = false;
             }
         }
         const bool builtBefore = kept && !kept->key.empty();
@@ -1293,8 +1322,7 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
                 kept->covered = covered;
                 kept->key = std::move(key);
             }
-            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, kept->columns, kept->rows))
-                return Ok;
+            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, *kept)) return Ok;
         }
 #endif
         if (!region.filled) FillRegion(source, true, region);
