@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -508,9 +509,9 @@ struct SeparableTaps {
 
 // A column's taps folded onto a window of 2P neighbouring source pixels from `start` (taps that
 // the picture's edge clamps onto one pixel add their weights): the window's weights as P pairs, each
-// pair's packed weights four times over. For the 256-bit forms, whose windows are whole eights of pixels
-// and may end in a half (four pixels, two pairs), each whole four pairs are kept in the order 0, 2, 1, 3,
-// so that pairs 0 and 2, and 1 and 3, are one 256-bit load each.
+// pair's packed weights four times over. For the 256-bit forms, whose windows are whole twos of pairs
+// and which sum two columns a vector, columns 2j and 2j + 1 are kept together, pair by pair: pair q of
+// the one beside pair q of the other, one 256-bit load.
 struct WeightPair {
     __m128i four;
 };
@@ -520,6 +521,37 @@ struct ColumnWindows {
     std::vector<WeightPair> weight;
 };
 
+// Where pair q of column k's weights is kept, in the layout of the 256-bit forms or the other.
+size_t WeightAt(int32_t k, int32_t q, int32_t pairs, bool wide) {
+    if (!wide) return size_t(k) * size_t(pairs) + size_t(q);
+    return (size_t(k / 2) * size_t(pairs) + size_t(q)) * 2 + size_t(k & 1);
+}
+
+// The taps of the last smooth upright draw of a thread and what they were built from (empty while
+// none are kept): video frames drawn one after another at the same geometry take them again instead of
+// building them (a division per tap, about a tenth of scaling a frame), and with them the fixed-point
+// tables made from them for the vector width they were made for. One draw's tables, kept until the
+// thread ends.
+struct FixedTables {
+    bool built = false;
+    bool wide = false; // made for the 256-bit forms
+    int32_t columnPairs = 0, rowPairsMost = 0, ringRows = 0;
+    ColumnWindows windows;
+    // Each target row's 2 x rowPairsMost source rows and rowPairsMost packed pairs of weights.
+    std::vector<int32_t> rowIndex, rowWeight;
+};
+struct KeptSeparableTaps {
+    std::vector<uint64_t> key;
+    std::vector<uint8_t> covered;
+    SeparableTaps columns, rows;
+    FixedTables fixed;
+};
+
+KeptSeparableTaps& KeptTaps() {
+    thread_local KeptSeparableTaps kept;
+    return kept;
+}
+
 // False when a folded weight leaves 16 bits or a position's taps do not fit its window (never for the
 // kernels drawn here, whose windows are made to hold their reach).
 bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, bool wide,
@@ -527,8 +559,10 @@ bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, b
     const int32_t span = int32_t(columns.start.size()) - 1;
     const int32_t taps = 2 * pairs;
     windows.pairs = pairs;
-    windows.start.assign(size_t(span), 0);
-    windows.weight.assign(size_t(span) * size_t(pairs), WeightPair{_mm_setzero_si128()});
+    // The paired layout holds a column after an odd span's last (a copy of the last).
+    const int32_t held = wide ? span + (span & 1) : span;
+    windows.start.assign(size_t(held), 0);
+    windows.weight.assign(size_t(held) * size_t(pairs), WeightPair{_mm_setzero_si128()});
     // Taps the picture's edge clamps onto one pixel count apart here, so a position may have more taps
     // than its window has pixels.
     const size_t most = 2 * size_t(std::max(pairs, (columns.MaxCount() + 1) / 2));
@@ -552,13 +586,15 @@ bool BuildWindows(const SeparableTaps& columns, int32_t pairs, int32_t length, b
         for (int32_t t = 0; t < taps; ++t)
             if (folded[size_t(t)] < INT16_MIN || folded[size_t(t)] > INT16_MAX) return false;
         windows.start[size_t(k)] = first;
-        static constexpr int32_t kWideOrder[4] = {0, 2, 1, 3};
-        const int32_t whole = wide ? pairs & ~3 : 0; // pairs in whole fours; the last two stay in order
-        for (int32_t q = 0; q < pairs; ++q) {
-            const int32_t at = q < whole ? (q & ~3) + kWideOrder[q & 3] : q;
-            windows.weight[size_t(k) * size_t(pairs) + size_t(at)].four = _mm_set1_epi32(
+        for (int32_t q = 0; q < pairs; ++q)
+            windows.weight[WeightAt(k, q, pairs, wide)].four = _mm_set1_epi32(
                 PackedPair(int16_t(folded[2 * size_t(q)]), int16_t(folded[2 * size_t(q) + 1])));
-        }
+    }
+    if (held > span) {
+        windows.start[size_t(span)] = windows.start[size_t(span) - 1];
+        for (int32_t q = 0; q < pairs; ++q)
+            windows.weight[WeightAt(span, q, pairs, true)] =
+                windows.weight[WeightAt(span - 1, q, pairs, true)];
     }
     return true;
 }
@@ -652,103 +688,112 @@ bool FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t pairs
 }
 
 #if defined(__x86_64__)
-// The 256-bit sums of one column's window of FixedAcrossWide below (each half holding two of its pairs),
-// for C eights of pixels from p (or `chunks` for C < 0; stepped 8 x bytes a pixel) and with Half four
-// pixels more, and the column's weights.
-template <int C, bool Half, bool Bgr24>
-__attribute__((target("avx2"))) __m256i WindowSums(const uint8_t* p, const WeightPair* weight,
-                                                   int32_t chunks) {
+// The sums of two columns' windows for FixedAcrossWide below: column k's (at a) in the low half, column
+// k + 1's (at b) in the high half, four 32-bit channels each with 6 fraction bits, over G fours of pixels
+// (or `groups` for G <= 0) and the two columns' weights w, kept side by side pair by pair.
+template <int G, bool Bgr24>
+__attribute__((target("avx2"), always_inline)) inline __m256i
+TwoWindowSums(const uint8_t* a, const uint8_t* b, const __m256i* w, int32_t groups) {
     constexpr int32_t kBytes = Bgr24 ? 3 : 4;
-    const __m256i zero = _mm256_setzero_si256();
-    // Within each 128-bit half: the first two pixels' channels side by side, then the other two's (for
-    // 3-byte pixels the alpha bytes cleared, then set).
-    const __m256i pairs = Bgr24 ? _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1, 0, 3,
-                                                   1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
-                                : _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
-                                                   1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i opaque = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0,
-                                            0, -1, -1, 0, 0, 0, 0, 0, 0, -1, -1);
-    __m256i sums = zero;
-    for (int32_t c = 0; c < (C >= 0 ? C : chunks); ++c, weight += 4, p += 8 * kBytes) {
-        __m256i eight;
+    // Pixels 0 and 1, and 2 and 3, of the four in each half, as 16-bit channels side by side (blue,
+    // blue, green, green, red, red, alpha, alpha); for 3-byte pixels the alphas are put in after.
+    const __m256i first = Bgr24 ? _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,
+                                                   0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1)
+                                : _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0,
+                                                   -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i second =
+        Bgr24 ? _mm256_setr_epi8(6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1, 6, -1, 9, -1, 7,
+                                 -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1)
+              : _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1,
+                                 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i opaque = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255);
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0;
+    for (int32_t g = 0; g < (G > 0 ? G : groups); ++g, a += 4 * kBytes, b += 4 * kBytes, w += 2) {
+        const __m256i four = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+        __m256i low = _mm256_shuffle_epi8(four, first), high = _mm256_shuffle_epi8(four, second);
         if constexpr (Bgr24) {
-            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
-            eight = _mm256_or_si256(
-                _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), pairs),
-                opaque);
-        } else {
-            eight = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs);
+            low = _mm256_or_si256(low, opaque);
+            high = _mm256_or_si256(high, opaque);
         }
-        // Pairs 0 and 2 (one per half), then pairs 1 and 3.
-        const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight));
-        const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 2));
-        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpacklo_epi8(eight, zero), even));
-        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_unpackhi_epi8(eight, zero), odd));
+        s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(low, _mm256_loadu_si256(w)));
+        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(high, _mm256_loadu_si256(w + 1)));
     }
-    if constexpr (Half) {
-        // Four pixels in 128 bits, their two pairs' sums added to the first half.
-        const __m128i none = _mm_setzero_si128();
-        __m128i four = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                        _mm256_castsi256_si128(pairs));
-        if constexpr (Bgr24) four = _mm_or_si128(four, _mm256_castsi256_si128(opaque));
-        const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(four, none), weight[0].four),
-                                          _mm_madd_epi16(_mm_unpackhi_epi8(four, none), weight[1].four));
-        sums = _mm256_add_epi32(sums, _mm256_inserti128_si256(zero, sum, 0));
-    }
-    return sums;
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(s0, s1), _mm256_set1_epi32(1 << 7));
+    return _mm256_srai_epi32(sum, 8); // 14 fraction bits down to 6
 }
 
-// FixedAcross over windows of whole eights of pixels (four pairs), C of them a column (or the windows'
-// own count for C < 0), and with Half four pixels (two pairs) more, in 256 bits: each eight pixels as
-// one vector, each half's four pixels as two interleaved pairs, the two halves' sums added at the end,
-// two columns at a time. The row's pixels are premultiplied ARGB, or with Bgr24 opaque 3-byte pixels
-// (blue, green, red) read where they lie in the picture, alpha 255 put in as the row widened to ARGB
-// holds it (the same products, so the same sums). Four 3-byte pixels are a load of 16 bytes, so a window
-// reads 4 bytes past its pixels: a column whose window starts at `tailStart` or later reads instead from
-// `tail`, a copy of the row's pixels from `tailStart` on with room behind them. Without Bgr24 the tail is
-// not used.
-template <int C, bool Half, bool Bgr24>
+// FixedAcross in 256 bits over windows of whole fours of pixels (two pairs each), G of them a column (or
+// the windows' own count for G <= 0), two columns a vector: the low half sums column k's window, the
+// high half column k + 1's, each four pixels of a window one 128-bit load into its half, spread by one
+// shuffle per pair into the channels side by side and multiplied by the pair's weights. Four columns'
+// sums are packed and stored together; a last one to three columns are stored alone (the spare columns
+// behind the span are left as they are). The row's pixels are premultiplied ARGB, or with Bgr24 opaque
+// 3-byte pixels (blue, green, red) read where they lie in the picture, alpha 255 put in as the row
+// widened to ARGB holds it (the same products, so the same sums). Four 3-byte pixels are a load of 16
+// bytes, so a window reads 4 bytes past its pixels: a column whose window starts at `tailStart` or later
+// reads instead from `tail`, a copy of the row's pixels from `tailStart` on with room behind them.
+// Without Bgr24 the tail is not used. The windows are in the paired layout BuildWindows makes for the
+// wide forms.
+template <int G, bool Bgr24>
 __attribute__((target("avx2"))) void FixedAcrossWide(const uint8_t* row, const uint8_t* tail,
                                                      int32_t tailStart, const ColumnWindows& windows,
                                                      int32_t span, int16_t* out) {
     constexpr int32_t kBytes = Bgr24 ? 3 : 4;
-    const int32_t chunks = C >= 0 ? C : windows.pairs / 4;
+    const int32_t groups = G > 0 ? G : windows.pairs / 2;
     auto window = [&](int32_t k) {
         const int32_t start = windows.start[size_t(k)];
         return !Bgr24 || start < tailStart ? row + kBytes * size_t(start)
                                            : tail + kBytes * size_t(start - tailStart);
     };
-    const WeightPair* weight = windows.weight.data();
+    const __m256i* weights = reinterpret_cast<const __m256i*>(windows.weight.data());
     const size_t step = size_t(windows.pairs);
-    const __m256i halves = _mm256_set1_epi32(1 << 7);
     int32_t k = 0;
-    for (; k + 1 < span; k += 2) {
-        const __m256i a = WindowSums<C, Half, Bgr24>(window(k), weight + size_t(k) * step, chunks);
-        const __m256i b = WindowSums<C, Half, Bgr24>(window(k + 1), weight + size_t(k + 1) * step, chunks);
-        __m256i sum =
-            _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31));
-        sum = _mm256_srai_epi32(_mm256_add_epi32(sum, halves), 8); // 14 fraction bits down to 6
-        // Column k's four values in the low 64 bits of the first half, k + 1's in the second's.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(sum, sum), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm256_castsi256_si128(packed));
+    for (; k + 3 < span; k += 4) {
+        // The pack gives columns k, k + 2 | k + 1, k + 3; the 64-bit quarters put back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(
+                TwoWindowSums<G, Bgr24>(window(k), window(k + 1), weights + size_t(k / 2) * step, groups),
+                TwoWindowSums<G, Bgr24>(window(k + 2), window(k + 3), weights + size_t(k / 2 + 1) * step,
+                                        groups)),
+            0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * size_t(k)), packed);
     }
     if (k < span) {
-        const __m256i sums = WindowSums<C, Half, Bgr24>(window(k), weight + size_t(k) * step, chunks);
-        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 7)), 8);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
+        // The windows hold a column after an odd span's last, so the pairs read here are all there.
+        const __m256i later = k + 2 < span
+                                  ? TwoWindowSums<G, Bgr24>(window(k + 2), window(k + 3),
+                                                            weights + size_t(k / 2 + 1) * step, groups)
+                                  : _mm256_setzero_si256();
+        int16_t values[16];
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(values),
+            _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(
+                    TwoWindowSums<G, Bgr24>(window(k), window(k + 1), weights + size_t(k / 2) * step, groups),
+                    later),
+                0xD8));
+        std::memcpy(out + 4 * size_t(k), values, 4 * sizeof(int16_t) * size_t(span - k));
     }
 }
 
-// The 256-bit across form for windows of `pairs` pairs (whole fours, and maybe a last two).
+// The 256-bit across form for windows of `pairs` pairs (whole twos).
 using AcrossBytes = void (*)(const uint8_t*, const uint8_t*, int32_t, const ColumnWindows&, int32_t,
                              int16_t*);
 template <bool Bgr24> AcrossBytes WideAcrossFor(int32_t pairs) {
-    if (pairs == 2) return FixedAcrossWide<0, true, Bgr24>;
-    if (pairs == 4) return FixedAcrossWide<1, false, Bgr24>;
-    if (pairs == 6) return FixedAcrossWide<1, true, Bgr24>;
-    return pairs % 4 != 0 ? FixedAcrossWide<-1, true, Bgr24> : FixedAcrossWide<-1, false, Bgr24>;
+    switch (pairs / 2) {
+    case 1:
+        return FixedAcrossWide<1, Bgr24>;
+    case 2:
+        return FixedAcrossWide<2, Bgr24>;
+    case 3:
+        return FixedAcrossWide<3, Bgr24>;
+    case 4:
+        return FixedAcrossWide<4, Bgr24>;
+    default:
+        return FixedAcrossWide<0, Bgr24>;
+    }
 }
 
 // FixedDown eight pixels at a time in 256 bits; the same sums, holding and laying of colours.
@@ -814,20 +859,43 @@ __attribute__((target("avx2"))) bool FixedDownWide(const int16_t* const* lines, 
 // with nothing drawn, when a column's folded weights leave 16 bits (see BuildWindows).
 bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
                 const detail::RasterView& target, int32_t ix0, int32_t iy0, int32_t span,
-                const std::vector<uint8_t>& covered, const SeparableTaps& columns,
-                const SeparableTaps& rows) {
+                const std::vector<uint8_t>& covered, KeptSeparableTaps& kept) {
     const bool wide = WideVectors();
-    // The wide form reads windows of whole eights of pixels; the narrow one windows of whole pairs.
-    // Either holds the farthest reach of a column's taps.
-    const int32_t reach = columns.MaxReach();
-    if (reach == 0) return true; // no column covered
-    // Pairs a column needs; the wide form takes them in fours, and a last two as a half.
-    const int32_t needed = (reach + 1) / 2;
-    const int32_t columnPairs = !wide || needed % 4 == 0 ? needed
-                                : needed % 4 <= 2        ? (needed & ~3) + 2
-                                                         : (needed & ~3) + 4;
-    ColumnWindows windows;
-    if (!BuildWindows(columns, columnPairs, region.width, wide, windows)) return false;
+    const SeparableTaps& rows = kept.rows;
+    const int32_t rowCount = int32_t(rows.start.size()) - 1;
+    FixedTables& fixed = kept.fixed;
+    if (!fixed.built || fixed.wide != wide) {
+        fixed.built = false;
+        // The wide form reads windows of whole fours of pixels; the narrow one windows of whole pairs.
+        // Either holds the farthest reach of a column's taps.
+        const int32_t reach = kept.columns.MaxReach();
+        if (reach == 0) return true; // no column covered
+        // Pairs a column needs; the wide form takes them in twos (four pixels a load).
+        const int32_t needed = (reach + 1) / 2;
+        fixed.columnPairs = wide ? needed + (needed & 1) : needed;
+        if (!BuildWindows(kept.columns, fixed.columnPairs, region.width, wide, fixed.windows)) return false;
+        fixed.rowPairsMost = (rows.MaxCount() + 1) / 2;
+        fixed.ringRows = std::max({rows.MaxReach(), 2 * fixed.rowPairsMost, 1});
+        const size_t most = size_t(fixed.rowPairsMost);
+        fixed.rowIndex.assign(size_t(rowCount) * 2 * most, 0);
+        fixed.rowWeight.assign(size_t(rowCount) * most, 0);
+        std::vector<int16_t> w(2 * most);
+        for (int32_t r = 0; r < rowCount; ++r) {
+            const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
+            if (n == 0) continue;
+            const int32_t pairs = (n + 1) / 2;
+            // Padding rows repeat the last: a row never resampled for this one alone.
+            FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)],
+                      n, pairs, 0, fixed.rowIndex.data() + size_t(r) * 2 * most, w.data());
+            for (int32_t q = 0; q < pairs; ++q)
+                fixed.rowWeight[size_t(r) * most + size_t(q)] =
+                    PackedPair(w[2 * size_t(q)], w[2 * size_t(q) + 1]);
+        }
+        fixed.wide = wide;
+        fixed.built = true;
+    }
+    const int32_t columnPairs = fixed.columnPairs;
+    const ColumnWindows& windows = fixed.windows;
 
     // A source row as the resampler reads it: premultiplied, followed by transparent black so that a
     // window of a row narrower than the window stays inside it.
@@ -869,8 +937,8 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
     // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
     // column, seven spare columns so that pixels can be read eight at a time. The ring holds every
     // row one target row reads (the farthest reach of a row's taps, and its padding).
-    const int32_t rowPairsMost = (rows.MaxCount() + 1) / 2;
-    const int32_t ringRows = std::max({rows.MaxReach(), 2 * rowPairsMost, 1});
+    const int32_t rowPairsMost = fixed.rowPairsMost;
+    const int32_t ringRows = fixed.ringRows;
     const size_t rowValues = (size_t(span) + 7) * 4;
     std::vector<int16_t> ring(size_t(ringRows) * rowValues, 0);
     std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
@@ -914,25 +982,18 @@ bool ScaleFixed(const SourceRegion& region, const detail::RasterView& source,
 #else
     const Down* down = kDown;
 #endif
-    std::vector<int32_t> index(2 * size_t(rowPairsMost));
-    std::vector<int16_t> w(2 * size_t(rowPairsMost));
-    std::vector<int32_t> weight(static_cast<size_t>(rowPairsMost));
     std::vector<const int16_t*> lines(2 * size_t(rowPairsMost));
-    const int32_t rowCount = int32_t(rows.start.size()) - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
         if (n == 0) continue;
         const int32_t pairs = (n + 1) / 2;
-        // Padding rows repeat the last: a row never resampled for this one alone.
-        FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
-                  pairs, 0, index.data(), w.data());
-        for (int32_t q = 0; q < pairs; ++q)
-            weight[size_t(q)] = PackedPair(w[2 * size_t(q)], w[2 * size_t(q) + 1]);
-        for (int32_t t = 0; t < 2 * pairs; ++t) lines[size_t(t)] = across(index[size_t(t)]);
+        const int32_t* index = fixed.rowIndex.data() + size_t(r) * 2 * size_t(rowPairsMost);
+        const int32_t* weight = fixed.rowWeight.data() + size_t(r) * size_t(rowPairsMost);
+        for (int32_t t = 0; t < 2 * pairs; ++t) lines[size_t(t)] = across(index[t]);
         const detail::RasterView* to = direct ? &target : nullptr;
         ARGB* out = colours.data();
         const Down form = down[std::min(pairs, kFixedUnrolledPairs + 1) - 1];
-        const bool opaque = form(lines.data(), weight.data(), pairs, span, out, to, ix0, iy0 + r);
+        const bool opaque = form(lines.data(), weight, pairs, span, out, to, ix0, iy0 + r);
         if (direct) continue;
         if (narrow && opaque) {
             detail::NarrowToBgr24(reinterpret_cast<const uint8_t*>(out),
@@ -1190,7 +1251,32 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
         std::vector<int32_t> tapStart(static_cast<size_t>(spanWidth) + 1, 0);
         std::vector<int32_t> tapIndex;
         std::vector<float> tapWeight;
-        for (int32_t i = ix0; i < ix1; ++i) {
+#if defined(__SSE2__)
+        // Upright draws take the taps of the thread's last draw when everything they are built from is
+        // the same, bit for bit; the key is cleared while new ones are built.
+        KeptSeparableTaps* kept = straight ? &KeptTaps() : nullptr;
+        std::vector<uint64_t> key;
+        if (kept) {
+            for (double input : {double(kernel.kind), kernel.radius, widenX, widenY, p0x, p0y, e1x, e1y, e2x,
+                                 e2y, det, srcX, srcY, srcWidth, srcHeight})
+                key.push_back(std::bit_cast<uint64_t>(input));
+            for (int32_t input : {rx0, rx1, ry0, ry1, ix0, ix1, iy0, iy1})
+                key.push_back(uint64_t(uint32_t(input)));
+            if (kept->key == key) {
+                tapStart = kept->columns.start;
+                tapIndex = kept->columns.index;
+                tapWeight = kept->columns.weight;
+                covered = kept->covered;
+            } else {
+                kept->key.clear();
+                kept->fixed.built = false;
+            }
+        }
+        const bool builtBefore = kept && !kept->key.empty();
+#else
+        constexpr bool builtBefore = false;
+#endif
+        for (int32_t i = ix0; i < ix1 && !builtBefore; ++i) {
             const double px = i + 0.5;
             const size_t k = size_t(i - ix0);
             if (straight) {
@@ -1217,20 +1303,26 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
             uniformTaps = uniformTaps < 0 || uniformTaps == n ? n : 0;
         }
 #if defined(__SSE2__)
-        if (straight) {
-            SeparableTaps columns{tapStart, tapIndex, tapWeight};
-            SeparableTaps rows;
-            rows.start.assign(1, 0);
-            for (int32_t j = iy0; j < iy1; ++j) {
-                const double b = fractionB(p0x, j + 0.5), v = sourceV(b);
-                if (b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1) {
-                    BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
-                    rows.index.insert(rows.index.end(), tapsV.index.begin(), tapsV.index.end());
-                    rows.weight.insert(rows.weight.end(), tapsV.weight.begin(), tapsV.weight.end());
+        if (kept) {
+            if (!builtBefore) {
+                SeparableTaps& rows = kept->rows;
+                rows.start.assign(1, 0);
+                rows.index.clear();
+                rows.weight.clear();
+                for (int32_t j = iy0; j < iy1; ++j) {
+                    const double b = fractionB(p0x, j + 0.5), v = sourceV(b);
+                    if (b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1) {
+                        BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+                        rows.index.insert(rows.index.end(), tapsV.index.begin(), tapsV.index.end());
+                        rows.weight.insert(rows.weight.end(), tapsV.weight.begin(), tapsV.weight.end());
+                    }
+                    rows.start.push_back(int32_t(rows.index.size()));
                 }
-                rows.start.push_back(int32_t(rows.index.size()));
+                kept->columns = SeparableTaps{tapStart, tapIndex, tapWeight};
+                kept->covered = covered;
+                kept->key = std::move(key);
             }
-            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, columns, rows)) return Ok;
+            if (ScaleFixed(region, source, target, ix0, iy0, spanWidth, covered, *kept)) return Ok;
         }
 #endif
         if (!region.filled) FillRegion(source, true, region);

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gdiplus {
@@ -242,6 +244,111 @@ TEST(ImageFastPathTest, WideAndNarrowVectorsGiveTheSameBytes) {
                               narrow);
                 }
             }
+}
+
+TEST(ImageFastPathTest, WideAcrossSumsEveryWindowLengthAndSpanAsTheNarrowForm) {
+    // The 256-bit across pass sums two columns a vector and stores four at a time: spans of one to
+    // nine columns and past the vector's eight (every remainder of four, odd spans whose last column
+    // has no neighbour), windows of one to ten pairs (each form with its count fixed and the one that
+    // loops), source rows no wider than a window and windows clamped at both edges of the row; 24-bit
+    // rows read where they lie and 32-bit rows, into 24- and 32-bit targets. Each against the 128-bit
+    // form, which sums one column at a time.
+    struct Reach {
+        const char* name;
+        InterpolationMode mode;
+        double factor; // source columns per target column
+    };
+    const Reach reaches[] = {
+        {"one pair, enlarged", InterpolationModeBilinear, 0.5},
+        {"two pairs, enlarged", InterpolationModeBicubic, 0.5},
+        {"three pairs, to two thirds", InterpolationModeHighQualityBicubic, 1.5},
+        {"four pairs, halved", InterpolationModeHighQualityBicubic, 2.0},
+        {"six pairs, to two fifths", InterpolationModeHighQualityBicubic, 2.5},
+        {"eight pairs, to two sevenths", InterpolationModeHighQualityBicubic, 3.5},
+        {"ten pairs and more, to a fifth", InterpolationModeHighQualityBicubic, 5.0},
+    };
+    const int32_t spans[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 17};
+    std::mt19937 random(9090);
+    for (const Reach& reach : reaches)
+        for (int32_t span : spans)
+            for (PixelFormat from : {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB})
+                for (PixelFormat to : {PixelFormat24bppRGB, PixelFormat32bppRGB}) {
+                    SCOPED_TRACE(::testing::Message() << reach.name << ", " << span << " columns, "
+                                                      << FormatName(from) << " to " << FormatName(to));
+                    const int32_t width = std::max(2, int32_t(std::lround(span * reach.factor)));
+                    OwnedPicture source(width, 6, from, random);
+                    OwnedPicture target(span + 2, 4, to, random);
+                    const Point corners[3] = {{1, 1}, {1 + span, 1}, {1, 4}};
+                    for (const Rect& part : {Rect{0, 0, width, 6}, Rect{-1, 1, width, 5}}) {
+                        detail::SetDrawWideVectors(false);
+                        const std::vector<uint8_t> narrow =
+                            DrawOnto(target, source.bitmap.get(), corners, part, reach.mode, true);
+                        detail::SetDrawWideVectors(true);
+                        const int64_t before = detail::FixedPointScalesOnThisThread();
+                        EXPECT_EQ(DrawOnto(target, source.bitmap.get(), corners, part, reach.mode, true),
+                                  narrow);
+                        EXPECT_EQ(detail::FixedPointScalesOnThisThread(), before + 1)
+                            << "not drawn by the fixed-point path";
+                    }
+                }
+}
+
+TEST(ImageFastPathTest, KeptTapsFollowEveryChangeOfTheDraw) {
+    // Upright draws take the taps of the thread's last draw when nothing they are built from has
+    // changed. Draws one after another on one thread, each changing one thing (the source rectangle's
+    // place and size by fractions of a pixel, the target's place and size, the mode, the picture), some
+    // repeated, give the bytes each gives on a thread of its own, which has built nothing before.
+    std::mt19937 random(515);
+    OwnedPicture narrower(64, 36, PixelFormat24bppRGB, random);
+    OwnedPicture wider(66, 36, PixelFormat24bppRGB, random);
+    OwnedPicture target(40, 28, PixelFormat24bppRGB, random);
+    struct Step {
+        const char* name;
+        const OwnedPicture* source;
+        RectF from, to;
+        InterpolationMode mode;
+    };
+    const InterpolationMode hq = InterpolationModeHighQualityBicubic;
+    const RectF from{0, 0, 64, 36}, to{1, 1, 36, 24};
+    const Step steps[] = {
+        {"first", &narrower, from, to, hq},
+        {"the same again", &narrower, from, to, hq},
+        {"source moved a quarter across", &narrower, {0.25f, 0, 64, 36}, to, hq},
+        {"source moved half a row down", &narrower, {0, 0.5f, 64, 36}, to, hq},
+        {"source half a pixel narrower", &narrower, {0, 0, 63.5f, 36}, to, hq},
+        {"source half a row shorter", &narrower, {0, 0, 64, 35.5f}, to, hq},
+        {"target moved across", &narrower, from, {2, 1, 36, 24}, hq},
+        {"target moved down", &narrower, from, {1, 2, 36, 24}, hq},
+        {"target wider", &narrower, from, {1, 1, 37, 24}, hq},
+        {"target taller", &narrower, from, {1, 1, 36, 25}, hq},
+        {"bicubic", &narrower, from, to, InterpolationModeBicubic},
+        {"high-quality bilinear", &narrower, from, to, InterpolationModeHighQualityBilinear},
+        {"a wider picture", &wider, {0, 0, 66, 36}, to, hq},
+        {"the same rectangle of a wider picture", &wider, from, to, hq},
+        {"the first again", &narrower, from, to, hq},
+    };
+    auto draw = [&target](const Step& step) {
+        std::vector<uint8_t> bytes = target.bytes;
+        const detail::RasterView view = target.bitmap->View();
+        auto bitmap = Bitmap::FromScan0(view.width, view.height, view.stride, view.format,
+                                        bytes.data() + (view.scan0 - target.bytes.data()));
+        auto graphics = Graphics::FromImage(bitmap.get());
+        graphics->SetInterpolationMode(step.mode);
+        const int64_t before = detail::FixedPointScalesOnThisThread();
+        EXPECT_EQ(graphics->DrawImage(step.source->bitmap.get(), step.to, step.from.X, step.from.Y,
+                                      step.from.Width, step.from.Height, UnitPixel),
+                  Ok);
+        EXPECT_EQ(detail::FixedPointScalesOnThisThread(), before + 1) << "not drawn by the fixed-point path";
+        return bytes;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::vector<uint8_t> here = draw(step);
+        std::vector<uint8_t> fresh;
+        std::thread([&] { fresh = draw(step); }).join();
+        EXPECT_EQ(here, fresh);
+        EXPECT_NE(here, target.bytes) << "nothing drawn";
+    }
 }
 
 TEST(ImageFastPathTest, APictureScaledOntoItselfReadsWhatItHeldBefore) {
