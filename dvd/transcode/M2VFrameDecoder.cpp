@@ -90,30 +90,63 @@ void InterpolateThumbnailRows(WinPIPixmap* pixmap, int32_t rows, int32_t columns
     }
 }
 
+// ClampByte of every sum the conversion forms (luma 0..255 plus a term of -255..255, or less both green
+// terms, down to -510), at index sum + kConvertClampBias.
+constexpr int32_t kConvertClampBias = 512;
+struct ConvertClampTable {
+    uint8_t value[kConvertClampBias + 512];
+};
+
+const ConvertClampTable& BuildConvertClamp() {
+    static const ConvertClampTable table = [] {
+        ConvertClampTable t{};
+        for (int32_t i = 0; i < int32_t(sizeof t.value); ++i) t.value[i] = ClampByte(i - kConvertClampBias);
+        return t;
+    }();
+    return table;
+}
+
+// One row of `width` pixels, 3 or 4 bytes each (the fourth 0): the two pixels of a chroma sample share
+// its terms, looked up once.
+template <int32_t BytesPerPixel>
+void ConvertRow(const YCbCrTables& t, const uint8_t* clamp, const uint8_t* y, const uint8_t* u,
+                const uint8_t* v, int32_t width, uint8_t* out) {
+    auto put = [&](int32_t l, int32_t blue, int32_t green, int32_t red) {
+        out[0] = clamp[l + blue];
+        out[1] = clamp[l - green];
+        out[2] = clamp[l + red];
+        if constexpr (BytesPerPixel == 4) out[3] = 0;
+        out += BytesPerPixel;
+    };
+    for (int32_t x = 0; x < width; x += 2) {
+        const ChromaTerms& b = t.cb[u[x / 2]];
+        const ChromaTerms& r = t.cr[v[x / 2]];
+        const int32_t green = b.green + r.green;
+        put(t.luma[y[x]], b.colour, green, r.colour);
+        if (x + 1 < width) put(t.luma[y[x + 1]], b.colour, green, r.colour);
+    }
+}
+
 } // namespace
 
 void ConvertPictureToPixmap(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t width,
                             int32_t height, WinPIPixmap* pixmap) {
     const YCbCrTables& t = BuildYCbCrTables();
+    const uint8_t* clamp = BuildConvertClamp().value + kConvertClampBias;
     PixLock lock(pixmap);
     if (!pixmap->IsTopDown()) pixmap->ToggleRowOrder();
     const int32_t lumaStride = (width + 15) / 16 * 16;
     const int32_t chromaStride = lumaStride / 2;
-    const int32_t bytesPerPixel = pixmap->GetDepth() == 32 ? 4 : 3;
+    const bool fourBytes = pixmap->GetDepth() == 32;
     for (int32_t i = 0; i < height; ++i) {
         uint8_t* out = pixmap->GetRowAddress(uint16_t(i));
         const uint8_t* y = luma + size_t(i) * lumaStride;
         const uint8_t* u = cb + size_t(i / 2) * chromaStride;
         const uint8_t* v = cr + size_t(i / 2) * chromaStride;
-        for (int32_t x = 0; x < width; ++x, out += bytesPerPixel) {
-            const ChromaTerms& blue = t.cb[u[x / 2]];
-            const ChromaTerms& red = t.cr[v[x / 2]];
-            const int32_t l = t.luma[y[x]];
-            out[0] = ClampByte(l + blue.colour);
-            out[1] = ClampByte(l - blue.green - red.green);
-            out[2] = ClampByte(l + red.colour);
-            if (bytesPerPixel == 4) out[3] = 0;
-        }
+        if (fourBytes)
+            ConvertRow<4>(t, clamp, y, u, v, width, out);
+        else
+            ConvertRow<3>(t, clamp, y, u, v, width, out);
     }
 }
 

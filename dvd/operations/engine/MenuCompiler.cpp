@@ -553,9 +553,11 @@ void MenuCompiler::CompileSubpicture(DVDStream* out) {
     // overlay the right way up over its buttons.
     overlay.ToggleRowOrder();
     overlay.Lock();
-    for (int32_t y = 0; y < overlay.GetHeight(); ++y) {
+    // The size is read from the pixmap's header once, not per pixel.
+    const int32_t overlayWidth = overlay.GetWidth(), overlayHeight = overlay.GetHeight();
+    for (int32_t y = 0; y < overlayHeight; ++y) {
         uint8_t* row = overlay.GetRowPointer(uint16_t(y));
-        for (int32_t x = 0; x < overlay.GetWidth(); ++x) {
+        for (int32_t x = 0; x < overlayWidth; ++x) {
             uint8_t* p = row + size_t(x) * 4;
             if (p[3] < kOpaqueEnough) {
                 p[0] = p[1] = p[2] = 255;

@@ -113,14 +113,11 @@ int16_t RunLevel(int32_t run, int32_t level) {
     return int16_t((run << 8) | level);
 }
 
+// Table one is built from an empty table holding only the pairs it does not recode: its shorter codes
+// take over prefixes that table zero gives to other pairs, so no part of table zero's build is kept.
 DecodeBuiltTable BuildCoefficients(bool tableOne) {
     DecodeBuiltTable built(16);
-    for (const StillCoefficientVlc& row : kCoefficientTable)
-        PutCode(built.entries, 16, row.code, row.length, RunLevel(row.run, row.level));
     if (tableOne) {
-        // Table one's shorter codes take over prefixes that table zero gives to other pairs; start from
-        // an empty table and keep only the pairs table one does not recode.
-        built = DecodeBuiltTable(16);
         for (const StillCoefficientVlc& row : kCoefficientTable) {
             bool recoded = false;
             for (const DecodeTableOneRow& one : kTableOneRows)
@@ -131,10 +128,11 @@ DecodeBuiltTable BuildCoefficients(bool tableOne) {
             PutBits(built.entries, 16, one.bits, RunLevel(one.run, one.level));
         PutBits(built.entries, 16, "0110", kCoefEndOfBlock);
     } else {
+        for (const StillCoefficientVlc& row : kCoefficientTable)
+            PutCode(built.entries, 16, row.code, row.length, RunLevel(row.run, row.level));
         PutCode(built.entries, 16, kEndOfBlock.code, kEndOfBlock.length, kCoefEndOfBlock);
     }
     PutCode(built.entries, 16, kEscape.code, kEscape.length, kCoefEscape);
-    built.table = DecodeVlcTable{built.entries.data(), 16};
     return built;
 }
 
@@ -197,10 +195,14 @@ const DecodeVlcTable& DcSizeTable(bool luma) {
     return tables[luma ? 1 : 0].table;
 }
 
+// Each table (64 K entries) is built on its first use only: most streams never ask for table one.
 const DecodeVlcTable& CoefficientTable(bool tableOne) {
+    if (tableOne) {
+        static const DecodeBuiltTable one = BuildCoefficients(true);
+        return one.table;
+    }
     static const DecodeBuiltTable zero = BuildCoefficients(false);
-    static const DecodeBuiltTable one = BuildCoefficients(true);
-    return tableOne ? one.table : zero.table;
+    return zero.table;
 }
 
 // clang-format off

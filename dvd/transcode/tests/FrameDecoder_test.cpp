@@ -72,6 +72,45 @@ TEST(FrameDecoderConversion, TableConversionOfEdgeValues) {
     }
 }
 
+// Every pixel of pictures of odd and even widths (a last chroma sample shared by one pixel or two,
+// rows shorter and longer than a stride of 16), of both depths and row orders, is the design's
+// conversion of its samples; the planes run through every luma value and the chroma values on both
+// sides of 16 and 240, so that every clamp, low and high, is met.
+TEST(FrameDecoderConversion, EveryPixelOfEveryWidthAndDepthIsTheDesignsConversion) {
+    const int32_t height = 6;
+    for (const int32_t width : {1, 2, 3, 15, 16, 17, 33}) {
+        for (const int32_t depth : {24, 32}) {
+            for (const int32_t rows : {height, -height}) {
+                SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(depth) + " bits, " +
+                             (rows < 0 ? "top-down" : "bottom-up"));
+                const int32_t lumaStride = (width + 15) / 16 * 16, chromaStride = lumaStride / 2;
+                std::vector<uint8_t> luma(size_t(lumaStride) * height), cb(size_t(chromaStride) * height / 2),
+                    cr(cb.size());
+                for (size_t i = 0; i < luma.size(); ++i) luma[i] = uint8_t(i * 41 + width);
+                const uint8_t chroma[] = {0, 15, 16, 17, 90, 127, 128, 129, 200, 239, 240, 241, 255};
+                for (size_t i = 0; i < cb.size(); ++i) {
+                    cb[i] = chroma[i % std::size(chroma)];
+                    cr[i] = chroma[(i * 5 + 3) % std::size(chroma)];
+                }
+                WinPIPixmap pixmap(width, rows, depth);
+                ConvertPictureToPixmap(luma.data(), cb.data(), cr.data(), width, height, &pixmap);
+                ASSERT_TRUE(pixmap.IsTopDown());
+                for (int32_t line = 0; line < height; ++line)
+                    for (int32_t x = 0; x < width; ++x) {
+                        uint8_t expected[3];
+                        const size_t c = size_t(line / 2) * chromaStride + x / 2;
+                        ExpectedBgr(luma[size_t(line) * lumaStride + x], cb[c], cr[c], expected);
+                        const uint8_t* pixel = pixmap.GetRowAddress(uint16_t(line)) + depth / 8 * x;
+                        ASSERT_EQ(pixel[0], expected[0]) << line << "," << x;
+                        ASSERT_EQ(pixel[1], expected[1]) << line << "," << x;
+                        ASSERT_EQ(pixel[2], expected[2]) << line << "," << x;
+                        if (depth == 32) ASSERT_EQ(pixel[3], 0) << line << "," << x;
+                    }
+            }
+        }
+    }
+}
+
 class FrameDecoder : public DecodeTest {
 protected:
     // Decodes the stream's first picture into a new pixmap of the depth; bottomUp makes it bottom-up.

@@ -179,7 +179,9 @@ bool WriteBMP(const void* dib, rt_stream& stream) {
     const uint64_t total = uint64_t(kFileHeaderBytes) + tableEnd + DIBImageBytes(dib);
     if (total > UINT32_MAX) return false;
 
-    std::vector<uint8_t> out(total);
+    // The file header and the DIB's header and masks, whose fields are packed little-endian, are
+    // written from a buffer of their own; the colour table and the pixels go from the DIB as they are.
+    std::vector<uint8_t> out(size_t(kFileHeaderBytes) + masked);
     out[0] = 'B';
     out[1] = 'M';
     byteorder::PutLE32(out.data() + 2, uint32_t(total));
@@ -191,8 +193,8 @@ bool WriteBMP(const void* dib, rt_stream& stream) {
         std::memcpy(&v, in + i, 4);
         byteorder::PutLE32(packed + i, v);
     }
-    std::memcpy(packed + masked, in + masked, size_t(total - kFileHeaderBytes - masked));
-    return WriteFully(stream, out.data(), total);
+    return WriteFully(stream, out.data(), out.size()) &&
+           WriteFully(stream, in + masked, total - kFileHeaderBytes - masked);
 }
 
 std::vector<uint8_t> LoadBMPFile(const char* path) {

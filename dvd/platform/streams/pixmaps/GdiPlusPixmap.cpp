@@ -136,6 +136,22 @@ int32_t InterpolationForQuality(int32_t quality) {
     }
 }
 
+std::unique_ptr<gdiplus::Bitmap> BitmapOverDIB(const uint8_t* header, uint8_t* bits) {
+    gdi::BitmapInfoHeader h;
+    std::memcpy(&h, header, sizeof h);
+    const bool plain = h.size >= sizeof h && h.planes == 1 && h.compression == gdi::kBiRgb &&
+                       (h.bitCount == 24 || h.bitCount == 32) && h.width > 0 && h.height != 0 &&
+                       h.height != INT32_MIN;
+    const int64_t stride = (int64_t(h.width) * h.bitCount + 31) / 32 * 4;
+    if (!plain || stride > INT32_MAX) return gdiplus::Bitmap::FromGdiDib(header, bits);
+    const int32_t rows = h.height < 0 ? -h.height : h.height;
+    // A bottom-up DIB has its top row last in memory.
+    uint8_t* top = h.height < 0 ? bits : bits + size_t(rows - 1) * size_t(stride);
+    return gdiplus::Bitmap::FromScan0(
+        h.width, rows, int32_t(h.height < 0 ? stride : -stride),
+        h.bitCount == 24 ? gdiplus::PixelFormat24bppRGB : gdiplus::PixelFormat32bppRGB, top);
+}
+
 // ---- Construction
 
 WinGDIPIPixmap::WinGDIPIPixmap() = default;
@@ -591,7 +607,9 @@ void WinGDIPIPixmap::Draw(PIPixmap* source, const PixelRect& target, const Pixel
     }
     GraphicsScope graphics(*this);
     if (!header) return;
-    std::unique_ptr<gdiplus::Bitmap> picture = gdiplus::Bitmap::FromGdiDib(header, dibSource->GetBits());
+    // Drawn from a view over the source's own pixels, which the draw only reads (the source is a DIB
+    // pixmap, never this one: GDI+ pixmaps are drawn above).
+    std::unique_ptr<gdiplus::Bitmap> picture = BitmapOverDIB(header, dibSource->GetBits());
     if (!picture) return;
     graphics->DrawImage(picture.get(), gdiplus::Rect{target.left, target.top, target.width, target.height},
                         sourceRect.left, sourceRect.top, sourceRect.width, sourceRect.height,

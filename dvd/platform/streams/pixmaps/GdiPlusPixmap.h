@@ -25,6 +25,11 @@ int32_t GdiPlusFormatForDepth(int32_t depth);
 // 5 bicubic, 6 nearest neighbour, 7 high-quality bilinear, 8 high-quality bicubic, any other the
 // default.
 int32_t InterpolationForQuality(int32_t quality);
+// A GDI+ bitmap for drawing a packed DIB's pixels from: for uncompressed 24- and 32-bit rows a view
+// of the pixels where they are (the caller keeps them alive and unchanged while it draws; the view
+// only reads them), rows in the DIB's order; for any other layout GDI+'s own copy. `header` is a
+// checked 40-byte-family header, `bits` its pixels. Null when GDI+ makes none.
+std::unique_ptr<gdiplus::Bitmap> BitmapOverDIB(const uint8_t* header, uint8_t* bits);
 
 // A pixmap whose picture lives in a GDI+ bitmap (over memory of its own, of GDI+, or of the
 // caller). Row 0 is always the top row of the picture; the pixel addresses (GetBits,

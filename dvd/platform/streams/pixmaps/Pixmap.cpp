@@ -29,24 +29,6 @@ void StoreHeader(uint8_t* header, const gdi::BitmapInfoHeader& h) {
     std::memcpy(header, &h, sizeof h);
 }
 
-// A GDI+ bitmap for drawing a DIB's pixels from: for uncompressed 24- and 32-bit rows a view of the
-// pixels where they are (the caller keeps them alive and unchanged while it draws), rows in the DIB's
-// order; for any other layout GDI+'s own copy. Null when GDI+ makes none.
-std::unique_ptr<gdiplus::Bitmap> BitmapOverDIB(const uint8_t* header, uint8_t* bits) {
-    const gdi::BitmapInfoHeader h = LoadHeader(header);
-    const bool plain = h.size >= sizeof h && h.planes == 1 && h.compression == gdi::kBiRgb &&
-                       (h.bitCount == 24 || h.bitCount == 32) && h.width > 0 && h.height != 0 &&
-                       h.height != INT32_MIN;
-    const int64_t stride = (int64_t(h.width) * h.bitCount + 31) / 32 * 4;
-    if (!plain || stride > INT32_MAX) return gdiplus::Bitmap::FromGdiDib(header, bits);
-    const int32_t rows = h.height < 0 ? -h.height : h.height;
-    // A bottom-up DIB has its top row last in memory.
-    uint8_t* top = h.height < 0 ? bits : bits + size_t(rows - 1) * size_t(stride);
-    return gdiplus::Bitmap::FromScan0(
-        h.width, rows, int32_t(h.height < 0 ? stride : -stride),
-        h.bitCount == 24 ? gdiplus::PixelFormat24bppRGB : gdiplus::PixelFormat32bppRGB, top);
-}
-
 std::unique_ptr<uint8_t[]> NewHeaderStore() {
     return std::make_unique<uint8_t[]>(kDIBHeaderStoreBytes);
 }

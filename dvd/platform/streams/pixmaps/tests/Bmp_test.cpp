@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -240,6 +241,78 @@ TEST(BmpStreamTest, WritesThroughTheStreamAndStopsAtAFailedWrite) {
     MemoryStream reads(stream.Data());
     reads.FailReadsAt(30, kStreamFailed);
     EXPECT_TRUE(ReadBMP(reads).empty());
+}
+
+// Packed DIBs of each header kind (core with 3-byte table entries, 40 bytes with masks, 40 bytes with a
+// table, 40 bytes plain, a 108-byte header) are written as the file format lays them out: "BM", the
+// file size, two reserved words, the offset of the pixels, then the header, masks, table and pixels
+// as they stand in memory (little-endian fields on this machine). A stream that refuses any byte,
+// on either side of the header's end, fails the write.
+TEST(BmpStreamTest, EveryHeaderKindIsWrittenWholeAndAnyRefusedByteFailsTheWrite) {
+    struct HeaderCase {
+        const char* name;
+        uint32_t headerSize;
+        uint16_t bits;
+        uint32_t compression;
+        int32_t width, height;
+        uint32_t maskBytes, tableBytes;
+    };
+    const HeaderCase cases[] = {
+        {"core, 1 bit", 12, 1, gdi::kBiRgb, 9, 2, 0, 2 * 3},
+        {"40 bytes, 16 bits with masks", 40, 16, gdi::kBiBitFields, 3, -2, 12, 0},
+        {"40 bytes, 4 bits with a table", 40, 4, gdi::kBiRgb, 3, 3, 0, 16 * 4},
+        {"40 bytes, 24 bits", 40, 24, gdi::kBiRgb, 5, 3, 0, 0},
+        {"108 bytes, 32 bits", 108, 32, gdi::kBiRgb, 2, 2, 0, 0},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> dib;
+        const uint32_t rowBytes = (uint32_t(c.width) * c.bits + 31) / 32 * 4;
+        const uint32_t pixelBytes = rowBytes * uint32_t(std::abs(c.height));
+        if (c.headerSize == 12) {
+            PutLE32(dib, 12);
+            PutLE16(dib, uint16_t(c.width));
+            PutLE16(dib, uint16_t(c.height));
+            PutLE16(dib, 1);
+            PutLE16(dib, c.bits);
+        } else {
+            PutLE32(dib, c.headerSize);
+            PutLE32(dib, uint32_t(c.width));
+            PutLE32(dib, uint32_t(c.height));
+            PutLE16(dib, 1);
+            PutLE16(dib, c.bits);
+            PutLE32(dib, c.compression);
+            PutLE32(dib, pixelBytes);
+            PutLE32(dib, 2835);
+            PutLE32(dib, 2835);
+            PutLE32(dib, 0);
+            PutLE32(dib, 0);
+            while (dib.size() < c.headerSize) dib.push_back(uint8_t(dib.size()));
+        }
+        if (c.maskBytes != 0) {
+            PutLE32(dib, 0xF800);
+            PutLE32(dib, 0x07E0);
+            PutLE32(dib, 0x001F);
+        }
+        const size_t bitsOffset = dib.size() + c.tableBytes;
+        for (uint32_t i = 0; i < c.tableBytes + pixelBytes; ++i) dib.push_back(uint8_t(i * 29 + 5));
+
+        std::vector<uint8_t> expected = {'B', 'M'};
+        PutLE32(expected, uint32_t(14 + dib.size()));
+        PutLE32(expected, 0);
+        PutLE32(expected, uint32_t(14 + bitsOffset));
+        expected.insert(expected.end(), dib.begin(), dib.end());
+        MemoryStream stream;
+        ASSERT_TRUE(WriteBMP(dib.data(), stream));
+        EXPECT_EQ(stream.Data(), expected);
+
+        const size_t headerEnd = 14 + c.headerSize + c.maskBytes;
+        for (const size_t limit : {size_t(0), headerEnd - 1, headerEnd, headerEnd + 1, expected.size() - 1}) {
+            MemoryStream failing;
+            failing.FailWritesAt(int64_t(limit), kStreamFailed);
+            EXPECT_FALSE(WriteBMP(dib.data(), failing)) << "refused from byte " << limit;
+        }
+    }
 }
 
 } // namespace

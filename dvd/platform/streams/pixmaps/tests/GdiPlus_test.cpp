@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -459,6 +461,113 @@ TEST(GdiPlusTest, DrawFromADibPixmap) {
     held.ReleaseGraphics();
     EXPECT_EQ(BlueAt(held, 0, 0), 0x20);
     EXPECT_EQ(BlueAt(held, 1, 0), 0x10);
+}
+
+// A DIB of the case's layout whose every byte differs from its neighbours, in a block of exactly its
+// size (a read past the pixels is a read past the block), and the header with its masks or table.
+struct DibLayoutCase {
+    const char* name;
+    int32_t width;
+    int32_t height; // negative: top-down
+    uint16_t depth;
+    uint32_t compression;
+};
+
+struct DibUnderTest {
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> bits;
+};
+
+DibUnderTest MakeLayoutDib(const DibLayoutCase& c) {
+    DibUnderTest dib;
+    gdi::BitmapInfoHeader h;
+    InitBitmapInfoHeader(&h, c.width, c.height, c.depth);
+    h.compression = c.compression;
+    const uint32_t tableBytes = c.depth <= 8 ? (4u << c.depth) : 0;
+    const uint32_t maskBytes = c.compression == gdi::kBiBitFields ? 12 : 0;
+    dib.header.resize(sizeof h + maskBytes + tableBytes);
+    std::memcpy(dib.header.data(), &h, sizeof h);
+    if (maskBytes != 0) {
+        const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(dib.header.data() + sizeof h, masks, sizeof masks);
+    }
+    for (uint32_t i = 0; i < tableBytes; ++i) dib.header[sizeof h + maskBytes + i] = uint8_t(i * 7 + 3);
+    dib.bits.resize(DIBImageSize(c.width, c.height, c.depth));
+    for (size_t i = 0; i < dib.bits.size(); ++i) dib.bits[i] = uint8_t(i * 37 + 11);
+    return dib;
+}
+
+// Every pixel of two GDI+ bitmaps, as GDI+ answers them.
+void ExpectSamePixels(gdiplus::Bitmap& got, gdiplus::Bitmap& want, const std::string& what) {
+    ASSERT_EQ(got.GetWidth(), want.GetWidth()) << what;
+    ASSERT_EQ(got.GetHeight(), want.GetHeight()) << what;
+    for (int32_t y = 0; y < int32_t(want.GetHeight()); ++y)
+        for (int32_t x = 0; x < int32_t(want.GetWidth()); ++x) {
+            gdiplus::ARGB a = 0, b = 0;
+            ASSERT_EQ(got.GetPixel(x, y, &a), gdiplus::Ok) << what;
+            ASSERT_EQ(want.GetPixel(x, y, &b), gdiplus::Ok) << what;
+            ASSERT_EQ(a, b) << what << " at " << x << "," << y;
+        }
+}
+
+// A DIB pixmap is drawn into a GDI+ pixmap from a view over its pixels where GDI+ reads them as they
+// are (24 and 32 bits uncompressed) and from GDI+'s copy otherwise: either way every pixel drawn is the
+// one a draw from the copy gives, at 1:1, scaled, and from the picture's last row and column.
+TEST(GdiPlusTest, DibDrawsGiveWhatADrawFromACopyGives) {
+    const DibLayoutCase cases[] = {
+        {"24 bits bottom-up, padded rows", 5, 3, 24, gdi::kBiRgb},
+        {"24 bits top-down", 3, -4, 24, gdi::kBiRgb},
+        {"24 bits one pixel", 1, 1, 24, gdi::kBiRgb},
+        {"32 bits bottom-up", 4, 3, 32, gdi::kBiRgb},
+        {"32 bits top-down", 3, -2, 32, gdi::kBiRgb},
+        {"16 bits with masks (copied)", 5, 3, 16, gdi::kBiBitFields},
+        {"8 bits indexed (copied)", 6, 3, 8, gdi::kBiRgb},
+    };
+    for (const DibLayoutCase& c : cases) {
+        DibUnderTest dib = MakeLayoutDib(c);
+        const int32_t w = c.width, h = std::abs(c.height);
+
+        // The view and the copy read the same pixels in the same format.
+        std::unique_ptr<gdiplus::Bitmap> view = BitmapOverDIB(dib.header.data(), dib.bits.data());
+        std::unique_ptr<gdiplus::Bitmap> copy =
+            gdiplus::Bitmap::FromGdiDib(dib.header.data(), dib.bits.data());
+        ASSERT_TRUE(view && copy) << c.name;
+        EXPECT_EQ(view->GetPixelFormat(), copy->GetPixelFormat()) << c.name;
+        ExpectSamePixels(*view, *copy, c.name);
+
+        // The pixmap keeps a copy of the pixels in a section of its own; both draws read that copy.
+        WinPIPixmap source(dib.header.data(), dib.bits.data(), true);
+        ASSERT_EQ(std::memcmp(source.GetBits(), dib.bits.data(), dib.bits.size()), 0) << c.name;
+        struct Draw {
+            PixelRect target, from;
+        };
+        const Draw draws[] = {
+            {{0, 0, w, h}, {0, 0, w, h}},
+            {{1, 1, 2 * w + 1, 2 * h + 1}, {0, 0, w, h}},
+            {{0, 0, 3, 3}, {w - 1, h - 1, 1, 1}},
+        };
+        for (const Draw& d : draws) {
+            const int32_t tw = 2 * w + 3, th = 2 * h + 3;
+            WinGDIPIPixmap target(tw, th, 32, nullptr, false);
+            target.Draw(&source, d.target, d.from, 0);
+            std::unique_ptr<gdiplus::Bitmap> reference =
+                gdiplus::Bitmap::Create(tw, th, gdiplus::PixelFormat32bppARGB);
+            ASSERT_TRUE(reference);
+            std::unique_ptr<gdiplus::Graphics> graphics = gdiplus::Graphics::FromImage(reference.get());
+            ASSERT_TRUE(graphics);
+            std::unique_ptr<gdiplus::Bitmap> fromCopy =
+                gdiplus::Bitmap::FromGdiDib(source.GetHeader(), source.GetBits());
+            ASSERT_EQ(graphics->DrawImage(
+                          fromCopy.get(),
+                          gdiplus::Rect{d.target.left, d.target.top, d.target.width, d.target.height},
+                          d.from.left, d.from.top, d.from.width, d.from.height, gdiplus::UnitPixel),
+                      gdiplus::Ok);
+            graphics.reset();
+            ExpectSamePixels(*target.GetBitmap(), *reference,
+                             std::string(c.name) + " into " + std::to_string(d.target.width) + "x" +
+                                 std::to_string(d.target.height));
+        }
+    }
 }
 
 TEST(GdiPlusTest, DrawToDCCopiesOntoTheDcsBitmap) {
