@@ -101,6 +101,10 @@ struct DecodeBuiltTable {
     explicit DecodeBuiltTable(int32_t bits) : entries(size_t(1) << bits, DecodeVlcEntry{0, 0}) {
         table = DecodeVlcTable{entries.data(), bits};
     }
+    // The table points into the entries: a move keeps their storage, a copy would not.
+    DecodeBuiltTable(DecodeBuiltTable&&) noexcept = default;
+    DecodeBuiltTable(const DecodeBuiltTable&) = delete;
+    DecodeBuiltTable& operator=(const DecodeBuiltTable&) = delete;
 };
 
 template <size_t N>

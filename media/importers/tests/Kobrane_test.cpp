@@ -10,6 +10,7 @@
 #include "outside/quicktime/Movies.h"
 #include "outside/quicktime/Startup.h"
 #include "outside/quicktime/WindowPorts.h"
+#include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/CodePages.h"
 
@@ -1365,8 +1366,9 @@ TEST_F(KobraneTest, MoviesWithLyingSampleTablesEndThroughTheErrorPath) {
             EXPECT_EQ(sizes.listBytes, int32_t(list.size()));
         }
         EXPECT_EQ(Close(file), host::kImportOk);
-        if (opened == host::kImportOk)
+        if (opened == host::kImportOk) {
             EXPECT_EQ(Report(*testHost_, row.name).rfind("answer", 0), std::string::npos);
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include "base/StreamRest.h"
 #include "media/quicktime/Yolvin.h"
+#include "outside/quicktime/Movies.h"
 #include "outside/vfw/tests/FfmpegOutputs.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
